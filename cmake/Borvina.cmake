@@ -1,0 +1,41 @@
+# Helpers shared by every folder of the tree.
+
+# One precompiled header of the Qt and standard headers that nearly every
+# unit includes; every library and test reuses it so it is compiled once.
+set(BORVINA_PCH_TARGET "")
+
+function(borvina_pch target)
+  if(BORVINA_PCH_TARGET STREQUAL "")
+    target_precompile_headers(${target} PRIVATE
+      <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDate> <QDateTime>
+      <memory> <string> <vector> <stdexcept> <cstdint> <functional> <algorithm>)
+    set(BORVINA_PCH_TARGET ${target} PARENT_SCOPE)
+    set(BORVINA_PCH_TARGET ${target} CACHE INTERNAL "")
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${BORVINA_PCH_TARGET})
+  endif()
+endfunction()
+
+# borvina_library(<name> SOURCES ... DEPENDS ...)
+# A static library of one folder; its headers are found by the file name
+# from the folder itself.
+function(borvina_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  borvina_pch(${name})
+endfunction()
+
+# borvina_test(<name> SOURCES ... DEPENDS ...)
+# One GoogleTest executable registered with CTest.
+function(borvina_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} borvina_test_support GTest::gtest GTest::gtest_main)
+  borvina_pch(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,141 @@
+#include "Streams.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+void TStream::ReadBuffer(void *buffer, int64_t count)
+{
+    if (count < 0 || (count > 0 && Read(buffer, count) != count))
+        throw EReadError();
+}
+
+void TStream::WriteBuffer(const void *buffer, int64_t count)
+{
+    if (count < 0 || (count > 0 && Write(buffer, count) != count))
+        throw EWriteError();
+}
+
+int64_t TStream::CopyFrom(TStream &source, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    if (count > source.Remaining())
+        throw EReadError();
+    char buf[64 * 1024];
+    int64_t left = count;
+    while (left > 0) {
+        const int64_t n = std::min<int64_t>(left, sizeof buf);
+        source.ReadBuffer(buf, n);
+        WriteBuffer(buf, n);
+        left -= n;
+    }
+    return count;
+}
+
+QByteArray TStream::ReadAll()
+{
+    const int64_t n = std::max<int64_t>(0, Remaining());
+    QByteArray out(n, Qt::Uninitialized);
+    ReadBuffer(out.data(), n);
+    return out;
+}
+
+int64_t TMemoryStream::Read(void *buffer, int64_t count)
+{
+    const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, FData.size() - FPos));
+    if (n > 0) {
+        std::memcpy(buffer, FData.constData() + FPos, n);
+        FPos += n;
+    }
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void *buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int64_t end = FPos + count;
+    if (end > FData.size())
+        FData.resize(end);
+    std::memcpy(FData.data() + FPos, buffer, count);
+    FPos = end;
+    return count;
+}
+
+void TMemoryStream::SetPosition(int64_t pos)
+{
+    if (pos < 0)
+        throw EStreamError("Stream seek error");
+    FPos = pos;
+}
+
+void TMemoryStream::SetSize(int64_t size)
+{
+    if (size < 0)
+        throw EStreamError("Stream size error");
+    FData.resize(size);
+    if (FPos > size)
+        FPos = size;
+}
+
+void TMemoryStream::LoadFromStream(TStream &source)
+{
+    source.Rewind();
+    FData = source.ReadAll();
+    FPos = 0;
+}
+
+void TMemoryStream::LoadFromFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()).toStdString());
+    FData = f.readAll();
+    FPos = 0;
+}
+
+void TMemoryStream::SaveToFile(const QString &fileName) const
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()).toStdString());
+}
+
+TFileStream::TFileStream(const QString &fileName, Mode mode) : FFile(std::make_unique<QFile>(fileName))
+{
+    QIODevice::OpenMode m = mode == fmOpenRead ? QIODevice::ReadOnly
+                          : mode == fmCreate   ? (QIODevice::ReadWrite | QIODevice::Truncate)
+                                               : QIODevice::ReadWrite;
+    if (!FFile->open(m))
+        throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, FFile->errorString()).toStdString());
+}
+
+TFileStream::~TFileStream() = default;
+
+int64_t TFileStream::Read(void *buffer, int64_t count)
+{
+    const int64_t n = FFile->read(static_cast<char *>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Write(const void *buffer, int64_t count)
+{
+    const int64_t n = FFile->write(static_cast<const char *>(buffer), count);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Position() const { return FFile->pos(); }
+
+void TFileStream::SetPosition(int64_t pos)
+{
+    if (!FFile->seek(pos))
+        throw EStreamError("Stream seek error");
+}
+
+int64_t TFileStream::Size() const { return FFile->size(); }
+
+void TFileStream::SetSize(int64_t size)
+{
+    if (!FFile->resize(size))
+        throw EStreamError("Stream size error");
+}

@@ -1,0 +1,150 @@
+#pragma once
+// Byte streams of the persistence layer: an abstract stream with a position,
+// a growable memory stream, and a file stream. Reads and writes that cannot be
+// completed raise EReadError / EWriteError, so that a damaged or cut-short
+// stream never loads half-silently.
+
+#include <QByteArray>
+#include <QString>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+class QFile;
+
+class EStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EReadError : public EStreamError {
+public:
+    EReadError() : EStreamError("Stream read error") {}
+};
+
+class EWriteError : public EStreamError {
+public:
+    EWriteError() : EStreamError("Stream write error") {}
+};
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Reads up to count bytes; returns how many were read.
+    virtual int64_t Read(void *buffer, int64_t count) = 0;
+    // Writes up to count bytes; returns how many were written.
+    virtual int64_t Write(const void *buffer, int64_t count) = 0;
+    virtual int64_t Position() const = 0;
+    virtual void SetPosition(int64_t pos) = 0;
+    virtual int64_t Size() const = 0;
+    virtual void SetSize(int64_t size) = 0;
+
+    int64_t Remaining() const { return Size() - Position(); }
+    void Rewind() { SetPosition(0); }
+
+    // Exactly count bytes or EReadError / EWriteError.
+    void ReadBuffer(void *buffer, int64_t count);
+    void WriteBuffer(const void *buffer, int64_t count);
+    // Copies count bytes from source (count <= 0 copies nothing); returns count.
+    int64_t CopyFrom(TStream &source, int64_t count);
+
+    // Little-endian fixed-width values.
+    template <typename T>
+    T ReadValue()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v;
+        ReadBuffer(&v, sizeof(T));
+        return FromLE(v);
+    }
+    template <typename T>
+    void WriteValue(T v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        v = FromLE(v);
+        WriteBuffer(&v, sizeof(T));
+    }
+
+    uint8_t ReadByte() { return ReadValue<uint8_t>(); }
+    bool ReadBool() { return ReadValue<uint8_t>() != 0; }
+    int32_t ReadInt32() { return ReadValue<int32_t>(); }
+    int64_t ReadInt64() { return ReadValue<int64_t>(); }
+    double ReadDouble() { return ReadValue<double>(); }
+    void WriteByte(uint8_t v) { WriteValue(v); }
+    void WriteBool(bool v) { WriteValue<uint8_t>(v ? 1 : 0); }
+    void WriteInt32(int32_t v) { WriteValue(v); }
+    void WriteInt64(int64_t v) { WriteValue(v); }
+    void WriteDouble(double v) { WriteValue(v); }
+
+    // Reads everything from the current position to the end.
+    QByteArray ReadAll();
+    void WriteBytes(const QByteArray &bytes) { WriteBuffer(bytes.constData(), bytes.size()); }
+
+private:
+    template <typename T>
+    static T FromLE(T v)
+    {
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN || sizeof(T) == 1) {
+            return v;
+        } else {
+            unsigned char b[sizeof(T)];
+            std::memcpy(b, &v, sizeof(T));
+            for (size_t i = 0; i < sizeof(T) / 2; ++i)
+                std::swap(b[i], b[sizeof(T) - 1 - i]);
+            std::memcpy(&v, b, sizeof(T));
+            return v;
+        }
+    }
+};
+
+// A stream over a growable byte array. Writing past the end grows it.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(QByteArray bytes) : FData(std::move(bytes)) {}
+
+    int64_t Read(void *buffer, int64_t count) override;
+    int64_t Write(const void *buffer, int64_t count) override;
+    int64_t Position() const override { return FPos; }
+    void SetPosition(int64_t pos) override;
+    int64_t Size() const override { return FData.size(); }
+    void SetSize(int64_t size) override;
+
+    void Clear() { FData.clear(); FPos = 0; }
+    const QByteArray &Bytes() const { return FData; }
+    QByteArray &Bytes() { return FData; }
+    // Replaces the contents and rewinds.
+    void SetBytes(QByteArray bytes) { FData = std::move(bytes); FPos = 0; }
+    void LoadFromStream(TStream &source);
+    void SaveToStream(TStream &dest) const { dest.WriteBuffer(FData.constData(), FData.size()); }
+    void LoadFromFile(const QString &fileName);
+    // Written to a temporary file beside the target and renamed into place.
+    void SaveToFile(const QString &fileName) const;
+
+private:
+    QByteArray FData;
+    int64_t FPos = 0;
+};
+
+// A stream over a file on disk.
+class TFileStream : public TStream {
+public:
+    enum Mode { fmOpenRead, fmCreate, fmOpenReadWrite };
+    TFileStream(const QString &fileName, Mode mode);
+    ~TFileStream() override;
+
+    int64_t Read(void *buffer, int64_t count) override;
+    int64_t Write(const void *buffer, int64_t count) override;
+    int64_t Position() const override;
+    void SetPosition(int64_t pos) override;
+    int64_t Size() const override;
+    void SetSize(int64_t size) override;
+
+private:
+    std::unique_ptr<QFile> FFile;
+};

@@ -1,0 +1,442 @@
+#include "Util.h"
+
+#include "RegionalSettings.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr uint64_t kPow10[] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+    100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull,
+};
+
+constexpr double kLimit = 1e18;
+
+// |x| in units of 1e-10, rounded half away from zero from the exact binary
+// value. Requires |x| < 1e18.
+u128 tenDecimalUnits(double x)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t m = bits & ((1ull << 52) - 1);
+    int e;
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= 1ull << 52;
+        e = biased - 1075;
+    }
+    if (m == 0)
+        return 0;
+    const u128 scaled = static_cast<u128>(m) * kPow10[10];
+    if (e >= 0)
+        return scaled << e; // m * 2^e < 1e18, so the product stays below 2^94
+    const int k = -e;
+    if (k >= 100)
+        return 0; // scaled < 2^87 <= half of 2^k
+    return (scaled + (static_cast<u128>(1) << (k - 1))) >> k;
+}
+
+// Decimal digits of an unsigned 128-bit value (no sign, "0" for zero).
+std::string digitsOf(u128 v)
+{
+    if (v == 0)
+        return "0";
+    char buf[48];
+    int n = 0;
+    while (v > 0) {
+        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    }
+    std::string s(n, '0');
+    for (int i = 0; i < n; ++i)
+        s[i] = buf[n - 1 - i];
+    return s;
+}
+
+// |x| rounded half away from zero (on its ten-decimal text) to `decimals`
+// decimals (0..10), as an integer count of 10^-decimals.
+u128 roundedUnits(double x, int decimals)
+{
+    const u128 units = tenDecimalUnits(x);
+    if (decimals >= 10)
+        return units;
+    const uint64_t drop = kPow10[10 - decimals];
+    u128 q = units / drop;
+    if ((units % drop) / (drop / 10) >= 5)
+        ++q;
+    return q;
+}
+
+// q * 10^-decimals as the nearest double.
+double unitsToDouble(u128 q, int decimals)
+{
+    if (q < (static_cast<u128>(1) << 53))
+        return static_cast<double>(static_cast<uint64_t>(q)) / static_cast<double>(kPow10[decimals]);
+    std::string s = digitsOf(q);
+    if (decimals > 0) {
+        if (static_cast<int>(s.size()) <= decimals)
+            s.insert(0, decimals - s.size() + 1, '0');
+        s.insert(s.size() - decimals, 1, '.');
+    }
+    double r = 0;
+    std::from_chars(s.data(), s.data() + s.size(), r);
+    return r;
+}
+
+long double pow10l(int n)
+{
+    long double p = 1.0L;
+    for (int i = 0; i < std::abs(n); ++i)
+        p *= 10.0L;
+    return n < 0 ? 1.0L / p : p;
+}
+
+} // namespace
+
+double RoundF(int digits, double x)
+{
+    if (!std::isfinite(x) || std::fabs(x) >= kLimit)
+        return x;
+    if (digits < 0) {
+        const double scaled = static_cast<double>(static_cast<long double>(x) * pow10l(digits));
+        return static_cast<double>(static_cast<long double>(RoundF(0, scaled)) / pow10l(digits));
+    }
+    if (digits >= 10)
+        return x;
+    const u128 q = roundedUnits(x, digits);
+    if (q == 0)
+        return 0.0;
+    const double r = unitsToDouble(q, digits);
+    return x < 0 ? -r : r;
+}
+
+double RoundFUp(int digits, double x)
+{
+    const long double p10 = pow10l(digits);
+    const double s = x >= 0 ? 1.0 : -1.0;
+    const double p = static_cast<double>(static_cast<long double>(x) * p10);
+    return static_cast<double>((static_cast<long double>(std::trunc(p)) + s) / p10);
+}
+
+double RoundFLow(int digits, double x)
+{
+    const long double p10 = pow10l(digits);
+    const double p = static_cast<double>(p10 * static_cast<long double>(x));
+    return static_cast<double>(static_cast<long double>(std::trunc(p)) / p10);
+}
+
+namespace {
+
+enum class CleanMode { Strict, Lenient };
+
+// Builds the clean text of a typed number; false when a character ends the
+// reading (strict mode only).
+bool cleanNumberText(const QString &text, CleanMode mode, std::string &clean)
+{
+    clean.clear();
+    const QChar defDec = DefDecimalSeparator[0];
+    const QChar defThou = DefThousandSeparator[0];
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == ',' || u == '.' || u == 0x0411 /*Б*/ || u == 0x042E /*Ю*/ || u == 0x0431 /*б*/ ||
+            u == 0x044E /*ю*/ || ch == defDec) {
+            clean += '.';
+        } else if (u == ' ' || u == '\'' || u == '`' || u == 0x00A0 || ch == defThou) {
+            // thousands grouping
+        } else if (ch.isSpace() || u < 32 || ch.category() == QChar::Other_Control) {
+            // blanks and control characters
+        } else if (u == '-' || (u >= '0' && u <= '9')) {
+            clean += static_cast<char>(u);
+        } else if (mode == CleanMode::Strict) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Optional sign, digits, at most one point, at least one digit.
+bool readDecimal(const std::string &s, double &value)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    bool digit = false, point = false;
+    for (size_t j = i; j < s.size(); ++j) {
+        if (s[j] >= '0' && s[j] <= '9')
+            digit = true;
+        else if (s[j] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    double v = 0;
+    const char *b = s.data() + (s[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(b, s.data() + s.size(), v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return false;
+    value = v;
+    return true;
+}
+
+bool convertFloat(const QString &text, double &value, bool emptyResult)
+{
+    if (text.trimmed().isEmpty()) {
+        value = 0;
+        return emptyResult;
+    }
+    std::string clean;
+    if (!cleanNumberText(text, CleanMode::Strict, clean)) {
+        value = 0;
+        return false;
+    }
+    return readDecimal(clean, value);
+}
+
+} // namespace
+
+bool ConvertFloatStr2(const QString &text, double &value) { return convertFloat(text, value, true); }
+bool ConvertFloatStr3(const QString &text, double &value) { return convertFloat(text, value, false); }
+
+double ConvertFloatStr(const QString &text)
+{
+    if (text.trimmed().isEmpty() || text == QLatin1String("W"))
+        return 0;
+    std::string clean;
+    cleanNumberText(text, CleanMode::Lenient, clean);
+    double v = 0;
+    if (!readDecimal(clean, v))
+        throw EInvalid(QStringLiteral("\"%1\" - Неверное выражение").arg(QString::fromLatin1(clean.c_str())).toStdString());
+    return v;
+}
+
+QString GetFormatString(uint8_t decimals, bool thousandths, bool emptyIfZero, bool printDigits)
+{
+    QString p = QStringLiteral("#,##0");
+    const QChar c = printDigits ? QChar('0') : QChar('#');
+    if (thousandths || decimals > 0)
+        p += QChar('.');
+    if (thousandths)
+        p += QString(3, c);
+    p += QString(decimals, c);
+    p = p + QStringLiteral(";-") + p;
+    p += emptyIfZero ? QStringLiteral("; ") : QStringLiteral(";0");
+    return p;
+}
+
+QString GetRoundString(int decimals, bool printZero)
+{
+    QString p = QStringLiteral("#,##0");
+    if (decimals > 0)
+        p += QChar('.') + QString(decimals, QChar('0'));
+    p += QStringLiteral(";-");
+    p += printZero ? QStringLiteral(";0") : QStringLiteral("; ");
+    return p;
+}
+
+QString GetRoundString3(int decimals, bool printZero)
+{
+    const QString p = QStringLiteral("#,##0.") + QString(std::max(0, decimals + 3), QChar('0'));
+    return p + QStringLiteral(";-") + p + (printZero ? QStringLiteral(";0") : QStringLiteral("; "));
+}
+
+namespace {
+
+// One section of a display pattern, parsed.
+struct Section {
+    QString text;
+    int firstPlaceholder = -1; // index in text of the first integer placeholder
+    int pointPos = -1;         // index of "." or -1
+    int intPlaceholders = 0;
+    int minIntDigits = 0;
+    int maxDecimals = 0;
+    int minDecimals = 0;
+    bool grouping = false;
+    bool hasPlaceholders = false;
+};
+
+Section parseSection(const QString &text)
+{
+    Section s;
+    s.text = text;
+    s.pointPos = text.indexOf(QChar('.'));
+    const int intEnd = s.pointPos < 0 ? text.size() : s.pointPos;
+    bool zeroSeen = false;
+    for (int i = 0; i < intEnd; ++i) {
+        const QChar c = text[i];
+        if (c == QChar('0') || c == QChar('#')) {
+            if (s.firstPlaceholder < 0)
+                s.firstPlaceholder = i;
+            ++s.intPlaceholders;
+            if (c == QChar('0'))
+                zeroSeen = true;
+            if (zeroSeen)
+                ++s.minIntDigits;
+        } else if (c == QChar(',')) {
+            s.grouping = true;
+        }
+    }
+    if (s.pointPos >= 0) {
+        for (int i = s.pointPos + 1; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QChar('0') || c == QChar('#')) {
+                ++s.maxDecimals;
+                if (c == QChar('0'))
+                    s.minDecimals = s.maxDecimals;
+            }
+        }
+    }
+    s.hasPlaceholders = s.intPlaceholders > 0 || s.maxDecimals > 0;
+    return s;
+}
+
+// Prints |value| (already rounded to q units of 10^-decimals) by a section.
+QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
+{
+    const int decimals = std::min(s.maxDecimals, 10);
+    std::string all = digitsOf(q);
+    if (static_cast<int>(all.size()) <= decimals)
+        all.insert(0, decimals - all.size() + 1, '0');
+    std::string intDigits = all.substr(0, all.size() - decimals);
+    std::string frac = all.substr(all.size() - decimals);
+    frac.resize(s.maxDecimals, '0'); // decimals past the tenth are zero
+    while (static_cast<int>(frac.size()) > s.minDecimals && frac.back() == '0')
+        frac.pop_back();
+    if (intDigits == "0")
+        intDigits.clear();
+    if (static_cast<int>(intDigits.size()) < s.minIntDigits)
+        intDigits.insert(0, s.minIntDigits - intDigits.size(), '0');
+
+    QString out;
+    const int n = static_cast<int>(intDigits.size());
+    auto emitDigit = [&](int idx) {
+        // idx counts from the left of intDigits; a separator goes before every
+        // digit whose position from the right is a positive multiple of three.
+        const int fromRight = n - 1 - idx;
+        if (s.grouping && idx > 0 && (fromRight + 1) % 3 == 0)
+            out += rs.ThousandSeparator;
+        out += QChar(intDigits[idx]);
+    };
+    const int intEnd = s.pointPos < 0 ? s.text.size() : s.pointPos;
+    int placeholder = 0; // index among the integer placeholders
+    for (int i = 0; i < intEnd; ++i) {
+        const QChar c = s.text[i];
+        if (c == QChar('0') || c == QChar('#')) {
+            const int fromRight = s.intPlaceholders - 1 - placeholder;
+            if (placeholder == 0) {
+                for (int idx = 0; idx < n - fromRight; ++idx)
+                    emitDigit(idx);
+            } else if (fromRight < n) {
+                emitDigit(n - 1 - fromRight);
+            }
+            ++placeholder;
+        } else if (c != QChar(',')) {
+            out += c;
+        }
+    }
+    if (s.intPlaceholders == 0 && s.pointPos >= 0 && n > 0)
+        for (int idx = 0; idx < n; ++idx)
+            emitDigit(idx);
+    if (s.pointPos >= 0) {
+        if (!frac.empty())
+            out += rs.DecimalSeparator;
+        int k = 0;
+        for (int i = s.pointPos + 1; i < s.text.size(); ++i) {
+            const QChar c = s.text[i];
+            if (c == QChar('0') || c == QChar('#')) {
+                if (k < static_cast<int>(frac.size()))
+                    out += QChar(frac[k]);
+                ++k;
+            } else if (c != QChar(',')) {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString FormatFloat(const QString &pattern, double value)
+{
+    const TRegionalSettings &rs = TRegionalSettings::Current();
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const QStringList parts = pattern.split(QChar(';'));
+    const Section pos = parseSection(parts.value(0));
+    const bool hasNeg = parts.size() > 1 && !parts[1].isEmpty();
+    const bool hasZero = parts.size() > 2 && !parts[2].isEmpty();
+    const Section neg = hasNeg ? parseSection(parts[1]) : pos;
+
+    const bool negative = value < 0;
+    const Section &applies = negative ? neg : pos;
+    if (std::fabs(value) >= kLimit) {
+        // Integer parts past 18 digits: general form, 15 significant digits.
+        QString g = QString::number(value, 'g', 15);
+        return g.replace(QChar('.'), rs.DecimalSeparator);
+    }
+    const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
+    if (q == 0 && hasZero)
+        return parts[2];
+    QString out = printSection(applies, q, rs);
+    if (negative && !hasNeg && q != 0)
+        out.prepend(QChar('-'));
+    return out;
+}
+
+QString FormatFlt(const QString &pattern, double value)
+{
+    return FormatFloat(pattern, value).replace(QChar(','), QChar('.'));
+}
+
+QString IntToStrCl(int value)
+{
+    return value == 0 ? QString() : QString::number(value);
+}
+
+bool Str_is_int(const QString &text, int &value)
+{
+    value = 0;
+    int i = 0;
+    while (i < text.size() && text[i] == QChar(' '))
+        ++i;
+    bool neg = false;
+    if (i < text.size() && (text[i] == QChar('-') || text[i] == QChar('+'))) {
+        neg = text[i] == QChar('-');
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == QChar('$')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == QChar('0') && (text[i + 1] == QChar('x') || text[i + 1] == QChar('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size())
+        return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const int d = text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - '0'
+                    : base == 16 && QStringLiteral("abcdef").contains(text[i].toLower()) ? text[i].toLower().unicode() - 'a' + 10
+                                                                                         : -1;
+        if (d < 0)
+            return false;
+        v = v * base + d;
+        if (v > (base == 16 ? int64_t(UINT32_MAX) : int64_t(INT32_MAX) + (neg ? 1 : 0)))
+            return false;
+    }
+    // "$FFFFFFFF" reads as -1, as a 32-bit hexadecimal constant does.
+    const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(v));
+    value = neg ? -r : r;
+    return true;
+}

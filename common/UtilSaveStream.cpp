@@ -1,0 +1,142 @@
+#include "UtilSaveStream.h"
+
+#include "Win1251.h"
+
+void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
+{
+    const int64_t size = source.Size();
+    if (size > INT32_MAX)
+        throw EWriteError();
+    dest.WriteValue<uint16_t>(code);
+    dest.WriteValue<int32_t>(static_cast<int32_t>(size));
+    dest.WriteBuffer(source.Bytes().constData(), size);
+    source.Rewind();
+}
+
+void SetPropertyEnd(TStream &dest)
+{
+    dest.WriteValue<uint16_t>(END_OF_PROPERTY);
+}
+
+uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
+{
+    dest.Clear();
+    const uint16_t code = source.ReadValue<uint16_t>();
+    if (code == END_OF_PROPERTY)
+        return code;
+    const int32_t len = source.ReadValue<int32_t>();
+    if (len > 0) {
+        // Checked before anything is allocated: a damaged length cannot make
+        // us reserve more than the stream holds.
+        if (len > source.Remaining())
+            throw EReadError();
+        dest.CopyFrom(source, len);
+    }
+    dest.Rewind();
+    return code;
+}
+
+void StrToStream(TStream &stream, const QString &text)
+{
+    const QByteArray bytes = ToWin1251(text);
+    if (bytes.size() > INT16_MAX)
+        throw EWriteError();
+    stream.WriteValue<int16_t>(static_cast<int16_t>(bytes.size()));
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void StrFromStream(TStream &stream, QString &text)
+{
+    const int16_t len = stream.ReadValue<int16_t>();
+    if (len < 0 || len > stream.Remaining())
+        throw EReadError();
+    QByteArray bytes(len, Qt::Uninitialized);
+    stream.ReadBuffer(bytes.data(), len);
+    text = FromWin1251(bytes);
+}
+
+QString StrFromStream(TStream &stream)
+{
+    QString s;
+    StrFromStream(stream, s);
+    return s;
+}
+
+void StringListToStream(TStream &stream, const QStringList &list)
+{
+    stream.WriteInt32(static_cast<int32_t>(list.size()));
+    for (const QString &s : list)
+        StrToStream(stream, s);
+}
+
+void StringListFromStream(TStream &stream, QStringList &list)
+{
+    list.clear();
+    if (stream.Remaining() < 4)
+        return;
+    const int32_t count = stream.ReadInt32();
+    // Every string takes at least its two count bytes.
+    if (count < 0 || count > stream.Remaining() / 2)
+        throw EReadError();
+    list.reserve(count);
+    for (int32_t i = 0; i < count; ++i)
+        list.append(StrFromStream(stream));
+}
+
+void StreamToStringXML(TMemoryStream &stream, QString &text)
+{
+    stream.Rewind();
+    const QByteArray &bytes = stream.Bytes();
+    text.clear();
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 32) {
+            text += QChar(' ');
+            text += QChar(b + 33);
+        } else if (b == 32) {
+            text += QStringLiteral("  ");
+        } else {
+            text += Win1251Char(b);
+        }
+    }
+    stream.SetPosition(stream.Size());
+}
+
+void StreamFromStringXML(const QString &text, TMemoryStream &stream)
+{
+    stream.Clear();
+    QByteArray out;
+    out.reserve(text.size());
+    bool escape = false;
+    for (QChar ch : text) {
+        if (!escape) {
+            if (ch == QChar(' ')) {
+                escape = true;
+                continue;
+            }
+            unsigned char b;
+            if (!Win1251Byte(ch, b))
+                throw EReadError();
+            out.append(static_cast<char>(b));
+        } else {
+            if (ch == QChar(' ')) {
+                out.append(' ');
+            } else {
+                unsigned char b;
+                if (!Win1251Byte(ch, b))
+                    throw EReadError();
+                out.append(static_cast<char>(static_cast<unsigned char>(b - 33)));
+            }
+            escape = false;
+        }
+    }
+    stream.SetBytes(out);
+    stream.SetPosition(stream.Size());
+}
+
+void TPropertyWriter::Put(uint16_t code)
+{
+    SetPropertyS(FScratch, FDest, code);
+    FScratch.Clear();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The tagged property stream: the one persistence format of estimate data and
+// settings records. A record is a 16-bit code, a 32-bit payload length and the
+// payload; the stream ends with the code 0xFFFF alone. Readers pass over codes
+// they do not know.
+
+#include "Streams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+inline constexpr uint16_t END_OF_PROPERTY = 0xFFFF;
+
+// Writes code, the source's size and its whole contents; leaves source rewound.
+void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code);
+void SetPropertyEnd(TStream &dest);
+// Reads the next record into dest (emptied, rewound); returns its code.
+uint16_t GetPropertyS(TStream &source, TMemoryStream &dest);
+
+// A text: 16-bit signed byte count and the Windows-1251 bytes. A text longer
+// than 32767 bytes, or one without a Windows-1251 form, is refused.
+void StrToStream(TStream &stream, const QString &text);
+void StrFromStream(TStream &stream, QString &text);
+QString StrFromStream(TStream &stream);
+
+// A 32-bit count followed by the strings. A stream with fewer than four bytes
+// left for the count reads as an empty list.
+void StringListToStream(TStream &stream, const QStringList &list);
+void StringListFromStream(TStream &stream, QStringList &list);
+
+// A whole stream as a text without control characters or single blanks, so an
+// XML attribute can carry it unchanged. The blank is the escape character.
+void StreamToStringXML(TMemoryStream &stream, QString &text);
+void StreamFromStringXML(const QString &text, TMemoryStream &stream);
+
+// Helpers for the save and load operations of the persistent objects: one
+// scratch stream per object, filled per property and emptied in between.
+class TPropertyWriter {
+public:
+    explicit TPropertyWriter(TStream &dest) : FDest(dest) {}
+    // The scratch stream of the next property; empty.
+    TMemoryStream &Payload() { return FScratch; }
+    // Writes the scratch stream as property `code` and empties it.
+    void Put(uint16_t code);
+    void PutInt32(uint16_t code, int32_t v) { FScratch.WriteInt32(v); Put(code); }
+    void PutDouble(uint16_t code, double v) { FScratch.WriteDouble(v); Put(code); }
+    void PutByte(uint16_t code, uint8_t v) { FScratch.WriteByte(v); Put(code); }
+    void PutBool(uint16_t code, bool v) { FScratch.WriteBool(v); Put(code); }
+    void PutStr(uint16_t code, const QString &v) { StrToStream(FScratch, v); Put(code); }
+    void End() { SetPropertyEnd(FDest); }
+
+private:
+    TStream &FDest;
+    TMemoryStream FScratch;
+};

@@ -1,0 +1,78 @@
+#include "TestSupport.h"
+#include "Util.h"
+
+#include <gtest/gtest.h>
+
+TEST(PatternBuilders, Table)
+{
+    EXPECT_EQ(GetFormatString(2, false, false, true), QStringLiteral("#,##0.00;-#,##0.00;0"));
+    EXPECT_EQ(GetFormatString(0, false, true, false), QStringLiteral("#,##0;-#,##0; "));
+    EXPECT_EQ(GetFormatString(1, true, false, false), QStringLiteral("#,##0.####;-#,##0.####;0"));
+    EXPECT_EQ(GetFormatString(0, true, true, true), QStringLiteral("#,##0.000;-#,##0.000; "));
+    EXPECT_EQ(GetRoundString(0, false), QStringLiteral("#,##0;-; "));
+    EXPECT_EQ(GetRoundString(2, true), QStringLiteral("#,##0.00;-;0"));
+    EXPECT_EQ(GetRoundString3(0, true), QStringLiteral("#,##0.000;-#,##0.000;0"));
+    EXPECT_EQ(GetRoundString3(2, false), QStringLiteral("#,##0.00000;-#,##0.00000; "));
+}
+
+TEST(FormatFloat, Table)
+{
+    ScopedRegionalSettings pin(QChar(','), QChar(' '));
+    struct Case { const char16_t *pattern; double value; const char16_t *expected; };
+    const Case cases[] = {
+        {u"#,##0.00;-#,##0.00; ", 0.004, u" "},
+        {u"#,##0.00;-#,##0.00; ", -0.004, u" "},
+        {u"#,##0;-; ", -5, u"-"},
+        {u"#,##0;-; ", 5, u"5"},
+        {u"#,##0;-; ", 0.4, u" "},
+        {u"#,##0.00;-#,##0.00;0", -1234.567, u"-1 234,57"},
+        {u"#,###,##0.00", 1234567.891, u"1 234 567,89"},
+        {u"#,###,##0.00", 0, u"0,00"},
+        {u"#,###,##0.00", -0.001, u"0,00"},
+        {u"#,###,##0.00", -12.5, u"-12,50"},
+        {u"#0.00###", 1.5, u"1,50"},
+        {u"#0.00###", 1.123456, u"1,12346"},
+        {u"#0.00###", 0, u"0,00"},
+        {u"#0.00###;-#0.00###; ", 0, u" "},
+        {u"#0.00###;-#0.00###; ", -2.5, u"-2,50"},
+        {u"#,##0.##", 1000, u"1 000"},
+        {u"#,##0.##", 1000.5, u"1 000,5"},
+        {u"#,##0", 999.5, u"1 000"},
+        {u"#,##0", 999999999999.0, u"999 999 999 999"},
+        {u"0.00", 2.675, u"2,68"},
+        {u"0.00", 2.67499999999999, u"2,68"},
+        {u"#.##", 0.5, u",5"},
+        {u"#,##0.00 грн", 5, u"5,00 грн"},
+        {u"000", 7, u"007"},
+        {u"#,##0.00;;", -3, u"-3,00"},
+        {u"#,##0.00;(#,##0.00)", -3, u"(3,00)"},
+        {u"0.0000000000000", 0.1, u"0,1000000000000"},
+    };
+    for (const Case &c : cases) {
+        const QString pattern = QString::fromUtf16(c.pattern);
+        EXPECT_EQ(FormatFloat(pattern, c.value), QString::fromUtf16(c.expected))
+            << pattern.toStdString() << " " << c.value;
+    }
+}
+
+TEST(FormatFloat, SeparatorsComeFromTheRegionalSettings)
+{
+    ScopedRegionalSettings pin(QChar('.'), QChar(','));
+    EXPECT_EQ(FormatFloat(fmtMillonCent, 1234567.891), QStringLiteral("1,234,567.89"));
+    ScopedRegionalSettings pin2(QChar(','), QChar(0x00A0));
+    EXPECT_EQ(FormatFloat(fmtMillonCent, 1234.5), QStringLiteral("1\u00A0234,50"));
+}
+
+TEST(FormatFlt, CommasBecomePoints)
+{
+    ScopedRegionalSettings pin(QChar(','), QChar(' '));
+    EXPECT_EQ(FormatFlt(fmtThousCent, 1234.5), QStringLiteral("1 234.50"));
+    EXPECT_EQ(FormatFlt(fmtKoef, 1.15), QStringLiteral("1.15"));
+    EXPECT_EQ(FormatFlt(fmtProc, 20), QStringLiteral("20.00"));
+}
+
+TEST(FormatFloat, HugeValuesUseTheGeneralForm)
+{
+    ScopedRegionalSettings pin(QChar(','), QChar(' '));
+    EXPECT_EQ(FormatFloat(fmtMillonCent, 1.5e20), QStringLiteral("1,5e+20"));
+}

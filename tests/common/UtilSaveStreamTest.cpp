@@ -1,0 +1,193 @@
+#include "TestSupport.h"
+#include "UtilSaveStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small persistent object with the usual save/load pair.
+struct Sample {
+    int32_t Count = 0;
+    double Value = 0;
+    QString Name;
+
+    void SaveToStream(TStream &s) const
+    {
+        TPropertyWriter w(s);
+        w.PutInt32(1, Count);
+        w.PutDouble(2, Value);
+        w.PutStr(3, Name);
+        w.End();
+    }
+    void LoadFromStream(TStream &s)
+    {
+        TMemoryStream p;
+        for (uint16_t code; (code = GetPropertyS(s, p)) != END_OF_PROPERTY;) {
+            switch (code) {
+            case 1: Count = p.ReadInt32(); break;
+            case 2: Value = p.ReadDouble(); break;
+            case 3: Name = StrFromStream(p); break;
+            default: break;
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST(PropertyStream, ObjectWithoutPropertiesIsTheEndMarker)
+{
+    TMemoryStream s;
+    TPropertyWriter(s).End();
+    EXPECT_EQ(s.Bytes(), Hex("FF FF"));
+}
+
+TEST(PropertyStream, RecordLayout)
+{
+    TMemoryStream s;
+    Sample obj{7, 1.5, QStringLiteral("AБ")};
+    obj.SaveToStream(s);
+    EXPECT_EQ(s.Bytes(), Hex("0100 04000000 07000000"
+                             "0200 08000000 000000000000F83F"
+                             "0300 04000000 0200 41C1"
+                             "FFFF"));
+    s.Rewind();
+    Sample back;
+    back.LoadFromStream(s);
+    EXPECT_EQ(back.Count, 7);
+    EXPECT_EQ(back.Value, 1.5);
+    EXPECT_EQ(back.Name, QStringLiteral("AБ"));
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST(PropertyStream, EmptyAndNegativeLengthsGiveEmptyPayloads)
+{
+    TMemoryStream s(Hex("0500 00000000  0600 FBFFFFFF  0700 01000000 2A  FFFF"));
+    TMemoryStream p;
+    EXPECT_EQ(GetPropertyS(s, p), 5);
+    EXPECT_EQ(p.Size(), 0);
+    EXPECT_EQ(GetPropertyS(s, p), 6);
+    EXPECT_EQ(p.Size(), 0);
+    EXPECT_EQ(s.Position(), 12); // right behind the length field
+    EXPECT_EQ(GetPropertyS(s, p), 7);
+    EXPECT_EQ(p.Position(), 0);
+    EXPECT_EQ(p.ReadByte(), 0x2A);
+    EXPECT_EQ(GetPropertyS(s, p), END_OF_PROPERTY);
+}
+
+TEST(PropertyStream, UnknownCodesArePassedOver)
+{
+    TMemoryStream s(Hex("0100 04000000 07000000"
+                        "6300 03000000 AABBCC"
+                        "0300 03000000 0100 5A"
+                        "FFFF"));
+    Sample obj;
+    obj.LoadFromStream(s);
+    EXPECT_EQ(obj.Count, 7);
+    EXPECT_EQ(obj.Name, QStringLiteral("Z"));
+}
+
+TEST(PropertyStream, ShortStreamsFailWithReadError)
+{
+    const char *cases[] = {
+        "0100",                   // code, then nothing
+        "0100 04000000 0700",     // payload cut short
+        "01",                     // half a code
+        "0100 04000000 07000000", // no end marker
+        "0100 FFFFFF7F 00",       // length far past the end
+    };
+    for (const char *c : cases) {
+        TMemoryStream s(Hex(c));
+        Sample obj;
+        EXPECT_THROW(obj.LoadFromStream(s), EReadError) << c;
+    }
+    try {
+        TMemoryStream s(Hex("0100"));
+        Sample().LoadFromStream(s);
+    } catch (const EReadError &e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+}
+
+TEST(PropertyStream, SetPropertyLeavesSourceRewound)
+{
+    TMemoryStream src(Hex("010203"));
+    src.SetPosition(3);
+    TMemoryStream dst;
+    SetPropertyS(src, dst, 0x1234);
+    EXPECT_EQ(dst.Bytes(), Hex("3412 03000000 010203"));
+    EXPECT_EQ(src.Position(), 0);
+    EXPECT_EQ(src.Size(), 3);
+}
+
+TEST(PropertyStream, Strings)
+{
+    TMemoryStream s;
+    StrToStream(s, QString());
+    StrToStream(s, QStringLiteral("AБ"));
+    EXPECT_EQ(s.Bytes(), Hex("0000 0200 41C1"));
+    s.Rewind();
+    EXPECT_EQ(StrFromStream(s), QString());
+    EXPECT_EQ(StrFromStream(s), QStringLiteral("AБ"));
+
+    TMemoryStream negative(Hex("FEFF 4141"));
+    EXPECT_THROW(StrFromStream(negative), EReadError);
+    TMemoryStream cut(Hex("0500 4141"));
+    EXPECT_THROW(StrFromStream(cut), EReadError);
+}
+
+TEST(PropertyStream, TooLongOrUnencodableTextIsRefused)
+{
+    TMemoryStream s;
+    EXPECT_NO_THROW(StrToStream(s, QString(32767, QChar('x'))));
+    const int64_t before = s.Size();
+    EXPECT_THROW(StrToStream(s, QString(32768, QChar('x'))), EWriteError);
+    EXPECT_THROW(StrToStream(s, QStringLiteral("日")), std::runtime_error);
+    EXPECT_EQ(s.Size(), before); // nothing half-written
+}
+
+TEST(PropertyStream, StringLists)
+{
+    TMemoryStream s;
+    StringListToStream(s, {QStringLiteral("a"), QString(), QStringLiteral("Ї")});
+    EXPECT_EQ(s.Bytes(), Hex("03000000 0100 61 0000 0100 AF"));
+    s.Rewind();
+    QStringList list{QStringLiteral("old")};
+    StringListFromStream(s, list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("a"), QString(), QStringLiteral("Ї")}));
+
+    TMemoryStream shortCount(Hex("0300"));
+    StringListFromStream(shortCount, list);
+    EXPECT_TRUE(list.isEmpty());
+
+    TMemoryStream hugeCount(Hex("FFFFFF7F 0000"));
+    EXPECT_THROW(StringListFromStream(hugeCount, list), EReadError);
+}
+
+TEST(PropertyStream, StreamAsText)
+{
+    TMemoryStream s(Hex("00 20 41 1F"));
+    QString text;
+    StreamToStringXML(s, text);
+    EXPECT_EQ(text, QString::fromUtf16(u"\x20\x21\x20\x20\x41\x20\x40"));
+    EXPECT_EQ(s.Position(), s.Size());
+
+    TMemoryStream back;
+    StreamFromStringXML(text, back);
+    EXPECT_EQ(back.Bytes(), Hex("00 20 41 1F"));
+    EXPECT_EQ(back.Position(), back.Size());
+
+    StreamFromStringXML(QStringLiteral("A "), back);
+    EXPECT_EQ(back.Bytes(), Hex("41"));
+
+    // Every byte value survives the round trip.
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+    TMemoryStream full(all);
+    StreamToStringXML(full, text);
+    for (QChar ch : text)
+        EXPECT_GE(ch.unicode(), 32);
+    StreamFromStringXML(text, back);
+    EXPECT_EQ(back.Bytes(), all);
+}

@@ -1,0 +1,64 @@
+#include "Win1251.h"
+
+#include <gtest/gtest.h>
+
+TEST(Win1251, EveryByteRoundTrips)
+{
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+    const QString text = FromWin1251(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(ToWin1251(text), all);
+    // Each byte has a character of its own.
+    EXPECT_EQ(QSet<QChar>(text.begin(), text.end()).size(), 256);
+    EXPECT_EQ(text[0x98], QChar(0x0098));
+}
+
+TEST(Win1251, KnownCharacters)
+{
+    struct Case { unsigned char byte; char16_t ch; };
+    const Case cases[] = {
+        {0xC0, u'А'}, {0xFF, u'я'}, {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xAA, u'Є'}, {0xBA, u'є'},
+        {0xB2, u'І'}, {0xB3, u'і'}, {0xAF, u'Ї'}, {0xBF, u'ї'}, {0xA5, u'Ґ'}, {0xB4, u'ґ'},
+        {0xB9, u'№'}, {0x88, u'€'}, {0xA0, 0x00A0}, {0x96, u'–'}, {0xAB, u'«'}, {0xBB, u'»'},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Win1251Char(c.byte), QChar(c.ch)) << int(c.byte);
+        unsigned char b = 0;
+        EXPECT_TRUE(Win1251Byte(QChar(c.ch), b));
+        EXPECT_EQ(b, c.byte);
+    }
+}
+
+TEST(Win1251, RefusesTextWithoutForm)
+{
+    EXPECT_FALSE(CanEncodeWin1251(QStringLiteral("日本")));
+    EXPECT_FALSE(CanEncodeWin1251(QString(QChar(0x0081)))); // a C1 control other than 0x98
+    EXPECT_THROW(ToWin1251(QStringLiteral("Смета 日")), ECodecError);
+    EXPECT_EQ(ToWin1251Lossy(QStringLiteral("A日")), QByteArray("A?"));
+    EXPECT_THROW(CheckWin1251(QStringLiteral("abcd"), 3), ECodecError);
+    EXPECT_NO_THROW(CheckWin1251(QStringLiteral("abc"), 3));
+}
+
+TEST(Win1251, CaseMappingCoversUkrainianLetters)
+{
+    EXPECT_EQ(UpperWin1251(QStringLiteral("ёєіїґабвяzў")), QStringLiteral("ЁЄІЇҐАБВЯZЎ"));
+    EXPECT_EQ(LowerWin1251(QStringLiteral("ЁЄІЇҐАБВЯZЎ")), QStringLiteral("ёєіїґабвяzў"));
+    EXPECT_EQ(UpperWin1251(QStringLiteral("№1 «x»")), QStringLiteral("№1 «X»"));
+    // Characters outside the code page stay as they are.
+    EXPECT_EQ(UpperWin1251(QStringLiteral("ß日")), QStringLiteral("ß日"));
+}
+
+TEST(Win1251, OrdersByBytes)
+{
+    // By bytes: Latin before Cyrillic, Ё (A8) before А (C0), ё (B8) before а (E0).
+    EXPECT_LT(CompareWin1251(QStringLiteral("Z"), QStringLiteral("А")), 0);
+    EXPECT_LT(CompareWin1251(QStringLiteral("Ё"), QStringLiteral("А")), 0);
+    EXPECT_LT(CompareWin1251(QStringLiteral("Я"), QStringLiteral("а")), 0);
+    EXPECT_LT(CompareWin1251(QStringLiteral("аб"), QStringLiteral("абв")), 0);
+    EXPECT_EQ(CompareWin1251(QStringLiteral("абв"), QStringLiteral("абв")), 0);
+    EXPECT_GT(CompareWin1251(QStringLiteral("日"), QStringLiteral("я")), 0);
+    EXPECT_EQ(CompareTextWin1251(QStringLiteral("Їжак"), QStringLiteral("їЖАК")), 0);
+    EXPECT_LT(CompareTextWin1251(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+}

@@ -1,0 +1,17 @@
+#include "TestSupport.h"
+
+ScopedRegionalSettings::ScopedRegionalSettings(QChar decimal, QChar thousand)
+    : FSaved(TRegionalSettings::Current())
+{
+    TRegionalSettings s;
+    s.DecimalSeparator = decimal;
+    s.ThousandSeparator = thousand;
+    TRegionalSettings::Set(s);
+}
+
+ScopedRegionalSettings::~ScopedRegionalSettings() { TRegionalSettings::Set(FSaved); }
+
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Shared fixtures of the unit tests.
+
+#include "RegionalSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Pins the regional settings for the lifetime of the object.
+class ScopedRegionalSettings {
+public:
+    explicit ScopedRegionalSettings(QChar decimal = QChar(','), QChar thousand = QChar(' '));
+    ~ScopedRegionalSettings();
+
+private:
+    TRegionalSettings FSaved;
+};
+
+// "01 ff 20" -> bytes; blanks are ignored.
+QByteArray Hex(const char *text);
