@@ -56,3 +56,15 @@ QString FormatFlt(const QString &pattern, double value);
 
 QString IntToStrCl(int value);
 bool Str_is_int(const QString &text, int &value);
+
+// ---------------------------------------------------------------------------
+// Identifiers, languages, dates and amounts in words.
+// Language codes: 0 Russian, 1 Ukrainian.
+
+// The Ukrainian text when the code is 1, else the Russian text.
+inline const QString &GetLangString(int lang, const QString &ru, const QString &ua)
+{
+    return lang == 1 ? ua : ru;
+}
+// The other language: 0 for 1, else 1.
+inline int GetAlterLang(int lang) { return lang == 1 ? 0 : 1; }
