@@ -1,10 +1,17 @@
 #include "Util.h"
 
 #include "RegionalSettings.h"
+#include "Win1251.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUuid>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -439,4 +446,323 @@ bool Str_is_int(const QString &text, int &value)
     const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(v));
     value = neg ? -r : r;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers, languages, dates and amounts in words.
+
+namespace {
+
+std::mutex &langInterfaceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString &langInterface()
+{
+    static QString code = QStringLiteral("uk");
+    return code;
+}
+
+// Month names by language (0 Russian, 1 Ukrainian), then month - 1.
+const QString MonthGenitive[2][12] = {
+    {QStringLiteral("Января "), QStringLiteral("Февраля "), QStringLiteral("Марта "), QStringLiteral("Апреля "),
+     QStringLiteral("Мая "), QStringLiteral("Июня "), QStringLiteral("Июля "), QStringLiteral("Августа "),
+     QStringLiteral("Сентября "), QStringLiteral("Октября "), QStringLiteral("Ноября "), QStringLiteral("Декабря ")},
+    {QStringLiteral("Січня "), QStringLiteral("Лютого "), QStringLiteral("Березня "), QStringLiteral("Квітня "),
+     QStringLiteral("Травня "), QStringLiteral("Червня "), QStringLiteral("Липня "), QStringLiteral("Серпня "),
+     QStringLiteral("Вересня "), QStringLiteral("Жовтня "), QStringLiteral("Листопада "), QStringLiteral("Грудня ")},
+};
+const QString MonthNominative[2][12] = {
+    {QStringLiteral("Январь "), QStringLiteral("Февраль "), QStringLiteral("Март "), QStringLiteral("Апрель "),
+     QStringLiteral("Май "), QStringLiteral("Июнь "), QStringLiteral("Июль "), QStringLiteral("Август "),
+     QStringLiteral("Сентябрь "), QStringLiteral("Октябрь "), QStringLiteral("Ноябрь "), QStringLiteral("Декабрь ")},
+    {QStringLiteral("Січень "), QStringLiteral("Лютий "), QStringLiteral("Березень "), QStringLiteral("Квітень "),
+     QStringLiteral("Травень "), QStringLiteral("Червень "), QStringLiteral("Липень "), QStringLiteral("Серпень "),
+     QStringLiteral("Вересень "), QStringLiteral("Жовтень "), QStringLiteral("Листопад "), QStringLiteral("Грудень ")},
+};
+
+// Words of amounts by language (0 Russian, 1 Ukrainian), then digit. The
+// hundreds and tens carry their trailing blank; "`" is the Ukrainian apostrophe.
+struct TMoneyWords {
+    QString Hundreds[10];
+    QString Teens[10];
+    QString Tens[10];
+    QString Units[10];
+    QString Zero;
+    QString Scale[5][3]; // group 2-4: one, few, many
+    QString KopMany, KopOne, KopFew;
+    QString HrnOne, HrnFew;
+    QString Two; // the masculine two of millions and billions
+};
+
+const TMoneyWords MoneyWords[2] = {
+    {
+        {QString(), QStringLiteral("сто "), QStringLiteral("двести "), QStringLiteral("триста "),
+         QStringLiteral("четыреста "), QStringLiteral("пятьсот "), QStringLiteral("шестьсот "),
+         QStringLiteral("семьсот "), QStringLiteral("восемьсот "), QStringLiteral("девятьсот ")},
+        {QStringLiteral("десять"), QStringLiteral("одиннадцать"), QStringLiteral("двенадцать"),
+         QStringLiteral("тринадцать"), QStringLiteral("четырнадцать"), QStringLiteral("пятнадцать"),
+         QStringLiteral("шестнадцать"), QStringLiteral("семнадцать"), QStringLiteral("восемнадцать"),
+         QStringLiteral("девятнадцать")},
+        {QString(), QString(), QStringLiteral("двадцать "), QStringLiteral("тридцать "), QStringLiteral("сорок "),
+         QStringLiteral("пятьдесят "), QStringLiteral("шестьдесят "), QStringLiteral("семьдесят "),
+         QStringLiteral("восемьдесят "), QStringLiteral("девяносто ")},
+        {QString(), QStringLiteral("одна"), QStringLiteral("две"), QStringLiteral("три"), QStringLiteral("четыре"),
+         QStringLiteral("пять"), QStringLiteral("шесть"), QStringLiteral("семь"), QStringLiteral("восемь"),
+         QStringLiteral("девять")},
+        QStringLiteral(" Ноль "),
+        {{}, {}, {QStringLiteral("тысяча"), QStringLiteral("тысячи"), QStringLiteral("тысяч")},
+         {QStringLiteral("миллион"), QStringLiteral("миллиона"), QStringLiteral("миллионов")},
+         {QStringLiteral("миллиард"), QStringLiteral("миллиарда"), QStringLiteral("миллиардов")}},
+        QStringLiteral("копеек"), QStringLiteral("копейка"), QStringLiteral("копейки"),
+        QStringLiteral("гривна"), QStringLiteral("гривны"),
+        QStringLiteral("два"),
+    },
+    {
+        {QString(), QStringLiteral("сто "), QStringLiteral("двісті "), QStringLiteral("триста "),
+         QStringLiteral("чотириста "), QStringLiteral("п`ятсот "), QStringLiteral("шістсот "),
+         QStringLiteral("сімсот "), QStringLiteral("вісімсот "), QStringLiteral("дев`ятсот ")},
+        {QStringLiteral("десять"), QStringLiteral("одинадцять"), QStringLiteral("дванадцять"),
+         QStringLiteral("тринадцять"), QStringLiteral("чотирнадцять"), QStringLiteral("п`ятнадцять"),
+         QStringLiteral("шістнадцять"), QStringLiteral("сімнадцять"), QStringLiteral("вісімнадцять"),
+         QStringLiteral("дев`ятнадцять")},
+        {QString(), QString(), QStringLiteral("двадцять "), QStringLiteral("тридцять "), QStringLiteral("сорок "),
+         QStringLiteral("п`ятдесят "), QStringLiteral("шістдесят "), QStringLiteral("сімдесят "),
+         QStringLiteral("вісімдесят "), QStringLiteral("дев`яносто ")},
+        {QString(), QStringLiteral("одна"), QStringLiteral("дві"), QStringLiteral("три"), QStringLiteral("чотири"),
+         QStringLiteral("п`ять"), QStringLiteral("шість"), QStringLiteral("сім"), QStringLiteral("вісім"),
+         QStringLiteral("дев`ять")},
+        QStringLiteral(" Нуль "),
+        {{}, {}, {QStringLiteral("тисяча"), QStringLiteral("тисячі"), QStringLiteral("тисяч")},
+         {QStringLiteral("мільйон"), QStringLiteral("мільйони"), QStringLiteral("мільйонів")},
+         {QStringLiteral("мільярд"), QStringLiteral("мільярди"), QStringLiteral("мільярдів")}},
+        QStringLiteral("копійок"), QStringLiteral("копійка"), QStringLiteral("копійки"),
+        QStringLiteral("гривня"), QStringLiteral("гривні"),
+        QStringLiteral("два"),
+    },
+};
+
+const QString HrnMany = QStringLiteral("гривень");
+
+enum { ScaleOne = 0, ScaleFew = 1, ScaleMany = 2 };
+
+// The words of one group of three digits (group 1 units, 2 thousands, 3
+// millions, 4 billions, higher groups without a scale word). May change the
+// currency word (group 1 only).
+QString groupWords(const TMoneyWords &w, int group, int h, int t, int u, QString &currency)
+{
+    const bool scaled = group >= 2 && group <= 4;
+    auto scale = [&](int form) { return scaled ? w.Scale[group][form] + QLatin1Char(' ') : QString(); };
+    QString out = w.Hundreds[h];
+    if (t == 1)
+        return out + w.Teens[u] + QLatin1Char(' ') + scale(ScaleMany);
+    out += w.Tens[t];
+    switch (u) {
+    case 0:
+        if (group == 1 && h == 0 && t == 0)
+            out += QLatin1Char(' ');
+        else if (scaled && (h != 0 || t != 0))
+            out += scale(ScaleMany);
+        break;
+    case 1:
+        out += (group >= 3 && scaled ? QStringLiteral("один") : w.Units[1]) + QLatin1Char(' ') + scale(ScaleOne);
+        if (group == 1)
+            currency = w.HrnOne;
+        break;
+    case 2:
+    case 3:
+    case 4:
+        out += (u == 2 && group >= 3 && scaled ? w.Two : w.Units[u]) + QLatin1Char(' ') + scale(ScaleFew);
+        if (group == 1)
+            currency = w.HrnFew;
+        break;
+    default:
+        out += w.Units[u] + QLatin1Char(' ') + scale(ScaleMany);
+        break;
+    }
+    return out;
+}
+
+const QString &kopWord(const TMoneyWords &w, int64_t kop)
+{
+    const QString text = QString::number(kop);
+    const QChar units = text.back();
+    if (text.size() >= 2 && text[text.size() - 2] == QLatin1Char('1'))
+        return w.KopMany;
+    if (units == QLatin1Char('1'))
+        return w.KopOne;
+    if (units >= QLatin1Char('2') && units <= QLatin1Char('4'))
+        return w.KopFew;
+    return w.KopMany;
+}
+
+// A date text in the plain form, with the zone offset that an ISO text
+// ("T" separator, fractions of seconds, zone suffix) carried.
+struct TDateText {
+    QString Text;
+    std::optional<int> OffsetSeconds;
+};
+
+TDateText splitIsoForm(const QString &text)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\s*(\\d{4}-\\d{1,2}-\\d{1,2})[Tt ](\\d{1,2}:\\d{1,2}(?::\\d{1,2})?)(?:[.,]\\d+)?"
+        "(?:([Zz])|([+-])(\\d{2}):?(\\d{2})?)?\\s*$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return {text, std::nullopt};
+    TDateText r{m.captured(1) + QLatin1Char(' ') + m.captured(2), std::nullopt};
+    if (m.capturedLength(3) > 0)
+        r.OffsetSeconds = 0;
+    else if (m.capturedLength(4) > 0) {
+        const int secs = m.captured(5).toInt() * 3600 + m.captured(6).toInt() * 60;
+        r.OffsetSeconds = m.captured(4) == QLatin1String("-") ? -secs : secs;
+    }
+    return r;
+}
+
+enum class TDateRead { Ok, WrongParts, Invalid };
+
+TDateRead readDateText(const QString &text, QDateTime &value)
+{
+    const TDateText parts0 = splitIsoForm(text);
+    QString s = parts0.Text;
+    s.replace(QStringLiteral("  "), QStringLiteral(" "));
+    for (QChar &c : s)
+        if (c == QLatin1Char('-') || c == QLatin1Char(':') || c == QLatin1Char(' '))
+            c = QLatin1Char('.');
+    QStringList parts = s.split(QLatin1Char('.'));
+    if (!parts.isEmpty() && parts.back().isEmpty())
+        parts.removeLast();
+    if (parts.size() != 3 && parts.size() != 5 && parts.size() != 6)
+        return TDateRead::WrongParts;
+    int n[6] = {0, 0, 0, 0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (!Str_is_int(parts[i], n[i]))
+            return TDateRead::Invalid;
+    const QDate date(n[0], n[1], n[2]);
+    const QTime time(n[3], n[4], n[5]);
+    if (!date.isValid() || !time.isValid())
+        return TDateRead::Invalid;
+    if (parts0.OffsetSeconds)
+        value = QDateTime(date, time, QTimeZone(*parts0.OffsetSeconds)).toLocalTime();
+    else
+        value = QDateTime(date, time);
+    return TDateRead::Ok;
+}
+
+} // namespace
+
+QString GetNewId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+void SetLangInterface(const QString &code)
+{
+    std::lock_guard lock(langInterfaceMutex());
+    langInterface() = code;
+}
+
+QString GetLangInterface()
+{
+    std::lock_guard lock(langInterfaceMutex());
+    return langInterface();
+}
+
+int GetLanguageCodeForLangInterface()
+{
+    return GetLangInterface() == QLatin1String("uk") ? 1 : 0;
+}
+
+QString DateAsString(int lang, const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    const int l = lang == 0 ? 0 : 1;
+    return QStringLiteral("%1 ").arg(date.day(), 2, 10, QLatin1Char('0')) + MonthGenitive[l][date.month() - 1] +
+           QString::number(date.year()) + (l == 0 ? QStringLiteral(" г.") : QStringLiteral(" р."));
+}
+
+QString GetMonthName(int month, int lang)
+{
+    if (month < 1 || month > 12)
+        return QString();
+    return MonthNominative[lang == 0 ? 0 : 1][month - 1];
+}
+
+QString GetQVGDateTimeStringLong(int lang, const QDate &date)
+{
+    if (lang != 0 && lang != 1)
+        return QLocale::system().toString(date, QLocale::LongFormat);
+    if (!date.isValid())
+        return QString();
+    const QString month = LowerWin1251(MonthGenitive[lang][date.month() - 1]);
+    return QString::number(date.day()) + QLatin1Char(' ') + month + QString::number(date.year()) +
+           (lang == 0 ? QStringLiteral(" г.") : QStringLiteral(" р."));
+}
+
+QDateTime ConvertToDateTime(const QString &text)
+{
+    QDateTime value;
+    switch (readDateText(text, value)) {
+    case TDateRead::Ok:
+        return value;
+    case TDateRead::WrongParts:
+        return QDateTime::currentDateTime();
+    case TDateRead::Invalid:
+        break;
+    }
+    throw EInvalid(QStringLiteral("Invalid date: \"%1\"").arg(text).toStdString());
+}
+
+std::optional<QDateTime> TryConvertToDateTime(const QString &text)
+{
+    QDateTime value;
+    if (readDateText(text, value) == TDateRead::Ok)
+        return value;
+    return std::nullopt;
+}
+
+QString MoneyAsString(bool withKop, int lang, double amount)
+{
+    const double a = std::fabs(amount);
+    const double whole = withKop ? std::trunc(a) : a;
+    const QString digits = QString::number(RoundF(0, whole), 'f', 0);
+    const bool hasWords = lang == 0 || lang == 1;
+    const TMoneyWords &w = MoneyWords[lang == 1 ? 1 : 0];
+
+    QString words;
+    QString currency = HrnMany;
+    if (hasWords) {
+        if (digits == QLatin1String("0")) {
+            words = w.Zero;
+        } else {
+            const int n = static_cast<int>(digits.size());
+            auto digitAt = [&](int fromRight) { return fromRight < n ? digits[n - 1 - fromRight].digitValue() : 0; };
+            for (int group = 1; (group - 1) * 3 < n; ++group) {
+                const int base = (group - 1) * 3;
+                words.prepend(groupWords(w, group, digitAt(base + 2), digitAt(base + 1), digitAt(base), currency));
+            }
+        }
+        words += currency;
+    }
+    if (withKop) {
+        const auto kop = static_cast<int64_t>(RoundF(0, (a - whole) * 100));
+        words += QStringLiteral(" %1 ").arg(kop, 2, 10, QLatin1Char('0')) + (hasWords ? kopWord(w, kop) : QString());
+    }
+    return words;
+}
+
+QString ValidateFileNameString(const QByteArray &ru, const QByteArray &ua)
+{
+    QByteArray bytes = GetLanguageCodeForLangInterface() > 0 && !ua.isEmpty() ? ua : ru;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned r = static_cast<unsigned>((i + 1) % 8);
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        bytes[i] = static_cast<char>(static_cast<unsigned char>((b >> r) | (b << ((8 - r) % 8))));
+    }
+    return FromWin1251(bytes);
 }

@@ -4,8 +4,12 @@
 
 #include "UtilSaveStream.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // Error of the helper unit's own kind (a text that is not a number, ...).
@@ -68,3 +72,44 @@ inline const QString &GetLangString(int lang, const QString &ru, const QString &
 }
 // The other language: 0 for 1, else 1.
 inline int GetAlterLang(int lang) { return lang == 1 ? 0 : 1; }
+
+// A fresh identifier: 36 characters, upper-case hexadecimal digits in groups
+// of 8-4-4-4-12 joined by "-", without braces.
+QString GetNewId();
+
+// The language of the user interface ("uk", "ru", ...), as the translation
+// layer reports it when the language is chosen or switched; "uk" until then.
+void SetLangInterface(const QString &code);
+QString GetLangInterface();
+// 1 when the interface language is "uk", else 0.
+int GetLanguageCodeForLangInterface();
+
+// The long printed date: «05 Березня 2024 р.» (1) or «05 Марта 2024 г.» (0).
+QString DateAsString(int lang, const QDate &date);
+// The month's name in the nominative with a trailing blank (any code other
+// than 0 gives Ukrainian); empty for a month outside 1-12.
+QString GetMonthName(int month, int lang);
+// The long date text: «5 марта 2024 г.» (0), «5 березня 2024 р.» (1), or the
+// system locale's long date for other codes.
+QString GetQVGDateTimeStringLong(int lang, const QDate &date);
+
+// A date-time read from a numeric date text of an outside service:
+// "yyyy.mm.dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss" (separators "-",
+// ":", "." and blanks), also the ISO form with "T" and optionally fractional
+// seconds and a zone suffix ("Z", "+02:00"; the result is then local time).
+// A text with another number of parts gives the current date and time; parts
+// that make no valid date raise EInvalid.
+QDateTime ConvertToDateTime(const QString &text);
+// The same reading for callers that must know: no value when the text is not
+// a date.
+std::optional<QDateTime> TryConvertToDateTime(const QString &text);
+
+// The amount in hryvnias written in words (0 Russian, 1 Ukrainian), with the
+// kopecks as digits and word when asked. Negative amounts are written by
+// their magnitude.
+QString MoneyAsString(bool withKop, int lang, double amount);
+
+// The display text of a text the program stores scrambled: the Ukrainian
+// variant when the interface is Ukrainian and one is given, else the Russian
+// one; each byte at 1-based position p rotated right by p mod 8 bits.
+QString ValidateFileNameString(const QByteArray &ru, const QByteArray &ua = QByteArray());
