@@ -413,6 +413,17 @@ bool CompareStrLike(const QString &pattern, const QString &text, QChar runWildca
     return true;
 }
 
+int CompareTextLatin(const QString &a, const QString &b)
+{
+    auto fold = [](QString s) {
+        for (QChar &c : s)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 32);
+        return s;
+    };
+    return CompareWin1251(fold(a), fold(b));
+}
+
 bool IsDigitText(QStringView text)
 {
     if (text.isEmpty())

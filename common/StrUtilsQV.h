@@ -120,6 +120,10 @@ int CompareByLetterNumber(const QString &a, const QString &b, Qt::CaseSensitivit
 int CompareListByLetterNumber(const QStringList &list, int index1, int index2,
                               Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
+// Order of two texts by their Windows-1251 bytes with the case of Latin
+// letters ignored (<0, 0, >0).
+int CompareTextLatin(const QString &a, const QString &b);
+
 // A non-empty run of the digits 0-9.
 bool IsDigitText(QStringView text);
 // Order of two digit texts as non-negative integers of any length.

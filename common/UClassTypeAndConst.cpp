@@ -1,5 +1,6 @@
 #include "UClassTypeAndConst.h"
 
+#include "StrUtilsQV.h"
 #include "UClassVidZatrat.h"
 #include "Util.h"
 #include "Win1251.h"
@@ -154,23 +155,6 @@ QString buildVariantSmetaProp(int lang, int propNo)
 }
 
 bool sameText(const QString &a, const QString &b) { return CompareTextWin1251(a, b) == 0; }
-
-// Letter case of Latin letters ignored, every other character exact.
-bool sameTextLatin(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x -= 32;
-        if (y >= u'a' && y <= u'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 template <size_t N>
 int addStages(TTextWithIdList &list, int id, const TStadiitView (&stages)[N])
@@ -399,5 +383,5 @@ QString GetTextRuByBooleanIsPokazStoimost(bool value, int lang)
 
 bool GetBooleanByTextRuIsPokazStoimost(const QString &text)
 {
-    return sameTextLatin(text, PokazStoimostTrue.Ru) || sameTextLatin(text, PokazStoimostTrue.Ua);
+    return CompareTextLatin(text, PokazStoimostTrue.Ru) == 0 || CompareTextLatin(text, PokazStoimostTrue.Ua) == 0;
 }
