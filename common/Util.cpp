@@ -1,6 +1,7 @@
 #include "Util.h"
 
 #include "RegionalSettings.h"
+#include "StrUtilsQV.h"
 #include "Win1251.h"
 
 #include <QLocale>
@@ -765,4 +766,23 @@ QString ValidateFileNameString(const QByteArray &ru, const QByteArray &ua)
         bytes[i] = static_cast<char>(static_cast<unsigned char>((b >> r) | (b << ((8 - r) % 8))));
     }
     return FromWin1251(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Versions.
+
+int CompareVersionsForUpdate(const QString &version1, const QString &version2)
+{
+    static const QRegularExpression separators(QStringLiteral("[. ]"));
+    const QStringList a = version1.split(separators, Qt::SkipEmptyParts);
+    const QStringList b = version2.split(separators, Qt::SkipEmptyParts);
+    if (a.size() != b.size())
+        return 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!IsDigitText(a[i]) || !IsDigitText(b[i]))
+            return 0;
+        if (const int r = CompareDigitTexts(a[i], b[i]); r != 0)
+            return r;
+    }
+    return 0;
 }

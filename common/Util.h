@@ -113,3 +113,11 @@ QString MoneyAsString(bool withKop, int lang, double amount);
 // variant when the interface is Ukrainian and one is given, else the Russian
 // one; each byte at 1-based position p rotated right by p mod 8 bits.
 QString ValidateFileNameString(const QByteArray &ru, const QByteArray &ua = QByteArray());
+
+// ---------------------------------------------------------------------------
+// Versions.
+
+// Order of two dotted version numbers (blanks also separate parts): 1 when
+// the first is later, -1 when earlier; 0 when equal, when the numbers of
+// parts differ or when a part is not a number.
+int CompareVersionsForUpdate(const QString &version1, const QString &version2);

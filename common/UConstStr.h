@@ -1,0 +1,42 @@
+#pragma once
+// Program-wide constants and the few settings of the program that are fixed
+// at start.
+
+#include "UClassTypeAndConst.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Title of the application and caption of message boxes.
+inline const QString ProgramName = QStringLiteral("Ольвента - БОРВИНА");
+// Font of menus and tool bars of the main windows.
+inline const QString FFontMenu = QStringLiteral("Verdana");
+inline constexpr int FFontMenuSize = 9;
+// Date of the program version by language (0 Russian, 1 Ukrainian).
+inline const QString stClientDateVersion[2] = {QStringLiteral("03 августа 2026г."), QStringLiteral("03 серпня 2026р.")};
+// The language captions: by interface language, then language.
+inline const QString (&LangCaption)[2][2] = LangArr;
+
+// Language index of the user interface at start.
+inline int Language = 0;
+// Folder of the page swap files of the page recorder (empty: the default).
+inline QString sPagesSwapPath;
+// The program's temporary folder; set at start.
+inline QString TempQVDir;
+// Splash-screen mode; set at start.
+inline int ShowZastavka = 0;
+
+// Switches of the build: large tool buttons, development features,
+// normative-base editor features.
+inline constexpr bool flLargeBtn = false;
+inline constexpr bool flDevelMode = false;
+inline constexpr bool flEditorMode = false;
+
+// The program's release as two-digit year and quarter: archives made by a
+// later release are refused.
+inline constexpr int RoundKG = 26;
+inline constexpr int RoundT = 3;
+
+// Signature at the start of every client-server request.
+inline constexpr uint16_t CallSig = 0x45BB;
