@@ -185,8 +185,8 @@ int valByName(const TTwoNames (&names)[N], const QString &name)
 
 } // namespace
 
-const QString ListSmetaProp[2][SmetaPropCount] = {
-    {
+const std::array<std::array<QString, SmetaPropCount>, 2> ListSmetaProp = [] {
+    std::array<std::array<QString, SmetaPropCount>, 2> t{{{
         QStringLiteral("Стадия проектирования"),
         QStringLiteral("Наименование объекта строительства"),
         QStringLiteral("Наименование проектной организации"),
@@ -220,44 +220,19 @@ const QString ListSmetaProp[2][SmetaPropCount] = {
         QStringLiteral("Суммировать округленные значения по базовой цене"),
         QStringLiteral("Минимальная заработная плата"),
         QStringLiteral("Учитывать стоимость экспертизы в сводной смете"),
-    },
-    {
-        QStringLiteral("Стадия проектирования"),
-        QStringLiteral("Наименование объекта строительства, стадии проектирования, вида проектных или "
-                       "изыскательских работ"),
-        QStringLiteral("Наименование проектной организации"),
-        QStringLiteral("Наименование организации заказчика"),
-        QStringLiteral("Приложение"),
-        QStringLiteral("Номер договора"),
-        QStringLiteral("Дата договора"),
-        QStringLiteral("Номер заказа"),
-        QStringLiteral("Адрес объекта"),
-        QStringLiteral("Вид затрат"),
-        QStringLiteral("Количество знаков после запятой"),
-        QStringLiteral("Язык печатных документов"),
-        QStringLiteral("Система налогообложения"),
-        QStringLiteral("Категория сложности"),
-        QStringLiteral("Набор стадий проектирования"),
-        QStringLiteral("Стоимость СМР, тыс. грн."),
-        QStringLiteral("Тип расчета сметы"),
-        QStringLiteral("Тип расчета сметы, СМР"),
-        QStringLiteral("Площадь здания, м2"),
-        QStringLiteral("Стоимость одного м2, грн."),
-        QStringLiteral("Коэффициент 0.91 (ДСТУ Б Д.1.1-7:2013 п.5.2.1)"),
-        QStringLiteral("Вид выполняемых работ"),
-        QStringLiteral("Наименование сметы (вида проектных или изыскательских работ)"),
-        QStringLiteral("Не является объектом НДС (п.186.3 НКУ). Исключить из расчета НДС."),
-        QStringLiteral("Стоимость оборудования, тыс. грн."),
-        QStringLiteral("Правила определения стоимости"),
-        QStringLiteral("Класс последствий"),
-        QStringLiteral("Категория сложности"),
-        QStringLiteral("Тип расчета"),
-        QStringLiteral("Показатель стоимости за 1 чел.-день, грн."),
-        QStringLiteral("Суммировать округленные значения по базовой цене"),
-        QStringLiteral("Минимальная заработная плата, грн"),
-        QStringLiteral("Учитывать стоимость экспертизы в сводной смете"),
-    },
-};
+    }}};
+    // The estimates' captions differ from the project's in a few places.
+    t[1] = t[0];
+    t[1][1] = QStringLiteral("Наименование объекта строительства, стадии проектирования, вида проектных или "
+                             "изыскательских работ");
+    t[1][17] = QStringLiteral("Тип расчета сметы, СМР");
+    t[1][18] = QStringLiteral("Площадь здания, м2");
+    t[1][19] = QStringLiteral("Стоимость одного м2, грн.");
+    t[1][22] = QStringLiteral("Наименование сметы (вида проектных или изыскательских работ)");
+    t[1][24] = QStringLiteral("Стоимость оборудования, тыс. грн.");
+    t[1][31] = QStringLiteral("Минимальная заработная плата, грн");
+    return t;
+}();
 
 const int SPOrder[SmetaPropCount] = {0,  9,  1,  22, 17, 2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14,
                                      15, 24, 16, 18, 19, 20, 21, 23, 25, 26, 27, 28, 29, 30, 31, 32};

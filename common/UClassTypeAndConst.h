@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // Captions of the two languages (by interface language, then language).
@@ -87,7 +88,8 @@ inline const QString TypeSmetaNameArr[2][TypeSmetaCount] = {
 // Estimate properties: captions (interface texts, two variants), pick lists
 // and display order.
 inline constexpr int SmetaPropCount = 33;
-extern const QString ListSmetaProp[2][SmetaPropCount];
+// Row 0 names the project's properties, row 1 the estimates'.
+extern const std::array<std::array<QString, SmetaPropCount>, 2> ListSmetaProp;
 extern const int SPOrder[SmetaPropCount];
 // The pick list of a property in a language, as a comma text of quoted
 // items; empty for properties without a pick list or outside 0-32.
