@@ -15,7 +15,7 @@ int langIndex(int lang) { return lang == 1 ? 1 : 0; }
 
 struct TTwoNames {
     QString Ru, Ua;
-    const QString &Get(int lang) const { return GetLangString(lang, Ru, Ua); }
+    const QString &Get(int lang) const { return lang == 1 ? Ua : Ru; }
     bool Is(const QString &name) const { return name == Ru || name == Ua; }
 };
 

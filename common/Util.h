@@ -66,7 +66,7 @@ bool Str_is_int(const QString &text, int &value);
 // Language codes: 0 Russian, 1 Ukrainian.
 
 // The Ukrainian text when the code is 1, else the Russian text.
-inline const QString &GetLangString(int lang, const QString &ru, const QString &ua)
+inline QString GetLangString(int lang, const QString &ru, const QString &ua)
 {
     return lang == 1 ? ua : ru;
 }
