@@ -2,7 +2,7 @@
 // Basis codes of normative records («К1-12-5», «ОР91-12-3»). They are stored in
 // a full form of five right-aligned, "0"-padded parts of 4 characters (20 in
 // all), so that they sort and compare as plain texts, and shown in a short
-// form without the padding. Part 1 is the book, the table follows it (4 or 8
+// form without the padding. The first part is the book, the table follows it (4 or 8
 // characters), the rest is the rate number.
 
 #include <QString>
