@@ -12,13 +12,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class TStreamCipher {
 public:
     virtual ~TStreamCipher() = default;
 
     // Keys the cipher with the Windows-1251 bytes of the key text, taken up
-    // to the class's limit or up to the first zero character. A key text
-    // that gives no bytes leaves the cipher as it was.
+    // to the cipher's longest key or up to the first zero character. A key
+    // text that gives no bytes leaves the cipher as it was.
     void Init(const QString &keyText);
     // Pads the stream and enciphers its whole contents in place; leaves it
     // at position 0. Raises ECipherError when the object was never keyed.
@@ -28,55 +30,31 @@ public:
     // data: ECipherError, and the stream is left untouched.
     void LoadFromStream(TMemoryStream &stream) const;
 
-    bool IsKeyed() const { return Cipher().IsKeyed(); }
+    bool IsKeyed() const { return FCipher->IsKeyed(); }
 
 protected:
-    explicit TStreamCipher(int maxKeyBytes) : FMaxKeyBytes(maxKeyBytes) {}
-    virtual const TBlockCipher64 &Cipher() const = 0;
-    // key holds 1 to the class's limit of bytes.
-    virtual void SetKey(const QByteArray &key) = 0;
+    explicit TStreamCipher(std::unique_ptr<TBlockCipher64> cipher) : FCipher(std::move(cipher)) {}
 
 private:
-    int FMaxKeyBytes;
+    std::unique_ptr<TBlockCipher64> FCipher;
 };
 
 // IDEA; at most 16 key bytes, padded with zero bytes to 128 bits.
 class TStreamI : public TStreamCipher {
 public:
-    TStreamI() : TStreamCipher(16) {}
-
-protected:
-    const TBlockCipher64 &Cipher() const override { return FCipher; }
-    void SetKey(const QByteArray &key) override;
-
-private:
-    TIdeaCipher FCipher;
+    TStreamI() : TStreamCipher(std::make_unique<TIdeaCipher>()) {}
 };
 
 // Blowfish; at most 56 key bytes.
 class TStreamBF : public TStreamCipher {
 public:
-    TStreamBF() : TStreamCipher(56) {}
-
-protected:
-    const TBlockCipher64 &Cipher() const override { return FCipher; }
-    void SetKey(const QByteArray &key) override;
-
-private:
-    TBlowfishCipher FCipher;
+    TStreamBF() : TStreamCipher(std::make_unique<TBlowfishCipher>()) {}
 };
 
 // CAST-128; at most 16 key bytes (12 rounds for keys of up to 10 bytes).
 class TStreamC : public TStreamCipher {
 public:
-    TStreamC() : TStreamCipher(16) {}
-
-protected:
-    const TBlockCipher64 &Cipher() const override { return FCipher; }
-    void SetKey(const QByteArray &key) override;
-
-private:
-    TCast128Cipher FCipher;
+    TStreamC() : TStreamCipher(std::make_unique<TCast128Cipher>()) {}
 };
 
 // The shipped value of the pass phrase of the client-server exchange. The

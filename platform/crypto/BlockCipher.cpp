@@ -1,5 +1,14 @@
 #include "BlockCiphers.h"
 
+void TBlockCipher64::SetKey(const uint8_t *key, size_t size)
+{
+    if (size == 0 || size > MaxKeySize())
+        throw ECipherError("A key of " + std::to_string(size) + " bytes does not fit the cipher (1 to "
+                           + std::to_string(MaxKeySize()) + ")");
+    Schedule(key, size);
+    FKeyed = true;
+}
+
 void TBlockCipher64::Check(size_t size) const
 {
     if (!FKeyed)

@@ -21,29 +21,35 @@ public:
 
     virtual ~TBlockCipher64() = default;
 
+    // The longest key in bytes.
+    virtual size_t MaxKeySize() const = 0;
+    // Keys the cipher with 1 to MaxKeySize() bytes; ECipherError otherwise.
+    void SetKey(const uint8_t *key, size_t size);
     bool IsKeyed() const { return FKeyed; }
+
     // Both raise ECipherError when the cipher is not keyed or size is not a
     // multiple of the block size; nothing is changed then.
     void EncryptECB(uint8_t *data, size_t size) const;
     void DecryptECB(uint8_t *data, size_t size) const;
 
 protected:
+    virtual void Schedule(const uint8_t *key, size_t size) = 0;
     virtual void EncryptBlocks(uint8_t *data, size_t blocks) const = 0;
     virtual void DecryptBlocks(uint8_t *data, size_t blocks) const = 0;
-    void SetKeyed() { FKeyed = true; }
 
 private:
     void Check(size_t size) const;
     bool FKeyed = false;
 };
 
-// IDEA: 128-bit key, 8.5 rounds, 16-bit big-endian words.
+// IDEA: 128-bit key (a shorter one is padded on the right with zero bytes),
+// 8.5 rounds on 16-bit big-endian words.
 class TIdeaCipher : public TBlockCipher64 {
 public:
-    static constexpr size_t KeySize = 16;
-    void SetKey(const uint8_t (&key)[KeySize]);
+    size_t MaxKeySize() const override { return 16; }
 
 protected:
+    void Schedule(const uint8_t *key, size_t size) override;
     void EncryptBlocks(uint8_t *data, size_t blocks) const override;
     void DecryptBlocks(uint8_t *data, size_t blocks) const override;
 
@@ -52,39 +58,33 @@ private:
     uint16_t FDecKeys[52] = {};
 };
 
-// Blowfish: keys of 1 to 56 bytes.
-class TBlowfishCipher : public TBlockCipher64 {
+// The ciphers that OpenSSL computes for us.
+class TOpenSslCipher : public TBlockCipher64 {
 public:
-    static constexpr size_t MaxKeySize = 56;
-    TBlowfishCipher();
-    ~TBlowfishCipher() override;
-    // Raises ECipherError for an empty or too long key.
-    void SetKey(const uint8_t *key, size_t size);
+    ~TOpenSslCipher() override;
+    size_t MaxKeySize() const override;
 
 protected:
+    enum class Algorithm { Blowfish, Cast128 };
+    explicit TOpenSslCipher(Algorithm algorithm);
+    void Schedule(const uint8_t *key, size_t size) override;
     void EncryptBlocks(uint8_t *data, size_t blocks) const override;
     void DecryptBlocks(uint8_t *data, size_t blocks) const override;
 
 private:
-    struct Schedule;
-    std::unique_ptr<Schedule> FKey;
+    struct TKeySchedule;
+    std::unique_ptr<TKeySchedule> FKey;
+};
+
+// Blowfish: keys of 1 to 56 bytes.
+class TBlowfishCipher : public TOpenSslCipher {
+public:
+    TBlowfishCipher() : TOpenSslCipher(Algorithm::Blowfish) {}
 };
 
 // CAST-128: keys of 1 to 16 bytes, padded with zero bytes to 128 bits; keys
 // of up to 80 bits run 12 rounds, longer ones 16 (RFC 2144).
-class TCast128Cipher : public TBlockCipher64 {
+class TCast128Cipher : public TOpenSslCipher {
 public:
-    static constexpr size_t MaxKeySize = 16;
-    TCast128Cipher();
-    ~TCast128Cipher() override;
-    // Raises ECipherError for an empty or too long key.
-    void SetKey(const uint8_t *key, size_t size);
-
-protected:
-    void EncryptBlocks(uint8_t *data, size_t blocks) const override;
-    void DecryptBlocks(uint8_t *data, size_t blocks) const override;
-
-private:
-    struct Schedule;
-    std::unique_ptr<Schedule> FKey;
+    TCast128Cipher() : TOpenSslCipher(Algorithm::Cast128) {}
 };

@@ -81,12 +81,13 @@ void cryptBlocks(const uint16_t *k, uint8_t *data, size_t blocks)
 
 } // namespace
 
-void TIdeaCipher::SetKey(const uint8_t (&key)[KeySize])
+void TIdeaCipher::Schedule(const uint8_t *key, size_t size)
 {
     // The 52 subkeys are successive 16-bit pieces of the key, rotated left by
     // 25 bits after every eight.
-    uint8_t k[KeySize];
-    std::copy(key, key + KeySize, k);
+    constexpr size_t KeySize = 16;
+    uint8_t k[KeySize] = {};
+    std::copy(key, key + size, k);
     for (int i = 0; i < 52; ++i) {
         const int j = i % 8;
         if (i > 0 && j == 0) {
@@ -119,7 +120,6 @@ void TIdeaCipher::SetKey(const uint8_t (&key)[KeySize])
             d[6 * r + 5] = e[src - 1];
         }
     }
-    SetKeyed();
 }
 
 void TIdeaCipher::EncryptBlocks(uint8_t *data, size_t blocks) const { cryptBlocks(FEncKeys, data, blocks); }

@@ -9,60 +9,52 @@
 #include <openssl/cast.h>
 #include <openssl/crypto.h>
 
-struct TBlowfishCipher::Schedule {
-    BF_KEY Key;
-    ~Schedule() { OPENSSL_cleanse(&Key, sizeof Key); }
+struct TOpenSslCipher::TKeySchedule {
+    Algorithm Alg;
+    union {
+        BF_KEY Bf;
+        CAST_KEY Cast;
+    };
+    ~TKeySchedule() { OPENSSL_cleanse(this, sizeof *this); }
 };
 
-struct TCast128Cipher::Schedule {
-    CAST_KEY Key;
-    ~Schedule() { OPENSSL_cleanse(&Key, sizeof Key); }
-};
-
-TBlowfishCipher::TBlowfishCipher() : FKey(std::make_unique<Schedule>()) {}
-TBlowfishCipher::~TBlowfishCipher() = default;
-
-void TBlowfishCipher::SetKey(const uint8_t *key, size_t size)
+TOpenSslCipher::TOpenSslCipher(Algorithm algorithm) : FKey(std::make_unique<TKeySchedule>())
 {
-    if (size == 0 || size > MaxKeySize)
-        throw ECipherError("A Blowfish key takes 1 to 56 bytes");
-    BF_set_key(&FKey->Key, static_cast<int>(size), key);
-    SetKeyed();
+    FKey->Alg = algorithm;
 }
 
-void TBlowfishCipher::EncryptBlocks(uint8_t *data, size_t blocks) const
+TOpenSslCipher::~TOpenSslCipher() = default;
+
+size_t TOpenSslCipher::MaxKeySize() const { return FKey->Alg == Algorithm::Blowfish ? 56 : 16; }
+
+void TOpenSslCipher::Schedule(const uint8_t *key, size_t size)
 {
-    for (size_t i = 0; i < blocks; ++i, data += 8)
-        BF_ecb_encrypt(data, data, &FKey->Key, BF_ENCRYPT);
+    // For CAST-128 OpenSSL pads the key with zero bytes and picks 12 rounds
+    // for keys of up to 10 bytes, as RFC 2144 prescribes.
+    if (FKey->Alg == Algorithm::Blowfish)
+        BF_set_key(&FKey->Bf, static_cast<int>(size), key);
+    else
+        CAST_set_key(&FKey->Cast, static_cast<int>(size), key);
 }
 
-void TBlowfishCipher::DecryptBlocks(uint8_t *data, size_t blocks) const
+void TOpenSslCipher::EncryptBlocks(uint8_t *data, size_t blocks) const
 {
-    for (size_t i = 0; i < blocks; ++i, data += 8)
-        BF_ecb_encrypt(data, data, &FKey->Key, BF_DECRYPT);
+    if (FKey->Alg == Algorithm::Blowfish) {
+        for (size_t i = 0; i < blocks; ++i, data += 8)
+            BF_ecb_encrypt(data, data, &FKey->Bf, BF_ENCRYPT);
+    } else {
+        for (size_t i = 0; i < blocks; ++i, data += 8)
+            CAST_ecb_encrypt(data, data, &FKey->Cast, CAST_ENCRYPT);
+    }
 }
 
-TCast128Cipher::TCast128Cipher() : FKey(std::make_unique<Schedule>()) {}
-TCast128Cipher::~TCast128Cipher() = default;
-
-void TCast128Cipher::SetKey(const uint8_t *key, size_t size)
+void TOpenSslCipher::DecryptBlocks(uint8_t *data, size_t blocks) const
 {
-    if (size == 0 || size > MaxKeySize)
-        throw ECipherError("A CAST-128 key takes 1 to 16 bytes");
-    // OpenSSL pads the key with zero bytes and picks 12 rounds for keys of
-    // up to 10 bytes, as RFC 2144 prescribes.
-    CAST_set_key(&FKey->Key, static_cast<int>(size), key);
-    SetKeyed();
-}
-
-void TCast128Cipher::EncryptBlocks(uint8_t *data, size_t blocks) const
-{
-    for (size_t i = 0; i < blocks; ++i, data += 8)
-        CAST_ecb_encrypt(data, data, &FKey->Key, CAST_ENCRYPT);
-}
-
-void TCast128Cipher::DecryptBlocks(uint8_t *data, size_t blocks) const
-{
-    for (size_t i = 0; i < blocks; ++i, data += 8)
-        CAST_ecb_encrypt(data, data, &FKey->Key, CAST_DECRYPT);
+    if (FKey->Alg == Algorithm::Blowfish) {
+        for (size_t i = 0; i < blocks; ++i, data += 8)
+            BF_ecb_encrypt(data, data, &FKey->Bf, BF_DECRYPT);
+    } else {
+        for (size_t i = 0; i < blocks; ++i, data += 8)
+            CAST_ecb_encrypt(data, data, &FKey->Cast, CAST_DECRYPT);
+    }
 }

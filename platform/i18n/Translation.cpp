@@ -45,48 +45,53 @@ Catalogues &catalogues()
     return c;
 }
 
+// Runs f on the catalogues with their lock held.
+template <typename F>
+auto withCatalogues(F &&f)
+{
+    Catalogues &c = catalogues();
+    QMutexLocker lock(&c.Lock);
+    return f(c);
+}
+
 } // namespace
 
 QString TrDomain(const QString &domain, const QString &text)
 {
     if (text.isEmpty())
         return text;
-    Catalogues &c = catalogues();
-    QMutexLocker lock(&c.Lock);
-    const QString *t = c.Domain(domain).Find(text);
-    return t && !t->isEmpty() ? *t : text;
+    return withCatalogues([&](Catalogues &c) {
+        const QString *t = c.Domain(domain).Find(text);
+        return t && !t->isEmpty() ? *t : text;
+    });
 }
 
 QString Tr(const QString &text) { return TrDomain(DomainDefault, text); }
 
 void UseLanguage(const QString &language)
 {
-    Catalogues &c = catalogues();
-    QMutexLocker lock(&c.Lock);
-    if (c.Language == language)
-        return;
-    c.Language = language;
-    c.ByDomain.clear();
+    withCatalogues([&](Catalogues &c) {
+        if (c.Language != language) {
+            c.Language = language;
+            c.ByDomain.clear();
+        }
+    });
 }
 
 QString CurrentLanguage()
 {
-    Catalogues &c = catalogues();
-    QMutexLocker lock(&c.Lock);
-    return c.Language;
+    return withCatalogues([](Catalogues &c) { return c.Language; });
 }
 
 void SetLocaleDir(const QString &dir)
 {
-    Catalogues &c = catalogues();
-    QMutexLocker lock(&c.Lock);
-    c.Dir = dir;
-    c.ByDomain.clear();
+    withCatalogues([&](Catalogues &c) {
+        c.Dir = dir;
+        c.ByDomain.clear();
+    });
 }
 
 QString LocaleDir()
 {
-    Catalogues &c = catalogues();
-    QMutexLocker lock(&c.Lock);
-    return c.Dir;
+    return withCatalogues([](Catalogues &c) { return c.Dir; });
 }

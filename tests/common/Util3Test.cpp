@@ -104,7 +104,7 @@ TEST(StreamCipher, IdeaKeyIsPaddedWithZerosAndCutAt16)
 {
     TIdeaCipher direct;
     const uint8_t key[16] = {'a', 'b', 'c'};
-    direct.SetKey(key);
+    direct.SetKey(key, sizeof key);
     QByteArray expected = RfcBlock;
     direct.EncryptECB(reinterpret_cast<uint8_t *>(expected.data()), 8);
 

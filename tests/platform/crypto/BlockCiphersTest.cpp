@@ -17,21 +17,28 @@ struct Vector {
 uint8_t *bytes(QByteArray &b) { return reinterpret_cast<uint8_t *>(b.data()); }
 const uint8_t *bytes(const QByteArray &b) { return reinterpret_cast<const uint8_t *>(b.constData()); }
 
-// Enciphers the plain text, expects the cipher text, and deciphers it back.
-void CheckRoundTrip(const TBlockCipher64 &c, const Vector &v)
+// Keys a fresh cipher with each vector's key, enciphers the plain text,
+// expects the cipher text, and deciphers it back.
+template <class TCipher>
+void CheckVectors(std::initializer_list<Vector> vectors)
 {
-    QByteArray data = Hex(v.Plain);
-    c.EncryptECB(bytes(data), data.size());
-    EXPECT_EQ(data.toHex().toUpper(), QByteArray(v.Cipher)) << "key " << v.Key << ", plain " << v.Plain;
-    c.DecryptECB(bytes(data), data.size());
-    EXPECT_EQ(data, Hex(v.Plain)) << "key " << v.Key;
+    for (const Vector &v : vectors) {
+        TCipher c;
+        const QByteArray key = Hex(v.Key);
+        c.SetKey(bytes(key), key.size());
+        QByteArray data = Hex(v.Plain);
+        c.EncryptECB(bytes(data), data.size());
+        EXPECT_EQ(data.toHex().toUpper(), QByteArray(v.Cipher)) << "key " << v.Key << ", plain " << v.Plain;
+        c.DecryptECB(bytes(data), data.size());
+        EXPECT_EQ(data, Hex(v.Plain)) << "key " << v.Key;
+    }
 }
 
 } // namespace
 
 TEST(Idea, KnownAnswers)
 {
-    const Vector vectors[] = {
+    CheckVectors<TIdeaCipher>({
         {"00010002000300040005000600070008", "0000000100020003", "11FBED2B01986DE5"},
         {"00010002000300040005000600070008", "0102030405060708", "540E5FEA18C2F8B1"},
         {"00010002000300040005000600070008", "0019324B647D96AF", "9F0A0AB6E10CED78"},
@@ -43,36 +50,22 @@ TEST(Idea, KnownAnswers)
         {"006400C8012C019001F4025802BC0320", "05320A6414C819FA", "65BE87E7A2538AED"},
         {"2BD6459F82C5B300952C49104881FF48", "F129A6601EF62A47", "EA024714AD5C4D84"},
         {"000102030405060708090A0B0C0D0E0F", "DB2D4A92AA68273F", "0011223344556677"},
-    };
-    for (const Vector &v : vectors) {
-        TIdeaCipher c;
-        uint8_t key[TIdeaCipher::KeySize];
-        const QByteArray k = Hex(v.Key);
-        std::copy(k.begin(), k.end(), key);
-        c.SetKey(key);
-        CheckRoundTrip(c, v);
-    }
+    });
 }
 
 TEST(Cast128, Rfc2144KnownAnswersForEveryKeyLength)
 {
     // 128-bit (16 rounds), 80-bit and 40-bit keys (12 rounds).
-    const Vector vectors[] = {
+    CheckVectors<TCast128Cipher>({
         {"0123456712345678234567893456789A", "0123456789ABCDEF", "238B4FE5847E44B2"},
         {"01234567123456782345", "0123456789ABCDEF", "EB6A711A2C02271B"},
         {"0123456712", "0123456789ABCDEF", "7AC816D16E9B302E"},
-    };
-    for (const Vector &v : vectors) {
-        TCast128Cipher c;
-        const QByteArray k = Hex(v.Key);
-        c.SetKey(bytes(k), k.size());
-        CheckRoundTrip(c, v);
-    }
+    });
 }
 
 TEST(Blowfish, EricYoungVectors)
 {
-    const Vector vectors[] = {
+    CheckVectors<TBlowfishCipher>({
         {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
         {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
         {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
@@ -87,13 +80,7 @@ TEST(Blowfish, EricYoungVectors)
         {"F0E1D2C3B4A59687", "FEDCBA9876543210", "E87A244E2CC85E82"},
         {"F0E1D2C3B4A5968778695A4B3C2D1E0F", "FEDCBA9876543210", "93142887EE3BE15C"},
         {"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210", "05044B62FA52D080"},
-    };
-    for (const Vector &v : vectors) {
-        TBlowfishCipher c;
-        const QByteArray k = Hex(v.Key);
-        c.SetKey(bytes(k), k.size());
-        CheckRoundTrip(c, v);
-    }
+    });
 }
 
 TEST(BlockCipher, EcbTreatsEveryBlockAlone)
@@ -121,7 +108,23 @@ TEST(BlockCipher, RefusesWhatItCannotDoAndChangesNothing)
     EXPECT_THROW(c.SetKey(bytes(k), 0), ECipherError);
     const QByteArray tooLong(57, 'k');
     EXPECT_THROW(c.SetKey(bytes(tooLong), tooLong.size()), ECipherError);
-    TCast128Cipher cast;
     const QByteArray seventeen(17, 'k');
+    TCast128Cipher cast;
     EXPECT_THROW(cast.SetKey(bytes(seventeen), seventeen.size()), ECipherError);
+    TIdeaCipher idea;
+    EXPECT_THROW(idea.SetKey(bytes(seventeen), seventeen.size()), ECipherError);
+    EXPECT_FALSE(idea.IsKeyed());
+}
+
+TEST(Idea, ShortKeyIsPaddedWithZeroBytes)
+{
+    const QByteArray shortKey = Hex("2BD6459F82C5B3");
+    const QByteArray fullKey = Hex("2BD6459F82C5B3000000000000000000");
+    TIdeaCipher a, b;
+    a.SetKey(bytes(shortKey), shortKey.size());
+    b.SetKey(bytes(fullKey), fullKey.size());
+    QByteArray x = Hex("F129A6601EF62A47"), y = x;
+    a.EncryptECB(bytes(x), x.size());
+    b.EncryptECB(bytes(y), y.size());
+    EXPECT_EQ(x, y);
 }
