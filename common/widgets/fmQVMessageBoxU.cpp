@@ -114,6 +114,9 @@ TfmQVMessageBox::TfmQVMessageBox(QWidget *parent)
     pnInfo->setOpenLinks(false);
     pnInfo->setOpenExternalLinks(false);
     pnInfo->setFrameShape(QFrame::NoFrame);
+    QPalette windowColour = pnInfo->palette();
+    windowColour.setColor(QPalette::Base, windowColour.color(QPalette::Window));
+    pnInfo->setPalette(windowColour);
     pnInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pnInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont vf(QStringLiteral("Verdana"));
