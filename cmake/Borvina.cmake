@@ -27,12 +27,18 @@ function(borvina_library name)
   borvina_pch(${name})
 endfunction()
 
-# borvina_test(<name> SOURCES ... DEPENDS ...)
-# One GoogleTest executable registered with CTest.
+# borvina_test(<name> [GUI] SOURCES ... DEPENDS ...)
+# One GoogleTest executable registered with CTest. GUI tests get a main that
+# runs a QApplication on the offscreen platform (tests/support/GuiTestMain.cpp).
 function(borvina_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} borvina_test_support GTest::gtest GTest::gtest_main)
+  if(ARG_GUI)
+    set(main borvina_gui_test_support)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} borvina_test_support GTest::gtest ${main})
   borvina_pch(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -20,6 +20,16 @@ TRegionalSettings TRegionalSettings::FromSystem()
         s.DecimalSeparator = dec[0];
     if (grp.size() == 1)
         s.ThousandSeparator = grp[0];
+    // The first character after the hours in the locale's time pattern.
+    const QString tf = loc.timeFormat(QLocale::ShortFormat);
+    for (qsizetype i = 0; i + 1 < tf.size(); ++i) {
+        const QChar c = tf[i + 1];
+        if ((tf[i] == QChar('h') || tf[i] == QChar('H')) && c != QChar('h') && c != QChar('H')) {
+            if (!c.isLetterOrNumber() && !c.isSpace() && c != QChar('\''))
+                s.TimeSeparator = c;
+            break;
+        }
+    }
     return s;
 }
 

@@ -9,6 +9,8 @@ struct TRegionalSettings {
     QChar DecimalSeparator = QChar(',');
     // May be a blank or a no-break space, as the system locale gives it.
     QChar ThousandSeparator = QChar(' ');
+    // Between hours, minutes and seconds.
+    QChar TimeSeparator = QChar(':');
 
     // The settings in force.
     static const TRegionalSettings &Current();

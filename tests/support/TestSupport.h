@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
 // Pins the regional settings for the lifetime of the object.
 class ScopedRegionalSettings {
 public:
@@ -18,3 +20,6 @@ private:
 
 // "01 ff 20" -> bytes; blanks are ignored.
 QByteArray Hex(const char *text);
+
+// Readable QString values in test failure messages.
+void PrintTo(const QString &text, std::ostream *os);

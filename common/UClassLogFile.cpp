@@ -1,0 +1,198 @@
+#include "UClassLogFile.h"
+
+#include "RegionalSettings.h"
+#include "Streams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int MarkerWidth = 80;
+constexpr int RuleWidth = 100;
+const QByteArray LineEnd("\r\n");
+
+QString twoDigits(int v) { return QString::number(v).rightJustified(2, QChar('0')).right(2); }
+
+std::unique_ptr<TLogProgram> &openedLog()
+{
+    static std::unique_ptr<TLogProgram> log;
+    return log;
+}
+
+TLogProgram &fileLessLog()
+{
+    static TLogProgram log;
+    return log;
+}
+
+QString dataRoot()
+{
+    const QString env = qEnvironmentVariable("BORVINA_ROOT");
+    if (!env.isEmpty())
+        return env;
+    if (geteuid() == 0)
+        return QStringLiteral("/var/lib/borvina");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/borvina");
+}
+
+} // namespace
+
+TLogProgram *LogFile = &fileLessLog();
+
+TLogProgram::TLogProgram(const QString &fileName) : FFileName(fileName)
+{
+    QFile f(fileName);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        FSavedBytes = 0;
+}
+
+QString TLogProgram::FormatLine(const QDateTime &at, const QString &text)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    const QChar sep = TRegionalSettings::Current().TimeSeparator;
+    return QChar('[') + twoDigits(d.year() % 100) + QChar('-') + twoDigits(d.month()) + QChar('-')
+         + twoDigits(d.day()) + QChar(']') + twoDigits(t.hour()) + sep + twoDigits(t.minute()) + sep
+         + twoDigits(t.second()) + QStringLiteral(" <") + text + QChar('>');
+}
+
+QString TLogProgram::MarkerLine(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n >= MarkerWidth)
+        return QChar('-') + text + QChar('-');
+    // The text replaces the dashes from the 1-based position p on; for a
+    // 79-character text p is 0 and the line grows to 81 characters.
+    const qsizetype p = (MarkerWidth - n) / 2;
+    return QString(std::max<qsizetype>(p - 1, 0), QChar('-')) + text
+         + QString(MarkerWidth - (p + n - 1), QChar('-'));
+}
+
+void TLogProgram::Write(const QString &text)
+{
+    Add(FormatLine(FClock ? FClock() : QDateTime::currentDateTime(), text));
+}
+
+void TLogProgram::WriteLine(QChar ch) { Add(QString(RuleWidth, ch)); }
+
+void TLogProgram::WriteProcB(const QString &name)
+{
+    Write(QStringLiteral(" "));
+    Write(MarkerLine(QStringLiteral("BEGIN ") + name));
+}
+
+void TLogProgram::WriteProcE(const QString &name) { Write(MarkerLine(QStringLiteral("END ") + name)); }
+
+void TLogProgram::Add(const QString &line)
+{
+    if (FFileName.isEmpty())
+        return;
+    fstl.append(line);
+    if (Save()) {
+        FWarned = false;
+    } else if (!FWarned) {
+        // Said once per run of failures; the lines stay in memory.
+        qWarning("Cannot write the log file %s", qUtf8Printable(FFileName));
+        FWarned = true;
+    }
+}
+
+bool TLogProgram::Save()
+{
+    // While the file still holds exactly what was saved last, the new lines
+    // are appended; otherwise the whole log is written again.
+    if (FSavedBytes >= 0 && QFileInfo(FFileName).size() == FSavedBytes && Append())
+        return true;
+    return Rewrite();
+}
+
+bool TLogProgram::Append()
+{
+    QFile f(FFileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray out;
+    for (qsizetype i = FSavedLines; i < fstl.size(); ++i)
+        out += fstl[i].toUtf8() + LineEnd;
+    if (f.write(out) != out.size() || !f.flush()) {
+        FSavedBytes = -1;
+        return false;
+    }
+    FSavedLines = fstl.size();
+    FSavedBytes += out.size();
+    return true;
+}
+
+bool TLogProgram::Rewrite()
+{
+    QByteArray out;
+    for (const QString &line : std::as_const(fstl))
+        out += line.toUtf8() + LineEnd;
+    QSaveFile f(FFileName);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        FSavedBytes = -1;
+        return false;
+    }
+    FSavedLines = fstl.size();
+    FSavedBytes = out.size();
+    return true;
+}
+
+void TLogProgram::Write(const QString &fileName, const QString &text)
+{
+    QByteArray content;
+    if (QFileInfo::exists(fileName)) {
+        QFile in(fileName);
+        if (!in.open(QIODevice::ReadOnly))
+            throw EStreamError(QStringLiteral("Cannot read %1: %2").arg(fileName, in.errorString()).toStdString());
+        content = in.readAll();
+    }
+    // Lines end with CR LF, LF or CR; the file is saved with CR LF after each.
+    QByteArray out;
+    out.reserve(content.size() + text.size() * 2 + 4);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content[i] != '\r' && content[i] != '\n')
+            continue;
+        out += content.mid(start, i - start) + LineEnd;
+        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < content.size())
+        out += content.mid(start) + LineEnd;
+    out += text.toUtf8() + LineEnd;
+
+    QSaveFile f(fileName);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        throw EStreamError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()).toStdString());
+}
+
+void OpenLogFile(const QString &fileName)
+{
+    auto log = std::make_unique<TLogProgram>(fileName);
+    LogFile = log.get();
+    openedLog() = std::move(log);
+}
+
+QString LogFileNameFor(const QString &exePath)
+{
+    const QFileInfo exe(exePath);
+    const QString name = exe.completeBaseName() + QStringLiteral(".log");
+    const QFileInfo beside(exe.absolutePath() + QChar('/') + name);
+    const bool writable = beside.exists() ? beside.isWritable() : QFileInfo(exe.absolutePath()).isWritable();
+    if (writable)
+        return beside.absoluteFilePath();
+    const QString root = dataRoot();
+    QDir().mkpath(root);
+    return root + QChar('/') + name;
+}

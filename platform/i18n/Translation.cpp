@@ -1,0 +1,97 @@
+#include "Translation.h"
+
+#include "MoCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtDebug>
+
+namespace {
+
+QString exeDir()
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
+}
+
+struct Catalogues {
+    QMutex Lock;
+    QString Language = QStringLiteral("uk");
+    QString Dir = exeDir() + QStringLiteral("/locale");
+    QHash<QString, TMoCatalogue> ByDomain;
+
+    // Called with Lock held.
+    const TMoCatalogue &Domain(const QString &domain)
+    {
+        auto it = ByDomain.find(domain);
+        if (it != ByDomain.end())
+            return it.value();
+        TMoCatalogue c;
+        const QString file = Dir + QChar('/') + Language + QChar('/') + domain + QStringLiteral(".mo");
+        QString error;
+        if (QFileInfo::exists(file) && !c.LoadFromFile(file, &error))
+            qWarning("Translation catalogue %s not read: %s", qUtf8Printable(file), qUtf8Printable(error));
+        return ByDomain.insert(domain, std::move(c)).value();
+    }
+};
+
+Catalogues &catalogues()
+{
+    static Catalogues c;
+    return c;
+}
+
+// Runs f on the catalogues with their lock held.
+template <typename F>
+auto withCatalogues(F &&f)
+{
+    Catalogues &c = catalogues();
+    QMutexLocker lock(&c.Lock);
+    return f(c);
+}
+
+} // namespace
+
+QString TrDomain(const QString &domain, const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return withCatalogues([&](Catalogues &c) {
+        const QString *t = c.Domain(domain).Find(text);
+        return t && !t->isEmpty() ? *t : text;
+    });
+}
+
+QString Tr(const QString &text) { return TrDomain(DomainDefault, text); }
+
+void UseLanguage(const QString &language)
+{
+    withCatalogues([&](Catalogues &c) {
+        if (c.Language != language) {
+            c.Language = language;
+            c.ByDomain.clear();
+        }
+    });
+}
+
+QString CurrentLanguage()
+{
+    return withCatalogues([](Catalogues &c) { return c.Language; });
+}
+
+void SetLocaleDir(const QString &dir)
+{
+    withCatalogues([&](Catalogues &c) {
+        c.Dir = dir;
+        c.ByDomain.clear();
+    });
+}
+
+QString LocaleDir()
+{
+    return withCatalogues([](Catalogues &c) { return c.Dir; });
+}

@@ -1,0 +1,163 @@
+#include "RegionalSettings.h"
+#include "Streams.h"
+#include "TestSupport.h"
+#include "UClassLogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime At(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+QByteArray FileBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    ScopedRegionalSettings Regional;
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(LogFileTest, LineFormat)
+{
+    EXPECT_EQ(TLogProgram::FormatLine(At, QStringLiteral("Запуск приложения")),
+              QStringLiteral("[24-03-05]14:07:09 <Запуск приложения>"));
+    EXPECT_EQ(TLogProgram::FormatLine(QDateTime(QDate(2009, 12, 31), QTime(0, 0, 5)), QString()),
+              QStringLiteral("[09-12-31]00:00:05 <>"));
+
+    TRegionalSettings dots = TRegionalSettings::Current();
+    dots.TimeSeparator = QChar('.');
+    TRegionalSettings::Set(dots);
+    EXPECT_EQ(TLogProgram::FormatLine(At, QStringLiteral("x")), QStringLiteral("[24-03-05]14.07.09 <x>"));
+}
+
+TEST_F(LogFileTest, MarkerGeometry)
+{
+    const QString calc = TLogProgram::MarkerLine(QStringLiteral("BEGIN Calc"));
+    EXPECT_EQ(calc, QString(34, QChar('-')) + QStringLiteral("BEGIN Calc") + QString(36, QChar('-')));
+
+    struct Case {
+        int Length;
+        int Before;
+        int After;
+    };
+    // The text replaces the dashes from the 1-based position (80 - n) div 2.
+    const Case cases[] = {{1, 38, 41}, {9, 34, 37}, {77, 0, 3}, {78, 0, 2}, {79, 0, 2}};
+    for (const Case &c : cases) {
+        const QString text(c.Length, QChar('x'));
+        EXPECT_EQ(TLogProgram::MarkerLine(text), QString(c.Before, QChar('-')) + text + QString(c.After, QChar('-')))
+            << "length " << c.Length;
+    }
+    for (int n : {80, 81, 120}) {
+        const QString text(n, QChar('x'));
+        EXPECT_EQ(TLogProgram::MarkerLine(text), QChar('-') + text + QChar('-'));
+    }
+}
+
+TEST_F(LogFileTest, LinesOfEveryKindAndTheFileAfterEach)
+{
+    WriteFile(Path("Borvina.log"), "the log of the last run\r\n");
+    TLogProgram log(Path("Borvina.log"));
+    EXPECT_EQ(FileBytes(Path("Borvina.log")), QByteArray()) << "creating the log empties the file";
+
+    log.SetClock([] { return At; });
+    log.WriteLine(QChar('='));
+    log.Write(QStringLiteral("Запуск приложения"));
+    log.WriteProcB(QStringLiteral("Calc"));
+    log.WriteProcE(QStringLiteral("Calc"));
+
+    const QStringList expected = {
+        QString(100, QChar('=')),
+        QStringLiteral("[24-03-05]14:07:09 <Запуск приложения>"),
+        QStringLiteral("[24-03-05]14:07:09 < >"),
+        QStringLiteral("[24-03-05]14:07:09 <") + TLogProgram::MarkerLine(QStringLiteral("BEGIN Calc")) + QChar('>'),
+        QStringLiteral("[24-03-05]14:07:09 <") + TLogProgram::MarkerLine(QStringLiteral("END Calc")) + QChar('>'),
+    };
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(FileBytes(Path("Borvina.log")), (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+TEST_F(LogFileTest, AFailedSaveLosesNoLine)
+{
+    const QString dir = Path("not yet");
+    const QString file = dir + QStringLiteral("/Borvina.log");
+    TLogProgram log(file);
+    log.Write(QStringLiteral("one"));
+    log.WriteLine(QChar('-'));
+    EXPECT_EQ(log.Lines().size(), 2);
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(QDir().mkpath(dir));
+    log.Write(QStringLiteral("three"));
+    const QList<QByteArray> lines = FileBytes(file).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith("<one>\r"));
+    EXPECT_EQ(lines[1], QByteArray(100, '-') + '\r');
+    EXPECT_TRUE(lines[2].endsWith("<three>\r"));
+}
+
+TEST_F(LogFileTest, AFileChangedBehindTheLogIsWrittenWhole)
+{
+    TLogProgram log(Path("p.log"));
+    log.WriteLine(QChar('a'));
+    log.WriteLine(QChar('b'));
+    WriteFile(Path("p.log"), "");
+    log.WriteLine(QChar('c'));
+    EXPECT_EQ(FileBytes(Path("p.log")),
+              QByteArray(100, 'a') + "\r\n" + QByteArray(100, 'b') + "\r\n" + QByteArray(100, 'c') + "\r\n");
+}
+
+TEST_F(LogFileTest, ClassLevelWriteAppendsOneLine)
+{
+    const QString file = Path("editor.log");
+    TLogProgram::Write(file, QStringLiteral("первая"));
+    EXPECT_EQ(FileBytes(file), QStringLiteral("первая\r\n").toUtf8());
+
+    WriteFile(file, "a\nb\r\nc");
+    TLogProgram::Write(file, QStringLiteral("d"));
+    EXPECT_EQ(FileBytes(file), QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+
+    EXPECT_THROW(TLogProgram::Write(Path("missing/folder.log"), QStringLiteral("x")), EStreamError);
+}
+
+TEST_F(LogFileTest, ProcessWideLogAndWhereItLives)
+{
+    ASSERT_NE(LogFile, nullptr);
+    LogFile->Write(QStringLiteral("before the program opens the log")); // goes nowhere, harmlessly
+
+    const QString exe = Path("Borvina");
+    EXPECT_EQ(LogFileNameFor(exe), Path("Borvina.log"));
+
+    const QByteArray savedRoot = qgetenv("BORVINA_ROOT");
+    qputenv("BORVINA_ROOT", Path("root").toUtf8());
+    EXPECT_EQ(LogFileNameFor(QStringLiteral("/no such folder/Borvina")), Path("root/Borvina.log"));
+    EXPECT_TRUE(QDir(Path("root")).exists());
+    if (savedRoot.isNull())
+        qunsetenv("BORVINA_ROOT");
+    else
+        qputenv("BORVINA_ROOT", savedRoot);
+
+    OpenLogFile(Path("Borvina.log"));
+    LogFile->Write(QStringLiteral("x"));
+    EXPECT_EQ(LogFile->FileName(), Path("Borvina.log"));
+    EXPECT_TRUE(FileBytes(Path("Borvina.log")).endsWith(" <x>\r\n"));
+    OpenLogFile(QString());
+    EXPECT_TRUE(LogFile->FileName().isEmpty());
+}

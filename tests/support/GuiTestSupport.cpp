@@ -1,0 +1,47 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void WithModal(const std::function<void()> &open, const std::function<void(QWidget *)> &interact, int timeoutMs)
+{
+    bool seen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QPointer<QWidget> dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible()) {
+            poll.stop();
+            seen = true;
+            ProcessEvents();
+            interact(dialog);
+            if (dialog && dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->close();
+            }
+        } else if (clock.elapsed() > timeoutMs) {
+            poll.stop();
+            ADD_FAILURE() << "no modal dialog opened";
+            if (dialog)
+                dialog->close();
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!seen)
+        ADD_FAILURE() << "no modal dialog was shown";
+}

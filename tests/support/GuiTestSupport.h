@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the window tests. A GUI test binary (borvina_test(... GUI ...))
+// runs one QApplication on the offscreen platform; tests find the parts of
+// a window by their objectName and drive them with keys and clicks.
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The descendant of root with that objectName and type; nullptr, and a
+// failure of the test, when there is none.
+template <class T = QWidget>
+T *FindByName(const QObject *root, const QString &name)
+{
+    T *found = root ? root->findChild<T *>(name) : nullptr;
+    if (!found)
+        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " named \"" << name.toStdString() << "\"";
+    return found;
+}
+
+// Types a key into the window: press and release go to the widget that has
+// the window's focus (the window itself when none has), as from a keyboard.
+void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Runs `open`, which shows a modal dialog and returns once it is closed, and
+// calls `interact` with the dialog as soon as it is shown. When no dialog
+// opens within timeoutMs, or interact leaves it open, the test fails and the
+// dialog is closed, so a test never hangs on a window.
+void WithModal(const std::function<void()> &open, const std::function<void(QWidget *dialog)> &interact,
+               int timeoutMs = 5000);
+
+// Lets the events that are waiting run.
+void ProcessEvents();
