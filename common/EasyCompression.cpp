@@ -522,7 +522,9 @@ void TECLStream::LoadHeaders()
         // Headers only go forward, past their own packed bytes.
         if (int64_t(h.nextHeaderNo) < pos + ECL_BLOCK_HEADER_SIZE + int64_t(h.packedSize))
             fail("TECLStream.LoadHeaders - invalid block header.");
-        FSize += h.trueSize;
+        // A damaged trueSize counts no more than a block can hold, so the
+        // size promised stays within what the headers can describe.
+        FSize += std::min(h.trueSize, FHeader.BlockSize);
         FPackedSize += h.packedSize;
         FHeaders.Add(h, pos);
         pos = h.nextHeaderNo;
@@ -666,11 +668,17 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
     std::vector<TPending> pending;
     bool moved = last >= oldCount;
     int64_t next = first == 0 ? FirstBlockPosition() : int64_t(FHeaders.Header(int(first) - 1).nextHeaderNo);
+    // Blocks are written one after another; one that would start beyond the
+    // end of the data (a damaged custom header size or last nextHeaderNo)
+    // is refused rather than leaving a huge gap.
+    int64_t dataEnd = d.Size();
     for (int i = int(first); i < newCount && (moved || i <= last); ++i) {
         const bool existed = i < oldCount;
         const bool isLast = i == newCount - 1;
         const TECLHeader old = existed ? FHeaders.Header(i) : TECLHeader();
         TPending b{i, next, old, {}};
+        if (b.Position > dataEnd)
+            throw EECLError("TECLStream.Write - damaged container: a block would start beyond the end of the data.");
         if (existed && i > last) {
             // Only moving: the content and so the packed bytes stay as they are.
             b.Packed.resize(qsizetype(old.packedSize));
@@ -698,6 +706,7 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
         const int64_t end = b.Position + ECL_BLOCK_HEADER_SIZE + b.Packed.size();
         if (end > int64_t(UINT32_MAX))
             throw EECLError("TECLStream.Write - the data are too large for the container.");
+        dataEnd = std::max(dataEnd, end);
         if (isLast || moved)
             b.Header.nextHeaderNo = uint32_t(end);
         next = b.Header.nextHeaderNo;

@@ -246,8 +246,8 @@ public:
     bool StartSubAllocator(int memoryMiB)
     {
         SASize = uint32_t(memoryMiB) << 20;
-        // Zeroed, so that the model starts from the same bytes on both sides.
-        Base = static_cast<uint8_t *>(std::calloc(size_t(SASize) + 2 * UNIT_SIZE, 1));
+        // Left uninitialised: the model reads only what it has written.
+        Base = static_cast<uint8_t *>(std::malloc(size_t(SASize) + 2 * UNIT_SIZE));
         return Base != nullptr;
     }
 
@@ -575,7 +575,7 @@ TContext *TPPMModel::CreateSuccessors(bool skip, TState *p1)
     }
     if (n == 0)
         return pc;
-    if (upBranch == 0 || upBranch > pText)
+    if (upBranch == 0 || upBranch >= pText)
         return nullptr;
     TState up;
     up.Symbol = Base[upBranch];
