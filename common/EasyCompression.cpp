@@ -161,11 +161,18 @@ int64_t CopyInChunks(const std::function<int64_t(void *, int64_t)> &read, TStrea
     return done;
 }
 
+// Files are written whole or not at all: the content goes to memory first.
 void SaveViaMemory(const QString &fileName, const std::function<void(TStream &)> &save)
 {
     TMemoryStream tmp;
     save(tmp);
     tmp.SaveToFile(fileName);
+}
+
+void LoadFromFileWith(const QString &fileName, const std::function<void(TStream &)> &load)
+{
+    TFileStream f(fileName, TFileStream::fmOpenRead);
+    load(f);
 }
 
 } // namespace
@@ -388,8 +395,7 @@ void TECLBaseStream::SaveToFile(const QString &fileName)
 
 void TECLBaseStream::LoadFromFile(const QString &fileName)
 {
-    TFileStream f(fileName, TFileStream::fmOpenRead);
-    LoadFromStream(f);
+    LoadFromFileWith(fileName, [this](TStream &s) { LoadFromStream(s); });
 }
 
 // ---------------------------------------------------------------- TECLHeadersArray
@@ -853,8 +859,7 @@ void TECLStream::SaveToFile(const QString &fileName)
 
 void TECLStream::LoadFromFile(const QString &fileName)
 {
-    TFileStream f(fileName, TFileStream::fmOpenRead);
-    LoadFromStream(f);
+    LoadFromFileWith(fileName, [this](TStream &s) { LoadFromStream(s); });
 }
 
 int64_t TECLStream::GetPackedSize()
@@ -928,8 +933,7 @@ void TECLAdvCompressedStream::SaveToFile(const QString &fileName) { Engine().Sav
 
 void TECLAdvCompressedStream::LoadFromFile(const QString &fileName)
 {
-    TFileStream f(fileName, TFileStream::fmOpenRead);
-    LoadFromStream(f);
+    LoadFromFileWith(fileName, [this](TStream &s) { LoadFromStream(s); });
 }
 
 // ---------------------------------------------------------------- TECLMemoryStream

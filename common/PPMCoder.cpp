@@ -16,8 +16,9 @@
 
 #include "PPMCoder.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -238,16 +239,23 @@ private:
 class TPPMModel {
 public:
     TPPMModel() = default;
-    ~TPPMModel() { std::free(Base); }
+    ~TPPMModel()
+    {
+        if (Base)
+            munmap(Base, MappedSize);
+    }
     TPPMModel(const TPPMModel &) = delete;
     TPPMModel &operator=(const TPPMModel &) = delete;
 
-    // The area plus one stop unit for gluing and one list head.
+    // The area plus one stop unit for gluing and one list head. Mapped
+    // directly: pages come zeroed and only when the model touches them, so a
+    // large model costs what a block uses of it.
     bool StartSubAllocator(int memoryMiB)
     {
         SASize = uint32_t(memoryMiB) << 20;
-        // Left uninitialised: the model reads only what it has written.
-        Base = static_cast<uint8_t *>(std::malloc(size_t(SASize) + 2 * UNIT_SIZE));
+        MappedSize = size_t(SASize) + 2 * UNIT_SIZE;
+        void *p = mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        Base = p == MAP_FAILED ? nullptr : static_cast<uint8_t *>(p);
         return Base != nullptr;
     }
 
@@ -306,6 +314,7 @@ private:
     // Walks to the next suffix that has unmasked symbols; false at the end.
     bool EscapeToSuffix();
 
+    void BinSymbol(TContext *mc, uint16_t &bs, bool found);
     void EncodeBinSymbol(TContext *mc, int symbol);
     void EncodeSymbol1(TContext *mc, int symbol);
     void EncodeSymbol2(TContext *mc, int symbol);
@@ -314,6 +323,7 @@ private:
     void DecodeSymbol2(TContext *mc, TRangeDecoder &rc);
 
     uint8_t *Base = nullptr;
+    size_t MappedSize = 0;
     uint32_t SASize = 0;
     uint32_t FreeList[N_INDEXES] = {};
     uint32_t pText = 0, UnitsStart = 0, LoUnit = 0, HiUnit = 0;
@@ -854,10 +864,15 @@ bool TPPMModel::EscapeToSuffix()
 
 void TPPMModel::EncodeBinSymbol(TContext *mc, int symbol)
 {
+    BinSymbol(mc, BinProb(mc), OneState(mc)->Symbol == symbol);
+}
+
+// The one symbol of a binary context was coded (found) or escaped from.
+void TPPMModel::BinSymbol(TContext *mc, uint16_t &bs, bool found)
+{
     TState *rs = OneState(mc);
-    uint16_t &bs = BinProb(mc);
     const unsigned mean = (bs + (1u << (PERIOD_BITS - 2))) >> PERIOD_BITS;
-    if (rs->Symbol == symbol) {
+    if (found) {
         FoundState = rs;
         rs->Freq += (rs->Freq < 128);
         SubRange.LowCount = 0;
@@ -971,26 +986,8 @@ void TPPMModel::Encode(const uint8_t *in, int64_t count, QByteArray &out)
 
 void TPPMModel::DecodeBinSymbol(TContext *mc, TRangeDecoder &rc)
 {
-    TState *rs = OneState(mc);
     uint16_t &bs = BinProb(mc);
-    const unsigned mean = (bs + (1u << (PERIOD_BITS - 2))) >> PERIOD_BITS;
-    if (rc.GetCurrentShiftCount(TOT_BITS) < bs) {
-        FoundState = rs;
-        rs->Freq += (rs->Freq < 128);
-        SubRange.LowCount = 0;
-        SubRange.HighCount = bs;
-        bs = uint16_t(bs + INTERVAL - mean);
-        PrevSuccess = 1;
-    } else {
-        SubRange.LowCount = bs;
-        bs = uint16_t(bs - mean);
-        SubRange.HighCount = BIN_SCALE;
-        InitEsc = ExpEscape[std::min(bs >> 10, 15)];
-        NumMasked = 1;
-        CharMask[rs->Symbol] = EscCount;
-        PrevSuccess = 0;
-        FoundState = nullptr;
-    }
+    BinSymbol(mc, bs, rc.GetCurrentShiftCount(TOT_BITS) < bs);
 }
 
 void TPPMModel::DecodeSymbol1(TContext *mc, TRangeDecoder &rc)

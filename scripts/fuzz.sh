@@ -16,9 +16,10 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DBORVINA_BUILD_TESTS=OFF -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=ON
 cmake --build "$BUILD_DIR" --target fuzz_ecl fuzz_ecl_seeds
-CORPUS="$BUILD_DIR/corpus/ecl"
-mkdir -p "$CORPUS" "$BUILD_DIR/findings"
-"$BUILD_DIR/bin/fuzz_ecl_seeds" "$CORPUS"
-"$BUILD_DIR/bin/fuzz_ecl" "$CORPUS" \
+# Run inside the build folder: parallel jobs (-jobs=N) leave their logs there.
+cd "$BUILD_DIR"
+mkdir -p corpus/ecl findings
+bin/fuzz_ecl_seeds corpus/ecl
+bin/fuzz_ecl corpus/ecl \
   -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
-  -artifact_prefix="$BUILD_DIR/findings/" -print_final_stats=1 "$@"
+  -artifact_prefix=findings/ -print_final_stats=1 "$@"
