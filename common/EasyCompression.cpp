@@ -646,6 +646,8 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
         return 0;
     TECLBaseStream &d = *FData;
     if (FRaw) {
+        if (FPosition > d.Size())
+            SetSize(FPosition);
         d.SetPosition(FPosition);
         const int64_t n = std::max<int64_t>(0, d.Write(buffer, count));
         FPosition += n;
@@ -748,7 +750,14 @@ void TECLStream::SetSize(int64_t newSize)
     newSize = std::max<int64_t>(0, newSize);
     TECLBaseStream &d = *FData;
     if (FRaw) {
+        const int64_t oldSize = d.Size();
         d.SetSize(newSize);
+        if (newSize > oldSize) { // the new bytes are zeros, as in a container
+            const QByteArray zeros(qsizetype(std::min<int64_t>(newSize - oldSize, DefaultMaxBlockSize)), '\0');
+            d.SetPosition(oldSize);
+            for (int64_t left = newSize - oldSize; left > 0; left -= zeros.size())
+                d.WriteBuffer(zeros.constData(), std::min<int64_t>(left, zeros.size()));
+        }
         FSize = newSize;
         d.Modified = false;
         return;

@@ -12,7 +12,7 @@
 // size against the largest the levels use, each block's sizes against the
 // block size and the bytes that remain; so Size() of a damaged blob may
 // promise more than a read delivers. Copy the content out with SaveToStream
-// (or Read in pieces) rather than allocating Size() bytes up front.
+// (or Read in chunks) rather than allocating Size() bytes up front.
 
 #include "Streams.h"
 
@@ -224,7 +224,7 @@ private:
     int64_t FSize = 0;
     int64_t FPosition = 0;
     int FCurrentBlock = 0;
-    // The last block unpacked, so that reads in small pieces unpack it once.
+    // The last block unpacked, so that small reads unpack it once.
     int FCachedBlock = -1;
     QByteArray FCache;
 };

@@ -66,7 +66,7 @@ TEST(ECLCrc32, StartsAtZeroWithoutFinalInversion)
 {
     EXPECT_EQ(ECLCrc32("abc", 3), 0xCA6598D0u);
     EXPECT_EQ(ECLCrc32("", 0), 0u);
-    // Continuing a CRC over a second piece gives the CRC of the whole.
+    // A CRC carried on over more bytes equals the CRC of all of them.
     EXPECT_EQ(ECLCrc32("c", 1, ECLCrc32("ab", 2)), 0xCA6598D0u);
 }
 

@@ -330,6 +330,18 @@ TEST(ECLContainer, WritingPastTheEndFillsWithZeros)
     EXPECT_EQ(s.Position(), 600002);
 }
 
+TEST(ECLContainer, RawStreamGrowsWithZeros)
+{
+    TECLMemoryStream s(0, eclNone);
+    s.WriteBuffer("ab", 2);
+    s.Seek(5, 0);
+    s.WriteBuffer("c", 1);
+    s.SetSize(8);
+    TMemoryStream out;
+    s.GetCompressedDataStream()->SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), QByteArray("ab\0\0\0c\0\0", 8));
+}
+
 TEST(ECLContainer, Shrinking)
 {
     const QByteArray text = Text(1048576 + 100000, 14);

@@ -4,7 +4,9 @@
 //   0: a blob read the way the program reads a technical part;
 //   1: a blob opened and then written to, shrunk and grown;
 //   2: the packed bytes of one block of the level in the second byte, with
-//      the expected size in the next three bytes.
+//      the expected size in the next three bytes;
+//   3: data packed with the level in the second byte and unpacked again,
+//      which must give the same bytes (the models of both sides stay alike).
 // Any failure must be an exception of the stream family, never a crash, a
 // leak or an output beyond the promised size.
 //
@@ -14,6 +16,7 @@
 #include "EasyCompression.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -85,6 +88,22 @@ void UnpackBlock(const uint8_t *data, size_t size)
         std::abort();
 }
 
+void RoundTrip(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return;
+    const uint8_t level = data[1] % 10;
+    TECLHeader header;
+    QByteArray packed, out;
+    if (!ECLInternalCompressBuffer(data + 2, int64_t(size - 2), level, header, packed))
+        std::abort();
+    int64_t produced = int64_t(size - 2);
+    if (!ECLInternalDecompressBuffer(reinterpret_cast<const uint8_t *>(packed.constData()), packed.size(), level,
+                                     produced, out) ||
+        produced != int64_t(size - 2) || std::memcmp(out.constData(), data + 2, size - 2) != 0)
+        std::abort();
+}
+
 } // namespace
 
 #ifndef ECL_FUZZ_SEEDS
@@ -94,10 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     try {
-        switch (data[0] % 3) {
+        switch (data[0] % 4) {
         case 0: ReadBlob(data + 1, size - 1); break;
         case 1: WriteBlob(data + 1, size - 1); break;
-        default: UnpackBlock(data, size); break;
+        case 2: UnpackBlock(data, size); break;
+        default: RoundTrip(data, size); break;
         }
     } catch (const EStreamError &) {
     }
@@ -137,6 +157,7 @@ int main(int argc, char **argv)
             head[4] = char(n >> 16);
             ok &= save(QStringLiteral("block-%1").arg(level), head + packed);
         }
+        ok &= save(QStringLiteral("roundtrip-%1").arg(level), QByteArray(1, '\3') + char(level) + text.left(2000));
     }
     return ok ? 0 : 1;
 }
