@@ -306,6 +306,7 @@ private:
     void Rescale(TContext *mc);
     TSEE2Context *MakeEscFreq2(TContext *mc, int diff);
     uint16_t &BinProb(TContext *mc);
+    void FirstSymbol(TContext *mc, TState *p);
     void Update1(TContext *mc, TState *p);
     void Update2(TContext *mc, TState *p);
     void MaskAll(TContext *mc);
@@ -808,6 +809,18 @@ uint16_t &TPPMModel::BinProb(TContext *mc)
     return BinSumm[std::min<unsigned>(rs->Freq, 128) - 1][PrevSuccess + Tab().NS2BSIndx[suffixStats - 1]];
 }
 
+// The most probable symbol of a context was coded.
+void TPPMModel::FirstSymbol(TContext *mc, TState *p)
+{
+    SubRange.LowCount = 0;
+    SubRange.HighCount = p->Freq;
+    PrevSuccess = 2 * SubRange.HighCount > SubRange.Scale;
+    (FoundState = p)->Freq += 4;
+    mc->SummFreq += 4;
+    if (p->Freq > MAX_FREQ)
+        Rescale(mc);
+}
+
 void TPPMModel::Update1(TContext *mc, TState *p)
 {
     (FoundState = p)->Freq += 4;
@@ -896,13 +909,7 @@ void TPPMModel::EncodeSymbol1(TContext *mc, int symbol)
     TState *p = St(mc->Stats);
     SubRange.Scale = mc->SummFreq;
     if (p->Symbol == symbol) {
-        SubRange.LowCount = 0;
-        SubRange.HighCount = p->Freq;
-        PrevSuccess = 2 * SubRange.HighCount > SubRange.Scale;
-        (FoundState = p)->Freq += 4;
-        mc->SummFreq += 4;
-        if (p->Freq > MAX_FREQ)
-            Rescale(mc);
+        FirstSymbol(mc, p);
         return;
     }
     PrevSuccess = 0;
@@ -997,13 +1004,7 @@ void TPPMModel::DecodeSymbol1(TContext *mc, TRangeDecoder &rc)
     const uint32_t count = rc.GetCurrentCount(SubRange.Scale);
     unsigned hi = p->Freq;
     if (count < hi) {
-        SubRange.LowCount = 0;
-        SubRange.HighCount = hi;
-        PrevSuccess = 2 * hi > SubRange.Scale;
-        (FoundState = p)->Freq += 4;
-        mc->SummFreq += 4;
-        if (p->Freq > MAX_FREQ)
-            Rescale(mc);
+        FirstSymbol(mc, p);
         return;
     }
     PrevSuccess = 0;
