@@ -1,0 +1,206 @@
+// Packing and unpacking 16 MiB of technical-part HTML (Windows-1251, Russian
+// and Ukrainian, as a word processor exports it) through the blob container
+// at every level. Reports MB/s and the packed size against gzip -6 and
+// bzip2 -9 of the same data (counters ratio_vs_gzip6, ratio_vs_bzip2_9:
+// packed size / reference size, below 1 is smaller).
+
+#include "EasyCompression.h"
+#include "Win1251.h"
+
+#include <benchmark/benchmark.h>
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace {
+
+constexpr qsizetype DataSize = 16 * 1024 * 1024;
+
+class THtmlGenerator {
+public:
+    QByteArray Make(qsizetype size)
+    {
+        QString html = QStringLiteral(
+            "<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">\r\n"
+            "<style>\r\np.MsoNormal {margin:0cm; font-size:12.0pt; font-family:\"Times New Roman\"}\r\n"
+            "td {font-size:10.0pt; font-family:Arial}\r\n</style>\r\n</head>\r\n<body lang=RU>\r\n");
+        QByteArray out = ToWin1251(html);
+        while (out.size() < size) {
+            QString part;
+            switch (Rng() % 4) {
+            case 0: part = Heading(); break;
+            case 1:
+            case 2: part = Paragraph(); break;
+            default: part = Table(); break;
+            }
+            out += ToWin1251(part);
+        }
+        out.truncate(size);
+        return out;
+    }
+
+private:
+    QString Pick(const QStringList &list) { return list[int(Rng() % uint32_t(list.size()))]; }
+
+    QString Sentence()
+    {
+        static const QStringList ru = {
+            "стоимость", "работ", "определяется", "по", "таблице", "с", "учетом", "коэффициента", "категории",
+            "сложности", "инженерно-геологических", "изысканий", "при", "выполнении", "в", "зимний", "период",
+            "применяется", "повышающий", "объекта", "проектной", "документации", "стадии", "рабочий", "проект",
+            "согласно", "пункту", "общих", "указаний", "сборника", "цен", "на", "проектные", "работы", "для",
+            "строительства", "зданий", "и", "сооружений", "нормативной", "трудоемкости", "исполнителей",
+        };
+        static const QStringList uk = {
+            "вартість", "робіт", "визначається", "за", "таблицею", "з", "урахуванням", "коефіцієнта", "категорії",
+            "складності", "інженерно-геологічних", "вишукувань", "під", "час", "виконання", "у", "зимовий",
+            "період", "застосовується", "підвищувальний", "об'єкта", "проєктної", "документації", "стадії",
+            "робочий", "проєкт", "згідно", "з", "пунктом", "загальних", "вказівок", "збірника", "цін",
+            "будівництва", "будівель", "і", "споруд", "нормативної", "трудомісткості", "виконавців", "їх",
+        };
+        const QStringList &words = Rng() % 3 ? ru : uk;
+        QString s = Pick(words);
+        s[0] = s[0].toUpper();
+        for (int n = 4 + int(Rng() % 18); n > 0; --n) {
+            s += QLatin1Char(' ') + Pick(words);
+            if (Rng() % 12 == 0)
+                s += QStringLiteral(" %1,%2").arg(1 + Rng() % 3).arg(Rng() % 100, 2, 10, QLatin1Char('0'));
+        }
+        return s + QLatin1Char('.');
+    }
+
+    QString Heading()
+    {
+        static const QStringList titles = {"Общие указания", "Загальні вказівки", "Техническая часть",
+                                           "Технічна частина", "Примечания к таблице", "Примітки до таблиці",
+                                           "Состав работ", "Склад робіт"};
+        return QStringLiteral("<h2 align=center style='text-align:center'><span style='font-size:14.0pt'>%1 %2"
+                              "</span></h2>\r\n")
+            .arg(Pick(titles))
+            .arg(Rng() % 40 + 1);
+    }
+
+    QString Paragraph()
+    {
+        QString p = QStringLiteral("<p class=MsoNormal style='text-indent:35.4pt;text-align:justify'>"
+                                   "<span style='font-size:11.0pt'>%1. ")
+                        .arg(Rng() % 60 + 1);
+        for (int n = 1 + int(Rng() % 4); n > 0; --n)
+            p += Sentence() + QLatin1Char(' ');
+        return p + QStringLiteral("</span></p>\r\n");
+    }
+
+    QString Table()
+    {
+        QString t = QStringLiteral("<table class=MsoTableGrid border=1 cellspacing=0 cellpadding=0 "
+                                   "style='border-collapse:collapse'>\r\n<tr><td width=60><b>№ п/п</b></td>"
+                                   "<td width=300><b>Наименование работ</b></td><td width=90><b>Обоснование</b></td>"
+                                   "<td width=80><b>Цена, грн</b></td></tr>\r\n");
+        for (int r = 2 + int(Rng() % 12); r > 0; --r) {
+            t += QStringLiteral("<tr><td width=60>%1</td><td width=300>%2</td><td width=90>СОУ%3-%4-%5</td>"
+                                "<td width=80 align=right>%6,%7</td></tr>\r\n")
+                     .arg(Rng() % 200 + 1)
+                     .arg(Sentence())
+                     .arg(Rng() % 9 + 1)
+                     .arg(Rng() % 40 + 1)
+                     .arg(Rng() % 12 + 1)
+                     .arg(Rng() % 90000 + 100)
+                     .arg(Rng() % 100, 2, 10, QLatin1Char('0'));
+        }
+        return t + QStringLiteral("</table>\r\n");
+    }
+
+    std::mt19937 Rng{20240607};
+};
+
+const QByteArray &Html()
+{
+    static const QByteArray data = THtmlGenerator().Make(DataSize);
+    return data;
+}
+
+int64_t GzipSize(const QByteArray &data, int level)
+{
+    z_stream zs{};
+    deflateInit2(&zs, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY); // gzip wrapper
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    const int64_t n = int64_t(zs.total_out);
+    deflateEnd(&zs);
+    return n;
+}
+
+int64_t Bzip2Size(const QByteArray &data, int blockSize)
+{
+    unsigned len = unsigned(data.size() + data.size() / 100 + 600);
+    QByteArray out(qsizetype(len), '\0');
+    BZ2_bzBuffToBuffCompress(out.data(), &len, const_cast<char *>(data.constData()), unsigned(data.size()),
+                             blockSize, 0, 0);
+    return len;
+}
+
+const int64_t &Gzip6() { static const int64_t n = GzipSize(Html(), 6); return n; }
+const int64_t &Bzip2_9() { static const int64_t n = Bzip2Size(Html(), 9); return n; }
+
+QByteArray Pack(const QByteArray &data, uint8_t level)
+{
+    TECLMemoryStream s(0, level);
+    s.WriteBuffer(data.constData(), data.size());
+    TMemoryStream out;
+    s.GetCompressedDataStream()->SaveToStream(out);
+    return out.Bytes();
+}
+
+void Report(benchmark::State &state, int64_t packed)
+{
+    state.SetBytesProcessed(state.iterations() * Html().size());
+    state.counters["packed_MiB"] = double(packed) / (1024.0 * 1024.0);
+    state.counters["ratio_vs_gzip6"] = double(packed) / double(Gzip6());
+    state.counters["ratio_vs_bzip2_9"] = double(packed) / double(Bzip2_9());
+}
+
+void BM_Pack(benchmark::State &state)
+{
+    const auto level = uint8_t(state.range(0));
+    const QByteArray &data = Html();
+    Gzip6();
+    Bzip2_9();
+    int64_t packed = 0;
+    for (auto _ : state)
+        packed = Pack(data, level).size();
+    Report(state, packed);
+}
+
+void BM_Unpack(benchmark::State &state)
+{
+    const auto level = uint8_t(state.range(0));
+    const QByteArray blob = Pack(Html(), level);
+    for (auto _ : state) {
+        TECLMemoryStream s;
+        TMemoryStream in(blob);
+        s.GetCompressedDataStream()->LoadFromStream(in);
+        TMemoryStream out;
+        s.SaveToStream(out);
+        if (out.Size() != Html().size())
+            state.SkipWithError("unpacked size differs");
+    }
+    Report(state, blob.size());
+}
+
+void Levels(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("level");
+    for (int level = zlibFastest; level <= bzipMax; ++level)
+        b->Arg(level);
+    b->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
+BENCHMARK(BM_Pack)->Apply(Levels);
+BENCHMARK(BM_Unpack)->Apply(Levels);
+
+} // namespace

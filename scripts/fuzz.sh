@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a while.
+#   scripts/fuzz.sh [seconds per target, default 60] [extra libFuzzer options]
+# Findings (crash-*, leak-*, timeout-*) are left in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET="${1:-60}"
+shift || true
+scripts/deps.sh clang libclang-rt-14-dev
+BUILD_DIR="${BORVINA_FUZZ_BUILD_DIR:-build-fuzz}"
+SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link" \
+  -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
+  -DBORVINA_BUILD_TESTS=OFF -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=ON
+cmake --build "$BUILD_DIR" --target fuzz_ecl fuzz_ecl_seeds
+# Run inside the build folder: parallel jobs (-jobs=N) leave their logs there.
+cd "$BUILD_DIR"
+mkdir -p corpus/ecl findings
+bin/fuzz_ecl_seeds corpus/ecl
+bin/fuzz_ecl corpus/ecl \
+  -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
+  -artifact_prefix=findings/ -print_final_stats=1 "$@"

@@ -1,0 +1,252 @@
+#include "EasyCompression.h"
+#include "PPMCoder.h"
+#include "TestSupport.h"
+#include "Win1251.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace {
+
+// Text with the repetitions and the Cyrillic bytes of a technical part.
+QByteArray SampleText(qsizetype size, uint32_t seed = 1)
+{
+    static const char *const words[] = {
+        "Таблица", "изыскания", "категория", "сложности", "работ", "стоимость", "<td>", "</td>", "<p>", "1.32",
+        "Примечание", "геодезические", "інженерно-геологічні", "обмерные", "объект", "коэффициент", "\r\n", "п.",
+    };
+    std::mt19937 rng(seed);
+    QByteArray out;
+    out.reserve(size + 64);
+    while (out.size() < size) {
+        out += ToWin1251(QString::fromUtf8(words[rng() % std::size(words)]));
+        out += rng() % 7 ? ' ' : '\n';
+        if (rng() % 13 == 0)
+            out += QByteArray::number(int(rng() % 100000));
+    }
+    out.truncate(size);
+    return out;
+}
+
+QByteArray RandomBytes(qsizetype size, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (char &c : out)
+        c = char(rng());
+    return out;
+}
+
+const uint8_t *U8(const QByteArray &b) { return reinterpret_cast<const uint8_t *>(b.constData()); }
+
+QByteArray Pack(const QByteArray &data, uint8_t level)
+{
+    TECLHeader h;
+    QByteArray packed;
+    EXPECT_TRUE(ECLInternalCompressBuffer(U8(data), data.size(), level, h, packed)) << int(level);
+    EXPECT_EQ(h.packedSize, uint32_t(packed.size()));
+    return packed;
+}
+
+// Unpacks expecting `expected` bytes; the size produced goes to `size`.
+bool Unpack(const QByteArray &packed, uint8_t level, int64_t expected, QByteArray &out, int64_t &size)
+{
+    size = expected;
+    return ECLInternalDecompressBuffer(U8(packed), packed.size(), level, size, out);
+}
+
+const uint8_t AllLevels[] = {eclNone, zlibFastest, zlibNormal, ppmNormal, ppmMax,
+                             zlibMax, ppmFastest, bzipFastest, bzipNormal, bzipMax};
+
+} // namespace
+
+TEST(ECLCrc32, StartsAtZeroWithoutFinalInversion)
+{
+    EXPECT_EQ(ECLCrc32("abc", 3), 0xCA6598D0u);
+    EXPECT_EQ(ECLCrc32("", 0), 0u);
+    // A CRC carried on over more bytes equals the CRC of all of them.
+    EXPECT_EQ(ECLCrc32("c", 1, ECLCrc32("ab", 2)), 0xCA6598D0u);
+}
+
+TEST(ECLInternalGetBlockSize, ByLevel)
+{
+    const int32_t expected[] = {1048576, 524288, 1048576, 1048576, 1572864, 1572864, 524288, 524288, 1048576, 1572864};
+    for (uint8_t level = 0; level <= 9; ++level)
+        EXPECT_EQ(ECLInternalGetBlockSize(level), expected[level]) << int(level);
+    EXPECT_EQ(ECLInternalGetBlockSize(10), DefaultMaxBlockSize);
+    EXPECT_EQ(ECLInternalGetBlockSize(255), DefaultMaxBlockSize);
+}
+
+class EveryLevel : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(EveryLevel, RoundTripsBlocksOfOneByteAndOneMiB)
+{
+    const uint8_t level = GetParam();
+    for (const QByteArray &data : {QByteArray("\xC1", 1), SampleText(1048576, level)}) {
+        const QByteArray packed = Pack(data, level);
+        QByteArray out;
+        int64_t size = 0;
+        ASSERT_TRUE(Unpack(packed, level, data.size(), out, size)) << data.size();
+        EXPECT_EQ(size, data.size());
+        EXPECT_TRUE(out == data) << data.size();
+    }
+}
+
+TEST_P(EveryLevel, EmptyBlockIsRefused)
+{
+    TECLHeader h;
+    QByteArray packed;
+    EXPECT_FALSE(ECLInternalCompressBuffer(nullptr, 0, GetParam(), h, packed));
+    EXPECT_EQ(h.packedSize, 0u);
+    QByteArray out;
+    int64_t size = 0;
+    EXPECT_FALSE(Unpack(QByteArray("x"), GetParam(), 0, out, size));
+}
+
+// The output never holds more than the expected size; a stream that goes on
+// says so with one more than expected.
+TEST_P(EveryLevel, OutputStopsAtTheExpectedSize)
+{
+    const uint8_t level = GetParam();
+    const QByteArray data = SampleText(5000, 7);
+    QByteArray out;
+    int64_t size = 0;
+    ASSERT_TRUE(Unpack(Pack(data, level), level, 4000, out, size));
+    EXPECT_EQ(size, 4001);
+    EXPECT_EQ(out.size(), 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::ValuesIn(AllLevels),
+                         [](const auto &info) { return "Level" + std::to_string(int(info.param)); });
+
+TEST(CompressionMethods, LevelAboveNineHasNoMethod)
+{
+    TECLHeader h;
+    QByteArray packed, out;
+    EXPECT_FALSE(ECLInternalCompressBuffer(U8(QByteArray("abc")), 3, 10, h, packed));
+    int64_t size = 0;
+    EXPECT_FALSE(Unpack(QByteArray("abc"), 10, 3, out, size));
+}
+
+TEST(CompressionMethods, PackedFormOfEachMethod)
+{
+    const QByteArray data = SampleText(20000, 3);
+    EXPECT_EQ(Pack(data, eclNone), data);
+    // zlib: one RFC 1950 stream made in one call, as the library makes it.
+    const struct { uint8_t Level; int ZLevel; } zlib[] = {{zlibFastest, 1}, {zlibNormal, 5}, {zlibMax, 9}};
+    for (const auto &z : zlib) {
+        uLongf len = compressBound(uLong(data.size()));
+        QByteArray ref(qsizetype(len), '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(ref.data()), &len, U8(data), uLong(data.size()), z.ZLevel), Z_OK);
+        ref.truncate(qsizetype(len));
+        EXPECT_EQ(Pack(data, z.Level), ref) << int(z.Level);
+    }
+    // bzip2: the stream header names the block size 200 k, 600 k, 900 k.
+    EXPECT_TRUE(Pack(data, bzipFastest).startsWith("BZh2"));
+    EXPECT_TRUE(Pack(data, bzipNormal).startsWith("BZh6"));
+    EXPECT_TRUE(Pack(data, bzipMax).startsWith("BZh9"));
+    // PPM: the information word (order - 1, memory - 1, variant 'G').
+    EXPECT_TRUE(Pack(data, ppmNormal).startsWith(Hex("84 61 00 00")));  // order 5, 25 MiB
+    EXPECT_TRUE(Pack(data, ppmMax).startsWith(Hex("3C 66 00 00")));     // order 13, 100 MiB
+    EXPECT_TRUE(Pack(data, ppmFastest).startsWith(Hex("91 60 00 00"))); // order 2, 10 MiB
+}
+
+TEST(PPMCoder, ParametersTravelInTheInformationWord)
+{
+    const QByteArray data = SampleText(30000, 5);
+    const QByteArray packed = Pack(data, ppmMax);
+    QByteArray out;
+    int64_t size = 0;
+    // Read as if the container were of another PPM level.
+    ASSERT_TRUE(Unpack(packed, ppmFastest, data.size(), out, size));
+    EXPECT_TRUE(out == data);
+}
+
+TEST(PPMCoder, RefusesOtherVariantsAndParameters)
+{
+    const QByteArray data = SampleText(1000, 9);
+    const QByteArray packed = Pack(data, ppmNormal);
+    const struct { uint32_t Word; const char *What; } cases[] = {
+        {0x7184, "variant H"},
+        {0x5184, "variant F"},
+        {0x16184, "bits above the letter"},
+        {0x6180, "order 1"},
+    };
+    for (const auto &c : cases) {
+        QByteArray bad = packed;
+        for (int i = 0; i < 4; ++i)
+            bad[i] = char(c.Word >> (8 * i));
+        QByteArray out(data.size(), '\0');
+        EXPECT_EQ(PPMDecompressBuffer(U8(bad), bad.size(), reinterpret_cast<uint8_t *>(out.data()), out.size()), 0)
+            << c.What;
+    }
+    QByteArray out;
+    EXPECT_EQ(PPMCompressBuffer(U8(data), data.size(), out, 0, 5), 0);
+    EXPECT_EQ(PPMCompressBuffer(U8(data), data.size(), out, 257, 5), 0);
+    EXPECT_EQ(PPMCompressBuffer(U8(data), data.size(), out, 10, 17), 0);
+}
+
+// Small model memory on varied data: the model fills up, glues its free
+// blocks and starts again, the same way on both sides.
+TEST(PPMCoder, RoundTripsThroughModelRestarts)
+{
+    QByteArray data = SampleText(600000, 11);
+    data += RandomBytes(300000, 12);
+    data += SampleText(600000, 13);
+    for (const int order : {2, 6, 16}) {
+        QByteArray packed;
+        ASSERT_GT(PPMCompressBuffer(U8(data), data.size(), packed, 1, order), 0) << order;
+        QByteArray out(data.size(), '\0');
+        EXPECT_EQ(PPMDecompressBuffer(U8(packed), packed.size(), reinterpret_cast<uint8_t *>(out.data()), out.size()),
+                  data.size())
+            << order;
+        EXPECT_TRUE(out == data) << order;
+    }
+}
+
+TEST(PPMCoder, RoundTripsIncompressibleAndUniformData)
+{
+    const QByteArray cases[] = {RandomBytes(200000, 21), QByteArray(300000, 'a'), QByteArray(1, '\0'),
+                                QByteArray("abababababababababab")};
+    for (const QByteArray &data : cases) {
+        for (const uint8_t level : {ppmFastest, ppmNormal, ppmMax}) {
+            QByteArray out;
+            int64_t size = 0;
+            ASSERT_TRUE(Unpack(Pack(data, level), level, data.size(), out, size)) << data.size() << int(level);
+            EXPECT_TRUE(out == data) << data.size() << int(level);
+        }
+    }
+}
+
+// Damage to the packed bytes makes the method fail, or the bytes produced
+// differ (which the container's CRC then catches); nothing is written beyond
+// the expected size and nothing crashes.
+TEST(CompressionMethods, DamagedPackedBytesFailCleanly)
+{
+    const QByteArray data = SampleText(100000, 31);
+    for (const uint8_t level : AllLevels) {
+        if (level == eclNone)
+            continue;
+        const QByteArray packed = Pack(data, level);
+        const QByteArray damaged[] = {
+            packed.left(packed.size() / 2),
+            packed.left(packed.size() - 1),
+            packed.left(3),
+            QByteArray(packed).replace(packed.size() / 2, 8, QByteArray(8, '\xFF')),
+            QByteArray(packed).replace(10, 1, QByteArray(1, char(packed[10] ^ 0x40))),
+        };
+        for (const QByteArray &bad : damaged) {
+            QByteArray out;
+            int64_t size = 0;
+            const bool ok = Unpack(bad, level, data.size(), out, size);
+            EXPECT_LE(out.size(), data.size());
+            EXPECT_TRUE(!ok || size != data.size() || out != data) << int(level) << " " << bad.size();
+        }
+        // A stream cut short always fails.
+        QByteArray out;
+        int64_t size = 0;
+        EXPECT_FALSE(Unpack(packed.left(packed.size() / 2), level, data.size(), out, size)) << int(level);
+    }
+}
