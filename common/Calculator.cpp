@@ -8,6 +8,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -17,13 +18,42 @@ std::atomic<uint64_t> gStampCounter{0};
 uint64_t nextStamp() { return ++gStampCounter; }
 
 // Upper case of one character in the Windows-1251 code page; characters
-// outside the code page stay as they are. Same mapping as UpperWin1251.
-inline char16_t upper1251(char16_t c)
+// outside the code page stay as they are. Same mapping as UpperWin1251; the
+// characters below U+0460 (ASCII and the Cyrillic block, which hold every
+// letter of the code page but Ґ/ґ) go through a table made at compile time.
+constexpr char16_t upperBelow0460(char16_t c)
 {
-    if (c < 0x80)
-        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 32);
     if (c >= 0x0430 && c <= 0x044F) // а..я
         return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x0451 && c <= 0x045F && c != 0x045D) // ё ђ ѓ є ѕ і ї ј љ њ ћ ќ ў џ
+        return static_cast<char16_t>(c - 0x50);
+    return c;
+}
+
+// Marks a character that the tokeniser drops.
+constexpr char16_t kDrop = 0xFFFF;
+
+struct UpperTable {
+    char16_t map[0x460];     // upper case
+    char16_t formula[0x460]; // upper case, "," -> ".", CR -> blank, LF and "'" dropped
+    constexpr UpperTable() : map(), formula()
+    {
+        for (int c = 0; c < 0x460; ++c)
+            formula[c] = map[c] = upperBelow0460(static_cast<char16_t>(c));
+        formula[u','] = u'.';
+        formula[u'\r'] = u' ';
+        formula[u'\n'] = kDrop;
+        formula[u'\''] = kDrop;
+    }
+};
+constexpr UpperTable kUpper;
+
+inline char16_t upper1251(char16_t c)
+{
+    if (c < 0x460)
+        return kUpper.map[c];
     unsigned char b;
     if (Win1251Byte(QChar(c), b))
         return Win1251Char(Win1251Upper(b)).unicode();
@@ -53,6 +83,39 @@ QStringView lineName(const QString &line)
     return eq < 0 ? QStringView(line) : QStringView(line).left(eq);
 }
 
+// Hash of a name for the table's index; reads four characters at a time.
+uint32_t hashName(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    qsizetype n = s.size();
+    uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](uint64_t w) {
+        h ^= w;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    for (; n >= 4; n -= 4, p += 4) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        mix(w);
+    }
+    if (n > 0) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, static_cast<size_t>(n) * 2);
+        mix(w);
+    }
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h);
+}
+
+inline bool sameChars(const QChar *a, const QChar *b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool sameNameNoCase(QStringView a, const QString &b)
 {
     return a.size() == b.size() && CompareTextWin1251(a.toString(), b) == 0;
@@ -62,8 +125,6 @@ bool sameNameNoCase(QStringView a, const QString &b)
 
 // ---------------------------------------------------------------------------
 // Parametr
-
-size_t Parametr::NameHash::operator()(QStringView s) const noexcept { return qHash(s); }
 
 Parametr::Parametr() : FStamp(nextStamp()) {}
 
@@ -79,8 +140,26 @@ void Parametr::Clear()
 
 TParamElement *Parametr::FindUpper(QStringView upperName) const
 {
-    const auto it = FIndex.find(upperName);
-    return it == FIndex.end() ? nullptr : it->second;
+    if (FIndex.empty())
+        return nullptr;
+    const uint32_t h = hashName(upperName);
+    const size_t mask = FIndex.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot &slot = FIndex[i];
+        if (!slot.Elem)
+            return nullptr;
+        if (slot.Hash == h && slot.Length == upperName.size() && sameChars(slot.Chars, upperName.data(), slot.Length))
+            return slot.Elem;
+    }
+}
+
+void Parametr::indexElement(TParamElement *elem, uint32_t hash)
+{
+    const size_t mask = FIndex.size() - 1;
+    size_t i = hash & mask;
+    while (FIndex[i].Elem)
+        i = (i + 1) & mask;
+    FIndex[i] = {hash, static_cast<uint32_t>(elem->Name.size()), elem->Name.constData(), elem};
 }
 
 TParamElement *Parametr::Find(QStringView name) const
@@ -100,7 +179,13 @@ TParamElement *Parametr::insertUpper(QStringView name)
                                           return CompareWin1251(e->Name, n) < 0;
                                       });
     Buffer.insert(pos, std::move(elem));
-    FIndex.emplace(p->Name, p);
+    if (Buffer.size() * 2 > FIndex.size()) {
+        FIndex.assign(std::max<size_t>(16, FIndex.size() * 2), Slot{0, 0, nullptr, nullptr});
+        for (const auto &e : Buffer)
+            indexElement(e.get(), hashName(e->Name));
+    } else {
+        indexElement(p, hashName(p->Name));
+    }
     return p;
 }
 
@@ -190,29 +275,61 @@ inline bool isNameStart(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x0410 && c <= 0x044F);
 }
-inline bool endsName(char16_t c) { return MnoZhestvoOper.contains(QChar(c)); }
+// The characters of MnoZhestvoOper.
+inline bool endsName(char16_t c)
+{
+    switch (c) {
+    case u' ': case u'#': case u'$': case u'(': case u')': case u'*': case u'+':
+    case u'-': case u'/': case u'[': case u']': case u'^': case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
 
 // "," -> ".", CR -> blank, LF and apostrophes dropped, then upper case.
 template <qsizetype N>
 void normalise(const QString &text, QVarLengthArray<char16_t, N> &out)
 {
-    out.reserve(out.size() + text.size());
-    for (QChar qc : text) {
-        char16_t c = qc.unicode();
-        switch (c) {
-        case u',': c = u'.'; break;
-        case u'\r': c = u' '; break;
-        case u'\n':
-        case u'\'': continue;
-        default: c = upper1251(c); break;
+    const qsizetype base = out.size();
+    out.resize(base + text.size());
+    char16_t *d = out.data() + base;
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = s + text.size();
+    for (; s != end; ++s) {
+        const char16_t c = *s;
+        if (c < 0x460) {
+            const char16_t m = kUpper.formula[c];
+            *d = m;
+            d += m != kDrop;
+        } else {
+            *d++ = upper1251(c);
         }
-        out.append(c);
     }
+    out.resize(d - out.data());
 }
+
+constexpr double kExactPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Decimal digits with at most one point; either side may be empty.
 double parseNumber(QStringView run)
 {
+    // Up to 15 digits: the digits as an exact integer divided by an exact
+    // power of ten, which is the correctly rounded value.
+    uint64_t m = 0;
+    int digits = 0, decimals = -1;
+    for (QChar c : run) {
+        if (c == QChar('.')) {
+            decimals = 0;
+        } else {
+            m = m * 10 + (c.unicode() - u'0');
+            ++digits;
+            decimals += decimals >= 0;
+        }
+    }
+    if (digits <= 15)
+        return decimals > 0 ? static_cast<double>(m) / kExactPow10[decimals] : static_cast<double>(m);
     QVarLengthArray<char, 64> buf;
     buf.append('0'); // so that "." and ".5" read as 0 and 0.5
     for (QChar c : run)
@@ -521,27 +638,26 @@ QString Leksema::AsStringFull(const Parametr *, int DigCount) const
 
 namespace {
 
-// The two stacks of one evaluation; room for ordinary formulas inline.
+// The two stacks of one evaluation, sized once for the token list (an
+// expression cannot stack more values or operators than it has tokens);
+// ordinary formulas fit in the inline room.
 struct StackDouble {
-    QVarLengthArray<double, 32> Buffer;
-    void push(double v) { Buffer.append(v); }
-    double pop()
-    {
-        if (Buffer.isEmpty())
-            return 0.0;
-        const double v = Buffer.back();
-        Buffer.removeLast();
-        return v;
-    }
+    explicit StackDouble(qsizetype capacity) : Buffer(capacity) {}
+    void push(double v) { Buffer[++IndexStack] = v; }
+    double pop() { return IndexStack >= 0 ? Buffer[IndexStack--] : 0.0; }
+    QVarLengthArray<double, 64> Buffer;
+    qsizetype IndexStack = -1;
 };
 
 struct ItemStack {
-    int Image;       // priority
+    int Image;        // priority
     char16_t Caption; // operator
 };
 
 struct StackRecord {
-    QVarLengthArray<ItemStack, 32> Buffer;
+    explicit StackRecord(qsizetype capacity) : Buffer(capacity) {}
+    QVarLengthArray<ItemStack, 64> Buffer;
+    qsizetype IndexStack = -1;
 };
 
 // The count of decimals of a rounding operator: the right operand rounded
@@ -615,15 +731,14 @@ double CalculateV(Leksema &tokens, const Parametr &table, int SpecialRound)
         t.Elem = nullptr;
     }
 
-    StackDouble values;
-    StackRecord ops;
+    StackDouble values(tokens.FTokens.size());
+    StackRecord ops(tokens.FTokens.size());
     auto reduce = [&]() {
         const double r = values.pop();
         const double l = values.pop();
-        const ItemStack top = ops.Buffer.back();
-        ops.Buffer.removeLast();
+        const char16_t op = ops.Buffer[ops.IndexStack--].Caption;
         double result;
-        if (!apply(top.Caption, l, r, SpecialRound, result))
+        if (!apply(op, l, r, SpecialRound, result))
             return false;
         values.push(result);
         return true;
@@ -634,18 +749,18 @@ double CalculateV(Leksema &tokens, const Parametr &table, int SpecialRound)
             values.push(t.Value);
         } else if (t.Definition == tlOper) {
             // Equal priorities reduce first: every operator is left-associative.
-            while (!ops.Buffer.isEmpty() && t.Priority <= ops.Buffer.back().Image) {
+            while (ops.IndexStack >= 0 && t.Priority <= ops.Buffer[ops.IndexStack].Image) {
                 if (!reduce())
                     return 0.0; // a zero divisor makes the whole result 0
             }
-            ops.Buffer.append({t.Priority, t.Caption});
+            ops.Buffer[++ops.IndexStack] = {t.Priority, t.Caption};
         }
     }
-    while (!ops.Buffer.isEmpty()) {
+    while (ops.IndexStack >= 0) {
         if (!reduce())
             return 0.0;
     }
-    return values.Buffer.isEmpty() ? Null_Double : values.Buffer.back();
+    return values.IndexStack >= 0 ? values.Buffer[values.IndexStack] : Null_Double;
 }
 
 // ---------------------------------------------------------------------------

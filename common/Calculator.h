@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // The value of an expression that yields no value.
@@ -80,19 +79,19 @@ public:
     uint64_t Stamp() const { return FStamp; }
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(QStringView s) const noexcept;
-    };
-    struct NameEq {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    // Open-addressing index of the elements by name (at most half full).
+    struct Slot {
+        uint32_t Hash;
+        uint32_t Length;
+        const QChar *Chars; // the element's name
+        TParamElement *Elem;
     };
 
     TParamElement *insertUpper(QStringView upperName);
+    void indexElement(TParamElement *elem, uint32_t hash);
 
     std::vector<std::unique_ptr<TParamElement>> Buffer;
-    std::unordered_map<QString, TParamElement *, NameHash, NameEq> FIndex;
+    std::vector<Slot> FIndex;
     uint64_t FStamp;
 };
 

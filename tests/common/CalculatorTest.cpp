@@ -268,6 +268,22 @@ TEST(Parametr, SortedByWin1251BytesAndFoundWithoutRegardToCase)
     EXPECT_EQ(t.Find(QStringLiteral("Якорь")), t.FindUpper(QStringLiteral("ЯКОРЬ")));
 }
 
+TEST(Parametr, NamesAreUpperCasedAsTheCodec)
+{
+    Parametr t;
+    for (int b = 0x21; b <= 0xFF; ++b) {
+        const QString name = QStringLiteral("x") + Win1251Char(static_cast<unsigned char>(b));
+        t.add(name, false, b);
+        const TParamElement *e = t.Find(name);
+        ASSERT_NE(e, nullptr) << b;
+        EXPECT_EQ(e->Name, UpperWin1251(name)) << b;
+        EXPECT_EQ(e->Value, b) << b;
+    }
+    const QString outside = QStringLiteral("äґ");
+    t.add(outside, false, 1);
+    EXPECT_EQ(t.Find(outside)->Name, UpperWin1251(outside));
+}
+
 TEST(Parametr, SumAddAndStringVariables)
 {
     Parametr t;
