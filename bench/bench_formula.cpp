@@ -67,14 +67,9 @@ void BM_CalculateStringNoTable(benchmark::State &state)
 }
 BENCHMARK(BM_CalculateStringNoTable)->Unit(benchmark::kNanosecond);
 
-void BM_Lookup1000(benchmark::State &state)
+// Looks the names up in turn, over and over.
+void lookUpInTurn(benchmark::State &state, const Parametr &table, const std::vector<QString> &names)
 {
-    Parametr table;
-    std::vector<QString> names;
-    for (int i = 0; i < 1000; ++i) {
-        names.push_back(QStringLiteral("ПЕРЕМЕННАЯ_%1%2").arg(i % 37).arg(dzNameSuf[i % 10]) + QString::number(i));
-        table.add(names.back(), false, i);
-    }
     double sum = 0;
     size_t k = 0;
     for (auto _ : state) {
@@ -88,8 +83,21 @@ void BM_Lookup1000(benchmark::State &state)
     state.counters["table"] = table.Count();
     state.SetItemsProcessed(state.iterations());
 }
+
+// Names as the estimate publishes them: upper case, found as they are.
+void BM_Lookup1000(benchmark::State &state)
+{
+    Parametr table;
+    std::vector<QString> names;
+    for (int i = 0; i < 1000; ++i) {
+        names.push_back(QStringLiteral("ПЕРЕМЕННАЯ_%1%2").arg(i % 37).arg(dzNameSuf[i % 10]) + QString::number(i));
+        table.add(names.back(), false, i);
+    }
+    lookUpInTurn(state, table, names);
+}
 BENCHMARK(BM_Lookup1000)->Unit(benchmark::kNanosecond);
 
+// Names typed in lower case: upper-cased on the way.
 void BM_Lookup1000LowerCase(benchmark::State &state)
 {
     Parametr table;
@@ -99,17 +107,7 @@ void BM_Lookup1000LowerCase(benchmark::State &state)
         table.add(n, false, i);
         names.push_back(n.toLower());
     }
-    double sum = 0;
-    size_t k = 0;
-    for (auto _ : state) {
-        double v;
-        table.get(names[k], v);
-        sum += v;
-        if (++k == names.size())
-            k = 0;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    lookUpInTurn(state, table, names);
 }
 BENCHMARK(BM_Lookup1000LowerCase)->Unit(benchmark::kNanosecond);
 

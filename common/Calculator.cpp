@@ -170,8 +170,7 @@ TParamElement *Parametr::Find(QStringView name) const
 
 TParamElement *Parametr::insertUpper(QStringView name)
 {
-    auto elem = std::make_unique<TParamElement>();
-    elem->Name = name.toString();
+    auto elem = std::make_unique<TParamElement>(name.toString());
     TParamElement *p = elem.get();
     // Kept in the byte order of the Windows-1251 names after every insertion.
     const auto pos = std::lower_bound(Buffer.begin(), Buffer.end(), p->Name,

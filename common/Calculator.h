@@ -28,7 +28,9 @@ inline constexpr QStringView MnoZhestvoOper = u" #$()*+-/[]^|";
 // One numeric variable of a table.
 class TParamElement {
 public:
-    QString Name;           // upper-cased; never changed once in a table
+    explicit TParamElement(const QString &name) : Name(name) {}
+
+    const QString Name;     // upper-cased
     double Value = 0;
     bool MustClear = false; // read by a formula since it was last set
 };
