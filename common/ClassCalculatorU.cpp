@@ -1,0 +1,905 @@
+#include "ClassCalculatorU.h"
+
+#include "RegionalSettings.h"
+#include "Util.h"
+#include "UtilSaveStream.h"
+#include "Win1251.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// A maximal run of characters outside a delimiter set.
+struct Word {
+    qsizetype Pos;
+    qsizetype Len;
+};
+
+std::vector<Word> wordsOf(QStringView text, QStringView delims)
+{
+    std::vector<Word> words;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && delims.contains(text[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !delims.contains(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back({start, i - start});
+    }
+    return words;
+}
+
+QStringView wordText(QStringView text, const Word &w) { return text.mid(w.Pos, w.Len); }
+
+// Characters up to the blank go at both ends.
+QString trimControl(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
+bool isBlank(QStringView s) { return trimControl(s).isEmpty(); }
+
+// The general number form of the program: up to 15 significant digits,
+// fixed notation from 1E-5 to below 1E15, else "1.5E-7", "1E20"; the
+// regional decimal separator.
+QString floatToStr(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    if (!std::isfinite(v))
+        return std::isnan(v) ? QStringLiteral("NAN") : v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    const int exp = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const QChar sep = TRegionalSettings::Current().DecimalSeparator;
+    QString out = negative ? QStringLiteral("-") : QString();
+    if (exp >= -5 && exp < 15) {
+        if (exp >= 0) {
+            std::string intPart = digits.substr(0, std::min<size_t>(digits.size(), exp + 1));
+            intPart.append(exp + 1 - intPart.size(), '0');
+            out += QString::fromLatin1(intPart);
+            if (digits.size() > static_cast<size_t>(exp + 1))
+                out += sep + QString::fromLatin1(digits.substr(exp + 1));
+        } else {
+            out += QStringLiteral("0") + sep + QString(-exp - 1, QChar('0')) + QString::fromLatin1(digits);
+        }
+    } else {
+        out += QChar(digits[0]);
+        if (digits.size() > 1)
+            out += sep + QString::fromLatin1(digits.substr(1));
+        out += QChar('E') + QString::number(exp);
+    }
+    return out;
+}
+
+// Latin letters compared without regard to case, everything else exactly.
+bool sameNameLatinNoCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Marks every word holding the name with "$$" before the character that
+// precedes it and "$$" after it; counts the words marked.
+QString markWordsHolding(const QString &text, const QString &name, QStringView delims, int &count)
+{
+    QString out = text;
+    const std::vector<Word> words = wordsOf(text, delims);
+    count = 0;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        if (!wordText(text, *it).contains(name))
+            continue;
+        ++count;
+        out.insert(it->Pos + it->Len, QStringLiteral("$$"));
+        out.insert(it->Pos > 0 ? it->Pos - 1 : 0, QStringLiteral("$$"));
+    }
+    return out;
+}
+
+// May begin an identifier of a script: a Latin letter, "_" or А..я.
+bool isIdentStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' || (u >= 0x0410 && u <= 0x044F);
+}
+
+// The identifiers of a script in order of first appearance: words that
+// begin like an identifier and are not directly followed by "(" (function
+// names).
+QStringList identifiersOf(const QString &text)
+{
+    QStringList ids;
+    for (const Word &w : wordsOf(text, DelimConst)) {
+        if (!isIdentStart(text[w.Pos]))
+            continue;
+        const qsizetype after = w.Pos + w.Len;
+        if (after < text.size() && text[after] == QChar('('))
+            continue;
+        const QString id = text.mid(w.Pos, w.Len);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+const QString kNoList = QStringLiteral("Список переменных не задан");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TVarItem
+
+TVarItem::TVarItem(ICollCalculator *parent, const QString &type) : Parent(parent), FVarType(type) {}
+
+void TVarItem::SetVarName(const QString &name)
+{
+    FVarName = name;
+    if (FVarType.isEmpty()) {
+        if (name.contains(QChar('[')))
+            FVarType = QStringLiteral("Array");
+        else if (name.contains(QChar('.')))
+            FVarType = QStringLiteral("TRascScript");
+        else
+            FVarType = QStringLiteral("Extended");
+    }
+}
+
+uint8_t TVarItem::GetDigCount() const
+{
+    if (FDigCount == DigCountOfList && Parent)
+        return Parent->GetDigCount();
+    return FDigCount;
+}
+
+QString TVarItem::GetDiscript(int lang) const { return lang == 0 || lang == 1 ? FDiscript[lang] : QString(); }
+
+void TVarItem::SetDiscript(int lang, const QString &text)
+{
+    if (lang == 0 || lang == 1)
+        FDiscript[lang] = text;
+}
+
+bool TVarItem::IsDiscriptExistByLang(int lang) const
+{
+    return (lang == 0 || lang == 1) && !isBlank(FDiscript[lang]);
+}
+
+QString TVarItem::GetDiscriptByLang(int lang) const
+{
+    const QString d = IsDiscriptExistByLang(lang) ? GetDiscript(lang) : GetDiscript(AltLang(lang));
+    return d.isEmpty() ? QString() : QStringLiteral(" (") + d + QChar(')');
+}
+
+void TVarItem::SaveToStream(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    p.WriteDouble(FValue);
+    StrToStream(p, FVarName);
+    StrToStream(p, Fscript);
+    p.WriteByte(FDigCount);
+    StrToStream(p, FVarType);
+    StrToStream(p, FDiscript[0]);
+    w.Put(1);
+    w.PutStr(2, FDiscript[1]);
+    w.End();
+}
+
+void TVarItem::LoadFromStream(TStream &stream)
+{
+    TMemoryStream p;
+    for (uint16_t code; (code = GetPropertyS(stream, p)) != END_OF_PROPERTY;) {
+        if (code == 1) {
+            FValue = p.ReadDouble();
+            FVarName = StrFromStream(p);
+            Fscript = StrFromStream(p);
+            FDigCount = p.ReadByte();
+            FVarType = StrFromStream(p);
+            FDiscript[0] = StrFromStream(p);
+        } else if (code == 2) {
+            FDiscript[1] = StrFromStream(p);
+        }
+    }
+}
+
+std::unique_ptr<IVarItem> VarItemCreateBase(ICollCalculator *parent, int)
+{
+    return std::make_unique<TVarItem>(parent);
+}
+
+// ---------------------------------------------------------------------------
+// TCollCalculator
+
+TCollCalculator::TCollCalculator(const QString &resultVar, TVarItemCreate factory)
+    : FVarItemCreate(factory ? factory : VarItemCreateBase), ResultVar(resultVar)
+{
+}
+
+TCollCalculator::~TCollCalculator() = default;
+
+IVarItem *TCollCalculator::GetItemVar(int index)
+{
+    return index >= 0 && index < GetCount() ? FItems[index] : nullptr;
+}
+
+int TCollCalculator::Add(std::unique_ptr<IVarItem> item)
+{
+    IVarItem *p = item.get();
+    FOwned.push_back(std::move(item));
+    return AddRef(p);
+}
+
+int TCollCalculator::AddRef(IVarItem *item)
+{
+    FItems.push_back(item);
+    return GetCount() - 1;
+}
+
+int TCollCalculator::IndexOf(const IVarItem *item) const
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), item);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TCollCalculator::Delete(int index)
+{
+    if (index >= 0 && index < GetCount())
+        FItems.erase(FItems.begin() + index);
+}
+
+bool TCollCalculator::Remove(IVarItem *item)
+{
+    const int i = IndexOf(item);
+    Delete(i);
+    return i >= 0;
+}
+
+void TCollCalculator::Move(int from, int to)
+{
+    if (from < 0 || from >= GetCount() || to < 0 || to >= GetCount() || from == to)
+        return;
+    IVarItem *item = FItems[from];
+    FItems.erase(FItems.begin() + from);
+    FItems.insert(FItems.begin() + to, item);
+}
+
+void TCollCalculator::Clear() { FItems.clear(); }
+
+void TCollCalculator::ClearAll()
+{
+    FItems.clear();
+    FOwned.clear();
+}
+
+IVarItem *TCollCalculator::GetVarByName(const QString &name)
+{
+    const QString sought = trimControl(name);
+    for (int i = 0; i < GetCount(); ++i) {
+        if (FItems[i] && sameNameLatinNoCase(FItems[i]->GetVarName(), sought)) {
+            IndxByName = i;
+            return FItems[i];
+        }
+    }
+    return nullptr;
+}
+
+bool TCollCalculator::VarExist(const QString &name, IVarItem *&item)
+{
+    item = GetVarByName(name);
+    return item != nullptr;
+}
+
+void TCollCalculator::AddVar(const QString &name, const QString &script)
+{
+    IVarItem *v = GetVarByName(name);
+    if (!v) {
+        std::unique_ptr<IVarItem> created = FVarItemCreate(this, 0);
+        created->SetVarName(name);
+        v = created.get();
+        Add(std::move(created));
+    }
+    v->SetScript(script);
+}
+
+double TCollCalculator::GetVsego()
+{
+    const IVarItem *v = GetVarByName(ResultVar);
+    return v ? v->GetValue() : 0.0;
+}
+
+void TCollCalculator::AssingFrom(TCollCalculator &source)
+{
+    TMemoryStream ms;
+    source.SaveToStream(ms);
+    ms.Rewind();
+    LoadFromStream(ms);
+}
+
+void TCollCalculator::SaveToStream(TStream &stream)
+{
+    TPropertyWriter w(stream);
+    w.Payload().WriteInt32(GetCount());
+    for (IVarItem *item : FItems) {
+        const auto *v = dynamic_cast<const TVarItem *>(item);
+        if (!v)
+            throw std::logic_error("TCollCalculator::SaveToStream: a variable of another class needs its list's own writer");
+        v->SaveToStream(w.Payload());
+    }
+    w.Put(1);
+    w.PutStr(2, ResultVar);
+    w.End();
+}
+
+void TCollCalculator::LoadFromStream(TStream &stream)
+{
+    if (stream.Remaining() == 0)
+        return;
+    Clear();
+    TMemoryStream p;
+    for (uint16_t code; (code = GetPropertyS(stream, p)) != END_OF_PROPERTY;) {
+        if (code == 1) {
+            const int32_t count = p.ReadInt32();
+            // Every record takes at least its two end-marker bytes.
+            if (count < 0 || count > p.Remaining() / 2)
+                throw EReadError();
+            for (int32_t i = 0; i < count; ++i) {
+                std::unique_ptr<IVarItem> item = FVarItemCreate(this, 0);
+                auto *v = dynamic_cast<TVarItem *>(item.get());
+                if (!v)
+                    throw std::logic_error("TCollCalculator::LoadFromStream: the factory must make TVarItem objects");
+                v->LoadFromStream(p);
+                Add(std::move(item));
+            }
+        } else if (code == 2) {
+            ResultVar = StrFromStream(p);
+        }
+    }
+}
+
+bool TCollCalculator::FindVarInScripts(const QString &name)
+{
+    for (IVarItem *v : FItems) {
+        const QString script = v->GetScript();
+        if (!script.isEmpty() && TCalculator::FindVarInFormula(script, name))
+            return true;
+    }
+    return false;
+}
+
+QString TCollCalculator::GetFormulaCalc()
+{
+    QString text;
+    for (IVarItem *v : FItems) {
+        const QString script = v->GetScript();
+        if (script.isEmpty())
+            continue;
+        // A text that ends with "; " needs no further separator.
+        if (!text.isEmpty() && !(text.size() >= 2 && text[text.size() - 2] == QChar(';')))
+            text += QStringLiteral("; ");
+        text += script;
+    }
+    return text;
+}
+
+QString TCollCalculator::GetScriptWoVar(const QString &name)
+{
+    const IVarItem *v = GetVarByName(name);
+    if (!v)
+        return QString();
+    const QString script = v->GetScript();
+    const std::vector<Word> words = wordsOf(script, u";=");
+    return words.empty() ? QString() : script.mid(words.back().Pos, words.back().Len);
+}
+
+void TCollCalculator::GetDiscriptVars(bool withDescr, bool withFormula, QString &text, QString &script, int lang)
+{
+    text.clear();
+    script.clear();
+    const IVarItem *result = GetVarByName(ResultVar);
+    QStringList lines;
+    for (IVarItem *v : FItems) {
+        if (v == result) {
+            if (withFormula)
+                script = v->GetScript();
+            continue;
+        }
+        if (!withDescr)
+            continue;
+        const auto *plain = dynamic_cast<const TVarItem *>(v);
+        lines.append(QStringLiteral("  ") + v->GetVarName() + QStringLiteral(" = ") + floatToStr(v->GetValue()) +
+                     (plain ? plain->GetDiscriptByLang(lang) : QString()));
+    }
+    text = lines.join(QStringLiteral(";\r"));
+}
+
+QString TCollCalculator::GetFormulaObem(bool withDescr, bool withValues, int lang, bool withFormula)
+{
+    if (GetCount() == 0)
+        return QString();
+    QString descr, formula;
+    GetDiscriptVars(withDescr, withFormula, descr, formula, lang);
+    if (withValues) {
+        bool any;
+        QString error;
+        formula = TCalculator::GetExpression(formula, ResultVar, false, true, any, error, this);
+    }
+    if (descr.isEmpty())
+        return formula;
+    return QStringLiteral("( ") + formula + (formula.isEmpty() ? QString() : QStringLiteral("\n")) + descr +
+           QStringLiteral(" ) ");
+}
+
+void TCollCalculator::RemoveVariableFromFormula(const QString &name, QStringView delims, const QString &scriptedVar)
+{
+    IVarItem *scripted = GetVarByName(scriptedVar.isEmpty() ? ResultVar : scriptedVar);
+    if (!scripted)
+        return;
+    int marked;
+    const QString text =
+        TCalculator::RemoveVariableInDollarSigns(markWordsHolding(scripted->GetScript(), name, delims, marked));
+    if (marked > 0) {
+        if (IVarItem *v = GetVarByName(name))
+            Remove(v);
+    }
+    scripted->SetScript(text);
+}
+
+// ---------------------------------------------------------------------------
+// TCalculator: formula texts
+
+void TCalculator::AddResultToFormula(const QString &formula, QString &resultName, QString &text, bool &changed)
+{
+    text = formula;
+    changed = false;
+    qsizetype start = 0;
+    qsizetype lastStart = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(QChar(';'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView stmt = QStringView(text).mid(start, end - start);
+        if (!isBlank(stmt)) {
+            QString insert;
+            if (!stmt.contains(QChar('=')))
+                insert = resultName + QStringLiteral("  = ");
+            else if (stmt.startsWith(QChar('=')))
+                insert = resultName + QChar(' ');
+            if (!insert.isEmpty()) {
+                text.insert(start, insert);
+                end += insert.size();
+                changed = true;
+            }
+        }
+        lastStart = start;
+        if (end >= text.size())
+            break;
+        start = end + 1;
+    }
+    const QStringView last = QStringView(text).mid(lastStart);
+    if (!isBlank(last)) {
+        const qsizetype eq = last.indexOf(QChar('='));
+        resultName = trimControl(eq < 0 ? last : last.left(eq));
+    }
+}
+
+bool TCalculator::GetVariableList(const QString &ScriptText, TCollCalculator *list, bool ChangeResultVarScript,
+                                  bool DeleteIsEmtpy, QString &ChangeScriptText, QString &ResultVar, QString &error)
+{
+    error.clear();
+    QString text;
+    bool changed;
+    AddResultToFormula(ScriptText, ResultVar, text, changed);
+    const QStringList ids = identifiersOf(text);
+    if (!list) {
+        error += QChar('\n') + kNoList;
+        return false;
+    }
+    if (DeleteIsEmtpy) {
+        for (int i = list->GetCount() - 1; i >= 0; --i) {
+            const IVarItem *v = list->GetItemVar(i);
+            if (v && !ids.contains(v->GetVarName()))
+                list->Delete(i);
+        }
+    }
+    for (const QString &id : ids) {
+        if (list->GetVarByName(id))
+            continue;
+        auto v = std::make_unique<TVarItem>(list);
+        v->SetVarName(id);
+        v->SetValue(0);
+        list->Add(std::move(v));
+    }
+    if (IVarItem *result = list->GetVarByName(ResultVar)) {
+        if (ChangeResultVarScript)
+            result->SetScript(text);
+        list->Move(list->IndexOf(result), list->GetCount() - 1);
+        list->ResultVar = ResultVar;
+    }
+    ChangeScriptText = text;
+    return true;
+}
+
+bool TCalculator::GetVariableList1(const QString &ScriptText, TCollCalculator *list, bool ChangeResultVarScript,
+                                   bool DeleteIsEmtpy, QString &ChangeScriptText, QString &ResultVar, QString &error)
+{
+    QStringList statements;
+    for (const QString &s : ScriptText.split(QChar(';')))
+        if (!isBlank(s))
+            statements.append(s);
+    if (!ScriptText.contains(QChar(';')) || statements.isEmpty())
+        return GetVariableList(ScriptText, list, ChangeResultVarScript, DeleteIsEmtpy, ChangeScriptText, ResultVar,
+                               error);
+    // Statement by statement; a variable is dropped only when no statement
+    // uses it (dropping per statement would lose the inputs of the earlier
+    // statements), and blank statements (a closing ";") carry nothing.
+    error.clear();
+    QStringList used;
+    for (const QString &s : statements) {
+        if (!GetVariableList(s, list, ChangeResultVarScript, false, ChangeScriptText, ResultVar, error))
+            return false;
+        used += identifiersOf(ChangeScriptText);
+    }
+    if (DeleteIsEmtpy) {
+        for (int i = list->GetCount() - 1; i >= 0; --i) {
+            const IVarItem *v = list->GetItemVar(i);
+            if (v && !used.contains(v->GetVarName()))
+                list->Delete(i);
+        }
+    }
+    return true;
+}
+
+void TCalculator::MoveResultVar(TCollCalculator *list, const QString &name)
+{
+    if (!list)
+        return;
+    if (IVarItem *v = list->GetVarByName(name)) {
+        list->Move(list->IndexOf(v), list->GetCount() - 1);
+        list->ResultVar = name;
+    }
+}
+
+QString TCalculator::GetFormula(ICollCalculator *list, const QString &resultName, bool withResultVar)
+{
+    const IVarItem *v = list ? list->GetVarByName(resultName) : nullptr;
+    if (!v)
+        return QString();
+    const QString script = v->GetScript();
+    if (withResultVar)
+        return script;
+    return script.mid(script.indexOf(QChar('=')) + 1);
+}
+
+QString TCalculator::GetExpression(const QString &ScriptText, const QString &resultName, bool IsValueOneZero,
+                                   bool withResultVar, bool &anyValues, QString &error, ICollCalculator *list)
+{
+    error.clear();
+    anyValues = false;
+    QString s = ScriptText;
+    QList<std::pair<QString, QString>> values; // "%" + name, value
+    size_t i = 0;
+    for (;;) {
+        const std::vector<Word> words = wordsOf(s, DelimConst);
+        if (i >= words.size())
+            break;
+        const QString w = s.mid(words[i].Pos, words[i].Len);
+        const IVarItem *v = list ? list->GetVarByName(w) : nullptr;
+        if (!v || w == resultName) {
+            ++i;
+            continue;
+        }
+        const double value = v->GetValue();
+        if (!IsValueOneZero || (value != 1 && value != 0)) {
+            values.append({QChar('%') + w, floatToStr(value)});
+            s.insert(words[i].Pos, QChar('%'));
+            anyValues = true;
+            ++i;
+        } else {
+            // Left out with its delimiter; the next word now has this index.
+            const QString cut = RemoveVariableFromFormula(s, w, DelimConst);
+            if (cut == s)
+                ++i;
+            s = cut;
+        }
+    }
+    if (!withResultVar)
+        s = s.mid(s.indexOf(QChar('=')) + 1);
+    for (const auto &[marked, value] : values) {
+        const qsizetype at = s.indexOf(marked);
+        if (at >= 0)
+            s.replace(at, marked.size(), value);
+    }
+    return s;
+}
+
+QString TCalculator::RemoveVariableFromFormula(const QString &text, const QString &name, QStringView delims)
+{
+    int marked;
+    return RemoveVariableInDollarSigns(markWordsHolding(text, name, delims, marked));
+}
+
+QString TCalculator::RemoveVariableInDollarSigns(const QString &text)
+{
+    QString s = text;
+    for (;;) {
+        const qsizetype a = s.indexOf(QStringLiteral("$$"));
+        if (a < 0)
+            break;
+        const qsizetype b = s.indexOf(QStringLiteral("$$"), a + 2);
+        if (b < 0)
+            break;
+        s.remove(a, b + 2 - a);
+    }
+    return trimControl(s);
+}
+
+bool TCalculator::FindVarInFormula(const QString &text, const QString &name)
+{
+    for (const Word &w : wordsOf(text, DelimConst))
+        if (w.Len == name.size() && CompareTextWin1251(text.mid(w.Pos, w.Len), name) == 0)
+            return true;
+    return false;
+}
+
+QString TCalculator::ChangeCommaToPointForReal(const QString &script)
+{
+    QString out = script;
+    bool converted = false;
+    auto isInt = [](QStringView w) {
+        int v;
+        return Str_is_int(w.toString(), v);
+    };
+    for (const Word &w : wordsOf(script, DelimConst)) {
+        const qsizetype after = w.Pos + w.Len;
+        const bool commaNumber = after + 1 < script.size() && script[after] == QChar(',') &&
+                                 script[after + 1].unicode() >= u'0' && script[after + 1].unicode() <= u'9' &&
+                                 isInt(wordText(script, w));
+        if (!commaNumber) {
+            converted = false;
+        } else if (!converted) {
+            out[after] = QChar('.');
+            converted = true;
+        } else {
+            converted = false; // "1,5,3": the second comma separates
+        }
+    }
+    return out;
+}
+
+namespace {
+
+const QString kFuncRound = QStringLiteral("ОКРУГЛ");
+const QString kFuncRoundDown = QStringLiteral("ОКРУГЛВНИЗ");
+const QString kFuncRoundUp = QStringLiteral("ОКРУГЛВВЕРХ");
+
+const QString &funcOfOperator(QChar op)
+{
+    return op == QChar('^') ? kFuncRound : op == QChar('#') ? kFuncRoundDown : kFuncRoundUp;
+}
+
+bool isOperandChar(QStringView s, qsizetype i)
+{
+    const QChar c = s[i];
+    if (c.isLetterOrNumber() || c == QChar('_') || c == QChar('.'))
+        return true;
+    // A decimal comma between digits belongs to the number.
+    return c == QChar(',') && i > 0 && i + 1 < s.size() && s[i - 1].isDigit() && s[i + 1].isDigit();
+}
+
+// Index of the bracket matching the one at `at`, searching in `step`
+// direction; -1 when there is none.
+qsizetype matchingBracket(QStringView s, qsizetype at, int step)
+{
+    int depth = 0;
+    for (qsizetype i = at; i >= 0 && i < s.size(); i += step) {
+        const QChar c = s[i];
+        if (c == QChar('(') || c == QChar('['))
+            depth += step;
+        else if (c == QChar(')') || c == QChar(']'))
+            depth -= step;
+        if (depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Rewrites every "operand op count" of an expression into a call, with the
+// operands of the old evaluator: a number, a name, a call or a bracketed
+// group on the left; the same, optionally negated, on the right. The
+// rounding operators bind tightest and associate to the left. Empty when
+// the text cannot be read that way.
+std::optional<QString> rewriteOldOperators(const QString &expr)
+{
+    QString s = expr;
+    for (;;) {
+        qsizetype p = -1;
+        for (qsizetype i = 0; i < s.size() && p < 0; ++i)
+            if (s[i] == QChar('^') || s[i] == QChar('#') || s[i] == QChar('$'))
+                p = i;
+        if (p < 0)
+            return s;
+
+        qsizetype q = p - 1;
+        while (q >= 0 && s[q] == QChar(' '))
+            --q;
+        if (q < 0)
+            return std::nullopt;
+        qsizetype left;
+        if (s[q] == QChar(')') || s[q] == QChar(']')) {
+            left = matchingBracket(s, q, -1);
+            if (left < 0)
+                return std::nullopt;
+            while (left > 0 && isOperandChar(s, left - 1)) // a call: take its name
+                --left;
+        } else if (isOperandChar(s, q)) {
+            left = q;
+            while (left > 0 && isOperandChar(s, left - 1))
+                --left;
+        } else {
+            return std::nullopt;
+        }
+
+        qsizetype r = p + 1;
+        while (r < s.size() && s[r] == QChar(' '))
+            ++r;
+        const qsizetype rightStart = r;
+        if (r < s.size() && s[r] == QChar('-')) {
+            ++r;
+            while (r < s.size() && s[r] == QChar(' '))
+                ++r;
+        }
+        if (r >= s.size())
+            return std::nullopt;
+        qsizetype end;
+        if (s[r] == QChar('(') || s[r] == QChar('[')) {
+            end = matchingBracket(s, r, 1);
+            if (end < 0)
+                return std::nullopt;
+            ++end;
+        } else if (isOperandChar(s, r)) {
+            end = r;
+            while (end < s.size() && isOperandChar(s, end))
+                ++end;
+            if (end < s.size() && s[end] == QChar('(')) {
+                const qsizetype close = matchingBracket(s, end, 1);
+                if (close < 0)
+                    return std::nullopt;
+                end = close + 1;
+            }
+        } else {
+            return std::nullopt;
+        }
+        const QString call = funcOfOperator(s[p]) + QChar('(') + s.mid(left, q + 1 - left) + QChar(',') +
+                             s.mid(rightStart, end - rightStart).remove(QChar(' ')) + QChar(')');
+        s.replace(left, end - left, call);
+    }
+}
+
+} // namespace
+
+bool TCalculator::ChangeFuncDeprRus(const QString &ScriptText, QString &text, const QString &resultName)
+{
+    text = ScriptText;
+    if (wordsOf(ScriptText, DelimConstCalcOld).size() <= 1)
+        return false;
+
+    // The classic statement: expression, one operator, count of decimals.
+    qsizetype op = -1;
+    int operators = 0;
+    for (qsizetype i = 0; i < ScriptText.size(); ++i) {
+        if (DelimConstCalcOld.contains(ScriptText[i])) {
+            op = op < 0 ? i : op;
+            ++operators;
+        }
+    }
+    const QStringView tail = QStringView(ScriptText).mid(op + 1).trimmed();
+    const bool classic = operators == 1 && ScriptText[op] != QChar('|') && !ScriptText.contains(QChar(';')) &&
+                         ScriptText.count(QChar('=')) <= 1 && !tail.isEmpty() &&
+                         std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
+    if (classic) {
+        QString out;
+        QString t = ScriptText;
+        const qsizetype eq = t.indexOf(QChar('='));
+        if (eq == 0) {
+            out = resultName;
+            t = t.mid(1);
+        } else if (eq > 0) {
+            out = t.left(eq);
+            t = t.mid(eq + 1);
+        }
+        out += QChar('=');
+        const qsizetype p = t.indexOf(ScriptText[op]);
+        const QString left = t.left(p);
+        if (isBlank(left))
+            return false;
+        const QString right = t.mid(p + 1);
+        const std::vector<Word> rw = wordsOf(right, DelimConst2);
+        out += QChar(' ') + funcOfOperator(ScriptText[op]) + QChar('(') + left + QChar(',') +
+               right.mid(rw.front().Pos, rw.front().Len) + QChar(')');
+        text = out;
+        return true;
+    }
+
+    // Any other statement: each operator with its own operands. The operator
+    // "|" has no function in the script language; such a text stays as it is.
+    if (ScriptText.contains(QChar('|')))
+        return false;
+    QStringList statements = ScriptText.split(QChar(';'));
+    for (QString &stmt : statements) {
+        const qsizetype eq = stmt.indexOf(QChar('='));
+        const QString prefix = stmt.left(eq + 1);
+        const std::optional<QString> expr = rewriteOldOperators(stmt.mid(eq + 1));
+        if (!expr)
+            return false;
+        stmt = prefix + *expr;
+    }
+    text = statements.join(QChar(';'));
+    return text != ScriptText;
+}
+
+QString TCalculator::GetNextVarName(ICollCalculator *list, const QString &prefix)
+{
+    for (int i = 1; i <= 10000; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (!list || !list->GetVarByName(name))
+            return name;
+    }
+    return QStringLiteral("OUTOFCOUNT");
+}
+
+QString TCalculator::GetVariableListForPrint(ICollCalculator *source, ICollCalculator *print,
+                                             const TGetDefRascVarShortName &shortName, const QString &resultName)
+{
+    QString text;
+    if (!source || !print)
+        return text;
+    for (int i = 0; i < print->GetCount(); ++i) {
+        IVarItem *v = print->GetItemVar(i);
+        if (!v || v->GetVarName() == resultName)
+            continue;
+        const IVarItem *src = source->GetVarByName(v->GetVarName());
+        if (!src)
+            continue;
+        v->SetValue(src->GetValue());
+        text += QChar(' ') + v->GetVarName() + QChar('=') + FormatFloat(QStringLiteral("#0.####"), v->GetValue());
+        const QString sn = shortName ? shortName(v->GetVarName()) : QString();
+        if (!sn.isEmpty())
+            text += QStringLiteral(" ( ") + sn + QStringLiteral(" ) ");
+        text += QStringLiteral("; ");
+    }
+    return text;
+}
