@@ -176,6 +176,28 @@ QString HiecodangerTable(const QString &name)
         .arg(name);
 }
 
+// A column that a step adds when it is missing.
+struct TColumnStep {
+    const char *Step;
+    const char *Table;
+    const char *Field;
+    const char *Type;
+};
+
+// Adds each column that `missing` (table, field) reports missing through
+// `run` (step, statement).
+template <typename Missing, typename Run>
+void AddColumns(std::initializer_list<TColumnStep> steps, Missing missing, Run run)
+{
+    for (const TColumnStep &s : steps) {
+        const QString table = QString::fromLatin1(s.Table);
+        const QString field = QString::fromLatin1(s.Field);
+        if (missing(table, field))
+            run(QString::fromLatin1(s.Step),
+                QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromUtf8(s.Type)));
+    }
+}
+
 int CountOf(TIBSQL &q, const QString &sql)
 {
     q.Close();
@@ -244,6 +266,15 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
     TIBDatabase &DBProj = P.Database();
     const auto plainN = [&](const QString &sql) { return r.Plain(N, sql); };
     const auto plainP = [&](const QString &sql) { return r.Plain(P, sql); };
+    // Column guards: on the shared statement (IsExistFieldInTable) or on the
+    // connection (IsFieldExist).
+    const auto missingN = [&](const QString &t, const QString &f) { return !IsExistFieldInTable(N, t, f); };
+    const auto missingP = [&](const QString &t, const QString &f) { return !IsExistFieldInTable(P, t, f); };
+    const auto missingInDbN = [&](const QString &t, const QString &f) { return !IsFieldExist(DB, t, f); };
+    const auto missingInDbP = [&](const QString &t, const QString &f) { return !IsFieldExist(DBProj, t, f); };
+    const auto loggedN = [&](const QString &step, const QString &sql) { r.Logged(N, step, sql); };
+    const auto loggedP = [&](const QString &step, const QString &sql) { r.Logged(P, step, sql); };
+    const auto countedP = [&](const QString &step, const QString &sql) { r.Counted(P, step, sql); };
 
     // 1
     CreateMissing(N,
@@ -253,14 +284,14 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
                   plainN);
     // 2a, 2b
     CreateMissing(N,
-                      {Table(QStringLiteral("SMR_DATES"),
-                             QStringLiteral("CREATE TABLE SMR_DATES (ID INTEGER NOT NULL, DATE_ DATE, "
-                                            "NAME VARCHAR(1024) CHARACTER SET NONE, NAME_UA VARCHAR(1024) CHARACTER SET NONE, "
-                                            "PRIM VARCHAR(1024) CHARACTER SET NONE)")),
-                       Index(QStringLiteral("SMR_DATES_IDX1"), QStringLiteral("CREATE INDEX SMR_DATES_IDX1 ON SMR_DATES (DATE_)")),
-                       Index(QStringLiteral("SMR_DATES_IDX2"),
-                             QStringLiteral("CREATE UNIQUE INDEX SMR_DATES_IDX2 ON SMR_DATES (ID)"))},
-                      plainN);
+                  {Table(QStringLiteral("SMR_DATES"),
+                         QStringLiteral("CREATE TABLE SMR_DATES (ID INTEGER NOT NULL, DATE_ DATE, "
+                                        "NAME VARCHAR(1024) CHARACTER SET NONE, NAME_UA VARCHAR(1024) CHARACTER SET NONE, "
+                                        "PRIM VARCHAR(1024) CHARACTER SET NONE)")),
+                   Index(QStringLiteral("SMR_DATES_IDX1"), QStringLiteral("CREATE INDEX SMR_DATES_IDX1 ON SMR_DATES (DATE_)")),
+                   Index(QStringLiteral("SMR_DATES_IDX2"),
+                         QStringLiteral("CREATE UNIQUE INDEX SMR_DATES_IDX2 ON SMR_DATES (ID)"))},
+                  plainN);
     if (IsTableExist(DB, QStringLiteral("SMR_DATES")) &&
         !IsExistFieldInTable(N, QStringLiteral("SMR_DATES"), QStringLiteral("NAME_UA")))
         r.Logged(N, QStringLiteral("2b"), QStringLiteral("ALTER TABLE SMR_DATES ADD NAME_UA VARCHAR(1024) CHARACTER SET NONE"));
@@ -299,32 +330,19 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
         r.Ending(N, QStringLiteral("5b"), QStringLiteral("ALTER TABLE CONSTELEM ALTER NAME_UA TYPE VARCHAR(512)"));
     }
     // 6-10
-    struct TColumnStep {
-        const char *step;
-        const char *table;
-        const char *field;
-        const char *type;
-    };
-    const auto addLogged = [&](TIBSQL &q, const TColumnStep &s) {
-        const QString table = QString::fromLatin1(s.table);
-        const QString field = QString::fromLatin1(s.field);
-        if (!IsExistFieldInTable(q, table, field))
-            r.Logged(q, QString::fromLatin1(s.step),
-                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromLatin1(s.type)));
-    };
-    for (const TColumnStep &s : {TColumnStep{"6", "BOOK", "STATE", "INTEGER DEFAULT 0"},
-                                 TColumnStep{"7", "BOOK", "STATE_COMMENT", "VARCHAR(512)"},
-                                 TColumnStep{"8", "BOOK", "BOOKTIP", "CHAR(8)"},
-                                 TColumnStep{"9", "TABLES", "STATE", "INTEGER DEFAULT 0"},
-                                 TColumnStep{"10", "RASC", "STATE", "INTEGER DEFAULT 0"}})
-        addLogged(N, s);
+    AddColumns({{"6", "BOOK", "STATE", "INTEGER DEFAULT 0"},
+                {"7", "BOOK", "STATE_COMMENT", "VARCHAR(512)"},
+                {"8", "BOOK", "BOOKTIP", "CHAR(8)"},
+                {"9", "TABLES", "STATE", "INTEGER DEFAULT 0"},
+                {"10", "RASC", "STATE", "INTEGER DEFAULT 0"}},
+               missingN, loggedN);
     // 11
     CreateMissing(N,
                   {Table(QStringLiteral("HIECODANGER_4_15"), HiecodangerTable(QStringLiteral("HIECODANGER_4_15"))),
                    PrimaryKey(QStringLiteral("HIECODANGER_4_15"), QStringLiteral("PK_HIECODANGER"), QStringLiteral("ID"))},
                   plainN);
     // 12
-    addLogged(N, {"12", "LISTBOOK", "NAMEUA", "VARCHAR(256) CHARACTER SET NONE"});
+    AddColumns({{"12", "LISTBOOK", "NAMEUA", "VARCHAR(256) CHARACTER SET NONE"}}, missingN, loggedN);
     // 13a, 13b
     if (!IsTableExist(DBProj, QStringLiteral("PROJECTREPORT"))) {
         CreateMissing(P,
@@ -361,26 +379,21 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
         r.Raising(P, QStringLiteral("16"), QStringLiteral("ALTER TABLE COMPANY ADD KPP VARCHAR(20) CHARACTER SET NONE"));
     // 17a, 17b
     if (IsTableExist(DBProj, QStringLiteral("HIECODANGER"))) {
-        for (const TColumnStep &s : {TColumnStep{"17a", "HIECODANGER", "SHIFR", "VARCHAR(6)"},
-                                     TColumnStep{"17a", "HIECODANGER", "VER", "SMALLINT"},
-                                     TColumnStep{"17a", "HIECODANGER", "NAME", "VARCHAR(300)"},
-                                     TColumnStep{"17a", "HIECODANGER", "NAMERU", "VARCHAR(300)"}})
-            addLogged(P, s);
+        AddColumns({{"17a", "HIECODANGER", "SHIFR", "VARCHAR(6)"},
+                    {"17a", "HIECODANGER", "VER", "SMALLINT"},
+                    {"17a", "HIECODANGER", "NAME", "VARCHAR(300)"},
+                    {"17a", "HIECODANGER", "NAMERU", "VARCHAR(300)"}},
+                   missingP, loggedP);
     }
     CreateMissing(P,
                   {Table(QStringLiteral("HIECODANGER"), HiecodangerTable(QStringLiteral("HIECODANGER"))),
                    PrimaryKey(QStringLiteral("HIECODANGER"), QStringLiteral("PK_HIECODANGER"), QStringLiteral("ID"))},
                   plainP);
     // 18-20
-    for (const TColumnStep &s : {TColumnStep{"18", "COMPANY", "EDIT_USERID", "VARCHAR(36)"},
-                                 TColumnStep{"19", "COMPANY", "EDIT_USERNAME", "VARCHAR(64)"},
-                                 TColumnStep{"20", "COMPANY", "EDIT_DATE", "TIMESTAMP DEFAULT 'Now'"}}) {
-        const QString table = QString::fromLatin1(s.table);
-        const QString field = QString::fromLatin1(s.field);
-        if (!IsFieldExist(DBProj, table, field))
-            r.Logged(P, QString::fromLatin1(s.step),
-                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromLatin1(s.type)));
-    }
+    AddColumns({{"18", "COMPANY", "EDIT_USERID", "VARCHAR(36)"},
+                {"19", "COMPANY", "EDIT_USERNAME", "VARCHAR(64)"},
+                {"20", "COMPANY", "EDIT_DATE", "TIMESTAMP DEFAULT 'Now'"}},
+               missingInDbP, loggedP);
     // 21, 22
     if (CountOf(N, GetVersionTest) < 1)
         r.Plain(N, GetVersionProcedure);
@@ -406,16 +419,16 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
     CreateMissing(P, {Generator(QStringLiteral("GEN_CATEGORY"))}, plainP);
     // 25a, 25b
     CreateMissing(P,
-                      {Table(QStringLiteral("CONTACTS"),
-                             QStringLiteral("CREATE TABLE CONTACTS (ID INTEGER NOT NULL, NAME VARCHAR(64) CHARACTER SET NONE, "
-                                            "PHONE VARCHAR(20) CHARACTER SET NONE, EMAIL VARCHAR(64) CHARACTER SET NONE, "
-                                            "PRIM VARCHAR(1024) CHARACTER SET NONE, PHONETYPE SMALLINT DEFAULT 0, "
-                                            "ID_COMPANY INTEGER NOT NULL, DOLGN VARCHAR(64) CHARACTER SET NONE)")),
-                       Index(QStringLiteral("CONTACTS_IDX1"), QStringLiteral("CREATE INDEX CONTACTS_IDX1 ON CONTACTS (ID)")),
-                       Index(QStringLiteral("CONTACTS_IDX2"),
-                             QStringLiteral("CREATE INDEX CONTACTS_IDX2 ON CONTACTS (ID_COMPANY)")),
-                       Generator(QStringLiteral("GEN_CONTACTS"))},
-                      plainP);
+                  {Table(QStringLiteral("CONTACTS"),
+                         QStringLiteral("CREATE TABLE CONTACTS (ID INTEGER NOT NULL, NAME VARCHAR(64) CHARACTER SET NONE, "
+                                        "PHONE VARCHAR(20) CHARACTER SET NONE, EMAIL VARCHAR(64) CHARACTER SET NONE, "
+                                        "PRIM VARCHAR(1024) CHARACTER SET NONE, PHONETYPE SMALLINT DEFAULT 0, "
+                                        "ID_COMPANY INTEGER NOT NULL, DOLGN VARCHAR(64) CHARACTER SET NONE)")),
+                   Index(QStringLiteral("CONTACTS_IDX1"), QStringLiteral("CREATE INDEX CONTACTS_IDX1 ON CONTACTS (ID)")),
+                   Index(QStringLiteral("CONTACTS_IDX2"),
+                         QStringLiteral("CREATE INDEX CONTACTS_IDX2 ON CONTACTS (ID_COMPANY)")),
+                   Generator(QStringLiteral("GEN_CONTACTS"))},
+                  plainP);
     if (IsTableExist(DBProj, QStringLiteral("CONTACTS")) &&
         !IsFieldExist(DBProj, QStringLiteral("CONTACTS"), QStringLiteral("DOLGN")))
         r.Raising(P, QStringLiteral("25b"), QStringLiteral("ALTER TABLE CONTACTS ADD DOLGN VARCHAR(64) CHARACTER SET NONE"));
@@ -455,14 +468,8 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
                  QStringLiteral("ALTER TABLE VIDRAB ALTER NAMERU TYPE VARCHAR(500) CHARACTER SET NONE, "
                                 "ALTER NAMEUA TYPE VARCHAR(500) CHARACTER SET NONE"));
     // 31, 32
-    for (const TColumnStep &s : {TColumnStep{"31", "RASC", "SEARCHNAMEUA", "BLOB SUB_TYPE 1 SEGMENT SIZE 80"},
-                                 TColumnStep{"32", "RASC", "CT", "INTEGER"}}) {
-        const QString table = QString::fromLatin1(s.table);
-        const QString field = QString::fromLatin1(s.field);
-        if (!IsFieldExist(DB, table, field))
-            r.Logged(N, QString::fromLatin1(s.step),
-                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromLatin1(s.type)));
-    }
+    AddColumns({{"31", "RASC", "SEARCHNAMEUA", "BLOB SUB_TYPE 1 SEGMENT SIZE 80"}, {"32", "RASC", "CT", "INTEGER"}},
+               missingInDbN, loggedN);
     // 33-35 (counted)
     const auto countedN = [&](const QString &step) {
         return [&r, &N, step](const QString &sql) { return r.Counted(N, step, sql); };
@@ -491,25 +498,15 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
                    Index(QStringLiteral("TCHLINK_IDX2"), QStringLiteral("CREATE INDEX TCHLINK_IDX2 ON TCHLINK (OBOSNOV2)"))},
                   countedN(QStringLiteral("35")));
     // 36-42 (counted)
-    for (const TColumnStep &s : {TColumnStep{"36", "PROJECTS", "SHIFR", "VARCHAR(512)"},
-                                 TColumnStep{"37", "PROJECTS", "CREATEDATE", "DATE"},
-                                 TColumnStep{"38", "PROJECTS", "OWNERNAME", "VARCHAR(256)"},
-                                 TColumnStep{"39", "PROJECTS", "ISPOL", "BLOB SUB_TYPE 0 SEGMENT SIZE 80"}}) {
-        const QString table = QString::fromLatin1(s.table);
-        const QString field = QString::fromLatin1(s.field);
-        if (!IsExistFieldInTable(P, table, field))
-            r.Counted(P, QString::fromLatin1(s.step),
-                      QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromLatin1(s.type)));
-    }
-    for (const TColumnStep &s : {TColumnStep{"40", "PROJECTS", "SUM_ALL", "DOUBLE PRECISION"},
-                                 TColumnStep{"41", "PROJECTS", "SUM_DC", "DOUBLE PRECISION"},
-                                 TColumnStep{"42", "PROJECTS", "PROJ_LEVEL", "INTEGER"}}) {
-        const QString table = QString::fromLatin1(s.table);
-        const QString field = QString::fromLatin1(s.field);
-        if (!IsFieldExist(DBProj, table, field))
-            r.Counted(P, QString::fromLatin1(s.step),
-                      QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, field, QString::fromLatin1(s.type)));
-    }
+    AddColumns({{"36", "PROJECTS", "SHIFR", "VARCHAR(512)"},
+                {"37", "PROJECTS", "CREATEDATE", "DATE"},
+                {"38", "PROJECTS", "OWNERNAME", "VARCHAR(256)"},
+                {"39", "PROJECTS", "ISPOL", "BLOB SUB_TYPE 0 SEGMENT SIZE 80"}},
+               missingP, countedP);
+    AddColumns({{"40", "PROJECTS", "SUM_ALL", "DOUBLE PRECISION"},
+                {"41", "PROJECTS", "SUM_DC", "DOUBLE PRECISION"},
+                {"42", "PROJECTS", "PROJ_LEVEL", "INTEGER"}},
+               missingInDbP, countedP);
     // 43
     if (IsFieldExist(DBProj, QStringLiteral("COMPANY"), QStringLiteral("RS")) &&
         Field_Length(P, QStringLiteral("COMPANY"), QStringLiteral("RS")) < 29)

@@ -570,16 +570,12 @@ const unsigned char *TIBSQL::FieldData(int index, unsigned &type) const
 
 // ---------------------------------------------------------------------- field
 
-namespace {
-
-struct TNumber {
+struct TIBField::TNumber {
     bool IsInteger = true;
     qint64 Integer = 0; // unscaled value
     int Scale = 0;
     double Double = 0;
 };
-
-} // namespace
 
 QString TIBField::Name() const { return FSQL.FImpl->Columns[size_t(FIndex)].Name; }
 
@@ -617,7 +613,8 @@ QByteArray TIBField::AsBytes() const
             const quint64 total = BlobLength(st, blob.get());
             if (total > quint64(std::numeric_limits<int>::max()))
                 throw EIBError(QStringLiteral("Blob %1 is too large (%2 bytes)").arg(c.Name).arg(total));
-            out.reserve(qsizetype(total));
+            // The declared length only sizes the first allocation.
+            out.reserve(qsizetype(qMin<quint64>(total, 64u << 20)));
             char chunk[BlobChunk];
             for (;;) {
                 unsigned got = 0;
@@ -638,11 +635,9 @@ QByteArray TIBField::AsBytes() const
     }
 }
 
-namespace {
-
-TNumber ReadNumber(unsigned type, const unsigned char *p, int scale, const QString &name, const QString &text)
+TIBField::TNumber TIBField::ReadNumber(unsigned type, const unsigned char *p, int scale, const QString &name, const QString &text)
 {
-    TNumber n;
+    TIBField::TNumber n;
     n.Scale = scale;
     switch (type) {
     case SQL_SHORT: {
@@ -702,8 +697,6 @@ TNumber ReadNumber(unsigned type, const unsigned char *p, int scale, const QStri
     return n;
 }
 
-} // namespace
-
 int TIBField::AsInteger() const
 {
     const qint64 v = AsInt64();
@@ -712,31 +705,35 @@ int TIBField::AsInteger() const
     return int(v);
 }
 
-qint64 TIBField::AsInt64() const
+bool TIBField::Number(TNumber &n) const
 {
     unsigned type = 0;
     const unsigned char *p = FSQL.FieldData(FIndex, type);
     if (!p)
-        return 0;
+        return false;
     const TColumn &c = FSQL.FImpl->Columns[size_t(FIndex)];
     const bool text = IsTextType(type) || type == SQL_BLOB;
-    const TNumber n = ReadNumber(type, p, c.Scale, c.Name, text ? AsString() : QString());
+    n = ReadNumber(type, p, c.Scale, c.Name, text ? AsString() : QString());
+    return true;
+}
+
+qint64 TIBField::AsInt64() const
+{
+    TNumber n;
+    if (!Number(n))
+        return 0;
     if (n.IsInteger)
         return n.Integer * Pow10(n.Scale);
     if (!std::isfinite(n.Double) || std::fabs(n.Double) >= 9.2e18)
-        throw EIBError(QStringLiteral("Column %1: %2 does not fit an integer").arg(c.Name).arg(n.Double));
+        throw EIBError(QStringLiteral("Column %1: %2 does not fit an integer").arg(Name()).arg(n.Double));
     return qint64(std::llround(n.Double));
 }
 
 double TIBField::AsDouble() const
 {
-    unsigned type = 0;
-    const unsigned char *p = FSQL.FieldData(FIndex, type);
-    if (!p)
+    TNumber n;
+    if (!Number(n))
         return 0;
-    const TColumn &c = FSQL.FImpl->Columns[size_t(FIndex)];
-    const bool text = IsTextType(type) || type == SQL_BLOB;
-    const TNumber n = ReadNumber(type, p, c.Scale, c.Name, text ? AsString() : QString());
     return n.IsInteger ? double(n.Integer) * double(Pow10(n.Scale)) : n.Double;
 }
 

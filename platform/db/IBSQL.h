@@ -79,7 +79,11 @@ public:
 
 private:
     friend class TIBSQL;
+    struct TNumber;
     TIBField(const TIBSQL &sql, int index) : FSQL(sql), FIndex(index) {}
+    // The value as a number; false for NULL.
+    bool Number(TNumber &n) const;
+    static TNumber ReadNumber(unsigned type, const unsigned char *p, int scale, const QString &name, const QString &text);
     const TIBSQL &FSQL;
     int FIndex;
 };
