@@ -193,6 +193,7 @@ void TIBDatabase::Attach(bool create, int pageSize)
             dpb->insertInt(st.get(), isc_dpb_page_size, pageSize);
             dpb->insertInt(st.get(), isc_dpb_sql_dialect, FSQLDialect);
             dpb->insertString(st.get(), isc_dpb_set_db_charset, IBCharSet.toLatin1().constData());
+            dpb->insertInt(st.get(), isc_dpb_force_write, FForcedWrites ? 1 : 0);
         }
         TRef<Firebird::IProvider> provider(Master()->getDispatcher());
         const QByteArray file = QFile::encodeName(FDatabaseName);

@@ -113,6 +113,10 @@ public:
     // databases created.
     void SetSQLDialect(int dialect);
     int SQLDialect() const { return FSQLDialect; }
+    // Whether a database made by CreateDatabase writes its pages to disk at
+    // once (on unless set); off only for throw-away databases such as those
+    // of tests.
+    void SetForcedWrites(bool on) { FForcedWrites = on; }
 
     // Connects; EIBError when the database cannot be opened.
     void Open();
@@ -153,6 +157,7 @@ private:
     QString FDatabaseName;
     TIBAccount FAccount;
     int FSQLDialect = 1;
+    bool FForcedWrites = true;
     Firebird::IAttachment *FAttachment = nullptr;
     std::vector<TIBTransaction *> FTransactions;
     std::vector<TIBSQL *> FStatements;

@@ -12,15 +12,20 @@
 
 namespace {
 
-// The set built once per test program.
+// The set that the build made, or else one made once by this test program.
 const TDatabaseSet &Template()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     static TDatabaseSet set;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        set = CreateDatabaseSet(dir->path(), DefaultSqlDir(), DefaultIBAccount());
-    }
+    if (!set.Root.isEmpty())
+        return set;
+#ifdef BORVINA_TEST_DB_DIR
+    set = DatabaseSetIn(QStringLiteral(BORVINA_TEST_DB_DIR));
+    if (QFileInfo::exists(set.Users) && QFileInfo::exists(set.Normative) && QFileInfo::exists(set.Projects))
+        return set;
+#endif
+    dir = std::make_unique<QTemporaryDir>();
+    set = CreateDatabaseSet(dir->path(), DefaultSqlDir(), DefaultIBAccount());
     return set;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh set of the three databases (users, normative, projects) at the
 // current structure in a temporary data root. BORVINA_ROOT points at that
-// root while the object lives. The set is built once per test program from
-// the base DDL scripts by the installation step, and copied for each object.
+// root while the object lives. The set is built from the base DDL scripts by
+// the installation step once, by the build (tests/CMakeLists.txt), and copied
+// for each object.
 
 #include "UCreateDatabases.h"
 

@@ -23,6 +23,7 @@ protected:
         TIBDatabase db;
         db.SetDatabaseName(Path);
         db.SetAccount(DefaultIBAccount());
+        db.SetForcedWrites(false);
         db.CreateDatabase();
         IBExecuteScriptFile(db, QDir(DefaultSqlDir()).filePath(QStringLiteral("users.sql")));
     }
@@ -167,6 +168,12 @@ TEST(TestDatabases, FreshSetIsCurrentAndRootIsSet)
     QStringList executed;
     UpgradeUsersDatabase(users, dbs.Root(), &executed);
     EXPECT_TRUE(executed.isEmpty());
+    // Databases of an installation write every page at once.
+    TIBSQL q(users);
+    q.SetSQL(QStringLiteral("select mon$forced_writes from mon$database"));
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    q.Close();
     // The installation step refuses to overwrite an existing set.
     EXPECT_THROW(CreateDatabaseSet(dbs.Root(), DefaultSqlDir(), DefaultIBAccount()), EIBError);
     EXPECT_TRUE(QFileInfo::exists(dbs.Users()));

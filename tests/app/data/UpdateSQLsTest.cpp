@@ -21,9 +21,14 @@ protected:
     {
         Base = new QTemporaryDir;
         const QDir sql(DefaultSqlDir());
-        for (const QString &name : {QStringLiteral("normative"), QStringLiteral("projects")})
-            IBCreateDatabaseFromScript(Base->filePath(name + QStringLiteral(".fdb")), DefaultIBAccount(),
-                                       sql.filePath(name + QStringLiteral(".sql")));
+        for (const QString &name : {QStringLiteral("normative"), QStringLiteral("projects")}) {
+            TIBDatabase db;
+            db.SetDatabaseName(Base->filePath(name + QStringLiteral(".fdb")));
+            db.SetAccount(DefaultIBAccount());
+            db.SetForcedWrites(false);
+            db.CreateDatabase();
+            IBExecuteScriptFile(db, sql.filePath(name + QStringLiteral(".sql")));
+        }
     }
     static void TearDownTestSuite() { delete Base; }
 

@@ -16,6 +16,7 @@ protected:
         Db = new TIBDatabase;
         Db->SetDatabaseName(Dir->filePath(QStringLiteral("sql.fdb")));
         Db->SetAccount(DefaultIBAccount());
+        Db->SetForcedWrites(false);
         Db->CreateDatabase();
         Db->ExecuteImmediate(QStringLiteral(
             "CREATE TABLE T (ID INTEGER NOT NULL, I INTEGER, BIG NUMERIC(18,0), D DOUBLE PRECISION, "
@@ -60,9 +61,10 @@ TIBDatabase *IBSQLTest::Db = nullptr;
 TEST_F(IBSQLTest, CreatedDatabaseHasDialectOneAndWin1251)
 {
     TIBSQL q(*Db);
-    q.SetSQL(QStringLiteral("select mon$sql_dialect from mon$database"));
+    q.SetSQL(QStringLiteral("select mon$sql_dialect, mon$forced_writes from mon$database"));
     q.ExecQuery();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_EQ(q.Fields(1).AsInteger(), 0); // made for a test
     q.SetSQL(QStringLiteral("select rdb$character_set_name from rdb$database"));
     q.ExecQuery();
     EXPECT_EQ(q.Fields(0).AsString().trimmed(), QStringLiteral("WIN1251"));

@@ -13,6 +13,7 @@ void MakeSmallDatabase(const QString &path)
     TIBDatabase db;
     db.SetDatabaseName(path);
     db.SetAccount(DefaultIBAccount());
+    db.SetForcedWrites(false);
     db.CreateDatabase();
     db.ExecuteImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER, S VARCHAR(20))"));
     db.ExecuteImmediate(QStringLiteral("INSERT INTO T VALUES (7, 'рядок')"));

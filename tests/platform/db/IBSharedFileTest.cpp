@@ -15,6 +15,7 @@ TEST(IBSharedFile, TwoProcessesWriteOneFile)
     TIBDatabase db;
     db.SetDatabaseName(path);
     db.SetAccount(DefaultIBAccount());
+    db.SetForcedWrites(false);
     db.CreateDatabase();
     db.ExecuteImmediate(QStringLiteral("CREATE TABLE W (TAG VARCHAR(10), N INTEGER)"));
 
