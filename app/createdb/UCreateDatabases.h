@@ -1,0 +1,33 @@
+#pragma once
+// The installation step that creates the databases of a fresh installation
+// in the data root: the users database "ServerInfo2.gdb", the normative
+// database "DATA/NBPIR.GDB" and the projects database "DATA/PROJ1.GDB",
+// each from its base DDL script and brought to the current structure by the
+// programs' own schema upgrades (the users database then registers the other
+// two as its built-in domains).
+
+#include "IBDatabase.h"
+
+#include <QString>
+
+struct TDatabaseSet {
+    QString Root;
+    QString Users;
+    QString Normative;
+    QString Projects;
+};
+
+// The file names of the set under a data root.
+TDatabaseSet DatabaseSetIn(const QString &root);
+
+// The folder of the base DDL scripts: "sql" beside the executable.
+QString DefaultSqlDir();
+
+// The data root of machine-wide files: $BORVINA_ROOT when set, else
+// /var/lib/borvina for root and $XDG_DATA_HOME/borvina for other users.
+QString DefaultDataRoot();
+
+// Creates the set under `root` (folders made as needed) with the account.
+// Refuses (EIBError) when any of the three files exists already; on failure
+// no half-built file is left behind.
+TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account);

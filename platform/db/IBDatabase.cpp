@@ -1,0 +1,317 @@
+#include "IBDatabase.h"
+
+#include "IBInternal.h"
+#include "IBLog.h"
+#include "IBSQL.h"
+
+#include <ibase.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+using namespace IBInternal;
+
+EIBError::EIBError(const QString &message, int sqlCode, long ibErrorCode)
+    : std::runtime_error(message.toStdString()), FMessage(message), FSQLCode(sqlCode),
+      FIBErrorCode(ibErrorCode)
+{
+}
+
+TIBAccount DefaultIBAccount() { return {DefaultIBUserName, DefaultIBPassword}; }
+
+// ---------------------------------------------------------------- transaction
+
+TIBTransaction::TIBTransaction(TIBDatabase &database) : FDatabase(database)
+{
+    FDatabase.FTransactions.push_back(this);
+}
+
+TIBTransaction::~TIBTransaction()
+{
+    if (InTransaction()) {
+        try {
+            Commit();
+        } catch (const EIBError &e) {
+            IBLog(QStringLiteral("Commit of a transaction being freed failed: ") + e.Message());
+            Drop();
+        }
+    }
+    auto &list = FDatabase.FTransactions;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TIBTransaction::CheckActive(const char *operation) const
+{
+    if (!InTransaction())
+        throw EIBError(QStringLiteral("%1: the transaction is not active").arg(QLatin1String(operation)));
+}
+
+void TIBTransaction::StartTransaction()
+{
+    FDatabase.CheckConnected();
+    if (InTransaction())
+        throw EIBError(QStringLiteral("StartTransaction: the transaction is active already"));
+    try {
+        TStatus st;
+        TXpb tpb(st, Firebird::IXpbBuilder::TPB);
+        tpb->insertTag(st.get(), isc_tpb_write);
+        tpb->insertTag(st.get(), isc_tpb_read_committed);
+        tpb->insertTag(st.get(), isc_tpb_rec_version);
+        tpb->insertTag(st.get(), isc_tpb_nowait);
+        FHandle = FDatabase.FAttachment->startTransaction(st.get(), tpb.Length(), tpb.Buffer());
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBTransaction::Ended()
+{
+    // Cursors do not survive the end of their transaction.
+    for (TIBSQL *q : FDatabase.FStatements)
+        if (&q->Transaction() == this)
+            q->CloseCursor();
+}
+
+void TIBTransaction::Commit()
+{
+    CheckActive("Commit");
+    Ended();
+    try {
+        TStatus st;
+        FHandle->commit(st.get()); // releases the handle on success
+        FHandle = nullptr;
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBTransaction::CommitRetaining()
+{
+    CheckActive("CommitRetaining");
+    try {
+        TStatus st;
+        FHandle->commitRetaining(st.get());
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBTransaction::Rollback()
+{
+    CheckActive("Rollback");
+    Ended();
+    try {
+        TStatus st;
+        FHandle->rollback(st.get());
+        FHandle = nullptr;
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBTransaction::RollbackRetaining()
+{
+    CheckActive("RollbackRetaining");
+    try {
+        TStatus st;
+        FHandle->rollbackRetaining(st.get());
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBTransaction::Drop() noexcept
+{
+    if (!FHandle)
+        return;
+    Ended();
+    try {
+        TStatus st;
+        FHandle->rollback(st.get());
+    } catch (const Firebird::FbException &) {
+        FHandle->release();
+    }
+    FHandle = nullptr;
+}
+
+// ------------------------------------------------------------------- database
+
+TIBDatabase::TIBDatabase() : FDefaultTransaction(std::make_unique<TIBTransaction>(*this)) {}
+
+TIBDatabase::~TIBDatabase()
+{
+    if (Connected()) {
+        try {
+            Close();
+        } catch (const EIBError &e) {
+            IBLog(QStringLiteral("Closing the database %1 failed: %2").arg(FDatabaseName, e.Message()));
+        }
+    }
+    FDefaultTransaction.reset();
+}
+
+void TIBDatabase::SetDatabaseName(const QString &name)
+{
+    if (Connected())
+        throw EIBError(QStringLiteral("The database name cannot change while connected"));
+    FDatabaseName = name;
+}
+
+void TIBDatabase::SetAccount(const TIBAccount &account) { FAccount = account; }
+
+void TIBDatabase::SetSQLDialect(int dialect)
+{
+    if (dialect != 1 && dialect != 3)
+        throw EIBError(QStringLiteral("SQL dialect %1 is not supported").arg(dialect));
+    FSQLDialect = dialect;
+}
+
+void TIBDatabase::CheckConnected() const
+{
+    if (!Connected())
+        throw EIBError(QStringLiteral("The database is not connected"));
+}
+
+void TIBDatabase::Attach(bool create, int pageSize)
+{
+    if (Connected())
+        throw EIBError(QStringLiteral("The database is connected already"));
+    if (FDatabaseName.trimmed().isEmpty())
+        throw EIBError(QStringLiteral("No database name"));
+    try {
+        TStatus st;
+        TXpb dpb(st, Firebird::IXpbBuilder::DPB);
+        if (!FAccount.UserName.isEmpty())
+            dpb->insertString(st.get(), isc_dpb_user_name, FAccount.UserName.toUtf8().constData());
+        if (!FAccount.Password.isEmpty())
+            dpb->insertString(st.get(), isc_dpb_password, FAccount.Password.toUtf8().constData());
+        dpb->insertString(st.get(), isc_dpb_lc_ctype, IBCharSet.toLatin1().constData());
+        if (create) {
+            dpb->insertInt(st.get(), isc_dpb_page_size, pageSize);
+            dpb->insertInt(st.get(), isc_dpb_sql_dialect, FSQLDialect);
+            dpb->insertString(st.get(), isc_dpb_set_db_charset, IBCharSet.toLatin1().constData());
+            dpb->insertInt(st.get(), isc_dpb_force_write, FForcedWrites ? 1 : 0);
+        }
+        TRef<Firebird::IProvider> provider(Master()->getDispatcher());
+        const QByteArray file = QFile::encodeName(FDatabaseName);
+        FAttachment = create
+            ? provider->createDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer())
+            : provider->attachDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer());
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBDatabase::Open() { Attach(false, 0); }
+
+void TIBDatabase::CreateDatabase(int pageSize) { Attach(true, pageSize); }
+
+void TIBDatabase::EndAll(bool commit)
+{
+    for (TIBSQL *q : FStatements)
+        q->Unprepare();
+    std::optional<EIBError> failure;
+    for (TIBTransaction *t : FTransactions) {
+        if (!t->InTransaction())
+            continue;
+        if (commit) {
+            try {
+                t->Commit();
+                continue;
+            } catch (const EIBError &e) {
+                if (!failure)
+                    failure = e;
+            }
+        }
+        t->Drop();
+    }
+    if (failure)
+        throw *failure;
+}
+
+void TIBDatabase::Close()
+{
+    if (!Connected())
+        return;
+    std::optional<EIBError> failure;
+    try {
+        EndAll(true);
+    } catch (const EIBError &e) {
+        failure = e;
+    }
+    try {
+        TStatus st;
+        FAttachment->detach(st.get()); // releases the handle on success
+        FAttachment = nullptr;
+    } catch (const Firebird::FbException &e) {
+        if (!failure)
+            failure = ErrorFrom(e);
+        FAttachment->release();
+        FAttachment = nullptr;
+    }
+    if (failure)
+        throw *failure;
+}
+
+void TIBDatabase::ForceClose() noexcept
+{
+    if (!Connected())
+        return;
+    try {
+        EndAll(false);
+    } catch (const EIBError &) {
+    }
+    try {
+        TStatus st;
+        FAttachment->detach(st.get());
+    } catch (const Firebird::FbException &) {
+        FAttachment->release();
+    }
+    FAttachment = nullptr;
+}
+
+void TIBDatabase::DropDatabase()
+{
+    CheckConnected();
+    EndAll(false);
+    try {
+        TStatus st;
+        FAttachment->dropDatabase(st.get()); // releases the handle on success
+        FAttachment = nullptr;
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBDatabase::ExecuteImmediate(const QString &sql)
+{
+    CheckConnected();
+    TIBTransaction &tr = DefaultTransaction();
+    if (!tr.InTransaction())
+        tr.StartTransaction();
+    const QByteArray text = SqlBytes(sql);
+    try {
+        TStatus st;
+        FAttachment->execute(st.get(), tr.Handle(), unsigned(text.size()), text.constData(),
+                             unsigned(FSQLDialect), nullptr, nullptr, nullptr, nullptr);
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+    tr.CommitRetaining();
+}
+
+qint64 TIBDatabase::GenId(const QString &generator, qint64 step)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!identifier.match(generator).hasMatch())
+        throw EIBError(QStringLiteral("Not a generator name: %1").arg(generator));
+    TIBSQL q(*this);
+    q.SetSQL(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(step));
+    q.ExecQuery();
+    const qint64 value = q.Fields(0).AsInt64();
+    q.Close();
+    return value;
+}

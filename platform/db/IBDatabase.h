@@ -1,0 +1,165 @@
+#pragma once
+// Our access layer over the Firebird client library (the OO API of
+// firebird/Interface.h): database connections and read-committed
+// transactions. Statements are in IBSQL.h, the services interface in
+// IBServices.h, DDL scripts in IBScript.h, system-table checks in IBMeta.h.
+//
+// A database name is either a local file path, opened in-process by the
+// embedded engine, or "host:path" / "host/port:path", sent to a Firebird
+// server. Texts travel as Windows-1251 (the connection's lc_ctype) and
+// reach the program as QString through the one codec of common/Win1251.h.
+//
+// Every failure raises EIBError with Firebird's own message text and SQL
+// code. The password of a connection is never part of a message or a log
+// line. Objects of this layer are used from one thread at a time; statements
+// and transactions must not outlive their database.
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+class TIBDatabase;
+class TIBTransaction;
+class TIBSQL;
+
+// A database error: Firebird's message text (all its lines), the SQL code and
+// the first Firebird error code (isc_...); errors of the layer itself carry
+// codes 0.
+class EIBError : public std::runtime_error {
+public:
+    explicit EIBError(const QString &message, int sqlCode = 0, long ibErrorCode = 0);
+    QString Message() const { return FMessage; }
+    int SQLCode() const { return FSQLCode; }
+    long IBErrorCode() const { return FIBErrorCode; }
+
+private:
+    QString FMessage;
+    int FSQLCode;
+    long FIBErrorCode;
+};
+
+// A database account. The embedded engine does not check the password, a
+// server does.
+struct TIBAccount {
+    QString UserName;
+    QString Password;
+};
+
+// The database administrator account as shipped; installations change it in
+// their settings, and programs take it from there.
+inline const QString DefaultIBUserName = QStringLiteral("SYSDBA");
+inline const QString DefaultIBPassword = QStringLiteral("quillbank");
+TIBAccount DefaultIBAccount();
+
+// The character set of every connection and of the databases we create.
+inline const QString IBCharSet = QStringLiteral("WIN1251");
+
+// Read-committed transaction ("read_committed", "rec_version", "nowait").
+class TIBTransaction {
+public:
+    explicit TIBTransaction(TIBDatabase &database);
+    // An active transaction is committed (nothing written is dropped
+    // silently); a failure is logged.
+    ~TIBTransaction();
+    TIBTransaction(const TIBTransaction &) = delete;
+    TIBTransaction &operator=(const TIBTransaction &) = delete;
+
+    TIBDatabase &Database() const { return FDatabase; }
+    bool InTransaction() const { return FHandle != nullptr; }
+
+    // Raise EIBError when the database is not connected or the transaction
+    // is (for StartTransaction) or is not (for the others) active.
+    void StartTransaction();
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    void RollbackRetaining();
+
+    // For the layer: the handle, nullptr when not active.
+    Firebird::ITransaction *Handle() const { return FHandle; }
+
+private:
+    friend class TIBDatabase;
+    void CheckActive(const char *operation) const;
+    void Ended();
+    void Drop() noexcept;
+
+    TIBDatabase &FDatabase;
+    Firebird::ITransaction *FHandle = nullptr;
+};
+
+class TIBDatabase {
+public:
+    TIBDatabase();
+    // Close() when connected; a failure is logged.
+    ~TIBDatabase();
+    TIBDatabase(const TIBDatabase &) = delete;
+    TIBDatabase &operator=(const TIBDatabase &) = delete;
+
+    // Local path or [host[/port]:]path; only while disconnected.
+    void SetDatabaseName(const QString &name);
+    const QString &DatabaseName() const { return FDatabaseName; }
+    // The account of the next Open or CreateDatabase.
+    void SetAccount(const TIBAccount &account);
+    const QString &UserName() const { return FAccount.UserName; }
+    // SQL dialect of the statements (1 unless set); also the dialect of the
+    // databases created.
+    void SetSQLDialect(int dialect);
+    int SQLDialect() const { return FSQLDialect; }
+    // Whether a database made by CreateDatabase writes its pages to disk at
+    // once (on unless set); off only for throw-away databases such as those
+    // of tests.
+    void SetForcedWrites(bool on) { FForcedWrites = on; }
+
+    // Connects; EIBError when the database cannot be opened.
+    void Open();
+    // Creates the database file (page size, the dialect, default character
+    // set WIN1251) and stays connected to it.
+    void CreateDatabase(int pageSize = 8192);
+    bool Connected() const { return FAttachment != nullptr; }
+    // Closes the statements' cursors, commits the active transactions and
+    // disconnects. EIBError when the server refuses (the connection is then
+    // dropped all the same).
+    void Close();
+    // Drops the connection and its transactions without committing; never
+    // raises.
+    void ForceClose() noexcept;
+    // Deletes the connected database file.
+    void DropDatabase();
+
+    // The transaction that statements use unless given another one.
+    TIBTransaction &DefaultTransaction() { return *FDefaultTransaction; }
+
+    // Runs one statement without parameters in the default transaction
+    // (started when needed) and commits it retaining.
+    void ExecuteImmediate(const QString &sql);
+    // GEN_ID(generator, step): the generator's name must be a plain SQL
+    // identifier; EIBError otherwise.
+    qint64 GenId(const QString &generator, qint64 step = 1);
+
+    // For the layer.
+    Firebird::IAttachment *Attachment() const { return FAttachment; }
+    void CheckConnected() const;
+
+private:
+    friend class TIBTransaction;
+    friend class TIBSQL;
+    void Attach(bool create, int pageSize);
+    void EndAll(bool commit);
+
+    QString FDatabaseName;
+    TIBAccount FAccount;
+    int FSQLDialect = 1;
+    bool FForcedWrites = true;
+    Firebird::IAttachment *FAttachment = nullptr;
+    std::vector<TIBTransaction *> FTransactions;
+    std::vector<TIBSQL *> FStatements;
+    std::unique_ptr<TIBTransaction> FDefaultTransaction;
+};

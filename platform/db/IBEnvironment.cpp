@@ -1,0 +1,65 @@
+#include "IBEnvironment.h"
+
+#include "IBLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdlib>
+
+namespace {
+QMutex &EnvLock()
+{
+    static QMutex lock;
+    return lock;
+}
+bool gStarted = false; // the client library has been (or is being) used
+bool gExplicit = false;
+
+QString ExecutableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self.symLinkTarget()).absolutePath();
+}
+
+bool SetFirebirdVariable(const QString &configDir)
+{
+    const QString dir = QDir(configDir).absolutePath();
+    if (!QFileInfo::exists(dir + QStringLiteral("/firebird.conf")))
+        return false;
+    setenv("FIREBIRD", QFile::encodeName(dir).constData(), 1);
+    return true;
+}
+} // namespace
+
+QString IBDefaultConfigDir()
+{
+    return ExecutableDir() + QStringLiteral("/firebird");
+}
+
+bool IBInitEnvironment(const QString &configDir)
+{
+    QMutexLocker guard(&EnvLock());
+    if (gStarted || !SetFirebirdVariable(configDir))
+        return false;
+    gExplicit = true;
+    return true;
+}
+
+void IBEnsureEnvironment()
+{
+    QMutexLocker guard(&EnvLock());
+    if (gStarted)
+        return;
+    gStarted = true;
+    if (gExplicit)
+        return;
+    const QString dir = IBDefaultConfigDir();
+    if (!SetFirebirdVariable(dir))
+        IBLog(QStringLiteral("Firebird configuration not found in %1; the system configuration is used").arg(dir));
+}

@@ -1,0 +1,71 @@
+#include "IBInternal.h"
+
+#include "IBEnvironment.h"
+#include "Win1251.h"
+
+#include <ibase.h>
+
+#include <QStringDecoder>
+
+namespace IBInternal {
+
+Firebird::IMaster *Master()
+{
+    static Firebird::IMaster *master = [] {
+        IBEnsureEnvironment();
+        return Firebird::fb_get_master_interface();
+    }();
+    return master;
+}
+
+Firebird::IUtil *Util()
+{
+    static Firebird::IUtil *util = Master()->getUtilInterface();
+    return util;
+}
+
+TStatus::TStatus() : FStatus(Master()->getStatus()), FWrapper(FStatus) {}
+
+TStatus::~TStatus() { FStatus->dispose(); }
+
+EIBError ErrorFromStatus(const Firebird::IStatus *status)
+{
+    auto *st = const_cast<Firebird::IStatus *>(status);
+    const ISC_STATUS *errors = st->getErrors();
+    char buffer[8192];
+    const unsigned length = Util()->formatStatus(buffer, sizeof buffer - 1, st);
+    const QByteArray raw(buffer, int(qMin<unsigned>(length, sizeof buffer - 1)));
+    // Texts of the engine are ASCII or UTF-8; names taken from our own
+    // statements may come back in the connection's Windows-1251.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError())
+        text = FromWin1251(raw);
+    long code = 0;
+    if (errors && errors[0] == isc_arg_gds)
+        code = long(errors[1]);
+    const int sqlCode = errors ? int(isc_sqlcode(errors)) : 0;
+    return EIBError(text.trimmed(), sqlCode, code);
+}
+
+TXpb::TXpb(TStatus &status, unsigned kind)
+    : FStatus(status), FBuilder(Util()->getXpbBuilder(status.get(), kind, nullptr, 0))
+{
+}
+
+TXpb::~TXpb() { FBuilder->dispose(); }
+
+unsigned TXpb::Length() { return FBuilder->getBufferLength(FStatus.get()); }
+
+const unsigned char *TXpb::Buffer() { return FBuilder->getBuffer(FStatus.get()); }
+
+QByteArray SqlBytes(const QString &sql)
+{
+    try {
+        return ToWin1251(sql);
+    } catch (const ECodecError &e) {
+        throw EIBError(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace IBInternal

@@ -1,0 +1,77 @@
+#pragma once
+// Private helpers of the database layer: the client library's master and
+// utility interfaces, status objects and the conversion of Firebird errors.
+
+#include "IBDatabase.h"
+
+#include <firebird/Interface.h>
+
+#include <QByteArray>
+
+namespace IBInternal {
+
+Firebird::IMaster *Master();
+Firebird::IUtil *Util();
+
+// One status object for a sequence of calls; calls raise FbException.
+class TStatus {
+public:
+    TStatus();
+    ~TStatus();
+    TStatus(const TStatus &) = delete;
+    TStatus &operator=(const TStatus &) = delete;
+    Firebird::ThrowStatusWrapper *operator->() { return &FWrapper; }
+    Firebird::ThrowStatusWrapper *get() { return &FWrapper; }
+
+private:
+    Firebird::IStatus *FStatus;
+    Firebird::ThrowStatusWrapper FWrapper;
+};
+
+// EIBError with Firebird's text of the status.
+EIBError ErrorFromStatus(const Firebird::IStatus *status);
+inline EIBError ErrorFrom(const Firebird::FbException &e) { return ErrorFromStatus(e.getStatus()); }
+
+// Releases a reference-counted interface at the end of a scope.
+template <typename T>
+class TRef {
+public:
+    explicit TRef(T *p = nullptr) : FPtr(p) {}
+    ~TRef() { reset(); }
+    TRef(const TRef &) = delete;
+    TRef &operator=(const TRef &) = delete;
+    T *get() const { return FPtr; }
+    T *operator->() const { return FPtr; }
+    T *release() { T *p = FPtr; FPtr = nullptr; return p; }
+    void reset(T *p = nullptr)
+    {
+        if (FPtr)
+            FPtr->release();
+        FPtr = p;
+    }
+
+private:
+    T *FPtr;
+};
+
+// Disposes an XpbBuilder at the end of a scope.
+class TXpb {
+public:
+    TXpb(TStatus &status, unsigned kind);
+    ~TXpb();
+    TXpb(const TXpb &) = delete;
+    TXpb &operator=(const TXpb &) = delete;
+    Firebird::IXpbBuilder *operator->() const { return FBuilder; }
+    unsigned Length();
+    const unsigned char *Buffer();
+
+private:
+    TStatus &FStatus;
+    Firebird::IXpbBuilder *FBuilder;
+};
+
+// The Windows-1251 form of a statement text; EIBError when a character has
+// none.
+QByteArray SqlBytes(const QString &sql);
+
+} // namespace IBInternal

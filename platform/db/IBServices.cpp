@@ -1,0 +1,161 @@
+#include "IBServices.h"
+
+#include "IBInternal.h"
+#include "Win1251.h"
+
+#include <ibase.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+using namespace IBInternal;
+
+namespace {
+
+QString DecodeLine(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError())
+        text = FromWin1251(raw);
+    return text;
+}
+
+QByteArray FileName(const QString &path) { return QFile::encodeName(path); }
+
+} // namespace
+
+TIBServices::TIBServices(const QString &server, const TIBAccount &account) : FServer(server.trimmed()), FAccount(account)
+{
+}
+
+TIBServices::~TIBServices() { Detach(); }
+
+void TIBServices::Attach()
+{
+    if (Attached())
+        return;
+    const QString name = FServer.isEmpty() ? QStringLiteral("service_mgr") : FServer + QStringLiteral(":service_mgr");
+    try {
+        TStatus st;
+        TXpb spb(st, Firebird::IXpbBuilder::SPB_ATTACH);
+        if (!FAccount.UserName.isEmpty())
+            spb->insertString(st.get(), isc_spb_user_name, FAccount.UserName.toUtf8().constData());
+        if (!FAccount.Password.isEmpty())
+            spb->insertString(st.get(), isc_spb_password, FAccount.Password.toUtf8().constData());
+        TRef<Firebird::IProvider> provider(Master()->getDispatcher());
+        FService = provider->attachServiceManager(st.get(), name.toUtf8().constData(), spb.Length(), spb.Buffer());
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+void TIBServices::Detach() noexcept
+{
+    if (!FService)
+        return;
+    try {
+        TStatus st;
+        FService->detach(st.get()); // releases the handle on success
+    } catch (const Firebird::FbException &) {
+        FService->release();
+    }
+    FService = nullptr;
+}
+
+QStringList TIBServices::Run(const QByteArray &spb, const TIBServiceOutput &output)
+{
+    Attach();
+    QStringList lines;
+    try {
+        TStatus st;
+        FService->start(st.get(), unsigned(spb.size()), reinterpret_cast<const unsigned char *>(spb.constData()));
+        const unsigned char request[] = {isc_info_svc_line};
+        unsigned char buffer[16384];
+        for (;;) {
+            FService->query(st.get(), 0, nullptr, sizeof request, request, sizeof buffer, buffer);
+            if (buffer[0] != isc_info_svc_line)
+                break;
+            const unsigned len = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
+            if (len == 0 || len > sizeof buffer - 3)
+                break;
+            const QString line = DecodeLine(QByteArray(reinterpret_cast<const char *>(buffer + 3), int(len)));
+            lines << line;
+            if (output)
+                output(line);
+        }
+    } catch (const Firebird::FbException &e) {
+        const EIBError error = ErrorFrom(e);
+        Detach();
+        throw error;
+    }
+    return lines;
+}
+
+namespace {
+
+// The start parameters of one service action.
+class TStartBlock {
+public:
+    TStartBlock(TStatus &st, unsigned char action) : FStatus(st), FXpb(st, Firebird::IXpbBuilder::SPB_START)
+    {
+        FXpb->insertTag(st.get(), action);
+    }
+    void Text(unsigned char tag, const QByteArray &value) { FXpb->insertString(FStatus.get(), tag, value.constData()); }
+    void Int(unsigned char tag, int value) { FXpb->insertInt(FStatus.get(), tag, value); }
+    void Tag(unsigned char tag) { FXpb->insertTag(FStatus.get(), tag); }
+    QByteArray Bytes() { return QByteArray(reinterpret_cast<const char *>(FXpb.Buffer()), int(FXpb.Length())); }
+
+private:
+    TStatus &FStatus;
+    TXpb FXpb;
+};
+
+template <typename Fill>
+QByteArray BuildStart(unsigned char action, Fill fill)
+{
+    try {
+        TStatus st;
+        TStartBlock block(st, action);
+        fill(block);
+        return block.Bytes();
+    } catch (const Firebird::FbException &e) {
+        throw ErrorFrom(e);
+    }
+}
+
+} // namespace
+
+QStringList TIBServices::Backup(const QString &databaseFile, const QString &backupFile, bool verbose,
+                                const TIBServiceOutput &output)
+{
+    const QByteArray spb = BuildStart(isc_action_svc_backup, [&](TStartBlock &b) {
+        b.Text(isc_spb_dbname, FileName(databaseFile));
+        b.Text(isc_spb_bkp_file, FileName(backupFile));
+        if (verbose)
+            b.Tag(isc_spb_verbose);
+    });
+    return Run(spb, output);
+}
+
+QStringList TIBServices::Restore(const QString &backupFile, const QString &databaseFile, bool replace, bool verbose,
+                                 const TIBServiceOutput &output)
+{
+    const QByteArray spb = BuildStart(isc_action_svc_restore, [&](TStartBlock &b) {
+        b.Text(isc_spb_bkp_file, FileName(backupFile));
+        b.Text(isc_spb_dbname, FileName(databaseFile));
+        b.Int(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+        if (verbose)
+            b.Tag(isc_spb_verbose);
+    });
+    return Run(spb, output);
+}
+
+QStringList TIBServices::Validate(const QString &databaseFile, const TIBServiceOutput &output)
+{
+    const QByteArray spb = BuildStart(isc_action_svc_repair, [&](TStartBlock &b) {
+        b.Text(isc_spb_dbname, FileName(databaseFile));
+        b.Int(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
+    });
+    return Run(spb, output);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh set of the three databases (users, normative, projects) at the
+// current structure in a temporary data root. BORVINA_ROOT points at that
+// root while the object lives. The set is built from the base DDL scripts by
+// the installation step once, by the build (tests/CMakeLists.txt), and copied
+// for each object.
+
+#include "UCreateDatabases.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+class TTestDatabases {
+public:
+    TTestDatabases();
+    ~TTestDatabases();
+    TTestDatabases(const TTestDatabases &) = delete;
+    TTestDatabases &operator=(const TTestDatabases &) = delete;
+
+    const TDatabaseSet &Set() const { return FSet; }
+    const QString &Root() const { return FSet.Root; }
+    const QString &Users() const { return FSet.Users; }
+    const QString &Normative() const { return FSet.Normative; }
+    const QString &Projects() const { return FSet.Projects; }
+
+private:
+    QTemporaryDir FDir;
+    TDatabaseSet FSet;
+    bool FHadRoot;
+    QByteArray FOldRoot;
+};
