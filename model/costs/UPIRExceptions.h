@@ -1,0 +1,25 @@
+#pragma once
+// The exception family of the cost and rate model. Each class only names a
+// kind of failure; the message says what happened.
+
+#include <QString>
+
+#include <stdexcept>
+
+class EPIRExceptions : public std::runtime_error {
+public:
+    explicit EPIRExceptions(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+// A coefficient that the normative database lacks.
+class EKoeffNotExistInDB : public EPIRExceptions {
+public:
+    using EPIRExceptions::EPIRExceptions;
+};
+
+// A coefficient row that could not be read or written.
+class EKoeffLoadDB : public EPIRExceptions {
+public:
+    using EPIRExceptions::EPIRExceptions;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the tests of the cost model.
+
+#include "UtilSaveStream.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+#include <cstdint>
+
+// The properties of a tagged stream in order, up to the end marker.
+inline QList<QPair<uint16_t, QByteArray>> Properties(const QByteArray &bytes, int64_t *consumed = nullptr)
+{
+    QList<QPair<uint16_t, QByteArray>> list;
+    TMemoryStream s(bytes);
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(s, p); code != END_OF_PROPERTY; code = GetPropertyS(s, p))
+        list.append({code, p.Bytes()});
+    if (consumed)
+        *consumed = s.Position();
+    return list;
+}
+
+// The codes of those properties.
+inline QList<uint16_t> PropertyCodes(const QByteArray &bytes)
+{
+    QList<uint16_t> codes;
+    for (const auto &p : Properties(bytes))
+        codes << p.first;
+    return codes;
+}
+
+// The same stream with one more property of an unknown code after the
+// first property.
+inline QByteArray WithUnknownProperty(const QByteArray &bytes, uint16_t code = 999)
+{
+    const auto props = Properties(bytes);
+    TMemoryStream out;
+    for (int i = 0; i < props.size(); ++i) {
+        TMemoryStream p(props[i].second);
+        SetPropertyS(p, out, props[i].first);
+        if (i == 0) {
+            TMemoryStream extra(QByteArray("\x01\x02\x03", 3));
+            SetPropertyS(extra, out, code);
+        }
+    }
+    SetPropertyEnd(out);
+    return out.Bytes();
+}
