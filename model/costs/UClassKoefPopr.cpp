@@ -230,6 +230,24 @@ void TKoefPopr::set_VarListNamesI(const QStringList *list)
         VarListNames = *list;
 }
 
+void TKoefPopr::AssignBaseFromInterface(const IKoefPopr &item)
+{
+    if (&item == this)
+        return;
+    Code = item.get_CodeI();
+    for (int l = 0; l < 2; ++l) {
+        Name[l] = item.get_NameI(l);
+        PrnName[l] = item.get_NamePrnI(l);
+    }
+    Formula = item.get_FormulaI();
+    FDefVal = item.get_DefValI();
+    FValue = item.get_FaktI();
+    IsCalculate = item.get_IsCalculate();
+    TypeCalcValue = item.get_TypeCalcValue();
+    VarList = item.get_VarListI();
+    VarListNames = item.get_VarListNamesI();
+}
+
 QString TKoefPopr::LangWithFallback(const QString (&texts)[2], int lang)
 {
     const int l = lang == 1 ? 1 : 0;

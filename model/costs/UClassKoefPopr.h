@@ -155,17 +155,19 @@ public:
     static void SetVarValues(const QString &formula, const QStringList &vars, QString &result);
     static QString SetVarValues(const QString &formula, const QStringList &vars);
 
-    // Type tests of any polymorphic object.
-    template <class T>
-    static bool GetThisObject(T *object, TKoefPopr *&item)
+    // Type tests of any polymorphic object: true and the object as an item
+    // of the out-parameter's class (this class or a descendant) when it is
+    // one; false and nothing otherwise.
+    template <class T, class Item>
+    static bool GetThisObject(T *object, Item *&item)
     {
-        item = object ? dynamic_cast<TKoefPopr *>(object) : nullptr;
+        item = ObjectAs<Item>(object);
         return item != nullptr;
     }
     template <class T>
     static TKoefPopr *GetThisObjectEx(T *object)
     {
-        return object ? dynamic_cast<TKoefPopr *>(object) : nullptr;
+        return ObjectAs<TKoefPopr>(object);
     }
 
     // IKoefPopr operations that coefficients and corrections answer alike.
@@ -212,6 +214,15 @@ public:
     TKoeffTypeCalc TypeCalcValue = ktcValue;
 
 protected:
+    template <class Item, class T>
+    static Item *ObjectAs(T *object)
+    {
+        return object ? dynamic_cast<Item *>(object) : nullptr;
+    }
+    // What both kinds take from an item seen through the interface: code,
+    // names, print names, formula, default value, value, inclusion, the way
+    // the value is given and both variable lists.
+    void AssignBaseFromInterface(const IKoefPopr &item);
     // The lines shared by the diagnostic texts of both kinds, from "Поля
     // предка TKoefPopr:" to the line of TypeCalcValue.
     void AppendBaseDump(QStringList &lines) const;

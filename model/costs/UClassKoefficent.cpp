@@ -108,45 +108,17 @@ void TKoefficent::set_TypeCalcValue(int value)
 
 void TKoefficent::AssignFromInterface(const IKoefPopr &item)
 {
-    const QString code = item.get_CodeI();
-    QString name[2], prnName[2];
-    for (int l = 0; l < 2; ++l) {
-        name[l] = item.get_NameI(l);
-        prnName[l] = item.get_NamePrnI(l);
-    }
-    const QString formula = item.get_FormulaI();
-    const double defVal = item.get_DefValI();
-    const double value = item.get_FaktI();
-    int level = item.get_LevelI();
-    const int kind = item.get_KindKoefI();
+    if (&item == this)
+        return;
+    AssignBaseFromInterface(item);
+    KindKoef = item.get_KindKoefI();
+    Level = item.get_LevelI();
     // An item without a level (a correction).
-    if (level == -1)
-        level = kind == 1 ? 500 : 0;
-    const int baseKind = item.get_BaseKindI();
-    const QString listSb = item.get_ListSbI();
-    const QString codeParent = item.get_CodeParI();
-    const bool isCalculate = item.get_IsCalculate();
-    const TKoeffTypeCalc typeCalcValue = item.get_TypeCalcValue();
-    const QStringList vars = item.get_VarListI();
-    const QStringList varNames = item.get_VarListNamesI();
-
-    Code = code;
-    for (int l = 0; l < 2; ++l) {
-        Name[l] = name[l];
-        PrnName[l] = prnName[l];
-    }
-    Formula = formula;
-    FDefVal = defVal;
-    FValue = value;
-    Level = level;
-    KindKoef = kind;
-    BaseKind = baseKind;
-    ListSb = listSb;
-    CodeParent = codeParent;
-    IsCalculate = isCalculate;
-    TypeCalcValue = typeCalcValue;
-    VarList = vars;
-    VarListNames = varNames;
+    if (Level == -1)
+        Level = KindKoef == 1 ? 500 : 0;
+    BaseKind = item.get_BaseKindI();
+    ListSb = item.get_ListSbI();
+    CodeParent = item.get_CodeParI();
 }
 
 void TKoefficent::SaveToStream(TStream &stream) const

@@ -105,17 +105,10 @@ public:
     // The basis code begins with a departmental price-list code.
     static bool IsKoefVedomstPos(const QString &basisCode);
 
-    // Type tests of any polymorphic object.
-    template <class T>
-    static bool GetThisObject(T *object, TKoefficent *&item)
-    {
-        item = object ? dynamic_cast<TKoefficent *>(object) : nullptr;
-        return item != nullptr;
-    }
     template <class T>
     static TKoefficent *GetThisObjectEx(T *object)
     {
-        return object ? dynamic_cast<TKoefficent *>(object) : nullptr;
+        return ObjectAs<TKoefficent>(object);
     }
 
     bool CheckKoeffDCInRasc() const { return GetCheckKoeffDCInRasc(); }

@@ -93,20 +93,7 @@ void TPopravka::AssignFrom(const TPopravka &source)
 
 void TPopravka::AssignFromInterface(const IKoefPopr &item)
 {
-    Code = item.get_CodeI();
-    for (int l = 0; l < 2; ++l) {
-        Name[l] = item.get_NameI(l);
-        PrnName[l] = item.get_NamePrnI(l);
-    }
-    Formula = item.get_FormulaI();
-    FDefVal = item.get_DefValI();
-    FValue = item.get_FaktI();
-    IsCalculate = item.get_IsCalculate();
-    TypeCalcValue = item.get_TypeCalcValue();
-    const QStringList vars = item.get_VarListI();
-    const QStringList names = item.get_VarListNamesI();
-    VarList = vars;
-    VarListNames = names;
+    AssignBaseFromInterface(item);
     if (item.get_HardFaktI())
         TypeCalc = 4;
 }

@@ -48,17 +48,10 @@ public:
     // Writes the record and enciphers it in place with the code as key.
     void SaveToStreamBase(TMemoryStream &stream) const;
 
-    // Type tests of any polymorphic object.
-    template <class T>
-    static bool GetThisObject(T *object, TPopravka *&item)
-    {
-        item = object ? dynamic_cast<TPopravka *>(object) : nullptr;
-        return item != nullptr;
-    }
     template <class T>
     static TPopravka *GetThisObjectEx(T *object)
     {
-        return object ? dynamic_cast<TPopravka *>(object) : nullptr;
+        return ObjectAs<TPopravka>(object);
     }
 
     int GetGlobalTypeCalc() const override;
@@ -183,8 +176,6 @@ public:
 
 private:
     void Grow();
-    // The label of the correction at 0-based position i.
-    QString Label(int i) const;
     // "main" and "plus" texts of the complicating factors, with values or
     // with labels.
     QString HardFaktText(bool labels, QString &plus) const;

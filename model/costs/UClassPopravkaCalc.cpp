@@ -42,9 +42,10 @@ QString EasyCent(double v) { return FormatFloat(fmtEasyCent, v); }
 // Values of the complicating-factor texts.
 QString Fakt(double v) { return FormatFloat(QStringLiteral("#0.#####"), RoundF(5, v)); }
 
-} // namespace
+// The label of the correction at 0-based position i.
+QString Label(const TCollPopravka &list, int i) { return list.CollName + QString::number(i + 1); }
 
-QString TCollPopravka::Label(int i) const { return CollName + QString::number(i + 1); }
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Values
@@ -109,23 +110,26 @@ double TCollPopravka::CalcPoprAddins() const
     return s;
 }
 
-double TCollPopravka::CalcPoprB0() const
+namespace {
+
+// The sum of the values of one kind, rounded to 5 decimals after every
+// addition and at the end.
+double RoundedSum(const TCollPopravka &list, int kind)
 {
     double s = 0;
-    for (const auto &p : FItem)
-        if (p->IsCalculate && p->TypeCalc == 11)
-            s = RoundF(5, s + p->FValue);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const TPopravka &p = *list.GetItem(i);
+        if (p.IsCalculate && p.TypeCalc == kind)
+            s = RoundF(5, s + p.FValue);
+    }
     return RoundF(5, s);
 }
 
-double TCollPopravka::CalcPoprBAdd() const
-{
-    double s = 0;
-    for (const auto &p : FItem)
-        if (p->IsCalculate && p->TypeCalc == 12)
-            s = RoundF(5, s + p->FValue);
-    return RoundF(5, s);
-}
+} // namespace
+
+double TCollPopravka::CalcPoprB0() const { return RoundedSum(*this, 11); }
+
+double TCollPopravka::CalcPoprBAdd() const { return RoundedSum(*this, 12); }
 
 double TCollPopravka::CalcPoprBMult() const
 {
@@ -167,7 +171,7 @@ QString TCollPopravka::HardFaktText(bool labels, QString &plus) const
         if (!p.IsCalculate)
             continue;
         const double v = p.FValue;
-        const QString label = Label(i);
+        const QString label = Label(*this, i);
         switch (p.TypeCalc) {
         case 4:
             if (!IsBookSOU3(p)) {
@@ -223,7 +227,7 @@ QString TCollPopravka::ProductText(bool labels, bool withHardFakt) const
     for (int i = 0; i < GetCount(); ++i) {
         const TPopravka &p = *FItem[static_cast<size_t>(i)];
         if (p.IsCalculate && IsMultiplying(p))
-            s += QStringLiteral(" * ") + (labels ? Label(i) : Koef(p.FValue));
+            s += QStringLiteral(" * ") + (labels ? Label(*this, i) : Koef(p.FValue));
     }
     if (withHardFakt) {
         // The open additive part is not in CalcPopr, so not in its text.
@@ -253,76 +257,59 @@ QString Terms(const TCollPopravka &list, int kind, const QString &separator, F t
     return s;
 }
 
+QString Separator(QChar sign) { return QStringLiteral(" ") + sign + QStringLiteral(" "); }
+
+// " + 1.10 + 1.20" (values in fmtKoef).
+QString KoefTerms(const TCollPopravka &list, int kind, QChar sign)
+{
+    return Terms(list, kind, Separator(sign), [](const TPopravka &p, int) { return Koef(p.FValue); });
+}
+
+// The labels joined by the sign, with the blank before the first label
+// (trimmed, then removed to the first sign).
+QString LabelFormula(const TCollPopravka &list, int kind, QChar sign)
+{
+    const QString s = Terms(list, kind, Separator(sign), [&list](const TPopravka &, int i) { return Label(list, i); });
+    return RemoveToFirst(s.trimmed(), sign);
+}
+
 } // namespace
 
 QString TCollPopravka::GetRaschetStringAddins() const
 {
-    const QString s = Terms(*this, 3, QStringLiteral(" + "), [](const TPopravka &p, int) {
+    const QString s = Terms(*this, 3, Separator(u'+'), [](const TPopravka &p, int) {
         return IsStrFormula(p.Formula) ? EasyCent(p.FValue) : p.Formula;
     });
     return RemoveToFirst(s, u'+').trimmed();
 }
 
-QString TCollPopravka::GetRaschetFormulaAddins() const
-{
-    const QString s = Terms(*this, 3, QStringLiteral(" + "), [this](const TPopravka &, int i) { return Label(i); });
-    return RemoveToFirst(s, u'+').trimmed();
-}
+QString TCollPopravka::GetRaschetFormulaAddins() const { return LabelFormula(*this, 3, u'+').trimmed(); }
 
-QString TCollPopravka::GetRaschetStringB0() const
-{
-    const QString s = Terms(*this, 11, QStringLiteral(" + "), [](const TPopravka &p, int) { return Koef(p.FValue); });
-    return RemoveToFirst(s, u'+');
-}
+QString TCollPopravka::GetRaschetStringB0() const { return RemoveToFirst(KoefTerms(*this, 11, u'+'), u'+'); }
 
-QString TCollPopravka::GetRaschetFormulaB0() const
-{
-    const QString s = Terms(*this, 11, QStringLiteral(" + "), [this](const TPopravka &, int i) { return Label(i); });
-    return RemoveToFirst(s.trimmed(), u'+');
-}
+QString TCollPopravka::GetRaschetFormulaB0() const { return LabelFormula(*this, 11, u'+'); }
 
 QString TCollPopravka::GetRaschetStringBAdd() const
 {
     // A negative value's own sign serves as the operator.
-    QString s;
-    for (const auto &p : FItem)
-        if (p->IsCalculate && p->TypeCalc == 12)
-            s += (p->FValue >= 0 ? QStringLiteral(" + ") : QStringLiteral(" ")) + Koef(p->FValue);
-    return s;
+    return Terms(*this, 12, QString(), [](const TPopravka &p, int) {
+        return (p.FValue >= 0 ? QStringLiteral(" + ") : QStringLiteral(" ")) + Koef(p.FValue);
+    });
 }
 
-QString TCollPopravka::GetRaschetFormulaBAdd() const
-{
-    const QString s = Terms(*this, 12, QStringLiteral(" + "), [this](const TPopravka &, int i) { return Label(i); });
-    return RemoveToFirst(s.trimmed(), u'+');
-}
+QString TCollPopravka::GetRaschetFormulaBAdd() const { return LabelFormula(*this, 12, u'+'); }
 
-QString TCollPopravka::GetRaschetStringBMult() const
-{
-    const QString s = Terms(*this, 13, QStringLiteral(" * "), [](const TPopravka &p, int) { return Koef(p.FValue); });
-    return RemoveToFirst(s, u'*');
-}
+QString TCollPopravka::GetRaschetStringBMult() const { return RemoveToFirst(KoefTerms(*this, 13, u'*'), u'*'); }
 
-QString TCollPopravka::GetRaschetFormulaBMult() const
-{
-    const QString s = Terms(*this, 13, QStringLiteral(" * "), [this](const TPopravka &, int i) { return Label(i); });
-    return RemoveToFirst(s.trimmed(), u'*');
-}
+QString TCollPopravka::GetRaschetFormulaBMult() const { return LabelFormula(*this, 13, u'*'); }
 
-QString TCollPopravka::GetRaschetStringSouAdd() const
-{
-    return Terms(*this, 15, QStringLiteral(" + "), [](const TPopravka &p, int) { return Koef(p.FValue); });
-}
+QString TCollPopravka::GetRaschetStringSouAdd() const { return KoefTerms(*this, 15, u'+'); }
 
-QString TCollPopravka::GetRaschetFormulaSouAdd() const
-{
-    const QString s = Terms(*this, 15, QStringLiteral(" + "), [this](const TPopravka &, int i) { return Label(i); });
-    return RemoveToFirst(s.trimmed(), u'+');
-}
+QString TCollPopravka::GetRaschetFormulaSouAdd() const { return LabelFormula(*this, 15, u'+'); }
 
 QString TCollPopravka::GetRaschetStringObserve() const
 {
-    return Terms(*this, 5, QStringLiteral(" * "), [](const TPopravka &p, int) {
+    return Terms(*this, 5, Separator(u'*'), [](const TPopravka &p, int) {
         return IsStrFormula(p.Formula) ? QStringLiteral("(") + p.Formula + QStringLiteral(")") : p.Formula;
     });
 }
@@ -349,7 +336,7 @@ QString TCollPopravka::get_PoprList(int lang, bool fullNames) const
         const QString formula = p.GetIsFormulaPresent() ? p.GetFormulaDigits() + u'=' : QString();
         const QString name = fullNames ? p.get_NameLangI(l) + QStringLiteral(". ") + p.get_NamePrnLangI(l)
                                        : p.get_NamePrnLangI(l);
-        lines += Label(i) + u'=' + formula + EasyCent(p.FValue) + QStringLiteral(" (") + name + QStringLiteral(").\n");
+        lines += Label(*this, i) + u'=' + formula + EasyCent(p.FValue) + QStringLiteral(" (") + name + QStringLiteral(").\n");
         kpl = kpl || p.TypeCalc == 14;
     }
     if (kpl)

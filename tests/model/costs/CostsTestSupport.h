@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -47,4 +48,23 @@ inline QByteArray WithUnknownProperty(const QByteArray &bytes, uint16_t code = 9
     }
     SetPropertyEnd(out);
     return out.Bytes();
+}
+
+// The stream form of an object.
+template <class T>
+QByteArray Saved(const T &object)
+{
+    TMemoryStream s;
+    object.SaveToStream(s);
+    return s.Bytes();
+}
+
+// The codes of a list's items in order.
+template <class List>
+QStringList Codes(const List &list)
+{
+    QStringList codes;
+    for (int i = 0; i < list.GetCount(); ++i)
+        codes << list.GetItem(i)->Code;
+    return codes;
 }

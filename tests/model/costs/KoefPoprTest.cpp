@@ -121,6 +121,11 @@ TEST(KoefPopr, TypeTestsAndAnalogParent)
     TKoefPopr *item = nullptr;
     EXPECT_TRUE(TKoefPopr::GetThisObject(ik, item));
     EXPECT_EQ(item, &k);
+    TPopravka *popr = &p;
+    EXPECT_FALSE(TPopravka::GetThisObject(ik, popr));
+    EXPECT_EQ(popr, nullptr);
+    EXPECT_TRUE(TPopravka::GetThisObject(static_cast<IKoefPopr *>(&p), popr));
+    EXPECT_EQ(popr, &p);
     EXPECT_EQ(TKoefficent::GetThisObjectEx(static_cast<TKoefPopr *>(&p)), nullptr);
     EXPECT_EQ(TPopravka::GetThisObjectEx(static_cast<IKoefPopr *>(&p)), &p);
     EXPECT_EQ(TKoefPopr::GetThisObjectEx(static_cast<IKoefPopr *>(nullptr)), nullptr);

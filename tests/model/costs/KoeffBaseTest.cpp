@@ -1,6 +1,7 @@
 // The coefficient table and the correction tables of a real (embedded)
 // normative database, with rows written by our own code.
 
+#include "CostsTestSupport.h"
 #include "IBSQL.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
@@ -30,21 +31,6 @@ std::unique_ptr<TKoefficent> MakeKoef(const QString &code, int baseKind, const Q
     k->FValue = 1.1;
     k->DocVer = 1;
     return k;
-}
-
-QByteArray Saved(const TKoefficent &k)
-{
-    TMemoryStream s;
-    k.SaveToStream(s);
-    return s.Bytes();
-}
-
-QStringList Codes(const TCollKoefficent &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.GetCount(); ++i)
-        codes << list.GetItem(i)->Code;
-    return codes;
 }
 
 QByteArray FileBytes(const QString &name)

@@ -72,28 +72,6 @@ void ExpectSameStored(const TKoefficent &a, const TKoefficent &b)
     EXPECT_EQ(a.FormulaInit, b.FormulaInit);
 }
 
-QByteArray Saved(const TKoefficent &k)
-{
-    TMemoryStream s;
-    k.SaveToStream(s);
-    return s.Bytes();
-}
-
-QByteArray Saved(const TCollKoefficent &list)
-{
-    TMemoryStream s;
-    list.SaveToStream(s);
-    return s.Bytes();
-}
-
-QStringList Codes(const TCollKoefficent &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.GetCount(); ++i)
-        codes << list.GetItem(i)->Code;
-    return codes;
-}
-
 // A list whose coefficients are not applied inside the rates.
 class TOutsideRatesList : public TCollKoefficent {
 public:

@@ -53,13 +53,6 @@ void ExpectSameStored(const TPopravka &a, const TPopravka &b)
     EXPECT_EQ(a.TypeCalcValue, b.TypeCalcValue);
 }
 
-QByteArray Saved(const TPopravka &p)
-{
-    TMemoryStream s;
-    p.SaveToStream(s);
-    return s.Bytes();
-}
-
 // The record without the properties of the given codes.
 QByteArray Without(const QByteArray &bytes, std::initializer_list<uint16_t> codes)
 {
@@ -90,14 +83,6 @@ std::unique_ptr<TPopravka> MakePopr(const QString &code, double value, uint8_t t
     p->FDefVal = value;
     p->TypeCalc = typeCalc;
     return p;
-}
-
-QStringList Codes(const TCollPopravka &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.GetCount(); ++i)
-        codes << list.GetItem(i)->Code;
-    return codes;
 }
 
 } // namespace
