@@ -75,7 +75,7 @@ double TRascScript::GetProp(const TRascScript *object, const TfsClass &cls, cons
 {
     if (!object || !isType(cls.Name(), kRascScriptClass))
         return 0;
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     if (const double *f = const_cast<TRascScript *>(object)->Field(upper))
         return *f;
     return object->GetPropItem(upper);
@@ -85,7 +85,7 @@ void TRascScript::SetProp(TRascScript *object, const TfsClass &, double value, c
 {
     if (!object)
         return;
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     if (double *f = object->Field(upper))
         *f = value;
     else
@@ -97,7 +97,7 @@ void TRascScript::SetProp(TfsScript &script, TRascScript *object, double value, 
 {
     if (!object)
         return;
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     if (!object->Field(upper) && !object->IsExists(upper))
         script.AddClassProperty(&cls, name, kExtended, TFunctionsQV::GetProp, TFunctionsQV::SetProp);
     SetProp(object, cls, value, name);
@@ -105,13 +105,13 @@ void TRascScript::SetProp(TfsScript &script, TRascScript *object, double value, 
 
 double TRascScript::GetPropItem(const QString &name) const
 {
-    const auto it = FProp.find(name.toUpper());
+    const auto it = FProp.find(fsUpperName(name));
     return it == FProp.end() ? 0.0 : it->second.Value;
 }
 
-void TRascScript::SetPropItem(const QString &name, double value) { FProp[name.toUpper()] = TRascScriptProp{value}; }
+void TRascScript::SetPropItem(const QString &name, double value) { FProp[fsUpperName(name)] = TRascScriptProp{value}; }
 
-bool TRascScript::IsExists(const QString &name) const { return FProp.count(name.toUpper()) != 0; }
+bool TRascScript::IsExists(const QString &name) const { return FProp.count(fsUpperName(name)) != 0; }
 
 // ---------------------------------------------------------------------------
 // TFunctionsQV
@@ -136,7 +136,7 @@ std::unique_ptr<TfsRTTIModule> TFunctionsQV::Create(TfsScript &script) { return 
 
 TfsValue TFunctionsQV::CallMethod(const QString &name, TfsArgs args)
 {
-    const QString n = name.toUpper();
+    const QString n = fsUpperName(name);
     if (n == QLatin1String("ROUNDF") || n == QStringLiteral("ОКРУГЛ"))
         return RoundF(countArg(args[1]), args[0].ToDouble());
     if (n == QStringLiteral("ОКРУГЛВВЕРХ"))
@@ -200,7 +200,7 @@ struct RunObjects {
 
     TRascScript *Get(TfsScript &script, const QString &name, const TfsClass &cls)
     {
-        std::unique_ptr<TRascScript> &obj = ByName[name.toUpper()];
+        std::unique_ptr<TRascScript> &obj = ByName[fsUpperName(name)];
         if (!obj) {
             obj = std::make_unique<TRascScript>();
             script.AddObject(name, obj.get(), &cls);
@@ -209,7 +209,7 @@ struct RunObjects {
     }
     TRascScript *Find(const QString &name) const
     {
-        const auto it = ByName.find(name.toUpper());
+        const auto it = ByName.find(fsUpperName(name));
         return it == ByName.end() ? nullptr : it->second.get();
     }
 };
@@ -246,7 +246,7 @@ bool TCalculator::Run(ICollCalculator *list, QString &error, QString &ErrorPos, 
                 QString base;
                 int64_t index;
                 if (arrayElement(name, base, index)) {
-                    RunArray &a = arrays[base.toUpper()];
+                    RunArray &a = arrays[fsUpperName(base)];
                     a.Lo = a.Items.empty() ? index : std::min(a.Lo, index);
                     a.Hi = a.Items.empty() ? index : std::max(a.Hi, index);
                     a.Items.emplace_back(index, v->GetValue());

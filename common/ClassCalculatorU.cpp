@@ -21,16 +21,25 @@ struct Word {
     qsizetype Len;
 };
 
+// The delimiter sets are a few characters: a plain loop beats a search.
+bool isDelim(QStringView delims, QChar c)
+{
+    for (QChar d : delims)
+        if (d == c)
+            return true;
+    return false;
+}
+
 std::vector<Word> wordsOf(QStringView text, QStringView delims)
 {
     std::vector<Word> words;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
-        while (i < n && delims.contains(text[i]))
+        while (i < n && isDelim(delims, text[i]))
             ++i;
         const qsizetype start = i;
-        while (i < n && !delims.contains(text[i]))
+        while (i < n && !isDelim(delims, text[i]))
             ++i;
         if (i > start)
             words.push_back({start, i - start});
@@ -677,6 +686,8 @@ bool TCalculator::FindVarInFormula(const QString &text, const QString &name)
 
 QString TCalculator::ChangeCommaToPointForReal(const QString &script)
 {
+    if (!script.contains(QChar(',')))
+        return script;
     QString out = script;
     bool converted = false;
     auto isInt = [](QStringView w) {

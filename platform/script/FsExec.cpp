@@ -352,7 +352,7 @@ Flow Exec::Do(int32_t i)
             const TfsValue obj = Eval(t.A);
             const TfsProperty *prop = Property(t, obj);
             VType type = VType::Variant;
-            SimpleType(prop->TypeName.toUpper(), type);
+            SimpleType(fsUpperName(prop->TypeName), type);
             prop->Set(obj.Instance(), *obj.Class(), Coerce(value, type), prop->UpperName);
         } else {
             LRef ref;

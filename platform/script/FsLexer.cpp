@@ -3,6 +3,35 @@
 
 #include <charconv>
 
+QString fsUpperName(const QString &name)
+{
+    // Most names are written in capitals already: no copy then.
+    const auto lower = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= 0x0430 && c <= 0x045F) || (c >= 0x80 && QChar(c).isLower());
+    };
+    const QChar *s = name.constData();
+    qsizetype i = 0;
+    const qsizetype n = name.size();
+    while (i < n && !lower(s[i].unicode()))
+        ++i;
+    if (i == n)
+        return name;
+    QString out = name;
+    QChar *d = out.data();
+    for (; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            d[i] = QChar(static_cast<char16_t>(c - 0x20));
+        else if (c >= 0x0430 && c <= 0x044F) // а..я
+            d[i] = QChar(static_cast<char16_t>(c - 0x20));
+        else if (c >= 0x0450 && c <= 0x045F) // ѐ..џ: ё, є, і, ї, ...
+            d[i] = QChar(static_cast<char16_t>(c - 0x50));
+        else if (c >= 0x80)
+            d[i] = d[i].toUpper();
+    }
+    return out;
+}
+
 namespace fs_detail {
 
 namespace {
@@ -73,7 +102,7 @@ void Lexer::Next(Token &t)
         while (FPos < n && identChar(s[FPos].unicode(), false))
             ++FPos;
         t.Spelling = FText.mid(start, FPos - start);
-        t.Text = t.Spelling.toUpper();
+        t.Text = fsUpperName(t.Spelling);
         const auto it = keywords().constFind(t.Text);
         if (it != keywords().constEnd()) {
             t.Kind = Tok::Keyword;

@@ -1040,7 +1040,7 @@ Ex Parser::Designator()
         P.Props.push_back({sym->Cls, prop, upper});
         At(n).X = static_cast<int32_t>(P.Props.size() - 1);
         VType t = VType::Variant;
-        SimpleType(prop->TypeName.toUpper(), t);
+        SimpleType(fsUpperName(prop->TypeName), t);
         return Suffixes({n, t, nullptr});
     }
     if (sym && sym->Kind == SymKind::Var)
@@ -1093,7 +1093,7 @@ Ex Parser::Suffixes(Ex e)
             At(n).X = static_cast<int32_t>(P.Props.size() - 1);
             VType t = VType::Variant;
             if (prop)
-                SimpleType(prop->TypeName.toUpper(), t);
+                SimpleType(fsUpperName(prop->TypeName), t);
             Next();
             e = {n, t, nullptr};
         } else if (T.Kind == Tok::LBracket) {

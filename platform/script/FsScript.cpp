@@ -12,7 +12,7 @@ TfsClass::TfsClass(const QString &name, const TfsClass *parent) : FName(name), F
 
 void TfsClass::AddProperty(const QString &name, const QString &typeName, TfsGetProp getter, TfsSetProp setter)
 {
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     auto prop = std::make_unique<TfsProperty>(TfsProperty{name, upper, typeName, std::move(getter), std::move(setter)});
     if (TfsProperty *old = FByName.value(upper)) {
         *old = std::move(*prop);
@@ -22,7 +22,7 @@ void TfsClass::AddProperty(const QString &name, const QString &typeName, TfsGetP
     FProps.push_back(std::move(prop));
 }
 
-const TfsProperty *TfsClass::OwnProperty(const QString &name) const { return FByName.value(name.toUpper()); }
+const TfsProperty *TfsClass::OwnProperty(const QString &name) const { return FByName.value(fsUpperName(name)); }
 
 bool TfsClass::InheritsFrom(const TfsClass *cls) const
 {
@@ -138,13 +138,13 @@ bool readDeclaration(const QString &text, TfsScript::TMethod &m)
 
 } // namespace
 
-void fsAddLanguage(const QString &name, const TfsLanguage &language) { languages().insert(name.toUpper(), language); }
+void fsAddLanguage(const QString &name, const TfsLanguage &language) { languages().insert(fsUpperName(name), language); }
 
-void fsRemoveLanguage(const QString &name) { languages().remove(name.toUpper()); }
+void fsRemoveLanguage(const QString &name) { languages().remove(fsUpperName(name)); }
 
 const TfsLanguage *fsFindLanguage(const QString &name)
 {
-    const auto it = languages().constFind(name.toUpper());
+    const auto it = languages().constFind(fsUpperName(name));
     return it == languages().constEnd() ? nullptr : &*it;
 }
 
@@ -202,7 +202,7 @@ void TfsScript::Clear()
 void TfsScript::AddVariable(const QString &name, const QString &typeName, const TfsValue &value)
 {
     FProgram.reset();
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     const auto it = FGlobalByName.constFind(upper);
     TGlobal g{name, typeName, value, nullptr, nullptr};
     if (it != FGlobalByName.constEnd()) {
@@ -216,14 +216,14 @@ void TfsScript::AddVariable(const QString &name, const QString &typeName, const 
 void TfsScript::AddObject(const QString &name, void *instance, const TfsClass *cls)
 {
     AddVariable(name, cls ? cls->Name() : QString(), TfsValue::Object(instance, cls));
-    TGlobal &g = FGlobals[static_cast<size_t>(FGlobalByName.value(name.toUpper()))];
+    TGlobal &g = FGlobals[static_cast<size_t>(FGlobalByName.value(fsUpperName(name)))];
     g.Instance = instance;
     g.Class = cls;
 }
 
 TfsClass *TfsScript::AddClass(const QString &name, const QString &parentName)
 {
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     if (TfsClass *existing = FClassByName.value(upper))
         return existing;
     const TfsClass *parent = parentName.isEmpty() ? nullptr : FindClass(parentName);
@@ -232,7 +232,7 @@ TfsClass *TfsScript::AddClass(const QString &name, const QString &parentName)
     return FClasses.back().get();
 }
 
-TfsClass *TfsScript::FindClass(const QString &name) const { return FindClassUpper(name.toUpper()); }
+TfsClass *TfsScript::FindClass(const QString &name) const { return FindClassUpper(fsUpperName(name)); }
 
 TfsClass *TfsScript::FindClassUpper(const QString &upper) const
 {
@@ -280,7 +280,7 @@ void TfsScript::AddClassProperty(const TfsClass *cls, const QString &name, const
     std::shared_ptr<TClassProps> &props = FClassProps[cls];
     if (!props)
         props = std::make_shared<TClassProps>();
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     auto prop = std::make_unique<TfsProperty>(TfsProperty{name, upper, typeName, std::move(getter), std::move(setter)});
     if (TfsProperty *old = props->ByName.value(upper)) {
         *old = std::move(*prop);
@@ -292,7 +292,7 @@ void TfsScript::AddClassProperty(const TfsClass *cls, const QString &name, const
 
 const TfsProperty *TfsScript::FindProperty(const TfsClass *cls, const QString &name) const
 {
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     for (const TfsClass *c = cls; c; c = c->Parent()) {
         if (const TfsProperty *p = c->OwnProperty(upper))
             return p;
@@ -323,7 +323,7 @@ bool TfsScript::Run()
         for (const TGlobal &g : FGlobals) {
             VType type = VType::Variant;
             const TfsClass *cls = g.Class;
-            const QString typeUpper = g.TypeName.toUpper();
+            const QString typeUpper = fsUpperName(g.TypeName);
             if (!cls && !SimpleType(typeUpper, type)) {
                 cls = FindClassUpper(typeUpper);
                 if (cls)
@@ -331,7 +331,7 @@ bool TfsScript::Run()
             }
             if (g.Class)
                 type = VType::Object;
-            AddGlobal(p, g.Name.toUpper(), type, cls, g.Class != nullptr, Coerce(g.Value, type));
+            AddGlobal(p, fsUpperName(g.Name), type, cls, g.Class != nullptr, Coerce(g.Value, type));
         }
         Parse(*this, *lang, p);
     } catch (const ParseError &e) {
@@ -355,13 +355,13 @@ bool TfsScript::Run()
 
 bool TfsScript::VariableExists(const QString &name) const
 {
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     return FProgram ? FProgram->GlobalNames.contains(upper) : FGlobalByName.contains(upper);
 }
 
 TfsValue TfsScript::GetVariable(const QString &name) const
 {
-    const QString upper = name.toUpper();
+    const QString upper = fsUpperName(name);
     if (FProgram) {
         const auto it = FProgram->GlobalNames.constFind(upper);
         return it == FProgram->GlobalNames.constEnd() ? TfsValue() : FProgram->Globals[static_cast<size_t>(*it)];

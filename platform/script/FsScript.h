@@ -29,6 +29,10 @@ class TfsClass;
 class TfsScript;
 struct TfsArrayData;
 
+// A name in upper case, as the interpreter compares identifiers (and passes
+// property names to their callbacks).
+QString fsUpperName(const QString &name);
+
 // Kinds of script values.
 enum class TfsType : uint8_t { Null, Bool, Int, Double, String, Object, Array, Set };
 
