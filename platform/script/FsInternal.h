@@ -71,8 +71,8 @@ struct Token {
     int32_t Pos = 0;
     int64_t Int = 0;
     double Float = 0;
-    QString Text; // identifier in upper case, its spelling in Spelling; string literal
-    QString Spelling;
+    int32_t Len = 0; // of the token's text
+    QString Text;    // identifier in upper case; string literal
 };
 
 // Parse failure: message and offset in the text.

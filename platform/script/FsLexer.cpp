@@ -101,8 +101,19 @@ void Lexer::Next(Token &t)
         const qsizetype start = FPos;
         while (FPos < n && identChar(s[FPos].unicode(), false))
             ++FPos;
-        t.Spelling = FText.mid(start, FPos - start);
-        t.Text = fsUpperName(t.Spelling);
+        t.Len = static_cast<int32_t>(FPos - start);
+        t.Text = QString(s + start, t.Len);
+        // Upper case in place (the text is this token's own).
+        QChar *d = t.Text.data();
+        for (qsizetype i = 0; i < t.Len; ++i) {
+            const char16_t ch = d[i].unicode();
+            if ((ch >= u'a' && ch <= u'z') || (ch >= 0x0430 && ch <= 0x044F))
+                d[i] = QChar(static_cast<char16_t>(ch - 0x20));
+            else if (ch >= 0x0450 && ch <= 0x045F)
+                d[i] = QChar(static_cast<char16_t>(ch - 0x50));
+            else if (ch >= 0x80)
+                d[i] = d[i].toUpper();
+        }
         const auto it = keywords().constFind(t.Text);
         if (it != keywords().constEnd()) {
             t.Kind = Tok::Keyword;

@@ -2,6 +2,7 @@
 // Names are resolved here, once: variables to slots, functions to their
 // registrations, properties to their classes where the class is known.
 #include "FsInternal.h"
+#include "Translation.h"
 
 namespace fs_detail {
 
@@ -63,7 +64,7 @@ private:
     // Tokens
     void Next() { Lx.Next(T); }
     bool IsKw(Kw k) const { return T.Kind == Tok::Keyword && T.Key == k; }
-    [[noreturn]] void Fail(int code) const { throw ParseError{L.Errors[code - 1], T.Pos}; }
+    [[noreturn]] void Fail(int code) const { throw ParseError{Tr(L.Errors[code - 1]), T.Pos}; }
     [[noreturn]] void Fail(const QString &msg, int32_t pos) const { throw ParseError{msg, pos}; }
     void Expect(Tok k, int code)
     {
@@ -79,7 +80,13 @@ private:
     }
     QString TokenText() const
     {
-        return T.Kind == Tok::Ident || T.Kind == Tok::Keyword ? T.Spelling : S.Lines.mid(T.Pos, 1);
+        return T.Kind == Tok::Ident || T.Kind == Tok::Keyword ? Spelling() : S.Lines.mid(T.Pos, 1);
+    }
+    // The current token as written.
+    QString Spelling() const { return S.Lines.mid(T.Pos, T.Len); }
+    QString Spelling(int32_t pos, int32_t len) const
+    {
+        return S.Lines.mid(pos, len);
     }
 
     // Tree
@@ -370,7 +377,7 @@ Parser::TypeSpec Parser::Type()
     if (!SimpleType(T.Text, spec.Type)) {
         spec.Cls = S.FindClassUpper(T.Text);
         if (!spec.Cls)
-            Fail(MsgUnknownType(T.Spelling), T.Pos);
+            Fail(MsgUnknownType(Spelling()), T.Pos);
         spec.Type = VType::Object;
     }
     Next();
@@ -385,7 +392,7 @@ void Parser::ProcDecl(bool isFunction)
     const QString name = T.Text;
     const auto index = static_cast<int32_t>(P.Procs.size());
     P.Procs.emplace_back();
-    P.Procs.back().Name = T.Spelling;
+    P.Procs.back().Name = Spelling();
     P.Procs.back().Level = Level() + 1;
     Sym ps;
     ps.Kind = SymKind::Proc;
@@ -558,7 +565,8 @@ int32_t Parser::Statement()
 int32_t Parser::IdentStatement()
 {
     const int32_t pos = T.Pos;
-    const QString upper = T.Text, spelling = T.Spelling;
+    const QString upper = T.Text;
+    const int32_t nameLen = T.Len;
     const Scope *with = nullptr;
     const Sym *sym = FindSym(upper, &with);
 
@@ -593,7 +601,7 @@ int32_t Parser::IdentStatement()
         // Variables need not be declared: the first assignment declares one.
         Next();
         if (T.Kind != Tok::Eq)
-            Fail(MsgUndeclared(spelling), pos);
+            Fail(MsgUndeclared(Spelling(pos, nameLen)), pos);
         Next();
         const Sym s = DeclareVar(upper, VType::Variant, nullptr, false);
         const Ex value = Expr();
@@ -615,14 +623,14 @@ int32_t Parser::IdentStatement()
     if (tn.Kind != NK::Prop && !IsVarDesignator(tn, P.Nodes))
         Fail(1);
     if ((tn.Kind == NK::Global || tn.Kind == NK::Local) && sym && sym->ReadOnly && !with)
-        Fail(MsgReadOnly(spelling), pos);
+        Fail(MsgReadOnly(Spelling(pos, nameLen)), pos);
     if (tn.Kind == NK::Index) {
         // The variable under the indices must be writable.
         const Node *base = &tn;
         while (base->Kind == NK::Index)
             base = &P.Nodes[static_cast<size_t>(base->A)];
         if (base->Kind == NK::Global && P.GlobalReadOnly[static_cast<size_t>(base->X)])
-            Fail(MsgReadOnly(spelling), pos);
+            Fail(MsgReadOnly(Spelling(pos, nameLen)), pos);
     }
     Next();
     const int32_t value = Expr().N;
@@ -649,7 +657,8 @@ int32_t Parser::For()
     Next();
     if (T.Kind != Tok::Ident)
         Fail(1);
-    const QString upper = T.Text, spelling = T.Spelling;
+    const QString upper = T.Text;
+    const int32_t nameLen = T.Len;
     const int32_t varPos = T.Pos;
     const Scope *with = nullptr;
     const Sym *found = FindSym(upper, &with);
@@ -662,7 +671,7 @@ int32_t Parser::For()
         if (with || found->Kind != SymKind::Var)
             Fail(1);
         if (found->ReadOnly)
-            Fail(MsgReadOnly(spelling), varPos);
+            Fail(MsgReadOnly(Spelling(varPos, nameLen)), varPos);
         var = *found;
     }
     Next();
@@ -834,7 +843,7 @@ Ex Parser::Expr()
                     Fail(MsgUnknownType(TokenText()), T.Pos);
                 const TfsClass *cls = S.FindClassUpper(T.Text);
                 if (!cls)
-                    Fail(MsgUnknownType(T.Spelling), T.Pos);
+                    Fail(MsgUnknownType(Spelling()), T.Pos);
                 Next();
                 const int32_t n = Add(NK::Is, pos);
                 At(n).A = l.N;
@@ -1009,7 +1018,7 @@ int32_t Parser::Args(int32_t callNode, const std::vector<Param> *params, int cou
                 const Ex a = Expr();
                 if (params && args.size() < params->size() && (*params)[args.size()].ByRef &&
                     !IsVarDesignator(At(a.N), P.Nodes))
-                    Fail(L.Errors[0], apos);
+                    Fail(Tr(L.Errors[0]), apos);
                 args.push_back(a.N);
                 if (T.Kind != Tok::Comma)
                     break;
@@ -1028,7 +1037,8 @@ int32_t Parser::Args(int32_t callNode, const std::vector<Param> *params, int cou
 Ex Parser::Designator()
 {
     const int32_t pos = T.Pos;
-    const QString upper = T.Text, spelling = T.Spelling;
+    const QString upper = T.Text;
+    const int32_t nameLen = T.Len;
     const Scope *with = nullptr;
     const Sym *sym = FindSym(upper, &with);
     Next();
@@ -1070,7 +1080,7 @@ Ex Parser::Designator()
     }
     if (upper == u"TRUE" || upper == u"FALSE")
         return {Const(TfsValue(upper == u"TRUE"), pos), VType::Bool, nullptr};
-    Fail(MsgUndeclared(spelling), pos);
+    Fail(MsgUndeclared(Spelling(pos, nameLen)), pos);
 }
 
 Ex Parser::Suffixes(Ex e)
@@ -1085,7 +1095,7 @@ Ex Parser::Suffixes(Ex e)
             if (e.Cls) {
                 prop = S.FindProperty(e.Cls, T.Text);
                 if (!prop)
-                    Fail(MsgUndeclared(T.Spelling), T.Pos);
+                    Fail(MsgUndeclared(Spelling()), T.Pos);
             }
             const int32_t n = Add(NK::Prop, T.Pos);
             At(n).A = e.N;

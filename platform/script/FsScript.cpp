@@ -78,7 +78,7 @@ bool readDeclaration(const QString &text, TfsScript::TMethod &m)
         lx.Next(t);
         if (t.Kind != Tok::Ident)
             return false;
-        m.Name = t.Spelling;
+        m.Name = text.mid(t.Pos, t.Len);
         m.UpperName = t.Text;
         lx.Next(t);
         const auto kindOf = [](const QString &upper) {
@@ -107,7 +107,7 @@ bool readDeclaration(const QString &text, TfsScript::TMethod &m)
                 if (t.Kind != Tok::Ident && !(t.Kind == Tok::Keyword && t.Key == Kw::Array))
                     return false;
                 for (int i = 0; i < names; ++i) {
-                    m.ParamTypes.push_back(t.Spelling);
+                    m.ParamTypes.push_back(text.mid(t.Pos, t.Len));
                     m.ParamKinds.push_back(kindOf(t.Text));
                 }
                 lx.Next(t);
@@ -124,7 +124,7 @@ bool readDeclaration(const QString &text, TfsScript::TMethod &m)
             lx.Next(t);
             if (t.Kind != Tok::Ident)
                 return false;
-            m.ResultType = t.Spelling;
+            m.ResultType = text.mid(t.Pos, t.Len);
             m.ResultKind = kindOf(t.Text);
             lx.Next(t);
         }

@@ -309,3 +309,16 @@ TEST_F(FsScriptTest, IdentifiersNeedTheExtendedCharsetForCyrillic)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FsScriptTest, MessagesFollowTheInterfaceLanguage)
+{
+    UseLanguage(QStringLiteral("uk"));
+    EXPECT_FALSE(Run(QStringLiteral("begin X = end.")));
+    EXPECT_EQ(script.ErrorMsg, QStringLiteral("Очікується вираз"));
+    EXPECT_FALSE(Run(QStringLiteral("begin X = Y end.")));
+    EXPECT_EQ(script.ErrorMsg, QStringLiteral("Невідомий ідентифікатор: 'Y'"));
+}
+
+} // namespace
