@@ -65,6 +65,10 @@ public:
     virtual void SetR(double value) = 0;
 };
 
+// Names of variables are equal: Latin letters compared without regard to
+// case, every other character (Cyrillic letters too) exactly.
+bool IsSameVarName(QStringView a, QStringView b);
+
 // Makes a new variable for a list (its parent); key 0 except where a list
 // stores variables of several classes.
 using TVarItemCreate = std::unique_ptr<IVarItem> (*)(ICollCalculator *parent, int key);

@@ -15,22 +15,6 @@ const QString kDigCount = QStringLiteral("DigCount");
 const QString kList = QStringLiteral("List");
 const QString kExtendedType = QStringLiteral("Extended");
 
-bool sameLatinNoCase(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The child's count of decimals: 254 when it is missing or no integer.
 uint8_t childDigCount(const TJsonValue &child)
 {
@@ -184,7 +168,7 @@ IVarItem *TCollVarItemDC::GetVarByName(const QString &name)
         if (!child || !child->is_object())
             continue;
         const QString childName = ValueStr(QStringLiteral("VarName"), QString(), child);
-        if (sameLatinNoCase(childName, sought))
+        if (IsSameVarName(childName, sought))
             return GetItemVar(i);
     }
     return nullptr;

@@ -199,6 +199,15 @@ TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
     EXPECT_EQ(Value("X"), 9);
     EXPECT_FALSE(Run());
     EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'расчетк'"));
+
+    // Without the start-up registration no script runs, and the run says so.
+    DoneFoundation();
+    list.ClearAll();
+    Fill({{"X", 0, "X = 1"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный язык сценария: 'PascalScriptQV'"));
+    InitFoundation();
+    EXPECT_TRUE(Run());
 }
 
 } // namespace
