@@ -29,7 +29,6 @@ struct LRef {
     TfsValue *Base = nullptr;
     int64_t Index[8];
     int Count = 0;
-    QString Name;
 };
 
 class Exec {
