@@ -21,16 +21,25 @@ struct Word {
     qsizetype Len;
 };
 
+// The delimiter sets are a few characters: a plain loop beats a search.
+bool isDelim(QStringView delims, QChar c)
+{
+    for (QChar d : delims)
+        if (d == c)
+            return true;
+    return false;
+}
+
 std::vector<Word> wordsOf(QStringView text, QStringView delims)
 {
     std::vector<Word> words;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
-        while (i < n && delims.contains(text[i]))
+        while (i < n && isDelim(delims, text[i]))
             ++i;
         const qsizetype start = i;
-        while (i < n && !delims.contains(text[i]))
+        while (i < n && !isDelim(delims, text[i]))
             ++i;
         if (i > start)
             words.push_back({start, i - start});
@@ -96,23 +105,6 @@ QString floatToStr(double v)
     return out;
 }
 
-// Latin letters compared without regard to case, everything else exactly.
-bool sameNameLatinNoCase(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Marks every word holding the name with "$$" before the character that
 // precedes it and "$$" after it; counts the words marked.
 QString markWordsHolding(const QString &text, const QString &name, QStringView delims, int &count)
@@ -159,6 +151,22 @@ QStringList identifiersOf(const QString &text)
 const QString kNoList = QStringLiteral("Список переменных не задан");
 
 } // namespace
+
+bool IsSameVarName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // TVarItem
@@ -309,7 +317,7 @@ IVarItem *TCollCalculator::GetVarByName(const QString &name)
 {
     const QString sought = trimControl(name);
     for (int i = 0; i < GetCount(); ++i) {
-        if (FItems[i] && sameNameLatinNoCase(FItems[i]->GetVarName(), sought)) {
+        if (FItems[i] && IsSameVarName(FItems[i]->GetVarName(), sought)) {
             IndxByName = i;
             return FItems[i];
         }
@@ -677,6 +685,8 @@ bool TCalculator::FindVarInFormula(const QString &text, const QString &name)
 
 QString TCalculator::ChangeCommaToPointForReal(const QString &script)
 {
+    if (!script.contains(QChar(',')))
+        return script;
     QString out = script;
     bool converted = false;
     auto isInt = [](QStringView w) {

@@ -10,6 +10,7 @@
 // protocols are plain abstract classes, not reference-counted; the object
 // behind a protocol pointer is reached with dynamic_cast.
 
+#include "FsScript.h"
 #include "Streams.h"
 
 #include <QString>
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,10 @@ public:
     virtual double GetR() const = 0;
     virtual void SetR(double value) = 0;
 };
+
+// Names of variables are equal: Latin letters compared without regard to
+// case, every other character (Cyrillic letters too) exactly.
+bool IsSameVarName(QStringView a, QStringView b);
 
 // Makes a new variable for a list (its parent); key 0 except where a list
 // stores variables of several classes.
@@ -208,13 +214,97 @@ inline constexpr QStringView DelimConstCalcOld = u"#$^|";   // old rounding oper
 // Short description of a variable by name; empty when there is none.
 using TGetDefRascVarShortName = std::function<QString(const QString &name)>;
 
+// An extra named value of a script object.
+struct TRascScriptProp {
+    double Value = 0;
+};
+
+// The script object through which a script reads and writes the parameters
+// of a rate: a variable 'Р.X' of a list is the property X of the object Р.
+// Ten fixed fields, each under a Latin and a Cyrillic name, and any number
+// of extra named values.
+class TRascScript : public IRascScript {
+public:
+    TRascScript() = default;
+
+    double GetR() const override { return FR; }
+    void SetR(double value) override { FR = value; }
+    void SetA(double value) { FA = value; }
+    void SetA2(double value) { FA2 = value; }
+    void SetB(double value) { FB = value; }
+    void SetBasis(double value) { FBasis = value; }
+    void SetC(double value) { FC = value; }
+    void SetX(double value) { FX = value; }
+    void SetXmax(double value) { FXmax = value; }
+    void SetXmax2(double value) { FXmax2 = value; }
+    void SetXmin(double value) { FXmin = value; }
+
+    // The property of an object of the script class cls: 0 unless cls is
+    // the class "TRascScript"; the field of the name, else the extra value.
+    static double GetProp(const TRascScript *object, const TfsClass &cls, const QString &name);
+    // The interpreter's setter: the field of the name, else the extra value.
+    static void SetProp(TRascScript *object, const TfsClass &cls, double value, const QString &name);
+    // As a run sets a variable's value: a name outside the fixed ones that
+    // the object has no value of yet is first registered as a property of
+    // cls for this script.
+    static void SetProp(TfsScript &script, TRascScript *object, double value, const QString &name,
+                        const TfsClass &cls);
+
+    // Extra values by name (upper-cased), 0 when absent.
+    double GetPropItem(const QString &name) const;
+    void SetPropItem(const QString &name, double value);
+    bool IsExists(const QString &name) const;
+
+    double FA = 0, FB = 0, FR = 0, FC = 0, FXmax2 = 0, FX = 0, FXmax = 0, FBasis = 0, FXmin = 0, FA2 = 0;
+    std::map<QString, TRascScriptProp> FProp;
+
+private:
+    // The fixed field of an upper-case name, none for other names.
+    double *Field(const QString &upperName);
+};
+
+// The function module of the formula language: the rounding and power
+// functions and the script class TRascScript.
+class TFunctionsQV : public TfsRTTIModule {
+public:
+    // Registers the functions and the class on the script and switches its
+    // extended character set on.
+    explicit TFunctionsQV(TfsScript &script);
+    // The module class, for the interpreter's list of modules.
+    static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script);
+    // Answers a call of one of the functions (name in any case).
+    TfsValue CallMethod(const QString &name, TfsArgs args);
+    static TfsValue GetProp(void *object, const TfsClass &cls, const QString &name);
+    static void SetProp(void *object, const TfsClass &cls, const TfsValue &value, const QString &name);
+};
+
+// The name under which the formula language is registered.
+inline const QString PascalScriptQVName = QStringLiteral("PascalScriptQV");
+
 // Class operations of the script calculator on formula texts and lists.
-// (The run of a list through the script interpreter joins this class with
-// the interpreter: Run, FsScriptCreate, AddModule, RemoveModule, GetProp,
-// SetProp.)
 class TCalculator {
 public:
     TCalculator() = delete;
+
+    // A new script of the formula language with the global unit as parent
+    // and the extended character set on.
+    static std::unique_ptr<TfsScript> FsScriptCreate();
+    // Runs the scripts of a list as one program and writes the results back
+    // into its variables, rounded to their counts of decimals. False with
+    // the messages (each after a line feed) in the error text and the
+    // interpreter's position "line:column" in ErrorPos; never raises.
+    // FsScriptPar is the script of the run that runs a nested list; a
+    // nested run makes its own script all the same.
+    static bool Run(ICollCalculator *list, QString &error, QString &ErrorPos, TfsScript *FsScriptPar = nullptr);
+    // Adds a function module to the interpreter's list and rebuilds the
+    // global unit; RemoveModule takes it off and rebuilds the unit again,
+    // so that its functions are gone with it.
+    static void AddModule(TfsModuleClass module);
+    static void RemoveModule(TfsModuleClass module);
+    // Forward to TRascScript.
+    static double GetProp(const TRascScript *object, const TfsClass &cls, const QString &name);
+    static void SetProp(TfsScript &script, TRascScript *object, double value, const QString &name,
+                        const TfsClass &cls);
 
     // Puts the result name before every statement without an assignment
     // and takes the result name from the last statement.

@@ -1,5 +1,6 @@
 #include "Foundation.h"
 
+#include "ClassCalculatorU.h"
 #include "UClassRascAnalytic.h"
 
 namespace {
@@ -11,6 +12,10 @@ void InitFoundation()
     if (gInitialised)
         return;
     CreateClearList();
+    // The formula language and its functions, for every script of the
+    // calculator.
+    fsAddLanguage(PascalScriptQVName, fsPascalScriptQV());
+    TCalculator::AddModule(TFunctionsQV::Create);
     gInitialised = true;
 }
 
@@ -18,6 +23,8 @@ void DoneFoundation()
 {
     if (!gInitialised)
         return;
+    TCalculator::RemoveModule(TFunctionsQV::Create);
+    fsRemoveLanguage(PascalScriptQVName);
     FreeClearList();
     gInitialised = false;
 }

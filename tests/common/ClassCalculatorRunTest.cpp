@@ -1,0 +1,213 @@
+#include "ClassCalculatorU.h"
+#include "Foundation.h"
+#include "TestSupport.h"
+#include "Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct VarDef {
+    const char *name;
+    double value;
+    const char *script;
+    uint8_t digits = DigCountNotSet;
+    const char *type = nullptr;
+};
+
+class CalculatorRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitFoundation();
+        UseLanguage(QStringLiteral("ru"));
+    }
+    void TearDown() override { UseLanguage(QStringLiteral("uk")); }
+
+    void Fill(std::initializer_list<VarDef> vars)
+    {
+        for (const VarDef &d : vars) {
+            auto v = std::make_unique<TVarItem>(&list, d.type ? QString::fromUtf8(d.type) : QString());
+            v->SetVarName(QString::fromUtf8(d.name));
+            v->SetValue(d.value);
+            v->SetScript(QString::fromUtf8(d.script));
+            v->SetDigCount(d.digits);
+            list.Add(std::move(v));
+        }
+    }
+    bool Run() { return TCalculator::Run(&list, error, errorPos); }
+    double Value(const char *name) { return list.GetVarByName(QString::fromUtf8(name))->GetValue(); }
+
+    TCollCalculator list;
+    QString error, errorPos;
+};
+
+TEST_F(CalculatorRun, ScriptsRunInListOrderAndRoundOnlyAtWriteBack)
+{
+    Fill({{"A", 2, ""}, {"B", 0, "B = A * 3"}, {"C", 0, "C = ОКРУГЛ(B / 7, 2)"}, {"D", 0, "D = B / 7", 2},
+          {"E", 0, "E = 1.005", 2}, {"F", 0, "F = 1.005"}, {"G", 0, "G = 2 / 3", DigCountOfList}});
+    list.FDigCount = 3;
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(errorPos.isEmpty());
+    EXPECT_EQ(Value("B"), 6);
+    EXPECT_EQ(Value("C"), 0.86);
+    EXPECT_EQ(Value("D"), 0.86);   // rounded when written back...
+    EXPECT_EQ(Value("E"), 1.01);   // ...half away from zero
+    EXPECT_EQ(Value("F"), 1.005);  // 254: unrounded
+    EXPECT_EQ(Value("G"), 0.667);  // 255: the list's count
+}
+
+TEST_F(CalculatorRun, ListWithoutScriptsWritesEveryValueBackRounded)
+{
+    Fill({{"A", 1.23456, "", 2}, {"B", 7.5, "", 0}, {"C", 1.23456, ""}});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Value("A"), 1.23);
+    EXPECT_EQ(Value("B"), 8);
+    EXPECT_EQ(Value("C"), 1.23456);
+}
+
+TEST_F(CalculatorRun, FunctionsOfTheLanguage)
+{
+    Fill({{"X", 2.345, ""},
+          {"R1", 0, "R1 = RoundF(X, 2)"},
+          {"R2", 0, "R2 = ОКРУГЛВВЕРХ(X, 1)"},
+          {"R3", 0, "R3 = ОКРУГЛВНИЗ(X, 1)"},
+          {"R4", 0, "R4 = POWER(2, 10)"},
+          {"R5", 0, "R5 = СТЕПЕНЬ(16, 0.5)"},
+          {"R6", 0, "R6 = округл(1234.5, -2)"},
+          {"R7", 0, "R7 = 2,5 + ОКРУГЛ(X, 2)"}});
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("R1"), 2.35);
+    EXPECT_EQ(Value("R2"), 2.4);
+    EXPECT_EQ(Value("R3"), 2.3);
+    EXPECT_EQ(Value("R4"), 1024);
+    EXPECT_EQ(Value("R5"), 4);
+    EXPECT_EQ(Value("R6"), 1200);
+    EXPECT_EQ(Value("R7"), 4.85); // "2,5" is a number; the comma of the call separates
+}
+
+TEST_F(CalculatorRun, ObjectVariablesAreScriptObjectProperties)
+{
+    Fill({{"Р.X", 5, ""}, {"Y", 0, "Y = Р.X * 2 + Р.Х"}, {"Р.R", 0, "Р.R = Р.X + 1"},
+          {"р.хмакс", 7, ""}, {"Z", 0, "Z = Р.ХМАКС + Р.Xmax"}, {"Р.Q", 3, "Р.Q = Р.Q * 10"},
+          {"Т.Б", 1.5, ""}, {"W", 0, "W = Т.Basis + Р.R"}});
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(list.GetVarByName(QStringLiteral("Р.X"))->GetVarType(), QStringLiteral("TRascScript"));
+    EXPECT_EQ(Value("Y"), 15);
+    EXPECT_EQ(Value("Р.X"), 5);
+    EXPECT_EQ(Value("Р.R"), 6);
+    EXPECT_EQ(Value("Z"), 14);
+    EXPECT_EQ(Value("Р.Q"), 30); // an extra property, registered for the run
+    EXPECT_EQ(Value("W"), 7.5);
+
+    // The extra property belongs to that run only.
+    TCollCalculator other;
+    auto v = std::make_unique<TVarItem>(&other);
+    v->SetVarName(QStringLiteral("Р.X"));
+    v->SetScript(QStringLiteral("Р.X = Р.Q"));
+    other.Add(std::move(v));
+    EXPECT_FALSE(TCalculator::Run(&other, error, errorPos));
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'Q'"));
+}
+
+TEST_F(CalculatorRun, ScriptObjectFieldsAndExtraValues)
+{
+    TRascScript r;
+    r.SetXmin(1);
+    r.SetR(2);
+    r.SetPropItem(QStringLiteral("кф"), 3);
+    const TfsClass *cls = fsGlobalUnit().FindClass(QStringLiteral("TRascScript"));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(TRascScript::GetProp(&r, *cls, QStringLiteral("хмин")), 1);
+    EXPECT_EQ(TRascScript::GetProp(&r, *cls, QStringLiteral("XMIN")), 1);
+    EXPECT_EQ(r.GetR(), 2);
+    EXPECT_EQ(TRascScript::GetProp(&r, *cls, QStringLiteral("КФ")), 3);
+    EXPECT_TRUE(r.IsExists(QStringLiteral("Кф")));
+    EXPECT_EQ(r.GetPropItem(QStringLiteral("нет")), 0);
+    const TfsClass *root = fsGlobalUnit().FindClass(QStringLiteral("TObject"));
+    EXPECT_EQ(TRascScript::GetProp(&r, *root, QStringLiteral("R")), 0); // not the script class
+}
+
+TEST_F(CalculatorRun, FailuresComeBackAsTextAndPosition)
+{
+    Fill({{"A", 1, ""}, {"S.X", 0, "", DigCountNotSet, "TNoSuchClass"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nне определен тип: TNoSuchClass"));
+
+    list.ClearAll();
+    Fill({{"A", 1, ""}, {"B", 0, "B = (A + 1"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nОжидается ')'"));
+    EXPECT_EQ(errorPos, QStringLiteral("1:18")); // in " begin B = (A + 1; end. "
+
+    list.ClearAll();
+    Fill({{"A", 1, ""}, {"B", 5, "B = A / 0"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nДеление на ноль"));
+    EXPECT_EQ(errorPos, QStringLiteral("1:8"));
+    EXPECT_EQ(Value("B"), 5); // nothing written back
+
+    // Scripts reach nothing outside the language.
+    list.ClearAll();
+    Fill({{"A", 1, "uses Windows"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nРаздел USES в сценарии не допускается"));
+    list.ClearAll();
+    Fill({{"A", 1, "A = @A"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nОператор адреса '@' в сценарии не допускается"));
+
+    // An endless loop ends with the step limit.
+    list.ClearAll();
+    Fill({{"A", 1, "while A > 0 do A = A + 1"}});
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("\nВыполнение сценария прервано"))) << error.toStdString();
+    EXPECT_EQ(Value("A"), 1);
+}
+
+TEST_F(CalculatorRun, ArrayAndStringVariables)
+{
+    Fill({{"M[1]", 2, ""}, {"M[2]", 3, ""}, {"S", 0, "'abc'", DigCountNotSet, "String"}, {"X", 0, "X = M[1] * M[2]"},
+          {"M[3]", 0, "M[3] = X + 1"}});
+    // A text variable's script is its value, and a statement of the program:
+    // only a text that is a statement runs.
+    list.GetItemVar(2)->SetScript(QStringLiteral("S = S + 'x'"));
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("X"), 6);
+    EXPECT_EQ(Value("M[3]"), 7);
+    EXPECT_EQ(Value("M[1]"), 2);
+}
+
+// The function module of the audit estimate, added for one run.
+class TTestModule : public TfsRTTIModule {
+public:
+    explicit TTestModule(TfsScript &script) : TfsRTTIModule(script)
+    {
+        script.AddMethod(QStringLiteral("function РАСЧЕТК(x : Double) : Double"),
+                         [](const QString &, TfsArgs args) -> TfsValue { return args[0].ToDouble() * 2; });
+    }
+    static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script) { return std::make_unique<TTestModule>(script); }
+};
+
+TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
+{
+    Fill({{"X", 0, "X = расчетк(4) + ОКРУГЛ(0.5, 0)"}});
+    TCalculator::AddModule(TTestModule::Create);
+    EXPECT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TTestModule::Create);
+    EXPECT_EQ(Value("X"), 9);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'расчетк'"));
+
+    // Without the start-up registration no script runs, and the run says so.
+    DoneFoundation();
+    list.ClearAll();
+    Fill({{"X", 0, "X = 1"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный язык сценария: 'PascalScriptQV'"));
+    InitFoundation();
+    EXPECT_TRUE(Run());
+}
+
+} // namespace
