@@ -4,6 +4,10 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 QString ComputerName()
 {
     const QString name = QHostInfo::localHostName();
@@ -28,11 +32,19 @@ QStringList LocalIPv4Addresses()
 
 QString ResolveHostIPv4(const QString &hostName)
 {
-    const QHostInfo info = QHostInfo::fromName(hostName);
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
-    return QString();
+    // The system's resolver directly: usable from any thread, with or
+    // without an application object.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *res = nullptr;
+    if (::getaddrinfo(hostName.toUtf8().constData(), nullptr, &hints, &res) != 0 || !res)
+        return QString();
+    char buf[INET_ADDRSTRLEN] = {};
+    const auto *sa = reinterpret_cast<const sockaddr_in *>(res->ai_addr);
+    const bool ok = ::inet_ntop(AF_INET, &sa->sin_addr, buf, sizeof(buf)) != nullptr;
+    ::freeaddrinfo(res);
+    return ok ? QString::fromLatin1(buf) : QString();
 }
 
 bool IsOwnAddress(const QString &address)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 
 #include <cerrno>
 #include <poll.h>
@@ -63,7 +64,9 @@ void TRequestQueue::SetWaitBound(int64_t ms)
 }
 
 // What the connection threads share with the server; it outlives the
-// server object only until the last of them ends.
+// server object only until the last of them ends. A connection thread that
+// has served its connection waits a while for the next one before it ends,
+// so that a burst of clients does not pay for a new thread each.
 struct TMyServer::TShared {
     TShared(TRequestQueue &queue, TDispatcher dispatcher) : Queue(queue), Dispatcher(std::move(dispatcher)) {}
 
@@ -73,45 +76,68 @@ struct TMyServer::TShared {
     std::function<void(const QString &)> ErrorSink;
     std::mutex Lock;
     std::condition_variable Changed;
-    int Active = 0;
+    std::deque<TSocket> Pending;  // accepted, not yet taken by a thread
+    int Threads = 0;              // connection threads alive
+    int Idle = 0;                 // of them, waiting for a connection
+    bool Stopping = false;
 
     void Error(const QString &text)
     {
         if (ErrorSink)
             ErrorSink(text);
     }
+    int Busy() const { return Threads - Idle; }
 };
 
 namespace {
 
+constexpr auto IdleThreadLife = std::chrono::seconds(10);
+
 // One connection: read the request, take the turn, handle, write the reply.
-void RecvSend(std::shared_ptr<TMyServer::TShared> shared, TSocket socket)
+void RecvSend(TMyServer::TShared &shared, TSocket socket)
 {
     const QString peer = socket.PeerAddress();
     try {
-        const int timeout = shared->TimeoutMs;
+        const int timeout = shared.TimeoutMs;
         // A client that drops or stalls before its request is complete never
         // joins the queue.
         TMemoryStream stream(ReadFrame(socket, timeout));
-        TRequestQueue::TTurn turn = shared->Queue.Enter();
-        if (shared->Dispatcher) {
+        TRequestQueue::TTurn turn = shared.Queue.Enter();
+        if (shared.Dispatcher) {
             try {
-                shared->Dispatcher(stream, socket.LocalAddress(), peer);
+                shared.Dispatcher(stream, socket.LocalAddress(), peer);
             } catch (const std::exception &e) {
-                shared->Error(QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
+                shared.Error(QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
                 stream.Clear();
             }
         }
         WriteFrame(socket, stream.Bytes(), timeout);
     } catch (const std::exception &e) {
-        shared->Error(QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
+        shared.Error(QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
     }
-    socket.Close();
-    {
-        std::lock_guard lock(shared->Lock);
-        --shared->Active;
+}
+
+void ConnectionThread(std::shared_ptr<TMyServer::TShared> shared)
+{
+    for (;;) {
+        TSocket socket;
+        {
+            std::unique_lock lock(shared->Lock);
+            ++shared->Idle;
+            shared->Changed.wait_for(lock, IdleThreadLife,
+                                     [&] { return !shared->Pending.empty() || shared->Stopping; });
+            --shared->Idle;
+            if (shared->Pending.empty()) {
+                --shared->Threads;
+                shared->Changed.notify_all();
+                return;
+            }
+            socket = std::move(shared->Pending.front());
+            shared->Pending.pop_front();
+        }
+        RecvSend(*shared, std::move(socket));
+        shared->Changed.notify_all();
     }
-    shared->Changed.notify_all();
 }
 
 } // namespace
@@ -155,8 +181,8 @@ void TMyServer::AcceptLoop()
             // At the limit, let further connections wait in the listen queue.
             std::unique_lock lock(FShared->Lock);
             FShared->Changed.wait_for(lock, std::chrono::milliseconds(100),
-                                      [&] { return FShared->Active < MaxConnections; });
-            if (FShared->Active >= MaxConnections) {
+                                      [&] { return FShared->Busy() < MaxConnections; });
+            if (FShared->Busy() >= MaxConnections) {
                 pollfd wake{FWakeFd, POLLIN, 0};
                 if (::poll(&wake, 1, 0) > 0)
                     return;
@@ -174,11 +200,13 @@ void TMyServer::AcceptLoop()
         TSocket s = AcceptTcp(FListener);
         if (!s.Valid())
             continue;
-        {
-            std::lock_guard lock(FShared->Lock);
-            ++FShared->Active;
+        std::lock_guard lock(FShared->Lock);
+        FShared->Pending.push_back(std::move(s));
+        if (FShared->Idle < static_cast<int>(FShared->Pending.size())) {
+            ++FShared->Threads;
+            std::thread(ConnectionThread, FShared).detach();
         }
-        std::thread(RecvSend, FShared, std::move(s)).detach();
+        FShared->Changed.notify_all();
     }
 }
 
@@ -195,6 +223,10 @@ void TMyServer::Stop()
     }
     FListener.Close();
     FListening = false;
+    // The connections accepted so far are still served; then the threads end.
     std::unique_lock lock(FShared->Lock);
-    FShared->Changed.wait(lock, [&] { return FShared->Active == 0; });
+    FShared->Stopping = true;
+    FShared->Changed.notify_all();
+    FShared->Changed.wait(lock, [&] { return FShared->Threads == 0; });
+    FShared->Stopping = false;
 }

@@ -70,7 +70,10 @@ using TDispatcher = std::function<void(TMemoryStream &stream, const QString &loc
 
 class TMyServer {
 public:
-    static constexpr int ListenQueue = 20;
+    // Connections the system holds until they are accepted. A burst of
+    // clients larger than this would have its surplus connections dropped
+    // and retried by the clients a second later.
+    static constexpr int ListenQueue = 128;
     // Connections served at once; further ones wait in the listen queue.
     static constexpr int MaxConnections = 256;
 
