@@ -119,6 +119,9 @@ private:
     void DispatchServing(TRequest &r, const QString &localIP, const QString &peerIP);
     void DispatchPaused(TRequest &r, const QString &peerIP);
     bool RefusedRemote(TRequest &r, const QString &peerIP);
+    void ReplyServerInfo(TRequest &r);
+    // Command 149: section, key and value, each optional.
+    void WriteIniRequest(TRequest &r);
     void LogonWorkstation(TRequest &r, const QString &localIP);
     void PausedLogonAnswer(TRequest &r);
 

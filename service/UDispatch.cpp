@@ -107,13 +107,10 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
         return;
     }
     switch (r.Cmd) {
-    case cmdStatus: {
+    case cmdStatus:
         r.ReadId();
-        TMemoryStream block;
-        WriteServerInfoBlock(block);
-        r.Reply(cmdStatus, [&](TStream &s) { s.WriteBytes(block.Bytes()); });
+        ReplyServerInfo(r);
         return;
-    }
     case cmdPause:
         r.ReadId();
         if (RefusedRemote(r, peerIP))
@@ -165,16 +162,11 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
             r.Reply(cmdForgetPort);
             return;
         }
-        case cmdWriteIni: {
-            if (RefusedRemote(r, peerIP))
-                return;
-            const QString section = ReadOptionalStr(r.S);
-            const QString key = ReadOptionalStr(r.S);
-            const QString value = ReadOptionalStr(r.S);
-            WriteIniValue(section, key, value);
-            r.Reply(cmdWriteIni);
+        case cmdWriteIni:
+            // No request id: the reply carries NoRequestId.
+            if (!RefusedRemote(r, peerIP))
+                WriteIniRequest(r);
             return;
-        }
         case cmdMaintenance: {
             r.ReadId();
             if (RefusedRemote(r, peerIP))
@@ -229,12 +221,9 @@ void TBorvinaServerServiceUA::DispatchPaused(TRequest &r, const QString &peerIP)
     case cmdPing:
         r.Reply(CallSig, cmdPing);
         return;
-    case cmdStatus: {
-        TMemoryStream block;
-        WriteServerInfoBlock(block);
-        r.Reply(cmdStatus, [&](TStream &s) { s.WriteBytes(block.Bytes()); });
+    case cmdStatus:
+        ReplyServerInfo(r);
         return;
-    }
     case cmdPause:
         if (!RefusedRemote(r, peerIP))
             r.Reply(cmdPause);
@@ -253,16 +242,27 @@ void TBorvinaServerServiceUA::DispatchPaused(TRequest &r, const QString &peerIP)
         return;
     }
     if (r.Sig == CallSig && r.Cmd == cmdWriteIni) {
-        if (RefusedRemote(r, peerIP))
-            return;
-        const QString section = ReadOptionalStr(r.S);
-        const QString key = ReadOptionalStr(r.S);
-        const QString value = ReadOptionalStr(r.S);
-        WriteIniValue(section, key, value);
-        r.Reply(cmdWriteIni);
+        if (!RefusedRemote(r, peerIP))
+            WriteIniRequest(r);
         return;
     }
     r.Reply(stFailed);
+}
+
+void TBorvinaServerServiceUA::ReplyServerInfo(TRequest &r)
+{
+    TMemoryStream block;
+    WriteServerInfoBlock(block);
+    r.Reply(cmdStatus, [&](TStream &s) { s.WriteBytes(block.Bytes()); });
+}
+
+void TBorvinaServerServiceUA::WriteIniRequest(TRequest &r)
+{
+    const QString section = ReadOptionalStr(r.S);
+    const QString key = ReadOptionalStr(r.S);
+    const QString value = ReadOptionalStr(r.S);
+    WriteIniValue(section, key, value);
+    r.Reply(cmdWriteIni);
 }
 
 void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &localIP)

@@ -54,7 +54,12 @@ TServiceReply TServiceRequest::Send(TMyClient &client, const TStreamI &idea) con
     client.Exchange(stream);
     if (stream.Size() == 0)
         throw ENetError(QStringLiteral("The service sent no reply"));
-    OpenReply(stream, FId, idea);
+    return OpenServiceReply(stream, FId, idea);
+}
+
+TServiceReply OpenServiceReply(TMemoryStream &stream, const QString &id, const TStreamI &idea)
+{
+    OpenReply(stream, id, idea);
     TServiceReply reply;
     reply.Signature = stream.ReadValue<uint16_t>();
     reply.Status = stream.ReadByte();

@@ -60,6 +60,10 @@ struct TServiceReply {
     TMemoryStream Body;
 };
 
+// Deciphers a reply with the id of its request and reads its header.
+// EReadError when it is too short for one.
+TServiceReply OpenServiceReply(TMemoryStream &stream, const QString &id, const TStreamI &idea = RCCC);
+
 class TServiceRequest {
 public:
     // The header is written at once; `id` defaults to a fresh GetNewId().

@@ -114,6 +114,40 @@ TServerInfoBlock Status(TMyClient &client)
     return b;
 }
 
+// Waits until the service's port takes connections.
+bool WaitUntilListening(TMyClient &client)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!client.TryConnect()) {
+        if (t.elapsed() > 15000)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Waits until the service has started work: between binding its ports and
+// the start of work it answers in paused mode.
+bool WaitUntilServing(TMyClient &client)
+{
+    if (!WaitUntilListening(client))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        try {
+            TServiceReply r = TServiceRequest(CallSig, cmdStatus).Send(client);
+            TServerInfoBlock b;
+            if (r.Status == cmdStatus && b.ReadFrom(r.Body) && b.WorkMode == wmServing)
+                return true;
+        } catch (const std::exception &) {
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
 {
     QTemporaryDir root;
@@ -123,18 +157,8 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     TMyClient client(QStringLiteral("127.0.0.1"), port);
     client.SetTimeout(2000);
 
-    // Ready when the probe answers.
-    QElapsedTimer t;
-    t.start();
-    bool up = false;
-    while (!up && t.elapsed() < 15000) {
-        try {
-            up = Send(client, CallSig, cmdPing).Status == cmdPing;
-        } catch (const std::exception &) {
-            QThread::msleep(50);
-        }
-    }
-    ASSERT_TRUE(up) << "BorvinaSvc did not answer on port " << port;
+    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+    EXPECT_EQ(Send(client, CallSig, cmdPing).Status, cmdPing);
     EXPECT_EQ(TIniFile(root.filePath(QStringLiteral("paramVEZ.ini")))
                   .ReadString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT")),
               QString::number(port));
@@ -209,7 +233,8 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     // SIGUSR1 dumps the block; SIGTERM ends the service cleanly.
     svc.Signal(SIGUSR1);
     QFile info(root.filePath(QStringLiteral("info.bin")));
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     while (!info.exists() && t.elapsed() < 5000)
         QThread::msleep(20);
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
@@ -226,10 +251,7 @@ TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
     TServiceProcess first(root.path(), port);
     ASSERT_TRUE(first.Started());
     TMyClient client(QStringLiteral("127.0.0.1"), port);
-    QElapsedTimer t;
-    t.start();
-    while (!client.TryConnect() && t.elapsed() < 15000)
-        QThread::msleep(50);
+    ASSERT_TRUE(WaitUntilListening(client));
     // It ends by itself with status 1.
     TServiceProcess second(root.path(), FreePort());
     ASSERT_TRUE(second.Started());

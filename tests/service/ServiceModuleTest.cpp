@@ -93,7 +93,7 @@ protected:
     {
         TMemoryStream s = SealedRequest(CallSig, cmdLogon, id, {}, record.Bytes());
         svc.Dispatch(s, QStringLiteral("10.1.2.3"), QStringLiteral("10.9.9.9"));
-        return OpenedReply(s, id);
+        return OpenServiceReply(s, id);
     }
 
     QTemporaryDir Dir;
@@ -227,7 +227,7 @@ TEST_F(ServiceModuleTest, MalformedRequestsGetSealedStatus3OrNothing)
     for (const QByteArray &bad : {QByteArray("abc"), QByteArray(8, '\0')}) {
         TMemoryStream s(bad);
         svc->Dispatch(s, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
-        const TServiceReply r = OpenedReply(s, NoRequestId);
+        const TServiceReply r = OpenServiceReply(s, NoRequestId);
         EXPECT_EQ(r.Status, stFailed);
     }
     TMemoryStream headOnly;
@@ -235,13 +235,13 @@ TEST_F(ServiceModuleTest, MalformedRequestsGetSealedStatus3OrNothing)
     headOnly.WriteByte(cmdStatus);
     SealRequest(headOnly);
     svc->Dispatch(headOnly, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(OpenedReply(headOnly, NoRequestId).Status, stFailed);
+    EXPECT_EQ(OpenServiceReply(headOnly, NoRequestId).Status, stFailed);
 
     // A logon record cut short fails with its id.
     const QString id = GetNewId();
     TMemoryStream cut = SealedRequest(CallSig, cmdLogon, id, {}, QByteArray(500, '\0'));
     svc->Dispatch(cut, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(OpenedReply(cut, id).Status, stFailed);
+    EXPECT_EQ(OpenServiceReply(cut, id).Status, stFailed);
 
     // Missing trailing fields inside the padding read as empty.
     TServiceReply r = Call(*svc, CallSig, cmdLogoff, id);
@@ -314,7 +314,7 @@ TEST_F(ServiceModuleTest, PauseAndResume)
                                                            QStringLiteral("10.0.0.5"), 41001)
                                             .Bytes());
     svc->Dispatch(logon, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
-    TServiceReply paused = OpenedReply(logon, id);
+    TServiceReply paused = OpenServiceReply(logon, id);
     EXPECT_EQ(paused.Status, stPaused);
     EXPECT_FALSE(StrFromStream(paused.Body).isEmpty());
     TServiceReply ini = Call(*svc, CallSig, cmdWriteIni, id,

@@ -19,24 +19,12 @@ TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const 
     return s;
 }
 
-TServiceReply OpenedReply(TMemoryStream &stream, const QString &id)
-{
-    OpenReply(stream, id);
-    TServiceReply r;
-    r.Signature = stream.ReadValue<uint16_t>();
-    r.Status = stream.ReadByte();
-    r.Id = StrFromStream(stream);
-    r.Body.SetBytes(stream.Bytes());
-    r.Body.SetPosition(stream.Position());
-    return r;
-}
-
 TServiceReply Call(TBorvinaServerServiceUA &svc, uint16_t sig, uint8_t cmd, const QString &id,
                    const QStringList &strings, const QString &peer, const QByteArray &tail, const QString &replyId)
 {
     TMemoryStream s = SealedRequest(sig, cmd, id, strings, tail);
     svc.Dispatch(s, QStringLiteral("10.1.2.3"), peer);
-    return OpenedReply(s, replyId.isEmpty() ? (id.isEmpty() ? NoRequestId : id) : replyId);
+    return OpenServiceReply(s, replyId.isEmpty() ? (id.isEmpty() ? NoRequestId : id) : replyId);
 }
 
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port)

@@ -20,9 +20,6 @@ class TBorvinaServerServiceUA;
 // empty) and strings.
 TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const QStringList &strings = {},
                             const QByteArray &tail = QByteArray());
-// Opens a reply with the id; header read into the reply.
-TServiceReply OpenedReply(TMemoryStream &stream, const QString &id);
-
 // Hands one request to the service's dispatcher as if it came from `peer`
 // to `local`, and opens the reply with `replyId` (the request's id, or
 // NoRequestId for the commands that carry none).
