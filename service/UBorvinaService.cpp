@@ -56,10 +56,13 @@ TBorvinaServerServiceUA::TBorvinaServerServiceUA(TServiceOptions options,
 
 TBorvinaServerServiceUA::~TBorvinaServerServiceUA()
 {
-    // The servers go first: Stop waits for the requests in progress, which
-    // need the lock.
-    FPorts.Clear();
+    // The servers stop first, outside the lock: Stop waits for the requests
+    // in progress, which take it. The list itself changes only under it.
+    for (int i = 0; i < FPorts.Count(); ++i)
+        if (FPorts.Items(i).Server)
+            FPorts.Items(i).Server->Stop();
     std::lock_guard lock(FLock);
+    FPorts.Clear();
     SaveWorkstations();
 }
 

@@ -11,8 +11,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+// Each request waits on its predecessor's own signal, so that a request
+// leaving wakes only the one behind it.
 struct TRequestQueue::TEntry {
     bool Done = false;
+    std::condition_variable Left;
 };
 
 TRequestQueue::TTurn::~TTurn()
@@ -29,7 +32,7 @@ TRequestQueue::TTurn TRequestQueue::Enter()
     FEntries.push_back(entry);
     if (predecessor) {
         const auto bound = std::chrono::milliseconds(FWaitBoundMs * static_cast<int64_t>(FEntries.size()));
-        if (!FLeft.wait_for(lock, bound, [&] { return predecessor->Done; }))
+        if (!predecessor->Left.wait_for(lock, bound, [&] { return predecessor->Done; }))
             ++FLateStarts;
     }
     return TTurn(*this, std::move(entry));
@@ -42,7 +45,7 @@ void TRequestQueue::Leave(const std::shared_ptr<TEntry> &entry)
         FEntries.remove(entry);
         entry->Done = true;
     }
-    FLeft.notify_all();
+    entry->Left.notify_all();
 }
 
 size_t TRequestQueue::Length() const

@@ -57,7 +57,6 @@ private:
     void Leave(const std::shared_ptr<TEntry> &entry);
 
     mutable std::mutex FLock;
-    std::condition_variable FLeft;
     std::list<std::shared_ptr<TEntry>> FEntries;
     int64_t FWaitBoundMs;
     uint64_t FLateStarts = 0;

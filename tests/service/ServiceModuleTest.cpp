@@ -52,7 +52,8 @@ protected:
         TServiceOptions o;
         o.Folder = Dir.path();
         o.BasePort = BasePort;
-        o.ComputerName = QStringLiteral("Srv-Test");
+        // A name the resolver answers from the hosts file, without a name server.
+        o.ComputerName = QStringLiteral("localhost");
         o.RegistryFile = Dir.filePath(QStringLiteral("etc/registry.ini"));
         o.StateKey = QStringLiteral("test state key");
         o.ProbeTimeoutMs = 1000;
@@ -265,7 +266,7 @@ TEST_F(ServiceModuleTest, Logon)
         ASSERT_EQ(r.Status, stLogonAccepted);
         EXPECT_EQ(r.Id, id);
         const TLogonRecord rec = TLogonRecord::ReadFrom(r.Body);
-        EXPECT_EQ(rec.Name(), QStringLiteral("Srv-Test"));
+        EXPECT_EQ(rec.Name(), QStringLiteral("localhost"));
         EXPECT_EQ(rec.Stamp(), ServiceStamp);
         EXPECT_EQ(rec.DatabasePath(), QDir(Dir.path()).filePath(QStringLiteral("ServerInfo2.gdb")));
         EXPECT_EQ(rec.UserName(), QStringLiteral("dbuser"));
@@ -431,8 +432,8 @@ TEST_F(ServiceModuleTest, WorkstationsLiveAcrossPauseInTheStateFile)
     EXPECT_EQ(b.Workstations[0].Name, aliveName.toUpper());
     EXPECT_EQ(b.Workstations[0].UserName, QStringLiteral("Марія"));
     EXPECT_EQ(b.Workstations[0].ListenerPort, alive.Port());
-    EXPECT_EQ(b.ServerName, QStringLiteral("Srv-Test"));
-    EXPECT_EQ(b.StatusText, QStringLiteral("%1, 127.0.0.1, Srv-Test").arg(BasePort));
+    EXPECT_EQ(b.ServerName, QStringLiteral("localhost"));
+    EXPECT_EQ(b.StatusText, QStringLiteral("%1, 127.0.0.1, localhost").arg(BasePort));
     EXPECT_EQ(UnscrambleText(b.Version), ServiceVersionText());
 
     // 36: listed and answering.
