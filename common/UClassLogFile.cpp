@@ -1,5 +1,6 @@
 #include "UClassLogFile.h"
 
+#include "DataRoot.h"
 #include "RegionalSettings.h"
 #include "Streams.h"
 
@@ -7,10 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QtDebug>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,16 +28,6 @@ TLogProgram &fileLessLog()
 {
     static TLogProgram log;
     return log;
-}
-
-QString dataRoot()
-{
-    const QString env = qEnvironmentVariable("BORVINA_ROOT");
-    if (!env.isEmpty())
-        return env;
-    if (geteuid() == 0)
-        return QStringLiteral("/var/lib/borvina");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/borvina");
 }
 
 } // namespace
@@ -192,7 +180,7 @@ QString LogFileNameFor(const QString &exePath)
     const bool writable = beside.exists() ? beside.isWritable() : QFileInfo(exe.absolutePath()).isWritable();
     if (writable)
         return beside.absoluteFilePath();
-    const QString root = dataRoot();
+    const QString root = DataRoot();
     QDir().mkpath(root);
     return root + QChar('/') + name;
 }

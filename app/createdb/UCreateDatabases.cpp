@@ -11,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-
-#include <unistd.h>
 
 TDatabaseSet DatabaseSetIn(const QString &root)
 {
@@ -28,19 +25,6 @@ QString DefaultSqlDir()
         ? QCoreApplication::applicationDirPath()
         : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
     return exe + QStringLiteral("/sql");
-}
-
-QString DefaultDataRoot()
-{
-    const QString env = qEnvironmentVariable("BORVINA_ROOT");
-    if (!env.isEmpty())
-        return env;
-    if (geteuid() == 0)
-        return QStringLiteral("/var/lib/borvina");
-    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (xdg.isEmpty())
-        xdg = QDir::homePath() + QStringLiteral("/.local/share");
-    return xdg + QStringLiteral("/borvina");
 }
 
 namespace {

@@ -23,10 +23,6 @@ TDatabaseSet DatabaseSetIn(const QString &root);
 // The folder of the base DDL scripts: "sql" beside the executable.
 QString DefaultSqlDir();
 
-// The data root of machine-wide files: $BORVINA_ROOT when set, else
-// /var/lib/borvina for root and $XDG_DATA_HOME/borvina for other users.
-QString DefaultDataRoot();
-
 // Creates the set under `root` (folders made as needed) with the account.
 // Refuses (EIBError) when any of the three files exists already; on failure
 // no half-built file is left behind.

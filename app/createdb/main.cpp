@@ -3,6 +3,7 @@
 // installation in the data root (default: $BORVINA_ROOT, /var/lib/borvina
 // for root, else $XDG_DATA_HOME/borvina) with the shipped database account.
 
+#include "DataRoot.h"
 #include "IBLog.h"
 #include "UCreateDatabases.h"
 #include "UpdateSQLs.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     }
     // Statements that an upgrade step skipped are reported here.
     SetIBLogSink([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
-    const QString root = args.isEmpty() ? DefaultDataRoot() : args[0];
+    const QString root = args.isEmpty() ? DataRoot() : args[0];
     try {
         const TDatabaseSet set = CreateDatabaseSet(root, DefaultSqlDir(), DefaultIBAccount());
         for (const QString &file : {set.Users, set.Normative, set.Projects})

@@ -1,0 +1,70 @@
+#pragma once
+// A whole-file ini file in memory: read when the object is made, changed in
+// memory, written back as a whole by UpdateFile (to a temporary file beside
+// it, then renamed into place, so readers never see half a file). Section
+// and key names are matched without regard to case; the file keeps its
+// order, its comments and blank lines. The text is UTF-8.
+
+#include <QFileDevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class TIniFile {
+public:
+    // Reads the file; a missing or unreadable file gives an empty ini.
+    explicit TIniFile(const QString &fileName);
+
+    const QString &FileName() const { return FFileName; }
+    // Whether the file existed and was read when the object was made.
+    bool Loaded() const { return FLoaded; }
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    // The text after the first "=" of the key's line, as written.
+    QString ReadString(const QString &section, const QString &key, const QString &def = QString()) const;
+    // The value as a decimal integer (blanks around it allowed), else def.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // Key names of the section in file order.
+    QStringList ReadSection(const QString &section) const;
+    // Key and value pairs of the section in file order.
+    QList<std::pair<QString, QString>> ReadSectionValues(const QString &section) const;
+
+    // Adds the section at the end and the key at the end of its section when
+    // missing. Line breaks in the value are refused (std::invalid_argument).
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void DeleteKey(const QString &section, const QString &key);
+    // Removes the section with its keys.
+    void EraseSection(const QString &section);
+
+    // Writes the whole file (creating its folder); false on failure. A new
+    // file gets `permissions` when given; an existing file keeps its own.
+    bool UpdateFile(std::optional<QFileDevice::Permissions> permissions = std::nullopt) const;
+    // The file text that UpdateFile writes.
+    QByteArray ToText() const;
+
+private:
+    struct TLine {
+        QString Key;     // empty for comments and blank lines
+        QString Value;
+        QString Raw;     // the line itself for comments and blank lines
+    };
+    struct TSection {
+        QString Name;    // empty for lines before the first section
+        QList<TLine> Lines;
+    };
+
+    void Parse(const QByteArray &text);
+    const TSection *FindSection(const QString &name) const;
+    TSection *FindSection(const QString &name);
+    static const TLine *FindLine(const TSection &section, const QString &key);
+
+    QString FFileName;
+    bool FLoaded = false;
+    // The first entry holds the lines before the first section.
+    QList<TSection> FSections;
+};

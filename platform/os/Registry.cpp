@@ -1,0 +1,93 @@
+#include "Registry.h"
+
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+constexpr int LockWaitMs = 5000;
+
+} // namespace
+
+TRegistryStore::TRegistryStore(TRegistryScope scope)
+    : FFileName(scope == TRegistryScope::Machine ? MachineFileName() : UserFileName())
+{
+}
+
+QString TRegistryStore::MachineFileName()
+{
+    QString etc = qEnvironmentVariable("BORVINA_ETC");
+    if (etc.isEmpty())
+        etc = QStringLiteral("/etc/borvina");
+    return etc + QStringLiteral("/registry.ini");
+}
+
+QString TRegistryStore::UserFileName()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/borvina/registry.ini");
+}
+
+bool TRegistryStore::KeyExists(const QString &key) const { return TIniFile(FFileName).SectionExists(key); }
+
+bool TRegistryStore::ValueExists(const QString &key, const QString &name) const
+{
+    return TIniFile(FFileName).ValueExists(key, name);
+}
+
+std::optional<QString> TRegistryStore::ReadString(const QString &key, const QString &name) const
+{
+    const TIniFile ini(FFileName);
+    if (!ini.ValueExists(key, name))
+        return std::nullopt;
+    return ini.ReadString(key, name);
+}
+
+std::optional<int> TRegistryStore::ReadInteger(const QString &key, const QString &name) const
+{
+    const std::optional<QString> text = ReadString(key, name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int v = text->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+template <typename Change>
+bool TRegistryStore::Modify(Change change)
+{
+    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
+        return false;
+    QLockFile lock(FFileName + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    TIniFile ini(FFileName);
+    try {
+        change(ini);
+    } catch (const std::invalid_argument &) {
+        return false;
+    }
+    // Readable by every user: the main program reads the service's address.
+    return ini.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ReadOther);
+}
+
+bool TRegistryStore::WriteString(const QString &key, const QString &name, const QString &value)
+{
+    return Modify([&](TIniFile &ini) { ini.WriteString(key, name, value); });
+}
+
+bool TRegistryStore::WriteInteger(const QString &key, const QString &name, int value)
+{
+    return WriteString(key, name, QString::number(value));
+}
+
+bool TRegistryStore::DeleteValue(const QString &key, const QString &name)
+{
+    return Modify([&](TIniFile &ini) { ini.DeleteKey(key, name); });
+}

@@ -1,0 +1,407 @@
+#include "UBorvinaService.h"
+
+#include "HostInfo.h"
+#include "IBDatabase.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "UClient.h"
+#include "UProtocol.h"
+#include "UServerInfoBlock.h"
+#include "UServiceLog.h"
+#include "USocket.h"
+#include "UUsersDatabase.h"
+#include "Util.h"
+#include "Win1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString secFirebird = QStringLiteral("FIREBIRD");
+const QString secProtocol = QStringLiteral("PROTOCOL");
+const QString secPorts = QStringLiteral("PORTS");
+const QString DefaultFirebirdPort = QStringLiteral("3050");
+constexpr int LastFallbackPort = 65000;
+
+// Notes of the server-information block.
+const QString NoteParamFileMissing =
+    QStringLiteral("Файл параметрів paramVEZ.ini не знайдено: служба не обслуговує клієнтів");
+const QString NotePaused = QStringLiteral("Обслуговування клієнтів призупинено");
+
+QString ErrorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+QString ServiceVersionText() { return QStringLiteral(BORVINA_VERSION); }
+
+QString ServerDatabasePath(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString second = dir.filePath(UsersDatabaseFile);
+    return QFileInfo::exists(second) ? second : dir.filePath(QStringLiteral("ServerInfo.gdb"));
+}
+
+TBorvinaServerServiceUA::TBorvinaServerServiceUA(TServiceOptions options,
+                                                 std::unique_ptr<IServiceMaintenance> maintenance)
+    : FOptions(std::move(options)),
+      FMaintenance(maintenance ? std::move(maintenance) : std::make_unique<TNoMaintenance>()),
+      FQueue(FOptions.WaitBoundMs)
+{
+    if (!FOptions.IsLocalPeer)
+        FOptions.IsLocalPeer = IsOwnAddress;
+    FStateKey.Init(FOptions.StateKey.isEmpty() ? StateFileKeySetting() : FOptions.StateKey);
+}
+
+TBorvinaServerServiceUA::~TBorvinaServerServiceUA()
+{
+    // The servers stop first, outside the lock: Stop waits for the requests
+    // in progress, which take it. The list itself changes only under it.
+    for (int i = 0; i < FPorts.Count(); ++i)
+        if (FPorts.Items(i).Server)
+            FPorts.Items(i).Server->Stop();
+    std::lock_guard lock(FLock);
+    FPorts.Clear();
+    SaveWorkstations();
+}
+
+void TBorvinaServerServiceUA::StartService()
+{
+    std::lock_guard lock(FLock);
+    FPublishedPort = 0;
+    FPublishedAddress = QStringLiteral("127.0.0.1");
+    FStatusText.clear();
+    FNote.clear();
+    FWorkMode = wmPaused;
+    FServing = false;
+
+    FFolder = QDir(FOptions.Folder).absolutePath() + QChar('/');
+    QDir().mkpath(FFolder);
+    FParamFile = FFolder + ServiceParamFileName;
+    FStateFile = FFolder + ServiceStateFile;
+    FUsersDatabasePath = ServerDatabasePath(FFolder);
+
+    FComputerName = FOptions.ComputerName.isEmpty() ? ::ComputerName() : FOptions.ComputerName;
+    if (!FComputerName.trimmed().isEmpty()) {
+        const QString resolved = ResolveHostIPv4(FComputerName);
+        if (!resolved.isEmpty())
+            FServerAddress = resolved;
+    }
+    FWorkstations.SetServerName(FComputerName);
+
+    ReadServiceIni();
+    FWorkstations.List().Clear();
+    FAddresses.ReadAdapters();
+    BindPorts();
+    RewritePortsSection();
+
+    FHasProbeClient = FPorts.Count() > 0;
+    if (FHasProbeClient)
+        FWorkstations.SetProbe([this](int port, const QString &ip, const QString &) { return ProbeLive(port, ip); });
+    else {
+        FWorkstations.SetProbe(nullptr);
+        FWorkstations.List().Clear();
+    }
+    FWorkstations.Locks() = TBlockedPrg();
+    Publish();
+}
+
+void TBorvinaServerServiceUA::ReadServiceIni()
+{
+    TIniFile ini(FParamFile);
+    const bool existed = ini.Loaded();
+    if (!existed) {
+        ini.WriteString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName);
+        ini.WriteString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword);
+        ini.WriteString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
+        ini.WriteInteger(secProtocol, QStringLiteral("NT_SERVER"), 1);
+        // The file holds the database password: readable by its owner only.
+        if (!ini.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            ServiceLog(QStringLiteral("The parameter file %1 cannot be created").arg(FParamFile));
+    }
+    FDbUser = ini.ReadString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName).trimmed();
+    FDbPassword = ini.ReadString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword).trimmed();
+    FFirebirdPort = ini.ReadString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
+    FConfig.Clear();
+    if (existed)
+        FConfig.Add(ServiceConfigCode);
+}
+
+void TBorvinaServerServiceUA::BindPorts()
+{
+    FPorts.Clear();
+    FPorts.AddPort(FOptions.BasePort);
+    const TIniFile ini(FParamFile);
+    for (const auto &[key, value] : ini.ReadSectionValues(secPorts)) {
+        bool ok = false;
+        const int port = value.trimmed().toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            FPorts.AddPort(port);
+    }
+    const auto makeServer = [this](TAdapterRec &rec) {
+        rec.Server = std::make_unique<TMyServer>(
+            rec.IP, static_cast<uint16_t>(rec.Port), FQueue,
+            [this](TMemoryStream &stream, const QString &local, const QString &peer) { Dispatch(stream, local, peer); });
+        rec.Server->SetTimeout(FOptions.TimeoutMs);
+        rec.Server->SetErrorSink(ServiceLog);
+        if (!rec.Server->Start())
+            ServiceLog(rec.Server->LastError());
+    };
+    for (int i = 0; i < FPorts.Count(); ++i)
+        makeServer(FPorts.Items(i));
+    FPorts.DropInactive();
+    if (FPorts.Count() > 0)
+        return;
+    // None of the configured ports: the first free one from the next on.
+    for (int port = FOptions.BasePort + 1; port < LastFallbackPort; ++port) {
+        FPorts.Clear();
+        makeServer(*FPorts.AddPort(port));
+        if (FPorts.Items(0).Server->Listening())
+            return;
+    }
+    FPorts.Clear();
+    ServiceLog(QStringLiteral("No port could be bound: local clients only"));
+}
+
+void TBorvinaServerServiceUA::RewritePortsSection()
+{
+    TIniFile ini(FParamFile);
+    ini.EraseSection(secPorts);
+    for (int i = 0; i < FPorts.Count(); ++i)
+        ini.WriteInteger(secPorts, QString::number(i + 1), FPorts.Items(i).Port);
+    if (!ini.UpdateFile())
+        ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
+}
+
+void TBorvinaServerServiceUA::Publish()
+{
+    if (FPorts.Count() == 0) {
+        FStatusText = LocalClientsOnlyText;
+        FPublishedAddress = QStringLiteral("127.0.0.1");
+        FPublishedPort = 0;
+        return;
+    }
+    FPublishedPort = FPorts.Items(0).Port;
+    FPublishedAddress = QStringLiteral("127.0.0.1");
+    FStatusText = QString::number(FPublishedPort) + QStringLiteral(", ") + FPublishedAddress + QStringLiteral(", ")
+                + FComputerName;
+    TIniFile ini(FParamFile);
+    ini.WriteInteger(secProtocol, QStringLiteral("FACTPORT"), FPublishedPort);
+    ini.WriteString(secProtocol, QStringLiteral("FACTIP"), FPublishedAddress);
+    if (!ini.UpdateFile())
+        ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
+    TRegistryStore registry = FOptions.RegistryFile.isEmpty() ? TRegistryStore(TRegistryScope::Machine)
+                                                              : TRegistryStore(FOptions.RegistryFile);
+    if (!registry.WriteString(ServiceRegistryKey, ServiceIPValue, FPublishedAddress)
+        || !registry.WriteInteger(ServiceRegistryKey, ServicePortValue, FPublishedPort))
+        ServiceLog(QStringLiteral("The service address cannot be published in %1").arg(registry.FileName()));
+}
+
+bool TBorvinaServerServiceUA::ProbeLive(int port, const QString &ip) const
+{
+    if (port <= 0 || port > 65535)
+        return false;
+    std::lock_guard lock(FProbeLock);
+    TMyClient client(ip, static_cast<uint16_t>(port));
+    client.SetTimeout(FOptions.ProbeTimeoutMs);
+    const QString id = GetNewId();
+    TMemoryStream stream;
+    BuildProbe(stream, id);
+    return client.Send(stream) && IsProbeAnswer(stream, id);
+}
+
+void TBorvinaServerServiceUA::StartWork()
+{
+    std::lock_guard lock(FLock);
+    DoStartWork();
+}
+
+void TBorvinaServerServiceUA::DoStartWork()
+{
+    try {
+        FNote.clear();
+        FUsersDatabasePath = ServerDatabasePath(FFolder);
+        if (!QFileInfo::exists(FParamFile)) {
+            FNote = NoteParamFileMissing;
+            FWorkMode = wmNoParamFile;
+            ServiceLog(FNote);
+            return;
+        }
+        FWorkMode = wmStarting;
+        ReadServiceIni();
+        LoadWorkstations();
+        FWorkstations.PurgeWorkstations();
+        FWorkMode = wmServing;
+        FServing = true;
+        if (TNumberCD *config = FConfig.Find(ServiceConfigCode))
+            config->WorkMode = static_cast<int>(FWorkMode);
+        ServiceLog(QStringLiteral("Client service started"));
+        FMaintenance->WorkStarted(Context());
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("Start of work failed: ") + ErrorText(e));
+    }
+}
+
+void TBorvinaServerServiceUA::PauseWork()
+{
+    std::lock_guard lock(FLock);
+    DoPauseWork();
+}
+
+void TBorvinaServerServiceUA::DoPauseWork()
+{
+    SaveWorkstations();
+    FServing = false;
+    FWorkMode = wmPaused;
+    FNote = NotePaused;
+    ServiceLog(QStringLiteral("Client service paused"));
+}
+
+void TBorvinaServerServiceUA::StopWork()
+{
+    std::lock_guard lock(FLock);
+    try {
+        FMaintenance->StopSchedule();
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("Stopping the schedule failed: ") + ErrorText(e));
+    }
+    SaveWorkstations();
+    FServing = false;
+    FWorkMode = wmPaused;
+    ServiceLog(QStringLiteral("Client service stopped"));
+}
+
+void TBorvinaServerServiceUA::SaveWorkstations()
+{
+    // Only an existing file is written: the administrator program creates it.
+    if (FStateFile.isEmpty() || !QFileInfo::exists(FStateFile))
+        return;
+    try {
+        TMemoryStream(FWorkstations.List().SaveToBytes(FStateKey)).SaveToFile(FStateFile);
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("The state file %1 cannot be written: %2").arg(FStateFile, ErrorText(e)));
+    }
+}
+
+void TBorvinaServerServiceUA::LoadWorkstations()
+{
+    QFile f(FStateFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    try {
+        FWorkstations.List().LoadFromBytes(f.readAll(), FStateKey);
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("The state file %1 cannot be read: %2").arg(FStateFile, ErrorText(e)));
+    }
+}
+
+void TBorvinaServerServiceUA::HandleServiceControl(int code)
+{
+    if (code != ControlDumpInfo)
+        return;
+    std::lock_guard lock(FLock);
+    try {
+        TMemoryStream s;
+        WriteServerInfoBlock(s);
+        s.SaveToFile(FFolder + ServiceInfoFileName);
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("info.bin cannot be written: ") + ErrorText(e));
+    }
+}
+
+void TBorvinaServerServiceUA::WriteServerInfoBlock(TMemoryStream &stream)
+{
+    TServerInfoBlock block;
+    block.WorkMode = FWorkMode;
+    block.ConnectedCount = static_cast<uint32_t>(FWorkstations.ConnectedCount(FServing));
+    const QString addresses = FAddresses.JoinedAddresses();
+    for (int i = 0; i < FPorts.Count(); ++i)
+        if (FPorts.Items(i).Mark != ForgottenPortMark)
+            block.Ports.append({static_cast<uint32_t>(FPorts.Items(i).Port), addresses});
+    block.ServerName = FComputerName;
+    block.StatusText = FStatusText;
+    block.Note = FNote;
+    block.Version = ScrambleText(ServiceVersionText());
+    const TConnectedList &list = FWorkstations.List();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TConnectedInfo &info = list.Info(i);
+        block.Workstations.append(
+            {UpperWin1251(list.Name(i)), info.IP, static_cast<uint32_t>(info.Port), info.UserName});
+    }
+    block.WriteTo(stream);
+}
+
+void TBorvinaServerServiceUA::WriteIniValue(const QString &section, const QString &key, const QString &value)
+{
+    if (section.isEmpty() || key.isEmpty() || value.isEmpty())
+        return;
+    try {
+        TIniFile ini(FParamFile);
+        ini.WriteString(section, key, value);
+        if (!ini.UpdateFile())
+            ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("Writing the parameter file failed: ") + ErrorText(e));
+    }
+}
+
+void TBorvinaServerServiceUA::ForgetPort(const QString &portText)
+{
+    FPorts.ForgetPort(portText);
+    TIniFile ini(FParamFile);
+    for (const auto &[key, value] : ini.ReadSectionValues(secPorts))
+        if (value == portText)
+            ini.DeleteKey(secPorts, key);
+    if (!ini.UpdateFile())
+        ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
+}
+
+TServiceContext TBorvinaServerServiceUA::Context() const
+{
+    TServiceContext c;
+    c.ServiceFolder = FFolder;
+    c.ParamFile = FParamFile;
+    c.UsersDatabasePath = FUsersDatabasePath;
+    c.ComputerName = FComputerName;
+    c.ServerAddress = FServerAddress;
+    c.DbUser = FDbUser;
+    c.DbPassword = FDbPassword;
+    c.FirebirdPort = FFirebirdPort;
+    if (const TNumberCD *config = FConfig.Find(ServiceConfigCode))
+        c.Config = *config;
+    return c;
+}
+
+uint32_t TBorvinaServerServiceUA::WorkMode() const
+{
+    std::lock_guard lock(FLock);
+    return FWorkMode;
+}
+
+bool TBorvinaServerServiceUA::Serving() const
+{
+    std::lock_guard lock(FLock);
+    return FServing;
+}
+
+int TBorvinaServerServiceUA::PublishedPort() const
+{
+    std::lock_guard lock(FLock);
+    return FPublishedPort;
+}
+
+QList<int> TBorvinaServerServiceUA::ListeningPorts() const
+{
+    std::lock_guard lock(FLock);
+    QList<int> out;
+    for (int i = 0; i < FPorts.Count(); ++i)
+        out.append(FPorts.Items(i).Port);
+    return out;
+}
+
+void TBorvinaServerServiceUA::WithWorkstations(const std::function<void(TWorkstations &)> &f)
+{
+    std::lock_guard lock(FLock);
+    f(FWorkstations);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The service module of BorvinaSvc: binds the listening ports and publishes
+// them, keeps the parameter file "paramVEZ.ini", the state file "11" and
+// the dump file "info.bin" in the service folder, starts, pauses and stops
+// client work, and answers every request of the protocol in the request
+// queue's turn (serving or paused command table).
+
+#include "NumberCDU.h"
+#include "UAdapterList.h"
+#include "UServer.h"
+#include "UServiceMaintenance.h"
+#include "Util3.h"
+#include "UWorkstations.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TMemoryStream;
+
+// Sections and keys of the parameter file.
+inline const QString ServiceParamFileName = QStringLiteral("paramVEZ.ini");
+inline const QString ServiceInfoFileName = QStringLiteral("info.bin");
+
+// The custom control code that dumps the server-information block.
+inline constexpr int ControlDumpInfo = 129;
+
+// The version text of the service (plain).
+QString ServiceVersionText();
+
+// The users database of the service: "ServerInfo2.gdb" in the folder when
+// that file exists, else "ServerInfo.gdb" there (whether or not it exists).
+QString ServerDatabasePath(const QString &folder);
+
+struct TServiceOptions {
+    // The service folder: the parameter, state and dump files and the users
+    // database live here (the data root).
+    QString Folder;
+    // The first port to bind (41000).
+    uint16_t BasePort = 41000;
+    // Time allowed to read a request and again to write its reply.
+    int TimeoutMs = 5000;
+    // Time allowed for a liveness probe's connect, and again for its
+    // exchange.
+    int ProbeTimeoutMs = 3000;
+    // Bound of the request queue's wait, per queued request.
+    int64_t WaitBoundMs = TRequestQueue::DefaultWaitBoundMs;
+    // Whether a peer address is the server machine itself; empty: the
+    // computer's own addresses (IsOwnAddress).
+    std::function<bool(const QString &)> IsLocalPeer;
+    // The computer name; empty: the system's.
+    QString ComputerName;
+    // The registry store file for the published address; empty: the
+    // machine scope.
+    QString RegistryFile;
+    // The key of the state file; empty: the installation's setting.
+    QString StateKey;
+};
+
+class TBorvinaServerServiceUA {
+public:
+    explicit TBorvinaServerServiceUA(TServiceOptions options,
+                                     std::unique_ptr<IServiceMaintenance> maintenance = nullptr);
+    // Stops the request servers, then saves the state file (when it exists).
+    ~TBorvinaServerServiceUA();
+    TBorvinaServerServiceUA(const TBorvinaServerServiceUA &) = delete;
+    TBorvinaServerServiceUA &operator=(const TBorvinaServerServiceUA &) = delete;
+
+    // The start of the process: reads (or creates) the parameter file, binds
+    // the ports, publishes the first one; paused mode.
+    void StartService();
+    // Client work: start (or continue), pause, stop. Errors are logged.
+    void StartWork();
+    void PauseWork();
+    void StopWork();
+    // Control code 129 writes "info.bin"; other codes do nothing.
+    void HandleServiceControl(int code);
+
+    // One request, in the queue's turn: the sealed request in `stream` is
+    // replaced by the sealed reply (empty for an empty request).
+    void Dispatch(TMemoryStream &stream, const QString &localIP, const QString &peerIP);
+
+    // State, for the service's main program and the tests.
+    uint32_t WorkMode() const;
+    bool Serving() const;
+    // The published port; 0 when no port could be bound.
+    int PublishedPort() const;
+    const QString &PublishedAddress() const { return FPublishedAddress; }
+    // The ports being listened on.
+    QList<int> ListeningPorts() const;
+    const QString &ParamFile() const { return FParamFile; }
+    const QString &StateFile() const { return FStateFile; }
+    const QString &ComputerName() const { return FComputerName; }
+    TRequestQueue &Queue() { return FQueue; }
+    // Runs the function on the workstation list under the state lock.
+    void WithWorkstations(const std::function<void(TWorkstations &)> &f);
+
+private:
+    class TRequest;
+
+    // Under FLock.
+    void DoStartWork();
+    void DoPauseWork();
+    void ReadServiceIni();
+    void SaveWorkstations();
+    void LoadWorkstations();
+    void BindPorts();
+    void RewritePortsSection();
+    void Publish();
+    TServiceContext Context() const;
+    void WriteServerInfoBlock(TMemoryStream &stream);
+    void WriteIniValue(const QString &section, const QString &key, const QString &value);
+    void ForgetPort(const QString &portText);
+    bool ProbeLive(int port, const QString &ip) const;
+
+    void DispatchServing(TRequest &r, const QString &localIP, const QString &peerIP);
+    void DispatchPaused(TRequest &r, const QString &peerIP);
+    bool RefusedRemote(TRequest &r, const QString &peerIP);
+    void ReplyServerInfo(TRequest &r);
+    // Command 149: section, key and value, each optional.
+    void WriteIniRequest(TRequest &r);
+    void LogonWorkstation(TRequest &r, const QString &localIP);
+    void PausedLogonAnswer(TRequest &r);
+
+    TServiceOptions FOptions;
+    std::unique_ptr<IServiceMaintenance> FMaintenance;
+    TStreamI FStateKey;
+
+    mutable std::mutex FLock;
+    TRequestQueue FQueue;
+    TAdapterList FAddresses;
+    TAdapterList FPorts;
+    TWorkstations FWorkstations;
+    TCollNumberCD FConfig;
+    bool FServing = false;
+    bool FHasProbeClient = false;
+    mutable std::mutex FProbeLock;
+
+    QString FFolder;
+    QString FParamFile;
+    QString FStateFile;
+    QString FUsersDatabasePath;
+    QString FComputerName;
+    QString FServerAddress = QStringLiteral("127.0.0.1");
+    QString FDbUser;
+    QString FDbPassword;
+    QString FFirebirdPort;
+    uint32_t FWorkMode = 0;
+    QString FStatusText;
+    QString FNote;
+    int FPublishedPort = 0;
+    QString FPublishedAddress = QStringLiteral("127.0.0.1");
+};

@@ -1,0 +1,253 @@
+#include "USocket.h"
+
+#include "UProtocol.h"
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+void SetNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Waits for the event on the socket until the deadline; false on time-out.
+bool WaitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, INT32_MAX)));
+        if (r > 0)
+            return true;
+        if (r == 0)
+            return false;
+        if (errno != EINTR)
+            throw ENetError(QStringLiteral("poll: ") + ErrnoText(errno));
+    }
+}
+
+QString AddressText(const sockaddr_in &a)
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &a.sin_addr, buf, sizeof(buf)))
+        return QString();
+    return QString::fromLatin1(buf);
+}
+
+// The IPv4 address of a dotted text or of a name.
+bool ResolveIPv4(const QString &host, in_addr &out)
+{
+    const QByteArray h = host.trimmed().toUtf8();
+    if (::inet_pton(AF_INET, h.constData(), &out) == 1)
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *res = nullptr;
+    if (::getaddrinfo(h.constData(), nullptr, &hints, &res) != 0 || !res)
+        return false;
+    out = reinterpret_cast<const sockaddr_in *>(res->ai_addr)->sin_addr;
+    ::freeaddrinfo(res);
+    return true;
+}
+
+} // namespace
+
+TSocket::TSocket(int fd) : FFd(fd)
+{
+    if (FFd >= 0)
+        SetNonBlocking(FFd);
+}
+
+TSocket &TSocket::operator=(TSocket &&other) noexcept
+{
+    if (this != &other) {
+        Close();
+        FFd = other.FFd;
+        other.FFd = -1;
+    }
+    return *this;
+}
+
+void TSocket::Close()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+}
+
+QString TSocket::LocalAddress() const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    if (FFd < 0 || ::getsockname(FFd, reinterpret_cast<sockaddr *>(&a), &len) != 0 || a.sin_family != AF_INET)
+        return QString();
+    return AddressText(a);
+}
+
+QString TSocket::PeerAddress() const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    if (FFd < 0 || ::getpeername(FFd, reinterpret_cast<sockaddr *>(&a), &len) != 0 || a.sin_family != AF_INET)
+        return QString();
+    return AddressText(a);
+}
+
+uint16_t TSocket::LocalPort() const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    if (FFd < 0 || ::getsockname(FFd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+void TSocket::SendAll(const char *data, qsizetype size, const QDeadlineTimer &deadline)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::send(FFd, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(FFd, POLLOUT, deadline))
+                throw ENetError(QStringLiteral("Write time-out"));
+            continue;
+        }
+        throw ENetError(QStringLiteral("Write failed: ") + ErrnoText(errno));
+    }
+}
+
+void TSocket::RecvAll(char *data, qsizetype size, const QDeadlineTimer &deadline)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::recv(FFd, data + done, static_cast<size_t>(size - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n == 0)
+            throw ENetError(QStringLiteral("Connection closed by the peer"));
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!WaitFor(FFd, POLLIN, deadline))
+                throw ENetError(QStringLiteral("Read time-out"));
+            continue;
+        }
+        throw ENetError(QStringLiteral("Read failed: ") + ErrnoText(errno));
+    }
+}
+
+TSocket ConnectTcp(const QString &host, uint16_t port, int timeoutMs)
+{
+    const QString where = host + QChar(':') + QString::number(port);
+    in_addr addr{};
+    if (!ResolveIPv4(host, addr))
+        throw ENetError(QStringLiteral("Unknown host ") + host);
+    TSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s.Valid())
+        throw ENetError(QStringLiteral("socket: ") + ErrnoText(errno));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr = addr;
+    if (::connect(s.Fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof(sa)) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR)
+            throw ENetError(QStringLiteral("Cannot connect to %1: %2").arg(where, ErrnoText(errno)));
+        if (!WaitFor(s.Fd(), POLLOUT, QDeadlineTimer(timeoutMs)))
+            throw ENetError(QStringLiteral("Cannot connect to %1: time-out").arg(where));
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (::getsockopt(s.Fd(), SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            err = errno;
+        if (err != 0)
+            throw ENetError(QStringLiteral("Cannot connect to %1: %2").arg(where, ErrnoText(err)));
+    }
+    return s;
+}
+
+TSocket ListenTcp(uint16_t port, int backlog)
+{
+    TSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s.Valid())
+        throw ENetError(QStringLiteral("socket: ") + ErrnoText(errno));
+    // Lets a restarted service bind again while old connections linger;
+    // a port held by a listening program stays refused.
+    const int on = 1;
+    ::setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(s.Fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof(sa)) != 0
+        || ::listen(s.Fd(), backlog) != 0)
+        throw ENetError(QStringLiteral("Cannot listen on port %1: %2").arg(port).arg(ErrnoText(errno)));
+    return s;
+}
+
+TSocket AcceptTcp(const TSocket &listener)
+{
+    for (;;) {
+        const int fd = ::accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            return TSocket(fd);
+        if (errno != EINTR)
+            return TSocket();
+    }
+}
+
+QByteArray FrameBytes(const QByteArray &payload)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<int32_t>(static_cast<int32_t>(payload.size()), out.data());
+    out.append(payload);
+    return out;
+}
+
+void WriteFrame(TSocket &socket, const QByteArray &payload, int timeoutMs)
+{
+    if (payload.size() > MaxFrameSize)
+        throw ENetError(QStringLiteral("Message too long"));
+    const QByteArray frame = FrameBytes(payload);
+    socket.SendAll(frame.constData(), frame.size(), QDeadlineTimer(timeoutMs));
+}
+
+QByteArray ReadFrame(TSocket &socket, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    char head[4];
+    socket.RecvAll(head, 4, deadline);
+    const int32_t len = qFromBigEndian<int32_t>(head);
+    if (len <= 0)
+        return QByteArray();
+    if (len > MaxFrameSize)
+        throw ENetError(QStringLiteral("Announced message length %1 is too long").arg(len));
+    QByteArray payload(len, Qt::Uninitialized);
+    socket.RecvAll(payload.data(), len, deadline);
+    return payload;
+}

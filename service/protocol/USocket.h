@@ -1,0 +1,66 @@
+#pragma once
+// TCP sockets of the protocol over the system's socket calls, IPv4 only.
+// Every connect, read and write has a deadline, so that a peer that stalls
+// or vanishes costs at most that long; nothing here ever blocks without one.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+// A connection that could not be made, a read or write that failed or ran
+// out of time, a frame that announced too much.
+class ENetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit ENetError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+class TSocket {
+public:
+    TSocket() = default;
+    // Takes over the descriptor (made non-blocking).
+    explicit TSocket(int fd);
+    ~TSocket() { Close(); }
+    TSocket(TSocket &&other) noexcept : FFd(other.FFd) { other.FFd = -1; }
+    TSocket &operator=(TSocket &&other) noexcept;
+    TSocket(const TSocket &) = delete;
+    TSocket &operator=(const TSocket &) = delete;
+
+    bool Valid() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+    void Close();
+
+    // Dotted IPv4 texts of the two ends; empty when unknown.
+    QString LocalAddress() const;
+    QString PeerAddress() const;
+    uint16_t LocalPort() const;
+
+    void SendAll(const char *data, qsizetype size, const QDeadlineTimer &deadline);
+    void RecvAll(char *data, qsizetype size, const QDeadlineTimer &deadline);
+
+private:
+    int FFd = -1;
+};
+
+// Connects to host (a dotted IPv4 address or a name) and port within the
+// time-out.
+TSocket ConnectTcp(const QString &host, uint16_t port, int timeoutMs);
+// A socket listening on every IPv4 address of the computer at the port;
+// ENetError when the port cannot be bound.
+TSocket ListenTcp(uint16_t port, int backlog);
+// Takes one pending connection of a listening socket; an invalid socket
+// when none is pending.
+TSocket AcceptTcp(const TSocket &listener);
+
+// A frame: the payload's length as a 32-bit big-endian integer, then the
+// payload.
+QByteArray FrameBytes(const QByteArray &payload);
+// Writes one frame (as one buffered write) within the time-out.
+void WriteFrame(TSocket &socket, const QByteArray &payload, int timeoutMs);
+// Reads one frame within the time-out. A length of zero or less gives an
+// empty payload; a length above MaxFrameSize is refused (ENetError) before
+// anything is allocated.
+QByteArray ReadFrame(TSocket &socket, int timeoutMs);

@@ -1,0 +1,84 @@
+#include "IniFile.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString Write(const QByteArray &text)
+    {
+        const QString name = Dir.filePath(QStringLiteral("t.ini"));
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return name;
+    }
+    static QByteArray Read(const QString &name)
+    {
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    QTemporaryDir Dir;
+};
+
+unsigned Mode(const QString &name)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST_F(IniFileTest, ReadsSectionsAndKeysWithoutRegardToCase)
+{
+    const TIniFile ini(Write("; head\r\n[Firebird]\r\nUserName=SYSDBA\r\nPORT= 3050\r\n\r\n[ports]\r\n1=41000\r\n2=abc\r\n"));
+    EXPECT_TRUE(ini.Loaded());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME")), QStringLiteral("SYSDBA"));
+    // The value stands as written; the integer reader allows blanks.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("firebird"), QStringLiteral("port")), QStringLiteral(" 3050"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), 0), 3050);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PORTS"), QStringLiteral("2"), -1), -1);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("PORTS")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("NONE"), QStringLiteral("X"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("PORTS"), QStringLiteral("3")));
+}
+
+TEST_F(IniFileTest, ChangesKeepOrderCommentsAndOtherSections)
+{
+    const QString name = Write("; kept\n[FIREBIRD]\nUSERNAME=SYSDBA\n\n[PORTS]\n1=41000\n2=42000\n\n[ARCHIV]\nPathArchiv=/a\n");
+    TIniFile ini(name);
+    ini.WriteString(QStringLiteral("firebird"), QStringLiteral("PORT"), QStringLiteral("3050"));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("username"), QStringLiteral("ADMIN"));
+    ini.DeleteKey(QStringLiteral("PORTS"), QStringLiteral("1"));
+    ini.EraseSection(QStringLiteral("archiv"));
+    ini.WriteInteger(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT"), 41000);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(name), QByteArray("; kept\n[FIREBIRD]\nUSERNAME=ADMIN\nPORT=3050\n\n[PORTS]\n2=42000\n\n"
+                                     "[PROTOCOL]\nFACTPORT=41000\n"));
+}
+
+TEST_F(IniFileTest, NewFileGetsItsPermissionsAndNoLineBreakGetsIn)
+{
+    const QString name = Dir.filePath(QStringLiteral("sub/new.ini"));
+    TIniFile ini(name);
+    EXPECT_FALSE(ini.Loaded());
+    ini.WriteString(QStringLiteral("Б"), QStringLiteral("Ключ"), QStringLiteral("значення"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\nb")), std::invalid_argument);
+    ASSERT_TRUE(ini.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(Mode(name), 0600u);
+    EXPECT_EQ(TIniFile(name).ReadString(QStringLiteral("б"), QStringLiteral("ключ")), QStringLiteral("значення"));
+
+    // A rewrite keeps the file's own permissions.
+    TIniFile again(name);
+    again.WriteString(QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("1"));
+    ASSERT_TRUE(again.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    EXPECT_EQ(Mode(name), 0600u);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The real BorvinaSvc executable on a temporary data root, driven over
+// loopback with the protocol client.
+#include "ServiceTestSupport.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "UServerInfoBlock.h"
+#include "UtilSaveStream.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The service process: started with the data root, the registry root and
+// the first port in its environment; stopped with SIGTERM.
+class TServiceProcess {
+public:
+    TServiceProcess(const QString &root, uint16_t port)
+    {
+        const QByteArray exe(BORVINA_SVC_EXE);
+        const QByteArray envRoot = "BORVINA_ROOT=" + root.toUtf8();
+        const QByteArray envEtc = "BORVINA_ETC=" + root.toUtf8() + "/etc";
+        const QByteArray envPort = "BORVINA_SVC_PORT=" + QByteArray::number(port);
+        // Everything the child needs is made before the fork: the child
+        // only calls execve.
+        std::vector<char *> env;
+        for (char **e = environ; *e; ++e)
+            if (strncmp(*e, "BORVINA_", 8) != 0)
+                env.push_back(*e);
+        env.push_back(const_cast<char *>(envRoot.constData()));
+        env.push_back(const_cast<char *>(envEtc.constData()));
+        env.push_back(const_cast<char *>(envPort.constData()));
+        env.push_back(nullptr);
+        char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
+        FPid = fork();
+        if (FPid == 0) {
+            execve(exe.constData(), argv, env.data());
+            _exit(127);
+        }
+    }
+    ~TServiceProcess()
+    {
+        if (FPid > 0) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, nullptr, 0);
+        }
+    }
+    bool Started() const { return FPid > 0; }
+    // Only ever the child itself: never a pid of 0 or below.
+    void Signal(int sig)
+    {
+        if (FPid > 0)
+            kill(FPid, sig);
+    }
+    // Waits for the end after SIGTERM; the exit status, or -1 on time-out
+    // (or when it has ended already).
+    int Stop(int timeoutMs)
+    {
+        if (FPid <= 0)
+            return -1;
+        Signal(SIGTERM);
+        return WaitExit(timeoutMs);
+    }
+    // Waits for the end; the exit status, or -1 on time-out.
+    int WaitExit(int timeoutMs)
+    {
+        if (FPid <= 0)
+            return -1;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            int status = 0;
+            if (waitpid(FPid, &status, WNOHANG) == FPid) {
+                FPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            QThread::msleep(20);
+        }
+        return -1;
+    }
+
+private:
+    pid_t FPid = -1;
+};
+
+TServiceReply Send(TMyClient &client, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
+                   const QByteArray &tail = QByteArray())
+{
+    TServiceRequest request(sig, cmd);
+    for (const QString &s : strings)
+        request.AddStr(s);
+    request.Stream().WriteBytes(tail);
+    TServiceReply reply = request.Send(client);
+    EXPECT_EQ(reply.Id, request.Id());
+    return reply;
+}
+
+TServerInfoBlock Status(TMyClient &client)
+{
+    TServiceReply r = Send(client, CallSig, cmdStatus);
+    EXPECT_EQ(r.Status, cmdStatus);
+    TServerInfoBlock b;
+    EXPECT_TRUE(b.ReadFrom(r.Body));
+    return b;
+}
+
+// Waits until the service's port takes connections.
+bool WaitUntilListening(TMyClient &client)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!client.TryConnect()) {
+        if (t.elapsed() > 15000)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Waits until the service has started work: between binding its ports and
+// the start of work it answers in paused mode.
+bool WaitUntilServing(TMyClient &client)
+{
+    if (!WaitUntilListening(client))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        try {
+            TServiceReply r = TServiceRequest(CallSig, cmdStatus).Send(client);
+            TServerInfoBlock b;
+            if (r.Status == cmdStatus && b.ReadFrom(r.Body) && b.WorkMode == wmServing)
+                return true;
+        } catch (const std::exception &) {
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
+{
+    QTemporaryDir root;
+    const uint16_t port = FreePort();
+    TServiceProcess svc(root.path(), port);
+    ASSERT_TRUE(svc.Started());
+    TMyClient client(QStringLiteral("127.0.0.1"), port);
+    client.SetTimeout(2000);
+
+    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+    EXPECT_EQ(Send(client, CallSig, cmdPing).Status, cmdPing);
+    EXPECT_EQ(TIniFile(root.filePath(QStringLiteral("paramVEZ.ini")))
+                  .ReadString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT")),
+              QString::number(port));
+    EXPECT_EQ(TRegistryStore(root.filePath(QStringLiteral("etc/registry.ini")))
+                  .ReadInteger(ServiceRegistryKey, QStringLiteral("ServerPort")),
+              port);
+
+    TServerInfoBlock status = Status(client);
+    EXPECT_EQ(status.WorkMode, wmServing);
+    ASSERT_EQ(status.Ports.size(), 1);
+    EXPECT_EQ(status.Ports[0].Port, port);
+    EXPECT_EQ(status.ConnectedCount, 0u);
+
+    // Logon refused by stamp, then accepted.
+    TFakeWorkstation a;
+    TFakeWorkstation b;
+    const QString nameA = a.Name(QStringLiteral("pc-a"));
+    const QString nameB = b.Name(QStringLiteral("pc-b"));
+    TServiceReply refused = Send(client, CallSig, cmdLogon, {},
+                                 LogonRequestRecord(nameA, QStringLiteral("1 января 2000г."),
+                                                    QStringLiteral("127.0.0.1"), a.Port())
+                                     .Bytes());
+    EXPECT_EQ(refused.Status, stLogonRefused);
+    EXPECT_EQ(TLogonRecord::ReadFrom(refused.Body).Stamp(), ServiceStamp);
+    for (const auto &[name, ws] : {std::pair{nameA, &a}, std::pair{nameB, &b}}) {
+        TServiceReply r = Send(client, CallSig, cmdLogon, {},
+                               LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), ws->Port()).Bytes());
+        ASSERT_EQ(r.Status, stLogonAccepted);
+        const TLogonRecord rec = TLogonRecord::ReadFrom(r.Body);
+        EXPECT_EQ(rec.DatabasePath(), QDir(root.path()).filePath(QStringLiteral("ServerInfo.gdb")));
+        EXPECT_EQ(rec.UserName(), QStringLiteral("SYSDBA"));
+        EXPECT_EQ(rec.FirebirdPort(), 3050);
+        EXPECT_EQ(rec.IP(), QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_EQ(Send(client, CallSig, cmdSetUser, {nameA, QStringLiteral("Олена")}).Status, cmdSetUser);
+    status = Status(client);
+    EXPECT_EQ(status.ConnectedCount, 2u);
+
+    // Pause and resume.
+    EXPECT_EQ(Send(client, CallSig, cmdPause).Status, stPaused);
+    EXPECT_EQ(Status(client).WorkMode, wmPaused);
+    EXPECT_EQ(Send(client, CallSig, cmdLogon, {},
+                   LogonRequestRecord(nameA, ClientStamp, QStringLiteral("127.0.0.1"), a.Port()).Bytes())
+                  .Status,
+              stPaused);
+    EXPECT_EQ(Send(client, CallSig, cmdResume).Status, cmdResume);
+    status = Status(client);
+    EXPECT_EQ(status.WorkMode, wmServing);
+    EXPECT_EQ(status.ConnectedCount, 2u);
+
+    // The upgrade lock: granted, refused, released only by its holder.
+    TServiceReply lock = Send(client, LockSig, cmdLock, {nameA, UpgradeLockId});
+    EXPECT_EQ(lock.Signature, LockSig);
+    EXPECT_EQ(lock.Status, stLockGranted);
+    EXPECT_EQ(StrFromStream(lock.Body), nameA.toUpper());
+    TServiceReply other = Send(client, LockSig, cmdLock, {nameB, UpgradeLockId});
+    EXPECT_EQ(other.Status, stRefused);
+    EXPECT_EQ(StrFromStream(other.Body), nameA.toUpper());
+    EXPECT_EQ(Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-b"), UpgradeLockId}).Status, stRefused);
+    TServiceReply released = Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-a"), UpgradeLockId});
+    EXPECT_EQ(released.Status, stLockReleased);
+    EXPECT_EQ(StrFromStream(released.Body), QStringLiteral("pc-a"));
+    EXPECT_EQ(Send(client, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted);
+
+    // Logoff, and a dead workstation purged by the liveness check.
+    EXPECT_EQ(Send(client, CallSig, cmdLogoff, {nameB}).Status, stRefused);
+    a.Close();
+    status = Status(client);
+    EXPECT_EQ(status.ConnectedCount, 0u);
+    EXPECT_TRUE(status.Workstations.isEmpty());
+
+    // SIGUSR1 dumps the block; SIGTERM ends the service cleanly.
+    svc.Signal(SIGUSR1);
+    QFile info(root.filePath(QStringLiteral("info.bin")));
+    QElapsedTimer t;
+    t.start();
+    while (!info.exists() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.read(4), Hex("66 D7 C5 FE"));
+    EXPECT_EQ(svc.Stop(10000), 0);
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("BorvinaSvc.pid"))));
+    EXPECT_FALSE(client.TryConnect());
+}
+
+TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
+{
+    QTemporaryDir root;
+    const uint16_t port = FreePort();
+    TServiceProcess first(root.path(), port);
+    ASSERT_TRUE(first.Started());
+    TMyClient client(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(WaitUntilListening(client));
+    // It ends by itself with status 1.
+    TServiceProcess second(root.path(), FreePort());
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitExit(10000), 1);
+    EXPECT_EQ(first.Stop(10000), 0);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "ServiceTestSupport.h"
+
+#include "UBorvinaService.h"
+#include "Util.h"
+#include "UtilSaveStream.h"
+
+TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const QStringList &strings,
+                            const QByteArray &tail)
+{
+    TMemoryStream s;
+    s.WriteValue<uint16_t>(sig);
+    s.WriteByte(cmd);
+    if (!id.isEmpty())
+        StrToStream(s, id);
+    for (const QString &str : strings)
+        StrToStream(s, str);
+    s.WriteBytes(tail);
+    SealRequest(s);
+    return s;
+}
+
+TServiceReply Call(TBorvinaServerServiceUA &svc, uint16_t sig, uint8_t cmd, const QString &id,
+                   const QStringList &strings, const QString &peer, const QByteArray &tail, const QString &replyId)
+{
+    TMemoryStream s = SealedRequest(sig, cmd, id, strings, tail);
+    svc.Dispatch(s, QStringLiteral("10.1.2.3"), peer);
+    return OpenServiceReply(s, replyId.isEmpty() ? (id.isEmpty() ? NoRequestId : id) : replyId);
+}
+
+TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port)
+{
+    TLogonRecord r;
+    r.SetText(TLogonRecord::fName, name);
+    r.SetText(TLogonRecord::fStamp, stamp);
+    r.SetText(TLogonRecord::fIP, ip);
+    r.SetInt32(TLogonRecord::oListenerPort, port);
+    return r;
+}
+
+TFakeWorkstation::TFakeWorkstation() : FPort(FreePort())
+{
+    FServer = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FPort, FQueue,
+                                          [](TMemoryStream &s, const QString &, const QString &) { AnswerProbe(s); });
+    FServer->Start();
+}
+
+QString TFakeWorkstation::Name(const QString &computer) const
+{
+    return computer + QStringLiteral("[127.0.0.1:") + QString::number(FPort) + QChar(']');
+}

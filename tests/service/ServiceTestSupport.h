@@ -1,0 +1,46 @@
+#pragma once
+// Helpers of the service tests: requests made and read as a client does,
+// and a workstation's liveness listener.
+
+#include "NetTestSupport.h"
+#include "UClient.h"
+#include "ULogonRecord.h"
+#include "UProtocol.h"
+#include "UServer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TBorvinaServerServiceUA;
+
+// A request as the clients build it: signature, command, id (absent when
+// empty) and strings.
+TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const QStringList &strings = {},
+                            const QByteArray &tail = QByteArray());
+// Hands one request to the service's dispatcher as if it came from `peer`
+// to `local`, and opens the reply with `replyId` (the request's id, or
+// NoRequestId for the commands that carry none).
+TServiceReply Call(TBorvinaServerServiceUA &svc, uint16_t sig, uint8_t cmd, const QString &id,
+                   const QStringList &strings = {}, const QString &peer = QStringLiteral("127.0.0.1"),
+                   const QByteArray &tail = QByteArray(), const QString &replyId = QString());
+
+// The logon record of a workstation.
+TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port);
+
+// A workstation's listener that answers liveness probes.
+class TFakeWorkstation {
+public:
+    TFakeWorkstation();
+    uint16_t Port() const { return FPort; }
+    // "<computer>[127.0.0.1:<port>]"
+    QString Name(const QString &computer) const;
+    void Close() { FServer.reset(); }
+
+private:
+    uint16_t FPort;
+    TRequestQueue FQueue;
+    std::unique_ptr<TMyServer> FServer;
+};

@@ -1,0 +1,234 @@
+// The workstation list, the upgrade lock and the state file.
+#include "UWorkstations.h"
+#include "UProtocol.h"
+#include "Streams.h"
+#include "TestSupport.h"
+#include "Util3.h"
+#include "UtilSaveStream.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString LockId = UpgradeLockId;
+
+class WorkstationsTest : public ::testing::Test {
+protected:
+    WorkstationsTest()
+    {
+        W.SetProbe([this](int, const QString &, const QString &name) {
+            ++Probes;
+            return Alive.contains(name.toUpper());
+        });
+    }
+    void LogOn(const QString &name, bool alive = true)
+    {
+        W.Logon(name, QStringLiteral("10.0.0.9"), 41001);
+        if (alive)
+            Alive.insert(name.toUpper());
+    }
+    TWorkstations W;
+    QSet<QString> Alive;
+    int Probes = 0;
+};
+
+TEST_F(WorkstationsTest, LogonByNameWithoutRegardToCase)
+{
+    W.Logon(QStringLiteral("Pc-Ярослав[10.0.0.5:41001]"), QStringLiteral("10.0.0.5"), 41001);
+    W.Logon(QStringLiteral("PC-ЯРОСЛАВ[10.0.0.5:41001]"), QStringLiteral("10.0.0.6"), 41002);
+    ASSERT_EQ(W.List().Count(), 1);
+    EXPECT_EQ(W.List().Name(0), QStringLiteral("Pc-Ярослав[10.0.0.5:41001]"));
+    EXPECT_EQ(W.List().Info(0).IP, QStringLiteral("10.0.0.6"));
+    EXPECT_EQ(W.List().Info(0).Port, 41002);
+    EXPECT_TRUE(W.SetUser(QStringLiteral("pc-ярослав[10.0.0.5:41001]"), QStringLiteral("Оксана")));
+    EXPECT_EQ(W.List().Info(0).UserName, QStringLiteral("Оксана"));
+    EXPECT_FALSE(W.SetUser(QStringLiteral("other"), QStringLiteral("x")));
+    EXPECT_TRUE(W.Logoff(QStringLiteral("PC-ярослав[10.0.0.5:41001]")));
+    EXPECT_FALSE(W.Logoff(QStringLiteral("PC-ярослав[10.0.0.5:41001]")));
+    EXPECT_EQ(W.List().Count(), 0);
+}
+
+TEST_F(WorkstationsTest, StampsComparedExactly)
+{
+    EXPECT_TRUE(TWorkstations::IsStampAccepted(ClientStamp));
+    EXPECT_TRUE(TWorkstations::IsStampAccepted(ClientStampPrevious));
+    for (const QString &s : {ClientStamp + QChar(' '), ServiceStamp, ClientStamp.toUpper(), QString()})
+        EXPECT_FALSE(TWorkstations::IsStampAccepted(s)) << s.toStdString();
+}
+
+TEST_F(WorkstationsTest, UpgradeLock)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    const QString b = QStringLiteral("pc-b[10.0.0.2:41001]");
+    QString holder;
+    // Not logged on: refused, no holder.
+    EXPECT_EQ(W.Lock(a, LockId, holder), stRefused);
+    EXPECT_EQ(holder, QString());
+
+    LogOn(a);
+    LogOn(b);
+    EXPECT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    EXPECT_EQ(holder, a.toUpper());
+    EXPECT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    EXPECT_EQ(W.Locks().Count(), 1);
+    // A answers: B is refused and told who holds it.
+    EXPECT_EQ(W.Lock(b, LockId, holder), stRefused);
+    EXPECT_EQ(holder, a.toUpper());
+    // Only the holder releases it: by its registered name or by its
+    // computer name.
+    EXPECT_EQ(W.Unlock(b, LockId, holder), stRefused);
+    EXPECT_EQ(holder, a.toUpper());
+    EXPECT_EQ(W.Unlock(QStringLiteral("pc-b"), LockId, holder), stRefused);
+    EXPECT_EQ(W.Unlock(QStringLiteral("pc"), LockId, holder), stRefused);
+    EXPECT_EQ(W.Unlock(QString(), LockId, holder), stRefused);
+    EXPECT_EQ(W.Locks().Count(), 1);
+    EXPECT_EQ(W.Unlock(QStringLiteral("PC-A"), LockId, holder), stLockReleased);
+    EXPECT_EQ(W.Locks().Count(), 0);
+    // Releasing a free lock is done already.
+    EXPECT_EQ(W.Unlock(b, LockId, holder), stLockReleased);
+
+    // The holder's logoff, and its next logon, free its locks.
+    EXPECT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    W.Logoff(a);
+    EXPECT_EQ(W.Lock(b, LockId, holder), stLockGranted);
+    EXPECT_EQ(holder, b.toUpper());
+    LogOn(b);
+    EXPECT_EQ(W.Locks().Count(), 0);
+}
+
+TEST_F(WorkstationsTest, LockOfADeadHolderPassesAtOnce)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    const QString b = QStringLiteral("pc-b[10.0.0.2:41001]");
+    LogOn(a);
+    LogOn(b);
+    QString holder;
+    ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    Alive.remove(a.toUpper());
+    EXPECT_EQ(W.Lock(b, LockId, holder), stLockGranted);
+    EXPECT_EQ(holder, b.toUpper());
+    EXPECT_EQ(W.List().IndexOf(a), -1);
+    EXPECT_EQ(W.Locks().HolderOf(LockId), b.toUpper());
+}
+
+TEST_F(WorkstationsTest, RegisteredAndPurge)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    const QString dead = QStringLiteral("pc-d[10.0.0.4:41001]");
+    LogOn(a);
+    LogOn(dead, false);
+    W.List().Find(a)->StoredText = QStringLiteral("kept");
+    EXPECT_EQ(W.Registered(a.toUpper(), QStringLiteral("*")), stRegistered);
+    EXPECT_EQ(W.Registered(a.toUpper(), QStringLiteral("kept")), stRegistered);
+    EXPECT_EQ(W.Registered(a.toUpper(), QStringLiteral("other")), stRefused);
+    EXPECT_EQ(W.Registered(QStringLiteral("NOBODY"), QStringLiteral("*")), stRefused);
+    // Listed but silent: removed, and not registered.
+    EXPECT_EQ(W.Registered(dead.toUpper(), QStringLiteral("*")), stRefused);
+    EXPECT_EQ(W.List().Count(), 1);
+
+    LogOn(dead, false);
+    LogOn(QStringLiteral("x[1:2]"), false);
+    EXPECT_EQ(W.ConnectedCount(false), 3);
+    EXPECT_EQ(W.ConnectedCount(true), 1);
+    EXPECT_FALSE(W.PurgeWorkstations());
+
+    // Without a probe every workstation is dead, except one named like the
+    // server computer.
+    W.SetProbe(nullptr);
+    W.SetServerName(QStringLiteral("Srv"));
+    LogOn(QStringLiteral("SRV"));
+    EXPECT_TRUE(W.PurgeWorkstations());
+    ASSERT_EQ(W.List().Count(), 1);
+    EXPECT_EQ(W.List().Name(0), QStringLiteral("SRV"));
+}
+
+TEST(BlockedPrgTest, RemovalMovesTheLastEntry)
+{
+    TBlockedPrg locks;
+    QString holder;
+    locks.FindOrAdd(QStringLiteral("L1"), QStringLiteral("a"), holder);
+    locks.FindOrAdd(QStringLiteral("L2"), QStringLiteral("b"), holder);
+    locks.FindOrAdd(QStringLiteral("L3"), QStringLiteral("a"), holder);
+    locks.FindOrAdd(QStringLiteral("L4"), QStringLiteral("c"), holder);
+    EXPECT_FALSE(locks.FindOrAdd(QStringLiteral("L2"), QStringLiteral("a"), holder));
+    EXPECT_EQ(holder, QStringLiteral("B"));
+    locks.RemoveComputer(QStringLiteral("A"));
+    ASSERT_EQ(locks.Count(), 2);
+    EXPECT_EQ(locks.Item(0).LockId, QStringLiteral("L4"));
+    EXPECT_EQ(locks.Item(1).LockId, QStringLiteral("L2"));
+    locks.RemoveLock(QStringLiteral("L2"));
+    EXPECT_EQ(locks.Count(), 1);
+    // Lock ids are compared exactly.
+    EXPECT_TRUE(locks.FindOrAdd(QStringLiteral("l4"), QStringLiteral("a"), holder));
+    EXPECT_EQ(locks.Count(), 2);
+}
+
+TEST(StateFileTest, RoundTripAndLayout)
+{
+    TStreamI key;
+    key.Init(QStringLiteral("state key"));
+    TConnectedList list;
+    TConnectedInfo &a = list.Add(QStringLiteral("pc-а[10.0.0.1:41001]"));
+    a.IP = QStringLiteral("10.0.0.1");
+    a.Port = 41001;
+    a.UserName = QStringLiteral("Петро");
+    TConnectedInfo &b = list.Add(QStringLiteral("PC-B"));
+    b.StoredText = QStringLiteral("t");
+    const QByteArray bytes = list.SaveToBytes(key);
+
+    TMemoryStream plain(bytes);
+    key.LoadFromStream(plain);
+    QString filler;
+    for (uint32_t n = 1; n <= 24; ++n) {
+        EXPECT_EQ(plain.ReadValue<uint32_t>(), n);
+        const QString f = StrFromStream(plain);
+        EXPECT_EQ(f.size(), 36);
+        EXPECT_TRUE(filler.isEmpty() || f == filler);
+        filler = f;
+    }
+    EXPECT_EQ(plain.ReadValue<uint32_t>(), 2u);
+    EXPECT_EQ(StrFromStream(plain), QStringLiteral("PC-А[10.0.0.1:41001]"));
+
+    TConnectedList back;
+    back.LoadFromBytes(bytes, key);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Name(0), QStringLiteral("PC-А[10.0.0.1:41001]"));
+    EXPECT_EQ(back.Info(0).IP, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(back.Info(0).Port, 41001);
+    EXPECT_EQ(back.Info(0).UserName, QStringLiteral("Петро"));
+    EXPECT_EQ(back.Info(1).StoredText, QStringLiteral("t"));
+
+    // Damaged or foreign files leave the list as it was.
+    TStreamI other;
+    other.Init(QStringLiteral("another key"));
+    EXPECT_ANY_THROW(back.LoadFromBytes(bytes, other));
+    EXPECT_ANY_THROW(back.LoadFromBytes(bytes.left(bytes.size() - 8), key));
+    EXPECT_ANY_THROW(back.LoadFromBytes(bytes.left(13), key));
+    EXPECT_EQ(back.Count(), 2);
+}
+
+TEST(StateFileTest, LaterBlocksAreOptional)
+{
+    TStreamI key;
+    key.Init(QStringLiteral("state key"));
+    TMemoryStream s;
+    for (uint32_t n = 1; n <= 24; ++n) {
+        s.WriteValue<uint32_t>(n);
+        StrToStream(s, QStringLiteral("G"));
+    }
+    s.WriteValue<uint32_t>(1);
+    StrToStream(s, QStringLiteral("pc"));
+    StrToStream(s, QStringLiteral("1.2.3.4"));
+    s.WriteValue<uint32_t>(5);
+    key.SaveToStream(s);
+    TConnectedList list;
+    list.LoadFromBytes(s.Bytes(), key);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Name(0), QStringLiteral("PC"));
+    EXPECT_EQ(list.Info(0).Port, 5);
+    EXPECT_EQ(list.Info(0).UserName, QString());
+}
+
+} // namespace

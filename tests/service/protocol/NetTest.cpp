@@ -1,0 +1,200 @@
+// The client and server ends on loopback: time-outs, the queue's order and
+// the queue's turn freed on every path.
+#include "NetTestSupport.h"
+#include "UClient.h"
+#include "UServer.h"
+#include "USocket.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray Reversed(const QByteArray &b)
+{
+    QByteArray r(b);
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+TEST(MyServerTest, OneExchangePerConnection)
+{
+    TRequestQueue queue;
+    QString seenLocal, seenPeer;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [&](TMemoryStream &s, const QString &local, const QString &peer) {
+                         seenLocal = local;
+                         seenPeer = peer;
+                         s.SetBytes(Reversed(s.Bytes()));
+                     });
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    EXPECT_TRUE(server.Listening());
+
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream s(QByteArray("hello"));
+    client.Exchange(s);
+    EXPECT_EQ(s.Bytes(), QByteArray("olleh"));
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(seenLocal, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(seenPeer, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client.PeerAddress(), QStringLiteral("127.0.0.1"));
+
+    // A request of length 0 yields a reply of length 0: no reply for Send.
+    TMemoryStream empty;
+    client.Exchange(empty);
+    EXPECT_EQ(empty.Size(), 0);
+    EXPECT_FALSE(client.Send(empty));
+
+    // A second server cannot take the port.
+    TMyServer rival(QStringLiteral("127.0.0.1"), server.Port(), queue, nullptr);
+    EXPECT_FALSE(rival.Start());
+    EXPECT_FALSE(rival.LastError().isEmpty());
+    server.Stop();
+    EXPECT_FALSE(server.Listening());
+    EXPECT_FALSE(client.Send(s));
+}
+
+TEST(MyServerTest, ClientTimeOuts)
+{
+    TMyClient nobody(QStringLiteral("127.0.0.1"), FreePort());
+    TMemoryStream s(QByteArray("x"));
+    EXPECT_THROW(nobody.Exchange(s), ENetError);
+    EXPECT_FALSE(nobody.TryConnect());
+
+    TRequestQueue queue;
+    TMyServer slow(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                   [](TMemoryStream &, const QString &, const QString &) { std::this_thread::sleep_for(700ms); });
+    ASSERT_TRUE(slow.Start());
+    TMyClient client(QStringLiteral("127.0.0.1"), slow.Port());
+    client.SetTimeout(200);
+    EXPECT_TRUE(client.TryConnect());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(client.Exchange(s), ENetError);
+    EXPECT_LT(t.elapsed(), 600);
+}
+
+TEST(MyServerTest, StalledOrBrokenClientsDoNotHoldOthers)
+{
+    TRequestQueue queue(60000);
+    std::atomic<int> handled{0};
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [&](TMemoryStream &s, const QString &, const QString &) {
+                         ++handled;
+                         if (s.Bytes() == "throw")
+                             throw std::runtime_error("handler failed");
+                     });
+    server.SetTimeout(300);
+    ASSERT_TRUE(server.Start());
+
+    // Half a frame, then silence: it never joins the queue.
+    TSocket half = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
+    half.SendAll("\0\0\0\x10" "abc", 7, QDeadlineTimer(1000));
+    // A length beyond what either end accepts: refused before reading on.
+    TSocket huge = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
+    huge.SendAll("\x7f\xff\xff\xff", 4, QDeadlineTimer(1000));
+    // A full request whose reply is never read.
+    {
+        TSocket gone = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
+        const QByteArray f = FrameBytes("gone");
+        gone.SendAll(f.constData(), f.size(), QDeadlineTimer(1000));
+    }
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream failing(QByteArray("throw"));
+    QElapsedTimer t;
+    t.start();
+    client.Exchange(failing);
+    EXPECT_EQ(failing.Size(), 0);
+    TMemoryStream ok(QByteArray("ok"));
+    EXPECT_TRUE(client.Send(ok));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_THROW(ReadFrame(huge, 1000), ENetError);
+    EXPECT_THROW(ReadFrame(half, 1000), ENetError);
+    EXPECT_EQ(queue.Length(), 0u);
+    EXPECT_EQ(queue.LateStarts(), 0u);
+    EXPECT_EQ(handled, 3);
+}
+
+TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
+{
+    TRequestQueue queue;
+    std::mutex lock;
+    QStringList events;
+    const auto dispatcher = [&](TMemoryStream &s, const QString &, const QString &) {
+        const QString name = QString::fromLatin1(s.Bytes());
+        {
+            std::lock_guard g(lock);
+            events << QStringLiteral("start ") + name;
+        }
+        if (name == QStringLiteral("first"))
+            std::this_thread::sleep_for(300ms);
+        std::lock_guard g(lock);
+        events << QStringLiteral("end ") + name;
+    };
+    TMyServer a(QStringLiteral("127.0.0.1"), FreePort(), queue, dispatcher);
+    TMyServer b(QStringLiteral("127.0.0.1"), FreePort(), queue, dispatcher);
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    auto first = std::async(std::launch::async, [&] {
+        TMyClient c(QStringLiteral("127.0.0.1"), a.Port());
+        TMemoryStream s(QByteArray("first"));
+        return c.Send(s);
+    });
+    std::this_thread::sleep_for(100ms);
+    TMyClient c(QStringLiteral("127.0.0.1"), b.Port());
+    TMemoryStream s(QByteArray("second"));
+    EXPECT_TRUE(c.Send(s));
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("start first"), QStringLiteral("end first"),
+                                   QStringLiteral("start second"), QStringLiteral("end second")}));
+}
+
+TEST(RequestQueueTest, TurnsInOrderOfJoining)
+{
+    TRequestQueue queue;
+    std::mutex lock;
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    {
+        TRequestQueue::TTurn head = queue.Enter();
+        for (int i = 1; i <= 6; ++i) {
+            threads.emplace_back([&, i] {
+                TRequestQueue::TTurn turn = queue.Enter();
+                std::lock_guard g(lock);
+                order.push_back(i);
+            });
+            while (queue.Length() < static_cast<size_t>(i + 1))
+                std::this_thread::yield();
+        }
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(queue.Length(), 0u);
+    EXPECT_EQ(queue.LateStarts(), 0u);
+}
+
+TEST(RequestQueueTest, WaitBoundLetsTheNextRunBesideALateOne)
+{
+    TRequestQueue queue(50);
+    TRequestQueue::TTurn late = queue.Enter();
+    QElapsedTimer t;
+    t.start();
+    std::thread([&] { TRequestQueue::TTurn next = queue.Enter(); }).join();
+    // Two in the queue: the bound is twice 50 ms.
+    EXPECT_GE(t.elapsed(), 90);
+    EXPECT_EQ(queue.LateStarts(), 1u);
+    EXPECT_EQ(queue.Length(), 1u);
+}
+
+} // namespace
