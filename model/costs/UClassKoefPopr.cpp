@@ -117,6 +117,23 @@ void TKoefPopr::Clear()
     VarListNames.clear();
 }
 
+bool TKoefPopr::FollowParent(const TKoefPopr &parent)
+{
+    const double value = parent.get_Value();
+    bool changed = false;
+    if (GetAnalogParent()) {
+        changed = get_Value() != value;
+        FValue = value;
+        Formula = FormatFloat(QStringLiteral("#0.00#######"), value);
+    }
+    FDefVal = value;
+    for (int l = 0; l < 2; ++l) {
+        Name[l] = parent.Name[l];
+        PrnName[l] = parent.PrnName[l];
+    }
+    return changed;
+}
+
 bool TKoefPopr::IsNameExistByLang(uint8_t lang) const
 {
     return ValidLang(lang) && !Name[lang].trimmed().isEmpty();

@@ -143,6 +143,12 @@ public:
     // The actual value still equals the default value.
     bool GetAnalogParent() const { return get_Value() == get_DefVal(); }
 
+    // Follows the item of the parent list: a value still at its default
+    // takes the parent's value (the formula becomes that value as text);
+    // the default value, names and print names always follow. True when the
+    // value changed.
+    bool FollowParent(const TKoefPopr &parent);
+
     // Writes the value ("#0.#####") as the value of the first variable line;
     // false, and nothing written, when there is none.
     bool SetValueInFristParam(double value);
@@ -232,6 +238,22 @@ protected:
     // The name (print name) of the language, else of the other one.
     static QString LangWithFallback(const QString (&texts)[2], int lang);
 };
+
+// Marks an item as taken over from the parent list: the variable name under
+// which the parent shows it (`parentName`), or, when the parent had itself
+// inherited it, the parent's own mark.
+template <class Item>
+void MarkInherited(Item &item, const Item &source, const QString &parentName)
+{
+    item.flKoefIsPar = true;
+    if (source.flKoefIsPar) {
+        item.KoefIsParType = 2;
+        item.KoefIsParNum = source.KoefIsParNum;
+    } else {
+        item.KoefIsParType = 1;
+        item.KoefIsParNum = parentName;
+    }
+}
 
 // The plain float text of the platform ("1,5", "0,000123", "1E20").
 QString FloatToStr(double value);

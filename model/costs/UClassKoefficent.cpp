@@ -372,6 +372,16 @@ void TCollKoefficent::Delete(int index)
         FItem.erase(FItem.begin() + index);
 }
 
+std::unique_ptr<TKoefficent> TCollKoefficent::Extract(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    std::unique_ptr<TKoefficent> item = std::move(FItem[static_cast<size_t>(index)]);
+    FItem.erase(FItem.begin() + index);
+    item->Parent = nullptr;
+    return item;
+}
+
 int TCollKoefficent::InsertAt(int index, std::unique_ptr<TKoefficent> item)
 {
     if (FItem.size() == FItem.capacity())

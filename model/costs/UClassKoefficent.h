@@ -8,6 +8,10 @@
 // stand in the order of adding, and a newly added level-2000 item goes in
 // front of the level-2000 items already there. A list read from its stored
 // form keeps the stored order of every group.
+//
+// A list also forms the products of its coefficients and follows the list
+// above it (UClassKoefficentCalc.cpp), and writes the texts that printed
+// documents show of it (UClassKoefficentPrint.cpp).
 
 #include "UClassKoefPopr.h"
 #include "UClassVidZatrat.h"
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class Parametr;
 class TCollKoefficent;
 class TCollPopravka;
 
@@ -32,6 +37,9 @@ inline const QString KoeffLevelsList[KoeffLevelCount] = {
     QStringLiteral("Автоматически применяется к сборникам"),
     QStringLiteral("По виду затрат"),
 };
+
+// The owner kind with which a list asks the show rules of its coefficients.
+inline constexpr int KoeffListOwnerKind = 30;
 
 class TKoefficent : public TKoefPopr {
 public:
@@ -145,6 +153,10 @@ public:
     TCollKoefficent(const TCollKoefficent &) = delete;
     TCollKoefficent &operator=(const TCollKoefficent &) = delete;
 
+    // The coefficient applies to a cost of kind v: it is included, shows in
+    // the list for that kind and the list's price collection, and it is not a
+    // typical-project coefficient switched off while IsB0 holds.
+    virtual bool CanApplyKoef(const TKoefficent &koef, TVidZatrat v, bool IsB0) const;
     // True for an ordinary list.
     virtual bool GetCheckKoeffDCInRasc() const { return true; }
     bool CheckKoeffDCInRasc() const { return GetCheckKoeffDCInRasc(); }
@@ -193,6 +205,94 @@ public:
     // against the normative database (DocVer 0) take their row kind from
     // KOEFF when a database is connected.
     void LoadFromStream(TStream &stream);
+
+    // Removes the item from the list without freeing it; nothing outside
+    // the range.
+    std::unique_ptr<TKoefficent> Extract(int index);
+
+    // --- Products. Nothing is rounded here; an empty list gives dPlus.
+    // The complicating factors (kind 1) that show for the list's kind of
+    // costs: each value above 1 adds its excess to dPlus, the others
+    // multiply; the sum times that product.
+    double GetMultAddKoef(double dPlus) const;
+    // The applicable ordinary coefficients (kind 0) multiplied, the
+    // point-count coefficient left out and the index level (2000) only with
+    // flWithIndexKoef, times the additive factor of dPlus.
+    double GetMultAllKoeff(TVidZatrat v, bool flWithIndexKoef, double dPlus, bool IsB0) const;
+    // The product for a rate of the normative base (IsB0 true).
+    double GetMultAllKoeffForRascBase(TVidZatrat v, bool flWithIndexKoef, double dPlus) const;
+    // The product for the road-safety audit: no index level, no coefficient
+    // that stands for a correction.
+    double GetMultAllKoeff_Avto(TVidZatrat v, double dPlus) const;
+    // The product of the labour coefficients (kind 2); 1 when none shows.
+    double GetMultTrud() const;
+
+    // --- Typical projects.
+    // Position of the code in KoeffTypicalProj_Metod, else in
+    // KoeffTypicalProj (0-5); -1 for any other code.
+    static int IsKoeffTypicalProj(const QString &guid);
+    // An included coefficient of the list is a typical-project coefficient.
+    bool IsKoeffTypicalProj() const;
+    // The first typical-project coefficient of the list (method list first)
+    // whose inclusion equals `included`; nothing when none.
+    TKoefficent *GetKoeffTypicalProj(bool included) const;
+    // -1 without the switch; 1 when it is included and has a formula; else 0.
+    int IsKoeffForTypicalProjectsEnable() const;
+
+    // --- Index coefficients by kind of costs.
+    // The first level-2000 coefficient bound to v; -1 when none.
+    int GetIndexByVidzat(TVidZatrat v) const;
+    // The value of the last level-2000 coefficient that shows for v; 0 when
+    // none.
+    double GetKtByVidzat(TVidZatrat v) const;
+
+    // Brings the list in step with the parent list: with where >= 0 every
+    // coefficient first becomes its twin of that normative variant (twins
+    // taken from the parent first); inherited coefficients the parent lacks
+    // or excludes go; each included parent coefficient (index coefficients
+    // only WithIndex) is added or followed. A value the user set keeps, its
+    // default follows the parent. True when something changed; false and
+    // nothing changed without a parent.
+    bool AssignKoefFromParent(const TCollKoefficent *parent, int where, bool WithIndex);
+    // Puts the table's values into the variable lines of every coefficient
+    // that has some and evaluates its formula: the default value becomes the
+    // result rounded to 3 decimals, the value the default. A formula that
+    // does not evaluate leaves the coefficient as it was.
+    void UpdateVar(const Parametr &table);
+
+    // --- Printed texts (line feed: one character 10; numbers with the
+    // regional decimal separator).
+    // CollName, the number (i + 1; for level 2000 the position + 1 of the
+    // first index coefficient) when IsPrintNomer, then "=".
+    QString GetShowNum(int index, int level) const;
+    // The formula with the values of its variables and " = ", or nothing.
+    QString GetstFormula(int index) const;
+    // The print name, or with full names the name, ". " and the print name.
+    QString GetstName(int index, int lang, bool fullNames) const;
+    // The coefficient lines of one level (0: ordinary, no complicating
+    // factors; 500, 1000, 2000: that level; any other: every level).
+    // userFilter 1 leaves out user coefficients (BaseKind 0), 2 all others.
+    QString GetListKoef(int level, int lang, TVidZatrat vzPar, bool ShowNum, bool flWithIndexKoef, bool flFullNames,
+                        bool Include2000, uint8_t userFilter, bool NoParent, int tpOwner) const;
+    // The lines of levels 0, 500, 1000 and, with flWithIndexKoef, 2000.
+    QString GetListKoef(TVidZatrat vzPar, int lang, bool ShowNum, bool flWithIndexKoef, bool flFullNames,
+                        bool Include2000, uint8_t userFilter, bool NoParent, int tpOwner) const;
+    // The line of this list's coefficient with the code of `koef`, numbered
+    // for `level`; false and an empty text when the list lacks it or it does
+    // not show.
+    bool GetCommonKoef(const TKoefficent *koef, int level, QString &result, bool flFullNames, int lang) const;
+    // The calculation string: " * " and each factor, the complicating
+    // factors above 1 grouped after the opening text stPlus (or " * ( 1 ")
+    // and closed by " )"; labour factors go to `labour`.
+    QString GetListMult(QString &labour, const QString &stPlus) const;
+    // The same chain with the coefficients' variable names.
+    QString GetFormulaKoefs(QString &labour, const QString &stPlus) const;
+    // The calculation string and formula for a rate of the normative base.
+    QString GetListMultForRascBase(TVidZatrat v, bool Inc2000, const QString &stPlus) const;
+    QString GetFormulaKoefsForRascBase(bool Inc2000, const QString &stPlus) const;
+    // " K" and the number of the list's first typical-project coefficient;
+    // empty when it has none.
+    QString GetFormulaTypicalProj() const;
 
     int StepArr = 100;
     void *Parent = nullptr; // the owner (rate line, estimate, project ...), not owned

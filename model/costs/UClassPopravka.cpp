@@ -381,25 +381,9 @@ bool TCollPopravka::AssignKoefFromParent(const TCollPopravka *parent)
             Add(std::move(fresh));
             changed = true;
         } else {
-            // A value the user did not change follows the owner.
-            if (k->FValue == k->FDefVal) {
-                k->FValue = value;
-                k->Formula = FormatFloat(QStringLiteral("#0.00#######"), value);
-            }
-            k->FDefVal = value;
-            for (int l = 0; l < 2; ++l) {
-                k->Name[l] = q->Name[l];
-                k->PrnName[l] = q->PrnName[l];
-            }
+            k->FollowParent(*q);
         }
-        k->flKoefIsPar = true;
-        if (q->flKoefIsPar) {
-            k->KoefIsParType = 2;
-            k->KoefIsParNum = q->KoefIsParNum;
-        } else {
-            k->KoefIsParType = 1;
-            k->KoefIsParNum = parent->CollName + QString::number(n + 1);
-        }
+        MarkInherited(*k, *q, parent->CollName + QString::number(n + 1));
     }
     return changed;
 }

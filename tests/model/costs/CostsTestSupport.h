@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests of the cost model.
 
+#include "UClassKoefficent.h"
 #include "UtilSaveStream.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 // The properties of a tagged stream in order, up to the end marker.
 inline QList<QPair<uint16_t, QByteArray>> Properties(const QByteArray &bytes, int64_t *consumed = nullptr)
@@ -67,4 +69,18 @@ QStringList Codes(const List &list)
     for (int i = 0; i < list.GetCount(); ++i)
         codes << list.GetItem(i)->Code;
     return codes;
+}
+
+// A coefficient with that code, value (and default value), kind, level and
+// kind of costs.
+inline std::unique_ptr<TKoefficent> NewKoef(const QString &code, double value, int kind = 0, int level = 0,
+                                            TVidZatrat vz = vzNone)
+{
+    auto k = std::make_unique<TKoefficent>();
+    k->Code = code;
+    k->FValue = k->FDefVal = value;
+    k->KindKoef = kind;
+    k->Level = level;
+    k->vzK = vz;
+    return k;
 }
