@@ -62,49 +62,6 @@ QString trimControl(QStringView s)
 
 bool isBlank(QStringView s) { return trimControl(s).isEmpty(); }
 
-// The general number form of the program: up to 15 significant digits,
-// fixed notation from 1E-5 to below 1E15, else "1.5E-7", "1E20"; the
-// regional decimal separator.
-QString floatToStr(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    if (!std::isfinite(v))
-        return std::isnan(v) ? QStringLiteral("NAN") : v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    std::string digits;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.')
-            digits += *p;
-    const int exp = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    const QChar sep = TRegionalSettings::Current().DecimalSeparator;
-    QString out = negative ? QStringLiteral("-") : QString();
-    if (exp >= -5 && exp < 15) {
-        if (exp >= 0) {
-            std::string intPart = digits.substr(0, std::min<size_t>(digits.size(), exp + 1));
-            intPart.append(exp + 1 - intPart.size(), '0');
-            out += QString::fromLatin1(intPart);
-            if (digits.size() > static_cast<size_t>(exp + 1))
-                out += sep + QString::fromLatin1(digits.substr(exp + 1));
-        } else {
-            out += QStringLiteral("0") + sep + QString(-exp - 1, QChar('0')) + QString::fromLatin1(digits);
-        }
-    } else {
-        out += QChar(digits[0]);
-        if (digits.size() > 1)
-            out += sep + QString::fromLatin1(digits.substr(1));
-        out += QChar('E') + QString::number(exp);
-    }
-    return out;
-}
-
 // Marks every word holding the name with "$$" before the character that
 // precedes it and "$$" after it; counts the words marked.
 QString markWordsHolding(const QString &text, const QString &name, QStringView delims, int &count)
@@ -448,7 +405,7 @@ void TCollCalculator::GetDiscriptVars(bool withDescr, bool withFormula, QString 
         if (!withDescr)
             continue;
         const auto *plain = dynamic_cast<const TVarItem *>(v);
-        lines.append(QStringLiteral("  ") + v->GetVarName() + QStringLiteral(" = ") + floatToStr(v->GetValue()) +
+        lines.append(QStringLiteral("  ") + v->GetVarName() + QStringLiteral(" = ") + FloatToStr(v->GetValue()) +
                      (plain ? plain->GetDiscriptByLang(lang) : QString()));
     }
     text = lines.join(QStringLiteral(";\r"));
@@ -632,7 +589,7 @@ QString TCalculator::GetExpression(const QString &ScriptText, const QString &res
         }
         const double value = v->GetValue();
         if (!IsValueOneZero || (value != 1 && value != 0)) {
-            values.append({QChar('%') + w, floatToStr(value)});
+            values.append({QChar('%') + w, FloatToStr(value)});
             s.insert(words[i].Pos, QChar('%'));
             anyValues = true;
             ++i;

@@ -58,6 +58,11 @@ QString FormatFloat(const QString &pattern, double value);
 // As FormatFloat, with every "," of the result replaced by ".".
 QString FormatFlt(const QString &pattern, double value);
 
+// The general number form of the program: up to 15 significant digits,
+// fixed notation from 1E-5 to below 1E15, else "1,5E-7", "1E20"; the
+// regional decimal separator.
+QString FloatToStr(double value);
+
 QString IntToStrCl(int value);
 bool Str_is_int(const QString &text, int &value);
 

@@ -88,23 +88,6 @@ QString VarLineValue(const QString &line)
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-QString FloatToStr(double value)
-{
-    QString s = QString::number(value, 'g', 15).toUpper();
-    // The platform writes exponents without "+" and leading zeros.
-    const qsizetype e = s.indexOf(u'E');
-    if (e >= 0) {
-        QString exp = s.mid(e + 1);
-        const bool negative = exp.startsWith(u'-');
-        if (exp.startsWith(u'+') || negative)
-            exp.remove(0, 1);
-        while (exp.size() > 1 && exp.startsWith(u'0'))
-            exp.remove(0, 1);
-        s = s.left(e + 1) + (negative ? QStringLiteral("-") : QString()) + exp;
-    }
-    s.replace(u'.', TRegionalSettings::Current().DecimalSeparator);
-    return s;
-}
 
 // ---------------------------------------------------------------------------
 

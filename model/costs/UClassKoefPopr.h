@@ -9,6 +9,7 @@
 // into its text; whoever needs the number evaluates that text.
 
 #include "Streams.h"
+#include "Util.h"
 #include "UClassVidZatrat.h"
 
 #include <QString>
@@ -255,5 +256,3 @@ void MarkInherited(Item &item, const Item &source, const QString &parentName)
     }
 }
 
-// The plain float text of the platform ("1,5", "0,000123", "1E20").
-QString FloatToStr(double value);

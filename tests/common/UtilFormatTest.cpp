@@ -76,3 +76,17 @@ TEST(FormatFloat, HugeValuesUseTheGeneralForm)
     ScopedRegionalSettings pin(QChar(','), QChar(' '));
     EXPECT_EQ(FormatFloat(fmtMillonCent, 1.5e20), QStringLiteral("1,5e+20"));
 }
+
+TEST(FloatToStr, GeneralNumberForm)
+{
+    ScopedRegionalSettings pin(QChar(','), QChar(' '));
+    struct Case { double value; const char *expected; };
+    const Case cases[] = {
+        {0, "0"},          {1.5, "1,5"},        {-2.5, "-2,5"},
+        {100, "100"},      {0.00001, "0,00001"}, {0.000001, "1E-6"},
+        {1.5e-7, "1,5E-7"}, {1e15, "1E15"},      {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0,3"}, {1e20, "1E20"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.value;
+}
