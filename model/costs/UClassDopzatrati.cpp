@@ -82,6 +82,23 @@ const QString kPrnIzysk[2][3] = {
 };
 const QString kPrnMonth[2] = {QStringLiteral("мес."), QStringLiteral("міс.")};
 
+// The five texts that open property 1 of a line and of a parameter:
+// captions, variable name, formula and its calculation with numbers.
+void writeHead(TStream &p, const QString (&name)[2], const QString &var, const QString &formula,
+               const QString &formulaDig)
+{
+    for (const QString *s : {&name[0], &name[1], &var, &formula, &formulaDig})
+        StrToStream(p, *s);
+}
+
+// Reads those texts; the variable name and the formula are handed out for
+// the owner's setters, which rename them.
+void readHead(TStream &p, QString (&name)[2], QString &var, QString &formula, QString &formulaDig)
+{
+    for (QString *s : {&name[0], &name[1], &var, &formula, &formulaDig})
+        StrFromStream(p, *s);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -194,8 +211,7 @@ void TItemParam::SaveToStream(TStream &stream) const
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    for (const QString *s : {&Name[0], &Name[1], &FVarName, &FFormula, &FormulaDig})
-        StrToStream(p, *s);
+    writeHead(p, Name, FVarName, FFormula, FormulaDig);
     p.WriteDouble(Summa);
     p.WriteBool(IsPrint);
     p.WriteBool(FIsCalc);
@@ -224,16 +240,16 @@ void TItemParam::LoadFromStream(TStream &stream)
     TMemoryStream p;
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
-        case 1:
-            StrFromStream(p, Name[0]);
-            StrFromStream(p, Name[1]);
-            SetVarName(StrFromStream(p));
-            SetFormula(StrFromStream(p));
-            StrFromStream(p, FormulaDig);
+        case 1: {
+            QString var, formula;
+            readHead(p, Name, var, formula, FormulaDig);
+            SetVarName(var);
+            SetFormula(formula);
             Summa = p.ReadDouble();
             IsPrint = p.ReadBool();
             FIsCalc = p.ReadBool();
             break;
+        }
         case 2:
             CanEdit = p.ReadBool();
             CanShow = p.ReadBool();
@@ -457,8 +473,7 @@ void TDopZatrati::SaveToStream(TStream &stream) const
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    for (const QString *s : {&Name[0], &Name[1], &FNameVar, &FFormula, &FormulaDig})
-        StrToStream(p, *s);
+    writeHead(p, Name, FNameVar, FFormula, FormulaDig);
     p.WriteDouble(Value);
     for (bool b : {IsCalc, IsLocSmt, IsPrint, AlignLeft, AlignRight, FormatBold})
         p.WriteBool(b);
@@ -503,20 +518,16 @@ void TDopZatrati::LoadFromStream(TStream &stream)
         TMemoryStream p;
         for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
             switch (code) {
-            case 1:
-                StrFromStream(p, Name[0]);
-                StrFromStream(p, Name[1]);
-                SetNameVar(StrFromStream(p));
-                SetFormula(StrFromStream(p));
-                StrFromStream(p, FormulaDig);
+            case 1: {
+                QString var, formula;
+                readHead(p, Name, var, formula, FormulaDig);
+                SetNameVar(var);
+                SetFormula(formula);
                 Value = p.ReadDouble();
-                IsCalc = p.ReadBool();
-                IsLocSmt = p.ReadBool();
-                IsPrint = p.ReadBool();
-                AlignLeft = p.ReadBool();
-                AlignRight = p.ReadBool();
-                FormatBold = p.ReadBool();
+                for (bool *b : {&IsCalc, &IsLocSmt, &IsPrint, &AlignLeft, &AlignRight, &FormatBold})
+                    *b = p.ReadBool();
                 break;
+            }
             case 2:
                 TypeZ = p.ReadByte();
                 v1.LoadFromStream(p);

@@ -417,6 +417,8 @@ private:
     void TakeLine(TDopZatrati &line, int index);
     // The line to the index; the lines between shift.
     void MoveTo(int from, int to);
+    // MoveDown (step 1) and MoveUp (step -1).
+    int MoveInGroup(int index, int step);
     void CalcFormulaLine(TDopZatrati &line, Parametr &prm, uint8_t docDigits, Leksema &tokens);
     void CalcRaschetLine(TDopZatrati &line, Parametr &prm, uint8_t docDigits, Leksema &tokens);
     void CalcIziskAuxVars(const TDopZatrati &line, Parametr &prm);

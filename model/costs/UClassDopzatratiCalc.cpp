@@ -36,6 +36,18 @@ QString unparsedMessage(const TDopZatrati &line, QStringView statement, const QS
         .arg(line.NameVar(), statement.trimmed().toString(), error.trimmed());
 }
 
+// Parametr::add for a name that is usually defined already, without
+// copying it.
+void define(Parametr &prm, QStringView name, double value)
+{
+    if (TParamElement *e = prm.Find(name)) {
+        e->Value = value;
+        e->MustClear = false;
+    } else {
+        prm.add(name.toString(), false, value);
+    }
+}
+
 const QString kCalcIn = QStringLiteral("INTERNAL_TRANSPORT");
 const QString kCalcOut = QStringLiteral("EXTERNAL_TRANSPORT");
 const QString kTranspInPercent = QStringLiteral("ПРОЦ_ВНТ_ТР");
@@ -174,10 +186,9 @@ void TCollDopZatrati::CalcFormulaLine(TDopZatrati &line, Parametr &prm, uint8_t 
                 break;
             }
         }
-        const QString name = nameView.toString();
-        prm.add(name, false, v);
-        if (name == dzTotalLineVar)
-            prm.add(dzTotalVar, false, v);
+        define(prm, nameView, v);
+        if (nameView == dzTotalLineVar)
+            define(prm, dzTotalVar, v);
     });
 }
 

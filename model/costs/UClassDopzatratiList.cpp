@@ -222,15 +222,23 @@ void TCollDopZatrati::MoveTo(int from, int to)
         std::rotate(first + to, first + from, first + from + 1);
 }
 
-int TCollDopZatrati::MoveDown(int index)
+int TCollDopZatrati::MoveDown(int index) { return MoveInGroup(index, 1); }
+
+int TCollDopZatrati::MoveUp(int index) { return MoveInGroup(index, -1); }
+
+int TCollDopZatrati::MoveInGroup(int index, int step)
 {
-    if (index < 0 || index >= GetCount() - 1)
+    const bool down = step > 0;
+    if (down ? (index < 0 || index >= GetCount() - 1) : (index <= 0 || index > GetCount() - 1))
         return -1;
     const int level = GetItem(index)->Level;
     if (!isMovableLevel(level))
         return -1;
+    // A line passes one neighbour of its own level, or a whole group of
+    // survey lines; it stops at the ordinary lines beyond the group (below:
+    // level 500, above: level 10) and never passes the closing line.
     int target = -1, block = -1;
-    for (int j = index + 1; j < GetCount(); ++j) {
+    for (int j = index + step; j >= 0 && j < GetCount(); j += step) {
         const int l = GetItem(j)->Level;
         if (l == level) {
             target = j;
@@ -238,10 +246,10 @@ int TCollDopZatrati::MoveDown(int index)
         }
         if (isSurveyLevel(l)) {
             target = block = j;
-        } else if (l == 500) {
+        } else if (l == (down ? 500 : 10)) {
             target = j;
             break;
-        } else if (l == 1000) {
+        } else if (down && l == 1000) {
             target = j - 1;
             break;
         }
@@ -249,42 +257,10 @@ int TCollDopZatrati::MoveDown(int index)
     if (target == -1 || target == index)
         return -1;
     if (block != -1 && target != block)
-        --target;
+        target -= step;
     MoveTo(index, target);
     if (block != -1)
-        GetItem(target)->Level = 500;
-    ReNum();
-    return target;
-}
-
-int TCollDopZatrati::MoveUp(int index)
-{
-    if (index <= 0 || index > GetCount() - 1)
-        return -1;
-    const int level = GetItem(index)->Level;
-    if (!isMovableLevel(level))
-        return -1;
-    int target = -1, block = -1;
-    for (int j = index - 1; j >= 0; --j) {
-        const int l = GetItem(j)->Level;
-        if (l == level) {
-            target = j;
-            break;
-        }
-        if (isSurveyLevel(l)) {
-            target = block = j;
-        } else if (l == 10) {
-            target = j;
-            break;
-        }
-    }
-    if (target == -1 || target == index)
-        return -1;
-    if (block != -1 && target != block)
-        ++target;
-    MoveTo(index, target);
-    if (block != -1)
-        GetItem(target)->Level = 10;
+        GetItem(target)->Level = down ? 500 : 10;
     ReNum();
     return target;
 }

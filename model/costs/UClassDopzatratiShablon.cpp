@@ -128,36 +128,24 @@ QString byTemplate(TSalaryTemplate t, const char16_t *rasch, const char16_t *oth
     return QString::fromUtf16(t == stRasch ? rasch : other);
 }
 
-std::unique_ptr<TItemParam> newParam(const QString &var, const QString &nameRu, const QString &nameUa,
-                                     const QString &formula)
-{
-    auto p = std::make_unique<TItemParam>();
-    p->SetVarName(var);
-    p->Name[0] = nameRu;
-    p->Name[1] = nameUa;
-    p->SetFormula(formula);
-    return p;
-}
-
 // The parameters of the contributions line СОЦ.
 void addSocParams(TDopZatrati &d, TSalaryTemplate t)
 {
     // DefaultRasch has no Ukrainian captions of its parameters.
     auto ua = [t](const char16_t *text) { return t == stRasch ? QString() : QString::fromUtf16(text); };
-    d.v1.Add(newParam(QStringLiteral("М1"),
-                      byTemplate(t, u"Затраты на оплату первых 5 дней врем. нетрудосп. за предыдущий период",
-                                 u"Затраты на оплату первых 5 дней временной нетрудоспособности за предыдущий период"),
-                      ua(u"Витрати на оплату перших 5 днів тимчасової непрацездатності за попередній період"),
-                      QStringLiteral("М_ФАКТ_Н5")));
-    d.v1.Add(newParam(QStringLiteral("М2"),
-                      QStringLiteral("Затраты на оплату временной нетрудоспособности свыше 5 дней за предыдущий период"),
-                      ua(u"Витрати на оплату тимчасової непрацездатності понад 5 днів за попередній період"),
-                      QStringLiteral("М_ФАКТ_ВН")));
-    d.v1.Add(newParam(
-        QStringLiteral("ЗП_ПРЕД"),
-        QStringLiteral("Заработная плата производственного персонала по трудовым договорам за предыдущий период"),
-        ua(u"Заробітня плата виробничого персоналу за трудовими договорами за попередній період"),
-        QStringLiteral("ЗП_ФАКТ_ПП")));
+    d.v1.AddNew(QStringLiteral("М1"),
+                byTemplate(t, u"Затраты на оплату первых 5 дней врем. нетрудосп. за предыдущий период",
+                           u"Затраты на оплату первых 5 дней временной нетрудоспособности за предыдущий период"),
+                ua(u"Витрати на оплату перших 5 днів тимчасової непрацездатності за попередній період"),
+                QStringLiteral("М_ФАКТ_Н5"));
+    d.v1.AddNew(QStringLiteral("М2"),
+                QStringLiteral("Затраты на оплату временной нетрудоспособности свыше 5 дней за предыдущий период"),
+                ua(u"Витрати на оплату тимчасової непрацездатності понад 5 днів за попередній період"),
+                QStringLiteral("М_ФАКТ_ВН"));
+    d.v1.AddNew(QStringLiteral("ЗП_ПРЕД"),
+                QStringLiteral("Заработная плата производственного персонала по трудовым договорам за предыдущий период"),
+                ua(u"Заробітня плата виробничого персоналу за трудовими договорами за попередній період"),
+                QStringLiteral("ЗП_ФАКТ_ПП"));
 
     struct Computed {
         const char16_t *Var, *NameRu, *NameUa, *Formula;
@@ -183,22 +171,17 @@ void addSocParams(TDopZatrati &d, TSalaryTemplate t)
          u"непрацездатності понад 5 днів",
          u"(С_Н5 + С_ТН) * КР_ТН", false},
     };
-    for (const Computed &c : computed) {
-        auto p = newParam(QString::fromUtf16(c.Var), QString::fromUtf16(c.NameRu), ua(c.NameUa),
-                          QString::fromUtf16(c.Formula));
-        p->CanEdit = c.CanEdit;
-        d.v2.Add(std::move(p));
-    }
+    for (const Computed &c : computed)
+        d.v2.AddNew(QString::fromUtf16(c.Var), QString::fromUtf16(c.NameRu), ua(c.NameUa), QString::fromUtf16(c.Formula))
+            .CanEdit = c.CanEdit;
     const QString lineUa = t == stRasch ? QString() : d.Name[1];
-    auto own = newParam(d.NameVar(), d.Name[0], lineUa, QStringLiteral("ЗП_ОСН * КР_ТД + ЗП_ГРАЖД * КР_ГПД + С_Н5 + С_ТН_ЕВ"));
-    own->CanEdit = false;
-    d.v2.Add(std::move(own));
-    auto total = newParam(QStringLiteral("TOTAL_ESTIMATE"), d.Name[0], lineUa,
-                          QStringLiteral("TOTAL_ESTIMATE + ") + d.NameVar());
-    total->CanEdit = false;
-    total->IsPrint = false;
-    total->CanShow = false;
-    d.v2.Add(std::move(total));
+    d.v2.AddNew(d.NameVar(), d.Name[0], lineUa, QStringLiteral("ЗП_ОСН * КР_ТД + ЗП_ГРАЖД * КР_ГПД + С_Н5 + С_ТН_ЕВ"))
+        .CanEdit = false;
+    TItemParam &total =
+        d.v2.AddNew(QStringLiteral("TOTAL_ESTIMATE"), d.Name[0], lineUa, QStringLiteral("TOTAL_ESTIMATE + ") + d.NameVar());
+    total.CanEdit = false;
+    total.IsPrint = false;
+    total.CanShow = false;
 }
 
 void addSalaryLine(TCollDopZatrati &list, const QString &var, const QString &nameRu, const QString &nameUa,
