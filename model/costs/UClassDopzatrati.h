@@ -255,7 +255,9 @@ public:
     // Appends the name of every input parameter whose name contains text.
     void GetV1ListVar(const QString &text, QStringList &list) const;
 
-    // Calculation lines only. Each sets Value to 0 first (GetFormulaItemParam).
+    // Parameters by name, the input one first: false for a formula line
+    // (except the captions) or without such a parameter.
+    // GetFormulaItemParam also sets Value to 0, whatever it finds.
     bool GetFormulaItemParam(const QString &varName, QString &expression);
     bool SetFormulaItemParam(const QString &varName, const QString &expression, const QString &factorText);
     bool GetValueItemParam(const QString &varName, double &value) const;
