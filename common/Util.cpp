@@ -375,29 +375,59 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
 
 } // namespace
 
+namespace {
+
+// A display pattern split into its sections, parsed once.
+struct ParsedPattern {
+    bool used = false;
+    QString pattern;
+    Section pos, neg;
+    bool hasNeg = false;
+    QString zero; // the zero section's text; empty when there is none
+};
+
+// Amounts are shown through a handful of patterns, so the last few parsed
+// ones are kept per thread and reused.
+const ParsedPattern &parsedPattern(const QString &pattern)
+{
+    constexpr int kSlots = 8;
+    thread_local ParsedPattern cache[kSlots];
+    thread_local int next = 0;
+    for (const ParsedPattern &p : cache)
+        if (p.used && p.pattern == pattern)
+            return p;
+    ParsedPattern &p = cache[next];
+    next = (next + 1) % kSlots;
+    const QStringList parts = pattern.split(QChar(';'));
+    p.used = true;
+    p.pattern = pattern;
+    p.pos = parseSection(parts.value(0));
+    p.hasNeg = parts.size() > 1 && !parts[1].isEmpty();
+    p.neg = p.hasNeg ? parseSection(parts[1]) : p.pos;
+    p.zero = parts.size() > 2 ? parts[2] : QString();
+    return p;
+}
+
+} // namespace
+
 QString FormatFloat(const QString &pattern, double value)
 {
     const TRegionalSettings &rs = TRegionalSettings::Current();
     if (!std::isfinite(value))
         return QString::number(value);
-    const QStringList parts = pattern.split(QChar(';'));
-    const Section pos = parseSection(parts.value(0));
-    const bool hasNeg = parts.size() > 1 && !parts[1].isEmpty();
-    const bool hasZero = parts.size() > 2 && !parts[2].isEmpty();
-    const Section neg = hasNeg ? parseSection(parts[1]) : pos;
-
+    const ParsedPattern &pp = parsedPattern(pattern);
     const bool negative = value < 0;
-    const Section &applies = negative ? neg : pos;
+    const Section &applies = negative ? pp.neg : pp.pos;
     if (std::fabs(value) >= kLimit) {
         // Integer parts past 18 digits: general form, 15 significant digits.
         QString g = QString::number(value, 'g', 15);
         return g.replace(QChar('.'), rs.DecimalSeparator);
     }
     const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
-    if (q == 0 && hasZero)
-        return parts[2];
+    if (q == 0 && !pp.zero.isEmpty())
+        return pp.zero;
     QString out = printSection(applies, q, rs);
-    if (negative && !hasNeg && q != 0)
+    if (negative && !pp.hasNeg && q != 0)
         out.prepend(QChar('-'));
     return out;
 }
