@@ -270,7 +270,10 @@ void TClassBaseServiced::Service()
 {
     if (FMask == 0)
         return;
-    const QString key = FLocal ? QFileInfo(FRow.FileName).absoluteFilePath() : ConnectionName();
+    // One file under two names is still one database.
+    const QFileInfo file(FRow.FileName);
+    const QString canonical = file.canonicalFilePath();
+    const QString key = !FLocal ? ConnectionName() : canonical.isEmpty() ? file.absoluteFilePath() : canonical;
     TDatabaseRunLock lock(key);
     FBusy = !lock.Held();
 
@@ -531,7 +534,11 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
 bool TClassBaseServiced::CheckRestored(const QString &original, const QString &restored, QString &error)
 {
     try {
-        Services().Validate(restored);
+        for (const QString &line : Services().Validate(restored))
+            if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
+                error = CollapseBlanks(line);
+                return false;
+            }
         // The original is the quiet copy the backup was taken of: every table
         // must come back with as many rows.
         const auto before = TableRowCounts(original, FSettings.Account);
