@@ -408,7 +408,9 @@ bool TClassBaseServiced::Repack(bool countsAsArchive)
 
 bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &error, bool &backedUp)
 {
-    const QString path = QFileInfo(FRow.FileName).absoluteFilePath();
+    // A link is followed: the file itself is replaced, where it lies.
+    const QFileInfo info(FRow.FileName);
+    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     const QString folder = QFileInfo(path).absolutePath();
     const QString suffix = QFileInfo(path).suffix();
     const auto besideName = [&] {

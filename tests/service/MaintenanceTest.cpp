@@ -280,6 +280,36 @@ TEST(MaintenanceNamesTest, RotationKeepsTheNewestOwnCopiesOnly)
     EXPECT_FALSE(left.contains(names[3]));
 }
 
+TEST(MaintenanceLogTest, AppendsAndKeepsAnUnreadableFile)
+{
+    QTemporaryDir dir;
+    const QString file = MaintenanceLogFile(dir.filePath(QStringLiteral("BASE_LOG")), QDate(2024, 2, 29));
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("LogBase_2024_02_29.xml"));
+    TLogElement item(QStringLiteral("ITEM"));
+    item.Attr(QStringLiteral("Домен"), QStringLiteral("Проекти <1> & \"2\""));
+    item.Children << TLogElement(QStringLiteral("Файл"));
+    AppendMaintenanceLog(file, item);
+    AppendMaintenanceLog(file, item);
+    const QList<TLogElement> items = ReadMaintenanceLog(file);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].AttrValue(QStringLiteral("Домен")), QStringLiteral("Проекти <1> & \"2\""));
+    ASSERT_NE(items[1].Child(QStringLiteral("Файл")), nullptr);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<\xD0\x9B\xD0\xBE\xD0\xB3>")); // <Лог> in UTF-8
+    f.close();
+
+    // A file that is no log is put aside, never overwritten.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a log");
+    f.close();
+    AppendMaintenanceLog(file, item);
+    EXPECT_EQ(ReadMaintenanceLog(file).size(), 1);
+    QFile aside(file + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("not a log"));
+}
+
 TEST(ServerDatabaseTest, HelpersOfTheMaintenance)
 {
     EXPECT_EQ(ServerNameFromPath(QStringLiteral("srv:D:\\base\\proj.gdb"), QStringLiteral("me")), QStringLiteral("srv"));
