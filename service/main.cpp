@@ -5,6 +5,7 @@
 // holds "BorvinaSvc.pid" there while it runs, so a second one on the same
 // data root refuses to start.
 
+#include "BaseServicedU.h"
 #include "DataRoot.h"
 #include "IBLog.h"
 #include "PidFile.h"
@@ -20,36 +21,36 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int sig)
+// SIGTERM, SIGINT and SIGUSR1 are blocked in every thread (threads inherit
+// the mask) and read from a descriptor in the event loop instead. The
+// database client library installs handlers of its own that shut its engine
+// down from another thread when such a signal arrives, racing the orderly
+// end of the service; blocked signals never reach a handler.
+int BlockSignals()
 {
-    const char c = sig == SIGUSR1 ? 'U' : 'T';
-    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
-}
-
-void InstallSignals()
-{
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGUSR1, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGUSR1);
+    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return -1;
     ::signal(SIGPIPE, SIG_IGN);
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists.
+    const int signalFd = BlockSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("BorvinaSvc"));
 
@@ -69,7 +70,17 @@ int main(int argc, char *argv[])
     ServiceLog(QStringLiteral("BorvinaSvc %1, data root %2").arg(ServiceVersionText(), root));
     SetProtocolPassPhrase(ProtocolPassPhraseSetting());
 
-    InstallSignals();
+    if (signalFd < 0) {
+        std::fprintf(stderr, "BorvinaSvc: the signals cannot be received\n");
+        return 1;
+    }
+    // Nothing is read from the standard input; the database engine would
+    // wait there for "the next volume" of a damaged backup being restored.
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devNull >= 0) {
+        ::dup2(devNull, STDIN_FILENO);
+        ::close(devNull);
+    }
     TServiceOptions options;
     options.Folder = root;
     // The first port may be moved for tests and for a second installation.
@@ -80,16 +91,16 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        TBorvinaServerServiceUA service(options);
+        TBorvinaServerServiceUA service(options, std::make_unique<TServiceMaintenance>());
         service.StartService();
         service.StartWork();
         ServiceLog(QStringLiteral("Listening on %1").arg(service.PublishedPort()));
 
-        QSocketNotifier notifier(SignalPipe[0], QSocketNotifier::Read);
+        QSocketNotifier notifier(signalFd, QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-            char c = 0;
-            while (::read(SignalPipe[0], &c, 1) == 1) {
-                if (c == 'U')
+            signalfd_siginfo info = {};
+            while (::read(signalFd, &info, sizeof info) == ssize_t(sizeof info)) {
+                if (info.ssi_signo == SIGUSR1)
                     service.HandleServiceControl(ControlDumpInfo);
                 else
                     QCoreApplication::quit();

@@ -6,7 +6,6 @@
 #include <QDir>
 
 TdmData *dmData = nullptr;
-QString TempQVDir;
 QStringList stlSearchInDB;
 QStringList stlSearchInDBObosnov;
 

@@ -17,6 +17,7 @@
 // QtCore and the database layer only.
 
 #include "IBSQL.h"
+#include "UConstStr.h"
 #include "UPravaOfCurrentUser.h"
 
 #include <QString>
@@ -124,9 +125,8 @@ void AddDocumentsDC(TIBSQL &sqProj);
 // program, which owns it; nullptr before that.
 extern TdmData *dmData;
 
-// The temporary folder with its trailing separator, set when the data
-// module is created.
-extern QString TempQVDir;
+// The temporary folder with its trailing separator (TempQVDir of
+// UConstStr.h), set when the data module is created.
 QString GetTempQVDir();
 
 // Search histories of the normative base window, emptied by TryConnect.

@@ -104,6 +104,7 @@ public:
     void Text(unsigned char tag, const QByteArray &value) { FXpb->insertString(FStatus.get(), tag, value.constData()); }
     void Int(unsigned char tag, int value) { FXpb->insertInt(FStatus.get(), tag, value); }
     void Tag(unsigned char tag) { FXpb->insertTag(FStatus.get(), tag); }
+    void Byte(unsigned char tag, unsigned char value) { FXpb->insertBytes(FStatus.get(), tag, &value, 1); }
     QByteArray Bytes() { return QByteArray(reinterpret_cast<const char *>(FXpb.Buffer()), int(FXpb.Length())); }
 
 private:
@@ -158,4 +159,23 @@ QStringList TIBServices::Validate(const QString &databaseFile, const TIBServiceO
         b.Int(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
     });
     return Run(spb, output);
+}
+
+void TIBServices::Shutdown(const QString &databaseFile, int waitSeconds)
+{
+    const QByteArray spb = BuildStart(isc_action_svc_properties, [&](TStartBlock &b) {
+        b.Text(isc_spb_dbname, FileName(databaseFile));
+        b.Byte(isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full);
+        b.Int(isc_spb_prp_attachments_shutdown, waitSeconds);
+    });
+    Run(spb, {});
+}
+
+void TIBServices::BringOnline(const QString &databaseFile)
+{
+    const QByteArray spb = BuildStart(isc_action_svc_properties, [&](TStartBlock &b) {
+        b.Text(isc_spb_dbname, FileName(databaseFile));
+        b.Byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
+    });
+    Run(spb, {});
 }

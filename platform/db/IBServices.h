@@ -45,6 +45,14 @@ public:
     // Full validation of the file's structure (read-only; nothing repaired).
     QStringList Validate(const QString &databaseFile, const TIBServiceOutput &output = {});
 
+    // Takes the database off line for everybody, this process included
+    // (full shutdown): new attachments are refused at once; the shutdown
+    // fails (EIBError) when attachments remain after `waitSeconds`, and
+    // nobody is disconnected.
+    void Shutdown(const QString &databaseFile, int waitSeconds);
+    // Brings a database that was shut down back on line for everybody.
+    void BringOnline(const QString &databaseFile);
+
 private:
     QStringList Run(const QByteArray &spb, const TIBServiceOutput &output);
 

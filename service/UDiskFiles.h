@@ -1,0 +1,24 @@
+#pragma once
+// File-system steps of the maintenance that must not lose a file: free
+// space, swapping two files' names in one step, and giving a new file the
+// access rights of the one it replaces.
+
+#include <QString>
+
+// Bytes free for this process on the file system of the folder (statvfs);
+// -1 when it cannot be asked.
+qint64 FreeDiskSpace(const QString &folder);
+
+// Puts the file `second` under the name `first` so that `first` is never
+// missing and no file is lost: the two names are swapped in one step, so the
+// former `first` is then `second`; where the file system cannot swap, the
+// former `first` is kept under a new hard link `keep` (which must not exist)
+// before `second` is renamed onto `first`. `formerFirst` tells which name
+// holds the former file. Returns false with the reason when nothing was
+// changed.
+bool SwapFiles(const QString &first, const QString &second, const QString &keep, QString *formerFirst,
+               QString *error);
+
+// The mode and, where this process may, the owner and group of `from` given
+// to `to`. Returns false with the reason.
+bool CopyFileAccess(const QString &from, const QString &to, QString *error);
