@@ -1,5 +1,6 @@
 #include "UClassNorms.h"
 
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -217,15 +218,7 @@ void TNorms::Init(int version)
     NaborStru.Init(version, FTypeDSTU);
 }
 
-void TNorms::AssignFrom(const TNorms &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TNorms::AssignFrom(const TNorms &source) { AssignThroughStream(*this, source); }
 
 double TNorms::CalcZP(double razrSmt, double zpMid, double razrMid, double hours)
 {
@@ -351,15 +344,7 @@ void TCollNorms::Init(int typeDSTU)
     }
 }
 
-void TCollNorms::AssignFrom(const TCollNorms &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TCollNorms::AssignFrom(const TCollNorms &source) { AssignThroughStream(*this, source); }
 
 void TCollNorms::SaveToStream(TStream &stream) const
 {

@@ -1,5 +1,6 @@
 #include "UClassPayPF.h"
 
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -284,15 +285,7 @@ double TCollPayPF::CalcPF(const QString &taxName)
     return FFSS;
 }
 
-void TCollPayPF::AssignFrom(const TCollPayPF &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TCollPayPF::AssignFrom(const TCollPayPF &source) { AssignThroughStream(*this, source); }
 
 bool TCollPayPF::IsEqul(const TCollPayPF &other) const
 {

@@ -1,5 +1,6 @@
 #include "CostsTestSupport.h"
 #include "TestSupport.h"
+#include "Translation.h"
 #include "UClassStructSmtCost.h"
 
 #include <gtest/gtest.h>
@@ -571,6 +572,8 @@ TEST(StructSmtCostTest, DstuLayout)
 
 TEST(StructSmtCostTest, DbnLayout)
 {
+    const QString language = CurrentLanguage();
+    UseLanguage(QStringLiteral("ru"));
     TNaborCollStructSmtCost set;
     set.Init(3, 0);
     TRecordingView view;
@@ -589,4 +592,5 @@ TEST(StructSmtCostTest, DbnLayout)
     // A kind without a table: only the two header rows, with empty totals.
     set.LoadWindow(view, vzEngGeoDSTU, 0);
     EXPECT_EQ(view.Rows, QStringList({"|Всего себестоимость|0|-|-|0", "|Административные расходы|0|-|-|0"}));
+    UseLanguage(language);
 }

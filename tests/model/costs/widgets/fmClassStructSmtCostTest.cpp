@@ -277,11 +277,11 @@ TEST_F(StructFormTest, RowDialogRefusesAGroupThatWouldHeadItself)
                   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Редактирование статьи затрат"));
                   auto *rows = FindByName<QTreeWidget>(dialog, QStringLiteral("vtKoef"));
                   TypeIntoCell(rows, rows->topLevelItem(0), 2, QStringLiteral("1.5"));
-                  WithModal([&] { FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click(); },
-                            [&](QWidget *box) {
-                                refusal = BoxText(box);
-                                Answer(box, IDOK);
-                            });
+                  WithModalOver(dialog, [&] { FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click(); },
+                                [&](QWidget *box) {
+                                    refusal = BoxText(box);
+                                    Answer(box, IDOK);
+                                });
                   stayedOpen = dialog->isVisible();
                   FindByName<QPushButton>(dialog, QStringLiteral("btnExit"))->click();
               });
