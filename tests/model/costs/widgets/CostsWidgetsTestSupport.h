@@ -4,11 +4,7 @@
 #include "GuiTestSupport.h"
 #include "fmQVMessageBoxU.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -61,37 +57,3 @@ inline QString BoxText(QWidget *box)
     return info ? info->toPlainText() : QString();
 }
 
-// WithModal for a modal window that opens over another one (`under`): the
-// window below stays the active modal one until the new one shows, and the
-// message box lets events run before it shows.
-inline void WithModalOver(QWidget *under, const std::function<void()> &open,
-                          const std::function<void(QWidget *window)> &interact, int timeoutMs = 5000)
-{
-    bool seen = false;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QPointer<QWidget> window = QApplication::activeModalWidget();
-        if (window && window != under && window->isVisible()) {
-            poll.stop();
-            seen = true;
-            interact(window);
-            if (window && window->isVisible()) {
-                ADD_FAILURE() << "the window was left open";
-                window->close();
-            }
-        } else if (clock.elapsed() > timeoutMs) {
-            poll.stop();
-            ADD_FAILURE() << "no modal window opened";
-            if (window && window != under)
-                window->close();
-        }
-    });
-    poll.start();
-    open();
-    poll.stop();
-    if (!seen)
-        ADD_FAILURE() << "no modal window was shown";
-}
