@@ -16,6 +16,12 @@ void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50
 
 void WithModal(const std::function<void()> &open, const std::function<void(QWidget *)> &interact, int timeoutMs)
 {
+    WithModalOver(nullptr, open, interact, timeoutMs);
+}
+
+void WithModalOver(QWidget *under, const std::function<void()> &open, const std::function<void(QWidget *)> &interact,
+                   int timeoutMs)
+{
     bool seen = false;
     QElapsedTimer clock;
     clock.start();
@@ -23,7 +29,7 @@ void WithModal(const std::function<void()> &open, const std::function<void(QWidg
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QPointer<QWidget> dialog = QApplication::activeModalWidget();
-        if (dialog && dialog->isVisible()) {
+        if (dialog && dialog != under && dialog->isVisible()) {
             poll.stop();
             seen = true;
             ProcessEvents();
@@ -35,7 +41,7 @@ void WithModal(const std::function<void()> &open, const std::function<void(QWidg
         } else if (clock.elapsed() > timeoutMs) {
             poll.stop();
             ADD_FAILURE() << "no modal dialog opened";
-            if (dialog)
+            if (dialog && dialog != under)
                 dialog->close();
         }
     });

@@ -32,6 +32,10 @@ void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
 // dialog is closed, so a test never hangs on a window.
 void WithModal(const std::function<void()> &open, const std::function<void(QWidget *dialog)> &interact,
                int timeoutMs = 5000);
+// The same for a dialog that opens over the modal window `under`, which
+// stays the active modal one until the new dialog shows.
+void WithModalOver(QWidget *under, const std::function<void()> &open,
+                   const std::function<void(QWidget *dialog)> &interact, int timeoutMs = 5000);
 
 // Lets the events that are waiting run.
 void ProcessEvents();

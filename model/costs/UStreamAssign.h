@@ -1,0 +1,16 @@
+#pragma once
+// Copies of the cost-model objects: an object is written to a memory stream
+// and read back into the target, so a copy takes exactly what is stored.
+
+#include "Streams.h"
+
+template <class T>
+void AssignThroughStream(T &target, const T &source)
+{
+    if (&source == &target)
+        return;
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.Rewind();
+    target.LoadFromStream(s);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Helpers of the cost-model editor tests.
+
+#include "GuiTestSupport.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+// The open cell editor of the tree; none when no editor is open.
+inline QLineEdit *OpenEditor(QTreeWidget *tree)
+{
+    for (QLineEdit *editor : tree->viewport()->findChildren<QLineEdit *>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// Opens the cell's editor as the user would, types the text and presses
+// Enter; then lets the queued handling run.
+inline void TypeIntoCell(QTreeWidget *tree, QTreeWidgetItem *node, int column, const QString &text)
+{
+    tree->setCurrentItem(node, column);
+    // Choosing a row may have opened its editor already.
+    if (!OpenEditor(tree))
+        tree->editItem(node, column);
+    QLineEdit *editor = OpenEditor(tree);
+    ASSERT_NE(editor, nullptr) << "no editor for column " << column;
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits after the key, and the form takes the text after
+    // the commit.
+    ProcessEvents();
+    ProcessEvents();
+}
+
+// Answers the program's message box with the button that gives `result`.
+inline void Answer(QWidget *box, int result)
+{
+    for (QPushButton *button : box->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->property("tag").toInt() == result) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button answering " << result;
+    box->close();
+}
+
+// The plain text the message box shows.
+inline QString BoxText(QWidget *box)
+{
+    auto *info = box->findChild<QTextBrowser *>(QStringLiteral("pnInfo"));
+    return info ? info->toPlainText() : QString();
+}
+
