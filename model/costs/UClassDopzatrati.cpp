@@ -290,6 +290,14 @@ int TParamList::Add(std::unique_ptr<TItemParam> item)
     return Count() - 1;
 }
 
+int TParamList::Insert(int index, std::unique_ptr<TItemParam> item)
+{
+    if (index < 0 || index >= Count())
+        return Add(std::move(item));
+    FItems.insert(FItems.begin() + index, std::move(item));
+    return index;
+}
+
 TItemParam &TParamList::AddNew(const QString &varName, const QString &nameRu, const QString &nameUa,
                                const QString &formula)
 {

@@ -141,6 +141,9 @@ public:
     TItemParam *Item(int index) const { return GetItemPrm(index); }
     // Takes ownership; returns the index.
     int Add(std::unique_ptr<TItemParam> item);
+    // Before the parameter at the index; an index outside 0..Count-1
+    // appends. Returns the index.
+    int Insert(int index, std::unique_ptr<TItemParam> item);
     // A new parameter with that name, captions and expression (through the
     // setters), appended; returns it.
     TItemParam &AddNew(const QString &varName, const QString &nameRu, const QString &nameUa,
@@ -451,6 +454,13 @@ inline const QString ArrIziskRegionVars[3] = {
     QStringLiteral("СУММА_РАЙОН_НАДБАВ1"),
     QStringLiteral("СУММА_РАЙОН_НАДБАВ2"),
     QStringLiteral("СУММА_РАЙОН_НАДБАВ3"),
+};
+// The text variables that name the rates carrying each regional
+// coefficient (1.32, 1.08, 1.17), in the order of ArrIziskRegionVars.
+inline const QString ArrIziskRegionPos[3] = {
+    QStringLiteral("REGION_KOEFF_POS_1_32"),
+    QStringLiteral("REGION_KOEFF_POS_1_08"),
+    QStringLiteral("REGION_KOEFF_POS_1_17"),
 };
 
 // Every predefined variable (and its "dz" translation), alone and with each
