@@ -337,10 +337,8 @@ void TCollCalculator::LoadFromStream(TStream &stream)
     TMemoryStream p;
     for (uint16_t code; (code = GetPropertyS(stream, p)) != END_OF_PROPERTY;) {
         if (code == 1) {
-            const int32_t count = p.ReadInt32();
             // Every record takes at least its two end-marker bytes.
-            if (count < 0 || count > p.Remaining() / 2)
-                throw EReadError();
+            const int32_t count = ReadListCount(p, 2);
             for (int32_t i = 0; i < count; ++i) {
                 std::unique_ptr<IVarItem> item = FVarItemCreate(this, 0);
                 auto *v = dynamic_cast<TVarItem *>(item.get());

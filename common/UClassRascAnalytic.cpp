@@ -81,10 +81,8 @@ void TCollRascAnalytic::LoadFromStream(TStream &stream)
     for (uint16_t code; (code = GetPropertyS(stream, p)) != END_OF_PROPERTY;) {
         if (code != 1)
             continue;
-        const int32_t count = p.ReadInt32();
         // Every record takes at least its two end-marker bytes.
-        if (count < 0 || count > p.Remaining() / 2)
-            throw EReadError();
+        const int32_t count = ReadListCount(p, 2);
         for (int32_t i = 0; i < count; ++i) {
             auto v = std::make_unique<TRascAnalytic>();
             v->LoadFromStream(p);

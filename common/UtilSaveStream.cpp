@@ -62,6 +62,14 @@ QString StrFromStream(TStream &stream)
     return s;
 }
 
+int32_t ReadListCount(TStream &stream, int64_t minItemBytes)
+{
+    const int32_t count = stream.ReadInt32();
+    if (count < 0 || count > stream.Remaining() / minItemBytes)
+        throw EReadError();
+    return count;
+}
+
 void StringListToStream(TStream &stream, const QStringList &list)
 {
     stream.WriteInt32(static_cast<int32_t>(list.size()));
@@ -74,10 +82,8 @@ void StringListFromStream(TStream &stream, QStringList &list)
     list.clear();
     if (stream.Remaining() < 4)
         return;
-    const int32_t count = stream.ReadInt32();
     // Every string takes at least its two count bytes.
-    if (count < 0 || count > stream.Remaining() / 2)
-        throw EReadError();
+    const int32_t count = ReadListCount(stream, 2);
     list.reserve(count);
     for (int32_t i = 0; i < count; ++i)
         list.append(StrFromStream(stream));

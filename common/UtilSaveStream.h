@@ -25,6 +25,11 @@ void StrToStream(TStream &stream, const QString &text);
 void StrFromStream(TStream &stream, QString &text);
 QString StrFromStream(TStream &stream);
 
+// Reads the 32-bit count of a list whose every item takes at least
+// minItemBytes bytes; a negative count, or one the rest of the stream cannot
+// hold, fails with the read error before anything is allocated.
+int32_t ReadListCount(TStream &stream, int64_t minItemBytes);
+
 // A 32-bit count followed by the strings. A stream with fewer than four bytes
 // left for the count reads as an empty list.
 void StringListToStream(TStream &stream, const QStringList &list);

@@ -225,10 +225,8 @@ void TCollCalculatorDCPokaz::LoadFromStream(TStream &stream)
     TMemoryStream p;
     for (uint16_t code; (code = GetPropertyS(stream, p)) != END_OF_PROPERTY;) {
         if (code == 1) {
-            const int32_t count = p.ReadInt32();
             // Every item takes at least its kind and an end marker.
-            if (count < 0 || count > p.Remaining() / 6)
-                throw EReadError();
+            const int32_t count = ReadListCount(p, 6);
             for (int32_t i = 0; i < count; ++i) {
                 const int32_t kind = p.ReadInt32();
                 std::unique_ptr<IVarItem> item = FVarItemCreate(this, kind);

@@ -13,10 +13,7 @@ constexpr int FillerRecords = 24;
 // A count of entries, refused when they could not fit in what remains.
 int32_t ReadCount(TStream &stream, int64_t minEntryBytes)
 {
-    const int32_t n = stream.ReadInt32();
-    if (n < 0 || n > stream.Remaining() / minEntryBytes)
-        throw EReadError();
-    return n;
+    return ReadListCount(stream, minEntryBytes);
 }
 
 } // namespace

@@ -358,10 +358,8 @@ void TCollNorms::LoadFromStream(TStream &stream)
     if (stream.Remaining() == 0)
         return;
     Clear();
-    const int32_t count = stream.ReadInt32();
     // Each set's stream holds at least its end marker.
-    if (count < 0 || count > stream.Remaining() / 2)
-        throw EReadError();
+    const int32_t count = ReadListCount(stream, 2);
     for (int32_t i = 0; i < count; ++i) {
         auto set = std::make_unique<TNorms>(0);
         set->LoadFromStream(stream);

@@ -324,9 +324,7 @@ void TCollPayPF::LoadFromStream(TStream &stream)
             break;
         case 2: {
             Clear();
-            const int32_t count = p.ReadInt32();
-            if (count < 0 || count > p.Remaining() / MinItemStreamSize)
-                throw EReadError();
+            const int32_t count = ReadListCount(p, MinItemStreamSize);
             for (int32_t i = 0; i < count; ++i) {
                 auto item = std::make_unique<TPayPF>();
                 item->LoadFromStream(p);

@@ -28,10 +28,7 @@ QString WageOfFSS(const QString &guid)
 
 int32_t ReadCount(TStream &p)
 {
-    const int32_t count = p.ReadInt32();
-    if (count < 0 || count > p.Remaining() / MinObjectStreamSize)
-        throw EReadError();
-    return count;
+    return ReadListCount(p, MinObjectStreamSize);
 }
 
 bool IsDSTUView(int type) { return type >= 1 && type <= 4; }
