@@ -6,6 +6,7 @@
 #include "Foundation.h"
 #include "UClassDopzatrati.h"
 #include "UClassNalog.h"
+#include "UCostModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ void fillTable(Parametr &prm, const TCollDopZatrati &list)
 void BM_DopzatCalc40Lines(benchmark::State &state)
 {
     InitFoundation();
-    InitNalogsGlob();
+    InitCostModel();
     TCollDopZatrati list;
     buildList(list);
     Parametr prm;

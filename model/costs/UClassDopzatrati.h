@@ -20,6 +20,7 @@
 // UClassDopzatratiNalog.cpp and the built-in templates in
 // UClassDopzatratiShablon.cpp.
 
+#include "ClassCalculatorU.h"
 #include "UClassKoefficent.h"
 #include "UClassVidZatrat.h"
 #include "UPIRExceptions.h"
@@ -57,8 +58,9 @@ inline const QString ArrKindDZ[2][2] = {
     {QStringLiteral("не визначений"), QStringLiteral("Сума по документу")},
 };
 
-// Decimals codes of lines and parameters.
-inline constexpr uint8_t DigCountOfList = 255; // line: the list's count; parameter: the document's
+// Decimals codes of lines and parameters. DigCountOfList (255, shared with
+// the formula variables): a line takes the list's count, a parameter the
+// document's.
 inline constexpr uint8_t DigCountDefault = 254; // parameter: 8 decimals
 
 // Variable names the calculation and the lists treat specially.

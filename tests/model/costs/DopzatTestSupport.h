@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "UClassDopzatrati.h"
 #include "UClassNalog.h"
+#include "UCostModel.h"
 #include "UDopzatDocument.h"
 
 #include <QMap>
@@ -20,7 +21,7 @@ protected:
     static void SetUpTestSuite()
     {
         InitFoundation();
-        InitNalogsGlob();
+        InitCostModel();
     }
 
     ScopedRegionalSettings FRegional{QChar(','), QChar(' ')};

@@ -1,6 +1,7 @@
 #include "CostsTestSupport.h"
 #include "TestSupport.h"
 #include "UClassNorms.h"
+#include "UCostModel.h"
 #include "Util.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 
 class NormsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CreateCollNorms(); }
+    static void SetUpTestSuite() { InitCostModel(); }
     ScopedRegionalSettings FSettings{QChar(','), QChar(' ')};
 };
 
