@@ -1,18 +1,17 @@
 # Helpers shared by every folder of the tree.
 
 # One precompiled header of the Qt and standard headers that nearly every
-# unit includes; every library and test reuses it so it is compiled once.
-set(BORVINA_PCH_TARGET "")
-
+# unit includes. The first target that asks compiles it; every other library,
+# test and benchmark reuses that one, so it is compiled once per build.
 function(borvina_pch target)
-  if(BORVINA_PCH_TARGET STREQUAL "")
+  get_property(provider GLOBAL PROPERTY BORVINA_PCH_PROVIDER)
+  if(NOT provider)
     target_precompile_headers(${target} PRIVATE
       <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDate> <QDateTime>
       <memory> <string> <vector> <stdexcept> <cstdint> <functional> <algorithm>)
-    set(BORVINA_PCH_TARGET ${target} PARENT_SCOPE)
-    set(BORVINA_PCH_TARGET ${target} CACHE INTERNAL "")
+    set_property(GLOBAL PROPERTY BORVINA_PCH_PROVIDER ${target})
   else()
-    target_precompile_headers(${target} REUSE_FROM ${BORVINA_PCH_TARGET})
+    target_precompile_headers(${target} REUSE_FROM ${provider})
   endif()
 endfunction()
 

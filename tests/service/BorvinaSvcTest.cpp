@@ -253,7 +253,7 @@ TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
     TMyClient client(QStringLiteral("127.0.0.1"), port);
     ASSERT_TRUE(WaitUntilListening(client));
     // It ends by itself with status 1.
-    TServiceProcess second(root.path(), FreePort());
+    TServiceProcess second(root.path(), FreePort({port}));
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.WaitExit(10000), 1);
     EXPECT_EQ(first.Stop(10000), 0);
