@@ -381,9 +381,9 @@ namespace {
 struct ParsedPattern {
     bool used = false;
     QString pattern;
-    Section pos, neg;
+    Section pos, neg, zero;
     bool hasNeg = false;
-    QString zero; // the zero section's text; empty when there is none
+    bool hasZero = false;
 };
 
 // Amounts are shown through a handful of patterns, so the last few parsed
@@ -404,7 +404,9 @@ const ParsedPattern &parsedPattern(const QString &pattern)
     p.pos = parseSection(parts.value(0));
     p.hasNeg = parts.size() > 1 && !parts[1].isEmpty();
     p.neg = p.hasNeg ? parseSection(parts[1]) : p.pos;
-    p.zero = parts.size() > 2 ? parts[2] : QString();
+    // An empty zero section falls back to the positive one.
+    p.hasZero = parts.size() > 2;
+    p.zero = p.hasZero && !parts[2].isEmpty() ? parseSection(parts[2]) : p.pos;
     return p;
 }
 
@@ -424,8 +426,8 @@ QString FormatFloat(const QString &pattern, double value)
         return g.replace(QChar('.'), rs.DecimalSeparator);
     }
     const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
-    if (q == 0 && !pp.zero.isEmpty())
-        return pp.zero;
+    if (q == 0 && pp.hasZero)
+        return printSection(pp.zero, 0, rs);
     QString out = printSection(applies, q, rs);
     if (negative && !pp.hasNeg && q != 0)
         out.prepend(QChar('-'));
