@@ -175,9 +175,13 @@ QString MakeFileNameFromString(const QString &text)
     name = safeComponent(name);
     if (slash < 0)
         return name;
-    QStringList folders = s.left(slash).split(QLatin1Char('\\'));
-    for (QString &f : folders)
-        f = safeComponent(f);
+    // Empty folder parts would make the name start at a root or a network
+    // share instead of the caller's folder: they are left out.
+    QStringList folders;
+    for (const QString &f : s.left(slash).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        folders << safeComponent(f);
+    if (folders.isEmpty())
+        return name;
     return folders.join(QLatin1Char('\\')) + QLatin1Char('\\') + name;
 }
 

@@ -86,6 +86,10 @@ TEST(StrUtils, FileNameFromTitle)
         {u". .\\x", u"_\\x"},
         {u"", u"_"},
         {u"dir\\", u"dir\\_"},
+        {u"\\etc\\passwd", u"etc\\passwd"},
+        {u"\\\\server\\share\\x", u"server\\share\\x"},
+        {u"a\\\\b", u"a\\b"},
+        {u"\\x", u"x"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MakeFileNameFromString(QString::fromUtf16(c.text)), QString::fromUtf16(c.name))
