@@ -689,8 +689,12 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
             throw EECLError("TECLStream.Write - damaged container: a block would start beyond the end of the data.");
         if (existed && i > last) {
             // Only moving: the content and so the packed bytes stay as they are.
+            // A damaged packedSize must not size the buffer past the data.
+            const int64_t at = FHeaders.Position(i) + ECL_BLOCK_HEADER_SIZE;
+            if (int64_t(old.packedSize) > d.Size() - at)
+                throw EECLError("TECLStream.Write - damaged container: a block's packed bytes run past the end of the data.");
             b.Packed.resize(qsizetype(old.packedSize));
-            d.SetPosition(FHeaders.Position(i) + ECL_BLOCK_HEADER_SIZE);
+            d.SetPosition(at);
             d.ReadBuffer(b.Packed.data(), b.Packed.size());
         } else {
             QByteArray content(qsizetype(bs), '\0');

@@ -149,6 +149,7 @@ TEST(ECLContainer, EveryLevelRoundTrips)
         const QByteArray blob = Blob(text, level);
         EXPECT_EQ(blob.startsWith("AACS"), level != eclNone) << int(level);
         EXPECT_EQ(ReadBlob(blob), text) << int(level);
+        EXPECT_EQ(ReadBlob(Blob(QByteArray(), level)), QByteArray()) << int(level);
     }
 }
 
@@ -314,6 +315,21 @@ TEST(ECLContainer, OverwritingTheMiddleMovesTheNextBlock)
     s.GetCompressedDataStream()->SaveToStream(blob2);
     EXPECT_EQ(blob2.Size(), before);
     EXPECT_EQ(ReadBlob(blob2.Bytes()), expected);
+}
+
+TEST(ECLContainer, MovingADamagedBlockFailsBeforeAllocating)
+{
+    QByteArray blob = Blob(Text(2 * 1048576 + 5000, 14));
+    const std::vector<qsizetype> headers = HeaderPositions(blob);
+    ASSERT_EQ(headers.size(), 3u);
+    PutLE32(blob, headers[2], 0xC0000000);      // packedSize
+    PutLE32(blob, headers[2] + 12, 0xFFFFFFFF); // nextHeaderNo
+    TECLMemoryStream s(0, eclNone);
+    TMemoryStream in(blob);
+    s.GetCompressedDataStream()->LoadFromStream(in);
+    // Noise packs larger than the text, so the blocks after it must move.
+    const QByteArray noise = Noise(100000, 15);
+    EXPECT_THROW(s.WriteBuffer(noise.constData(), noise.size()), EECLError);
 }
 
 TEST(ECLContainer, WritingPastTheEndFillsWithZeros)

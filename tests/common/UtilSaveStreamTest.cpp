@@ -104,6 +104,7 @@ TEST(PropertyStream, ShortStreamsFailWithReadError)
     try {
         TMemoryStream s(Hex("0100"));
         Sample().LoadFromStream(s);
+        FAIL() << "a short stream was read";
     } catch (const EReadError &e) {
         EXPECT_STREQ(e.what(), "Stream read error");
     }
