@@ -1,4 +1,5 @@
 #include "Calculator.h"
+#include "Translation.h"
 
 #include "UClassRascAnalytic.h"
 #include "Util.h"
@@ -371,7 +372,7 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
         return code;
     };
     auto unknownIdent = [&](QStringView id) {
-        return fail(1, kUnknownIdent + QChar('"') + id.toString() + QChar('"'));
+        return fail(1, Tr(kUnknownIdent) + QChar('"') + id.toString() + QChar('"'));
     };
     auto oper = [&](char16_t c, int level) {
         if (out)
@@ -400,14 +401,14 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
         case u'/':
         case u'+':
             if (!operand)
-                return fail(3, kNoOperand);
+                return fail(3, Tr(kNoOperand));
             oper(c, c == u'+' ? 1 : (c == u'*' || c == u'/') ? 2 : 3);
             ++i;
             continue;
         case u'(':
         case u'[':
             if (operand)
-                return fail(2, kNoOperation);
+                return fail(2, Tr(kNoOperation));
             depth += 10;
             bracket(c);
             ++i;
@@ -415,7 +416,7 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
         case u')':
         case u']':
             if (!operand)
-                return fail(3, kNoOperand);
+                return fail(3, Tr(kNoOperand));
             depth -= 10;
             bracket(c);
             ++i;
@@ -440,9 +441,9 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
                 return unknownIdent({});
             negative = true;
         } else if (!(isDigit(c) || c == u'.' || isNameStart(c))) {
-            return fail(4, kUnknownChar + QStringLiteral("\" ") + QChar(c) + QStringLiteral(" \""));
+            return fail(4, Tr(kUnknownChar) + QStringLiteral("\" ") + QChar(c) + QStringLiteral(" \""));
         } else if (operand) {
-            return fail(2, kNoOperation);
+            return fail(2, Tr(kNoOperation));
         }
 
         int end = start;
@@ -480,9 +481,9 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
     }
 
     if (depth != 0)
-        return fail(0, kNoBracket + QStringLiteral(" \" ") + QChar(depth > 0 ? ')' : '(') + QStringLiteral(" \""));
+        return fail(0, Tr(kNoBracket) + QStringLiteral(" \" ") + QChar(depth > 0 ? ')' : '(') + QStringLiteral(" \""));
     if (lastOper)
-        return fail(3, kNoOperand);
+        return fail(3, Tr(kNoOperand));
     return 0;
 }
 

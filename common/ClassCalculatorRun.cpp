@@ -3,6 +3,7 @@
 // language and TCalculator::Run.
 #include "ClassCalculatorU.h"
 
+#include "Translation.h"
 #include "Util.h"
 
 #include <QHash>
@@ -258,7 +259,7 @@ bool TCalculator::Run(ICollCalculator *list, QString &error, QString &ErrorPos, 
             } else {
                 const TfsClass *cls = script->FindClass(type);
                 if (!cls) {
-                    error += QChar('\n') + QStringLiteral("не определен тип: ") + type;
+                    error += QChar('\n') + Tr(QStringLiteral("не определен тип: ")) + type;
                     return false;
                 }
                 const qsizetype dot = name.indexOf(QChar('.'));

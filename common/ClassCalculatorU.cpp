@@ -1,6 +1,7 @@
 #include "ClassCalculatorU.h"
 
 #include "RegionalSettings.h"
+#include "Translation.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
@@ -488,7 +489,7 @@ bool TCalculator::GetVariableList(const QString &ScriptText, TCollCalculator *li
     AddResultToFormula(ScriptText, ResultVar, text, changed);
     const QStringList ids = identifiersOf(text);
     if (!list) {
-        error += QChar('\n') + kNoList;
+        error += QChar('\n') + Tr(kNoList);
         return false;
     }
     if (DeleteIsEmtpy) {

@@ -89,6 +89,7 @@ TEST(Calculator, DivisionByZeroMakesTheWholeResultZero)
 
 TEST(Calculator, TokeniserErrors)
 {
+    ScopedLanguage ru(QStringLiteral("ru"));
     Parametr t;
     t.add(QStringLiteral("A"), false, 1);
     const ErrorCase cases[] = {
@@ -132,8 +133,22 @@ TEST(Calculator, TokeniserErrors)
     }
 }
 
+TEST(Calculator, ErrorTextsFollowTheInterfaceLanguage)
+{
+    ScopedLanguage uk(QStringLiteral("uk"));
+    Parametr t;
+    Leksema tokens;
+    QString error;
+    tokens.BuildLeksem(QStringLiteral("2*"), t, error, true);
+    EXPECT_EQ(error, QStringLiteral("Неможливо розрахувати вираз! Пропущено операнд."));
+    QString bracket;
+    tokens.BuildLeksem(QStringLiteral("(2"), t, bracket, true);
+    EXPECT_EQ(bracket, QStringLiteral("Неможливо розрахувати вираз! Пропущено символ \" ) \""));
+}
+
 TEST(Calculator, NamesAndTheNameCheck)
 {
+    ScopedLanguage ru(QStringLiteral("ru"));
     Parametr t;
     QString error;
     double v = -1;
@@ -220,6 +235,7 @@ TEST(Calculator, RenderingAfterEvaluation)
 
 TEST(Calculator, GetVariableListAndGetFloatStr)
 {
+    ScopedLanguage ru(QStringLiteral("ru"));
     ScopedRegionalSettings rs(QChar(','), QChar(' '));
     Parametr t;
     t.add(QStringLiteral("A"), false, 1.23456);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Translation.h"
 
 ScopedRegionalSettings::ScopedRegionalSettings(QChar decimal, QChar thousand)
     : FSaved(TRegionalSettings::Current())
@@ -10,6 +11,13 @@ ScopedRegionalSettings::ScopedRegionalSettings(QChar decimal, QChar thousand)
 }
 
 ScopedRegionalSettings::~ScopedRegionalSettings() { TRegionalSettings::Set(FSaved); }
+
+ScopedLanguage::ScopedLanguage(const QString &language) : FSaved(CurrentLanguage())
+{
+    UseLanguage(language);
+}
+
+ScopedLanguage::~ScopedLanguage() { UseLanguage(FSaved); }
 
 QByteArray Hex(const char *text)
 {

@@ -18,6 +18,16 @@ private:
     TRegionalSettings FSaved;
 };
 
+// Pins the interface language for the lifetime of the object.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const QString &language);
+    ~ScopedLanguage();
+
+private:
+    QString FSaved;
+};
+
 // "01 ff 20" -> bytes; blanks are ignored.
 QByteArray Hex(const char *text);
 
