@@ -479,6 +479,11 @@ void Dopzat_NeoblagNDS_Del(TCollDopZatrati &list);
 
 // The whole variable name is one of the blank-separated names of the text.
 bool IsNalogVarName(const QString &varName, const QString &nalogNames);
+
+// The line a migration rewrites: under its stored (translated) name first,
+// then under the name as the rules give it; stored documents hold the former,
+// older ones the latter.
+TDopZatrati *MigratedLine(TCollDopZatrati &list, const QString &name);
 // Replaces the tax lines of the destination by copies of the source lines
 // (marked IsLocSmt with local); nothing without a destination.
 void AssignNalogs(TCollDopZatrati *dest, const TCollDopZatrati &source, const QString &nalogNames, bool local);

@@ -4,6 +4,7 @@
 
 #include "UClassDopzatrati.h"
 #include "UClassNalog.h"
+#include "Translation.h"
 
 namespace {
 
@@ -11,6 +12,13 @@ const QString kEN6 = QStringLiteral("ЕН6");
 const QString kEN2Total = QStringLiteral("ВСЕГОЕН2");
 
 } // namespace
+
+TDopZatrati *MigratedLine(TCollDopZatrati &list, const QString &name)
+{
+    if (TDopZatrati *d = list.GetItem(list.GetIndexByNameVar(TrDomain(DomainDz, name))))
+        return d;
+    return list.GetItem(list.GetIndexByNameVar(name));
+}
 
 bool IsNalogVarName(const QString &varName, const QString &nalogNames)
 {
@@ -55,9 +63,9 @@ int TCollDopZatrati::AddItogo(const QString &nameRu, const QString &nameUa)
 bool TCollDopZatrati::CheckNewVersion()
 {
     bool result = false;
-    TDopZatrati *vat = GetItem(GetIndexByNameVar(dzVatVar));
+    TDopZatrati *vat = MigratedLine(*this, QStringLiteral("НДС"));
     auto vatLacksExclus = [&] { return !vat->FFormula.contains(dzExclusVatVar); };
-    if (TDopZatrati *en6 = GetItem(GetIndexByNameVar(kEN6))) {
+    if (TDopZatrati *en6 = MigratedLine(*this, kEN6)) {
         result = !en6->FFormula.contains(dzExclusVatVar);
         if (result)
             en6->SetFormula(QStringLiteral(

@@ -61,15 +61,6 @@ std::unique_ptr<TNalog> makeNalog(const QString &name, uint8_t type, bool active
     return n;
 }
 
-// The line of a migration: under its stored (translated) name first, then
-// under the name as the rules give it; stored documents hold the former.
-TDopZatrati *migratedLine(TCollDopZatrati &list, const QString &name)
-{
-    if (TDopZatrati *d = list.GetItem(list.GetIndexByNameVar(TrDomain(DomainDz, name))))
-        return d;
-    return list.GetItem(list.GetIndexByNameVar(name));
-}
-
 // The variant of the name's type in the target.
 TNalog *variantByName(TCollNalog *target, const QString &name)
 {
@@ -298,7 +289,7 @@ void TCollNalog::AppendCollNalogs(TCollNalog *target, const TCollNalog *master)
 void TCollNalog::ChangeNDS(TCollNalog *target)
 {
     if (TNalog *n = variantByName(target, QStringLiteral("НДС 20%")))
-        if (TDopZatrati *vat = migratedLine(n->CollDZ, QStringLiteral("НДС")))
+        if (TDopZatrati *vat = MigratedLine(n->CollDZ, QStringLiteral("НДС")))
             vat->SetFormula(QStringLiteral("НДС = (ВСЕГО - НЕОБЛАГНДС) * 0.2"));
 }
 
@@ -307,9 +298,9 @@ void TCollNalog::ChangeEN6(TCollNalog *target)
     TNalog *n = variantByName(target, QStringLiteral("Единый налог 6%"));
     if (!n)
         return;
-    if (TDopZatrati *vat = migratedLine(n->CollDZ, QStringLiteral("НДС")))
+    if (TDopZatrati *vat = MigratedLine(n->CollDZ, QStringLiteral("НДС")))
         vat->SetFormula(QStringLiteral("НДС = (ВСЕГО - НЕОБЛАГНДС) / (1.0-1.0/6.0-0.06) / 6;"));
-    if (TDopZatrati *en6 = migratedLine(n->CollDZ, QStringLiteral("ЕН6")))
+    if (TDopZatrati *en6 = MigratedLine(n->CollDZ, QStringLiteral("ЕН6")))
         en6->SetFormula(
             QStringLiteral("ЕН6 = (ВСЕГО - НЕОБЛАГНДС) * 0.06 / (1.0-1.0/6.0-0.06) + (НЕОБЛАГНДС / (1 - 0.06) * 0.06);"));
 }
@@ -317,7 +308,7 @@ void TCollNalog::ChangeEN6(TCollNalog *target)
 void TCollNalog::ChangeEN2_2022(TCollNalog *target)
 {
     if (TNalog *n = variantByName(target, QStringLiteral("Единый налог 2%")))
-        if (TDopZatrati *total = migratedLine(n->CollDZ, QStringLiteral("ВСЕГОЕН2")))
+        if (TDopZatrati *total = MigratedLine(n->CollDZ, QStringLiteral("ВСЕГОЕН2")))
             total->SetFormula(QStringLiteral("ВСЕГОЕН2 = ВСЕГО + ЕН2;\nВСЕГО =ВСЕГОЕН2;"));
 }
 

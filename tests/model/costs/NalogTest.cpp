@@ -246,6 +246,8 @@ TEST_F(NalogTest, LineMigrations)
         {{"VAT=VAT = ВСЕГО * 0.2"}, true, {"VAT = (TOTAL_ESTIMATE - EXCLUS_VAT) * 0.2"}},
         {{"VAT=VAT = (ВСЕГО - НЕОБЛАГНДС) * 0.2"}, false, {"VAT = (TOTAL_ESTIMATE - EXCLUS_VAT) * 0.2"}},
         {{"A=A = 1"}, false, {"A = 1"}},
+        // a line of an older document, still under the old name
+        {{"НДС=НДС = ВСЕГО * 0.2"}, true, {"VAT = (TOTAL_ESTIMATE - EXCLUS_VAT) * 0.2"}},
     };
     for (const Case &c : cases) {
         TCollDopZatrati list;
