@@ -102,10 +102,13 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
         EXPECT_FALSE(dbn.DiscrZP[1].isEmpty());
         EXPECT_EQ(dbn.NaborStru.Count(), 3);
         EXPECT_GT(dbn.PayPF.Count(), 0) << i;
-        // The stored version re-initialises a table of contributions.
-        TCollPayPF again;
-        again.Init(dbn.ver);
-        EXPECT_GT(again.Count(), 0) << "set " << i << " version " << dbn.ver;
+        // The stored version re-initialises the set's own table of contributions.
+        for (const TNorms *set : {&dbn, &dstu}) {
+            TCollPayPF again;
+            again.Init(set->ver);
+            EXPECT_GT(again.Count(), 0) << "set " << i << " version " << set->ver;
+            EXPECT_TRUE(again.IsEqul(set->PayPF)) << "set " << i << " version " << set->ver;
+        }
         EXPECT_DOUBLE_EQ(dbn.ZPKoef(), 1.0);
     }
     const TNorms &first = *CollNORMS->GetItem(0);
@@ -129,9 +132,9 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
 
 TEST_F(NormsTest, ContributionsAndStructureOfEachYear)
 {
-    // 2017 keeps version 10 but loads the contributions of version 11.
+    // 2017 stores the version whose contributions it loads.
     const TNorms &y2017 = *CollNORMSDSTU->GetItem(8);
-    EXPECT_EQ(y2017.ver, 10);
+    EXPECT_EQ(y2017.ver, 11);
     TCollPayPF v11;
     v11.Init(11);
     EXPECT_TRUE(y2017.PayPF.IsEqul(v11));
