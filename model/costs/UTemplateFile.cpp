@@ -8,7 +8,7 @@
 
 QString TemplateFileName(const QString &chosen)
 {
-    return chosen.contains(TemplateExt, Qt::CaseInsensitive) ? chosen : chosen + TemplateExt;
+    return chosen.endsWith(TemplateExt, Qt::CaseInsensitive) ? chosen : chosen + TemplateExt;
 }
 
 void SaveTemplateFile(const QString &fileName, uint16_t mask, const QString &title, const QByteArray &body)

@@ -32,6 +32,8 @@ TEST(TemplateFile, Names)
     EXPECT_EQ(TemplateFileName(QStringLiteral("/t/koef")), QStringLiteral("/t/koef.tmpl"));
     EXPECT_EQ(TemplateFileName(QStringLiteral("/t/koef.tmpl")), QStringLiteral("/t/koef.tmpl"));
     EXPECT_EQ(TemplateFileName(QStringLiteral("/t/koef.TMPL")), QStringLiteral("/t/koef.TMPL"));
+    EXPECT_EQ(TemplateFileName(QStringLiteral("/t/koef.tmpl.bak")), QStringLiteral("/t/koef.tmpl.bak.tmpl"));
+    EXPECT_EQ(TemplateFileName(QStringLiteral("/t.tmpl/koef")), QStringLiteral("/t.tmpl/koef.tmpl"));
     EXPECT_EQ(KoeffUsersFileName, QStringLiteral("KoeffUsers.tmpl"));
 }
 
