@@ -412,6 +412,12 @@ int TCollKoefficent::Add(std::unique_ptr<TKoefficent> item)
     return InsertAt(index, std::move(item));
 }
 
+int TCollKoefficent::AddInListOrder(std::unique_ptr<TKoefficent> item)
+{
+    const int lastIndex = item->Level == 2000 ? GetIndexLastByLevel(2000) : -1;
+    return lastIndex >= 0 ? InsertAt(lastIndex + 1, std::move(item)) : Add(std::move(item));
+}
+
 int TCollKoefficent::AddFirst(std::unique_ptr<TKoefficent> item) { return InsertAt(0, std::move(item)); }
 
 int TCollKoefficent::InsertAfter(std::unique_ptr<TKoefficent> item, const TKoefficent *existing)
@@ -478,7 +484,7 @@ void TCollKoefficent::AssignCopy(const TCollKoefficent &source, uint8_t copyType
     vzColl = vz;
     Sbornik = sbornik;
     for (auto &c : copies)
-        Add(std::move(c));
+        AddInListOrder(std::move(c));
 }
 
 void TCollKoefficent::ChangeIndexKoefs(const TCollKoefficent &source)
@@ -494,7 +500,7 @@ void TCollKoefficent::ChangeIndexKoefs(const TCollKoefficent &source)
         if (FItem[static_cast<size_t>(i)]->Level == 2000)
             Delete(i);
     for (auto &c : copies)
-        Add(std::move(c));
+        AddInListOrder(std::move(c));
 }
 
 void TCollKoefficent::GetKoefBlock(TCollKoefficent &target) const
@@ -502,8 +508,11 @@ void TCollKoefficent::GetKoefBlock(TCollKoefficent &target) const
     if (&target == this)
         return;
     for (const auto &k : FItem)
-        if (k->TypeKoef == 0)
-            target.AddCopy(*k);
+        if (k->TypeKoef == 0) {
+            auto c = std::make_unique<TKoefficent>();
+            c->AssignKoef(*k);
+            target.AddInListOrder(std::move(c));
+        }
 }
 
 std::unique_ptr<TCollKoefficent> TCollKoefficent::GetKoefBlock() const
@@ -580,10 +589,6 @@ void TCollKoefficent::LoadFromStream(TStream &stream)
         }
         // The stored order of the index group is kept: Add would put each
         // index coefficient in front of those read before it.
-        const int lastIndex = k->Level == 2000 ? GetIndexLastByLevel(2000) : -1;
-        if (lastIndex >= 0)
-            InsertAt(lastIndex + 1, std::move(k));
-        else
-            Add(std::move(k));
+        AddInListOrder(std::move(k));
     }
 }

@@ -584,6 +584,22 @@ TEST(CollKoefficent, Copies)
     src.Add(std::move(p));
     src.Add(MakeKoef("i1", 2000, vzIzisk));
 
+    // Copies keep the order of the index group, whatever its length.
+    {
+        TCollKoefficent many(QStringLiteral("К"));
+        many.AssignCopy(src, 0);
+        many.Add(MakeKoef("i0", 2000, vzIzisk)); // a new one goes in front
+        ASSERT_EQ(Codes(many), (QStringList{"k0", "p0", "i0", "i1"}));
+        TCollKoefficent copy(QStringLiteral("К"));
+        copy.AssignCopy(many, 0);
+        EXPECT_EQ(Codes(copy), (QStringList{"k0", "p0", "i0", "i1"}));
+        TCollKoefficent est(QStringLiteral("К"));
+        est.Add(MakeKoef("own", 0));
+        est.ChangeIndexKoefs(many);
+        EXPECT_EQ(Codes(est), (QStringList{"own", "i0", "i1"}));
+        EXPECT_EQ(Codes(*many.GetKoefBlock()), (QStringList{"k0", "i0", "i1"}));
+    }
+
     TCollKoefficent dst(QStringLiteral("КД"));
     dst.IsPrintNomer = false;
     dst.Add(MakeKoef("old", 0));
