@@ -475,7 +475,6 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         backedUp = true;
         if (countsAsArchive)
             ArchiveOutcome = ocDone;
-        RotateArchives(FArchiveFolder, FRow.FileName, FRow.DmnType, FSettings.CopiesToKeep, FArchiveFile);
         Probe(TRepackStep::BackedUp, archive);
 
         restored = besideName();
@@ -503,6 +502,8 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         QString detail;
         if (!CheckRestored(copy, restored, detail))
             Fail(TextCheckFailed + detail);
+        // Older copies go only once the new one has been restored and checked.
+        RotateArchives(FArchiveFolder, FRow.FileName, FRow.DmnType, FSettings.CopiesToKeep, FArchiveFile);
         if (!CopyFileAccess(path, restored, &detail))
             Fail(TextMoveFailed + archive + QLatin1Char('\n') + detail);
         if (!SwapFiles(path, restored, besideName(), &formerAt, &detail))
