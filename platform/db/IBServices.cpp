@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace IBInternal;
 
 namespace {
@@ -22,6 +27,35 @@ QString DecodeLine(const QByteArray &raw)
 }
 
 QByteArray FileName(const QString &path) { return QFile::encodeName(path); }
+
+// The embedded engine's restore asks for the next volume of a backup that
+// ends too early on the controlling terminal, or without one on the standard
+// input, and waits there for an answer: a repack of a damaged archive by a
+// program started from a terminal would hang. None of our programs reads
+// either, so before its first local restore the process gives its terminal
+// up and reads its standard input from /dev/null; such a restore then fails
+// at once. Ctrl+C still reaches the process through its process group, and
+// its output still goes to the terminal. A session leader keeps its
+// terminal: giving it up would hang up its whole foreground group (programs
+// started by a shell are not session leaders).
+void DetachFromTerminal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::getsid(0) != ::getpid()) {
+            const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (tty >= 0) {
+                ::ioctl(tty, TIOCNOTTY);
+                ::close(tty);
+            }
+        }
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null > STDIN_FILENO) {
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
+    });
+}
 
 } // namespace
 
@@ -142,6 +176,8 @@ QStringList TIBServices::Backup(const QString &databaseFile, const QString &back
 QStringList TIBServices::Restore(const QString &backupFile, const QString &databaseFile, bool replace, bool verbose,
                                  const TIBServiceOutput &output)
 {
+    if (FServer.isEmpty())
+        DetachFromTerminal();
     const QByteArray spb = BuildStart(isc_action_svc_restore, [&](TStartBlock &b) {
         b.Text(isc_spb_bkp_file, FileName(backupFile));
         b.Text(isc_spb_dbname, FileName(databaseFile));

@@ -3,8 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -68,4 +77,72 @@ TEST(IBServices, FailuresCarryFirebirdsText)
     } catch (const EIBError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("none.fdb"))) << e.Message().toStdString();
     }
+}
+
+// The engine's restore asks for the next volume of a backup that ends too
+// early and waits for the answer; a restore must fail at once instead, even
+// in a program started from a terminal.
+TEST(IBServices, CutShortBackupFailsAtOnceUnderATerminal)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src.fdb"));
+    const QString archive = dir.filePath(QStringLiteral("src.fbk"));
+    MakeSmallDatabase(source);
+    TIBServices(QString(), DefaultIBAccount()).Backup(source, archive, false);
+    QFile cut(archive);
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QByteArray exe = QFile::encodeName(QFileInfo(self).absolutePath() + QStringLiteral("/db_restore_helper"));
+    ASSERT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(exe)));
+    const QByteArray from = QFile::encodeName(archive);
+    const QByteArray to = QFile::encodeName(dir.filePath(QStringLiteral("restored.fdb")));
+
+    // A terminal that never answers.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QByteArray slaveName(::ptsname(master));
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+
+    // A session whose leader holds the terminal, and the helper in it, as a
+    // shell starts a program.
+    const pid_t leader = ::fork();
+    ASSERT_GE(leader, 0);
+    if (leader == 0) {
+        ::setsid();
+        const int slave = ::open(slaveName.constData(), O_RDWR);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        const pid_t helper = ::fork();
+        if (helper == 0) {
+            ::dup2(slave, 0);
+            ::dup2(slave, 1);
+            ::dup2(slave, 2);
+            ::execl(exe.constData(), exe.constData(), from.constData(), to.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(helper, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+    }
+
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        char buf[512];
+        while (::read(master, buf, sizeof buf) > 0) {
+        }
+        ended = ::waitpid(leader, &status, WNOHANG) == leader;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        ::kill(-leader, SIGKILL); // the leader's process group holds the helper too
+        ::waitpid(leader, &status, 0);
+    }
+    ::close(master);
+    ASSERT_TRUE(ended) << "the restore waited at the terminal";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LE(WEXITSTATUS(status), 1); // ended, whatever the engine made of the cut backup
 }
