@@ -339,7 +339,7 @@ TEST_F(ServiceModuleTest, ControlCommandsOnlyFromThisComputer)
     const QString id = GetNewId();
     const QByteArray iniBefore = TIniFile(Param()).ToText();
     const int port = svc->ListeningPorts()[0];
-    for (uint8_t cmd : {cmdPause, cmdForgetPort, cmdMaintenance}) {
+    for (uint8_t cmd : {cmdPause, cmdResume, cmdForgetPort, cmdMaintenance}) {
         TServiceReply r = Call(*svc, CallSig, cmd, id, {QString::number(port)}, Foreign);
         EXPECT_EQ(r.Status, stFailed) << int(cmd);
         EXPECT_EQ(r.Id, id) << int(cmd);
@@ -361,6 +361,11 @@ TEST_F(ServiceModuleTest, ControlCommandsOnlyFromThisComputer)
     ASSERT_EQ(Call(*svc, CallSig, cmdPause, id).Status, stPaused);
     EXPECT_EQ(Call(*svc, CallSig, cmdResume, id, {}, Foreign).Status, stFailed);
     EXPECT_EQ(Call(*svc, CallSig, cmdPause, id, {}, Foreign).Status, stFailed);
+    EXPECT_EQ(Call(*svc, CallSig, cmdWriteIni, id,
+                   {QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), QStringLiteral("x")}, Foreign)
+                  .Status,
+              stFailed);
+    EXPECT_EQ(TIniFile(Param()).ToText(), iniBefore);
     EXPECT_FALSE(svc->Serving());
     EXPECT_EQ(Call(*svc, CallSig, cmdResume, id).Status, cmdResume);
     EXPECT_TRUE(svc->Serving());
