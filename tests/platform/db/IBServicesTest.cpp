@@ -100,9 +100,8 @@ TEST(IBServices, CutShortBackupFailsAtOnceUnderATerminal)
 
     // A terminal that never answers.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
     const QByteArray slaveName(::ptsname(master));
     ::fcntl(master, F_SETFL, O_NONBLOCK);
 
