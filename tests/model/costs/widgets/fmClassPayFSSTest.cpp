@@ -9,11 +9,8 @@ namespace {
 
 class PayFSSFormTest : public ::testing::Test {
 protected:
-    PayFSSFormTest() : FLanguage(CurrentLanguage()) { UseLanguage(QStringLiteral("ru")); }
-    ~PayFSSFormTest() override { UseLanguage(FLanguage); }
-
     ScopedRegionalSettings FSettings{QChar(','), QChar(' ')};
-    QString FLanguage;
+    ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
 } // namespace

@@ -15,9 +15,8 @@ using Form = TfmClassStructSmtCost;
 // change as the contract-price window does.
 class StructFormTest : public ::testing::Test {
 protected:
-    StructFormTest() : FLanguage(CurrentLanguage())
+    StructFormTest()
     {
-        UseLanguage(QStringLiteral("ru"));
         Set.Init(7, 1);
         Set.Calc(1, 0.22, 1.2);
         Editor = std::make_unique<Form>(nullptr, [this] {
@@ -29,7 +28,6 @@ protected:
         Editor->show();
         Set.LoadWindow(*Editor, vzProj, 0);
     }
-    ~StructFormTest() override { UseLanguage(FLanguage); }
 
     TCollStructSmtCost &Table() { return *Set.ItemVidZatrat(vzProj); }
     QTreeWidget *Tree() { return Editor->Tree(); }
@@ -53,7 +51,7 @@ protected:
     QAction *Action(const char *name) { return FindByName<QAction>(Editor.get(), QString::fromLatin1(name)); }
 
     ScopedRegionalSettings FSettings{QChar(','), QChar(' ')};
-    QString FLanguage;
+    ScopedLanguage FLanguage{QStringLiteral("ru")};
     TNaborCollStructSmtCost Set;
     std::unique_ptr<Form> Editor;
     int Recalcs = 0;
@@ -295,8 +293,7 @@ TEST_F(StructFormTest, RowDialogRefusesAGroupThatWouldHeadItself)
 
 TEST(StructFormDbnTest, DbnLayout)
 {
-    const QString language = CurrentLanguage();
-    UseLanguage(QStringLiteral("ru"));
+    ScopedLanguage language(QStringLiteral("ru"));
     TNaborCollStructSmtCost set;
     set.Init(3, 0);
     Form form(nullptr, {});
@@ -312,13 +309,11 @@ TEST(StructFormDbnTest, DbnLayout)
     EXPECT_EQ(tree->topLevelItem(2)->childCount(), 3);
     // Header rows can be neither edited nor deleted.
     EXPECT_FALSE(form.dxStructEditing(tree->topLevelItem(0), Form::dxStruct_Proekt));
-    UseLanguage(language);
 }
 
 TEST(StructFormDbnTest, UkrainianInterface)
 {
-    const QString language = CurrentLanguage();
-    UseLanguage(QStringLiteral("uk"));
+    ScopedLanguage language(QStringLiteral("uk"));
     TNaborCollStructSmtCost set;
     set.Init(3, 0);
     Form form(nullptr, {});
@@ -327,5 +322,4 @@ TEST(StructFormDbnTest, UkrainianInterface)
     EXPECT_EQ(form.Tree()->topLevelItem(0)->text(Form::dxStruct_Name), QStringLiteral("Всього собівартість"));
     EXPECT_EQ(form.Footer()->topLevelItem(0)->text(Form::dxStruct_Name), QStringLiteral("Всього"));
     EXPECT_EQ(FindByName<QAction>(&form, QStringLiteral("miDel"))->text(), QStringLiteral("Видалити"));
-    UseLanguage(language);
 }

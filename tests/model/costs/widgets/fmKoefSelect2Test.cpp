@@ -8,12 +8,10 @@ namespace {
 
 class RowDialogTest : public ::testing::Test {
 protected:
-    RowDialogTest() : FLanguage(CurrentLanguage())
+    RowDialogTest()
     {
-        UseLanguage(QStringLiteral("ru"));
         Set.Init(7, 1);
     }
-    ~RowDialogTest() override { UseLanguage(FLanguage); }
 
     TCollStructSmtCost &Table() { return *Set.Item(0); }
     int Index(const QString &numStr)
@@ -43,7 +41,7 @@ protected:
     static void Ok(QWidget *dialog) { FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click(); }
 
     ScopedRegionalSettings FSettings{QChar(','), QChar(' ')};
-    QString FLanguage;
+    ScopedLanguage FLanguage{QStringLiteral("ru")};
     TNaborCollStructSmtCost Set;
 };
 
