@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -173,19 +174,55 @@ QStringList TIBServices::Backup(const QString &databaseFile, const QString &back
     return Run(spb, output);
 }
 
+namespace {
+
+// The closing line of the engine's verbose restore. The engine reports a
+// restore that ran out of backup before its end as a success (only its own
+// console hears "Backup incomplete"), so a restore without this line failed.
+bool RestoreReachedItsEnd(const QStringList &lines)
+{
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->contains(QLatin1String("finishing, closing, and going home")))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QStringList TIBServices::Restore(const QString &backupFile, const QString &databaseFile, bool replace, bool verbose,
                                  const TIBServiceOutput &output)
 {
-    if (FServer.isEmpty())
+    const bool local = FServer.isEmpty();
+    if (local)
         DetachFromTerminal();
+    // Always verbose: the report is how the end of the backup is told.
     const QByteArray spb = BuildStart(isc_action_svc_restore, [&](TStartBlock &b) {
         b.Text(isc_spb_bkp_file, FileName(backupFile));
         b.Text(isc_spb_dbname, FileName(databaseFile));
         b.Int(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
-        if (verbose)
-            b.Tag(isc_spb_verbose);
+        b.Tag(isc_spb_verbose);
     });
-    return Run(spb, output);
+    const QStringList lines = Run(spb, verbose ? output : TIBServiceOutput());
+    if (local)
+        SettleRestoredFile(databaseFile);
+    if (!RestoreReachedItsEnd(lines))
+        throw EIBError(QStringLiteral("The backup %1 ends before its last record: the restore of %2 is incomplete")
+                           .arg(backupFile, databaseFile));
+    return verbose ? lines : QStringList();
+}
+
+// The engine winds the restored database down on a thread of its own after
+// the service has ended; a process that exits meanwhile crashes inside the
+// engine. Attaching waits for that work, and shows the file opens.
+void TIBServices::SettleRestoredFile(const QString &databaseFile)
+{
+    if (!QFileInfo::exists(databaseFile))
+        return;
+    TIBDatabase db;
+    db.SetDatabaseName(databaseFile);
+    db.SetAccount(FAccount);
+    db.Open();
+    db.Close();
 }
 
 QStringList TIBServices::Validate(const QString &databaseFile, const TIBServiceOutput &output)

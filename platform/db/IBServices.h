@@ -39,7 +39,9 @@ public:
     QStringList Backup(const QString &databaseFile, const QString &backupFile, bool verbose,
                        const TIBServiceOutput &output = {});
     // replace: overwrite an existing database file; otherwise a new file is
-    // required.
+    // required. A backup that ends before its last record fails the restore
+    // (the database file is left as far as it got). verbose: return and pass
+    // on the report lines.
     QStringList Restore(const QString &backupFile, const QString &databaseFile, bool replace, bool verbose,
                         const TIBServiceOutput &output = {});
     // Full validation of the file's structure (read-only; nothing repaired).
@@ -55,6 +57,7 @@ public:
 
 private:
     QStringList Run(const QByteArray &spb, const TIBServiceOutput &output);
+    void SettleRestoredFile(const QString &databaseFile);
 
     QString FServer;
     TIBAccount FAccount;

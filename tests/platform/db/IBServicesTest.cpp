@@ -62,7 +62,9 @@ TEST(IBServices, BackupRestoreValidate)
     }
     // Without the replace option an existing file is left alone.
     EXPECT_THROW(svc.Restore(archive, restored, false, false), EIBError);
-    EXPECT_NO_THROW(svc.Restore(archive, restored, true, false));
+    QStringList quiet;
+    EXPECT_TRUE(svc.Restore(archive, restored, true, false, [&](const QString &line) { quiet << line; }).isEmpty());
+    EXPECT_TRUE(quiet.isEmpty());
 
     EXPECT_NO_THROW(svc.Validate(restored));
 }
@@ -76,6 +78,29 @@ TEST(IBServices, FailuresCarryFirebirdsText)
         FAIL();
     } catch (const EIBError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("none.fdb"))) << e.Message().toStdString();
+    }
+}
+
+// The engine itself calls a restore that runs out of backup a success.
+TEST(IBServices, CutShortBackupFailsTheRestore)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src.fdb"));
+    const QString archive = dir.filePath(QStringLiteral("src.fbk"));
+    MakeSmallDatabase(source);
+    TIBServices svc(QString(), DefaultIBAccount());
+    svc.Backup(source, archive, false);
+    QFile cut(archive);
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+
+    for (const bool verbose : {false, true}) {
+        const QString restored = dir.filePath(QStringLiteral("restored%1.fdb").arg(verbose));
+        try {
+            svc.Restore(archive, restored, false, verbose);
+            FAIL() << "restored from a cut backup";
+        } catch (const EIBError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("incomplete"))) << e.Message().toStdString();
+        }
     }
 }
 
@@ -123,15 +148,18 @@ TEST(IBServices, CutShortBackupFailsAtOnceUnderATerminal)
         }
         int status = 0;
         ::waitpid(helper, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+        // A signal that ended the helper comes back as 128 + its number.
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
     int status = -1;
     bool ended = false;
+    QByteArray shown; // what the helper wrote to its terminal
     for (int i = 0; i < 600 && !ended; ++i) {
         char buf[512];
-        while (::read(master, buf, sizeof buf) > 0) {
-        }
+        ssize_t got = 0;
+        while ((got = ::read(master, buf, sizeof buf)) > 0)
+            shown.append(buf, got);
         ended = ::waitpid(leader, &status, WNOHANG) == leader;
         if (!ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -143,5 +171,5 @@ TEST(IBServices, CutShortBackupFailsAtOnceUnderATerminal)
     ::close(master);
     ASSERT_TRUE(ended) << "the restore waited at the terminal";
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_LE(WEXITSTATUS(status), 1); // ended, whatever the engine made of the cut backup
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the restore of a cut backup must fail\n" << shown.toStdString();
 }
