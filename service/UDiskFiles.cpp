@@ -39,8 +39,16 @@ bool SwapFiles(const QString &first, const QString &second, const QString &keep,
             *error = ErrnoText(code);
         return false;
     }
-    // No swap in one step here: a second name keeps the first file while the
-    // second takes its place; link refuses an existing name.
+    return ReplaceKeepingFormer(first, second, keep, formerFirst, error);
+}
+
+bool ReplaceKeepingFormer(const QString &first, const QString &second, const QString &keep, QString *formerFirst,
+                          QString *error)
+{
+    // A second name keeps the first file while the second takes its place;
+    // link refuses an existing name.
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
     const QByteArray k = QFile::encodeName(keep);
     if (::link(a.constData(), k.constData()) != 0) {
         if (error)

@@ -18,6 +18,9 @@ qint64 FreeDiskSpace(const QString &folder);
 // changed.
 bool SwapFiles(const QString &first, const QString &second, const QString &keep, QString *formerFirst,
                QString *error);
+// The way SwapFiles takes where names cannot be swapped in one step.
+bool ReplaceKeepingFormer(const QString &first, const QString &second, const QString &keep, QString *formerFirst,
+                          QString *error);
 
 // The mode and, where this process may, the owner and group of `from` given
 // to `to`. Returns false with the reason.
