@@ -194,11 +194,11 @@ bool TPropJSON::ValueDouble(const QString &name, double &value, double def)
     const TJsonValue *v = Find(*FProperties, name);
     if (!v)
         return false;
+    // Any other field is read from its text, so "true" or a list is no
+    // number; a null field keeps the default, as in ValueStr.
     if (v->is_number())
         value = v->get<double>();
-    else if (v->is_boolean())
-        value = v->get<bool>() ? 1 : 0;
-    else if (v->is_string())
+    else if (!v->is_null())
         value = ConvertFloatStr(valueText(*v, QString()));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "RegionalSettings.h"
 #include "StrUtilsQV.h"
+#include "Translation.h"
 #include "Win1251.h"
 
 #include <QLocale>
@@ -13,7 +14,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -421,9 +421,9 @@ QString FormatFloat(const QString &pattern, double value)
     const bool negative = value < 0;
     const Section &applies = negative ? pp.neg : pp.pos;
     if (std::fabs(value) >= kLimit) {
-        // Integer parts past 18 digits: general form, 15 significant digits.
-        QString g = QString::number(value, 'g', 15);
-        return g.replace(QChar('.'), rs.DecimalSeparator);
+        // Integer parts past 18 digits: the program's general form, 15
+        // significant digits.
+        return FloatToStr(value);
     }
     const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
     if (q == 0 && pp.hasZero)
@@ -529,18 +529,6 @@ bool Str_is_int(const QString &text, int &value)
 // Identifiers, languages, dates and amounts in words.
 
 namespace {
-
-std::mutex &langInterfaceMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-QString &langInterface()
-{
-    static QString code = QStringLiteral("uk");
-    return code;
-}
 
 // Month names by language (0 Russian, 1 Ukrainian), then month - 1.
 const QString MonthGenitive[2][12] = {
@@ -737,17 +725,11 @@ QString GetNewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-void SetLangInterface(const QString &code)
-{
-    std::lock_guard lock(langInterfaceMutex());
-    langInterface() = code;
-}
+// One interface language for the whole program: the translation layer's, so
+// that texts looked up there and texts picked by language code always agree.
+void SetLangInterface(const QString &code) { UseLanguage(code); }
 
-QString GetLangInterface()
-{
-    std::lock_guard lock(langInterfaceMutex());
-    return langInterface();
-}
+QString GetLangInterface() { return CurrentLanguage(); }
 
 int GetLanguageCodeForLangInterface()
 {

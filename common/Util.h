@@ -82,8 +82,8 @@ inline int GetAlterLang(int lang) { return lang == 1 ? 0 : 1; }
 // of 8-4-4-4-12 joined by "-", without braces.
 QString GetNewId();
 
-// The language of the user interface ("uk", "ru", ...), as the translation
-// layer reports it when the language is chosen or switched; "uk" until then.
+// The language of the user interface ("uk", "ru", ...): the translation
+// layer's current language, which SetLangInterface switches; "uk" at start.
 void SetLangInterface(const QString &code);
 QString GetLangInterface();
 // 1 when the interface language is "uk", else 0.

@@ -32,7 +32,11 @@ uint64_t TCron::ParseField(const QString &field)
         bool stepped = false;
         if (plus >= 0) {
             range = item.left(plus);
-            if (!Number(item.mid(plus + 1), step))
+            // A missing or zero step is a step of 1.
+            const QString stepText = item.mid(plus + 1);
+            if (stepText.isEmpty())
+                step = 1;
+            else if (!Number(stepText, step))
                 continue;
             if (step == 0)
                 step = 1;

@@ -477,7 +477,9 @@ void Dopzat_NeoblagNDS_Add(TCollDopZatrati &list, const QString &nameRu = QStrin
                            const QString &nameUa = QString());
 void Dopzat_NeoblagNDS_Del(TCollDopZatrati &list);
 
-// The whole variable name is one of the blank-separated names of the text.
+// The whole variable name is one of the blank-separated names of the text. A
+// part of a name does not count: a user's line "В" or "ЕН" is no tax line,
+// and assigning taxes must not drop it.
 bool IsNalogVarName(const QString &varName, const QString &nalogNames);
 
 // The line a migration rewrites: under its stored (translated) name first,

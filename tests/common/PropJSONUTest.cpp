@@ -136,7 +136,7 @@ TEST(PropJSON, ValueStr)
 TEST(PropJSON, ValueIntAndValueDouble)
 {
     TMemoryStream s(Stream({{1, QByteArray(R"({"12a":"12a","42":" 42 ","int":7,"whole":3.0,"half":3.5,"big":1e12,)"
-                                            R"("null":null,"comma":"12,5","dot":"1.25","word":"abc"})")}}));
+                                            R"("null":null,"comma":"12,5","dot":"1.25","word":"abc","yes":true})")}}));
     TPropJSON bag;
     bag.LoadFromStream(s);
 
@@ -159,14 +159,15 @@ TEST(PropJSON, ValueIntAndValueDouble)
         double Value;
     };
     const DoubleCase doubles[] = {{"comma", true, 12.5}, {"dot", true, 1.25}, {"half", true, 3.5},
-                                  {"int", true, 7},      {"missing", false, -2}};
+                                  {"int", true, 7},      {"null", true, -2},  {"missing", false, -2}};
     for (const DoubleCase &c : doubles) {
         double v = 0;
         EXPECT_EQ(bag.ValueDouble(QString::fromUtf8(c.Name), v, -2), c.Found) << c.Name;
         EXPECT_EQ(v, c.Value) << c.Name;
     }
     double v = 0;
-    EXPECT_THROW(bag.ValueDouble(QStringLiteral("word"), v, 0), EInvalid);
+    for (const char *name : {"word", "yes"})
+        EXPECT_THROW(bag.ValueDouble(QString::fromUtf8(name), v, 0), EInvalid) << name;
 }
 
 TEST(PropJSON, FieldsAndChildren)

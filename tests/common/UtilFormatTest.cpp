@@ -79,7 +79,8 @@ TEST(FormatFlt, CommasBecomePoints)
 TEST(FormatFloat, HugeValuesUseTheGeneralForm)
 {
     ScopedRegionalSettings pin(QChar(','), QChar(' '));
-    EXPECT_EQ(FormatFloat(fmtMillonCent, 1.5e20), QStringLiteral("1,5e+20"));
+    EXPECT_EQ(FormatFloat(fmtMillonCent, 1.5e20), QStringLiteral("1,5E20"));
+    EXPECT_EQ(FormatFloat(fmtMillonCent, -1.23456789012345678e19), QStringLiteral("-1,23456789012346E19"));
 }
 
 TEST(FloatToStr, GeneralNumberForm)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Translation.h"
 #include "Util.h"
 #include "Win1251.h"
 
@@ -8,20 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace {
-
-// Restores the interface language after a test changes it.
-class ScopedLangInterface {
-public:
-    explicit ScopedLangInterface(const QString &code) : FSaved(GetLangInterface()) { SetLangInterface(code); }
-    ~ScopedLangInterface() { SetLangInterface(FSaved); }
-
-private:
-    QString FSaved;
-};
-
-} // namespace
 
 TEST(Language, PickAndAlter)
 {
@@ -33,10 +20,14 @@ TEST(Language, PickAndAlter)
     EXPECT_EQ(GetAlterLang(1), 0);
     EXPECT_EQ(GetAlterLang(2), 1);
 
-    ScopedLangInterface lang(QStringLiteral("ru"));
+    // One language for looked-up texts and texts picked by code, whichever
+    // side switches it.
+    ScopedLanguage lang(QStringLiteral("ru"));
     EXPECT_EQ(GetLanguageCodeForLangInterface(), 0);
+    EXPECT_EQ(GetLangInterface(), QStringLiteral("ru"));
     SetLangInterface(QStringLiteral("uk"));
     EXPECT_EQ(GetLanguageCodeForLangInterface(), 1);
+    EXPECT_EQ(CurrentLanguage(), QStringLiteral("uk"));
 }
 
 TEST(Identifier, FormAndUniqueness)
@@ -213,7 +204,7 @@ TEST(ValidateFileNameString, RotatesEachByteByItsPosition)
     };
     const QString ru = QStringLiteral("Ошибка автосохранения проекта!");
     const QString ua = QStringLiteral("Помилка автозбереження проєкту!");
-    ScopedLangInterface lang(QStringLiteral("uk"));
+    ScopedLanguage lang(QStringLiteral("uk"));
     EXPECT_EQ(ValidateFileNameString(scramble(ru), scramble(ua)), ua);
     EXPECT_EQ(ValidateFileNameString(scramble(ru)), ru);
     SetLangInterface(QStringLiteral("ru"));

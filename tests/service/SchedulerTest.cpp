@@ -56,6 +56,8 @@ TEST(CronTest, ParseTable)
         {"0 10-40+10 8", TCron::cfMinute, {10, 20, 30, 40}},
         {"0 5-8", TCron::cfMinute, {5, 6, 7, 8}},
         {"0 0-59+0", TCron::cfMinute, Range(0, 59)},
+        {"0 55+", TCron::cfMinute, Range(55, 59)},
+        {"0 3-5+", TCron::cfMinute, {3, 4, 5}},
         {"*/5", TCron::cfSecond, All},
         {"1*", TCron::cfSecond, All},
         {"0 0 25", TCron::cfHour, {25}},
