@@ -306,6 +306,10 @@ void UpgradeUsersDatabase(TIBDatabase &ibNb, const QString &dataRoot, QStringLis
         exec(QStringLiteral("ALTER TABLE DOMENF ALTER  SERVERIP TYPE VARCHAR(128)"));
     if (FieldLength(q, QStringLiteral("GROUPS"), QStringLiteral("NAMEV")) < 65)
         exec(QStringLiteral("ALTER TABLE GROUPS ALTER  NAMEV TYPE VARCHAR(300)"));
+    // Login names are as long as group names in a current database; the
+    // older generation added the column with the 64 characters of TNAME.
+    if (FieldLength(q, QStringLiteral("USERS"), QStringLiteral("NAMEV")) < 65)
+        exec(QStringLiteral("ALTER TABLE USERS ALTER  NAMEV TYPE VARCHAR(300)"));
     // 10-14
     if (!FieldExists(q, QStringLiteral("DOMENF"), QStringLiteral("FSCHED"))) {
         exec(QStringLiteral("ALTER TABLE DOMENF ADD FSCHED CHAR(1) CHARACTER SET NONE DEFAULT \"A\""));

@@ -124,8 +124,8 @@ const TTextPair L13 = {u"Информация на официальном сай
 const TTextPair L14 = {u"Кодекс законов о труде Украины; Закон Украины №2136 \"Об организации трудових отношений в условиях военного положения\"",
     u"Кодекс законів про працю України; Закон України №2136 \"Про організацію трудових відносин в умовах воєнного стану\""};
 
-// The sets in list order. The 2013 set loads the cost structure of version
-// 7 (the ДСТУ tables) but keeps the contributions of the single social
+// The sets in list order. The 2013 set loads the cost structure of
+// normative version 7 but keeps the contributions of the single social
 // contribution (version 6): version 7 is the pension-fund scheme of the 2010
 // budget law, which no longer applied in 2013. The sets from 2023 on keep
 // the contributions of version 13: no later version has a table of its own,

@@ -88,6 +88,7 @@ TEST_F(UsersDatabaseTest, FreshDatabaseGetsTheCurrentStructureAndBuiltInRows)
     TIBSQL q(Db);
     EXPECT_EQ(IBFieldLength(q, QStringLiteral("DOMENF"), QStringLiteral("SERVERIP")), 128);
     EXPECT_EQ(IBFieldLength(q, QStringLiteral("GROUPS"), QStringLiteral("NAMEV")), 300);
+    EXPECT_EQ(IBFieldLength(q, QStringLiteral("USERS"), QStringLiteral("NAMEV")), 300);
     for (const char *f : {"ID_ROLE", "ADMINF", "NAMEFIRST"})
         EXPECT_TRUE(IBFieldExists(q, QStringLiteral("USERS"), QString::fromLatin1(f))) << f;
     EXPECT_TRUE(IBTableExists(q, QStringLiteral("T_USERS_ROLES")));
