@@ -364,6 +364,7 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
     int depth = 0;        // +10 per open bracket
     bool operand = false; // the last token was a number, a name or ")"
     bool lastOper = false;
+    bool lastOpen = false; // the last token was an opening bracket
 
     auto fail = [&](int code, const QString &msg) {
         error = msg;
@@ -384,6 +385,7 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
         if (out)
             out->FTokens.append({tlBreak, false, c, 0, 0, 0, 0.0, nullptr});
         lastOper = false;
+        lastOpen = c == u'(' || c == u'[';
     };
 
     int i = 0;
@@ -477,12 +479,15 @@ int ScanExpression(const QString &text, const Parametr *table, bool flCheckParam
         }
         operand = true;
         lastOper = false;
+        lastOpen = false;
         i = end;
     }
 
     if (depth != 0)
         return fail(0, Tr(kNoBracket) + QStringLiteral(" \" ") + QChar(depth > 0 ? ')' : '(') + QStringLiteral(" \""));
-    if (lastOper)
+    // An expression that ends after an opening bracket (its brackets
+    // balanced by a closing one too many before) has no last operand either.
+    if (lastOper || lastOpen)
         return fail(3, Tr(kNoOperand));
     return 0;
 }

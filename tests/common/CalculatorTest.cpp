@@ -115,6 +115,8 @@ TEST(Calculator, TokeniserErrors)
         {"(A+1", 0, missing(")")},
         {"A+1)", 0, missing("(")},
         {"(A+", 0, missing(")")},
+        {"A)+(", 3, kOperand},
+        {"A]*[[", 0, missing(")")},
     };
     for (const ErrorCase &c : cases) {
         const QString text = QString::fromUtf8(c.text);
