@@ -29,6 +29,18 @@ void MakeSmallDatabase(const QString &path)
     db.Close();
 }
 
+// A backup of a small database in the folder, cut to half its length; empty
+// when it cannot be made.
+QString CutShortBackup(const QTemporaryDir &dir)
+{
+    const QString source = dir.filePath(QStringLiteral("src.fdb"));
+    const QString archive = dir.filePath(QStringLiteral("src.fbk"));
+    MakeSmallDatabase(source);
+    TIBServices(QString(), DefaultIBAccount()).Backup(source, archive, false);
+    QFile cut(archive);
+    return cut.resize(cut.size() / 2) ? archive : QString();
+}
+
 } // namespace
 
 TEST(IBServices, BackupRestoreValidate)
@@ -85,14 +97,9 @@ TEST(IBServices, FailuresCarryFirebirdsText)
 TEST(IBServices, CutShortBackupFailsTheRestore)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("src.fdb"));
-    const QString archive = dir.filePath(QStringLiteral("src.fbk"));
-    MakeSmallDatabase(source);
+    const QString archive = CutShortBackup(dir);
+    ASSERT_FALSE(archive.isEmpty());
     TIBServices svc(QString(), DefaultIBAccount());
-    svc.Backup(source, archive, false);
-    QFile cut(archive);
-    ASSERT_TRUE(cut.resize(cut.size() / 2));
-
     for (const bool verbose : {false, true}) {
         const QString restored = dir.filePath(QStringLiteral("restored%1.fdb").arg(verbose));
         try {
@@ -110,12 +117,8 @@ TEST(IBServices, CutShortBackupFailsTheRestore)
 TEST(IBServices, CutShortBackupFailsAtOnceUnderATerminal)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("src.fdb"));
-    const QString archive = dir.filePath(QStringLiteral("src.fbk"));
-    MakeSmallDatabase(source);
-    TIBServices(QString(), DefaultIBAccount()).Backup(source, archive, false);
-    QFile cut(archive);
-    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    const QString archive = CutShortBackup(dir);
+    ASSERT_FALSE(archive.isEmpty());
 
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     const QByteArray exe = QFile::encodeName(QFileInfo(self).absolutePath() + QStringLiteral("/db_restore_helper"));
