@@ -171,6 +171,34 @@ QStringList TIBServices::Backup(const QString &databaseFile, const QString &back
         if (verbose)
             b.Tag(isc_spb_verbose);
     });
+    return RunOn(databaseFile, spb, output);
+}
+
+// The engine winds a database that a service used down on a thread of its
+// own after the service has ended; a process that exits meanwhile crashes
+// inside the engine. Attaching to the file waits for that work; whether the
+// attachment succeeds does not matter here.
+void TIBServices::Settle(const QString &databaseFile) noexcept
+{
+    if (!FServer.isEmpty() || !QFileInfo::exists(databaseFile))
+        return;
+    try {
+        TIBDatabase db;
+        db.SetDatabaseName(databaseFile);
+        db.SetAccount(FAccount);
+        db.Open();
+        db.Close();
+    } catch (const std::exception &) {
+    }
+}
+
+QStringList TIBServices::RunOn(const QString &databaseFile, const QByteArray &spb, const TIBServiceOutput &output)
+{
+    struct TSettle {
+        TIBServices &Services;
+        const QString &File;
+        ~TSettle() { Services.Settle(File); }
+    } settle{*this, databaseFile};
     return Run(spb, output);
 }
 
@@ -192,8 +220,7 @@ bool RestoreReachedItsEnd(const QStringList &lines)
 QStringList TIBServices::Restore(const QString &backupFile, const QString &databaseFile, bool replace, bool verbose,
                                  const TIBServiceOutput &output)
 {
-    const bool local = FServer.isEmpty();
-    if (local)
+    if (FServer.isEmpty())
         DetachFromTerminal();
     // Always verbose: the report is how the end of the backup is told.
     const QByteArray spb = BuildStart(isc_action_svc_restore, [&](TStartBlock &b) {
@@ -202,27 +229,11 @@ QStringList TIBServices::Restore(const QString &backupFile, const QString &datab
         b.Int(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
         b.Tag(isc_spb_verbose);
     });
-    const QStringList lines = Run(spb, verbose ? output : TIBServiceOutput());
-    if (local)
-        SettleRestoredFile(databaseFile);
+    const QStringList lines = RunOn(databaseFile, spb, verbose ? output : TIBServiceOutput());
     if (!RestoreReachedItsEnd(lines))
         throw EIBError(QStringLiteral("The backup %1 ends before its last record: the restore of %2 is incomplete")
                            .arg(backupFile, databaseFile));
     return verbose ? lines : QStringList();
-}
-
-// The engine winds the restored database down on a thread of its own after
-// the service has ended; a process that exits meanwhile crashes inside the
-// engine. Attaching waits for that work, and shows the file opens.
-void TIBServices::SettleRestoredFile(const QString &databaseFile)
-{
-    if (!QFileInfo::exists(databaseFile))
-        return;
-    TIBDatabase db;
-    db.SetDatabaseName(databaseFile);
-    db.SetAccount(FAccount);
-    db.Open();
-    db.Close();
 }
 
 QStringList TIBServices::Validate(const QString &databaseFile, const TIBServiceOutput &output)
@@ -231,7 +242,7 @@ QStringList TIBServices::Validate(const QString &databaseFile, const TIBServiceO
         b.Text(isc_spb_dbname, FileName(databaseFile));
         b.Int(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
     });
-    return Run(spb, output);
+    return RunOn(databaseFile, spb, output);
 }
 
 void TIBServices::Shutdown(const QString &databaseFile, int waitSeconds)

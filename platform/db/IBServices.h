@@ -57,7 +57,9 @@ public:
 
 private:
     QStringList Run(const QByteArray &spb, const TIBServiceOutput &output);
-    void SettleRestoredFile(const QString &databaseFile);
+    // Run on a database file of this machine, then Settle on it.
+    QStringList RunOn(const QString &databaseFile, const QByteArray &spb, const TIBServiceOutput &output);
+    void Settle(const QString &databaseFile) noexcept;
 
     QString FServer;
     TIBAccount FAccount;
