@@ -376,10 +376,9 @@ bool TClassBaseServiced::ArchiveCopy()
 bool TClassBaseServiced::Repack(bool countsAsArchive)
 {
     // Another server's database: its archive copy is taken on line, and the
-    // repack itself refused below.
+    // repack itself refused below, whether or not the copy was made.
     if (!FLocal && !FBusy && countsAsArchive) {
-        if (!ArchiveCopy())
-            return false;
+        ArchiveCopy();
         countsAsArchive = false;
     }
     QString error;

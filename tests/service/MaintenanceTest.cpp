@@ -492,6 +492,21 @@ TEST_F(MaintenanceTest, NothingHappensWhileAUserIsAttached)
     EXPECT_EQ(Inode(path), inode);
 }
 
+// A database of another server gets its archive copy on line and no repack;
+// both outcomes are reported, also when that server cannot be reached.
+TEST_F(MaintenanceTest, RepackOfAnotherServersDatabaseIsRefused)
+{
+    TDomainRow row = Row(QStringLiteral("Чужа"), QStringLiteral("OTHERPC:D:\\BASE\\PROJ.GDB"));
+    row.ServerIP = QStringLiteral("127.0.0.1");
+    row.PortIP = QString::number(FreePort());
+    TClassBaseServiced serviced(Settings(), row, moRepack, Now);
+    serviced.Service();
+    EXPECT_EQ(serviced.ArchiveOutcome, ocFailed);
+    EXPECT_FALSE(serviced.Errors.Archive.isEmpty());
+    EXPECT_EQ(serviced.RepackOutcome, ocFailed);
+    EXPECT_EQ(serviced.Errors.Repack, QStringLiteral("Упаковка возможна только для баз данных на компьютере службы"));
+}
+
 // A failure at any step of a repack leaves the original file in place, on
 // line, with every row.
 TEST_F(MaintenanceTest, FailedRepackLeavesTheOriginalWorking)
