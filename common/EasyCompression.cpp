@@ -772,6 +772,7 @@ void TECLStream::SetSize(int64_t newSize)
     if (newSize > FSize) {
         // Zeros up to each block boundary, so each block is packed once.
         const int64_t saved = FPosition;
+        const int64_t extension = newSize - FSize;
         FPosition = FSize;
         while (FPosition < newSize) {
             const int64_t n = std::min(newSize - FPosition, bs - FPosition % bs);
@@ -779,7 +780,7 @@ void TECLStream::SetSize(int64_t newSize)
             if (Write(zeros.constData(), n) != n)
                 throw EECLError(QStringLiteral("TECLStream.SetSize - error extending file. NewSize = %1, extSize = %2")
                                     .arg(newSize)
-                                    .arg(n)
+                                    .arg(extension)
                                     .toStdString());
         }
         FPosition = saved;
