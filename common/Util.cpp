@@ -520,8 +520,9 @@ bool Str_is_int(const QString &text, int &value)
             return false;
     }
     // "$FFFFFFFF" reads as -1, as a 32-bit hexadecimal constant does.
-    const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(v));
-    value = neg ? -r : r;
+    // Negated in 32 bits, so that "-2147483648" is the smallest integer.
+    const uint32_t bits = static_cast<uint32_t>(v);
+    value = static_cast<int32_t>(neg ? 0u - bits : bits);
     return true;
 }
 
