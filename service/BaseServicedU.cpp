@@ -547,7 +547,9 @@ bool TClassBaseServiced::CheckRestored(const QString &original, const QString &r
         const auto after = TableRowCounts(restored, FSettings.Account);
         if (before == after)
             return true;
-        for (const auto &[table, rows] : before) {
+        for (const auto &entry : before) {
+            const QString &table = entry.first;
+            const qint64 rows = entry.second;
             const auto it = std::find_if(after.begin(), after.end(), [&](const auto &a) { return a.first == table; });
             if (it == after.end() || it->second != rows) {
                 error = QStringLiteral("%1: %2 / %3").arg(table).arg(rows).arg(it == after.end() ? -1 : it->second);
