@@ -784,6 +784,9 @@ bool TCalculator::ChangeFuncDeprRus(const QString &ScriptText, QString &text, co
         return false;
 
     // The classic statement: expression, one operator, count of decimals.
+    // Only a count of plain digits takes this form: a signed count ("A^-2")
+    // or a text with ";" goes the general way below, which keeps the sign and
+    // the rest of the text that the fixed steps would drop.
     qsizetype op = -1;
     int operators = 0;
     for (qsizetype i = 0; i < ScriptText.size(); ++i) {
