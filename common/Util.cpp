@@ -425,6 +425,8 @@ QString FormatFloat(const QString &pattern, double value)
         // significant digits.
         return FloatToStr(value);
     }
+    // Rounded the way RoundF rounds (on the ten-decimal text), so that a
+    // printed amount never differs from the amount RoundF keeps.
     const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
     if (q == 0 && pp.hasZero)
         return printSection(pp.zero, 0, rs);
