@@ -23,6 +23,9 @@
 #include "UClassRascAnalytic.h"
 #include "UClassStructSmtCost.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -86,6 +89,53 @@ std::function<std::unique_ptr<T>()> ContractPrice()
 
 } // namespace
 
+#ifdef STORED_FUZZ_SEEDS
+
+namespace {
+
+void WriteSeed(const QString &folder, int kind, const QByteArray &saved)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("seed-%1-%2").arg(kind).arg(qHash(saved))));
+    if (!f.open(QIODevice::WriteOnly))
+        std::exit(1);
+    f.write(QByteArray(1, char(kind)) + saved);
+}
+
+} // namespace
+
+// Writes the saved forms of the built-in objects as the seed corpus.
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    InitFoundation();
+    InitNalogsGlob();
+    TCollDopZatrati rasch;
+    DefaultRasch(rasch);
+    WriteSeed(folder, 0, Saved(rasch));
+    TCollDopZatrati method;
+    DefaultRaschMetod(method);
+    WriteSeed(folder, 0, Saved(method));
+    WriteSeed(folder, 3, Saved(NalogsGlobRef()));
+    TCollNorms norms;
+    norms.Init(1);
+    WriteSeed(folder, 4, Saved(norms));
+    TCollPayPF pay;
+    pay.Init(11);
+    WriteSeed(folder, 5, Saved(pay));
+    TNaborCollStructSmtCost structure;
+    structure.Init(7, 1);
+    WriteSeed(folder, 7, Saved(structure));
+    TDogovorCena price;
+    WriteSeed(folder, 12, Saved(price));
+    TDCPokaz indicator;
+    WriteSeed(folder, 13, Saved(indicator));
+    return 0;
+}
+
+#else
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool started = [] {
@@ -115,3 +165,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+#endif
