@@ -102,6 +102,12 @@ double unitsToDouble(u128 q, int decimals)
 
 long double pow10l(int n)
 {
+    // Past the range of long double the power is infinite or 0; a count of
+    // decimals typed into a formula must not make this loop for billions.
+    if (n > 5000)
+        return HUGE_VALL;
+    if (n < -5000)
+        return 0.0L;
     long double p = 1.0L;
     for (int i = 0; i < std::abs(n); ++i)
         p *= 10.0L;
@@ -114,6 +120,9 @@ double RoundF(int digits, double x)
 {
     if (!std::isfinite(x) || std::fabs(x) >= kLimit)
         return x;
+    // Rounding to a power of ten above 10^18 leaves nothing of what is left.
+    if (digits < -18)
+        return 0.0;
     if (digits < 0) {
         const double scaled = static_cast<double>(static_cast<long double>(x) * pow10l(digits));
         return static_cast<double>(static_cast<long double>(RoundF(0, scaled)) / pow10l(digits));
@@ -132,13 +141,21 @@ double RoundFUp(int digits, double x)
     const long double p10 = pow10l(digits);
     const double s = x >= 0 ? 1.0 : -1.0;
     const double p = static_cast<double>(static_cast<long double>(x) * p10);
+    // More decimals than a double holds: nothing to move.
+    if (!std::isfinite(p))
+        return x;
     return static_cast<double>((static_cast<long double>(std::trunc(p)) + s) / p10);
 }
 
 double RoundFLow(int digits, double x)
 {
     const long double p10 = pow10l(digits);
+    if (p10 == 0)
+        return 0.0; // truncated to a power of ten past any amount
     const double p = static_cast<double>(p10 * static_cast<long double>(x));
+    // More decimals than a double holds: nothing to cut.
+    if (!std::isfinite(p))
+        return x;
     return static_cast<double>(static_cast<long double>(std::trunc(p)) / p10);
 }
 

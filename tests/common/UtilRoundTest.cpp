@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,20 @@ TEST(RoundF, TenOrMoreDigitsAndOutOfRangeComeBackUnchanged)
     EXPECT_EQ(RoundF(2, 1e18), 1e18);
     EXPECT_EQ(RoundF(2, -std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(RoundF(2, std::nan(""))));
+}
+
+// Counts of decimals typed into a formula can be anything; the answer must
+// come at once and make sense.
+TEST(RoundF, CountsOfDecimalsFarOutOfRange)
+{
+    EXPECT_EQ(RoundF(-18, 5e17), 1e18);
+    EXPECT_EQ(RoundF(-19, 5e17), 0.0);
+    EXPECT_EQ(RoundF(INT_MIN, -123.0), 0.0);
+    EXPECT_EQ(RoundF(INT_MAX, 1.25), 1.25);
+    EXPECT_EQ(RoundFLow(INT_MAX, 1.5), 1.5);
+    EXPECT_EQ(RoundFUp(INT_MAX, -1.5), -1.5);
+    EXPECT_EQ(RoundFLow(INT_MIN, 7.0), 0.0);
+    EXPECT_EQ(RoundFUp(INT_MIN, 7.0), std::numeric_limits<double>::infinity());
 }
 
 TEST(RoundF, ResultIsTheNearestDoubleOfTheDecimal)
