@@ -414,7 +414,13 @@ int TCollKoefficent::Add(std::unique_ptr<TKoefficent> item)
 
 int TCollKoefficent::AddInListOrder(std::unique_ptr<TKoefficent> item)
 {
-    const int lastIndex = item->Level == 2000 ? GetIndexLastByLevel(2000) : -1;
+    // A level of no group (damaged data) would be placed first, and the
+    // next read would put the items of level 0 in front of it again: it
+    // stays at the end, so that a list reads back as it was saved.
+    const int level = item->Level;
+    if (level != 0 && level != 500 && level != 1000 && level != 2000)
+        return InsertAt(GetCount(), std::move(item));
+    const int lastIndex = level == 2000 ? GetIndexLastByLevel(2000) : -1;
     return lastIndex >= 0 ? InsertAt(lastIndex + 1, std::move(item)) : Add(std::move(item));
 }
 

@@ -309,7 +309,8 @@ private:
     // Where Add puts an item of that level.
     int PlaceByLevel(int level) const;
     // Adds an item read or copied in list order: an index coefficient goes
-    // after those of its group already there, so the group keeps its order.
+    // after those of its group already there, so the group keeps its order;
+    // an item of a level outside the four groups goes to the end.
     int AddInListOrder(std::unique_ptr<TKoefficent> item);
 
     std::vector<std::unique_ptr<TKoefficent>> FItem;

@@ -570,6 +570,21 @@ TEST(CollKoefficent, ReadingKeepsTheOrderOfIndexCoefficients)
     m.Rewind();
     mixed.LoadFromStream(m);
     EXPECT_EQ(Codes(mixed), (QStringList{"L0", "I1", "I2"}));
+
+    // A level of no group (damaged data) stays where it was read, at the
+    // end, so the list reads back the same every time.
+    TCollKoefficent damaged(QStringLiteral("К"));
+    for (const auto &[code, level] : {std::pair{"L0", 0}, {"M0", 0}, {"odd", -654311424}})
+        damaged.Add(MakeKoef(QString::fromUtf8(code), level));
+    ASSERT_EQ(Codes(damaged), (QStringList{"odd", "L0", "M0"}));
+    QByteArray stored = Saved(damaged);
+    for (int round = 0; round < 2; ++round) {
+        TCollKoefficent read(QStringLiteral("К"));
+        TMemoryStream s(stored);
+        read.LoadFromStream(s);
+        EXPECT_EQ(Codes(read), (QStringList{"L0", "M0", "odd"})) << "round " << round;
+        stored = Saved(read);
+    }
 }
 
 TEST(CollKoefficent, Copies)
