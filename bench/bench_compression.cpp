@@ -3,8 +3,14 @@
 // at every level. Reports MB/s and the packed size against gzip -6 and
 // bzip2 -9 of the same data (counters ratio_vs_gzip6, ratio_vs_bzip2_9:
 // packed size / reference size, below 1 is smaller).
+//
+// The PPM block coder alone: 1 MiB of the same text packed and unpacked at
+// order 5 with 25 MiB of model memory (the container's normal PPM level),
+// against zlib level 5 on the same data (BM_PPMText, BM_ZlibText; MB/s of
+// the unpacked size both ways, packed_KiB the packed size).
 
 #include "EasyCompression.h"
+#include "PPMCoder.h"
 #include "Win1251.h"
 
 #include <benchmark/benchmark.h>
@@ -202,5 +208,78 @@ void Levels(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Pack)->Apply(Levels);
 BENCHMARK(BM_Unpack)->Apply(Levels);
+
+const QByteArray &Text1MiB()
+{
+    static const QByteArray data = THtmlGenerator().Make(1024 * 1024);
+    return data;
+}
+
+const uint8_t *Bytes(const QByteArray &b) { return reinterpret_cast<const uint8_t *>(b.constData()); }
+
+QByteArray PPMPack(const QByteArray &data)
+{
+    QByteArray out;
+    PPMCompressBuffer(Bytes(data), data.size(), out, PPM_NORMAL_SA, PPM_NORMAL_MO);
+    return out;
+}
+
+QByteArray ZlibPack(const QByteArray &data, int level)
+{
+    uLongf len = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(len), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &len, Bytes(data), uLong(data.size()), level);
+    out.truncate(qsizetype(len));
+    return out;
+}
+
+void ReportText(benchmark::State &state, qsizetype packed)
+{
+    state.SetBytesProcessed(state.iterations() * Text1MiB().size());
+    state.counters["packed_KiB"] = double(packed) / 1024.0;
+}
+
+// Argument 0 packs, 1 unpacks.
+void BM_PPMText(benchmark::State &state)
+{
+    const QByteArray &data = Text1MiB();
+    const QByteArray packed = PPMPack(data);
+    QByteArray out(data.size(), '\0');
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(PPMPack(data).size());
+        } else if (PPMDecompressBuffer(Bytes(packed), packed.size(), reinterpret_cast<uint8_t *>(out.data()),
+                                       out.size()) != data.size()) {
+            state.SkipWithError("unpacked size differs");
+        }
+    }
+    ReportText(state, packed.size());
+}
+
+void BM_ZlibText(benchmark::State &state)
+{
+    const QByteArray &data = Text1MiB();
+    const QByteArray packed = ZlibPack(data, 5);
+    QByteArray out(data.size(), '\0');
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(ZlibPack(data, 5).size());
+        } else {
+            uLongf len = uLongf(out.size());
+            if (uncompress(reinterpret_cast<Bytef *>(out.data()), &len, Bytes(packed), uLong(packed.size())) != Z_OK ||
+                len != uLongf(data.size()))
+                state.SkipWithError("unpacked size differs");
+        }
+    }
+    ReportText(state, packed.size());
+}
+
+void PackUnpack(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("unpack")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
+BENCHMARK(BM_PPMText)->Apply(PackUnpack);
+BENCHMARK(BM_ZlibText)->Apply(PackUnpack);
 
 } // namespace

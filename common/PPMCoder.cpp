@@ -1,18 +1,29 @@
 // PPMd variant G: context model, sub-allocator and carry-less range coder.
 //
-// The model lives in one memory area addressed by 32-bit offsets, so that a
-// context takes one 12-byte unit (symbol count, frequency sum, statistics,
-// suffix) and a symbol state 6 bytes (symbol, frequency, successor) whatever
-// the width of a pointer. A context with one symbol keeps that state inside
-// itself, over the frequency sum and the statistics reference. The first
-// eighth of the area holds the text seen so far; successors that point into
-// it are "raw" and turn into contexts when they are used again.
+// The model lives in one memory area addressed by 32-bit offsets (0 is "no
+// context"), so that a context takes one 12-byte unit (symbol count,
+// frequency sum, statistics, suffix) and a symbol state 6 bytes (symbol,
+// frequency, successor) whatever the width of a pointer. A context with one
+// symbol keeps that state inside itself, over the frequency sum and the
+// statistics reference.
+//
+// The variant keeps no copy of the text. Where the model has seen a symbol
+// but not yet built the context that follows it, the symbol's successor is a
+// pending context: a unit with symbol count 0 that stands for that place in
+// the text. Its one state is filled in when the next symbol is known (that
+// symbol and the pending context of the place after it), so a chain of
+// pending contexts spells the text on from there. A pending context is never
+// coded in: when a state leading to one is used again, the contexts it stands
+// for are built, and the pending unit itself becomes the context of the
+// highest order once the model is back at that order.
 //
 // The model never depends on the packed bytes except through the symbols it
 // decodes, and every decoded symbol is one of the model's own, so a damaged
 // block can only make the range decoder fail its own checks (a count outside
 // the frequency sum, a range that collapses, input that runs out): those end
-// the call with 0.
+// the call with 0. The model's own invariants are checked where breaking one
+// would reach outside the memory area; a broken one ends the call the same
+// way.
 
 #include "PPMCoder.h"
 
@@ -35,7 +46,10 @@ constexpr uint32_t TOP = 1u << 24;
 constexpr uint32_t BOT = 1u << 15;
 constexpr int SEE_ROWS = 43;
 constexpr int SEE_COLS = 8;
-constexpr uint32_t FREE_STAMP = 0xFFFF;
+// The lowest units of the area are held back until nothing else can serve
+// an allocation, then handed out once as blocks of the largest class.
+constexpr uint32_t RESERVE_BLOCKS = 128;
+constexpr uint32_t RESERVE_BLOCK_UNITS = 128;
 
 constexpr uint16_t InitBinEsc[16] = {15581, 7999, 22975, 18675, 24571, 21829, 25553, 23965,
                                      25761, 23228, 26162, 24657, 26870, 21659, 27594, 15024};
@@ -91,6 +105,7 @@ inline uint32_t Successor(const TState *s)
 }
 inline void SetSuccessor(TState *s, uint32_t v) { std::memcpy(s->Succ, &v, 4); }
 
+// NumStats 0 marks a pending context.
 struct TContext {
     uint16_t NumStats;
     uint16_t SummFreq;
@@ -100,14 +115,6 @@ struct TContext {
 static_assert(sizeof(TContext) == UNIT_SIZE);
 
 inline TState *OneState(TContext *c) { return reinterpret_cast<TState *>(reinterpret_cast<uint8_t *>(c) + 2); }
-
-struct TMemBlk {
-    uint16_t Stamp;
-    uint16_t NU;
-    uint32_t Next;
-    uint32_t Prev;
-};
-static_assert(sizeof(TMemBlk) == UNIT_SIZE);
 
 struct TSEE2Context {
     uint16_t Summ;
@@ -120,11 +127,13 @@ struct TSEE2Context {
         Summ = uint16_t(initVal << Shift);
         Count = 3;
     }
+    // The variant keeps only the low 10 bits of the mean.
     unsigned GetMean()
     {
         const unsigned r = Summ >> Shift;
         Summ = uint16_t(Summ - r);
-        return r + (r == 0);
+        const unsigned m = r & 0x3FF;
+        return m + (m == 0);
     }
     void Update()
     {
@@ -236,73 +245,211 @@ private:
     uint32_t Range = 0xFFFFFFFF;
 };
 
-class TPPMModel {
+// ---------------------------------------------------------------- memory
+
+// Units of 12 bytes in 38 size classes, each class a singly linked list of
+// free blocks. Contexts are taken from the top of the area downwards,
+// statistics from the bottom upwards; free blocks are never merged.
+class TSubAllocator {
 public:
-    TPPMModel() = default;
-    ~TPPMModel()
+    TSubAllocator() = default;
+    ~TSubAllocator()
     {
         if (Base)
             munmap(Base, MappedSize);
     }
-    TPPMModel(const TPPMModel &) = delete;
-    TPPMModel &operator=(const TPPMModel &) = delete;
+    TSubAllocator(const TSubAllocator &) = delete;
+    TSubAllocator &operator=(const TSubAllocator &) = delete;
 
-    // The area plus one stop unit for gluing and one list head. Mapped
-    // directly: pages come zeroed and only when the model touches them, so a
-    // large model costs what a block uses of it.
-    bool StartSubAllocator(int memoryMiB)
+    // Mapped directly: pages come only when the model touches them, so a
+    // large model costs what a block uses of it. The first unit stays unused
+    // so that offset 0 can mean "none".
+    bool Start(int memoryMiB)
     {
-        SASize = uint32_t(memoryMiB) << 20;
-        MappedSize = size_t(SASize) + 2 * UNIT_SIZE;
+        Units = uint32_t((uint64_t(memoryMiB) << 20) / UNIT_SIZE);
+        MappedSize = size_t(HeapStart) + size_t(Units) * UNIT_SIZE;
         void *p = mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         Base = p == MAP_FAILED ? nullptr : static_cast<uint8_t *>(p);
-        return Base != nullptr;
+        return Base != nullptr && Units >= RESERVE_BLOCKS * RESERVE_BLOCK_UNITS;
     }
 
-    void StartModel(int maxOrder)
+    void Init()
     {
+        std::fill(std::begin(FreeList), std::end(FreeList), 0u);
+        Reserve = HeapStart;
+        LoUnit = HeapStart + U2B(RESERVE_BLOCKS * RESERVE_BLOCK_UNITS);
+        HiUnit = HeapStart + U2B(Units);
+    }
+
+    uint8_t *Mem() const { return Base; }
+
+    uint32_t AllocContext()
+    {
+        if (HiUnit != LoUnit)
+            return HiUnit -= UNIT_SIZE;
+        return AllocUnits(1);
+    }
+
+    uint32_t AllocUnits(unsigned nu)
+    {
+        const TTables &t = Tab();
+        const int indx = t.Units2Indx[nu - 1];
+        if (FreeList[indx])
+            return RemoveNode(indx);
+        const uint32_t bytes = U2B(t.Indx2Units[indx]);
+        if (HiUnit - LoUnit >= bytes) {
+            const uint32_t p = LoUnit;
+            LoUnit += bytes;
+            return p;
+        }
+        if (Reserve) {
+            for (uint32_t i = 0; i < RESERVE_BLOCKS; ++i)
+                InsertNode(Reserve + U2B(i * RESERVE_BLOCK_UNITS), N_INDEXES - 1);
+            Reserve = 0;
+        }
+        for (int i = indx + 1; i < N_INDEXES; ++i) {
+            if (FreeList[i]) {
+                const uint32_t p = RemoveNode(i);
+                SplitBlock(p, i, indx);
+                return p;
+            }
+        }
+        return 0;
+    }
+
+    // A block that changes size class moves: a new one is allocated, the
+    // units copied and the old block freed.
+    uint32_t ExpandUnits(uint32_t oldPtr, unsigned oldNU)
+    {
+        const int i0 = Tab().Units2Indx[oldNU - 1];
+        const int i1 = Tab().Units2Indx[oldNU];
+        if (i0 == i1)
+            return oldPtr;
+        const uint32_t p = AllocUnits(oldNU + 1);
+        if (p) {
+            std::memcpy(Base + p, Base + oldPtr, U2B(oldNU));
+            InsertNode(oldPtr, i0);
+        }
+        return p;
+    }
+
+    uint32_t ShrinkUnits(uint32_t oldPtr, unsigned oldNU, unsigned newNU)
+    {
+        const int i0 = Tab().Units2Indx[oldNU - 1];
+        const int i1 = Tab().Units2Indx[newNU - 1];
+        if (i0 == i1)
+            return oldPtr;
+        if (FreeList[i1]) {
+            const uint32_t p = RemoveNode(i1);
+            std::memcpy(Base + p, Base + oldPtr, U2B(newNU));
+            InsertNode(oldPtr, i0);
+            return p;
+        }
+        SplitBlock(oldPtr, i0, i1);
+        return oldPtr;
+    }
+
+    void FreeUnits(uint32_t p, unsigned nu) { InsertNode(p, Tab().Units2Indx[nu - 1]); }
+
+private:
+    static constexpr uint32_t HeapStart = UNIT_SIZE;
+    static uint32_t U2B(uint32_t nu) { return nu * UNIT_SIZE; }
+
+    void InsertNode(uint32_t p, int indx)
+    {
+        std::memcpy(Base + p, &FreeList[indx], 4);
+        FreeList[indx] = p;
+    }
+
+    uint32_t RemoveNode(int indx)
+    {
+        const uint32_t p = FreeList[indx];
+        std::memcpy(&FreeList[indx], Base + p, 4);
+        return p;
+    }
+
+    // The tail of a block cut down to the new class goes back to the free
+    // lists as at most two blocks.
+    void SplitBlock(uint32_t p, int oldIndx, int newIndx)
+    {
+        const TTables &t = Tab();
+        unsigned uDiff = t.Indx2Units[oldIndx] - t.Indx2Units[newIndx];
+        p += U2B(t.Indx2Units[newIndx]);
+        int i = t.Units2Indx[uDiff - 1];
+        if (t.Indx2Units[i] != uDiff) {
+            InsertNode(p, --i);
+            p += U2B(t.Indx2Units[i]);
+            uDiff -= t.Indx2Units[i];
+        }
+        InsertNode(p, t.Units2Indx[uDiff - 1]);
+    }
+
+    uint8_t *Base = nullptr;
+    size_t MappedSize = 0;
+    uint32_t Units = 0;
+    uint32_t FreeList[N_INDEXES] = {};
+    uint32_t Reserve = 0, LoUnit = 0, HiUnit = 0;
+};
+
+// ---------------------------------------------------------------- model
+
+class TPPMModel {
+public:
+    bool Start(int memoryMiB, int maxOrder)
+    {
+        if (!Memory.Start(memoryMiB))
+            return false;
+        Base = Memory.Mem();
         EscCount = 1;
         MaxOrder = maxOrder;
-        RestartModel();
         DummySEE2Cont.Summ = 0;
         DummySEE2Cont.Shift = PERIOD_BITS;
         DummySEE2Cont.Count = 64;
+        RestartModel();
+        return true;
     }
 
     void Encode(const uint8_t *in, int64_t count, QByteArray &out);
     int64_t Decode(const uint8_t *in, const uint8_t *end, uint8_t *out, int64_t capacity);
 
 private:
-    // ---- memory ----
-    template <typename T>
-    T *Ptr(uint32_t off) const { return reinterpret_cast<T *>(Base + off); }
+    TContext *Ctx(uint32_t off) const { return off ? reinterpret_cast<TContext *>(Base + off) : nullptr; }
+    TState *St(uint32_t off) const { return reinterpret_cast<TState *>(Base + off); }
     uint32_t Off(const void *p) const { return uint32_t(static_cast<const uint8_t *>(p) - Base); }
-    TContext *Ctx(uint32_t off) const { return off ? Ptr<TContext>(off) : nullptr; }
-    TState *St(uint32_t off) const { return Ptr<TState>(off); }
-    TMemBlk *Blk(uint32_t off) const { return Ptr<TMemBlk>(off); }
-    static uint32_t U2B(unsigned nu) { return nu * UNIT_SIZE; }
+    // The context a successor names, or nullptr for none or a pending one.
+    TContext *RealContext(uint32_t off) const
+    {
+        TContext *c = Ctx(off);
+        return c && c->NumStats ? c : nullptr;
+    }
+    TContext *Suffix(const TContext *c) const
+    {
+        TContext *s = Ctx(c->Suffix);
+        if (!s)
+            throw EPPMData();
+        return s;
+    }
+    TState *FindState(TContext *c, uint8_t symbol) const
+    {
+        if (c->NumStats == 1)
+            return OneState(c);
+        TState *s = St(c->Stats), *end = s + c->NumStats;
+        while (s != end && s->Symbol != symbol)
+            ++s;
+        if (s == end)
+            throw EPPMData();
+        return s;
+    }
 
-    void InitSubAllocator();
-    void InsertNode(uint32_t p, int indx);
-    uint32_t RemoveNode(int indx);
-    void SplitBlock(uint32_t p, int oldIndx, int newIndx);
-    void GlueFreeBlocks();
-    uint32_t AllocUnitsRare(int indx);
-    uint32_t AllocUnits(unsigned nu);
-    uint32_t AllocContext();
-    uint32_t ExpandUnits(uint32_t oldPtr, unsigned oldNU);
-    uint32_t ShrinkUnits(uint32_t oldPtr, unsigned oldNU, unsigned newNU);
-    void FreeUnits(uint32_t p, unsigned oldNU) { InsertNode(p, Tab().Units2Indx[oldNU - 1]); }
-
-    // ---- model ----
     void RestartModel();
     void ClearMask()
     {
         EscCount = 1;
         std::memset(CharMask, 0, sizeof CharMask);
     }
-    TContext *CreateSuccessors(bool skip, TState *p1);
+    bool MakeRoot(int skip, TState *p);
     void UpdateModel();
+    bool AddSymbolToContexts(const TState &fs, uint32_t successor);
     void Rescale(TContext *mc);
     TSEE2Context *MakeEscFreq2(TContext *mc, int diff);
     uint16_t &BinProb(TContext *mc);
@@ -323,14 +470,14 @@ private:
     void DecodeSymbol1(TContext *mc, TRangeDecoder &rc);
     void DecodeSymbol2(TContext *mc, TRangeDecoder &rc);
 
+    TSubAllocator Memory;
     uint8_t *Base = nullptr;
-    size_t MappedSize = 0;
-    uint32_t SASize = 0;
-    uint32_t FreeList[N_INDEXES] = {};
-    uint32_t pText = 0, UnitsStart = 0, LoUnit = 0, HiUnit = 0;
-    unsigned GlueCount = 0;
 
+    // MinContext: where the current symbol is coded; MedContext: where its
+    // coding began; MaxContext: the pending context of the current place in
+    // the text (or a real one once the model is back at the highest order).
     TContext *MinContext = nullptr;
+    TContext *MedContext = nullptr;
     TContext *MaxContext = nullptr;
     TState *FoundState = nullptr;
     int NumMasked = 0;
@@ -346,192 +493,48 @@ private:
     uint16_t BinSumm[128][16] = {};
 };
 
-// ---------------------------------------------------------------- memory
-
-void TPPMModel::InitSubAllocator()
-{
-    std::fill(std::begin(FreeList), std::end(FreeList), 0u);
-    pText = 0;
-    HiUnit = SASize;
-    const uint32_t diff = UNIT_SIZE * (SASize / 8 / UNIT_SIZE * 7);
-    LoUnit = UnitsStart = HiUnit - diff;
-    GlueCount = 0;
-    Blk(SASize)->Stamp = 0; // gluing stops at the end of the area
-}
-
-void TPPMModel::InsertNode(uint32_t p, int indx)
-{
-    TMemBlk *b = Blk(p);
-    b->Stamp = FREE_STAMP;
-    b->NU = Tab().Indx2Units[indx];
-    b->Next = FreeList[indx];
-    FreeList[indx] = p;
-}
-
-uint32_t TPPMModel::RemoveNode(int indx)
-{
-    const uint32_t p = FreeList[indx];
-    FreeList[indx] = Blk(p)->Next;
-    return p;
-}
-
-void TPPMModel::SplitBlock(uint32_t p, int oldIndx, int newIndx)
-{
-    const TTables &t = Tab();
-    unsigned uDiff = t.Indx2Units[oldIndx] - t.Indx2Units[newIndx];
-    p += U2B(t.Indx2Units[newIndx]);
-    int i = t.Units2Indx[uDiff - 1];
-    if (t.Indx2Units[i] != uDiff) {
-        InsertNode(p, --i);
-        p += U2B(t.Indx2Units[i]);
-        uDiff -= t.Indx2Units[i];
-    }
-    InsertNode(p, t.Units2Indx[uDiff - 1]);
-}
-
-// Merges adjacent free blocks and sorts them back into the size classes.
-void TPPMModel::GlueFreeBlocks()
-{
-    const TTables &t = Tab();
-    const uint32_t head = SASize + UNIT_SIZE;
-    auto unlink = [this](uint32_t p) {
-        TMemBlk *b = Blk(p);
-        Blk(b->Prev)->Next = b->Next;
-        Blk(b->Next)->Prev = b->Prev;
-    };
-    Blk(head)->Next = Blk(head)->Prev = head;
-    if (LoUnit != HiUnit)
-        Blk(LoUnit)->Stamp = 0;
-    for (int i = 0; i < N_INDEXES; ++i) {
-        while (FreeList[i]) {
-            const uint32_t p = RemoveNode(i);
-            TMemBlk *b = Blk(p);
-            b->Next = Blk(head)->Next;
-            b->Prev = head;
-            Blk(Blk(head)->Next)->Prev = p;
-            Blk(head)->Next = p;
-            b->Stamp = FREE_STAMP;
-            b->NU = t.Indx2Units[i];
-        }
-    }
-    for (uint32_t p = Blk(head)->Next; p != head; p = Blk(p)->Next) {
-        for (;;) {
-            const uint32_t p1 = p + U2B(Blk(p)->NU);
-            if (Blk(p1)->Stamp != FREE_STAMP || unsigned(Blk(p)->NU) + Blk(p1)->NU >= 0x10000)
-                break;
-            unlink(p1);
-            Blk(p)->NU = uint16_t(Blk(p)->NU + Blk(p1)->NU);
-        }
-    }
-    for (uint32_t p; (p = Blk(head)->Next) != head;) {
-        unlink(p);
-        unsigned sz = Blk(p)->NU;
-        for (; sz > 128; sz -= 128, p += U2B(128))
-            InsertNode(p, N_INDEXES - 1);
-        int i = t.Units2Indx[sz - 1];
-        if (t.Indx2Units[i] != sz) {
-            const unsigned k = sz - t.Indx2Units[--i];
-            InsertNode(p + U2B(sz - k), int(k) - 1);
-        }
-        InsertNode(p, i);
-    }
-}
-
-uint32_t TPPMModel::AllocUnitsRare(int indx)
-{
-    if (GlueCount == 0) {
-        GlueCount = 255;
-        GlueFreeBlocks();
-        if (FreeList[indx])
-            return RemoveNode(indx);
-    }
-    int i = indx;
-    do {
-        if (++i == N_INDEXES) {
-            --GlueCount;
-            const uint32_t bytes = U2B(Tab().Indx2Units[indx]);
-            return UnitsStart - pText > bytes ? (UnitsStart -= bytes) : 0;
-        }
-    } while (!FreeList[i]);
-    const uint32_t p = RemoveNode(i);
-    SplitBlock(p, i, indx);
-    return p;
-}
-
-uint32_t TPPMModel::AllocUnits(unsigned nu)
-{
-    const int indx = Tab().Units2Indx[nu - 1];
-    if (FreeList[indx])
-        return RemoveNode(indx);
-    const uint32_t bytes = U2B(Tab().Indx2Units[indx]);
-    if (HiUnit - LoUnit >= bytes) {
-        const uint32_t p = LoUnit;
-        LoUnit += bytes;
-        return p;
-    }
-    return AllocUnitsRare(indx);
-}
-
-uint32_t TPPMModel::AllocContext()
-{
-    if (HiUnit != LoUnit)
-        return HiUnit -= UNIT_SIZE;
-    if (FreeList[0])
-        return RemoveNode(0);
-    return AllocUnitsRare(0);
-}
-
-uint32_t TPPMModel::ExpandUnits(uint32_t oldPtr, unsigned oldNU)
-{
-    const int i0 = Tab().Units2Indx[oldNU - 1];
-    const int i1 = Tab().Units2Indx[oldNU];
-    if (i0 == i1)
-        return oldPtr;
-    const uint32_t p = AllocUnits(oldNU + 1);
-    if (p) {
-        std::memcpy(Base + p, Base + oldPtr, U2B(oldNU));
-        InsertNode(oldPtr, i0);
-    }
-    return p;
-}
-
-uint32_t TPPMModel::ShrinkUnits(uint32_t oldPtr, unsigned oldNU, unsigned newNU)
-{
-    const int i0 = Tab().Units2Indx[oldNU - 1];
-    const int i1 = Tab().Units2Indx[newNU - 1];
-    if (i0 == i1)
-        return oldPtr;
-    if (FreeList[i1]) {
-        const uint32_t p = RemoveNode(i1);
-        std::memcpy(Base + p, Base + oldPtr, U2B(newNU));
-        InsertNode(oldPtr, i0);
-        return p;
-    }
-    SplitBlock(oldPtr, i0, i1);
-    return oldPtr;
-}
-
-// ---------------------------------------------------------------- model
-
+// The model starts (and starts again when its memory runs out) as if the
+// data were preceded by zero bytes: the order-0 context with every symbol
+// once, then a chain of one-symbol contexts for the symbol 0 up to order
+// MaxOrder - 1, and a pending context above them. Coding begins in the
+// order MaxOrder - 1 context.
 void TPPMModel::RestartModel()
 {
     std::memset(CharMask, 0, sizeof CharMask);
-    InitSubAllocator();
-    MinContext = MaxContext = Ctx(AllocContext());
-    MinContext->Suffix = 0;
-    OrderFall = MaxOrder;
-    MinContext->NumStats = 256;
-    MinContext->SummFreq = 256 + 1;
-    const uint32_t stats = AllocUnits(256 / 2);
-    MinContext->Stats = stats;
-    FoundState = St(stats);
-    for (int i = 0; i < 256; ++i) {
-        TState *s = St(stats) + i;
-        s->Symbol = uint8_t(i);
-        s->Freq = 1;
-        SetSuccessor(s, 0);
-    }
+    Memory.Init();
     PrevSuccess = 0;
+    OrderFall = 1;
+
+    TContext *root = Ctx(Memory.AllocContext());
+    root->NumStats = 256;
+    root->SummFreq = 256 + 1;
+    root->Suffix = 0;
+    root->Stats = Memory.AllocUnits(256 / 2);
+    TState *stats = St(root->Stats);
+    for (int i = 0; i < 256; ++i) {
+        stats[i].Symbol = uint8_t(i);
+        stats[i].Freq = 1;
+        SetSuccessor(&stats[i], 0);
+    }
+    TContext *pc = root;
+    TState *up = &stats[0];
+    for (int order = 1;; ++order) {
+        TContext *c = Ctx(Memory.AllocContext());
+        c->NumStats = 1;
+        c->Suffix = Off(pc);
+        SetSuccessor(up, Off(c));
+        pc = c;
+        if (order == MaxOrder) {
+            c->NumStats = 0;
+            break;
+        }
+        up = OneState(c);
+        up->Symbol = 0;
+        up->Freq = 1;
+    }
+    MaxContext = pc;
+    MedContext = MinContext = Ctx(pc->Suffix);
+
     for (int i = 0; i < 128; ++i)
         for (int k = 0; k < 16; ++k)
             BinSumm[i][k] = uint16_t(BIN_SCALE - InitBinEsc[k] / (i + 2));
@@ -540,111 +543,156 @@ void TPPMModel::RestartModel()
             SEE2Cont[i][k].Init(4 * i + 10);
 }
 
-TContext *TPPMModel::CreateSuccessors(bool skip, TState *p1)
+// Builds the contexts that the pending successor of FoundState stands for.
+// Down the suffixes of MinContext the states of the found symbol that still
+// lead to that pending context are collected (FoundState itself first when
+// skip is 0; skip 2 starts one suffix lower, for the state whose successor
+// is the pending context itself); below them the first state with another
+// successor names the context the new chain hangs from. Each collected
+// state gets a new one-symbol context whose symbol is the one that followed
+// in the text. Back at the highest order the pending context itself becomes
+// the top of the chain.
+bool TPPMModel::MakeRoot(int skip, TState *p)
 {
     TContext *pc = MinContext;
     const uint32_t upBranch = Successor(FoundState);
+    const uint8_t symbol = FoundState->Symbol;
     TState *ps[PPM_MAX_ORDER + 2];
     int n = 0;
-    TState *p = nullptr;
+    auto push = [&](TState *s) {
+        if (n == int(std::size(ps)))
+            throw EPPMData();
+        ps[n++] = s;
+    };
     bool walk = true;
-    if (!skip) {
-        ps[n++] = FoundState;
+    if (skip == 0) {
+        push(FoundState);
         walk = pc->Suffix != 0;
+    } else if (skip == 2) {
+        pc = Suffix(pc);
+    }
+    if (walk && p) {
+        pc = Suffix(pc);
+        if (Successor(p) != upBranch) {
+            pc = Ctx(Successor(p));
+            walk = false;
+        } else {
+            push(p);
+            walk = pc->Suffix != 0;
+        }
     }
     if (walk) {
-        bool entry = p1 != nullptr;
-        if (entry) {
-            p = p1;
-            pc = Ctx(pc->Suffix);
-        }
         do {
-            if (!entry) {
-                pc = Ctx(pc->Suffix);
-                if (pc->NumStats != 1) {
-                    TState *s = St(pc->Stats), *end = s + pc->NumStats;
-                    while (s != end && s->Symbol != FoundState->Symbol)
-                        ++s;
-                    if (s == end)
-                        return nullptr;
-                    p = s;
-                } else {
-                    p = OneState(pc);
-                }
-            }
-            entry = false;
-            if (Successor(p) != upBranch) {
-                if (Successor(p) <= pText)
-                    return nullptr;
-                pc = Ctx(Successor(p));
+            pc = Suffix(pc);
+            TState *s = FindState(pc, symbol);
+            if (Successor(s) != upBranch) {
+                pc = Ctx(Successor(s));
                 break;
             }
-            if (n == PPM_MAX_ORDER + 2)
-                return nullptr;
-            ps[n++] = p;
+            push(s);
         } while (pc->Suffix);
     }
-    if (n == 0)
-        return pc;
-    if (upBranch == 0 || upBranch >= pText)
-        return nullptr;
-    TState up;
-    up.Symbol = Base[upBranch];
-    SetSuccessor(&up, upBranch + 1);
+    TContext *upc = Ctx(upBranch);
+    if (!pc || !pc->NumStats || !upc)
+        throw EPPMData();
+
+    TState *up = OneState(upc);
     if (pc->NumStats != 1) {
-        TState *s = St(pc->Stats), *end = s + pc->NumStats;
-        while (s != end && s->Symbol != up.Symbol)
-            ++s;
-        if (s == end)
-            return nullptr;
+        const TState *s = FindState(pc, up->Symbol);
         const unsigned cf = s->Freq - 1u;
         const unsigned s0 = pc->SummFreq - pc->NumStats - cf;
         unsigned f;
         if (2 * cf <= s0)
             f = 5 * cf > s0;
+        else if (s0 != 0) // a context always keeps some escape frequency
+            f = (2 * cf + 3 * s0 - 1) / (2 * s0);
         else
-            f = s0 ? (2 * cf + 3 * s0 - 1) / (2 * s0) : cf;
-        up.Freq = uint8_t(1 + f);
+            throw EPPMData();
+        up->Freq = uint8_t(1 + f);
     } else {
-        up.Freq = OneState(pc)->Freq;
+        up->Freq = OneState(pc)->Freq;
     }
-    do {
-        const uint32_t c = AllocContext();
+    while (n) {
+        const uint32_t c = Memory.AllocContext();
         if (!c)
-            return nullptr;
+            return false;
         TContext *child = Ctx(c);
         child->NumStats = 1;
-        *OneState(child) = up;
+        *OneState(child) = *up;
         child->Suffix = Off(pc);
         SetSuccessor(ps[--n], c);
         pc = child;
-    } while (n);
-    return pc;
+    }
+    if (OrderFall == 0) {
+        upc->NumStats = 1;
+        upc->Suffix = Off(pc);
+    }
+    return true;
+}
+
+// Adds the symbol of fs to every context from MedContext down to (not
+// including) MinContext, where it was found; successor is where it leads.
+bool TPPMModel::AddSymbolToContexts(const TState &fs, uint32_t successor)
+{
+    const unsigned ns = MinContext->NumStats;
+    const unsigned s0 = MinContext->SummFreq - ns - (fs.Freq - 1u);
+    for (TContext *pc = MedContext; pc != MinContext; pc = Suffix(pc)) {
+        unsigned ns1 = pc->NumStats;
+        if (ns1 == 0 || ns1 >= 256)
+            throw EPPMData();
+        if (ns1 != 1) {
+            if ((ns1 & 1) == 0) {
+                const uint32_t s = Memory.ExpandUnits(pc->Stats, ns1 >> 1);
+                if (!s)
+                    return false;
+                pc->Stats = s;
+            }
+            pc->SummFreq = uint16_t(pc->SummFreq + (2 * ns1 < ns) +
+                                    2 * ((4 * ns1 <= ns) & (pc->SummFreq <= 8 * ns1)));
+        } else {
+            const uint32_t s = Memory.AllocUnits(1);
+            if (!s)
+                return false;
+            TState *np = St(s);
+            *np = *OneState(pc);
+            pc->Stats = s;
+            if (np->Freq < MAX_FREQ / 4 - 1)
+                np->Freq = uint8_t(np->Freq + np->Freq);
+            else
+                np->Freq = MAX_FREQ - 4;
+            pc->SummFreq = uint16_t(np->Freq + InitEsc + (ns > 3));
+        }
+        unsigned cf = 2 * fs.Freq * (pc->SummFreq + 6u);
+        const unsigned sf = s0 + pc->SummFreq;
+        if (cf < 6 * sf) {
+            cf = 1 + (cf > sf) + (cf >= 4 * sf);
+            pc->SummFreq += 3;
+        } else {
+            cf = 4 + (cf >= 9 * sf) + (cf >= 12 * sf) + (cf >= 15 * sf);
+            pc->SummFreq = uint16_t(pc->SummFreq + cf);
+        }
+        TState *np = St(pc->Stats) + ns1;
+        SetSuccessor(np, successor);
+        np->Symbol = fs.Symbol;
+        np->Freq = uint8_t(cf);
+        pc->NumStats = uint16_t(ns1 + 1);
+    }
+    return true;
 }
 
 void TPPMModel::UpdateModel()
 {
-    TState fs = *FoundState;
+    const TState fs = *FoundState;
     TState *p = nullptr;
-    TContext *pc;
-    uint32_t successor;
     if (fs.Freq < MAX_FREQ / 4 && MinContext->Suffix) {
-        pc = Ctx(MinContext->Suffix);
+        TContext *pc = Ctx(MinContext->Suffix);
         if (pc->NumStats != 1) {
-            TState *s = St(pc->Stats), *end = s + pc->NumStats;
-            p = s;
-            if (p->Symbol != fs.Symbol) {
-                do {
-                    ++p;
-                } while (p != end && p->Symbol != fs.Symbol);
-                if (p == end)
-                    goto RESTART_MODEL;
-                if (p[0].Freq >= p[-1].Freq) {
-                    std::swap(p[0], p[-1]);
-                    --p;
-                }
+            p = FindState(pc, fs.Symbol);
+            if (p != St(pc->Stats) && p[0].Freq >= p[-1].Freq) {
+                std::swap(p[0], p[-1]);
+                --p;
             }
-            if (p->Freq < MAX_FREQ - 9) {
+            if (p->Freq < 7 * MAX_FREQ / 8) {
                 p->Freq += 2;
                 pc->SummFreq += 2;
             }
@@ -653,82 +701,53 @@ void TPPMModel::UpdateModel()
             p->Freq += (p->Freq < 32);
         }
     }
-    if (!OrderFall) {
-        MinContext = MaxContext = CreateSuccessors(true, p);
-        if (!MinContext)
+
+    if (OrderFall == 0) {
+        // Back at the highest order on a pending successor.
+        if (!MakeRoot(2, nullptr))
             goto RESTART_MODEL;
-        SetSuccessor(FoundState, Off(MinContext));
+        MinContext = MedContext = RealContext(Successor(&fs));
+        if (!MinContext)
+            throw EPPMData();
         return;
-    }
-    Base[pText++] = fs.Symbol;
-    successor = pText;
-    if (pText >= UnitsStart)
-        goto RESTART_MODEL;
-    if (Successor(&fs)) {
-        if (Successor(&fs) <= pText) {
-            TContext *c = CreateSuccessors(false, p);
-            if (!c)
-                goto RESTART_MODEL;
-            SetSuccessor(&fs, Off(c));
-        }
-        if (!--OrderFall) {
-            successor = Successor(&fs);
-            pText -= (MaxContext != MinContext);
-        }
-    } else {
-        SetSuccessor(FoundState, successor);
-        SetSuccessor(&fs, Off(MinContext));
     }
     {
-        const unsigned ns = MinContext->NumStats;
-        const unsigned s0 = MinContext->SummFreq - ns - (fs.Freq - 1u);
-        for (pc = MaxContext; pc != MinContext; pc = Ctx(pc->Suffix)) {
-            if (!pc)
+        uint32_t successor;
+        int skip = 0;
+        if (--OrderFall == 0) {
+            successor = Successor(&fs);
+            skip = 1;
+        } else {
+            successor = Memory.AllocContext();
+            if (!successor)
                 goto RESTART_MODEL;
-            unsigned ns1 = pc->NumStats;
-            if (ns1 >= 256)
-                goto RESTART_MODEL;
-            if (ns1 != 1) {
-                if ((ns1 & 1) == 0) {
-                    const uint32_t s = ExpandUnits(pc->Stats, ns1 >> 1);
-                    if (!s)
-                        goto RESTART_MODEL;
-                    pc->Stats = s;
-                }
-                pc->SummFreq = uint16_t(pc->SummFreq + (2 * ns1 < ns) +
-                                        2 * ((4 * ns1 <= ns) & (pc->SummFreq <= 8 * ns1)));
-            } else {
-                const uint32_t s = AllocUnits(1);
-                if (!s)
-                    goto RESTART_MODEL;
-                TState *np = St(s);
-                *np = *OneState(pc);
-                pc->Stats = s;
-                if (np->Freq < MAX_FREQ / 4 - 1)
-                    np->Freq = uint8_t(np->Freq + np->Freq);
-                else
-                    np->Freq = MAX_FREQ - 4;
-                pc->SummFreq = uint16_t(np->Freq + InitEsc + (ns > 3));
-            }
-            unsigned cf = 2 * fs.Freq * (pc->SummFreq + 6u);
-            const unsigned sf = s0 + pc->SummFreq;
-            if (cf < 6 * sf) {
-                cf = 1 + (cf > sf) + (cf >= 4 * sf);
-                pc->SummFreq += 3;
-            } else {
-                cf = 4 + (cf >= 9 * sf) + (cf >= 12 * sf) + (cf >= 15 * sf);
-                pc->SummFreq = uint16_t(pc->SummFreq + cf);
-            }
-            TState *np = St(pc->Stats) + ns1;
-            SetSuccessor(np, successor);
-            np->Symbol = fs.Symbol;
-            np->Freq = uint8_t(cf);
-            pc->NumStats = uint16_t(++ns1);
+            TContext *pending = Ctx(successor);
+            pending->NumStats = 0;
+            pending->Suffix = 0;
         }
-    }
-    MaxContext = MinContext = Ctx(Successor(&fs));
-    if (MinContext)
+        if (!successor)
+            throw EPPMData();
+        if (MaxContext->NumStats == 0) {
+            TState *s = OneState(MaxContext);
+            s->Symbol = fs.Symbol;
+            SetSuccessor(s, successor);
+        }
+        if (!AddSymbolToContexts(fs, successor))
+            goto RESTART_MODEL;
+        if (Successor(&fs)) {
+            if (Ctx(Successor(&fs))->NumStats == 0 && !MakeRoot(skip, p))
+                goto RESTART_MODEL;
+            MinContext = RealContext(Successor(FoundState));
+            if (!MinContext)
+                throw EPPMData();
+        } else {
+            SetSuccessor(FoundState, successor);
+            ++OrderFall;
+        }
+        MedContext = MinContext;
+        MaxContext = Ctx(successor);
         return;
+    }
 RESTART_MODEL:
     RestartModel();
     EscCount = 0;
@@ -773,7 +792,7 @@ void TPPMModel::Rescale(TContext *mc)
                 tmp.Freq = uint8_t(tmp.Freq - (tmp.Freq >> 1));
                 escFreq >>= 1;
             } while (escFreq > 1);
-            FreeUnits(Off(stats), (oldNS + 1) >> 1);
+            Memory.FreeUnits(Off(stats), (oldNS + 1) >> 1);
             *(FoundState = OneState(mc)) = tmp;
             return;
         }
@@ -782,7 +801,7 @@ void TPPMModel::Rescale(TContext *mc)
     mc->SummFreq = uint16_t(mc->SummFreq + escFreq);
     const unsigned n0 = (oldNS + 1) >> 1, n1 = (mc->NumStats + 1u) >> 1;
     if (n0 != n1)
-        mc->Stats = ShrinkUnits(mc->Stats, n0, n1);
+        mc->Stats = Memory.ShrinkUnits(mc->Stats, n0, n1);
     FoundState = St(mc->Stats);
 }
 
@@ -805,7 +824,7 @@ uint16_t &TPPMModel::BinProb(TContext *mc)
 {
     const TState *rs = OneState(mc);
     const TContext *suffix = Ctx(mc->Suffix);
-    const int suffixStats = suffix ? suffix->NumStats : 256;
+    const int suffixStats = suffix && suffix->NumStats ? suffix->NumStats : 256;
     return BinSumm[std::min<unsigned>(rs->Freq, 128) - 1][PrevSuccess + Tab().NS2BSIndx[suffixStats - 1]];
 }
 
@@ -851,10 +870,13 @@ void TPPMModel::MaskAll(TContext *mc)
     FoundState = nullptr;
 }
 
+// At the highest order a symbol that leads to a built context moves the
+// model straight on; everything else updates it.
 void TPPMModel::NextContext()
 {
-    if (!OrderFall && Successor(FoundState) > pText) {
-        MinContext = MaxContext = Ctx(Successor(FoundState));
+    TContext *next = OrderFall == 0 ? RealContext(Successor(FoundState)) : nullptr;
+    if (next) {
+        MinContext = MedContext = next;
     } else {
         UpdateModel();
         if (EscCount == 0)
@@ -1101,13 +1123,12 @@ int64_t PPMCompressBuffer(const uint8_t *input, int64_t count, QByteArray &out, 
     if (!ValidParameters(order, memoryMiB) || count < 0)
         return 0;
     TPPMModel model;
-    if (!model.StartSubAllocator(memoryMiB))
+    if (!model.Start(memoryMiB, order))
         return 0;
     const uint32_t word = PPMInfoWord(order, memoryMiB);
     out.reserve(qsizetype(count + count / 20 + 50));
     for (int i = 0; i < 4; ++i)
         out.append(char(word >> (8 * i)));
-    model.StartModel(order);
     try {
         model.Encode(input, count, out);
     } catch (const EPPMData &) {
@@ -1130,9 +1151,8 @@ int64_t PPMDecompressBuffer(const uint8_t *input, int64_t count, uint8_t *output
     if (!ValidParameters(order, memoryMiB))
         return 0;
     TPPMModel model;
-    if (!model.StartSubAllocator(memoryMiB))
+    if (!model.Start(memoryMiB, order))
         return 0;
-    model.StartModel(order);
     try {
         return model.Decode(input + 4, input + count, output, capacity);
     } catch (const EPPMData &) {

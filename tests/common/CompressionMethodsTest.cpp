@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "Win1251.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -59,6 +61,13 @@ bool Unpack(const QByteArray &packed, uint8_t level, int64_t expected, QByteArra
 
 const uint8_t AllLevels[] = {eclNone, zlibFastest, zlibNormal, ppmNormal, ppmMax,
                              zlibMax, ppmFastest, bzipFastest, bzipNormal, bzipMax};
+
+QByteArray ReadVector(const QString &name)
+{
+    QFile f(QStringLiteral(PPM_VECTORS_DIR "/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
 
 } // namespace
 
@@ -188,21 +197,64 @@ TEST(PPMCoder, RefusesOtherVariantsAndParameters)
     EXPECT_EQ(PPMCompressBuffer(U8(data), data.size(), out, 10, 17), 0);
 }
 
-// Small model memory on varied data: the model fills up, glues its free
-// blocks and starts again, the same way on both sides.
+// Blocks packed by the published variant G coder: ours packs the same input
+// to the same bytes and unpacks them, from the first block of a model to the
+// end symbol; through the container's PPM levels as well.
+TEST(PPMCoder, PacksAndUnpacksLikeThePublishedVariantG)
+{
+    const struct { int Order; int MemoryMiB; uint8_t Level; } models[] = {
+        {2, 10, ppmFastest}, {5, 25, ppmNormal}, {13, 100, ppmMax}};
+    for (const char *name : {"empty", "one", "abra", "bytes", "text4k"}) {
+        const QByteArray input = ReadVector(QStringLiteral("%1.bin").arg(name));
+        for (const auto &m : models) {
+            const QByteArray block = ReadVector(QStringLiteral("%1.o%2.ppm").arg(name).arg(m.Order));
+            ASSERT_GE(block.size(), 9) << name << " " << m.Order;
+            QByteArray packed;
+            EXPECT_EQ(PPMCompressBuffer(U8(input), input.size(), packed, m.MemoryMiB, m.Order), block.size())
+                << name << " " << m.Order;
+            EXPECT_EQ(packed.toHex(' '), block.toHex(' ')) << name << " " << m.Order;
+
+            QByteArray out(input.size() + 1, '\0');
+            EXPECT_EQ(PPMDecompressBuffer(U8(block), block.size(), reinterpret_cast<uint8_t *>(out.data()),
+                                          input.size()),
+                      input.size())
+                << name << " " << m.Order;
+            EXPECT_TRUE(out.left(input.size()) == input) << name << " " << m.Order;
+
+            if (input.isEmpty())
+                continue; // the container keeps no empty blocks
+            EXPECT_EQ(Pack(input, m.Level), block) << name << " " << m.Order;
+            int64_t size = 0;
+            ASSERT_TRUE(Unpack(block, m.Level, input.size(), out, size)) << name << " " << m.Order;
+            EXPECT_EQ(size, input.size());
+            EXPECT_TRUE(out == input) << name << " " << m.Order;
+        }
+    }
+}
+
+// When the model memory runs out the model starts again, the same way on
+// both sides. Every byte the model has not seen in its context leaves a
+// 12-byte pending context behind, so a MiB of random bytes overflows 10 MiB;
+// text, random bytes and text again overflow it at order 13; 1 MiB of memory
+// overflows many times and also has its held-back reserve handed out.
 TEST(PPMCoder, RoundTripsThroughModelRestarts)
 {
-    QByteArray data = SampleText(600000, 11);
-    data += RandomBytes(300000, 12);
-    data += SampleText(600000, 13);
-    for (const int order : {2, 6, 16}) {
+    const QByteArray random = RandomBytes(1048576, 17);
+    QByteArray mixed = SampleText(600000, 11);
+    mixed += RandomBytes(300000, 12);
+    mixed += SampleText(600000, 13);
+    const struct { const QByteArray &Data; int MemoryMiB; int Order; } cases[] = {
+        {random, 10, 2}, {mixed, 10, 13}, {mixed, 1, 2}, {mixed, 1, 6}, {mixed, 1, 16},
+    };
+    for (const auto &c : cases) {
         QByteArray packed;
-        ASSERT_GT(PPMCompressBuffer(U8(data), data.size(), packed, 1, order), 0) << order;
-        QByteArray out(data.size(), '\0');
+        ASSERT_GT(PPMCompressBuffer(U8(c.Data), c.Data.size(), packed, c.MemoryMiB, c.Order), 0)
+            << c.MemoryMiB << " " << c.Order;
+        QByteArray out(c.Data.size(), '\0');
         EXPECT_EQ(PPMDecompressBuffer(U8(packed), packed.size(), reinterpret_cast<uint8_t *>(out.data()), out.size()),
-                  data.size())
-            << order;
-        EXPECT_TRUE(out == data) << order;
+                  c.Data.size())
+            << c.MemoryMiB << " " << c.Order;
+        EXPECT_TRUE(out == c.Data) << c.MemoryMiB << " " << c.Order;
     }
 }
 
