@@ -258,3 +258,23 @@ TEST(PIRExceptionsTest, FamilyAndMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RatesContextTest, MadeOnFirstUseAndResetToItsDefaults)
+{
+    ResetRatesContext();
+    TRatesContext &context = RatesContext();
+    EXPECT_EQ(&RatesContext(), &context);
+    EXPECT_EQ(context.NewId().size(), 36);
+    EXPECT_TRUE(context.Now().isValid());
+    context.NewId = [] { return QStringLiteral("fixed"); };
+    context.VidRabName.Add(QStringLiteral("1"), std::make_unique<TProcentName>());
+    context.ConstElList1[1][1001] = QStringLiteral("x");
+    ResetRatesContext();
+    EXPECT_EQ(RatesContext().VidRabName.Count(), 0);
+    EXPECT_EQ(RatesContext().ConstElList1[1][1001], QString());
+    EXPECT_NE(RatesContext().NewId(), QStringLiteral("fixed"));
+}
+
+} // namespace
