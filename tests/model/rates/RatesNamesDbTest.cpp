@@ -2,6 +2,7 @@
 
 #include "IBSQL.h"
 #include "TestDatabases.h"
+#include "TestSupport.h"
 #include "UClassProcent.h"
 #include "UPIRExceptions.h"
 #include "URatesContext.h"
@@ -74,6 +75,7 @@ TEST_F(RatesNamesDb, ConstructiveElementsAreTrimmedAndFailuresExplained)
     EXPECT_EQ(names.Strings(0), QStringLiteral("1"));
     EXPECT_EQ(names.Find(QStringLiteral("2"))->NameUa, QStringLiteral("Стіни"));
 
+    ScopedLanguage russian(QStringLiteral("ru"));
     TIBDatabase closed;
     closed.SetDatabaseName(Dbs->Normative());
     TIBSQL failing(closed);
