@@ -268,7 +268,7 @@ double TCollRascenkaParent::getSummaRub() const
     return total;
 }
 
-void TCollRascenkaParent::ClearSums() { std::fill(std::begin(FSums), std::end(FSums), 0.0); }
+void TCollRascenkaParent::ClearSums() { ZeroSumArrays(FSums); }
 
 void TCollRascenkaParent::SetDigCount(uint8_t n)
 {
@@ -405,12 +405,7 @@ void TCollRascenkaParent::ReNumRascAll(const QString &StRazdel, int &StartRazdel
 double TCollRascenkaParent::CalcRascColl(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet)
 {
     FSummaBezNds = 0;
-    std::fill(std::begin(FSums), std::end(FSums), 0.0);
-    std::fill(std::begin(FSumsRub), std::end(FSumsRub), 0.0);
-    std::fill(std::begin(FSumsIzsk), std::end(FSumsIzsk), 0.0);
-    std::fill(std::begin(FSumsRubIzsk), std::end(FSumsRubIzsk), 0.0);
-    std::fill(std::begin(FSumsIzsk_Avto), std::end(FSumsIzsk_Avto), 0.0);
-    std::fill(std::begin(FSumsRubIzsk_Avto), std::end(FSumsRubIzsk_Avto), 0.0);
+    ZeroSumArrays(FSums, FSumsRub, FSumsIzsk, FSumsRubIzsk, FSumsIzsk_Avto, FSumsRubIzsk_Avto);
     for (TSumsRegion &region : FSumsIziskRegion)
         region = TSumsRegion();
     Proc->Clear();

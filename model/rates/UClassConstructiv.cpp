@@ -1,6 +1,7 @@
 #include "UClassConstructiv.h"
 
 #include "URatesContext.h"
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -129,24 +130,11 @@ void TCollConstructivVid::SetCurrent(int value)
 
 TCollConstructiv *TCollConstructivVid::AddItem(const TCollConstructiv &set)
 {
-    TMemoryStream s;
-    set.SaveToStream(s);
-    s.Rewind();
-    auto copy = std::make_unique<TCollConstructiv>();
-    copy->LoadFromStream(s);
-    FItem.push_back(std::move(copy));
+    FItem.push_back(CopyThroughStream(set));
     return FItem.back().get();
 }
 
-void TCollConstructivVid::AssignFrom(const TCollConstructivVid &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TCollConstructivVid::AssignFrom(const TCollConstructivVid &source) { AssignThroughStream(*this, source); }
 
 bool TCollConstructivVid::GetChange() const
 {

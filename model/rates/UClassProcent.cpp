@@ -5,6 +5,7 @@
 #include "IBSQL.h"
 #include "UClassKoefProc.h"
 #include "URatesContext.h"
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
@@ -64,29 +65,21 @@ int TProcentRasc::ConvertIndexToStad(int stage) const
 
 void TProcentRasc::Set_Value(int stage, double value) { FValue[Slot(stage)] = value; }
 
-double TProcentRasc::Get_Value(int stage) const
+double TProcentRasc::SubKindsTotalOr(int slot, double own) const
 {
-    const int slot = Slot(stage);
     if (items->GetCount() > 0) {
         const double total = items->CalcItems(slot);
         if (RoundF(5, total) != 0)
             return total;
     }
-    return FValue[slot];
+    return own;
 }
+
+double TProcentRasc::Get_Value(int stage) const { return SubKindsTotalOr(Slot(stage), FValue[Slot(stage)]); }
 
 void TProcentRasc::Set_ValueSum(int stage, double value) { FValueSum[Slot(stage)] = value; }
 
-double TProcentRasc::Get_ValueSum(int stage) const
-{
-    const int slot = Slot(stage);
-    if (items->GetCount() > 0) {
-        const double total = items->CalcItems(slot);
-        if (RoundF(5, total) != 0)
-            return total;
-    }
-    return FValueSum[slot];
-}
+double TProcentRasc::Get_ValueSum(int stage) const { return SubKindsTotalOr(Slot(stage), FValueSum[Slot(stage)]); }
 
 void TProcentRasc::Set_ValueSt(int stage, const QString &text) { FValueSt[Slot(stage)] = text; }
 
@@ -146,15 +139,7 @@ QString TProcentRasc::GetNameValue(int lang) const
     return QString();
 }
 
-void TProcentRasc::AssignFrom(const TProcentRasc &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TProcentRasc::AssignFrom(const TProcentRasc &source) { AssignThroughStream(*this, source); }
 
 void TProcentRasc::SaveToStream(TStream &stream) const
 {
@@ -299,12 +284,7 @@ bool TCollProcentRasc::HaveEnableItems() const
 
 void TCollProcentRasc::AssignFrom(const TCollProcentRasc &source)
 {
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
+    AssignThroughStream(*this, source);
     set_StadProekt(source.FStadProekt);
 }
 
@@ -381,26 +361,26 @@ int TCollProcentRasc::GetIdsmeta() const
     return -2;
 }
 
-double TCollProcentRasc::CalcItems(int stage) const
+namespace {
+// Over the enabled items of the tree: the leaf value of a leaf, the sum of
+// its sub-kinds for a kind; unrounded.
+double SumOfLeaves(const TCollProcentRasc &list, int stage, double (TProcentRasc::*leaf)(int) const)
 {
     double total = 0;
-    for (const auto &item : FItem) {
-        if (!item->FIsEnable)
-            continue;
-        total += item->items->GetCount() > 0 ? item->items->CalcItems(stage) : item->Get_Value(stage);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const TProcentRasc *item = list.GetItem(i);
+        if (item->FIsEnable)
+            total += item->items->GetCount() > 0 ? SumOfLeaves(*item->items, stage, leaf) : (item->*leaf)(stage);
     }
     return total;
 }
+} // namespace
+
+double TCollProcentRasc::CalcItems(int stage) const { return SumOfLeaves(*this, stage, &TProcentRasc::Get_Value); }
 
 double TCollProcentRasc::CalcItemsResult(int stage) const
 {
-    double total = 0;
-    for (const auto &item : FItem) {
-        if (!item->FIsEnable)
-            continue;
-        total += item->items->GetCount() > 0 ? item->items->CalcItemsResult(stage) : item->get_ResultP(stage);
-    }
-    return total;
+    return SumOfLeaves(*this, stage, &TProcentRasc::get_ResultP);
 }
 
 double TCollProcentRasc::get_SumProcent() const
@@ -658,24 +638,11 @@ void TCollProcents::Delete(int index)
 
 TCollProcentRasc *TCollProcents::Add(const TCollProcentRasc &list)
 {
-    TMemoryStream s;
-    list.SaveToStream(s);
-    s.Rewind();
-    auto copy = std::make_unique<TCollProcentRasc>();
-    copy->LoadFromStream(s);
-    FItem.push_back(std::move(copy));
+    FItem.push_back(CopyThroughStream(list));
     return FItem.back().get();
 }
 
-void TCollProcents::AssignFrom(const TCollProcents &source)
-{
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TCollProcents::AssignFrom(const TCollProcents &source) { AssignThroughStream(*this, source); }
 
 void TCollProcents::SaveToStream(TStream &stream) const
 {

@@ -108,6 +108,8 @@ public:
 
 private:
     int Slot(int stage) const { return ConvertIndexToStad(stage); }
+    // The enabled sub-kinds' total when it is not 0 at 5 decimals, else own.
+    double SubKindsTotalOr(int slot, double own) const;
 };
 
 class TCollProcentRasc {

@@ -265,12 +265,7 @@ ICollCalculator *TRascenkaParent::GetCollRaschet1() { return ptrCollection; }
 
 void TRascenkaParent::ClearSums()
 {
-    std::fill(std::begin(FSums), std::end(FSums), 0.0);
-    std::fill(std::begin(FSumsRub), std::end(FSumsRub), 0.0);
-    std::fill(std::begin(FSumsIzsk), std::end(FSumsIzsk), 0.0);
-    std::fill(std::begin(FSumsRubIzsk), std::end(FSumsRubIzsk), 0.0);
-    std::fill(std::begin(FSumsIzsk_Avto), std::end(FSumsIzsk_Avto), 0.0);
-    std::fill(std::begin(FSumsRubIzsk_Avto), std::end(FSumsRubIzsk_Avto), 0.0);
+    ZeroSumArrays(FSums, FSumsRub, FSumsIzsk, FSumsRubIzsk, FSumsIzsk_Avto, FSumsRubIzsk_Avto);
 }
 
 QString TRascenkaParent::GetVarName() const

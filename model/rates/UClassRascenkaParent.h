@@ -36,6 +36,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,13 @@ enum TFormatPrn : uint8_t {
     fmtprHrn = 0,
     fmtprCent = 1,
 };
+
+// Sets every element of the arrays to 0.
+template <class... Arrays>
+void ZeroSumArrays(Arrays &...arrays)
+{
+    (std::fill(std::begin(arrays), std::end(arrays), 0.0), ...);
+}
 
 class TRascenkaParent : public ISmetaBasePosition, public IVarItem, public IRascScript {
 public:
