@@ -23,3 +23,25 @@ class EKoeffLoadDB : public EPIRExceptions {
 public:
     using EPIRExceptions::EPIRExceptions;
 };
+
+// A coefficient that a coefficient list cannot place; raised without a
+// message.
+class EKoeffAdd : public EPIRExceptions {
+public:
+    EKoeffAdd() : EPIRExceptions(QString()) {}
+    using EPIRExceptions::EPIRExceptions;
+};
+
+// The family of formula failures of rate lines; never raised itself.
+class ECalcFormula : public EPIRExceptions {
+public:
+    using EPIRExceptions::EPIRExceptions;
+};
+
+// A coefficient formula of a rate line that the expression evaluator
+// rejects.
+class ECalcFormulaKoef : public ECalcFormula {
+public:
+    ECalcFormulaKoef() : ECalcFormula(QString()) {}
+    using ECalcFormula::ECalcFormula;
+};

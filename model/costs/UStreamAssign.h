@@ -4,6 +4,8 @@
 
 #include "Streams.h"
 
+#include <memory>
+
 template <class T>
 void AssignThroughStream(T &target, const T &source)
 {
@@ -13,4 +15,16 @@ void AssignThroughStream(T &target, const T &source)
     source.SaveToStream(s);
     s.Rewind();
     target.LoadFromStream(s);
+}
+
+// A new object read from the source's stored form.
+template <class T>
+std::unique_ptr<T> CopyThroughStream(const T &source)
+{
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.Rewind();
+    auto copy = std::make_unique<T>();
+    copy->LoadFromStream(s);
+    return copy;
 }

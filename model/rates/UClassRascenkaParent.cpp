@@ -1,0 +1,274 @@
+#include "UClassRascenkaParent.h"
+
+#include "UClassCollRascenkaParent.h"
+#include "UClassObosnovVEZ.h"
+#include "Util.h"
+#include "StrUtilsQV.h"
+
+#include <QRegularExpression>
+
+TRascenkaParent::TRascenkaParent(TRascenkaClassType kind)
+    : ShowAttrib(std::make_unique<TqvShowAttrib>()),
+      Koeff(std::make_unique<TCollKoefficent>(QStringLiteral("К"))),
+      Proc(std::make_unique<TCollProcentRasc>()),
+      KoefsProc(std::make_unique<TCollKoefProc>()),
+      CollProc(std::make_unique<TCollProcents>()),
+      Poprav(std::make_unique<TCollPopravka>()),
+      ProjPart(std::make_unique<TCollConstructivVid>()),
+      ClassType(kind),
+      ObemFormula(std::make_unique<TCollCalculator>(QStringLiteral("Х"))),
+      CollRaschet1(std::make_unique<TCollCalculator>(QStringLiteral("Ц"))),
+      AVars(std::make_unique<TAnalyticVariablesList>())
+{
+    Koeff->Parent = this;
+}
+
+TRascenkaParent::~TRascenkaParent() = default;
+
+void TRascenkaParent::AssingFrom(TRascenkaParent &Src)
+{
+    TMemoryStream s;
+    Src.SaveToStream(s);
+    s.Rewind();
+    LoadFromStream(s);
+    AssingRuntimeVar(Src);
+}
+
+QString TRascenkaParent::GetFormulaCalc() { return FFormulaCalc; }
+
+void TRascenkaParent::SetShortObosnov(const QString &code)
+{
+    FObosnov = TObosnovVEZ::MakeShortObosnov(code, QStringLiteral("-"));
+}
+
+QString TRascenkaParent::GetObosnovShifr(int Lang)
+{
+    QString table;
+    return FObosnov + QStringLiteral("\n\n") + get_NameForPrint(Lang, false, table);
+}
+
+void TRascenkaParent::SetIsCalculate(bool value)
+{
+    FIsCalculate = value;
+    if (Parent)
+        Parent->SetIsCalculate(value);
+}
+
+QString TRascenkaParent::GetstFormulaCalc()
+{
+    static const QRegularExpression delimiters(QStringLiteral("[;=]"));
+    const QStringList words = GetFormulaCalc().split(delimiters, Qt::SkipEmptyParts);
+    return words.isEmpty() ? QString() : words.last().trimmed();
+}
+
+QString TRascenkaParent::get_PoprList(int Lang, bool flFullNames) { return Poprav->get_PoprList(Lang, flFullNames); }
+
+QString TRascenkaParent::get_Summa() { return FormatFloat(GetFormatString(FDigCount, false, false, true), FSumma); }
+
+QString TRascenkaParent::get_SummaBasis()
+{
+    if (!vzVidzatrat.Contains(FVidZatrat))
+        return QStringLiteral("0.0");
+    return FormatFloat(QStringLiteral("#,##0.#########"), FSumsRub[FVidZatrat]);
+}
+
+void TRascenkaParent::set_StadSmet(int stage)
+{
+    FStadSmet = stage;
+    Proc->set_StadProekt(stage);
+}
+
+QString TRascenkaParent::get_NameForPrint(int, bool, QString &TableStr)
+{
+    TableStr.clear();
+    return QString();
+}
+
+QString TRascenkaParent::get_HarakterForPrint(int, bool, bool) { return GetHaracter(); }
+
+QString TRascenkaParent::get_SummaForPrint(int Thous)
+{
+    if (Thous == 1)
+        return FormatFloat(GetFormatString(FDigCount, true, false, true), FSumma / 1000.0);
+    return get_Summa();
+}
+
+void TRascenkaParent::SetVidZatrat(TVidZatrat vz)
+{
+    FVidZatrat = vz;
+    Koeff->vzColl = vz;
+}
+
+bool TRascenkaParent::HasKoef() { return Koeff->GetCount() > 0; }
+
+double TRascenkaParent::CalcRasc(Parametr &, TCollRascAnalytic *, int) { return 0; }
+
+void TRascenkaParent::SaveToStream(TStream &, const TStreamProgress &) {}
+
+void TRascenkaParent::LoadFromStream(TStream &, const TStreamProgress &) {}
+
+bool TRascenkaParent::AssignKoefFromParent(const TCollKoefficent *Ck, const TCollPopravka *Cp, int where)
+{
+    bool result = Koeff ? Koeff->AssignKoefFromParent(Ck, where, true) : false;
+    if (Poprav) {
+        // Both lists follow their owner, whatever the first answered.
+        const bool poprChanged = Poprav->AssignKoefFromParent(Cp);
+        result = result && poprChanged;
+    }
+    return result;
+}
+
+bool TRascenkaParent::AssignKoefProcFromParent(const TCollKoefProc *Ck, int where)
+{
+    return KoefsProc ? KoefsProc->AssignKoefProcFromParent(Ck, where) : false;
+}
+
+bool TRascenkaParent::GetCommonKoef(const TKoefficent *KoefPar, const TPopravka *, int Lang, QString &text)
+{
+    text.clear();
+    if (!KoefPar || !Koeff)
+        return false;
+    return Koeff->GetCommonKoef(KoefPar, KoefPar->Level, text, false, Lang);
+}
+
+void TRascenkaParent::AssingRuntimeVar(const TRascenkaParent &Src)
+{
+    set_StadSmet(Src.FStadSmet);
+    Parent = Src.Parent;
+}
+
+void TRascenkaParent::KoeffAdd(std::unique_ptr<TKoefficent> K) { Koeff->Add(std::move(K)); }
+
+void TRascenkaParent::KoefDel(int idx) { Koeff->Delete(idx); }
+
+void TRascenkaParent::ReNumRascAll(const QString &, int &, int, int &StartPos)
+{
+    if (GetIsCalculate()) {
+        ++StartPos;
+        Num = QString::number(StartPos);
+    } else {
+        Num.clear();
+    }
+}
+
+void TRascenkaParent::SetProcentState(int ID, bool State)
+{
+    if (TProcentRasc *item = Proc->GetItem(Proc->IndexOfID(ID)))
+        item->set_IsEnable(State);
+}
+
+void TRascenkaParent::SetStateKTP(bool state)
+{
+    if (TKoefficent *k = Koeff->GetKoeffTypicalProj(!state))
+        k->IsCalculate = state;
+}
+
+QString TRascenkaParent::IsRascWEmptyKoeffsNames(int lang)
+{
+    return Poprav->IsExistEmptyNamesByLang(lang) ? FObosnov : QString();
+}
+
+QString TRascenkaParent::GetProbleList(int Lang)
+{
+    QString text;
+    if (NameUser.isEmpty()) {
+        if (Lang == 1)
+            text += QStringLiteral("<br>Відсутня найменування робіт або одиниці виміру розцінки. ") +
+                    QStringLiteral(" Можливо в базі даних вони відсутня на вибраному мовою.") +
+                    QStringLiteral(" Спробуйте оновити ім") + QChar('`') +
+                    QStringLiteral("я розцінки відповідно до необхідного вам мовою.");
+        else
+            text += QStringLiteral("<br>Отсутствует наименования работ или единицы измерения расценки. ") +
+                    QStringLiteral(" Возможно в базе данных они отсутствует на выбраном языке.") +
+                    QStringLiteral(" Попробуйте обновить имя расценки в соответствии с требуемым вам языком.");
+    }
+    if (Proc->get_ClassChange() && KoefsProc->GetCount() == 0)
+        text += Lang == 1 ? QStringLiteral("<br>Сума за видами робіт не дорівнює 100%")
+                          : QStringLiteral("<br>Сумма по видам работ не равна 100%");
+    return text;
+}
+
+void TRascenkaParent::SetRascN(const QString &value)
+{
+    int n = 1;
+    RascN = Str_is_int(value, n) ? n : 1;
+}
+
+QString TRascenkaParent::get_VidZatrat() { return GetVidZatratName(FVidZatrat, 0); }
+
+QString TRascenkaParent::get_VidIzisk() { return GetVidIziskName(FVidIzisk, 0); }
+
+void TRascenkaParent::SetDigCountKoef(uint8_t count) { Poprav->DigCountKoef = count; }
+
+void TRascenkaParent::SetIsDigCountKoef(bool value) { Poprav->IsDigCountKoef = value; }
+
+QString TRascenkaParent::GetBasisKey() const { return TObosnovVEZ::MakeFullObosnov(FObosnov); }
+
+QString TRascenkaParent::get_booknum() { return TObosnovVEZ::GetBooknum(GetBasisKey()); }
+
+QString TRascenkaParent::get_tablenum()
+{
+    if (FObosnov.trimmed().isEmpty())
+        return QString();
+    return TObosnovVEZ::GetTableS(GetBasisKey(), QStringLiteral("-"));
+}
+
+QString TRascenkaParent::get_punktnum()
+{
+    if (FObosnov.trimmed().isEmpty())
+        return QString();
+    return TObosnovVEZ::GetRascNum(GetBasisKey(), -1, QStringLiteral("-"));
+}
+
+QString TRascenkaParent::GetObemNameShort(int Lang)
+{
+    return Lang == 1 ? QStringLiteral("Розр.показ.") : QStringLiteral("Осн.показ.");
+}
+
+namespace {
+QString ByLangWithFallback(const QString (&texts)[2], int lang)
+{
+    const int own = lang == 1 ? 1 : 0;
+    return texts[own].isEmpty() ? texts[1 - own] : texts[own];
+}
+} // namespace
+
+QString TRascenkaParent::GetSostavByLang(int Lang) const { return ByLangWithFallback(Sostav, Lang); }
+
+QString TRascenkaParent::GetCategoryByLang(int Lang) const { return ByLangWithFallback(Category, Lang); }
+
+void TRascenkaParent::SetSbornikInKoeffs()
+{
+    const QString key = GetBasisKey();
+    if (TKoefficent::IsKoefVedomstPos(key))
+        Koeff->Sbornik = TObosnovVEZ::GetBook(key);
+}
+
+void TRascenkaParent::DeleteKoefProc(int ID_Proc, const QString &GuidKoef)
+{
+    const int entry = KoefsProc->IndexOfProc(ID_Proc);
+    if (entry < 0)
+        return;
+    TKoefProc *kinds = KoefsProc->GetItem(entry);
+    const int index = kinds->Koef.GetInedxByGuid(GuidKoef);
+    if (index < 0)
+        return;
+    kinds->Koef.Delete(index);
+    if (kinds->Koef.GetCount() == 0)
+        KoefsProc->Delete(entry);
+    Proc->KoefToProc(KoefsProc.get());
+}
+
+TCollKoefficentDC *TRascenkaParent::GetKoeffDC() { return Parent ? Parent->GetKoeffDC() : nullptr; }
+
+ICollCalculator *TRascenkaParent::GetCollRaschet1() { return ptrCollection; }
+
+void TRascenkaParent::ClearSums()
+{
+    ZeroSumArrays(FSums, FSumsRub, FSumsIzsk, FSumsRubIzsk, FSumsIzsk_Avto, FSumsRubIzsk_Avto);
+}
+
+QString TRascenkaParent::GetVarName() const
+{
+    return AVars->FVar_Rinok.isEmpty() ? QString() : AVars->FVar_Rinok.first();
+}

@@ -1,0 +1,92 @@
+// The name tables of the rates context read from the normative database.
+
+#include "IBSQL.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UClassProcent.h"
+#include "UPIRExceptions.h"
+#include "URatesContext.h"
+#include "URatesNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RatesNamesDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Dbs = new TTestDatabases;
+        Db = new TIBDatabase;
+        Db->SetDatabaseName(Dbs->Normative());
+        Db->SetAccount(DefaultIBAccount());
+        Db->Open();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Db;
+        delete Dbs;
+    }
+    void SetUp() override
+    {
+        ResetRatesContext();
+        Exec(QStringLiteral("delete from VIDRAB"));
+        Exec(QStringLiteral("delete from CONSTELEM"));
+    }
+    void TearDown() override { ResetRatesContext(); }
+
+    void Exec(const QString &sql)
+    {
+        TIBSQL q(*Db);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+    }
+
+    static inline TTestDatabases *Dbs = nullptr;
+    static inline TIBDatabase *Db = nullptr;
+};
+
+TEST_F(RatesNamesDb, KindsOfWorksAreReadInIdOrder)
+{
+    Exec(QStringLiteral("insert into VIDRAB (ID, NAMERU, NAMEUA) values (12, 'Сметная документация', "
+                        "'Кошторисна документація')"));
+    Exec(QStringLiteral("insert into VIDRAB (ID, NAMERU, NAMEUA) values (3, 'Чертежи', 'Креслення')"));
+    RatesContext().VidRabName.Add(QStringLiteral("99"), std::make_unique<TProcentName>());
+    TIBSQL q(*Db);
+    LoadProcentNames(q);
+    const TNamedObjects<TProcentName> &names = RatesContext().VidRabName;
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Strings(0), QStringLiteral("3"));
+    EXPECT_EQ(names.Objects(1)->NameUa, QStringLiteral("Кошторисна документація"));
+    EXPECT_EQ(TCollProcentRasc::FindProcent(QStringLiteral("Чертежи")), 3);
+    EXPECT_EQ(TCollProcentRasc::FindMaxIdProcent(q), 12);
+}
+
+TEST_F(RatesNamesDb, ConstructiveElementsAreTrimmedAndFailuresExplained)
+{
+    Exec(QStringLiteral("insert into CONSTELEM (ID, NAME_RU, NAME_UA) values (2, ' Стены ', ' Стіни ')"));
+    Exec(QStringLiteral("insert into CONSTELEM (ID, NAME_RU, NAME_UA) values (1, 'Фундаменты', 'Фундаменти')"));
+    TIBSQL q(*Db);
+    LoadConstElNames(q);
+    const TNamedObjects<TConstructivName> &names = RatesContext().ConstElList;
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Strings(0), QStringLiteral("1"));
+    EXPECT_EQ(names.Find(QStringLiteral("2"))->NameUa, QStringLiteral("Стіни"));
+
+    ScopedLanguage russian(QStringLiteral("ru"));
+    TIBDatabase closed;
+    closed.SetDatabaseName(Dbs->Normative());
+    TIBSQL failing(closed);
+    try {
+        LoadConstElNames(failing);
+        FAIL() << "no error";
+    } catch (const EPIRExceptions &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ошибка при загрузке наименований видов работ.\n")))
+            << e.what();
+    }
+    EXPECT_EQ(names.Count(), 0);
+}
+
+} // namespace

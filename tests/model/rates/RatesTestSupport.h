@@ -1,0 +1,111 @@
+#pragma once
+// Line kinds for the tests of the rate-line machinery: a priced line (its
+// cost is A * X, put under its kind of costs and survey type), a note, a
+// section with its own list and an inspection line with a labour unit. They
+// follow the rules every kind of the program follows (numbering, counted
+// state, a tagged record), and the fixture makes the list's factory use
+// them.
+
+#include "UClassCollRascenkaParent.h"
+#include "UClassRascenkaParent.h"
+#include "URatesContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+
+// A priced line of any kind byte; its cost is A * X (0 when switched off).
+class TTestLine : public TRascenkaParent {
+public:
+    explicit TTestLine(TRascenkaClassType kind = tpBase) : TRascenkaParent(kind) { FIsCalculate = true; }
+
+    double CalcRasc(Parametr &, TCollRascAnalytic *, int) override;
+    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
+    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
+    bool GetCheckRegionKoef() override { return CheckRegion; }
+
+    bool CheckRegion = true;
+    int Calculations = 0;
+};
+
+// A note: no number, no cost.
+class TTestNote : public TRascenkaParent {
+public:
+    TTestNote() : TRascenkaParent(tpNote) { FIsCalculate = true; }
+    void ReNumRascAll(const QString &, int &, int, int &) override {}
+    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
+    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
+};
+
+// A section: owns its lines, numbers them with its prefix, sums them.
+class TTestSection : public TRascenkaParent, public IParent {
+public:
+    explicit TTestSection(IParent *owner);
+
+    TCollRascenkaParent *GetCollRasc() override { return &CollRasc; }
+    void ReNumRascAll(const QString &StRazdel, int &StartRazdel, int lang, int &StartPos) override;
+    double CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet) override;
+    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
+    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
+
+    // IParent, and the counted state of a section.
+    TCollKoefficent *get_Koef() override { return Parent ? Parent->get_Koef() : nullptr; }
+    TCollKoefficentDC *GetKoeffDC() override { return Parent ? Parent->GetKoeffDC() : nullptr; }
+    bool GetIsCalculate() override { return FIsCalculate; }
+    void SetIsCalculate(bool value) override;
+    void SetIsCalculateToDown(bool value) override;
+
+    TCollRascenkaParent CollRasc;
+};
+
+// An inspection line with a labour unit and two wages.
+class TTestObserve : public TRascenkaParent, public IRascenkaZP {
+public:
+    TTestObserve() : TRascenkaParent(tpObserveNew) { FIsCalculate = true; }
+    int GetZPSize() override { return Unit; }
+    void SetZPProj(double value) override { ZPProj = value; }
+    void SetZPIzysk(double value) override { ZPIzysk = value; }
+    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
+    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
+
+    int Unit = 0;
+    double ZPProj = 355;
+    double ZPIzysk = 2080;
+};
+
+// The factory of the test kinds: 1, 4, 7, 10 priced lines, 3 notes,
+// 5 sections, 8 inspection lines; none for the others.
+std::unique_ptr<TRascenkaParent> CreateTestLine(uint8_t kind, IParent *parent);
+
+// A priced line with its basis, kind of costs and cost parameters.
+std::unique_ptr<TTestLine> MakeLine(double a, double x, TVidZatrat vz = vzProj, const QString &obosnov = QString());
+
+// An owner above a list: a coefficient list, the counted state and the
+// calls it received.
+class TTestOwner : public IParent {
+public:
+    TTestOwner();
+    ~TTestOwner() override;
+    TCollKoefficent *get_Koef() override { return Koef.get(); }
+    TCollKoefficentDC *GetKoeffDC() override { return nullptr; }
+    bool GetIsCalculate() override { return IsCalculate; }
+    void SetIsCalculate(bool value) override { SetCalls.append(value); }
+    void SetIsCalculateToDown(bool) override {}
+
+    std::unique_ptr<TCollKoefficent> Koef;
+    bool IsCalculate = true;
+    QList<bool> SetCalls;
+};
+
+// A fresh rates context whose factory makes the test kinds.
+class RatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRatesContext();
+        RatesContext().CreateLine = CreateTestLine;
+    }
+    void TearDown() override { ResetRatesContext(); }
+};
