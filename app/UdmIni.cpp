@@ -37,7 +37,11 @@ TIniDBSwitches TIniDBSwitches::FromArguments(const QStringList &arguments)
 TdmIni::TdmIni() : TransIni(DBINI.DefaultTransaction()), sqIni(DBINI)
 {
     DBINI.SetSQLDialect(1);
-    OpenDatabase = [](TIBDatabase &db, const QString &) { db.Open(); };
+    OpenDatabase = [](TIBDatabase &db, const QString &) {
+        db.Open();
+        if (!db.DefaultTransaction().InTransaction())
+            db.DefaultTransaction().StartTransaction();
+    };
 }
 
 TdmIni::~TdmIni()
@@ -66,8 +70,6 @@ bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type,
     try {
         DBINI.SetDatabaseName(connection);
         OpenDatabase(DBINI, connection);
-        if (!TransIni.InTransaction())
-            TransIni.StartTransaction();
     } catch (const EIBError &e) {
         DBINI.ForceClose();
         Log(QStringLiteral("ОШИБКА - ") + how);
@@ -117,8 +119,6 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
         try {
             DBINI.SetDatabaseName(path);
             OpenDatabase(DBINI, path);
-            if (!TransIni.InTransaction())
-                TransIni.StartTransaction();
         } catch (const EIBError &e) {
             DBINI.ForceClose();
             Log(QStringLiteral("ОШИБКА - ") + how);
@@ -128,16 +128,17 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
         Log(how + QStringLiteral(" - УСПЕШНО"));
         FConnectionType = ctLocal;
     }
+    const auto connected = [this] { return FConnectionType != ctNotConnected; };
     // A network attempt needs the name or the address it goes to; with
     // neither, nothing is tried.
-    if (!DBINI.Connected() && !nameBlank && (sw.UseName || (!sw.UseIP && !sw.Local)))
+    if (!connected() && !nameBlank && (sw.UseName || (!sw.UseIP && !sw.Local)))
         TryNetwork(QStringLiteral("Попытка подключиться через сеть по имени"),
                    srvName.trimmed() + QLatin1Char('/') + port + QLatin1Char(':') + path, ctByName, error);
-    if (!DBINI.Connected() && !ipBlank && (sw.UseIP || (!sw.UseName && !sw.Local)))
+    if (!connected() && !ipBlank && (sw.UseIP || (!sw.UseName && !sw.Local)))
         TryNetwork(QStringLiteral("Попытка подключиться через сеть по адресу"),
                    srvIp.trimmed() + QLatin1Char('/') + port + QLatin1Char(':') + path, ctByAddress, error);
 
-    if (!DBINI.Connected() && error.isEmpty()) {
+    if (!connected() && error.isEmpty()) {
         error = Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
               + (sw.UseIP ? Tr(QStringLiteral("Не указан адрес сервера"))
                           : Tr(QStringLiteral("Не указано имя сервера")));

@@ -56,8 +56,9 @@ public:
     // arguments until set.
     void SetCommandLine(const QStringList &arguments);
     QStringList CommandLine() const;
-    // Opens DBINI on a connection string (its name and account are set);
-    // raises EIBError when it cannot. Tests put a fake in its place.
+    // Opens DBINI on a connection string (its name and account are set) and
+    // starts its transaction; raises EIBError when it cannot. Tests put a
+    // fake in its place.
     std::function<void(TIBDatabase &db, const QString &connection)> OpenDatabase;
 
     // Connects the users database: locally by the path, or over the network

@@ -1,0 +1,51 @@
+#pragma once
+// Fixtures of the shell's tests: environment variables set for a while, and
+// a users database of a fresh installation connected locally.
+
+#include "TestDatabases.h"
+#include "UdmIni.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QString &value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+class UsersDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ini.SetCommandLine({});
+        ASSERT_EQ(Ini.IniDB_Connect(QString(), QString(), Db.Users(), DefaultIBUserName, DefaultIBPassword,
+                                    QStringLiteral("3050")),
+                  QString());
+        ASSERT_EQ(Ini.FConnectionType, ctLocal);
+    }
+    void Exec(const QString &sql) { Ini.DBINI.ExecuteImmediate(sql); }
+
+    TTestDatabases Db;
+    TdmIni Ini;
+    // The per-user settings file goes to a documents folder of the test.
+    QTemporaryDir Home;
+    ScopedEnv HomeEnv{"HOME", Home.path()};
+    ScopedEnv ConfigEnv{"XDG_CONFIG_HOME", Home.filePath(QStringLiteral(".config"))};
+};
