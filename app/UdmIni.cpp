@@ -63,7 +63,7 @@ QStringList TdmIni::CommandLine() const
     return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
 }
 
-bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type, QString &error)
+bool TdmIni::Attempt(const QString &how, const QString &connection, int type, QString &dbError)
 {
     Log(how);
     Log(QStringLiteral("Строка подключения к базе настроек:") + connection);
@@ -74,13 +74,23 @@ bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type,
         DBINI.ForceClose();
         Log(QStringLiteral("ОШИБКА - ") + how);
         Log(e.Message());
+        dbError = e.Message();
+        return false;
+    }
+    Log(how + QStringLiteral(" - УСПЕШНО"));
+    FConnectionType = type;
+    return true;
+}
+
+bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type, QString &error)
+{
+    QString dbError;
+    if (!Attempt(how, connection, type, dbError)) {
         error = Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
               + Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ') + connection;
         return false;
     }
     error.clear();
-    Log(how + QStringLiteral(" - УСПЕШНО"));
-    FConnectionType = type;
     return true;
 }
 
@@ -113,20 +123,10 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
     QString error;
 
     if (sw.Local || (!sw.UseIP && !sw.UseName && nameBlank && ipBlank)) {
-        const QString how = QStringLiteral("Попытка подключиться локально");
-        Log(how);
-        Log(QStringLiteral("Строка подключения к базе настроек:") + path);
-        try {
-            DBINI.SetDatabaseName(path);
-            OpenDatabase(DBINI, path);
-        } catch (const EIBError &e) {
-            DBINI.ForceClose();
-            Log(QStringLiteral("ОШИБКА - ") + how);
-            throw EInvalid((Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально")) + QLatin1Char('\n') + e.Message())
+        QString dbError;
+        if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, dbError))
+            throw EInvalid((Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально")) + QLatin1Char('\n') + dbError)
                                .toStdString());
-        }
-        Log(how + QStringLiteral(" - УСПЕШНО"));
-        FConnectionType = ctLocal;
     }
     const auto connected = [this] { return FConnectionType != ctNotConnected; };
     // A network attempt needs the name or the address it goes to; with

@@ -92,6 +92,8 @@ public:
 private:
     QString PathTo(const QString &what, const QString &srvName, const QString &srvIp, const QString &key,
                    const QString &port);
+    // One connection attempt, logged; the database's message when it fails.
+    bool Attempt(const QString &how, const QString &connection, int type, QString &dbError);
     bool TryNetwork(const QString &how, const QString &connection, int type, QString &error);
 
     QStringList FArguments;

@@ -1,34 +1,15 @@
 #pragma once
-// Fixtures of the shell's tests: environment variables set for a while, and
-// a users database of a fresh installation connected locally.
+// The fixture of the shell's tests: a users database of a fresh
+// installation connected locally.
 
 #include "TestDatabases.h"
+#include "TestSupport.h"
 #include "UdmIni.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QString &value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 class UsersDb : public ::testing::Test {
 protected:
