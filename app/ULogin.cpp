@@ -42,7 +42,8 @@ void TLoginChoice::SelectUser(const QString &userKey)
             FUserName = name;
             break;
         }
-    FList.LoadDomenList(FList.GetUserGroup(userKey));
+    // The older edition grants databases to the user itself.
+    FList.LoadDomenList(FList.FIsNewServerEdition ? FList.GetUserGroup(userKey) : userKey);
     FDomainNames = FList.ListWorkPlaces;
     FDomainKeys = FList.ListWorkGUI;
     const QString remembered = LoadLastComp(FList.ibINI(), userKey).first;

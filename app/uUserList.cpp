@@ -172,7 +172,9 @@ QList<std::pair<QString, QString>> TUserList::LoadUserList()
     TConnectedFor c(FDb);
     QList<std::pair<QString, QString>> out;
     TIBSQL q(FDb);
-    q.SetSQL(QStringLiteral("SELECT NAMEV, NAMEU FROM USERS WHERE FLDELETED = 'A' ORDER BY NAMEV"));
+    // The older edition has neither display names nor deleted users.
+    q.SetSQL(FIsNewServerEdition ? QStringLiteral("SELECT NAMEV, NAMEU FROM USERS WHERE FLDELETED = 'A' ORDER BY NAMEV")
+                                 : QStringLiteral("SELECT NAMEU AS NAMEV, NAMEU FROM USERS ORDER BY 2"));
     q.ExecQuery();
     for (; !q.Eof(); q.Next())
         out.append({q.Fields(0).AsString().trimmed(), q.Fields(1).AsString().trimmed()});
@@ -220,9 +222,12 @@ QString TUserList::GetFileName(const QString &key)
 {
     TConnectedFor c(FDb);
     TIBSQL q(FDb);
+    // The older edition names its databases by NAMEW and has no server
+    // column.
     q.SetSQL(FIsNewServerEdition
                  ? QStringLiteral("SELECT SERVERIP, FILENAME FROM DOMENF WHERE NAMEU = :key AND VERSION = :ver")
-                 : QStringLiteral("SELECT SERVERIP, FILENAME FROM DOMENF WHERE NAMEW = :key AND VERSION = :ver"));
+                 : QStringLiteral("SELECT CAST(NULL AS VARCHAR(1)), FILENAME FROM DOMENF WHERE NAMEW = :key "
+                                  "AND VERSION = :ver"));
     q.ParamByName(QStringLiteral("key")).SetString(key);
     q.ParamByName(QStringLiteral("ver")).SetInteger(StructureVersion);
     q.ExecQuery();

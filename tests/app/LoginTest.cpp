@@ -1,4 +1,6 @@
+#include "IBScript.h"
 #include "IniFile.h"
+#include "UCreateDatabases.h"
 #include "PasswordHash.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -6,7 +8,9 @@
 #include "UUsersDatabase.h"
 #include "uUserList.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -294,4 +298,49 @@ TEST_F(Login, ThePickerListsGroupsWithTheirUsersAndFilters)
     EXPECT_EQ(filtered[0].Users[0].Key, QStringLiteral("U5"));
     EXPECT_EQ(FilterPickTree(tree, QStringLiteral("иван")).size(), 2);
     EXPECT_TRUE(FilterPickTree(tree, QStringLiteral("zzz")).isEmpty());
+}
+
+// A users database of the older edition (no groups, rights as bits of the
+// user's ATTR1, projects databases in PLACES) as its base script makes it.
+TEST(LoginOlderEdition, RightsAndDatabasesFromTheUsersOwnRows)
+{
+    QTemporaryDir root;
+    TIBDatabase db;
+    db.SetDatabaseName(root.filePath(UsersDatabaseFile));
+    db.SetAccount(DefaultIBAccount());
+    db.SetForcedWrites(false);
+    db.CreateDatabase();
+    IBExecuteScriptFile(db, QDir(DefaultSqlDir()).filePath(QStringLiteral("users.sql")));
+    for (const char *sql : {
+             "INSERT INTO USERS (NAMEU, ATTR1) VALUES ('IVAN', 6)",
+             "INSERT INTO USERS (NAMEU, ATTR1) VALUES ('BOSS', 1)",
+             "INSERT INTO DOMENF (NAMEW, VERSION, FILENAME) VALUES ('PROJ A', 11, '/d/a.gdb')",
+             "INSERT INTO DOMENF (NAMEW, VERSION, FILENAME) VALUES ('PROJ B', 11, '/d/b.gdb')",
+             "INSERT INTO PLACES (NAMEW, DOMENTYPE) VALUES ('PROJ A', 2)",
+             "INSERT INTO PLACES (NAMEW, DOMENTYPE) VALUES ('PROJ B', 2)",
+             "INSERT INTO HOSTS (NAMEW, NAMEU, ATTR1) VALUES ('PROJ A', 'IVAN', 1)",
+             "INSERT INTO HOSTS (NAMEW, NAMEU, ATTR1) VALUES ('PROJ B', 'IVAN', 0)",
+         })
+        db.ExecuteImmediate(QString::fromUtf8(sql));
+    TUserList list(db);
+    list.Address = QStringLiteral("srv");
+    list.CheckVersionServer();
+    ASSERT_FALSE(list.FIsNewServerEdition);
+    list.SetCurrentUser(QStringLiteral("IVAN"), QStringLiteral("IVAN"), QStringLiteral("PROJ A"), QStringLiteral("PROJ A"),
+                        LoginNormativeKind);
+    EXPECT_EQ(list.ListWorkGUI, QStringList{QStringLiteral("PROJ A")});
+    EXPECT_EQ(list.PathToPrg, QStringLiteral("srv:/d/a.gdb"));
+    EXPECT_EQ(list.CurNormativGUI, NormativeDomainKey);
+    EXPECT_FALSE(list.CanAdministr);
+    EXPECT_TRUE(list.CanEditNb);
+    EXPECT_TRUE(list.CanEditUserNb);
+    list.SetCurrentUser(QStringLiteral("BOSS"), QStringLiteral("BOSS"), QString(), QString(), LoginNormativeKind);
+    EXPECT_TRUE(list.CanAdministr);
+    EXPECT_FALSE(list.CanEditNb);
+    EXPECT_TRUE(list.ListWorkGUI.isEmpty());
+
+    TLoginChoice choice(list, QStringLiteral("IVAN"));
+    choice.SelectUser(QStringLiteral("IVAN"));
+    EXPECT_EQ(choice.UserName(), QStringLiteral("IVAN"));
+    EXPECT_EQ(choice.DomainKeys(), QStringList{QStringLiteral("PROJ A")});
 }
