@@ -1,6 +1,7 @@
 #include "UMainFormCore.h"
 
 #include "UClassLogFile.h"
+#include "UDbnDstuCollKoeff.h"
 
 bool CanSlepp() { return true; }
 
@@ -16,6 +17,7 @@ TMainFormCore::TMainFormCore(std::unique_ptr<TSharedMem> instanceMark)
 
 TMainFormCore::~TMainFormCore()
 {
+    TDbnDstuCollKoeff::ReleaseInstance();
     try {
         if (MYCli == FClient.get())
             MYCli = nullptr;

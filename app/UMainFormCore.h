@@ -44,8 +44,8 @@ public:
     // (or takes it now when none is given), creates the client (MYCli);
     // no listener yet, not logged on, the start-up still to run.
     explicit TMainFormCore(std::unique_ptr<TSharedMem> instanceMark = nullptr);
-    // FormDestroy: frees the client (errors ignored), the listener and both
-    // marks.
+    // FormDestroy: releases the process-wide DBN/DSTU coefficient map, frees
+    // the client (errors ignored), the listener and both marks.
     ~TMainFormCore();
     TMainFormCore(const TMainFormCore &) = delete;
     TMainFormCore &operator=(const TMainFormCore &) = delete;
