@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "BorvinaSvc: the data root %s cannot be created\n", qPrintable(root));
         return 1;
     }
-    TPidFile pidFile(root + QStringLiteral("/BorvinaSvc.pid"));
+    TPidFile pidFile(QDir(root).filePath(ServicePidFileName));
     if (!pidFile.Acquire()) {
         std::fprintf(stderr, "BorvinaSvc: already running on %s (process %lld)\n", qPrintable(root),
                      static_cast<long long>(TPidFile::RunningPid(pidFile.FileName())));

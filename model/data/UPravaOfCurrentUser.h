@@ -23,3 +23,7 @@ struct TPravaOfCurrentUser {
     QString password;       // database account password; never logged
     QString PortIB;         // Firebird port in decimal
 };
+
+// The process-wide rights of the logged-in user (the login sets the three
+// rights); the windows that offer editing read them.
+extern TPravaOfCurrentUser PravaOfCurrentUser;

@@ -65,6 +65,9 @@ inline const QString ServiceRegistryKey = QStringLiteral("SOFTWARE\\Tarvimo\\") 
 inline const QString ServiceIPValue = QStringLiteral("ServerIP");
 inline const QString ServicePortValue = QStringLiteral("ServerPort");
 
+// The pid file that the running service holds in its data root.
+inline const QString ServicePidFileName = QStringLiteral("BorvinaSvc.pid");
+
 // Socket buffers of both ends.
 inline constexpr int ProtocolBufferSize = 32768;
 // The largest frame either end accepts; a longer announced length is

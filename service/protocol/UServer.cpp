@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include <cerrno>
 #include <poll.h>
@@ -76,6 +77,8 @@ struct TMyServer::TShared {
     TRequestQueue &Queue;
     TDispatcher Dispatcher;
     std::atomic<int> TimeoutMs{5000};
+    std::atomic<bool> AnswerEmpty{true};
+    std::atomic<bool> LeaveBeforeReply{false};
     std::function<void(const QString &)> ErrorSink;
     std::mutex Lock;
     std::condition_variable Changed;
@@ -105,7 +108,7 @@ void RecvSend(TMyServer::TShared &shared, TSocket socket)
         // A client that drops or stalls before its request is complete never
         // joins the queue.
         TMemoryStream stream(ReadFrame(socket, timeout));
-        TRequestQueue::TTurn turn = shared.Queue.Enter();
+        std::optional<TRequestQueue::TTurn> turn(shared.Queue.Enter());
         if (shared.Dispatcher) {
             try {
                 shared.Dispatcher(stream, socket.LocalAddress(), peer);
@@ -114,7 +117,10 @@ void RecvSend(TMyServer::TShared &shared, TSocket socket)
                 stream.Clear();
             }
         }
-        WriteFrame(socket, stream.Bytes(), timeout);
+        if (shared.LeaveBeforeReply)
+            turn.reset();
+        if (stream.Size() > 0 || shared.AnswerEmpty)
+            WriteFrame(socket, stream.Bytes(), timeout);
     } catch (const std::exception &e) {
         shared.Error(QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
     }
@@ -153,6 +159,10 @@ TMyServer::TMyServer(const QString &address, uint16_t port, TRequestQueue &queue
 TMyServer::~TMyServer() { Stop(); }
 
 void TMyServer::SetTimeout(int ms) { FShared->TimeoutMs = ms; }
+
+void TMyServer::SetAnswerEmpty(bool on) { FShared->AnswerEmpty = on; }
+
+void TMyServer::SetLeaveBeforeReply(bool on) { FShared->LeaveBeforeReply = on; }
 
 void TMyServer::SetErrorSink(std::function<void(const QString &)> sink) { FShared->ErrorSink = std::move(sink); }
 

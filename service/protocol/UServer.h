@@ -96,6 +96,13 @@ public:
     const QString &LastError() const { return FLastError; }
     // Time allowed for reading a request and again for writing its reply.
     void SetTimeout(int ms);
+    // A request whose handling leaves the stream empty gets an empty frame
+    // (on, the default) or no frame at all: the connection is closed.
+    void SetAnswerEmpty(bool on);
+    // A request leaves the queue after its reply is written (off, the
+    // default) or as soon as it has been handled (on), so that a client slow
+    // to take its reply does not hold up the requests behind it.
+    void SetLeaveBeforeReply(bool on);
     // Receives a line for every connection that failed (read, write).
     void SetErrorSink(std::function<void(const QString &)> sink);
 

@@ -19,6 +19,23 @@ ScopedLanguage::ScopedLanguage(const QString &language) : FSaved(CurrentLanguage
 
 ScopedLanguage::~ScopedLanguage() { UseLanguage(FSaved); }
 
+ScopedEnv::ScopedEnv(const char *name, const QString &value)
+    : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toUtf8());
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
 QByteArray Hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));

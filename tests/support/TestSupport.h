@@ -28,6 +28,21 @@ private:
     QString FSaved;
 };
 
+// Sets an environment variable (a null text: removes it) for the lifetime
+// of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QString &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
 // "01 ff 20" -> bytes; blanks are ignored.
 QByteArray Hex(const char *text);
 

@@ -2,6 +2,7 @@
 #include "HostInfo.h"
 #include "PidFile.h"
 #include "Registry.h"
+#include "SharedMem.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -15,30 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QString &value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 TEST(DataRootTest, EnvironmentFirstThenByUser)
 {
@@ -135,6 +112,34 @@ TEST(PidFileTest, StopEndsTheHoldingProcess)
     EXPECT_EQ(TPidFile::RunningPid(name), 0);
     close(ready[0]);
     close(ready[1]);
+}
+
+TEST(SharedMemTest, AMarkIsHeldInTheRuntimeFolderAndReadingLeavesNothing)
+{
+    QTemporaryDir runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    const QString file = TSharedMem::FileName(InstanceMarkName);
+    EXPECT_EQ(file, runtime.filePath(QStringLiteral("borvina/LENTAVOUA_VER1")));
+
+    qint64 handle = -1;
+    EXPECT_FALSE(IsMonitorRunning(handle));
+    EXPECT_EQ(handle, 0);
+    EXPECT_FALSE(QFile::exists(file));
+    {
+        TSharedMem mark(InstanceMarkName);
+        ASSERT_TRUE(mark.Created());
+        EXPECT_TRUE(IsMonitorRunning(handle));
+        EXPECT_EQ(handle, getpid());
+        // One holder at a time, this process included.
+        TSharedMem second(InstanceMarkName);
+        EXPECT_FALSE(second.Created());
+        // Marks of other names are apart.
+        EXPECT_FALSE(IsServerRunning(handle));
+        TSharedMem normalRun(NormalRunMarkName);
+        EXPECT_TRUE(normalRun.Created());
+    }
+    EXPECT_FALSE(IsMonitorRunning(handle));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(HostInfoTest, OwnAddresses)

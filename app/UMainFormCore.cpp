@@ -1,0 +1,87 @@
+#include "UMainFormCore.h"
+
+#include "UClassLogFile.h"
+#include "UDbnDstuCollKoeff.h"
+
+bool CanSlepp() { return true; }
+
+bool WMPoweringCloses(int param) { return param == PBT_APMSUSPEND && !CanSlepp(); }
+
+TMainFormCore::TMainFormCore(std::unique_ptr<TSharedMem> instanceMark)
+    : FSharedMem(instanceMark ? std::move(instanceMark) : std::make_unique<TSharedMem>(InstanceMarkName)),
+      FClient(std::make_unique<TMyClient>())
+{
+    MySrv = nullptr;
+    MYCli = FClient.get();
+}
+
+TMainFormCore::~TMainFormCore()
+{
+    TDbnDstuCollKoeff::ReleaseInstance();
+    try {
+        if (MYCli == FClient.get())
+            MYCli = nullptr;
+        FClient.reset();
+    } catch (...) {
+        // Errors while freeing the client are of no concern at the end.
+    }
+    if (MySrv == FListener.get())
+        MySrv = nullptr;
+    FListener.reset();
+    FSharedMemIsRun.reset();
+    FSharedMem.reset();
+}
+
+void TMainFormCore::FormClose(const std::function<void()> &stopAutosave)
+{
+    if (TakiDa != 1)
+        return;
+    if (stopAutosave)
+        stopAutosave();
+    CloseApplication();
+}
+
+void TMainFormCore::SetListener(std::unique_ptr<TLivenessListener> listener)
+{
+    FListener = std::move(listener);
+    MySrv = FListener.get();
+}
+
+void TMainFormCore::LoggedOn()
+{
+    if (!FSharedMemIsRun)
+        FSharedMemIsRun = std::make_unique<TSharedMem>(NormalRunMarkName);
+    FirstZapusk = false;
+    TakiDa = 1;
+}
+
+bool TMainFormCore::ChangeUser(const TChangeUserSteps &steps)
+{
+    if (steps.CloseDocumentWindows)
+        steps.CloseDocumentWindows();
+    if (steps.SetBusyCursor)
+        steps.SetBusyCursor(true);
+    bool loggedIn = false;
+    try {
+        loggedIn = steps.AccessUser && steps.AccessUser();
+        // An error after the login leaves the user logged in; the rest of
+        // what follows the login is skipped.
+        if (loggedIn && steps.PostLoginUser)
+            steps.PostLoginUser();
+    } catch (const std::exception &e) {
+        LogFile->Write(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
+    }
+    if (steps.SetBusyCursor)
+        steps.SetBusyCursor(false);
+    return loggedIn;
+}
+
+void WriteStartupLog(TLogProgram &log, const QString &commandLine)
+{
+    for (int i = 0; i < 3; ++i)
+        log.WriteLine(QLatin1Char(' '));
+    log.WriteLine(QLatin1Char('='));
+    log.WriteLine(QLatin1Char(' '));
+    log.Write(QStringLiteral("Запуск приложения"));
+    log.Write(QStringLiteral("Строка запуска: ") + commandLine);
+}

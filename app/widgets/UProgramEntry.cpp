@@ -1,0 +1,76 @@
+#include "UProgramEntry.h"
+
+#include "Foundation.h"
+#include "IBLog.h"
+#include "Translation.h"
+#include "UClassLogFile.h"
+#include "UConstStr.h"
+#include "UMainFormCore.h"
+#include "UProtocol.h"
+#include "UdmData.h"
+#include "UdmIni.h"
+#include "Util3.h"
+
+#include <QApplication>
+
+namespace {
+
+// Binds what the main data module needs of the users-database module.
+void LinkDataModules(TdmData &data, TdmIni &ini)
+{
+    data.Links.GetPathToNdi = [&ini](const QString &name, const QString &ip, const QString &key, const QString &port) {
+        return ini.IniDB_GetPathToNdi(name, ip, key, port);
+    };
+    data.Links.GetPathToProj = [&ini](const QString &name, const QString &ip, const QString &key, const QString &port) {
+        return ini.IniDB_GetPathToProj(name, ip, key, port);
+    };
+}
+
+} // namespace
+
+int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
+{
+    // 1. A main program of this user runs already: end without a word.
+    auto instanceMark = std::make_unique<TSharedMem>(InstanceMarkName);
+    if (!instanceMark->Created())
+        return 0;
+    // 2. The interface starts in Ukrainian; the per-user settings may
+    // switch it later.
+    UseLanguage(QStringLiteral("uk"));
+    // 3.
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(ProgramName);
+    InitFoundation();
+    SetProtocolPassPhrase(ProtocolPassPhraseSetting());
+    // 4.
+    OpenLogFile(LogFileNameFor(QCoreApplication::applicationFilePath()));
+    SetIBLogSink([](const QString &line) { LogFile->Write(line); });
+    QStringList commandLine = QCoreApplication::arguments();
+    WriteStartupLog(*LogFile, commandLine.join(QLatin1Char(' ')));
+
+    // 5. The data modules, then the main window; freed in reverse order.
+    int rc = 0;
+    {
+        auto data = std::make_unique<TdmData>();
+        dmData = data.get();
+        auto ini = std::make_unique<TdmIni>();
+        dmIni = ini.get();
+        LinkDataModules(*data, *ini);
+        std::unique_ptr<QWidget> mainWindow =
+            parts.CreateMainWindow ? parts.CreateMainWindow(std::move(instanceMark)) : nullptr;
+        if (mainWindow) {
+            mainWindow->show();
+            rc = QApplication::exec();
+            mainWindow.reset();
+        } else {
+            LogFile->Write(QStringLiteral("Главное окно не создано"));
+        }
+        dmIni = nullptr;
+        ini.reset();
+        dmData = nullptr;
+        data.reset();
+    }
+    SetIBLogSink(nullptr);
+    DoneFoundation();
+    return rc;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The entry of the main program: the single-instance guard, the
+// translation layer, the application, the program log, the data modules and
+// the main window, then the message loop.
+
+#include "SharedMem.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+struct TProgramParts {
+    // Creates the main window, which keeps the instance mark until it is
+    // destroyed; nullptr when there is none.
+    std::function<std::unique_ptr<QWidget>(std::unique_ptr<TSharedMem> instanceMark)> CreateMainWindow;
+};
+
+// Runs the program; the process's exit code. A second start while a main
+// program of this user runs ends at once with 0, before the log or any
+// window is touched.
+int ProgramEntry(int argc, char **argv, const TProgramParts &parts);

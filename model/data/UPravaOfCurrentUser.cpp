@@ -1,0 +1,3 @@
+#include "UPravaOfCurrentUser.h"
+
+TPravaOfCurrentUser PravaOfCurrentUser;

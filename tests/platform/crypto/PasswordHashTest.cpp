@@ -1,0 +1,65 @@
+#include "PasswordHash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int FastIterations = 1000;
+
+} // namespace
+
+TEST(PasswordHash, StoredFormDescribesItselfAndChecksThePassword)
+{
+    const std::string stored = HashPassword("секрет 1", FastIterations);
+    EXPECT_EQ(stored.rfind("pbkdf2-sha256$1000$", 0), 0u) << stored;
+    EXPECT_TRUE(VerifyPassword("секрет 1", stored));
+    EXPECT_FALSE(VerifyPassword("секрет 2", stored));
+    EXPECT_FALSE(VerifyPassword("", stored));
+    // A fresh salt every time: the same password never gives the same form.
+    const std::string again = HashPassword("секрет 1", FastIterations);
+    EXPECT_NE(stored, again);
+    EXPECT_TRUE(VerifyPassword("секрет 1", again));
+    EXPECT_EQ(HashPassword("x").rfind("pbkdf2-sha256$" + std::to_string(PasswordHashIterations) + "$", 0), 0u);
+}
+
+// A value made by another PBKDF2 implementation (password "пароль" in
+// UTF-8, salt bytes 0..15, 1000 iterations) is accepted: the form is plain
+// PBKDF2-HMAC-SHA256 with standard base64.
+TEST(PasswordHash, AcceptsAFormMadeByAnotherImplementation)
+{
+    const std::string stored =
+        "pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$3Dy7ewgJq0t8GTF1b1KpW0nVdEyuhilLF0xWEH7VwqA=";
+    EXPECT_TRUE(VerifyPassword("пароль", stored));
+    EXPECT_FALSE(VerifyPassword("Пароль", stored));
+}
+
+TEST(PasswordHash, BlankAndForeignStoredValuesNeverMatch)
+{
+    const std::string good = HashPassword("pw", FastIterations);
+    const std::string cases[] = {
+        "", " ", "   \t", // no password stored
+        "pw",              // a password kept in clear
+        "pbkdf2-sha1$1000$" + good.substr(good.find('$', 14) + 1),
+        "pbkdf2-sha256$999$" + good.substr(good.find('$', 14) + 1),        // too few iterations
+        "pbkdf2-sha256$99999999999$" + good.substr(good.find('$', 14) + 1), // too many
+        "pbkdf2-sha256$1000x$" + good.substr(good.find('$', 14) + 1),
+        good + "$",
+        good.substr(0, good.size() - 4),
+        good.substr(0, good.rfind('$')), // no hash
+    };
+    for (const std::string &stored : cases) {
+        EXPECT_FALSE(VerifyPassword("pw", stored)) << stored;
+        EXPECT_FALSE(VerifyPassword("", stored)) << stored;
+        EXPECT_FALSE(VerifyPassword(" ", stored)) << stored;
+    }
+    EXPECT_TRUE(IsBlankPassword(""));
+    EXPECT_TRUE(IsBlankPassword("  "));
+    EXPECT_FALSE(IsBlankPassword(good));
+}
+
+TEST(PasswordHash, RefusesToMakeAFormWithAnIterationCountOutOfRange)
+{
+    EXPECT_THROW(HashPassword("pw", 10), std::invalid_argument);
+}
