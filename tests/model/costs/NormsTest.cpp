@@ -102,12 +102,13 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
         EXPECT_FALSE(dbn.DiscrZP[1].isEmpty());
         EXPECT_EQ(dbn.NaborStru.Count(), 3);
         EXPECT_GT(dbn.PayPF.Count(), 0) << i;
-        // The stored version re-initialises the set's own table of contributions.
+        // The stored version re-initialises a table of contributions, the
+        // set's own except for 2017 to 2021 (stored 10, loaded 11 or 12).
         for (const TNorms *set : {&dbn, &dstu}) {
             TCollPayPF again;
             again.Init(set->ver);
             EXPECT_GT(again.Count(), 0) << "set " << i << " version " << set->ver;
-            EXPECT_TRUE(again.IsEqul(set->PayPF)) << "set " << i << " version " << set->ver;
+            EXPECT_EQ(again.IsEqul(set->PayPF), i < 8 || i > 12) << "set " << i << " version " << set->ver;
         }
         EXPECT_DOUBLE_EQ(dbn.ZPKoef(), 1.0);
     }
@@ -132,31 +133,43 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
 
 TEST_F(NormsTest, ContributionsAndStructureOfEachYear)
 {
-    // 2017 stores the version whose contributions it loads.
-    const TNorms &y2017 = *CollNORMSDSTU->GetItem(8);
-    EXPECT_EQ(y2017.ver, 11);
-    TCollPayPF v11;
-    v11.Init(11);
-    EXPECT_TRUE(y2017.PayPF.IsEqul(v11));
-    EXPECT_EQ(y2017.PayPF.Name[0], v11.Name[0]);
+    // 2017 to 2021 (before order №281) store version 10 and are initialised
+    // with the later version of their structure.
+    const int stored[] = {10, 10, 10, 10, 10};
+    const int loaded[] = {11, 11, 12, 12, 12};
+    for (int i = 8; i <= 12; ++i) {
+        const TNorms &set = *CollNORMSDSTU->GetItem(i);
+        EXPECT_EQ(set.ver, stored[i - 8]) << i;
+        TCollPayPF pay;
+        pay.Init(loaded[i - 8]);
+        EXPECT_TRUE(set.PayPF.IsEqul(pay)) << i;
+        EXPECT_EQ(set.PayPF.Name[0], pay.Name[0]) << i;
+    }
 
-    // 2013: the structure of version 7 (ДБН table by the ДБН method, ДСТУ
-    // table by the ДСТУ one), the single social contribution of version 6.
+    // 2013: version 7 stored and loaded, the structure of version 7 (ДБН
+    // table by the ДБН method, ДСТУ table by the ДСТУ one).
     const TNorms &dbn2013 = *CollNORMS->GetItem(5);
     const TNorms &dstu2013 = *CollNORMSDSTU->GetItem(5);
-    EXPECT_EQ(dbn2013.ver, 6);
+    EXPECT_EQ(dbn2013.ver, 7);
     for (const TNorms *set : {&dbn2013, &dstu2013}) {
-        TCollPayPF v6;
-        v6.Init(6);
-        EXPECT_TRUE(set->PayPF.IsEqul(v6));
+        TCollPayPF v7;
+        v7.Init(7);
+        EXPECT_TRUE(set->PayPF.IsEqul(v7));
         EXPECT_EQ(set->NaborStru.Name[0], QStringLiteral("ДСТУ Б Д.1.1-7:2013, приложение Л, таблица Л.1"));
     }
     EXPECT_EQ(dbn2013.NaborStru.Item(0)->Count(), 14);
     EXPECT_EQ(dstu2013.NaborStru.Item(0)->Count(), 20);
 
-    // 2023 to 2026: the contributions of version 13 under their own version.
-    for (int i = 15; i < 19; ++i)
-        EXPECT_EQ(CollNORMSDSTU->GetItem(i)->ver, 13) << i;
+    // 2023 to 2026 store the version 13 they load: a set re-initialised
+    // with its stored version must keep its contributions.
+    for (int i = 15; i < 19; ++i) {
+        const TNorms &set = *CollNORMSDSTU->GetItem(i);
+        EXPECT_EQ(set.ver, 13) << i;
+        TCollPayPF again;
+        again.Init(set.ver);
+        EXPECT_GT(again.Count(), 0) << i;
+        EXPECT_TRUE(set.PayPF.IsEqul(again)) << i;
+    }
     // 2021 by order №281: the averaged structure.
     EXPECT_DOUBLE_EQ(CollNORMSDSTU->GetItem(13)->NaborStru.Item(0)->Item(15)->Proc, 0.1);
     // A year without a structure of its version and method: empty tables.
