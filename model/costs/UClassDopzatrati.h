@@ -389,9 +389,10 @@ public:
     // Every line's variable and its ten per-kind forms, with 0.
     void IniVariablesZero(Parametr &prm) const;
     // Evaluates every line in list order against the table; in estimate
-    // mode only the lines marked IsLocSmt. Statements that do not parse are
-    // passed over; each is recorded on its line (CalcErrors), in CalcErrors
-    // of the list and, when new, in the program log.
+    // mode only the lines marked IsLocSmt. Statements and computed
+    // parameters that do not parse are passed over; each is recorded on its
+    // line (CalcErrors), in CalcErrors of the list and, when new, in the
+    // program log.
     void Calc(Parametr &prm, bool estimateMode, uint8_t docDigits);
     // The messages of every line of the last calculation.
     QStringList CalcErrors() const;

@@ -236,6 +236,9 @@ void TCollDopZatrati::CalcRaschetLine(TDopZatrati &line, Parametr &prm, uint8_t 
             p.Summa = v;
             if (tokens.Count() > 2)
                 p.FormulaDig = tokens.AsStringFull(&prm, 4);
+        } else {
+            // Its name keeps the value it had; the user learns why.
+            line.FCalcErrors.append(unparsedMessage(line, p.FVarName.trimmed() + QStringLiteral(" = ") + p.FFormula, error));
         }
         if (own)
             line.FormulaDig = p.FormulaDig;
