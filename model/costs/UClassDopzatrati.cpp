@@ -5,9 +5,13 @@
 
 #include "Calculator.h"
 #include "Translation.h"
+#include "UClassLogFile.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
+
+#include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -153,7 +157,7 @@ QString TranslFormula(const QString &text)
         const QString word = text.mid(i, j - i);
         const QChar first = word.front();
         if (isLatinLetter(first) || first == QChar('_') || isCyrillicLetter1251(first))
-            result += TrDomain(DomainDz, word);
+            result += DzName(word);
         else
             result += word;
         i = j;
@@ -205,7 +209,7 @@ void TDopZatratiSuf::Clear(TVidZatrat k)
 // ---------------------------------------------------------------------------
 // TItemParam
 
-void TItemParam::SetVarName(const QString &name) { FVarName = TrDomain(DomainDz, name); }
+void TItemParam::SetVarName(const QString &name) { FVarName = DzName(name); }
 
 void TItemParam::SetFormula(const QString &formula) { FFormula = TranslFormula(formula); }
 
@@ -395,6 +399,36 @@ void TRaschetObosnov::LoadFromStream(TStream &stream)
             StrFromStream(p, ObosnovFull);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+QString DzName(const QString &name)
+{
+    // Checked once, at the first name the cost model assigns.
+    static const bool catalogueChecked = CheckDzCatalogue();
+    Q_UNUSED(catalogueChecked);
+    static const QHash<QString, QString> builtIn = {
+        {QStringLiteral("ВСЕГО"), dzTotalVar},
+        {dzTotalLineVarOld, dzTotalLineVar},
+        {QStringLiteral("НДС"), dzVatVar},
+        {QStringLiteral("НЕОБЛАГНДС"), dzExclusVatVar},
+    };
+    if (const auto it = builtIn.constFind(name); it != builtIn.constEnd())
+        return it.value();
+    return TrDomain(DomainDz, name);
+}
+
+bool CheckDzCatalogue()
+{
+    const QString file = CatalogueFile(DomainDz);
+    if (QFileInfo::exists(file))
+        return true;
+    LogFile->Write(Tr(QStringLiteral("Каталог имен переменных \"%1\" не найден: %2; имена переменных дополнительных "
+                                     "затрат не переводятся, кроме встроенных"))
+                       .arg(DomainDz, file));
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -635,7 +669,7 @@ void TDopZatrati::LoadFromStream(TStream &stream)
         KindDZ = FNameVar == dzTotalLineVarOld || FNameVar == dzTotalLineVar ? 1 : 0;
 }
 
-void TDopZatrati::SetNameVar(const QString &name) { FNameVar = TrDomain(DomainDz, name); }
+void TDopZatrati::SetNameVar(const QString &name) { FNameVar = DzName(name); }
 
 void TDopZatrati::SetFormula(const QString &formula) { FFormula = TranslFormula(formula); }
 

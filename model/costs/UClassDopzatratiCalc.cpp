@@ -98,7 +98,7 @@ const TDzConst dzConst[dzConstCount] = {
 void InitDopzatratiNull(Parametr &prm)
 {
     for (const TDzConst &c : dzConst) {
-        for (const QString &name : {c.Name, TrDomain(DomainDz, c.Name)}) {
+        for (const QString &name : {c.Name, DzName(c.Name)}) {
             prm.add(name, false, 0);
             for (const QString &suffix : dzNameSuf)
                 prm.add(name + suffix, false, 0);
@@ -106,7 +106,7 @@ void InitDopzatratiNull(Parametr &prm)
     }
     for (const QString &name : ArrIziskRegionVars) {
         prm.add(name, false, 0);
-        prm.add(TrDomain(DomainDz, name), false, 0);
+        prm.add(DzName(name), false, 0);
     }
 }
 
