@@ -408,7 +408,7 @@ public:
     // The messages of every line of the last calculation.
     QStringList CalcErrors() const;
 
-    // --- Tax lines (NalogsGlob must exist: InitNalogsGlob).
+    // --- Tax lines.
     // The first line whose variable is one of the built-in tax variables;
     // -1 when none.
     int GetNalogIndex() const;

@@ -365,29 +365,23 @@ void TCollNorms::LoadFromStream(TStream &stream)
 // The built-in lists
 
 namespace {
-std::unique_ptr<TCollNorms> gCollNORMS;
-std::unique_ptr<TCollNorms> gCollNORMSDSTU;
+
+struct TBuiltInNorms {
+    TCollNorms Dbn, Dstu;
+    TBuiltInNorms()
+    {
+        Dbn.Init(0);
+        Dstu.Init(1);
+    }
+};
+
+const TBuiltInNorms &builtInNorms()
+{
+    static const TBuiltInNorms lists;
+    return lists;
+}
+
 } // namespace
 
-const TCollNorms *CollNORMS = nullptr;
-const TCollNorms *CollNORMSDSTU = nullptr;
-
-void CreateCollNorms()
-{
-    if (gCollNORMS)
-        return;
-    gCollNORMS = std::make_unique<TCollNorms>();
-    gCollNORMS->Init(0);
-    gCollNORMSDSTU = std::make_unique<TCollNorms>();
-    gCollNORMSDSTU->Init(1);
-    CollNORMS = gCollNORMS.get();
-    CollNORMSDSTU = gCollNORMSDSTU.get();
-}
-
-void FreeCollNorms()
-{
-    CollNORMS = nullptr;
-    CollNORMSDSTU = nullptr;
-    gCollNORMSDSTU.reset();
-    gCollNORMS.reset();
-}
+const TCollNorms *CollNORMS() { return &builtInNorms().Dbn; }
+const TCollNorms *CollNORMSDSTU() { return &builtInNorms().Dstu; }

@@ -334,6 +334,8 @@ TEST_F(DopzatCalcTest, SurveyLinesGetTheirHelperVariables)
     survey(QStringLiteral("ГЕОЛОТЧЕТ"), QStringLiteral("1"));
     Run();
     SetDopzatIziskCalc(nullptr);
+    // Without fakes the built-in calculators serve; nothing registers them.
+    EXPECT_EQ(GetDopzatIziskCalc(), &DopzatIziskCalcBuiltIn());
     EXPECT_EQ(LineOf(list, QStringLiteral("INTERNAL_TRANSPORT.ГЛ")).Value, 11);
     EXPECT_EQ(LineOf(list, QStringLiteral("EXTERNAL_TRANSPORT.ГД")).Value, 23);
     EXPECT_EQ(fake.Calls, (QStringList{"calc INTERNAL_TRANSPORT.ГЛ П1=7", "calc EXTERNAL_TRANSPORT.ГД П1=7",

@@ -418,18 +418,15 @@ TEST_F(NalogTest, ProjectTaxSystemByName)
     EXPECT_EQ(project.DopZat.DigCount(), 3);
 }
 
-TEST_F(NalogTest, BuiltInVariantsExistOnlyAfterTheirInitialisation)
+TEST(NalogFirstUse, BuiltInVariantsAreMadeAtTheirFirstUse)
 {
-    DoneNalogsGlob();
-    EXPECT_EQ(NalogsGlob, nullptr);
-    EXPECT_THROW(NalogsGlobRef(), std::logic_error);
+    // No start-up call (ctest runs this in a process of its own).
     TCollDopZatrati list;
-    EXPECT_THROW(list.GetNalogIndex(), std::logic_error);
-    InitNalogsGlob();
-    const TCollNalog *first = NalogsGlob;
-    InitNalogsGlob(); // a second call changes nothing
-    EXPECT_EQ(NalogsGlob, first);
-    EXPECT_EQ(NalogsGlob->GetCount(), 7);
+    list.Add(Line(QStringLiteral("A"), QStringLiteral("A = 1")));
+    list.Add(Line(QStringLiteral("НДС"), QStringLiteral("НДС = 1")));
+    EXPECT_EQ(list.GetNalogIndex(), 1);
+    EXPECT_EQ(&NalogsGlobRef(), &NalogsGlobRef());
+    EXPECT_EQ(NalogsGlobRef().GetCount(), 7);
 }
 
 } // namespace
