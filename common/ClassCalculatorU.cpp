@@ -63,9 +63,9 @@ QString trimControl(QStringView s)
 
 bool isBlank(QStringView s) { return trimControl(s).isEmpty(); }
 
-// A formula text cut into pieces: words (runs of characters outside the
+// A formula text cut into chunks: words (runs of characters outside the
 // delimiter set and blanks), single delimiters and single blanks.
-struct Piece {
+struct Chunk {
     QString Text;
     bool IsWord = false;
     bool Removed = false;
@@ -73,37 +73,37 @@ struct Piece {
 
 bool isBlankChar(QChar c) { return c.unicode() <= u' '; }
 
-std::vector<Piece> piecesOf(QStringView text, QStringView delims)
+std::vector<Chunk> chunksOf(QStringView text, QStringView delims)
 {
-    std::vector<Piece> pieces;
+    std::vector<Chunk> chunks;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
         if (isDelim(delims, text[i]) || isBlankChar(text[i])) {
-            pieces.push_back({text.mid(i, 1).toString(), false});
+            chunks.push_back({text.mid(i, 1).toString(), false});
             ++i;
             continue;
         }
         const qsizetype start = i;
         while (i < n && !isDelim(delims, text[i]) && !isBlankChar(text[i]))
             ++i;
-        pieces.push_back({text.mid(start, i - start).toString(), true});
+        chunks.push_back({text.mid(start, i - start).toString(), true});
     }
-    return pieces;
+    return chunks;
 }
 
-QString joinPieces(const std::vector<Piece> &pieces)
+QString joinChunks(const std::vector<Chunk> &chunks)
 {
     QString out;
-    for (const Piece &p : pieces)
+    for (const Chunk &p : chunks)
         if (!p.Removed)
             out += p.Text;
     return out;
 }
 
-// Walks the pieces that are still there and are not blanks.
-struct PieceWalk {
-    std::vector<Piece> &P;
+// Walks the chunks that are still there and are not blanks.
+struct ChunkWalk {
+    std::vector<Chunk> &P;
 
     bool live(qsizetype i) const { return !P[i].Removed && !(P[i].Text.size() == 1 && isBlankChar(P[i].Text[0])); }
     qsizetype prev(qsizetype i) const
@@ -120,7 +120,7 @@ struct PieceWalk {
                 return i;
         return -1;
     }
-    // The piece as one character: '\0' for none, 'w' for a word (an
+    // The chunk as one character: '\0' for none, 'w' for a word (an
     // operand), else the delimiter.
     QChar at(qsizetype i) const
     {
@@ -130,7 +130,7 @@ struct PieceWalk {
     }
     // An operand ends there: a word or a closing bracket.
     bool operandEnd(qsizetype i) const { return at(i) == QChar('w') || at(i) == QChar(')'); }
-    // Removes the pieces from..to and the blanks right before `from` (or,
+    // Removes the chunks from..to and the blanks right before `from` (or,
     // with blanksAfter, right after `to`).
     void remove(qsizetype from, qsizetype to, bool blanksAfter)
     {
@@ -162,11 +162,11 @@ int operatorLevel(QChar c)
 // binds at least as tightly as the one after it, else the one after it.
 QString removeWholeWord(const QString &text, const QString &name, QStringView delims, int &count)
 {
-    std::vector<Piece> pieces = piecesOf(text, delims);
-    PieceWalk w{pieces};
+    std::vector<Chunk> chunks = chunksOf(text, delims);
+    ChunkWalk w{chunks};
     count = 0;
-    for (qsizetype i = 0; i < static_cast<qsizetype>(pieces.size()); ++i) {
-        if (!pieces[i].IsWord || pieces[i].Removed || !IsSameVarName(pieces[i].Text, name))
+    for (qsizetype i = 0; i < static_cast<qsizetype>(chunks.size()); ++i) {
+        if (!chunks[i].IsWord || chunks[i].Removed || !IsSameVarName(chunks[i].Text, name))
             continue;
         ++count;
         const qsizetype p = w.prev(i), n = w.next(i);
@@ -182,7 +182,7 @@ QString removeWholeWord(const QString &text, const QString &name, QStringView de
         else
             w.remove(i, i, false);
     }
-    return trimControl(joinPieces(pieces));
+    return trimControl(joinChunks(chunks));
 }
 
 // May begin an identifier of a script: a Latin letter, "_" or А..я.
@@ -677,17 +677,17 @@ QString TCalculator::GetExpression(const QString &ScriptText, const QString &res
 {
     error.clear();
     anyValues = false;
-    std::vector<Piece> pieces = piecesOf(ScriptText, DelimConst);
-    PieceWalk w{pieces};
+    std::vector<Chunk> chunks = chunksOf(ScriptText, DelimConst);
+    ChunkWalk w{chunks};
     // Where a term or a sum of terms begins.
     auto startsTerm = [](QChar c) {
         return c.isNull() || c == QChar('(') || c == QChar('=') || c == QChar(',') || c == QChar(';');
     };
-    for (qsizetype i = 0; i < static_cast<qsizetype>(pieces.size()); ++i) {
-        Piece &piece = pieces[i];
-        if (!piece.IsWord || piece.Removed || piece.Text == resultName)
+    for (qsizetype i = 0; i < static_cast<qsizetype>(chunks.size()); ++i) {
+        Chunk &chunk = chunks[i];
+        if (!chunk.IsWord || chunk.Removed || chunk.Text == resultName)
             continue;
-        const IVarItem *v = list ? list->GetVarByName(piece.Text) : nullptr;
+        const IVarItem *v = list ? list->GetVarByName(chunk.Text) : nullptr;
         if (!v)
             continue;
         const qsizetype p = w.prev(i), n = w.next(i);
@@ -742,11 +742,11 @@ QString TCalculator::GetExpression(const QString &ScriptText, const QString &res
         // text reads as the same formula.
         if (text.startsWith(QChar('-')) && !startsTerm(before))
             text = QChar('(') + text + QChar(')');
-        piece.Text = text;
-        piece.IsWord = true;
+        chunk.Text = text;
+        chunk.IsWord = true;
         anyValues = true;
     }
-    QString s = joinPieces(pieces);
+    QString s = joinChunks(chunks);
     if (!withResultVar)
         s = s.mid(s.indexOf(QChar('=')) + 1);
     return s;
