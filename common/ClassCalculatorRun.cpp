@@ -164,6 +164,14 @@ void TFunctionsQV::SetProp(void *object, const TfsClass &cls, const TfsValue &va
 
 std::unique_ptr<TfsScript> TCalculator::FsScriptCreate()
 {
+    // The formula language and its functions are registered for the whole
+    // process at the first script made.
+    static const bool registered = [] {
+        fsAddLanguage(PascalScriptQVName, fsPascalScriptQV());
+        AddModule(TFunctionsQV::Create);
+        return true;
+    }();
+    Q_UNUSED(registered);
     auto script = std::make_unique<TfsScript>(&fsGlobalUnit());
     script->ExtendedCharset = true;
     script->SyntaxType = PascalScriptQVName;

@@ -63,21 +63,126 @@ QString trimControl(QStringView s)
 
 bool isBlank(QStringView s) { return trimControl(s).isEmpty(); }
 
-// Marks every word holding the name with "$$" before the character that
-// precedes it and "$$" after it; counts the words marked.
-QString markWordsHolding(const QString &text, const QString &name, QStringView delims, int &count)
+// A formula text cut into chunks: words (runs of characters outside the
+// delimiter set and blanks), single delimiters and single blanks.
+struct Chunk {
+    QString Text;
+    bool IsWord = false;
+    bool Removed = false;
+};
+
+bool isBlankChar(QChar c) { return c.unicode() <= u' '; }
+
+std::vector<Chunk> chunksOf(QStringView text, QStringView delims)
 {
-    QString out = text;
-    const std::vector<Word> words = wordsOf(text, delims);
+    std::vector<Chunk> chunks;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (isDelim(delims, text[i]) || isBlankChar(text[i])) {
+            chunks.push_back({text.mid(i, 1).toString(), false});
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && !isDelim(delims, text[i]) && !isBlankChar(text[i]))
+            ++i;
+        chunks.push_back({text.mid(start, i - start).toString(), true});
+    }
+    return chunks;
+}
+
+QString joinChunks(const std::vector<Chunk> &chunks)
+{
+    QString out;
+    for (const Chunk &p : chunks)
+        if (!p.Removed)
+            out += p.Text;
+    return out;
+}
+
+// Walks the chunks that are still there and are not blanks.
+struct ChunkWalk {
+    std::vector<Chunk> &P;
+
+    bool live(qsizetype i) const { return !P[i].Removed && !(P[i].Text.size() == 1 && isBlankChar(P[i].Text[0])); }
+    qsizetype prev(qsizetype i) const
+    {
+        for (--i; i >= 0; --i)
+            if (live(i))
+                return i;
+        return -1;
+    }
+    qsizetype next(qsizetype i) const
+    {
+        for (++i; i < static_cast<qsizetype>(P.size()); ++i)
+            if (live(i))
+                return i;
+        return -1;
+    }
+    // The chunk as one character: '\0' for none, 'w' for a word (an
+    // operand), else the delimiter.
+    QChar at(qsizetype i) const
+    {
+        if (i < 0)
+            return QChar();
+        return P[i].IsWord ? QChar('w') : P[i].Text[0];
+    }
+    // An operand ends there: a word or a closing bracket.
+    bool operandEnd(qsizetype i) const { return at(i) == QChar('w') || at(i) == QChar(')'); }
+    // Removes the chunks from..to and the blanks right before `from` (or,
+    // with blanksAfter, right after `to`).
+    void remove(qsizetype from, qsizetype to, bool blanksAfter)
+    {
+        for (qsizetype i = from; i <= to; ++i)
+            P[i].Removed = true;
+        if (blanksAfter) {
+            for (qsizetype i = to + 1; i < static_cast<qsizetype>(P.size()) && !P[i].Removed && !live(i); ++i)
+                P[i].Removed = true;
+        } else {
+            for (qsizetype i = from - 1; i >= 0 && !P[i].Removed && !live(i); --i)
+                P[i].Removed = true;
+        }
+    }
+};
+
+int operatorLevel(QChar c)
+{
+    switch (c.unicode()) {
+    case u'+':
+    case u'-': return 1;
+    case u'*':
+    case u'/': return 2;
+    default: return 0;
+    }
+}
+
+// Cuts every whole word equal to the name (Latin letters in any case) out
+// of the text with the operator that binds it: the one before it when that
+// binds at least as tightly as the one after it, else the one after it.
+QString removeWholeWord(const QString &text, const QString &name, QStringView delims, int &count)
+{
+    std::vector<Chunk> chunks = chunksOf(text, delims);
+    ChunkWalk w{chunks};
     count = 0;
-    for (auto it = words.rbegin(); it != words.rend(); ++it) {
-        if (!wordText(text, *it).contains(name))
+    for (qsizetype i = 0; i < static_cast<qsizetype>(chunks.size()); ++i) {
+        if (!chunks[i].IsWord || chunks[i].Removed || !IsSameVarName(chunks[i].Text, name))
             continue;
         ++count;
-        out.insert(it->Pos + it->Len, QStringLiteral("$$"));
-        out.insert(it->Pos > 0 ? it->Pos - 1 : 0, QStringLiteral("$$"));
+        const qsizetype p = w.prev(i), n = w.next(i);
+        const int before = operatorLevel(w.at(p));
+        const int after = operatorLevel(w.at(n));
+        const bool binaryBefore = before > 0 && w.operandEnd(w.prev(p));
+        if (binaryBefore && before >= after)
+            w.remove(p, i, false);
+        else if (after > 0)
+            w.remove(i, n, true);
+        else if (before > 0) // a sign of its own
+            w.remove(p, i, false);
+        else
+            w.remove(i, i, false);
     }
-    return out;
+    return trimControl(joinChunks(chunks));
 }
 
 // May begin an identifier of a script: a Latin letter, "_" or А..я.
@@ -432,10 +537,9 @@ void TCollCalculator::RemoveVariableFromFormula(const QString &name, QStringView
     IVarItem *scripted = GetVarByName(scriptedVar.isEmpty() ? ResultVar : scriptedVar);
     if (!scripted)
         return;
-    int marked;
-    const QString text =
-        TCalculator::RemoveVariableInDollarSigns(markWordsHolding(scripted->GetScript(), name, delims, marked));
-    if (marked > 0) {
+    int removed;
+    const QString text = removeWholeWord(scripted->GetScript(), name, delims, removed);
+    if (removed > 0) {
         if (IVarItem *v = GetVarByName(name))
             Remove(v);
     }
@@ -573,47 +677,85 @@ QString TCalculator::GetExpression(const QString &ScriptText, const QString &res
 {
     error.clear();
     anyValues = false;
-    QString s = ScriptText;
-    QList<std::pair<QString, QString>> values; // "%" + name, value
-    size_t i = 0;
-    for (;;) {
-        const std::vector<Word> words = wordsOf(s, DelimConst);
-        if (i >= words.size())
-            break;
-        const QString w = s.mid(words[i].Pos, words[i].Len);
-        const IVarItem *v = list ? list->GetVarByName(w) : nullptr;
-        if (!v || w == resultName) {
-            ++i;
+    std::vector<Chunk> chunks = chunksOf(ScriptText, DelimConst);
+    ChunkWalk w{chunks};
+    // Where a term or a sum of terms begins.
+    auto startsTerm = [](QChar c) {
+        return c.isNull() || c == QChar('(') || c == QChar('=') || c == QChar(',') || c == QChar(';');
+    };
+    for (qsizetype i = 0; i < static_cast<qsizetype>(chunks.size()); ++i) {
+        Chunk &chunk = chunks[i];
+        if (!chunk.IsWord || chunk.Removed || chunk.Text == resultName)
             continue;
-        }
+        const IVarItem *v = list ? list->GetVarByName(chunk.Text) : nullptr;
+        if (!v)
+            continue;
+        const qsizetype p = w.prev(i), n = w.next(i);
+        const QChar before = w.at(p), after = w.at(n);
+        // A function's name, and the name a statement assigns, keep their
+        // names.
+        if (after == QChar('(') || (after == QChar('=') && (before.isNull() || before == QChar(';'))))
+            continue;
         const double value = v->GetValue();
-        if (!IsValueOneZero || (value != 1 && value != 0)) {
-            values.append({QChar('%') + w, FloatToStr(value)});
-            s.insert(words[i].Pos, QChar('%'));
-            anyValues = true;
-            ++i;
-        } else {
-            // Left out with its delimiter; the next word now has this index.
-            const QString cut = RemoveVariableFromFormula(s, w, DelimConst);
-            if (cut == s)
-                ++i;
-            s = cut;
+        if (IsValueOneZero && value == 1) {
+            // A factor of 1 leaves with its own multiplication sign.
+            const bool endsFactor = after.isNull() || after == QChar(')') || after == QChar(';') ||
+                                    after == QChar(',') || operatorLevel(after) > 0;
+            if ((before == QChar('*') || before == QChar('/')) && endsFactor) {
+                w.remove(p, i, false);
+                continue;
+            }
+            if (after == QChar('*') && (startsTerm(before) || operatorLevel(before) == 1)) {
+                w.remove(i, n, true);
+                continue;
+            }
+        } else if (IsValueOneZero && value == 0) {
+            // A term of 0 leaves with its own "+" or "-"; a 0 anywhere else
+            // stays.
+            const bool endsTerm = after.isNull() || after == QChar(')') || after == QChar(';') ||
+                                  after == QChar(',') || operatorLevel(after) == 1;
+            if (endsTerm && operatorLevel(before) == 1) {
+                const QChar beforeSign = w.at(w.prev(p));
+                if (w.operandEnd(w.prev(p))) {
+                    w.remove(p, i, false); // "A + B": the binary sign goes
+                    continue;
+                }
+                if (startsTerm(beforeSign) && operatorLevel(after) == 1) {
+                    // "-B + A": the first term with its sign
+                    if (after == QChar('+'))
+                        w.remove(p, n, true);
+                    else
+                        w.remove(p, i, true);
+                    continue;
+                }
+            } else if (endsTerm && startsTerm(before) && operatorLevel(after) == 1) {
+                // "B + A" or "B - A": the first term
+                if (after == QChar('+'))
+                    w.remove(i, n, true);
+                else
+                    w.remove(i, i, true);
+                continue;
+            }
         }
+        QString text = FloatToStr(value);
+        // A negative value after an operator goes in brackets, so that the
+        // text reads as the same formula.
+        if (text.startsWith(QChar('-')) && !startsTerm(before))
+            text = QChar('(') + text + QChar(')');
+        chunk.Text = text;
+        chunk.IsWord = true;
+        anyValues = true;
     }
+    QString s = joinChunks(chunks);
     if (!withResultVar)
         s = s.mid(s.indexOf(QChar('=')) + 1);
-    for (const auto &[marked, value] : values) {
-        const qsizetype at = s.indexOf(marked);
-        if (at >= 0)
-            s.replace(at, marked.size(), value);
-    }
     return s;
 }
 
 QString TCalculator::RemoveVariableFromFormula(const QString &text, const QString &name, QStringView delims)
 {
-    int marked;
-    return RemoveVariableInDollarSigns(markWordsHolding(text, name, delims, marked));
+    int removed;
+    return removeWholeWord(text, name, delims, removed);
 }
 
 QString TCalculator::RemoveVariableInDollarSigns(const QString &text)
@@ -670,12 +812,8 @@ namespace {
 
 const QString kFuncRound = QStringLiteral("ОКРУГЛ");
 const QString kFuncRoundDown = QStringLiteral("ОКРУГЛВНИЗ");
-const QString kFuncRoundUp = QStringLiteral("ОКРУГЛВВЕРХ");
 
-const QString &funcOfOperator(QChar op)
-{
-    return op == QChar('^') ? kFuncRound : op == QChar('#') ? kFuncRoundDown : kFuncRoundUp;
-}
+bool isOldOperator(QChar c) { return DelimConstCalcOld.contains(c); }
 
 bool isOperandChar(QStringView s, qsizetype i)
 {
@@ -703,18 +841,120 @@ qsizetype matchingBracket(QStringView s, qsizetype at, int step)
     return -1;
 }
 
-// Rewrites every "operand op count" of an expression into a call, with the
-// operands of the old evaluator: a number, a name, a call or a bracketed
-// group on the left; the same, optionally negated, on the right. The
-// rounding operators bind tightest and associate to the left. Empty when
-// the text cannot be read that way.
+// A name or a number alone.
+bool isPlainOperand(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!isOperandChar(s, i))
+            return false;
+    return true;
+}
+
+// One operand of the old form alone: a name, a number or a bracketed
+// group, with a sign of its own or not.
+bool isSingleOperand(QStringView s)
+{
+    s = s.trimmed();
+    if (s.startsWith(QChar('-')))
+        s = s.mid(1).trimmed();
+    if (s.isEmpty())
+        return false;
+    if (s.front() == QChar('(') || s.front() == QChar('['))
+        return matchingBracket(s, 0, 1) == s.size() - 1;
+    return isPlainOperand(s);
+}
+
+// The count of decimals of a number written as the right operand, as the
+// old evaluator takes it (rounded half to even, kept within +-64); false
+// when the operand is no number.
+bool literalCount(QStringView s, int &n)
+{
+    s = s.trimmed();
+    bool negative = false;
+    if (s.startsWith(QChar('-'))) {
+        negative = true;
+        s = s.mid(1).trimmed();
+    }
+    if (s.isEmpty() || s.count(QChar('.')) > 1)
+        return false;
+    for (QChar c : s)
+        if (!c.isDigit() && c != QChar('.'))
+            return false;
+    const double v = s == u"." ? 0.0 : s.toString().toDouble();
+    const double r = std::nearbyint(negative ? -v : v);
+    n = static_cast<int>(std::clamp(r, -64.0, 64.0));
+    return true;
+}
+
+QString bracketed(const QString &s) { return isPlainOperand(s) ? s : QChar('(') + s + QChar(')'); }
+
+QString callOf(const QString &func, const QString &operand, const QString &count)
+{
+    // "2,3" would be read as a decimal number: a blank keeps the comma a
+    // separator of the arguments.
+    const bool glued = !operand.isEmpty() && operand.back().isDigit() && !count.isEmpty() && count.front().isDigit();
+    return func + QChar('(') + operand + (glued ? QStringLiteral(", ") : QStringLiteral(",")) + count + QChar(')');
+}
+
+// What one old rounding operator computes, written in the script language
+// (Booleans count 1 and 0 there). The operand comes as written (its blanks
+// kept in a plain call); the result is one call or one bracketed group.
+QString oldOperatorCall(QChar op, const QString &operandAsWritten, const QString &countAsWritten)
+{
+    const QString operand = operandAsWritten.trimmed();
+    const QString count = countAsWritten.trimmed();
+    const QString l = bracketed(operand);
+    const QString truncated = callOf(kFuncRoundDown, operand, QStringLiteral("0"));
+    // "$" with 0: cut towards zero, then one unit away from zero when
+    // something was cut.
+    const QString awayFromZero = QStringLiteral("(") + truncated + QStringLiteral("+(") + l + QChar('>') + truncated +
+                                 QStringLiteral(")-(") + l + QChar('<') + truncated + QStringLiteral("))");
+    // "|": the absolute value rounded; with 0 the value or 0 below zero.
+    const auto absRounded = [&](const QString &n) {
+        return callOf(kFuncRound, l + QStringLiteral("*(1-2*(") + l + QStringLiteral("<0))"), n);
+    };
+    const QString positive = QStringLiteral("(") + l + QStringLiteral("*(") + l + QStringLiteral(">0))");
+
+    int n = 0;
+    if (literalCount(count, n)) {
+        const QString digits = QString::number(n);
+        switch (op.unicode()) {
+        case u'^': return callOf(kFuncRound, operandAsWritten, digits);
+        case u'#': return n != 0 ? callOf(kFuncRound, operandAsWritten, digits) : callOf(kFuncRoundDown, operandAsWritten, digits);
+        case u'$': return n != 0 ? callOf(kFuncRound, operandAsWritten, digits) : awayFromZero;
+        default: return n != 0 ? absRounded(digits) : positive;
+        }
+    }
+    if (op == QChar('^'))
+        return callOf(kFuncRound, operandAsWritten, count);
+    // A count that only the run knows: both cases, the one that applies
+    // times 1 and the other times 0.
+    const QString c = bracketed(count);
+    const QString nonZero = QStringLiteral("((") + c + QStringLiteral(">0.5) OR (") + c + QStringLiteral("< -0.5))");
+    const QString rounded = op == QChar('|') ? absRounded(count) : callOf(kFuncRound, operand, count);
+    const QString atZero = op == QChar('#') ? truncated : op == QChar('$') ? awayFromZero : positive;
+    return QStringLiteral("(") + rounded + QChar('*') + nonZero + QChar('+') + atZero + QStringLiteral("*NOT") +
+           nonZero + QChar(')');
+}
+
+// Rewrites every "operand op count" of an expression of the old form, with
+// its operands: a number, a name (either with a sign of its own), a call or
+// a bracketed group on the left; the same on the right. The rounding
+// operators bind tightest and associate to the left. Empty when the text
+// cannot be read that way.
 std::optional<QString> rewriteOldOperators(const QString &expr)
 {
     QString s = expr;
+    // Every comma of the old form is a decimal point.
+    for (qsizetype i = 1; i + 1 < s.size(); ++i)
+        if (s[i] == QChar(',') && s[i - 1].isDigit() && s[i + 1].isDigit())
+            s[i] = QChar('.');
     for (;;) {
         qsizetype p = -1;
         for (qsizetype i = 0; i < s.size() && p < 0; ++i)
-            if (s[i] == QChar('^') || s[i] == QChar('#') || s[i] == QChar('$'))
+            if (isOldOperator(s[i]))
                 p = i;
         if (p < 0)
             return s;
@@ -735,6 +975,18 @@ std::optional<QString> rewriteOldOperators(const QString &expr)
             left = q;
             while (left > 0 && isOperandChar(s, left - 1))
                 --left;
+            // A sign of its own ("-A" at the start, after an operator or an
+            // opening bracket) belongs to the operand.
+            qsizetype m = left - 1;
+            while (m >= 0 && s[m] == QChar(' '))
+                --m;
+            if (m >= 0 && s[m] == QChar('-')) {
+                qsizetype b = m - 1;
+                while (b >= 0 && s[b] == QChar(' '))
+                    --b;
+                if (b < 0 || QStringView(u"([+-*/=").contains(s[b]) || isOldOperator(s[b]))
+                    left = m;
+            }
         } else {
             return std::nullopt;
         }
@@ -760,17 +1012,11 @@ std::optional<QString> rewriteOldOperators(const QString &expr)
             end = r;
             while (end < s.size() && isOperandChar(s, end))
                 ++end;
-            if (end < s.size() && s[end] == QChar('(')) {
-                const qsizetype close = matchingBracket(s, end, 1);
-                if (close < 0)
-                    return std::nullopt;
-                end = close + 1;
-            }
         } else {
             return std::nullopt;
         }
-        const QString call = funcOfOperator(s[p]) + QChar('(') + s.mid(left, q + 1 - left) + QChar(',') +
-                             s.mid(rightStart, end - rightStart).remove(QChar(' ')) + QChar(')');
+        const QString call =
+            oldOperatorCall(s[p], s.mid(left, q + 1 - left), s.mid(rightStart, end - rightStart).remove(QChar(' ')));
         s.replace(left, end - left, call);
     }
 }
@@ -783,21 +1029,19 @@ bool TCalculator::ChangeFuncDeprRus(const QString &ScriptText, QString &text, co
     if (wordsOf(ScriptText, DelimConstCalcOld).size() <= 1)
         return false;
 
-    // The classic statement: expression, one operator, count of decimals.
-    // Only a count of plain digits takes this form: a signed count ("A^-2")
-    // or a text with ";" goes the general way below, which keeps the sign and
-    // the rest of the text that the fixed steps would drop.
+    // The classic statement: one operand, one operator, a count of plain
+    // digits, written as "name = call".
     qsizetype op = -1;
     int operators = 0;
     for (qsizetype i = 0; i < ScriptText.size(); ++i) {
-        if (DelimConstCalcOld.contains(ScriptText[i])) {
+        if (isOldOperator(ScriptText[i])) {
             op = op < 0 ? i : op;
             ++operators;
         }
     }
     const QStringView tail = QStringView(ScriptText).mid(op + 1).trimmed();
-    const bool classic = operators == 1 && ScriptText[op] != QChar('|') && !ScriptText.contains(QChar(';')) &&
-                         ScriptText.count(QChar('=')) <= 1 && !tail.isEmpty() &&
+    const bool classic = operators == 1 && !ScriptText.contains(QChar(';')) && ScriptText.count(QChar('=')) <= 1 &&
+                         !tail.isEmpty() &&
                          std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
     if (classic) {
         QString out;
@@ -810,31 +1054,31 @@ bool TCalculator::ChangeFuncDeprRus(const QString &ScriptText, QString &text, co
             out = t.left(eq);
             t = t.mid(eq + 1);
         }
-        out += QChar('=');
         const qsizetype p = t.indexOf(ScriptText[op]);
         const QString left = t.left(p);
-        if (isBlank(left))
-            return false;
-        const QString right = t.mid(p + 1);
-        const std::vector<Word> rw = wordsOf(right, DelimConst2);
-        out += QChar(' ') + funcOfOperator(ScriptText[op]) + QChar('(') + left + QChar(',') +
-               right.mid(rw.front().Pos, rw.front().Len) + QChar(')');
-        text = out;
-        return true;
+        if (isSingleOperand(left)) {
+            QString operand = left;
+            for (qsizetype i = 1; i + 1 < operand.size(); ++i)
+                if (operand[i] == QChar(',') && operand[i - 1].isDigit() && operand[i + 1].isDigit())
+                    operand[i] = QChar('.');
+            text = out + QStringLiteral("= ") + oldOperatorCall(ScriptText[op], operand, tail.toString());
+            return true;
+        }
     }
 
-    // Any other statement: each operator with its own operands. The operator
-    // "|" has no function in the script language; such a text stays as it is.
-    if (ScriptText.contains(QChar('|')))
-        return false;
+    // Any other text: statement by statement, each operator with its own
+    // operands.
     QStringList statements = ScriptText.split(QChar(';'));
     for (QString &stmt : statements) {
+        if (std::none_of(stmt.begin(), stmt.end(), isOldOperator))
+            continue;
         const qsizetype eq = stmt.indexOf(QChar('='));
-        const QString prefix = stmt.left(eq + 1);
         const std::optional<QString> expr = rewriteOldOperators(stmt.mid(eq + 1));
-        if (!expr)
+        if (!expr) {
+            text = ScriptText;
             return false;
-        stmt = prefix + *expr;
+        }
+        stmt = stmt.left(eq + 1) + *expr;
     }
     text = statements.join(QChar(';'));
     return text != ScriptText;

@@ -191,9 +191,10 @@ public:
     void GetDiscriptVars(bool withDescr, bool withFormula, QString &text, QString &script, int lang);
     // The printable formula of a rate's main indicator.
     QString GetFormulaObem(bool withDescr, bool withValues, int lang, bool withFormula);
-    // Cuts every word holding the name, with the delimiter before it, out of
-    // the script of the scripted variable (the result variable when none is
-    // named), and takes the variable out of the list when a word was cut.
+    // Cuts every word that is the name (Latin letters in any case), with the
+    // operator that binds it, out of the script of the scripted variable (the
+    // result variable when none is named), and takes the variable out of the
+    // list when a word was cut.
     void RemoveVariableFromFormula(const QString &name, QStringView delims, const QString &scriptedVar = QString());
 
     int FDigCount = 0;
@@ -321,17 +322,25 @@ public:
     static void MoveResultVar(TCollCalculator *list, const QString &name);
     // The script of the named variable, or only its part after "=".
     static QString GetFormula(ICollCalculator *list, const QString &resultName, bool withResultVar);
-    // The text with the values of the list's variables put in; with
-    // IsValueOneZero the variables of value 1 or 0 are left out.
+    // The text with the values of the list's variables put in (whole words
+    // only; a negative value after an operator in brackets). With
+    // IsValueOneZero a factor of 1 is left out with its own "*" or "/" and a
+    // term of 0 with its own "+" or "-"; every other 1 and 0 stays, so that
+    // the text read as a formula gives the value of the original.
     static QString GetExpression(const QString &ScriptText, const QString &resultName, bool IsValueOneZero,
                                  bool withResultVar, bool &anyValues, QString &error, ICollCalculator *list);
+    // The text without the whole words that are the name, each cut with the
+    // operator that binds it, trimmed.
     static QString RemoveVariableFromFormula(const QString &text, const QString &name, QStringView delims);
     static QString RemoveVariableInDollarSigns(const QString &text);
     static bool FindVarInFormula(const QString &text, const QString &name);
     // Decimal commas of numbers become points; argument commas stay.
     static QString ChangeCommaToPointForReal(const QString &script);
-    // Rewrites the old rounding operators "^", "#", "$" into calls of
-    // ОКРУГЛ, ОКРУГЛВНИЗ, ОКРУГЛВВЕРХ; true when it did.
+    // Rewrites the old rounding operators "^", "#", "$", "|" of the
+    // expression evaluator into the script language (ОКРУГЛ, ОКРУГЛВНИЗ,
+    // comparisons), computing what the old form computes with no extra
+    // decimals for "^"; true when it did. A text that cannot be read as the
+    // old form is left as it is (false).
     static bool ChangeFuncDeprRus(const QString &ScriptText, QString &text, const QString &resultName);
     static QString GetNextVarName(ICollCalculator *list, const QString &prefix);
     static QString GetVariableListForPrint(ICollCalculator *source, ICollCalculator *print,

@@ -1,11 +1,8 @@
 #pragma once
-// The one initialisation of the process-wide objects of the foundation.
-// Programs call InitFoundation() once at start-up, before any calculation,
-// and DoneFoundation() at the end; tests call InitFoundation() before they
-// use those objects. Objects added later join here, not as static
-// initialisers scattered over the units.
-
-// Creates the process-wide objects; a second call does nothing.
+// The process-wide objects of the foundation (the clear list of the
+// expression evaluator, the formula language of the script calculator and
+// its functions) are made at their first use, so that no program and no
+// test can run a formula without them. A program may make them at
+// start-up, before any calculation, with InitFoundation(); a second call
+// does nothing.
 void InitFoundation();
-// Frees them again (reverse order); InitFoundation may follow.
-void DoneFoundation();

@@ -9,22 +9,24 @@
 // when the document around it grows or other members are removed; it must
 // not outlive the document, nor the object's removal from it.
 
+#include "JsonOrderedMap.h"
 #include "Streams.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <string>
 
-// Objects keep their members in name order, in nodes that never move: a bag
-// over an object inside a document stays valid while the document changes
-// around it.
-using TJsonValue = nlohmann::json;
+// Objects keep their members in the order they were added, so that a field's
+// index stays put when later fields come and a document read and saved again
+// keeps its order; an object inside a document stays where it is while the
+// document changes around it (JsonOrderedMap.h), so a bag over it stays valid.
+using TJsonValue = nlohmann::basic_json<TJsonOrderedMap>;
 // The object type of TJsonValue (checked where the JSON library is included).
-using TJsonObject = std::map<std::string, TJsonValue, std::less<>, std::allocator<std::pair<const std::string, TJsonValue>>>;
+using TJsonObject =
+    TJsonOrderedMap<std::string, TJsonValue, std::less<>, std::allocator<std::pair<const std::string, TJsonValue>>>;
 
 class TPropJSON {
 public:
@@ -39,8 +41,8 @@ public:
     // Whether the last look-up found something.
     bool HaveProperty() const { return FHaveProperty; }
 
-    // Set the field when it exists, else add it; the field's index in the
-    // object (in name order).
+    // Set the field when it exists, else add it at the end; the field's
+    // index in the object (in the order of addition).
     int Add(const QString &name, const QString &value);
     int Add(const QString &name, double value);
     int AddInt(const QString &name, int value);

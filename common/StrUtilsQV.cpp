@@ -53,6 +53,7 @@ bool isDotsOnly(const QString &s)
 QString safeComponent(QString s)
 {
     s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return isDotsOnly(s) ? QStringLiteral("_") : s;
 }
 
@@ -182,7 +183,9 @@ QString MakeFileNameFromString(const QString &text)
         folders << safeComponent(f);
     if (folders.isEmpty())
         return name;
-    return folders.join(QLatin1Char('\\')) + QLatin1Char('\\') + name;
+    // The folders of this system are joined by "/": a "\\" in the result
+    // would only be one more character of a single file name.
+    return folders.join(QLatin1Char('/')) + QLatin1Char('/') + name;
 }
 
 QString ArabicToRome(int value)

@@ -55,10 +55,11 @@ QString fv(const QString &pattern, double value);
 // ECodecError for a text without that form.
 std::unique_ptr<char[]> StrPCopyMem(const QString &text);
 
-// A file name made from a title. "\" separates the folder part (kept, as
-// sub-folders of the caller's folder) from the name; the name's characters
-// that files may not hold become "_". No part can lead out of the caller's
-// folder: "/" becomes "_" everywhere and components of dots only become "_".
+// A file name made from a title. "\" separates the folder parts (kept, as
+// sub-folders of the caller's folder, and joined by "/") from the name; the
+// name's characters that files may not hold become "_". No part can lead out
+// of the caller's folder: "/" becomes "_" in every part and components of
+// dots only become "_".
 // A name over 250 characters is cut after its first "_"; the name is never
 // empty ("_").
 QString MakeFileNameFromString(const QString &text);

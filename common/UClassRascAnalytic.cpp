@@ -6,7 +6,6 @@
 
 #include <QSet>
 
-#include <stdexcept>
 
 // ---------------------------------------------------------------------------
 // TRascAnalytic
@@ -139,38 +138,33 @@ void InitIziskVarsALL(TCollRascAnalytic &coll)
 // ---------------------------------------------------------------------------
 // Clear list
 
-const QStringList *ClearList = nullptr;
-
 namespace {
-const QSet<QString> *gClearSet = nullptr;
+
+struct TClearList {
+    QStringList Names;
+    QSet<QString> Set;
+
+    TClearList()
+    {
+        for (const TConstVarGroup &g : NowStVars10)
+            for (std::size_t i = 0; i < g.Count; ++i)
+                Names.append(QString::fromUtf16(g.Items[i].Name));
+        for (const TConstVarGroup *g : {&NowStVars10_1_single, &NowStVarsP62})
+            for (std::size_t i = 0; i < g->Count; ++i)
+                Names.append(QString::fromUtf16(g->Items[i].Name));
+        Set = QSet<QString>(Names.cbegin(), Names.cend());
+    }
+};
+
+// Made at its first use, once for the process.
+const TClearList &clearList()
+{
+    static const TClearList list;
+    return list;
 }
 
-void CreateClearList()
-{
-    if (ClearList)
-        return;
-    auto list = std::make_unique<QStringList>();
-    for (const TConstVarGroup &g : NowStVars10)
-        for (std::size_t i = 0; i < g.Count; ++i)
-            list->append(QString::fromUtf16(g.Items[i].Name));
-    for (const TConstVarGroup *g : {&NowStVars10_1_single, &NowStVarsP62})
-        for (std::size_t i = 0; i < g->Count; ++i)
-            list->append(QString::fromUtf16(g->Items[i].Name));
-    gClearSet = new QSet<QString>(list->cbegin(), list->cend());
-    ClearList = list.release();
-}
+} // namespace
 
-void FreeClearList()
-{
-    delete gClearSet;
-    gClearSet = nullptr;
-    delete ClearList;
-    ClearList = nullptr;
-}
+const QStringList &ClearList() { return clearList().Names; }
 
-bool InClearList(const QString &name)
-{
-    if (!gClearSet)
-        throw std::logic_error("InitFoundation() has not been called: the clear list does not exist");
-    return gClearSet->contains(name);
-}
+bool InClearList(const QString &name) { return clearList().Set.contains(name); }

@@ -80,13 +80,8 @@ void InitNowStVarsP62(TCollRascAnalytic &coll);
 // All 58 of them, in the order of the functions above.
 void InitIziskVarsALL(TCollRascAnalytic &coll);
 
-// The clear list: the names of the groups П10 and П62, in table order.
-// Created by InitFoundation (Foundation.h); none before.
-extern const QStringList *ClearList;
-// The name is in the clear list (exact, case-sensitive match). Raises
-// std::logic_error when the foundation has not been initialised.
+// The clear list: the names of the groups П10 and П62, in table order,
+// made at its first use.
+const QStringList &ClearList();
+// The name is in the clear list (exact, case-sensitive match).
 bool InClearList(const QString &name);
-
-// Called by InitFoundation / DoneFoundation only.
-void CreateClearList();
-void FreeClearList();

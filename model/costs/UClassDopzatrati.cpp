@@ -5,9 +5,13 @@
 
 #include "Calculator.h"
 #include "Translation.h"
+#include "UClassLogFile.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
+
+#include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -53,6 +57,38 @@ QString withFallback(const QString (&texts)[2], int lang)
 const QString kFmtValue = QStringLiteral("#0.#####");
 
 const QString kKoefPrefix = QStringLiteral("К_");
+
+// The expression without the coefficient factors that an earlier
+// calculation applied: "(" + base + ")" followed by " * К_1 * К_2 ..." gives
+// the base, again and again (a document damaged by an earlier version may
+// hold several layers). Any other expression comes back as it is.
+QString withoutKoefFactors(QString expression)
+{
+    const QString sign = QStringLiteral(" * ") + kKoefPrefix;
+    for (;;) {
+        qsizetype end = expression.size();
+        // Factors from the end: " * К_" and digits.
+        for (;;) {
+            qsizetype digits = end;
+            while (digits > 0 && expression[digits - 1].isDigit())
+                --digits;
+            if (digits == end || digits < sign.size() ||
+                QStringView(expression).mid(digits - sign.size(), sign.size()) != sign)
+                break;
+            end = digits - sign.size();
+        }
+        if (end == expression.size() || end < 2 || expression[0] != QChar('(') || expression[end - 1] != QChar(')'))
+            return expression;
+        // The bracket that opens the text must close right before the factors.
+        int depth = 0;
+        for (qsizetype i = 0; i < end - 1; ++i) {
+            depth += expression[i] == QChar('(') ? 1 : expression[i] == QChar(')') ? -1 : 0;
+            if (depth == 0)
+                return expression;
+        }
+        expression = expression.mid(1, end - 2);
+    }
+}
 
 QString readError()
 {
@@ -121,7 +157,7 @@ QString TranslFormula(const QString &text)
         const QString word = text.mid(i, j - i);
         const QChar first = word.front();
         if (isLatinLetter(first) || first == QChar('_') || isCyrillicLetter1251(first))
-            result += TrDomain(DomainDz, word);
+            result += DzName(word);
         else
             result += word;
         i = j;
@@ -173,7 +209,7 @@ void TDopZatratiSuf::Clear(TVidZatrat k)
 // ---------------------------------------------------------------------------
 // TItemParam
 
-void TItemParam::SetVarName(const QString &name) { FVarName = TrDomain(DomainDz, name); }
+void TItemParam::SetVarName(const QString &name) { FVarName = DzName(name); }
 
 void TItemParam::SetFormula(const QString &formula) { FFormula = TranslFormula(formula); }
 
@@ -366,6 +402,36 @@ void TRaschetObosnov::LoadFromStream(TStream &stream)
 }
 
 // ---------------------------------------------------------------------------
+// Names
+
+QString DzName(const QString &name)
+{
+    // Checked once, at the first name the cost model assigns.
+    static const bool catalogueChecked = CheckDzCatalogue();
+    Q_UNUSED(catalogueChecked);
+    static const QHash<QString, QString> builtIn = {
+        {QStringLiteral("ВСЕГО"), dzTotalVar},
+        {dzTotalLineVarOld, dzTotalLineVar},
+        {QStringLiteral("НДС"), dzVatVar},
+        {QStringLiteral("НЕОБЛАГНДС"), dzExclusVatVar},
+    };
+    if (const auto it = builtIn.constFind(name); it != builtIn.constEnd())
+        return it.value();
+    return TrDomain(DomainDz, name);
+}
+
+bool CheckDzCatalogue()
+{
+    const QString file = CatalogueFile(DomainDz);
+    if (QFileInfo::exists(file))
+        return true;
+    LogFile->Write(Tr(QStringLiteral("Каталог имен переменных \"%1\" не найден: %2; имена переменных дополнительных "
+                                     "затрат не переводятся, кроме встроенных"))
+                       .arg(DomainDz, file));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
 // TCollKoefDopzat
 
 QString TCollKoefDopzat::FactorText() const
@@ -406,11 +472,21 @@ void TCollKoefDopzat::SetKoefFormula(TDopZatrati *d, QString *text) const
     if (!d->GetFormulaItemParam(d->FNameVar, expression))
         return;
     const QString factor = FactorText();
-    // Each calculation applies the factors again; an expression that has
-    // them from the last one keeps them once.
-    if (!expression.isEmpty() && !factor.isEmpty() && !expression.endsWith(factor))
+    // Each calculation applies the factors again, to the expression without
+    // those of the last one: coefficients may have been removed, added or
+    // renumbered since.
+    expression = withoutKoefFactors(expression);
+    if (!expression.isEmpty() && !factor.isEmpty())
         expression = QChar('(') + expression + QChar(')') + factor;
     d->SetFormulaItemParam(d->FNameVar, expression, factor);
+    if (factor.isEmpty()) {
+        // The last coefficient went: no parameter keeps a factor of it.
+        for (int i = 0; i < d->v2.Count(); ++i) {
+            TItemParam *p = d->v2.GetItemPrm(i);
+            if (p->IsAddKoef)
+                p->SetFormula(withoutKoefFactors(p->FFormula));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +669,7 @@ void TDopZatrati::LoadFromStream(TStream &stream)
         KindDZ = FNameVar == dzTotalLineVarOld || FNameVar == dzTotalLineVar ? 1 : 0;
 }
 
-void TDopZatrati::SetNameVar(const QString &name) { FNameVar = TrDomain(DomainDz, name); }
+void TDopZatrati::SetNameVar(const QString &name) { FNameVar = DzName(name); }
 
 void TDopZatrati::SetFormula(const QString &formula) { FFormula = TranslFormula(formula); }
 
@@ -717,8 +793,12 @@ bool TDopZatrati::SetFormulaItemParam(const QString &varName, const QString &exp
     if (!factorText.isEmpty()) {
         for (int i = 0; i < v2.Count(); ++i) {
             TItemParam *p = v2.GetItemPrm(i);
-            if (p->IsAddKoef && !p->FFormula.contains(factorText)) {
-                p->SetFormula(QChar('(') + p->FFormula + QChar(')') + factorText);
+            if (!p->IsAddKoef)
+                continue;
+            // Factors of an earlier calculation give way to the current ones.
+            const QString wanted = QChar('(') + withoutKoefFactors(p->FFormula) + QChar(')') + factorText;
+            if (wanted != p->FFormula) {
+                p->SetFormula(wanted);
                 changed = true;
             }
         }

@@ -63,6 +63,17 @@ inline const QString ArrKindDZ[2][2] = {
 // document's.
 inline constexpr uint8_t DigCountDefault = 254; // parameter: 8 decimals
 
+// A variable name as it is assigned to a line, a parameter or a formula
+// word: the older names that the amounts depend on become the names the
+// program reads (ВСЕГО → TOTAL_ESTIMATE, ВСЕГО_ → TOTAL_ESTIMATE_, НДС →
+// VAT, НЕОБЛАГНДС → EXCLUS_VAT) whatever the catalogue holds; any other name
+// passes through the catalogue of the domain "dz" (unchanged without one).
+QString DzName(const QString &name);
+// Whether the catalogue of the domain "dz" of the current language is
+// there; when it is not, says so in the program log (names the catalogue
+// alone would rename stay as they are).
+bool CheckDzCatalogue();
+
 // Variable names the calculation and the lists treat specially.
 inline const QString dzTotalVar = QStringLiteral("TOTAL_ESTIMATE");
 inline const QString dzTotalLineVar = QStringLiteral("TOTAL_ESTIMATE_");
@@ -389,14 +400,15 @@ public:
     // Every line's variable and its ten per-kind forms, with 0.
     void IniVariablesZero(Parametr &prm) const;
     // Evaluates every line in list order against the table; in estimate
-    // mode only the lines marked IsLocSmt. Statements that do not parse are
-    // passed over; each is recorded on its line (CalcErrors), in CalcErrors
-    // of the list and, when new, in the program log.
+    // mode only the lines marked IsLocSmt. Statements and computed
+    // parameters that do not parse are passed over; each is recorded on its
+    // line (CalcErrors), in CalcErrors of the list and, when new, in the
+    // program log.
     void Calc(Parametr &prm, bool estimateMode, uint8_t docDigits);
     // The messages of every line of the last calculation.
     QStringList CalcErrors() const;
 
-    // --- Tax lines (NalogsGlob must exist: InitNalogsGlob).
+    // --- Tax lines.
     // The first line whose variable is one of the built-in tax variables;
     // -1 when none.
     int GetNalogIndex() const;

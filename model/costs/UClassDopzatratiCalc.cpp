@@ -58,7 +58,7 @@ const QString kTranspInSum = QStringLiteral("ВНУТР_ТРАНСП_Р");
 
 void SetDopzatIziskCalc(IDopzatIziskCalc *calc) { gIziskCalc = calc; }
 
-IDopzatIziskCalc *GetDopzatIziskCalc() { return gIziskCalc; }
+IDopzatIziskCalc *GetDopzatIziskCalc() { return gIziskCalc ? gIziskCalc : &DopzatIziskCalcBuiltIn(); }
 
 const TDzConst dzConst[dzConstCount] = {
     {QStringLiteral("Итого по документу"), QStringLiteral("TOTAL_ESTIMATE")},
@@ -98,7 +98,7 @@ const TDzConst dzConst[dzConstCount] = {
 void InitDopzatratiNull(Parametr &prm)
 {
     for (const TDzConst &c : dzConst) {
-        for (const QString &name : {c.Name, TrDomain(DomainDz, c.Name)}) {
+        for (const QString &name : {c.Name, DzName(c.Name)}) {
             prm.add(name, false, 0);
             for (const QString &suffix : dzNameSuf)
                 prm.add(name + suffix, false, 0);
@@ -106,7 +106,7 @@ void InitDopzatratiNull(Parametr &prm)
     }
     for (const QString &name : ArrIziskRegionVars) {
         prm.add(name, false, 0);
-        prm.add(TrDomain(DomainDz, name), false, 0);
+        prm.add(DzName(name), false, 0);
     }
 }
 
@@ -200,8 +200,7 @@ void TCollDopZatrati::CalcRaschetLine(TDopZatrati &line, Parametr &prm, uint8_t 
         const bool ok = p.CalcExpress(prm, p.Decimals(docDigits), tokens);
         prm.add(p.FVarName, false, ok && line.IsCalc ? p.Summa : 0);
     }
-    if (gIziskCalc)
-        gIziskCalc->IziskRaschetCalc(line, prm);
+    GetDopzatIziskCalc()->IziskRaschetCalc(line, prm);
     line.Koeff.SetKoefFormula(&line);
 
     for (int lang = 0; lang < 2; ++lang) {
@@ -236,6 +235,9 @@ void TCollDopZatrati::CalcRaschetLine(TDopZatrati &line, Parametr &prm, uint8_t 
             p.Summa = v;
             if (tokens.Count() > 2)
                 p.FormulaDig = tokens.AsStringFull(&prm, 4);
+        } else {
+            // Its name keeps the value it had; the user learns why.
+            line.FCalcErrors.append(unparsedMessage(line, p.FVarName.trimmed() + QStringLiteral(" = ") + p.FFormula, error));
         }
         if (own)
             line.FormulaDig = p.FormulaDig;
@@ -252,25 +254,20 @@ void TCollDopZatrati::CalcIziskAuxVars(const TDopZatrati &line, Parametr &prm)
             continue;
         const bool noTranspIn = GetIndexByNameVar(kCalcIn + suffix) < 0;
         if (name == kCalcIn + suffix) {
-            if (gIziskCalc)
-                prm.add(kTranspInPercent, false, gIziskCalc->GetTranspInProcent(*this, group));
+            prm.add(kTranspInPercent, false, GetDopzatIziskCalc()->GetTranspInProcent(*this, group));
         } else if (name == kCalcOut + suffix) {
             if (noTranspIn)
                 prm.add(kCalcIn + suffix, false, 0);
-            if (gIziskCalc)
-                prm.add(kTranspOutPercent, false, gIziskCalc->GetTranspOutProcent(*this, group));
+            prm.add(kTranspOutPercent, false, GetDopzatIziskCalc()->GetTranspOutProcent(*this, group));
         } else if (name == QStringLiteral("ORG_IZSK") + suffix || name == QStringLiteral("LIQUIDAT_IZSK") + suffix) {
             if (noTranspIn)
                 prm.add(kTranspInSum + suffix, false, 0);
-            if (gIziskCalc)
-                gIziskCalc->GetOrgLikvIziskParams(*this, prm);
+            GetDopzatIziskCalc()->GetOrgLikvIziskParams(*this, prm);
         }
         return;
     }
-    if (!gIziskCalc)
-        return;
     if (name == QStringLiteral("ГЕОЛОТЧЕТ"))
-        gIziskCalc->GetGeolOtchet(*this, prm);
+        GetDopzatIziskCalc()->GetGeolOtchet(*this, prm);
     else if (name == QStringLiteral("ГЕОДЕЗОТЧЕТ"))
-        gIziskCalc->GetGeodezOtchet(*this, prm);
+        GetDopzatIziskCalc()->GetGeodezOtchet(*this, prm);
 }

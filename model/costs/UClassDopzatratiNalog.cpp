@@ -15,7 +15,7 @@ const QString kEN2Total = QStringLiteral("ВСЕГОЕН2");
 
 TDopZatrati *MigratedLine(TCollDopZatrati &list, const QString &name)
 {
-    if (TDopZatrati *d = list.GetItem(list.GetIndexByNameVar(TrDomain(DomainDz, name))))
+    if (TDopZatrati *d = list.GetItem(list.GetIndexByNameVar(DzName(name))))
         return d;
     return list.GetItem(list.GetIndexByNameVar(name));
 }

@@ -7,11 +7,8 @@
 #include "Util.h"
 #include "UtilSaveStream.h"
 
-#include <stdexcept>
 
 namespace {
-
-std::unique_ptr<TCollNalog> gNalogsGlob;
 
 // Names of the tax types by type, then language.
 const QString kNalogTypeNames[NalogTypeCount][2] = {
@@ -366,25 +363,8 @@ void TCollNalog::LoadFromStream(TStream &stream)
 // ---------------------------------------------------------------------------
 // NalogsGlob
 
-TCollNalog *NalogsGlob = nullptr;
-
-void InitNalogsGlob()
-{
-    if (gNalogsGlob)
-        return;
-    gNalogsGlob = std::make_unique<TCollNalog>();
-    NalogsGlob = gNalogsGlob.get();
-}
-
-void DoneNalogsGlob()
-{
-    NalogsGlob = nullptr;
-    gNalogsGlob.reset();
-}
-
 const TCollNalog &NalogsGlobRef()
 {
-    if (!NalogsGlob)
-        throw std::logic_error("InitNalogsGlob() has not been called: the built-in tax variants do not exist");
-    return *NalogsGlob;
+    static const TCollNalog builtIn;
+    return builtIn;
 }

@@ -125,10 +125,6 @@ private:
     QString FdzNameVarText;
 };
 
-// The process-wide built-in variants; none before InitNalogsGlob.
-extern TCollNalog *NalogsGlob;
-// Creates NalogsGlob (once); start-up calls it after InitFoundation.
-void InitNalogsGlob();
-void DoneNalogsGlob();
-// NalogsGlob; std::logic_error when InitNalogsGlob has not been called.
+// The process-wide built-in variants (NalogsGlob), made at their first use
+// and read-only afterwards.
 const TCollNalog &NalogsGlobRef();

@@ -64,7 +64,6 @@ struct TNormsRow {
     double ZPMid;
     const TTextPair *NameZP;
     const TTextPair *DiscrZP;
-    int PayVer = 0; // version of the contributions when not InitVer
 };
 
 // Wage captions.
@@ -124,29 +123,23 @@ const TTextPair L13 = {u"Информация на официальном сай
 const TTextPair L14 = {u"Кодекс законов о труде Украины; Закон Украины №2136 \"Об организации трудових отношений в условиях военного положения\"",
     u"Кодекс законів про працю України; Закон України №2136 \"Про організацію трудових відносин в умовах воєнного стану\""};
 
-// The sets in list order. The 2013 set loads the cost structure of
-// normative version 7 but keeps the contributions of the single social
-// contribution (version 6): version 7 is the pension-fund scheme of the 2010
-// budget law, which no longer applied in 2013. The sets from 2023 on keep
-// the contributions of version 13: no later version has a table of its own,
-// so re-initialising them with 14 to 16 would leave them empty. The sets of
-// 2017 to 2021 (before order №281) keep the version they load (11 or 12):
-// version 10 holds the sick-pay rates of 2016, so re-initialising them with
-// it would give another year's contributions.
+// The sets in list order. The sets from 2023 on store version 13, the one
+// they are initialised with: no later version has a table of contributions,
+// so a set re-initialised with 14 to 16 would lose its contributions.
 const TNormsRow NormsRows[] = {
     {u"85E5059F-CEA2-4D3B-8D10-683B435561A7", {u"Параметры договорной цены на 2008 год", u"Параметри договірної ціни на 2008 рік"}, 3, 3, 167.58, 2300, &W2008, &L1},
     {u"35ECE476-C9BE-4842-932B-7986B8A5ABF4", {u"Параметры договорной цены на 2009 год", u"Параметри договірної ціни на 2009 рік"}, 4, 4, 167.0, 2300, &W2009, &L2},
     {u"D9B26AA7-190A-4441-9887-64922F36E6AF", {u"Параметры договорной цены на 2010 год", u"Параметри договірної ціни на 2010 рік"}, 7, 7, 167.0, 2300, &W2010, &L3},
     {u"589ABAAB-5DB9-442F-810D-901CEB32BF0A", {u"Параметры договорной цены на 2011 год", u"Параметри договірної ціни на 2011 рік"}, 5, 5, 166.33, 2300, &W2011, &L4},
     {u"D9A67921-2D91-4BF9-AC92-B5FF57F8F26F", {u"Параметры договорной цены на 2012 год", u"Параметри договірної ціни на 2012 рік"}, 6, 6, 166.75, 3400, &W2012, &L5},
-    {u"AF970669-9044-4637-A984-E7C596680C4C", {u"Параметры договорной цены на 2013 год", u"Параметри договірної ціни на 2013 рік"}, 6, 7, 166.83, 3400, &W2013, &L6, 6},
+    {u"AF970669-9044-4637-A984-E7C596680C4C", {u"Параметры договорной цены на 2013 год", u"Параметри договірної ціни на 2013 рік"}, 7, 7, 166.83, 3400, &W2013, &L6},
     {u"F5738C2B-7644-4683-9F65-046FA61724E8", {u"Параметры договорной цены на 2015 год", u"Параметри договірної ціни на 2015 рік"}, 8, 8, 167.0, 3400, &W2015, &L7},
     {u"2630863C-867E-45B0-9A01-9A8F1F68894C", {u"Параметры договорной цены на 2016 год", u"Параметри договірної ціни на 2016 рік"}, 9, 9, 166.92, 3400, &W2016, &L8},
-    {u"73B5FB6A-3E57-49C6-B111-01980A3232AA", {u"Параметры договорной цены на 2017 год", u"Параметри договірної ціни на 2017 рік"}, 11, 11, 165.5, 3400, &W2017, &L9},
-    {u"A0AA7479-F59D-49FD-9F29-037DDC2D647E", {u"Параметры договорной цены на 2018 год", u"Параметри договірної ціни на 2018 рік"}, 11, 11, 166.08, 5500, &W5500, &L10},
-    {u"6F3C1B55-EF79-47CE-9D8D-2F73891B3FA9", {u"Параметры ДЦ на 2018 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2018 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 12, 12, 166.08, 7800, &W7800a, &L10},
-    {u"4AF35F49-74A1-44FF-8F03-0CA27E7D8DDD", {u"Параметры ДЦ на 2020 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2020 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 12, 12, 166.83, 7800, &W7800b, &L11},
-    {u"04E3DA21-5FAF-4601-BD17-2BC3A9067954", {u"Параметры ДЦ на 2021 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2021 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 12, 12, 166.167, 7800, &W7800b, &L12},
+    {u"73B5FB6A-3E57-49C6-B111-01980A3232AA", {u"Параметры договорной цены на 2017 год", u"Параметри договірної ціни на 2017 рік"}, 10, 11, 165.5, 3400, &W2017, &L9},
+    {u"A0AA7479-F59D-49FD-9F29-037DDC2D647E", {u"Параметры договорной цены на 2018 год", u"Параметри договірної ціни на 2018 рік"}, 10, 11, 166.08, 5500, &W5500, &L10},
+    {u"6F3C1B55-EF79-47CE-9D8D-2F73891B3FA9", {u"Параметры ДЦ на 2018 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2018 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 10, 12, 166.08, 7800, &W7800a, &L10},
+    {u"4AF35F49-74A1-44FF-8F03-0CA27E7D8DDD", {u"Параметры ДЦ на 2020 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2020 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 10, 12, 166.83, 7800, &W7800b, &L11},
+    {u"04E3DA21-5FAF-4601-BD17-2BC3A9067954", {u"Параметры ДЦ на 2021 год согласно Изменению №3 к ДСТУ Б Д.1.1.7:2013", u"Параметри ДЦ на 2021 рік згідно Зміні №3 до ДСТУ Б Д.1.1.7:2013"}, 10, 12, 166.167, 7800, &W7800b, &L12},
     {u"755A0D1E-FBF9-4489-AF39-D92FE82001D4", {u"Параметры ДЦ на 2021 год согласно КНУ Руководство по определению стоимости ПИР (приказ №281)", u"Параметри ДЦ на 2021 рік згідно КНУ Настанова з визначення вартості ПВР (наказ №281)"}, 13, 13, 166.17, 10628.39, &W281, &L12},
     {u"07D615F5-612F-46A3-B585-41FA1C79DC07", {u"Параметры ДЦ на 2022 год согласно КНУ Руководство по определению стоимости ПИР (приказ №281)", u"Параметри ДЦ на 2022 рік згідно КНУ Настанова з визначення вартості ПВР (наказ №281)"}, 13, 13, 165.58, 10628.39, &W281, &L13},
     {u"B43361A6-21E1-440B-8D99-35D08AC54C55", {u"Параметры ДЦ на 2023 год согласно КНУ Руководство по определению стоимости ПИР (приказ №281)", u"Параметри ДЦ на 2023 рік згідно КНУ Настанова з визначення вартості ПВР (наказ №281)"}, 13, 13, 173.33, 10628.39, &W281, &L14},
@@ -341,8 +334,6 @@ void TCollNorms::Init(int typeDSTU)
         set->RazrMid = 3.8;
         set->RazrSmt = 7.0;
         set->Init(row.InitVer);
-        if (row.PayVer > 0)
-            set->PayPF.Init(row.PayVer);
         Add(std::move(set));
     }
 }
@@ -374,29 +365,23 @@ void TCollNorms::LoadFromStream(TStream &stream)
 // The built-in lists
 
 namespace {
-std::unique_ptr<TCollNorms> gCollNORMS;
-std::unique_ptr<TCollNorms> gCollNORMSDSTU;
+
+struct TBuiltInNorms {
+    TCollNorms Dbn, Dstu;
+    TBuiltInNorms()
+    {
+        Dbn.Init(0);
+        Dstu.Init(1);
+    }
+};
+
+const TBuiltInNorms &builtInNorms()
+{
+    static const TBuiltInNorms lists;
+    return lists;
+}
+
 } // namespace
 
-const TCollNorms *CollNORMS = nullptr;
-const TCollNorms *CollNORMSDSTU = nullptr;
-
-void CreateCollNorms()
-{
-    if (gCollNORMS)
-        return;
-    gCollNORMS = std::make_unique<TCollNorms>();
-    gCollNORMS->Init(0);
-    gCollNORMSDSTU = std::make_unique<TCollNorms>();
-    gCollNORMSDSTU->Init(1);
-    CollNORMS = gCollNORMS.get();
-    CollNORMSDSTU = gCollNORMSDSTU.get();
-}
-
-void FreeCollNorms()
-{
-    CollNORMS = nullptr;
-    CollNORMSDSTU = nullptr;
-    gCollNORMSDSTU.reset();
-    gCollNORMS.reset();
-}
+const TCollNorms *CollNORMS() { return &builtInNorms().Dbn; }
+const TCollNorms *CollNORMSDSTU() { return &builtInNorms().Dstu; }

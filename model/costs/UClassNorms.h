@@ -10,7 +10,7 @@
 //
 // Two lists are built in: CollNORMS for projects estimated by the rules of
 // ДБН Д.1.1-7-2000 and CollNORMSDSTU for those estimated by ДСТУ Б
-// Д.1.1-7:2013. Start-up creates them (CreateCollNorms); afterwards they are
+// Д.1.1-7:2013. They are made at their first use; afterwards they are
 // read-only: projects and dialogs copy sets out of them.
 
 #include "Streams.h"
@@ -128,10 +128,7 @@ private:
     std::vector<std::unique_ptr<TNorms>> FItem;
 };
 
-// The built-in lists of the two estimating methods; none before
-// CreateCollNorms and after FreeCollNorms.
-extern const TCollNorms *CollNORMS;
-extern const TCollNorms *CollNORMSDSTU;
-// Builds both lists (CollNORMS first); a second call does nothing.
-void CreateCollNorms();
-void FreeCollNorms();
+// The built-in lists of the two estimating methods, made at their first use
+// (both at once, CollNORMS first) and read-only afterwards.
+const TCollNorms *CollNORMS();
+const TCollNorms *CollNORMSDSTU();

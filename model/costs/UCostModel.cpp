@@ -1,18 +1,12 @@
 #include "UCostModel.h"
 
+#include "UClassDopzatrati.h"
 #include "UClassNalog.h"
 #include "UClassNorms.h"
-#include "UDopzatIzisk.h"
 
 void InitCostModel()
 {
-    InitNalogsGlob();
-    CreateCollNorms();
-    InitDopzatIzisk();
-}
-
-void DoneCostModel()
-{
-    FreeCollNorms();
-    DoneNalogsGlob();
+    NalogsGlobRef();
+    CollNORMS();
+    DzName(QString());
 }

@@ -1,13 +1,10 @@
 #pragma once
-// The one initialisation of the process-wide objects of the cost model: the
-// built-in tax variants (NalogsGlob) and the built-in contract-price norm
-// sets (CollNORMS, CollNORMSDSTU), and the survey accruals' calculators
-// registered with the calculation of additional costs. Programs call InitCostModel() once at
-// start-up, right after InitFoundation(), and DoneCostModel() at the end;
-// tests call InitCostModel() before they use those objects. All of them are
-// read-only afterwards.
-
-// Creates the objects; a second call does nothing.
+// The process-wide objects of the cost model (the built-in tax variants
+// NalogsGlob, the built-in contract-price norm sets CollNORMS and
+// CollNORMSDSTU, the survey accruals' calculators of the calculation of
+// additional costs) are made at their first use, so that no program and no
+// test can calculate without them; all of them are read-only afterwards. A
+// program may make them at start-up with InitCostModel(), which also says
+// in the program log when the catalogue of variable names is missing; a
+// second call does nothing.
 void InitCostModel();
-// Frees them again (reverse order); InitCostModel may follow.
-void DoneCostModel();

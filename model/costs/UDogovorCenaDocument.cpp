@@ -17,10 +17,10 @@ std::pair<const TCollNorms *, int> BaseNormsOf(int typeSmeta)
 {
     switch (typeSmeta) {
     case 2:
-    case 3: return {CollNORMSDSTU, 7};
-    case 4: return {CollNORMSDSTU, 10};
-    case 5: return {CollNORMSDSTU, 13};
-    default: return {CollNORMS, 0};
+    case 3: return {CollNORMSDSTU(), 7};
+    case 4: return {CollNORMSDSTU(), 10};
+    case 5: return {CollNORMSDSTU(), 13};
+    default: return {CollNORMS(), 0};
     }
 }
 
@@ -42,7 +42,7 @@ public:
     void SetParamDogovorCena() override
     {
         TDogovorCenaProjectParams params;
-        params.NormsProj = CollNORMS;
+        params.NormsProj = CollNORMS();
         params.NormsIndex = 5;
         SetProjectParamDogovorCena(*FDogovorCena, params);
     }
@@ -77,8 +77,6 @@ public:
 
 void SetProjectParamDogovorCena(TDogovorCena &dc, const TDogovorCenaProjectParams &params)
 {
-    if (!CollNORMS || !CollNORMSDSTU)
-        throw std::logic_error("CreateCollNorms() has not been called: the built-in norm sets do not exist");
     dc.set_DigCount(params.DigCount);
     dc.ProjectVersion = params.Version;
     if (params.TypeSmeta >= 2 && params.TypeSmeta <= 5)

@@ -88,7 +88,6 @@ struct TDogovorCenaProjectParams {
 // parameters follow the chosen year's set. Both copies then take the
 // project's method, as after a reload of the contract price. A chosen index
 // outside the project's list keeps the chosen year's set as it was.
-// std::logic_error before CreateCollNorms.
 void SetProjectParamDogovorCena(TDogovorCena &dc, const TDogovorCenaProjectParams &params);
 
 // The steps of the project's CalculateDogovorCena once the selection is

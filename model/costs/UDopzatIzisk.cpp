@@ -144,10 +144,10 @@ public:
 
 } // namespace
 
-void InitDopzatIzisk()
+IDopzatIziskCalc &DopzatIziskCalcBuiltIn()
 {
     static TDopzatIziskCalc calc;
-    SetDopzatIziskCalc(&calc);
+    return calc;
 }
 
 QString CheckIziskRaschetInputVal(const QString &VarName, const QString &ParamVarName, const QString &ParamValue)

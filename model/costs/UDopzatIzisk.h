@@ -16,8 +16,8 @@
 //   geodesy) and the two report lines, built by InitUNIVERS and computed
 //   through the table look-ups the calculation calls by line name.
 //
-// InitDopzatIzisk registers the calculators with the calculation of
-// additional costs; the program calls it once at start-up.
+// The calculation of additional costs calls the calculators through
+// DopzatIziskCalcBuiltIn (UDopzatIziskCalc.h).
 //
 // Builders, calculators and look-ups live in UDopzatIzisk.cpp (registry,
 // dispatch, shared helpers), UDopzatIziskTransport.cpp,
@@ -42,10 +42,6 @@ struct TIziskRaschItem {
 };
 inline constexpr int dzIziskRaschCount = 9;
 extern const TIziskRaschItem dzIziskRasch[dzIziskRaschCount];
-
-// Registers the survey calculators with the calculation of additional
-// costs (SetDopzatIziskCalc); a second call does nothing more.
-void InitDopzatIzisk();
 
 // The message for a value the user typed into a parameter of a registry
 // line; empty when it is acceptable. Only the distance "П1" of the

@@ -3,9 +3,7 @@
 // accruals. The survey lines (internal and external transport, organisation
 // and liquidation, reports, regional and metrology accruals) are ordinary
 // calculation lines of an additional-cost list whose parameters the survey
-// calculators prepare during TCollDopZatrati::Calc; those calculators
-// register one implementation of this interface at start-up. Without one,
-// survey lines are evaluated from their parameters as they stand.
+// calculators prepare during TCollDopZatrati::Calc through this interface.
 
 #include "UClassVidZatrat.h"
 
@@ -32,7 +30,10 @@ public:
     virtual void GetGeodezOtchet(TCollDopZatrati &list, Parametr &prm) = 0;
 };
 
-// Registers the survey calculators (not owned; none removes them). Called
-// by start-up, before any calculation.
+// The survey calculators of the calculation: the built-in ones
+// (DopzatIziskCalcBuiltIn) unless others are set (not owned; tests set
+// recording fakes); none sets the built-in ones again.
 void SetDopzatIziskCalc(IDopzatIziskCalc *calc);
 IDopzatIziskCalc *GetDopzatIziskCalc();
+// The built-in survey calculators (UDopzatIzisk.cpp).
+IDopzatIziskCalc &DopzatIziskCalcBuiltIn();

@@ -25,13 +25,19 @@ struct Catalogues {
     QHash<QString, TMoCatalogue> ByDomain;
 
     // Called with Lock held.
+    QString File(const QString &domain) const
+    {
+        return Dir + QChar('/') + Language + QChar('/') + domain + QStringLiteral(".mo");
+    }
+
+    // Called with Lock held.
     const TMoCatalogue &Domain(const QString &domain)
     {
         auto it = ByDomain.find(domain);
         if (it != ByDomain.end())
             return it.value();
         TMoCatalogue c;
-        const QString file = Dir + QChar('/') + Language + QChar('/') + domain + QStringLiteral(".mo");
+        const QString file = File(domain);
         QString error;
         if (QFileInfo::exists(file) && !c.LoadFromFile(file, &error))
             qWarning("Translation catalogue %s not read: %s", qUtf8Printable(file), qUtf8Printable(error));
@@ -67,6 +73,11 @@ QString TrDomain(const QString &domain, const QString &text)
 }
 
 QString Tr(const QString &text) { return TrDomain(DomainDefault, text); }
+
+QString CatalogueFile(const QString &domain)
+{
+    return withCatalogues([&](Catalogues &c) { return c.File(domain); });
+}
 
 void UseLanguage(const QString &language)
 {

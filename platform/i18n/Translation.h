@@ -20,6 +20,10 @@ QString TrDomain(const QString &domain, const QString &text);
 void UseLanguage(const QString &language);
 QString CurrentLanguage();
 
+// The file of a domain's catalogue in the current language (it may be
+// missing).
+QString CatalogueFile(const QString &domain);
+
 // The folder that holds the catalogues: by default "locale" beside the
 // executable.
 void SetLocaleDir(const QString &dir);

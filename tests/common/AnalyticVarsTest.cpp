@@ -44,10 +44,11 @@ TEST(RascAnalytic, BuiltInSurveyVariables)
 
 TEST(RascAnalytic, ClearListIsTheNormativeTableGroups)
 {
-    InitFoundation();
-    InitFoundation(); // a second call changes nothing
-    ASSERT_NE(ClearList, nullptr);
-    ASSERT_EQ(ClearList->size(), 36);
+    // Made at its first use: no start-up call is needed (ctest runs this in
+    // a process of its own).
+    EXPECT_TRUE(InClearList(QStringLiteral("СУМ_П62_28.Б")));
+    ASSERT_EQ(ClearList().size(), 36);
+    EXPECT_EQ(&ClearList(), &ClearList());
     TCollRascAnalytic p10, p62;
     for (auto init : {InitNowStVars10_1, InitNowStVars10_2, InitNowStVars10_3, InitNowStVars10_4, InitNowStVars10_5,
                       InitNowStVars10_1_single})
@@ -58,21 +59,13 @@ TEST(RascAnalytic, ClearListIsTheNormativeTableGroups)
         expected << p10.GetItemA(i)->FVarName;
     for (int i = 0; i < p62.Count(); ++i)
         expected << p62.GetItemA(i)->FVarName;
-    EXPECT_EQ(*ClearList, expected);
-    EXPECT_EQ(ClearList->front(), QStringLiteral("СУМ_П10_1.Б"));
-    EXPECT_EQ(ClearList->at(10), QStringLiteral("СУМ_П10_1_47.Б"));
+    EXPECT_EQ(ClearList(), expected);
+    EXPECT_EQ(ClearList().front(), QStringLiteral("СУМ_П10_1.Б"));
+    EXPECT_EQ(ClearList().at(10), QStringLiteral("СУМ_П10_1_47.Б"));
     EXPECT_TRUE(InClearList(QStringLiteral("СУМ_П62_28.Б")));
     EXPECT_FALSE(InClearList(QStringLiteral("сум_п62_28.б")));
     EXPECT_FALSE(InClearList(QStringLiteral("СУМ_ПОЛЕВ.Б")));
     EXPECT_FALSE(InClearList(QStringLiteral("СУМ_П62_28")));
-
-    // Without the initialisation the list does not exist, and saying so
-    // beats silently never clearing a sum.
-    DoneFoundation();
-    EXPECT_EQ(ClearList, nullptr);
-    EXPECT_THROW(InClearList(QStringLiteral("СУМ_П62_28.Б")), std::logic_error);
-    InitFoundation();
-    EXPECT_TRUE(InClearList(QStringLiteral("СУМ_П62_28.Б")));
 }
 
 TEST(RascAnalytic, StreamRoundTripAppendsUserVariables)

@@ -199,15 +199,24 @@ TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
     EXPECT_EQ(Value("X"), 9);
     EXPECT_FALSE(Run());
     EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'расчетк'"));
+}
 
-    // Without the start-up registration no script runs, and the run says so.
-    DoneFoundation();
-    list.ClearAll();
-    Fill({{"X", 0, "X = 1"}});
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(error, QStringLiteral("\nНеизвестный язык сценария: 'PascalScriptQV'"));
-    InitFoundation();
-    EXPECT_TRUE(Run());
+// No start-up call is needed: the formula language and its functions are
+// registered at the first script made (ctest runs this in a process of its
+// own).
+TEST(CalculatorFirstUse, FormulaLanguageNeedsNoStartUpCall)
+{
+    TCollCalculator list;
+    auto x = std::make_unique<TVarItem>(&list);
+    x->SetVarName(QStringLiteral("X"));
+    x->SetScript(QStringLiteral("X = ОКРУГЛ(2.345, 2) + 1"));
+    IVarItem *xp = x.get();
+    list.Add(std::move(x));
+    QString error, pos;
+    ASSERT_TRUE(TCalculator::Run(&list, error, pos)) << error.toStdString();
+    EXPECT_EQ(xp->GetValue(), 3.35);
+    InitFoundation(); // changes nothing
+    ASSERT_TRUE(TCalculator::Run(&list, error, pos)) << error.toStdString();
 }
 
 } // namespace

@@ -255,6 +255,13 @@ TEST(CollCalculator, RemoveVariableFromFormula)
     EXPECT_EQ(list.GetVarByName(QStringLiteral("K")), nullptr);
     EXPECT_EQ(k->GetValue(), 2); // out of the list, not freed
 
+    // Whole words only: KY stays when K goes.
+    fill(list, {{"K", 2, ""}, {"D", 0, "D=X*K*KY"}, {"E", 0, "E=K*X+KY"}});
+    list.RemoveVariableFromFormula(QStringLiteral("K"), u"*+-/:;=", QStringLiteral("D"));
+    EXPECT_EQ(list.GetVarByName(QStringLiteral("D"))->GetScript(), QStringLiteral("D=X*KY"));
+    list.RemoveVariableFromFormula(QStringLiteral("K"), u"*+-/:;=", QStringLiteral("E"));
+    EXPECT_EQ(list.GetVarByName(QStringLiteral("E"))->GetScript(), QStringLiteral("E=X+KY"));
+
     list.RemoveVariableFromFormula(QStringLiteral("Q"), u"*+-/:;=", QStringLiteral("C"));
     EXPECT_EQ(list.GetVarByName(QStringLiteral("C"))->GetScript(), QStringLiteral("C=K+1"));
     list.RemoveVariableFromFormula(QStringLiteral("X"), u"*+-/:;=", QStringLiteral("NONE"));
@@ -339,8 +346,11 @@ TEST(Calculator, NamesAndWords)
 
     EXPECT_EQ(TCalculator::RemoveVariableInDollarSigns(QStringLiteral("A$$+B$$+C")), QStringLiteral("A+C"));
     EXPECT_EQ(TCalculator::RemoveVariableInDollarSigns(QStringLiteral(" A$$+B ")), QStringLiteral("A$$+B"));
+    // Whole words only, each with the operator that binds it.
     EXPECT_EQ(TCalculator::RemoveVariableFromFormula(QStringLiteral("K*X = K1+Y"), QStringLiteral("K"), DelimConst),
-              QStringLiteral("*X =+Y"));
+              QStringLiteral("X = K1+Y"));
+    EXPECT_EQ(TCalculator::RemoveVariableFromFormula(QStringLiteral("X = A + K * B - k"), QStringLiteral("K"), DelimConst),
+              QStringLiteral("X = A + B"));
 
     EXPECT_TRUE(TCalculator::FindVarInFormula(QStringLiteral("X = сумма*2"), QStringLiteral("СУММА")));
     EXPECT_TRUE(TCalculator::FindVarInFormula(QStringLiteral("X = їжак*2"), QStringLiteral("ЇЖАК")));
@@ -377,18 +387,21 @@ TEST(Calculator, ChangeFuncDeprRus)
         // The classic statement: expression, operator, count of decimals.
         {"X = (A+B)^2", true, "X = ОКРУГЛ( (A+B),2)"},
         {"=A#0", true, "X= ОКРУГЛВНИЗ(A,0)"},
-        {"A$1", true, "= ОКРУГЛВВЕРХ(A,1)"},
+        // A count other than 0 rounds half away from zero with "$" too.
+        {"A$1", true, "= ОКРУГЛ(A,1)"},
         {"X = A+B", false, "X = A+B"},
         {"X = ОКРУГЛ(A,2)", false, "X = ОКРУГЛ(A,2)"},
         // Every other statement keeps the value of the old operator form.
         {"X = A^2 + B", true, "X = ОКРУГЛ(A,2) + B"},
         {"X = (A^3)", true, "X = (ОКРУГЛ(A,3))"},
-        {"X = 1234,5^-2*K", true, "X = ОКРУГЛ(1234,5,-2)*K"},
+        {"X = 1234,5^-2*K", true, "X = ОКРУГЛ(1234.5,-2)*K"},
         {"X = (A+B)^2#0", true, "X = ОКРУГЛВНИЗ(ОКРУГЛ((A+B),2),0)"},
-        {"Y = B$1; X = Y^2", true, "Y = ОКРУГЛВВЕРХ(B,1); X = ОКРУГЛ(Y,2)"},
+        {"Y = B$1; X = Y^2", true, "Y = ОКРУГЛ(B,1); X = ОКРУГЛ(Y,2)"},
+        {"X = A*B^2", true, "X = A*ОКРУГЛ(B,2)"},
+        {"X = A|2", true, "X = ОКРУГЛ(A*(1-2*(A<0)),2)"},
+        {"X = 2^3", true, "X = ОКРУГЛ( 2, 3)"},
         {"X = F(A)^N", true, "X = ОКРУГЛ(F(A),N)"},
         // What cannot be read that way stays as it is.
-        {"X = A|2", false, "X = A|2"},
         {"X = ^2 + A^", false, "X = ^2 + A^"},
         {"X = A^(2", false, "X = A^(2"},
     };
@@ -414,10 +427,25 @@ TEST(Calculator, GetExpressionPutsTheValuesIn)
               QStringLiteral("X = 2*1"));
     EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = A*B"), QStringLiteral("X"), false, false, any, error, &list),
               QStringLiteral(" 2*1"));
-    // Consecutive left-out variables are all left out.
+    // A factor of 1 leaves with its own sign; a 0 that is no term of its
+    // own stays.
     EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = A+B*C*D"), QStringLiteral("X"), true, true, any, error,
                                          &list),
-              QStringLiteral("X = 2*0,000015"));
+              QStringLiteral("X = 2+0*0,000015"));
+    EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = B*A + C - D*B"), QStringLiteral("X"), true, true, any,
+                                         error, &list),
+              QStringLiteral("X = 2 - 0,000015"));
+    TCollCalculator words(QStringLiteral("X"));
+    fill(words, {{"A", 1, ""}, {"B", 2, ""}, {"K", 1, ""}, {"KM", 5, ""}, {"N", -3, ""}});
+    EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = A*B"), QStringLiteral("X"), true, true, any, error,
+                                         &words),
+              QStringLiteral("X = 2"));
+    EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = K*KM*2"), QStringLiteral("X"), true, true, any, error,
+                                         &words),
+              QStringLiteral("X = 5*2"));
+    EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = B-N; Y = X*N"), QStringLiteral("Y"), false, true, any,
+                                         error, &words),
+              QStringLiteral("X = 2-(-3); Y = X*(-3)"));
     EXPECT_EQ(TCalculator::GetExpression(QStringLiteral("X = D/1E20"), QStringLiteral("X"), false, true, any, error,
                                          &list),
               QStringLiteral("X = 0,000015/1E20"));

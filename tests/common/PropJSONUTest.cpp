@@ -43,14 +43,29 @@ TEST(PropJSON, FreshBagIsAnEmptyObjectInPropertyOne)
 TEST(PropJSON, AddSetsOrAppendsAndGivesTheIndex)
 {
     TPropJSON bag;
-    // Members are kept in name order.
+    // Members stay in the order they were added: an index once given does
+    // not move when later names sort before it.
     EXPECT_EQ(bag.Add(QStringLiteral("Name"), QStringLiteral("first")), 0);
-    EXPECT_EQ(bag.AddInt(QStringLiteral("Count"), 3), 0);
+    EXPECT_EQ(bag.AddInt(QStringLiteral("Count"), 3), 1);
     EXPECT_EQ(bag.Add(QStringLiteral("Value"), 2.5), 2);
-    EXPECT_EQ(bag.Add(QStringLiteral("Name"), QStringLiteral("second")), 1);
-    EXPECT_EQ(bag.Add(QStringLiteral("Name"), QStringLiteral("third")), 1);
-    EXPECT_EQ(bag.Add(QStringLiteral("Count"), QStringLiteral("now a text")), 0);
-    EXPECT_EQ(bag.JsonText(), QByteArray(R"({"Count":"now a text","Name":"third","Value":2.5})"));
+    EXPECT_EQ(bag.Add(QStringLiteral("Name"), QStringLiteral("second")), 0);
+    EXPECT_EQ(bag.Add(QStringLiteral("Abc"), QStringLiteral("last")), 3);
+    EXPECT_EQ(bag.Add(QStringLiteral("Name"), QStringLiteral("third")), 0);
+    EXPECT_EQ(bag.Add(QStringLiteral("Count"), QStringLiteral("now a text")), 1);
+    EXPECT_EQ(bag.JsonText(), QByteArray(R"({"Name":"third","Count":"now a text","Value":2.5,"Abc":"last"})"));
+}
+
+TEST(PropJSON, DocumentReadAndSavedAgainKeepsItsOrder)
+{
+    const QByteArray text(R"({"z":1,"Имя":"x","a":{"y":2,"b":[3,{"k":1,"c":2}]},"m":null})");
+    TPropJSON bag;
+    TMemoryStream s(Stream({{1, text}}));
+    bag.LoadFromStream(s);
+    EXPECT_EQ(bag.JsonText(), text);
+    EXPECT_EQ(bag.GetChild(QStringLiteral("a"), 0)->dump(), "2") << "members of an object by their place";
+    EXPECT_EQ(bag.Add(QStringLiteral("a"), QStringLiteral("changed")), 2);
+    EXPECT_EQ(bag.AddInt(QStringLiteral("b"), 5), 4);
+    EXPECT_EQ(bag.JsonText(), QByteArray(R"({"z":1,"Имя":"x","a":"changed","m":null,"b":5})"));
 }
 
 TEST(PropJSON, StoredTextEscapesAndNumbers)
@@ -61,7 +76,7 @@ TEST(PropJSON, StoredTextEscapesAndNumbers)
     bag.Add(QStringLiteral("Sum"), 1234.5);
     bag.AddInt(QStringLiteral("N"), -7);
     EXPECT_EQ(bag.JsonText(),
-              QStringLiteral(R"({"N":-7,"Sum":1234.5,"Имя":"Борвина\/\"x\"\\\n\t\b\f\r\u0001\u001F"})").toUtf8());
+              QStringLiteral(R"({"Имя":"Борвина\/\"x\"\\\n\t\b\f\r\u0001\u001F","Sum":1234.5,"N":-7})").toUtf8());
 }
 
 TEST(PropJSON, RoundTripThroughTheStream)
@@ -249,7 +264,7 @@ TEST(PropJSON, AddToListCopiesWhatItMayNotMove)
     EXPECT_EQ(doc.JsonText(), QByteArray(R"({"text":"t"})"));
 
     doc.AddToList(QStringLiteral("self"), doc);
-    EXPECT_EQ(doc.JsonText(), QByteArray(R"({"self":[{"self":[],"text":"t"}],"text":"t"})"));
+    EXPECT_EQ(doc.JsonText(), QByteArray(R"({"text":"t","self":[{"text":"t","self":[]}]})"));
 
     // A bag over part of a document is copied; so is a document that would
     // end up inside itself.
@@ -257,7 +272,7 @@ TEST(PropJSON, AddToListCopiesWhatItMayNotMove)
     TPropJSON target;
     target.AddToList(QStringLiteral("L"), part);
     part.Add(QStringLiteral("text"), QStringLiteral("changed"));
-    EXPECT_EQ(target.JsonText(), QByteArray(R"({"L":[{"self":[],"text":"t"}]})"));
+    EXPECT_EQ(target.JsonText(), QByteArray(R"({"L":[{"text":"t","self":[]}]})"));
     part.AddToList(QStringLiteral("inner"), doc);
     EXPECT_TRUE(doc.OwnsObject());
     EXPECT_EQ(part.GetChildCount(QStringLiteral("inner")), 1);

@@ -75,31 +75,31 @@ TEST(StrUtils, FileNameFromTitle)
     struct Case { const char16_t *text; const char16_t *name; };
     const Case cases[] = {
         {u"Проект: 5/7 \"Школа\"?", u"Проект__5_7__Школа__"},
-        {u"12\\12-Школа №5", u"12\\12-Школа_№5"},
-        {u"a\\b\\c*d", u"a\\b\\c_d"},
+        {u"12\\12-Школа №5", u"12/12-Школа_№5"},
+        {u"a\\b\\c*d", u"a/b/c_d"},
         // Nothing may lead out of the caller's folder.
         {u"..", u"_"},
-        {u"..\\..\\etc\\passwd", u"_\\_\\etc\\passwd"},
-        {u"x\\..", u"x\\_"},
+        {u"..\\..\\etc\\passwd", u"_/_/etc/passwd"},
+        {u"x\\..", u"x/_"},
         {u"../../x", u".._.._x"},
-        {u"a/..\\b", u"a_..\\b"},
-        {u". .\\x", u"_\\x"},
+        {u"a/..\\b", u"a_../b"},
+        {u". .\\x", u"_/x"},
         {u"", u"_"},
-        {u"dir\\", u"dir\\_"},
-        {u"\\etc\\passwd", u"etc\\passwd"},
-        {u"\\\\server\\share\\x", u"server\\share\\x"},
-        {u"a\\\\b", u"a\\b"},
+        {u"dir\\", u"dir/_"},
+        {u"\\etc\\passwd", u"etc/passwd"},
+        {u"\\\\server\\share\\x", u"server/share/x"},
+        {u"a\\\\b", u"a/b"},
         {u"\\x", u"x"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MakeFileNameFromString(QString::fromUtf16(c.text)), QString::fromUtf16(c.name))
             << QString::fromUtf16(c.text).toStdString();
     // Step by step: ":" first, so a drive letter stays a folder name.
-    EXPECT_EQ(MakeFileNameFromString(QStringLiteral("C:\\Док\\a b")), QStringLiteral("C_\\Док\\a_b"));
+    EXPECT_EQ(MakeFileNameFromString(QStringLiteral("C:\\Док\\a b")), QStringLiteral("C_/Док/a_b"));
 
     // Long names are cut after their first "_"; without one the name falls back.
     const QString longName = QStringLiteral("Проект") + QString(250, QLatin1Char('x'));
-    EXPECT_EQ(MakeFileNameFromString(QStringLiteral("d\\") + longName), QStringLiteral("d\\_"));
+    EXPECT_EQ(MakeFileNameFromString(QStringLiteral("d\\") + longName), QStringLiteral("d/_"));
     const QString longWithBlank = QStringLiteral("Смета 5") + QString(250, QLatin1Char('y'));
     EXPECT_EQ(MakeFileNameFromString(longWithBlank), QStringLiteral("Смета_"));
     EXPECT_EQ(MakeFileNameFromString(QString(250, QLatin1Char('z'))), QString(250, QLatin1Char('z')));

@@ -109,8 +109,6 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    InitFoundation();
-    InitNalogsGlob();
     TCollDopZatrati rasch;
     DefaultRasch(rasch);
     WriteSeed(folder, 0, Saved(rasch));
@@ -138,12 +136,6 @@ int main(int argc, char **argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool started = [] {
-        InitFoundation();
-        InitNalogsGlob();
-        return true;
-    }();
-    (void)started;
     if (size < 1)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));

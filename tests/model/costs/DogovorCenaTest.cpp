@@ -182,11 +182,11 @@ TEST_F(DogovorCenaTest, WageOfTheContractAndTheNormsOfTheProject)
     TDogovorCenaProjectParams params;
     params.DigCount = 2;
     params.Version = 7;
-    params.NormsProj = CollNORMS;
+    params.NormsProj = CollNORMS();
     params.NormsIndex = 13;
     SetProjectParamDogovorCena(dc, params);
-    EXPECT_EQ(dc.Norma.GUID, CollNORMS->GetItem(0)->GUID);
-    EXPECT_EQ(dc.Norma2.GUID, CollNORMS->GetItem(13)->GUID);
+    EXPECT_EQ(dc.Norma.GUID, CollNORMS()->GetItem(0)->GUID);
+    EXPECT_EQ(dc.Norma2.GUID, CollNORMS()->GetItem(13)->GUID);
     EXPECT_EQ(dc.ProjectVersion, 7);
     EXPECT_EQ(dc.DigCount(), 2);
     EXPECT_TRUE(dc.GetIsPrintDCCalc());
@@ -207,11 +207,11 @@ TEST_F(DogovorCenaTest, WageOfTheContractAndTheNormsOfTheProject)
     for (auto [method, base] : std::initializer_list<std::pair<int, int>>{{2, 7}, {3, 7}, {4, 10}, {5, 13}}) {
         TDogovorCena d;
         params.TypeSmeta = method;
-        params.NormsProj = CollNORMSDSTU;
-        params.NormsIndex = CollNORMSDSTU->Count() - 1;
+        params.NormsProj = CollNORMSDSTU();
+        params.NormsIndex = CollNORMSDSTU()->Count() - 1;
         SetProjectParamDogovorCena(d, params);
-        EXPECT_EQ(d.Norma.GUID, CollNORMSDSTU->GetItem(base)->GUID) << method;
-        EXPECT_EQ(d.Norma2.GUID, CollNORMSDSTU->GetItem(CollNORMSDSTU->Count() - 1)->GUID);
+        EXPECT_EQ(d.Norma.GUID, CollNORMSDSTU()->GetItem(base)->GUID) << method;
+        EXPECT_EQ(d.Norma2.GUID, CollNORMSDSTU()->GetItem(CollNORMSDSTU()->Count() - 1)->GUID);
         EXPECT_FALSE(d.GetIsPrintDCCalc());
         EXPECT_EQ(d.TypeDSTU(), method);
         EXPECT_EQ(d.Norma.TypeDSTU(), method);
@@ -219,17 +219,17 @@ TEST_F(DogovorCenaTest, WageOfTheContractAndTheNormsOfTheProject)
     }
     // A chosen index outside the list keeps the chosen year's set.
     params.TypeSmeta = 0;
-    params.NormsProj = CollNORMS;
+    params.NormsProj = CollNORMS();
     params.NormsIndex = 99;
     SetProjectParamDogovorCena(dc, params);
-    EXPECT_EQ(dc.Norma2.GUID, CollNORMS->GetItem(13)->GUID);
+    EXPECT_EQ(dc.Norma2.GUID, CollNORMS()->GetItem(13)->GUID);
 }
 
 TEST_F(DogovorCenaTest, ContractWageOfZeroKeepsTheWageLevelOfTheBaseSet)
 {
     TDogovorCena dc;
-    dc.Norma.AssignFrom(*CollNORMS->GetItem(0));
-    dc.Norma2.AssignFrom(*CollNORMS->GetItem(5));
+    dc.Norma.AssignFrom(*CollNORMS()->GetItem(0));
+    dc.Norma2.AssignFrom(*CollNORMS()->GetItem(5));
     // No wage parameters of the contract: its wage is 0.
     Parametr prm;
     dc.CalculateDC(prm, nullptr, true, false);
@@ -363,24 +363,22 @@ TEST_F(DogovorCenaTest, CopyTakesTheSourceAndComputesItsNorms)
     EXPECT_THROW(pokaz->AssignFrom(*copy, variant.get()), std::logic_error);
 }
 
-TEST(CostModel, InitialisationCreatesTheProcessWideObjectsOnce)
+// No start-up call is needed: the built-in tax variants and norm sets are
+// made at their first use, once (ctest runs this in a process of its own).
+TEST(CostModel, ProcessWideObjectsAreMadeAtTheirFirstUse)
 {
-    InitCostModel();
-    const TCollNalog *nalogs = NalogsGlob;
-    const TCollNorms *norms = CollNORMS;
-    ASSERT_NE(nalogs, nullptr);
-    ASSERT_NE(norms, nullptr);
-    ASSERT_NE(CollNORMSDSTU, nullptr);
-    InitCostModel();
-    EXPECT_EQ(NalogsGlob, nalogs);
-    EXPECT_EQ(CollNORMS, norms);
-
-    DoneCostModel();
-    EXPECT_EQ(NalogsGlob, nullptr);
-    EXPECT_EQ(CollNORMS, nullptr);
-    EXPECT_EQ(CollNORMSDSTU, nullptr);
+    const TCollNorms *norms = CollNORMS();
+    ASSERT_EQ(norms->Count(), 19);
+    ASSERT_EQ(CollNORMSDSTU()->Count(), 19);
+    EXPECT_EQ(NalogsGlobRef().GetCount(), 7);
     TDogovorCena dc;
-    EXPECT_THROW(SetProjectParamDogovorCena(dc, TDogovorCenaProjectParams{}), std::logic_error);
-    InitCostModel();
-    EXPECT_EQ(CollNORMS->Count(), 19);
+    TDogovorCenaProjectParams params;
+    params.TypeSmeta = 4;
+    SetProjectParamDogovorCena(dc, params);
+    EXPECT_EQ(dc.Norma.GUID, CollNORMSDSTU()->GetItem(10)->GUID);
+
+    const TCollNalog *nalogs = &NalogsGlobRef();
+    InitCostModel(); // changes nothing
+    EXPECT_EQ(&NalogsGlobRef(), nalogs);
+    EXPECT_EQ(CollNORMS(), norms);
 }

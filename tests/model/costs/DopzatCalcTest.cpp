@@ -184,6 +184,65 @@ TEST_F(DopzatCalcTest, UnknownNameInAResultKeepsItsLastCalculation)
     EXPECT_EQ(line.Value, 0);
     EXPECT_EQ(p.FormulaDig, QStringLiteral(" прежний"));
     EXPECT_EQ(line.FormulaDig, QStringLiteral(" прежний"));
+    // Not in silence: the calculation says which parameter and why.
+    ASSERT_EQ(list.CalcErrors().size(), 1);
+    EXPECT_TRUE(list.CalcErrors()[0].contains(QStringLiteral("Р = НЕТУ * 2 + 1"))) << list.CalcErrors()[0].toStdString();
+    EXPECT_TRUE(list.CalcErrors()[0].contains(QStringLiteral("НЕТУ")));
+}
+
+// Coefficients come and go in any order; the line stays at its base times
+// the product of the coefficients it has now.
+TEST_F(DopzatCalcTest, RemovingAndAddingCoefficientsKeepsTheBaseTimesTheirProduct)
+{
+    auto calc = std::make_unique<TDopZatrati>();
+    calc->SetNameVar(QStringLiteral("Р"));
+    calc->TypeZ = 1;
+    TItemParam &result = calc->v2.AddNew(QStringLiteral("Р"), QString(), QString(), QStringLiteral("100"));
+    TItemParam &scaled = calc->v2.AddNew(QStringLiteral("Р2"), QString(), QString(), QStringLiteral("Р / 2"));
+    scaled.IsAddKoef = true;
+    scaled.IsAddKoefDz = false;
+    TDopZatrati &line = *calc;
+    list.Add(std::move(calc));
+    auto product = [&] {
+        double p = 1;
+        for (int i = 0; i < line.Koeff.GetCount(); ++i)
+            p *= line.Koeff.GetItem(i)->FValue;
+        return p;
+    };
+    auto indexOf = [&](const char *code) {
+        for (int i = 0; i < line.Koeff.GetCount(); ++i)
+            if (line.Koeff.GetItem(i)->Code == QString::fromUtf8(code))
+                return i;
+        return -1;
+    };
+    struct Step {
+        const char *add; // a coefficient to add (code), or none
+        double value;
+        const char *remove; // a coefficient to remove, or none
+    };
+    const Step steps[] = {{"K1", 1.5, nullptr}, {"K2", 2, nullptr},   {nullptr, 0, "K1"}, {nullptr, 0, "K2"},
+                          {"K3", 1.1, nullptr}, {"K1", 1.5, nullptr}, {nullptr, 0, "K3"}, {"K2", 2, nullptr},
+                          {nullptr, 0, "K2"},   {nullptr, 0, "K1"}};
+    for (const Step &step : steps) {
+        if (step.add)
+            line.Koeff.Add(NewKoef(QString::fromUtf8(step.add), step.value));
+        if (step.remove)
+            line.Koeff.Delete(indexOf(step.remove));
+        Run();
+        const std::string at = step.add ? std::string("after adding ") + step.add : std::string("after removing ") + step.remove;
+        EXPECT_DOUBLE_EQ(line.Value, RoundF(2, 100 * product())) << at << ": " << result.Formula().toStdString();
+        EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("Р2")), RoundF(8, line.Value / 2 * product())) << at;
+        EXPECT_TRUE(list.CalcErrors().isEmpty()) << at;
+    }
+    EXPECT_EQ(result.Formula(), QStringLiteral("100"));
+    EXPECT_EQ(scaled.Formula(), QStringLiteral("Р / 2"));
+
+    // A document saved by a version that stacked the factors heals.
+    line.Koeff.Add(NewKoef(QStringLiteral("K1"), 1.5));
+    result.SetFormula(QStringLiteral("((100) * К_1 * К_2) * К_1"));
+    Run();
+    EXPECT_DOUBLE_EQ(line.Value, 150);
+    EXPECT_EQ(result.Formula(), QStringLiteral("(100) * К_1"));
 }
 
 TEST_F(DopzatCalcTest, CoefficientsMultiplyTheResultOfEveryCalculationOnce)
@@ -275,6 +334,8 @@ TEST_F(DopzatCalcTest, SurveyLinesGetTheirHelperVariables)
     survey(QStringLiteral("ГЕОЛОТЧЕТ"), QStringLiteral("1"));
     Run();
     SetDopzatIziskCalc(nullptr);
+    // Without fakes the built-in calculators serve; nothing registers them.
+    EXPECT_EQ(GetDopzatIziskCalc(), &DopzatIziskCalcBuiltIn());
     EXPECT_EQ(LineOf(list, QStringLiteral("INTERNAL_TRANSPORT.ГЛ")).Value, 11);
     EXPECT_EQ(LineOf(list, QStringLiteral("EXTERNAL_TRANSPORT.ГД")).Value, 23);
     EXPECT_EQ(fake.Calls, (QStringList{"calc INTERNAL_TRANSPORT.ГЛ П1=7", "calc EXTERNAL_TRANSPORT.ГД П1=7",

@@ -19,7 +19,6 @@ protected:
     {
         NormativeDb::SetUpTestSuite();
         InitFoundation();
-        InitDopzatIzisk();
     }
 
     void WriteCorrection(const QString &code, double value)

@@ -24,7 +24,6 @@ protected:
     static void SetUpTestSuite()
     {
         InitFoundation();
-        InitDopzatIzisk();
     }
 
     // Appends a registry accrual built by InitIzisk.

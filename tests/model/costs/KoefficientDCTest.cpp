@@ -314,5 +314,5 @@ TEST_F(KoefficientDCTest, WithoutAProjectTheListAsksAnEmptyOne)
     project->SetTypeDC(1);
     EXPECT_NE(dynamic_cast<TDCPokaz *>(&project->GetDogovorCena()), nullptr);
     EXPECT_TRUE(project->GetCheckKoeffDCInRasc());
-    EXPECT_EQ(project->GetDogovorCena().Norma2.GUID, CollNORMS->GetItem(5)->GUID);
+    EXPECT_EQ(project->GetDogovorCena().Norma2.GUID, CollNORMS()->GetItem(5)->GUID);
 }

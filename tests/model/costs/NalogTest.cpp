@@ -1,6 +1,10 @@
 #include "CostsTestSupport.h"
 #include "DopzatTestSupport.h"
+#include "Translation.h"
+#include "UClassLogFile.h"
 #include "UClassTypeAndConst.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -110,6 +114,55 @@ TEST_F(NalogTest, VariantsGoldenRuns)
         if (const int total = project.DopZat.GetIndexByNameVar(QStringLiteral("TOTAL_ESTIMATE_")); total >= 0) {
             EXPECT_DOUBLE_EQ(project.DopZat.GetItem(total)->Value, c.total) << name;
         }
+    }
+}
+
+// Amounts do not depend on the translation catalogue of variable names: a
+// program without it computes every variant as one with it, and says once
+// in its log that the catalogue is missing.
+TEST_F(NalogTest, AmountsDoNotDependOnTheCatalogue)
+{
+    struct Run {
+        double Total = 0, VAT = 0;
+        QStringList Lines;
+    };
+    auto runAll = [] {
+        QList<Run> runs;
+        TTestProject names; // the variants of this catalogue
+        for (int i = 0; i < names.Nalogs.GetCount(); ++i) {
+            TTestProject project;
+            project.Sums = GoldenSums();
+            project.DopZat.Add(Line(QStringLiteral("ПП1"), QStringLiteral("ПП1 = ВСЕГО * 0,01; ВСЕГО = ВСЕГО + ПП1")));
+            EXPECT_TRUE(SetProjectNalogByName(project, names.Nalogs.GetItem(i)->Name));
+            Parametr prm;
+            const TDopzatResult r = CalcDocumentDopZat(project, prm, false);
+            runs.append({r.Total, r.VAT, VarNames(project.DopZat)});
+        }
+        return runs;
+    };
+    const QList<Run> with = runAll();
+    ASSERT_EQ(with.size(), 7);
+    EXPECT_DOUBLE_EQ(with[1].VAT, 1820); // (10 000 + 100 - 1 000) * 0.2
+    EXPECT_DOUBLE_EQ(with[1].Total, 11920);
+
+    QTemporaryDir empty;
+    const QString saved = LocaleDir();
+    SetLocaleDir(empty.path());
+    OpenLogFile(empty.filePath(QStringLiteral("start.log")));
+    EXPECT_FALSE(CheckDzCatalogue());
+    ASSERT_EQ(LogFile->Lines().size(), 1);
+    EXPECT_TRUE(LogFile->Lines()[0].contains(CatalogueFile(DomainDz))) << LogFile->Lines()[0].toStdString();
+    const QList<Run> without = runAll();
+    SetLocaleDir(saved);
+    EXPECT_TRUE(CheckDzCatalogue());
+    EXPECT_EQ(LogFile->Lines().size(), 1);
+    OpenLogFile(QString());
+
+    ASSERT_EQ(without.size(), with.size());
+    for (int i = 0; i < with.size(); ++i) {
+        EXPECT_DOUBLE_EQ(without[i].Total, with[i].Total) << i;
+        EXPECT_DOUBLE_EQ(without[i].VAT, with[i].VAT) << i;
+        EXPECT_EQ(without[i].Lines, with[i].Lines) << i;
     }
 }
 
@@ -365,18 +418,15 @@ TEST_F(NalogTest, ProjectTaxSystemByName)
     EXPECT_EQ(project.DopZat.DigCount(), 3);
 }
 
-TEST_F(NalogTest, BuiltInVariantsExistOnlyAfterTheirInitialisation)
+TEST(NalogFirstUse, BuiltInVariantsAreMadeAtTheirFirstUse)
 {
-    DoneNalogsGlob();
-    EXPECT_EQ(NalogsGlob, nullptr);
-    EXPECT_THROW(NalogsGlobRef(), std::logic_error);
+    // No start-up call (ctest runs this in a process of its own).
     TCollDopZatrati list;
-    EXPECT_THROW(list.GetNalogIndex(), std::logic_error);
-    InitNalogsGlob();
-    const TCollNalog *first = NalogsGlob;
-    InitNalogsGlob(); // a second call changes nothing
-    EXPECT_EQ(NalogsGlob, first);
-    EXPECT_EQ(NalogsGlob->GetCount(), 7);
+    list.Add(Line(QStringLiteral("A"), QStringLiteral("A = 1")));
+    list.Add(Line(QStringLiteral("НДС"), QStringLiteral("НДС = 1")));
+    EXPECT_EQ(list.GetNalogIndex(), 1);
+    EXPECT_EQ(&NalogsGlobRef(), &NalogsGlobRef());
+    EXPECT_EQ(NalogsGlobRef().GetCount(), 7);
 }
 
 } // namespace

@@ -77,17 +77,17 @@ TEST_F(NormsTest, GradesOutsideTheTable)
 
 TEST_F(NormsTest, BuiltInListsOfBothMethods)
 {
-    ASSERT_NE(CollNORMS, nullptr);
-    ASSERT_NE(CollNORMSDSTU, nullptr);
-    ASSERT_EQ(CollNORMS->Count(), 19);
-    ASSERT_EQ(CollNORMSDSTU->Count(), 19);
-    EXPECT_EQ(CollNORMS->GetItem(19), nullptr);
-    EXPECT_EQ(CollNORMS->GetItem(-1), nullptr);
+    ASSERT_NE(CollNORMS(), nullptr);
+    ASSERT_NE(CollNORMSDSTU(), nullptr);
+    ASSERT_EQ(CollNORMS()->Count(), 19);
+    ASSERT_EQ(CollNORMSDSTU()->Count(), 19);
+    EXPECT_EQ(CollNORMS()->GetItem(19), nullptr);
+    EXPECT_EQ(CollNORMS()->GetItem(-1), nullptr);
     const int years[] = {2008, 2009, 2010, 2011, 2012, 2013, 2015, 2016, 2017, 2018,
                          2018, 2020, 2021, 2021, 2022, 2023, 2024, 2025, 2026};
     for (int i = 0; i < 19; ++i) {
-        const TNorms &dbn = *CollNORMS->GetItem(i);
-        const TNorms &dstu = *CollNORMSDSTU->GetItem(i);
+        const TNorms &dbn = *CollNORMS()->GetItem(i);
+        const TNorms &dstu = *CollNORMSDSTU()->GetItem(i);
         EXPECT_EQ(dbn.TypeDSTU(), 0) << i;
         EXPECT_EQ(dstu.TypeDSTU(), i < 5 ? 0 : 1) << i;
         EXPECT_EQ(dbn.NaborStru.TypeDSTUView(), dbn.TypeDSTU()) << i;
@@ -102,21 +102,22 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
         EXPECT_FALSE(dbn.DiscrZP[1].isEmpty());
         EXPECT_EQ(dbn.NaborStru.Count(), 3);
         EXPECT_GT(dbn.PayPF.Count(), 0) << i;
-        // The stored version re-initialises the set's own table of contributions.
+        // The stored version re-initialises a table of contributions, the
+        // set's own except for 2017 to 2021 (stored 10, loaded 11 or 12).
         for (const TNorms *set : {&dbn, &dstu}) {
             TCollPayPF again;
             again.Init(set->ver);
             EXPECT_GT(again.Count(), 0) << "set " << i << " version " << set->ver;
-            EXPECT_TRUE(again.IsEqul(set->PayPF)) << "set " << i << " version " << set->ver;
+            EXPECT_EQ(again.IsEqul(set->PayPF), i < 8 || i > 12) << "set " << i << " version " << set->ver;
         }
         EXPECT_DOUBLE_EQ(dbn.ZPKoef(), 1.0);
     }
-    const TNorms &first = *CollNORMS->GetItem(0);
+    const TNorms &first = *CollNORMS()->GetItem(0);
     EXPECT_EQ(first.GUID, QStringLiteral("85E5059F-CEA2-4D3B-8D10-683B435561A7"));
     EXPECT_EQ(first.NameZP[0], QStringLiteral("Уровень заработной платы на 2008 год - 2300 грн."));
     EXPECT_EQ(first.ver, 3);
     EXPECT_DOUBLE_EQ(first.NormTime, 167.58);
-    const TNorms &last = *CollNORMSDSTU->GetItem(18);
+    const TNorms &last = *CollNORMSDSTU()->GetItem(18);
     EXPECT_EQ(last.GUID, QStringLiteral("34A4C2BD-3984-459C-8AD7-03FDF009F740"));
     EXPECT_EQ(last.Name[0],
               QStringLiteral("Параметры ДЦ на 2026 год согласно КНУ Руководство по определению стоимости ПИР (приказ №281)"));
@@ -124,48 +125,60 @@ TEST_F(NormsTest, BuiltInListsOfBothMethods)
     EXPECT_TRUE(last.NameZP[1].contains(QStringLiteral("10628,39 грн.; \n(КНУ")));
     EXPECT_EQ(last.DiscrZP[0], QStringLiteral("Кодекс законов о труде Украины; Закон Украины №2136 \"Об организации "
                                               "трудових отношений в условиях военного положения\""));
-    EXPECT_TRUE(CollNORMS->GetItem(14)->DiscrZP[0].contains(QStringLiteral("от 19.08.2021 ") + QChar('c') +
+    EXPECT_TRUE(CollNORMS()->GetItem(14)->DiscrZP[0].contains(QStringLiteral("от 19.08.2021 ") + QChar('c') +
                                                                QStringLiteral(" учетом")))
         << "a Latin c";
-    EXPECT_TRUE(CollNORMS->GetItem(9)->NameZP[0].endsWith(QStringLiteral("№7/15-1904)  ")));
+    EXPECT_TRUE(CollNORMS()->GetItem(9)->NameZP[0].endsWith(QStringLiteral("№7/15-1904)  ")));
 }
 
 TEST_F(NormsTest, ContributionsAndStructureOfEachYear)
 {
-    // 2017 stores the version whose contributions it loads.
-    const TNorms &y2017 = *CollNORMSDSTU->GetItem(8);
-    EXPECT_EQ(y2017.ver, 11);
-    TCollPayPF v11;
-    v11.Init(11);
-    EXPECT_TRUE(y2017.PayPF.IsEqul(v11));
-    EXPECT_EQ(y2017.PayPF.Name[0], v11.Name[0]);
+    // 2017 to 2021 (before order №281) store version 10 and are initialised
+    // with the later version of their structure.
+    const int stored[] = {10, 10, 10, 10, 10};
+    const int loaded[] = {11, 11, 12, 12, 12};
+    for (int i = 8; i <= 12; ++i) {
+        const TNorms &set = *CollNORMSDSTU()->GetItem(i);
+        EXPECT_EQ(set.ver, stored[i - 8]) << i;
+        TCollPayPF pay;
+        pay.Init(loaded[i - 8]);
+        EXPECT_TRUE(set.PayPF.IsEqul(pay)) << i;
+        EXPECT_EQ(set.PayPF.Name[0], pay.Name[0]) << i;
+    }
 
-    // 2013: the structure of version 7 (ДБН table by the ДБН method, ДСТУ
-    // table by the ДСТУ one), the single social contribution of version 6.
-    const TNorms &dbn2013 = *CollNORMS->GetItem(5);
-    const TNorms &dstu2013 = *CollNORMSDSTU->GetItem(5);
-    EXPECT_EQ(dbn2013.ver, 6);
+    // 2013: version 7 stored and loaded, the structure of version 7 (ДБН
+    // table by the ДБН method, ДСТУ table by the ДСТУ one).
+    const TNorms &dbn2013 = *CollNORMS()->GetItem(5);
+    const TNorms &dstu2013 = *CollNORMSDSTU()->GetItem(5);
+    EXPECT_EQ(dbn2013.ver, 7);
     for (const TNorms *set : {&dbn2013, &dstu2013}) {
-        TCollPayPF v6;
-        v6.Init(6);
-        EXPECT_TRUE(set->PayPF.IsEqul(v6));
+        TCollPayPF v7;
+        v7.Init(7);
+        EXPECT_TRUE(set->PayPF.IsEqul(v7));
         EXPECT_EQ(set->NaborStru.Name[0], QStringLiteral("ДСТУ Б Д.1.1-7:2013, приложение Л, таблица Л.1"));
     }
     EXPECT_EQ(dbn2013.NaborStru.Item(0)->Count(), 14);
     EXPECT_EQ(dstu2013.NaborStru.Item(0)->Count(), 20);
 
-    // 2023 to 2026: the contributions of version 13 under their own version.
-    for (int i = 15; i < 19; ++i)
-        EXPECT_EQ(CollNORMSDSTU->GetItem(i)->ver, 13) << i;
+    // 2023 to 2026 store the version 13 they load: a set re-initialised
+    // with its stored version must keep its contributions.
+    for (int i = 15; i < 19; ++i) {
+        const TNorms &set = *CollNORMSDSTU()->GetItem(i);
+        EXPECT_EQ(set.ver, 13) << i;
+        TCollPayPF again;
+        again.Init(set.ver);
+        EXPECT_GT(again.Count(), 0) << i;
+        EXPECT_TRUE(set.PayPF.IsEqul(again)) << i;
+    }
     // 2021 by order №281: the averaged structure.
-    EXPECT_DOUBLE_EQ(CollNORMSDSTU->GetItem(13)->NaborStru.Item(0)->Item(15)->Proc, 0.1);
+    EXPECT_DOUBLE_EQ(CollNORMSDSTU()->GetItem(13)->NaborStru.Item(0)->Item(15)->Proc, 0.1);
     // A year without a structure of its version and method: empty tables.
-    EXPECT_EQ(CollNORMS->GetItem(8)->NaborStru.Item(0)->Count(), 0);
+    EXPECT_EQ(CollNORMS()->GetItem(8)->NaborStru.Item(0)->Count(), 0);
 }
 
 TEST_F(NormsTest, BaseSetCalculation)
 {
-    auto set = Copy(CollNORMSDSTU, 10); // 2018 by change №3: ДСТУ table, 22 %
+    auto set = Copy(CollNORMSDSTU(), 10); // 2018 by change №3: ДСТУ table, 22 %
     set->Calculate(1, QStringLiteral("НДС 20%"), 12374.62 * 1.2);
     EXPECT_DOUBLE_EQ(set->ZPSmt, 12374.62);
     EXPECT_EQ(set->FormulaZP, QStringLiteral("7 800,00/ 166,08/ 1,308* 2,075* 166,08"));
@@ -178,8 +191,8 @@ TEST_F(NormsTest, BaseSetCalculation)
 
 TEST_F(NormsTest, ChosenYearAgainstTheBaseSet)
 {
-    auto base = Copy(CollNORMS, 0);
-    auto year = Copy(CollNORMSDSTU, 10);
+    auto base = Copy(CollNORMS(), 0);
+    auto year = Copy(CollNORMSDSTU(), 10);
     year->Calculate(1, *base, QStringLiteral("НДС 20%"));
     // The base's wage, computed with this set's method; its formula stays.
     EXPECT_DOUBLE_EQ(year->ZPSmt, 3648.22);
@@ -196,7 +209,7 @@ TEST_F(NormsTest, ChosenYearAgainstTheBaseSet)
 
 TEST_F(NormsTest, SetOutsideTheGradeTableChangesNoWage)
 {
-    auto set = Copy(CollNORMSDSTU, 10);
+    auto set = Copy(CollNORMSDSTU(), 10);
     set->RazrMid = 9; // no coefficient
     set->Calculate(1, QStringLiteral("НДС 20%"), 20000);
     EXPECT_EQ(set->ZPSmt, 0);
@@ -206,7 +219,7 @@ TEST_F(NormsTest, SetOutsideTheGradeTableChangesNoWage)
 
 TEST_F(NormsTest, StreamAndCopy)
 {
-    auto set = Copy(CollNORMSDSTU, 13);
+    auto set = Copy(CollNORMSDSTU(), 13);
     set->FormulaZP = QStringLiteral("формула");
     set->ZPSmt = 123.45;
     auto koef = std::make_unique<TKoefficent>();
@@ -243,7 +256,7 @@ TEST_F(NormsTest, StreamAndCopy)
 TEST_F(NormsTest, ListStream)
 {
     TCollNorms list;
-    list.AssignFrom(*CollNORMSDSTU);
+    list.AssignFrom(*CollNORMSDSTU());
     EXPECT_EQ(list.Count(), 19);
     TCollNorms again;
     TMemoryStream stored(Saved(list));
