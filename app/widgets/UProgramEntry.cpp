@@ -71,6 +71,5 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
         data.reset();
     }
     SetIBLogSink(nullptr);
-    DoneFoundation();
     return rc;
 }
