@@ -145,11 +145,11 @@ void TIBRascenkaParent::SaveToStreamV7(TMemoryStream &stream, bool cipher)
 
 void TIBRascenkaParent::LoadFromStreamV7(TMemoryStream &stream, bool cipher)
 {
-    BeforeLoadV7();
-    if (cipher) {
+    if (cipher)
         KeyRecordCipher(CipherKey());
+    BeforeLoadV7();
+    if (cipher)
         RCBR.LoadFromStream(stream);
-    }
     ReadV7(stream);
 }
 

@@ -108,8 +108,9 @@ TEST_F(RascPrintNameTest, ReferencesOfEveryFamilyInBothLanguages)
             QString table = QStringLiteral("stale");
             const QString expected = QString::fromUtf8(lang == 0 ? r.Ru : r.Ua);
             EXPECT_EQ(Reference(tpBase, code, lang, table), expected) << r.Code << " " << lang;
-            if (expected != code)
+            if (expected != code) {
                 EXPECT_TRUE(expected.endsWith(QStringLiteral(", ") + table)) << r.Code << " " << table.toStdString();
+            }
         }
     }
     // Formula lines and rates with Latin names print like standard rates.
