@@ -291,6 +291,52 @@ void TIBRascenkaParent::ReadArchive(TStream &stream)
     }
 }
 
+void TIBRascenkaParent::WriteCodedArchive(TStream &stream)
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    w.PutStr(1, FObosnov);
+    WriteV7(p);
+    w.Put(2);
+    w.PutInt32(3, State);
+    w.PutInt32(4, CT);
+    w.End();
+}
+
+void TIBRascenkaParent::ReadCodedArchive(TStream &stream, bool fullFormOfCode)
+{
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
+        switch (code) {
+        case 1:
+            if (fullFormOfCode)
+                setObosnov(StrFromStream(p));
+            else
+                FObosnov = StrFromStream(p);
+            break;
+        case 2:
+            LoadFromStreamV7(p, false);
+            break;
+        case 3:
+            State = StoredState(p.ReadInt32());
+            break;
+        case 4:
+            CT = p.ReadInt32();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TIBRascenkaParent::CopyRecordFrom(TIBRascenkaParent &source)
+{
+    TMemoryStream s;
+    source.WriteV7(s);
+    s.Rewind();
+    LoadFromStreamV7(s, false);
+}
+
 // ---------------------------------------------------------------------------
 // TIBRascenka
 
@@ -332,10 +378,7 @@ void TIBRascenka::AssignFrom(TIBRascenka &source)
     FShifr = source.FShifr;
     // The plain record: the copy is the same with or without the cipher, and
     // a record whose basis code is still blank copies as well.
-    TMemoryStream s;
-    source.WriteV7(s);
-    s.Rewind();
-    LoadFromStreamV7(s, false);
+    CopyRecordFrom(source);
 }
 
 namespace {
@@ -550,40 +593,9 @@ void TIBRascenkaUa::ReadV7(TStream &stream)
     }
 }
 
-void TIBRascenkaUa::WriteArchive(TStream &stream)
-{
-    TPropertyWriter w(stream);
-    TMemoryStream &p = w.Payload();
-    w.PutStr(1, FObosnov);
-    WriteV7(p);
-    w.Put(2);
-    w.PutInt32(3, State);
-    w.PutInt32(4, CT);
-    w.End();
-}
+void TIBRascenkaUa::WriteArchive(TStream &stream) { WriteCodedArchive(stream); }
 
-void TIBRascenkaUa::ReadArchive(TStream &stream)
-{
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        switch (code) {
-        case 1:
-            FObosnov = StrFromStream(p);
-            break;
-        case 2:
-            LoadFromStreamV7(p, false);
-            break;
-        case 3:
-            State = StoredState(p.ReadInt32());
-            break;
-        case 4:
-            CT = p.ReadInt32();
-            break;
-        default:
-            break;
-        }
-    }
-}
+void TIBRascenkaUa::ReadArchive(TStream &stream) { ReadCodedArchive(stream, false); }
 
 // ---------------------------------------------------------------------------
 // TIBRascenkaKonstMetal
@@ -608,60 +620,34 @@ void TIBRascenkaKonstMetal::Assign(TIBRascenkaKonstMetal &source)
     if (&source == this)
         return;
     FObosnov = source.FObosnov;
-    TMemoryStream s;
-    source.WriteV7(s);
-    s.Rewind();
-    LoadFromStreamV7(s, false);
+    CopyRecordFrom(source);
 }
+
+namespace {
+bool InCostTable(int novelty, int complexity)
+{
+    return novelty >= 0 && novelty < TIBRascenkaKonstMetal::NoviznaCount && complexity >= 0 &&
+           complexity < TIBRascenkaKonstMetal::HardCount;
+}
+} // namespace
 
 double TIBRascenkaKonstMetal::GetCost(int novelty, int complexity) const
 {
-    if (novelty < 0 || novelty >= NoviznaCount || complexity < 0 || complexity >= HardCount)
-        return -1;
-    return Sum[novelty][complexity];
+    return InCostTable(novelty, complexity) ? Sum[novelty][complexity] : -1;
 }
 
 void TIBRascenkaKonstMetal::SetCost(int novelty, int complexity, double value)
 {
-    if (novelty < 0 || novelty >= NoviznaCount || complexity < 0 || complexity >= HardCount)
-        return;
-    Sum[novelty][complexity] = value;
+    if (InCostTable(novelty, complexity))
+        Sum[novelty][complexity] = value;
 }
 
-void TIBRascenkaKonstMetal::SaveToArchive(TStream &stream)
-{
-    TPropertyWriter w(stream);
-    TMemoryStream &p = w.Payload();
-    w.PutStr(1, FObosnov);
-    WriteV7(p);
-    w.Put(2);
-    w.PutInt32(3, State);
-    w.PutInt32(4, CT);
-    w.End();
-}
+void TIBRascenkaKonstMetal::SaveToArchive(TStream &stream) { WriteCodedArchive(stream); }
 
 void TIBRascenkaKonstMetal::LoadFromArchive(TStream &stream)
 {
     ClearRasc();
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        switch (code) {
-        case 1:
-            setObosnov(StrFromStream(p));
-            break;
-        case 2:
-            LoadFromStreamV7(p, false);
-            break;
-        case 3:
-            State = StoredState(p.ReadInt32());
-            break;
-        case 4:
-            CT = p.ReadInt32();
-            break;
-        default:
-            break;
-        }
-    }
+    ReadCodedArchive(stream, true);
 }
 
 QString TIBRascenkaKonstMetal::CipherKey() const { return FObosnov; }

@@ -154,6 +154,13 @@ protected:
     virtual void ReadArchive(TStream &stream);
     // EPIRExceptions unless the record has a kind that can be written.
     void CheckCanSave() const;
+    // The archive form of the standard and metal records: property 1 the
+    // full basis code, 2 the plain V7 record, 3 the state, 4 the kind. The
+    // reader stores the code as read, or its full form.
+    void WriteCodedArchive(TStream &stream);
+    void ReadCodedArchive(TStream &stream, bool fullFormOfCode);
+    // This record's V7 content from the source's plain V7 record.
+    void CopyRecordFrom(TIBRascenkaParent &source);
 };
 
 class TIBRascenka : public TIBRascenkaParent {

@@ -107,6 +107,49 @@ void NameDesign(const TBasisParts &b, bool ua, const QString &y, QString &B, QSt
     }
 }
 
+// A book with a document name of its own in each language.
+struct TNamedBook {
+    const char16_t *Book;
+    const char16_t *Ru;
+    const char16_t *Ua;
+};
+
+// The entry of the book; none when the book has no entry.
+template <size_t N>
+const TNamedBook *FindBook(const TNamedBook (&books)[N], const QString &book)
+{
+    for (const TNamedBook &b : books)
+        if (book == QStringView(b.Book))
+            return &b;
+    return nullptr;
+}
+
+QString NameOf(const TNamedBook &b, bool ua) { return QString::fromUtf16(ua ? b.Ua : b.Ru); }
+
+// Survey price lists of the departmental books that belong to the survey
+// family; their references name the table only.
+const TNamedBook SurveyBooks[] = {
+    {u"В2", u"Ценник на произв. полев. и камер. работ по наблюд. методом регистрации ЕИЭМПЗ при изучении ОГП",
+     u"Цінник на викон. польов. та камер. робіт із спост. методом реєстрації ПІЕПЗ при вивченні НГП"},
+    {u"В3", u"Ценник на произв. полев. и камер. работ по наблюд. газо-эманационным методом при изучении ОГП",
+     u"Цінник на викон. польов. та камер. робіт із спост. газо-еманаційним методом при вивченні НГП"},
+    {u"В18", u"Ценник на произв. водолаз. обслед. гидротехнич. сооруж. и улож. трубопров.",
+     u"Цінник на вик. водолаз. обстеж. гідротехніч. споруд і проклад. трубопров."},
+};
+
+// Rates of survey part 4 whose reference is a note to their table: the
+// item of the note; empty for other codes.
+QString NoteItemOf(const QString &code)
+{
+    if (code == u"И4-211-4")
+        return QStringLiteral("1");
+    if (code == u"И4-217-5" || code == u"И4-218-5")
+        return QStringLiteral("3");
+    if (code == u"И4-233-3-1" || code == u"И4-233-3-2")
+        return QStringLiteral("2");
+    return QString();
+}
+
 // Book and table text of a survey collection.
 void NameSurvey(const TBasisParts &b, bool ua, const QString &y, QString &B, QString &R)
 {
@@ -117,31 +160,14 @@ void NameSurvey(const TBasisParts &b, bool ua, const QString &y, QString &B, QSt
     const QString c = b.Code;
     if (c == u"И4-308-9") {
         R = QStringLiteral(" табл.") + b.T + (ua ? QStringLiteral(" прим. п.4") : QStringLiteral(" прим. п.4 "));
-    } else if (c == u"И4-211-4") {
-        R = note + b.N + u'-' + b.T + QStringLiteral(" п.1");
-    } else if (c == u"И4-217-5" || c == u"И4-218-5") {
-        R = note + b.N + u'-' + b.T + QStringLiteral(" п.3");
-    } else if (c == u"И4-233-3-1" || c == u"И4-233-3-2") {
-        R = note + b.N + u'-' + b.T + QStringLiteral(" п.2");
+    } else if (const QString item = NoteItemOf(c); !item.isEmpty()) {
+        R = note + b.N + u'-' + b.T + QStringLiteral(" п.") + item;
     } else if (c == u"И4-246-5") {
         R = QStringLiteral(" табл.") + b.N + u'-' + b.T + QStringLiteral(" прим.1");
     } else if (c == u"И4-293-9" || c == u"И4-293-10") {
         R = QStringLiteral(" п/р \"Камер.геофиз.раб.\" ");
-    } else if (b.Book == u"В2") {
-        B = ua ? QStringLiteral("Цінник на викон. польов. та камер. робіт із спост. методом реєстрації ПІЕПЗ при "
-                                "вивченні НГП")
-               : QStringLiteral("Ценник на произв. полев. и камер. работ по наблюд. методом регистрации ЕИЭМПЗ при "
-                                "изучении ОГП");
-        R = QStringLiteral(" табл.") + b.T;
-    } else if (b.Book == u"В3") {
-        B = ua ? QStringLiteral("Цінник на викон. польов. та камер. робіт із спост. газо-еманаційним методом при "
-                                "вивченні НГП")
-               : QStringLiteral("Ценник на произв. полев. и камер. работ по наблюд. газо-эманационным методом при "
-                                "изучении ОГП");
-        R = QStringLiteral(" табл.") + b.T;
-    } else if (b.Book == u"В18") {
-        B = ua ? QStringLiteral("Цінник на вик. водолаз. обстеж. гідротехніч. споруд і проклад. трубопров.")
-               : QStringLiteral("Ценник на произв. водолаз. обслед. гидротехнич. сооруж. и улож. трубопров.");
+    } else if (const TNamedBook *named = FindBook(SurveyBooks, b.Book)) {
+        B = NameOf(*named, ua);
         R = QStringLiteral(" табл.") + b.T;
     } else if (b.Book == u"И9") {
         B = ua ? QStringLiteral("ЗЦВР-") + y + QStringLiteral(" Додаток 3")
@@ -150,14 +176,8 @@ void NameSurvey(const TBasisParts &b, bool ua, const QString &y, QString &B, QSt
     }
 }
 
-// Departmental collections: one row per book.
-struct TDepartmentalBook {
-    const char16_t *Book;
-    const char16_t *Ru;
-    const char16_t *Ua;
-};
-
-const TDepartmentalBook DepartmentalBooks[] = {
+// Departmental collections whose references name table and item.
+const TNamedBook DepartmentalBooks[] = {
     {u"В4", u"НЗТС-90", u"НВПВ-90"},
     {u"В5", u"Ведомственный сборник цен на разработку схем газоснабжения", u"НВПВ-90"},
     {u"В8", u"СЦ на разр. ППР по возвед. об. ТЭС ", u"ЗЦ на разр. ПВР при спорудж. об. ТЕС "},
@@ -175,11 +195,9 @@ const TDepartmentalBook DepartmentalBooks[] = {
 void NameDepartmental(const TBasisParts &b, bool ua, const QString &y, QString &B, QString &R)
 {
     R = QStringLiteral(" табл.") + b.T + QStringLiteral(" п.") + b.P;
-    for (const TDepartmentalBook &d : DepartmentalBooks) {
-        if (b.Book == QStringView(d.Book)) {
-            B = QString::fromUtf16(ua ? d.Ua : d.Ru);
-            return;
-        }
+    if (const TNamedBook *named = FindBook(DepartmentalBooks, b.Book)) {
+        B = NameOf(*named, ua);
+        return;
     }
     if (b.Book == u"В14") {
         B = ua ? QStringLiteral("ЗЦПРБ-") + y + QStringLiteral(" Галузевий розділ - авіапром. ")
