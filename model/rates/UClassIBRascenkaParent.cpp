@@ -20,6 +20,20 @@ namespace {
 // A language index of the two-text arrays, or -1.
 int LangIndex(int lang) { return lang == 0 || lang == 1 ? lang : -1; }
 
+// The text of the language; empty for another language.
+QString TextAt(const QString (&texts)[2], int lang)
+{
+    const int l = LangIndex(lang);
+    return l < 0 ? QString() : texts[l];
+}
+
+// Sets the text of the language; nothing for another language.
+void SetTextAt(QString (&texts)[2], int lang, const QString &value)
+{
+    if (const int l = LangIndex(lang); l >= 0)
+        texts[l] = value;
+}
+
 // Stored kinds index arrays of sums: a value outside the kind's range is
 // read as its "none" value and logged, never passed on.
 template <class E>
@@ -95,18 +109,9 @@ TIBRascenkaParent::TIBRascenkaParent(int32_t ct)
 
 TIBRascenkaParent::~TIBRascenkaParent() = default;
 
-QString TIBRascenkaParent::GetName(int lang) const
-{
-    const int l = LangIndex(lang);
-    return l < 0 ? QString() : FName[l];
-}
+QString TIBRascenkaParent::GetName(int lang) const { return TextAt(FName, lang); }
 
-void TIBRascenkaParent::SetName(int lang, const QString &value)
-{
-    const int l = LangIndex(lang);
-    if (l >= 0)
-        FName[l] = value;
-}
+void TIBRascenkaParent::SetName(int lang, const QString &value) { SetTextAt(FName, lang, value); }
 
 void TIBRascenkaParent::ClearRasc()
 {
@@ -182,18 +187,9 @@ QString TIBRascenkaParent::getObosnov() const { return TObosnovVEZ::MakeShortObo
 
 void TIBRascenkaParent::setObosnov(const QString &code) { FObosnov = TObosnovVEZ::MakeFullObosnov(code); }
 
-QString TIBRascenkaParent::GetObosnovPrint(int lang) const
-{
-    const int l = LangIndex(lang);
-    return l < 0 ? QString() : FObosnovPrint[l];
-}
+QString TIBRascenkaParent::GetObosnovPrint(int lang) const { return TextAt(FObosnovPrint, lang); }
 
-void TIBRascenkaParent::SetObosnovPrint(int lang, const QString &text)
-{
-    const int l = LangIndex(lang);
-    if (l >= 0)
-        FObosnovPrint[l] = text;
-}
+void TIBRascenkaParent::SetObosnovPrint(int lang, const QString &text) { SetTextAt(FObosnovPrint, lang, text); }
 
 QString TIBRascenkaParent::GetNewRascInfo() const
 {

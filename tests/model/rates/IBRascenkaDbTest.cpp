@@ -1,38 +1,16 @@
 // Normative rate records written to and read from table RASC.
 
-#include "IBSQL.h"
-#include "TestDatabases.h"
+#include "NormativeDbTest.h"
 #include "TestSupport.h"
 #include "UClassIBRascenkaParent.h"
 #include "UIBRascenkaDB.h"
 #include "UPIRExceptions.h"
-#include "URatesContext.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class IBRascenkaDb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        Dbs = new TTestDatabases;
-        Db = new TIBDatabase;
-        Db->SetDatabaseName(Dbs->Normative());
-        Db->SetAccount(DefaultIBAccount());
-        Db->Open();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Db;
-        delete Dbs;
-    }
-    void SetUp() override { ResetRatesContext(); }
-    void TearDown() override { ResetRatesContext(); }
-
-    static inline TTestDatabases *Dbs = nullptr;
-    static inline TIBDatabase *Db = nullptr;
-};
+class IBRascenkaDb : public NormativeDbTest {};
 
 TEST_F(IBRascenkaDb, RecordsAreWrittenEncipheredAndReadBack)
 {
@@ -74,10 +52,7 @@ TEST_F(IBRascenkaDb, RecordsAreWrittenEncipheredAndReadBack)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("00Н200010002") + QString(8, QChar('0')),
                                   QStringLiteral("00П100030004") + QString(8, QChar('0'))}));
 
-    q.SetSQL(QStringLiteral("update RASC set STATE = 2 where OBOSNOV starting with '00П1'"));
-    q.ExecQuery();
-    q.Close();
-    q.Transaction().CommitRetaining();
+    Exec(QStringLiteral("update RASC set STATE = 2 where OBOSNOV starting with '00П1'"));
 
     std::unique_ptr<TIBRascenkaParent> read = ReadIBRascRow(q, QStringLiteral("П1-3-4"), 1, QStringLiteral("П1"));
     ASSERT_TRUE(read);
