@@ -251,64 +251,44 @@ void TIBRascenkaParent::ReadV7(TStream &stream)
     }
 }
 
-void TIBRascenkaParent::WriteArchive(TStream &stream)
+void TIBRascenkaParent::WriteArchive(TStream &stream) { WriteArchiveForm(stream, afBase); }
+
+void TIBRascenkaParent::ReadArchive(TStream &stream) { ReadArchiveForm(stream, afBase); }
+
+void TIBRascenkaParent::WriteArchiveForm(TStream &stream, TArchiveForm form)
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    p.WriteInt32(CT);
-    p.WriteInt32(TPBASE);
-    StrToStream(p, getObosnov());
+    if (form == afBase) {
+        p.WriteInt32(CT);
+        p.WriteInt32(TPBASE);
+        StrToStream(p, getObosnov());
+    } else {
+        StrToStream(p, FObosnov);
+    }
     w.Put(1);
     WriteV7(p);
     w.Put(2);
     w.PutInt32(3, State);
+    if (form != afBase)
+        w.PutInt32(4, CT);
     w.End();
 }
 
-void TIBRascenkaParent::ReadArchive(TStream &stream)
+void TIBRascenkaParent::ReadArchiveForm(TStream &stream, TArchiveForm form)
 {
     TMemoryStream p;
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1:
-            CT = p.ReadInt32();
-            TPBASE = p.ReadInt32();
-            setObosnov(StrFromStream(p));
-            break;
-        case 2:
-            LoadFromStreamV7(p, false);
-            break;
-        case 3:
-            State = StoredState(p.ReadInt32());
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void TIBRascenkaParent::WriteCodedArchive(TStream &stream)
-{
-    TPropertyWriter w(stream);
-    TMemoryStream &p = w.Payload();
-    w.PutStr(1, FObosnov);
-    WriteV7(p);
-    w.Put(2);
-    w.PutInt32(3, State);
-    w.PutInt32(4, CT);
-    w.End();
-}
-
-void TIBRascenkaParent::ReadCodedArchive(TStream &stream, bool fullFormOfCode)
-{
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        switch (code) {
-        case 1:
-            if (fullFormOfCode)
-                setObosnov(StrFromStream(p));
-            else
+            if (form == afBase) {
+                CT = p.ReadInt32();
+                TPBASE = p.ReadInt32();
+            }
+            if (form == afStandard)
                 FObosnov = StrFromStream(p);
+            else
+                setObosnov(StrFromStream(p));
             break;
         case 2:
             LoadFromStreamV7(p, false);
@@ -317,7 +297,8 @@ void TIBRascenkaParent::ReadCodedArchive(TStream &stream, bool fullFormOfCode)
             State = StoredState(p.ReadInt32());
             break;
         case 4:
-            CT = p.ReadInt32();
+            if (form != afBase)
+                CT = p.ReadInt32();
             break;
         default:
             break;
@@ -589,9 +570,9 @@ void TIBRascenkaUa::ReadV7(TStream &stream)
     }
 }
 
-void TIBRascenkaUa::WriteArchive(TStream &stream) { WriteCodedArchive(stream); }
+void TIBRascenkaUa::WriteArchive(TStream &stream) { WriteArchiveForm(stream, afStandard); }
 
-void TIBRascenkaUa::ReadArchive(TStream &stream) { ReadCodedArchive(stream, false); }
+void TIBRascenkaUa::ReadArchive(TStream &stream) { ReadArchiveForm(stream, afStandard); }
 
 // ---------------------------------------------------------------------------
 // TIBRascenkaKonstMetal
@@ -638,12 +619,12 @@ void TIBRascenkaKonstMetal::SetCost(int novelty, int complexity, double value)
         Sum[novelty][complexity] = value;
 }
 
-void TIBRascenkaKonstMetal::SaveToArchive(TStream &stream) { WriteCodedArchive(stream); }
+void TIBRascenkaKonstMetal::SaveToArchive(TStream &stream) { WriteArchiveForm(stream, afMetal); }
 
 void TIBRascenkaKonstMetal::LoadFromArchive(TStream &stream)
 {
     ClearRasc();
-    ReadCodedArchive(stream, true);
+    ReadArchiveForm(stream, afMetal);
 }
 
 QString TIBRascenkaKonstMetal::CipherKey() const { return FObosnov; }

@@ -154,11 +154,14 @@ protected:
     virtual void ReadArchive(TStream &stream);
     // EPIRExceptions unless the record has a kind that can be written.
     void CheckCanSave() const;
-    // The archive form of the standard and metal records: property 1 the
-    // full basis code, 2 the plain V7 record, 3 the state, 4 the kind. The
-    // reader stores the code as read, or its full form.
-    void WriteCodedArchive(TStream &stream);
-    void ReadCodedArchive(TStream &stream, bool fullFormOfCode);
+    // The archive forms. Base: property 1 the kind, the base type and the
+    // short basis code, 2 the plain V7 record, 3 the state. Standard and
+    // metal: property 1 the full basis code, 2 and 3 as the base, 4 the
+    // kind; the standard reader stores the code as read, the others its
+    // full form.
+    enum TArchiveForm { afBase, afStandard, afMetal };
+    void WriteArchiveForm(TStream &stream, TArchiveForm form);
+    void ReadArchiveForm(TStream &stream, TArchiveForm form);
     // This record's V7 content from the source's plain V7 record.
     void CopyRecordFrom(TIBRascenkaParent &source);
 };
