@@ -200,14 +200,27 @@ QString TIBRascenkaParent::GetNewRascInfo() const
 
 QString TIBRascenkaParent::CipherKey() const { return getObosnov(); }
 
+void TIBRascenkaParent::WriteNamesAndUnits(TStream &p)
+{
+    for (int l = 0; l < 2; ++l) {
+        StrToStream(p, GetName(l));
+        StrToStream(p, Size[l]);
+    }
+}
+
+void TIBRascenkaParent::ReadNamesAndUnits(TStream &p)
+{
+    for (int l = 0; l < 2; ++l) {
+        SetName(l, StrFromStream(p));
+        Size[l] = StrFromStream(p);
+    }
+}
+
 void TIBRascenkaParent::WriteV7(TStream &stream)
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    StrToStream(p, GetName(0));
-    StrToStream(p, Size[0]);
-    StrToStream(p, GetName(1));
-    StrToStream(p, Size[1]);
+    WriteNamesAndUnits(p);
     p.WriteDouble(k1);
     p.WriteDouble(k2);
     p.WriteDouble(k4);
@@ -226,10 +239,7 @@ void TIBRascenkaParent::ReadV7(TStream &stream)
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1:
-            SetName(0, StrFromStream(p));
-            Size[0] = StrFromStream(p);
-            SetName(1, StrFromStream(p));
-            Size[1] = StrFromStream(p);
+            ReadNamesAndUnits(p);
             k1 = p.ReadDouble();
             k2 = p.ReadDouble();
             k4 = p.ReadDouble();
@@ -467,10 +477,7 @@ void TIBRascenkaUa::WriteV7(TStream &stream)
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    StrToStream(p, GetName(0));
-    StrToStream(p, Size[0]);
-    StrToStream(p, GetName(1));
-    StrToStream(p, Size[1]);
+    WriteNamesAndUnits(p);
     StrToStream(p, Sostav[0]);
     for (double v : {A, B, k1, k2, MinO, MaxO})
         p.WriteDouble(v);
@@ -510,10 +517,7 @@ void TIBRascenkaUa::ReadV7(TStream &stream)
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1:
-            SetName(0, StrFromStream(p));
-            Size[0] = StrFromStream(p);
-            SetName(1, StrFromStream(p));
-            Size[1] = StrFromStream(p);
+            ReadNamesAndUnits(p);
             Sostav[0] = StrFromStream(p);
             A = p.ReadDouble();
             B = p.ReadDouble();

@@ -162,6 +162,9 @@ protected:
     enum TArchiveForm { afBase, afStandard, afMetal };
     void WriteArchiveForm(TStream &stream, TArchiveForm form);
     void ReadArchiveForm(TStream &stream, TArchiveForm form);
+    // Russian name and unit, then Ukrainian name and unit (strings).
+    void WriteNamesAndUnits(TStream &p);
+    void ReadNamesAndUnits(TStream &p);
     // This record's V7 content from the source's plain V7 record.
     void CopyRecordFrom(TIBRascenkaParent &source);
 };
