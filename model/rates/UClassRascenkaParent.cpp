@@ -78,14 +78,6 @@ void TRascenkaParent::set_StadSmet(int stage)
     Proc->set_StadProekt(stage);
 }
 
-QString TRascenkaParent::get_NameForPrint(int, bool, QString &TableStr)
-{
-    TableStr.clear();
-    return QString();
-}
-
-QString TRascenkaParent::get_HarakterForPrint(int, bool, bool) { return GetHaracter(); }
-
 QString TRascenkaParent::get_SummaForPrint(int Thous)
 {
     if (Thous == 1)

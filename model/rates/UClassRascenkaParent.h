@@ -171,9 +171,13 @@ public:
     bool get_IsCalculate() override { return GetIsCalculate(); }
     // FStadSmet and the stage of the percentages.
     virtual void set_StadSmet(int stage);
-    // The printed basis (empty for the base); TableStr is cleared.
+    // The printed basis reference of the line's code in the language
+    // (get_NameForPrintLoc, the whole reference); TableStr receives its table
+    // part. withParams serves the standard line.
     QString get_NameForPrint(int Lang, bool withParams, QString &TableStr) override;
-    // The text of the work column (the shown name for the base).
+    // The work column of the printed forms: the shown name; with fl_Obem the
+    // main indicator with its unit and formula (not for a formula line of a
+    // survey collection); with withPrim the note; the count N when not 1.
     QString get_HarakterForPrint(int Lang, bool withPrim, bool fl_Obem) override;
     // Thous 0: as get_Summa; 1: the cost / 1000 with DigCount + 3 decimals.
     QString get_SummaForPrint(int Thous) override;
@@ -190,6 +194,16 @@ public:
     // Calculates the line: its cost, its sums and its texts. The list
     // zeroes the line's per-kind sums (ClearSums) before it calls this.
     virtual double CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet);
+    // Puts the default variables of the line into the evaluator table: X,
+    // А, В, Ц (= B), А2, Хмин, Хмакс, Хмакс2 and Х, Latin look-alike letters
+    // turned Cyrillic.
+    virtual void InitParamsDefault(Parametr &prm);
+    // Checks the price formula against CollRaschet1 by running it. 0 and an
+    // empty message when it runs (stFormula then holds the script that ran);
+    // 2 and the message otherwise. A formula in the old operator syntax is
+    // rewritten first, and the message then shows the rewritten text unless
+    // an error follows. cprm serves the inspection line.
+    virtual QString CheckFormulaSyntax(QString &stFormula, int &CodeError, Parametr *cprm);
     virtual void GetRaschetSt(int, Parametr &) {}
     virtual QString GetRaschetFormula(int, bool, bool) { return QString(); }
     virtual void SaveToStream(TStream &stream, const TStreamProgress &progress = {});
@@ -285,6 +299,46 @@ public:
     ICollCalculator *GetCollRaschet1();
     // Zeroes every sum by kind of costs and by type of survey (not FSumma).
     void ClearSums();
+
+    // --- Printed basis reference.
+    // The reference of any full code: the book text, ", " and the table text
+    // by the naming scheme of the code's family of price collections (the
+    // line's own printed table text FObosnovPrint[Lang] replacing the
+    // composed one). With IsPrintTableOnly only the table text, empty when
+    // it equals the TableStrIn given. TableStrIn receives the table text
+    // (the code's table part where no scheme applies); an invalid or blank
+    // code gives an empty text and leaves it alone. A text position prints
+    // its code as stored; sections, notes, non-standard equipment and
+    // inspection lines get an empty text.
+    QString get_NameForPrintLoc(int Lang, bool withParams, QString &TableStrIn, const QString &BasisKey,
+                                bool IsPrintTableOnly);
+
+    // --- Formula variables.
+    // Fills the calculator list of one calculation: the default variables
+    // (X, А, В, Ц, А2, Хмин, Хмакс, Хмакс2, Кд), then each variable of
+    // CollRaschet1 that is not a default one, valued from cprm when it holds
+    // the name, else from the line of the rate-line list that declares it
+    // (its cost), else by its own value.
+    void InitParamsDefaultForRaschet(ICollCalculator &CollRaschet, ICollCalculator *CollRaschet1,
+                                     const Parametr *cprm);
+    // Sets the named variable of the list (its name becomes the one given)
+    // or appends a new plain variable the list owns.
+    static void CollRaschet_add(ICollCalculator &CollRaschet, const QString &VarName, double value);
+    // The formula with Latin look-alike letters turned Cyrillic.
+    void SetFormulaCalc(const QString &text);
+    // The formula of the main indicator as ObemFormula shows it.
+    QString GetFormulaObem(bool withDiscript, bool GetRashet, int Lang);
+    // The calculation text of a formula line: "(" + the price expression
+    // with the values put in + " " + the additions + ")" + stK. stKi
+    // receives " * " and the expression of the factor Кі, when the list
+    // holds one. cprm is not used.
+    QString RaschetStForCalc(const QString &stPrAddins, const QString &stK, Parametr *cprm, QString &stKi);
+    // The percentages by kinds of works inside a calculation string, at the
+    // line's stage (values / 100 as "#0.00###").
+    QString GetProcFormulaCalc(bool flPrintProcInFormula);
+    // The listing of the coefficients of the enabled kinds of works that
+    // carry coefficients of their own.
+    QString GetProcKoefList(bool flFullDiscr);
 
     // --- IVarItem: the line as a formula variable.
     QString GetVarType() const override { return QStringLiteral("TRascScript"); }

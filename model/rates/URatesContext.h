@@ -52,5 +52,12 @@ public:
 
 // The context, made on first use.
 TRatesContext &RatesContext();
+
+// The constructive-element name table (ConstElList1) by language (0, 1) and
+// element ID. The IDs come from stored records, so both are checked: outside
+// the table the reader gets an empty name and the writer stores nothing
+// (false); either is logged.
+QString GetConstElName1(int lang, int id);
+bool SetConstElName1(int lang, int id, const QString &name);
 // Drops the context; the next use makes a fresh one with the defaults.
 void ResetRatesContext();

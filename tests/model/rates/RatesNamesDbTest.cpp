@@ -1,7 +1,6 @@
 // The name tables of the rates context read from the normative database.
 
-#include "IBSQL.h"
-#include "TestDatabases.h"
+#include "NormativeDbTest.h"
 #include "TestSupport.h"
 #include "UClassProcent.h"
 #include "UPIRExceptions.h"
@@ -12,40 +11,14 @@
 
 namespace {
 
-class RatesNamesDb : public ::testing::Test {
+class RatesNamesDb : public NormativeDbTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        Dbs = new TTestDatabases;
-        Db = new TIBDatabase;
-        Db->SetDatabaseName(Dbs->Normative());
-        Db->SetAccount(DefaultIBAccount());
-        Db->Open();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Db;
-        delete Dbs;
-    }
     void SetUp() override
     {
-        ResetRatesContext();
+        NormativeDbTest::SetUp();
         Exec(QStringLiteral("delete from VIDRAB"));
         Exec(QStringLiteral("delete from CONSTELEM"));
     }
-    void TearDown() override { ResetRatesContext(); }
-
-    void Exec(const QString &sql)
-    {
-        TIBSQL q(*Db);
-        q.SetSQL(sql);
-        q.ExecQuery();
-        q.Close();
-        q.Transaction().CommitRetaining();
-    }
-
-    static inline TTestDatabases *Dbs = nullptr;
-    static inline TIBDatabase *Db = nullptr;
 };
 
 TEST_F(RatesNamesDb, KindsOfWorksAreReadInIdOrder)
