@@ -24,6 +24,16 @@ namespace {
 
 constexpr int Pages = 500;
 
+const std::array<TPrnFont, 3> DocFonts = {
+    TPrnFont{QStringLiteral("Times New Roman CYR"), 11},
+    TPrnFont{QStringLiteral("Times New Roman CYR"), 10},
+    TPrnFont{QStringLiteral("Arial CYR"), 9},
+};
+
+double RecordAndReplaySeconds(const TFontec &fonts, int pages);
+
+// The application, and fonts and glyphs loaded once by a short run, so that
+// no measurement pays for the first use.
 void EnsureApplication()
 {
     if (QGuiApplication::instance())
@@ -34,13 +44,8 @@ void EnsureApplication()
     static char name[] = "bench_pages";
     static char *argv[] = {name, nullptr};
     new QGuiApplication(argc, argv); // lives for the whole process
+    RecordAndReplaySeconds(LoadFonts(600, DocFonts), 20);
 }
-
-const std::array<TPrnFont, 3> DocFonts = {
-    TPrnFont{QStringLiteral("Times New Roman CYR"), 11},
-    TPrnFont{QStringLiteral("Times New Roman CYR"), 10},
-    TPrnFont{QStringLiteral("Arial CYR"), 9},
-};
 
 // A PDF writer of A4 at 600 dpi into a temporary file.
 struct TPdfOut {
@@ -79,14 +84,14 @@ constexpr int ColumnCount = 7;
 // rows, each cell wrapped with HeightRws and ruled, pages broken where the
 // next row does not fit. `Target` records them or draws them straight.
 template <class Target>
-void LayOutForm(Target &target, TPrLayout &layout, IPrintDC &dc)
+void LayOutForm(Target &target, TPrLayout &layout, IPrintDC &dc, int pages)
 {
     layout.SetResolution(dc);
     layout.Ht = 2970 - 100 - 210;
     const int32_t top = RoundPx(100 * layout.Sym);
     QStringList cells[ColumnCount];
     int row = 0;
-    for (int page = 1; page <= Pages; ++page) {
+    for (int page = 1; page <= pages; ++page) {
         layout.StartCol = 150;
         layout.StartY = top;
         target.NewPage();
@@ -182,21 +187,21 @@ struct TDirectTarget {
 };
 
 // Lays the form out into the store, measuring on the writer's device.
-void Record(TPrLayout &layout, QPdfWriter &writer, const TFontec &fonts)
+void Record(TPrLayout &layout, QPdfWriter &writer, const TFontec &fonts, int pages = Pages)
 {
     TPainterDC measuring(&writer, fonts);
     layout.MyPages.ClearMyPages();
     TRecordTarget target{layout, measuring};
-    LayOutForm(target, layout, measuring);
+    LayOutForm(target, layout, measuring, pages);
 }
 
-double RecordAndReplaySeconds(const TFontec &fonts)
+double RecordAndReplaySeconds(const TFontec &fonts, int pages = Pages)
 {
     QElapsedTimer clock;
     clock.start();
     TPdfOut out;
     TPrLayout layout;
-    Record(layout, *out.Writer, fonts);
+    Record(layout, *out.Writer, fonts, pages);
     QPainter painter(out.Writer.get());
     TPainterDC dc(out.Writer.get(), fonts, &painter);
     for (int page = 0; page <= layout.MyPages.CountPages; ++page) {
@@ -217,7 +222,7 @@ double DirectSeconds(const TFontec &fonts)
     QPainter painter(out.Writer.get());
     TPainterDC dc(out.Writer.get(), fonts, &painter);
     TDirectTarget target{layout, dc, *out.Writer};
-    LayOutForm(target, layout, dc);
+    LayOutForm(target, layout, dc, Pages);
     painter.end();
     return clock.nsecsElapsed() / 1e9;
 }
@@ -282,6 +287,48 @@ void BM_ReplayOnePage(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReplayOnePage)->Arg(0)->Arg(Pages - 1)->Unit(benchmark::kMicrosecond);
+
+// The store's own share: laying the 500 pages out into it (measuring
+// included), and reading them back onto a context that draws nothing.
+void BM_RecordOnly(benchmark::State &state)
+{
+    EnsureApplication();
+    const TFontec fonts = LoadFonts(600, DocFonts);
+    TPdfOut out;
+    for (auto _ : state) {
+        TPrLayout layout;
+        Record(layout, *out.Writer, fonts);
+    }
+    state.SetItemsProcessed(state.iterations() * Pages);
+}
+BENCHMARK(BM_RecordOnly)->Unit(benchmark::kMillisecond);
+
+class TNullDC : public IPrintDC {
+public:
+    int LogPixelsX() const override { return 600; }
+    int LogPixelsY() const override { return 600; }
+    void SelectFont(int) override {}
+    QSizeF TextExtent(const QString &) override { return {}; }
+    void DrawText(const QRect &, const QString &text, uint16_t) override { benchmark::DoNotOptimize(text.size()); }
+    void DrawLine(int, int, int, int) override {}
+    void DrawDottedLine(int, int, int, int) override {}
+    void SetTextColor(uint32_t) override {}
+};
+
+void BM_ReplayDecodeOnly(benchmark::State &state)
+{
+    EnsureApplication();
+    const TFontec fonts = LoadFonts(600, DocFonts);
+    TPdfOut out;
+    TPrLayout layout;
+    Record(layout, *out.Writer, fonts);
+    TNullDC dc;
+    for (auto _ : state)
+        for (int page = 0; page < Pages; ++page)
+            layout.MyPages.Play(page, dc, 1, 1, 0, 0);
+    state.SetItemsProcessed(state.iterations() * Pages);
+}
+BENCHMARK(BM_ReplayDecodeOnly)->Unit(benchmark::kMillisecond);
 
 // The three targets, each the best of a few runs.
 void BM_Targets(benchmark::State &state)
