@@ -11,6 +11,8 @@ PACKAGES=(
   gettext
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
+  # pdftotext: the tests read printed pages back from PDF files
+  poppler-utils
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")

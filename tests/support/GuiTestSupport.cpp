@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -50,4 +52,22 @@ void WithModalOver(QWidget *under, const std::function<void()> &open, const std:
     poll.stop();
     if (!seen)
         ADD_FAILURE() << "no modal dialog was shown";
+}
+
+void Answer(QWidget *box, int result)
+{
+    for (QPushButton *button : box->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->property("tag").toInt() == result) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button answering " << result;
+    box->close();
+}
+
+QString BoxText(QWidget *box)
+{
+    auto *info = box->findChild<QTextBrowser *>(QStringLiteral("pnInfo"));
+    return info ? info->toPlainText() : QString();
 }

@@ -39,3 +39,9 @@ void WithModalOver(QWidget *under, const std::function<void()> &open,
 
 // Lets the events that are waiting run.
 void ProcessEvents();
+
+// Answers the program's message box with the button that gives `result`
+// (IDOK, IDYES, ...).
+void Answer(QWidget *box, int result);
+// The plain text the program's message box shows.
+QString BoxText(QWidget *box);

@@ -6,7 +6,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -36,24 +35,3 @@ inline void TypeIntoCell(QTreeWidget *tree, QTreeWidgetItem *node, int column, c
     ProcessEvents();
     ProcessEvents();
 }
-
-// Answers the program's message box with the button that gives `result`.
-inline void Answer(QWidget *box, int result)
-{
-    for (QPushButton *button : box->findChildren<QPushButton *>()) {
-        if (button->isVisible() && button->property("tag").toInt() == result) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button answering " << result;
-    box->close();
-}
-
-// The plain text the message box shows.
-inline QString BoxText(QWidget *box)
-{
-    auto *info = box->findChild<QTextBrowser *>(QStringLiteral("pnInfo"));
-    return info ? info->toPlainText() : QString();
-}
-

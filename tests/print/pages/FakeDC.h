@@ -1,0 +1,71 @@
+#pragma once
+// A device context of fixed resolution whose every character is `advance`
+// pixels wide and `height` pixels high; it writes each call as a line of
+// text, so tests compare what a replay drew.
+
+#include "uPrDevice.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+class TFakeDC : public IPrintDC {
+public:
+    explicit TFakeDC(int dpi = 254, double advance = 10, double height = 40)
+        : FDpi(dpi), FAdvance(advance), FHeight(height)
+    {
+    }
+
+    QStringList Calls;
+    // The font each call of TextExtent measured with.
+    QList<int> MeasuredWith;
+    // Draw calls raise, as a failing device would.
+    bool FailDrawing = false;
+    int Selected = -1;
+
+    int LogPixelsX() const override { return FDpi; }
+    int LogPixelsY() const override { return FDpi; }
+    void SelectFont(int index) override
+    {
+        Selected = index;
+        Calls << QStringLiteral("font %1").arg(index);
+    }
+    QSizeF TextExtent(const QString &text) override
+    {
+        MeasuredWith << Selected;
+        return QSizeF(text.size() * FAdvance, FHeight);
+    }
+    void DrawText(const QRect &r, const QString &text, uint16_t format) override
+    {
+        Fail();
+        Calls << QStringLiteral("text %1,%2,%3,%4 %5 %6")
+                     .arg(r.left())
+                     .arg(r.top())
+                     .arg(r.left() + r.width())
+                     .arg(r.top() + r.height())
+                     .arg(format)
+                     .arg(text);
+    }
+    void DrawLine(int x1, int y1, int x2, int y2) override
+    {
+        Fail();
+        Calls << QStringLiteral("line %1,%2,%3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
+    }
+    void DrawDottedLine(int x1, int y1, int x2, int y2) override
+    {
+        Fail();
+        Calls << QStringLiteral("dots %1,%2,%3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
+    }
+    void SetTextColor(uint32_t colorref) override { Calls << QStringLiteral("color %1").arg(colorref, 6, 16, QChar('0')); }
+
+private:
+    void Fail() const
+    {
+        if (FailDrawing)
+            throw std::runtime_error("device lost");
+    }
+
+    int FDpi;
+    double FAdvance;
+    double FHeight;
+};
