@@ -160,6 +160,14 @@ void TfmClassSmetaStadii::FormCreate()
                                Tr(QStringLiteral("Процент,  %")), Tr(QStringLiteral("Стоимость, грн."))});
     dxStadii->headerItem()->setTextAlignment(dxStadii_Value, Qt::AlignRight | Qt::AlignVCenter);
     dxStadii->headerItem()->setTextAlignment(dxStadii_Calc, Qt::AlignRight | Qt::AlignVCenter);
+    // The captions of the narrow columns fit, in either language.
+    QHeaderView *header = dxStadii->header();
+    const QFontMetrics metrics(header->font());
+    for (int c : {dxStadii_ValSt, dxStadii_Value, dxStadii_Calc}) {
+        const int needed = metrics.horizontalAdvance(dxStadii->headerItem()->text(c)) + 2 * metrics.averageCharWidth() + 8;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
     dxFooter->topLevelItem(0)->setText(dxStadii_Name, Tr(QStringLiteral("Общий процент")));
     btnApply->setText(Tr(QStringLiteral("Применить")));
     btnExit->setText(Tr(QStringLiteral("Выход")));
