@@ -72,46 +72,9 @@ void TIspolBase::LoadFromStream(TStream &stream)
 
 TCollIspolBase::TCollIspolBase(int32_t type) : FTypeDSTU(type) { OsnPokazDefault(); }
 
-TIspolBase *TCollIspolBase::Item(int index) const
-{
-    return index >= 0 && index < Count() ? FItem[size_t(index)].get() : nullptr;
-}
-
-int TCollIspolBase::Add(std::unique_ptr<TIspolBase> item)
-{
-    FItem.push_back(std::move(item));
-    return Count() - 1;
-}
-
-int TCollIspolBase::InsertAfter(std::unique_ptr<TIspolBase> item, const TIspolBase *after)
-{
-    const int at = GetIndexByItem(after);
-    if (at < 0)
-        return Add(std::move(item));
-    FItem.insert(FItem.begin() + at + 1, std::move(item));
-    return at + 1;
-}
-
-void TCollIspolBase::Delete(int index)
-{
-    if (index >= 0 && index < Count())
-        FItem.erase(FItem.begin() + index);
-}
-
-int TCollIspolBase::GetIndexByItem(const TIspolBase *item) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (FItem[size_t(i)].get() == item)
-            return i;
-    return -1;
-}
-
 int TCollIspolBase::GetIndexByCode(const QString &code) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (FItem[size_t(i)]->Code == code)
-            return i;
-    return -1;
+    return FItem.FindIndex([&code](const TIspolBase &item) { return item.Code == code; });
 }
 
 double TCollIspolBase::CalcIspolColl()
@@ -146,9 +109,7 @@ void TCollIspolBase::OsnPokazDefault()
 void TCollIspolBase::SaveToStream(TStream &stream) const
 {
     stream.WriteDouble(Stavka1);
-    stream.WriteInt32(Count());
-    for (const auto &item : FItem)
-        item->SaveToStream(stream);
+    FItem.SaveItems(stream);
     for (double v : FOsnPokaz)
         stream.WriteDouble(v);
     stream.WriteInt32(Ver);
@@ -160,12 +121,7 @@ void TCollIspolBase::LoadFromStream(TStream &stream)
     if (stream.Remaining() == 0)
         return;
     Stavka1 = stream.ReadDouble();
-    const int32_t count = ReadListCount(stream, MinPositionBytes);
-    for (int32_t i = 0; i < count; ++i) {
-        auto item = std::make_unique<TIspolBase>(kndispUser);
-        item->LoadFromStream(stream);
-        Add(std::move(item));
-    }
+    FItem.LoadItems(stream, MinPositionBytes, [] { return std::make_unique<TIspolBase>(kndispUser); });
     for (double &v : FOsnPokaz)
         if (stream.Remaining() >= 8)
             v = stream.ReadDouble();

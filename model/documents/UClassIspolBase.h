@@ -8,12 +8,12 @@
 
 #include "Streams.h"
 #include "UClassVidZatrat.h"
+#include "UOwnedList.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // Where a position comes from; one byte in the stream.
 enum TIspBaseKind : int8_t {
@@ -54,16 +54,19 @@ public:
     TCollIspolBase &operator=(const TCollIspolBase &) = delete;
 
     // Frees the positions; indicators, base wage and version stay.
-    void Clear() { FItem.clear(); }
-    int Count() const { return static_cast<int>(FItem.size()); }
+    void Clear() { FItem.Clear(); }
+    int Count() const { return FItem.Count(); }
     // None outside the range.
-    TIspolBase *Item(int index) const;
-    int Add(std::unique_ptr<TIspolBase> item);
+    TIspolBase *Item(int index) const { return FItem.Item(index); }
+    int Add(std::unique_ptr<TIspolBase> item) { return FItem.Add(std::move(item)); }
     // Right after `after`; at the end when `after` is not in the list.
-    int InsertAfter(std::unique_ptr<TIspolBase> item, const TIspolBase *after);
+    int InsertAfter(std::unique_ptr<TIspolBase> item, const TIspolBase *after)
+    {
+        return FItem.InsertAfter(std::move(item), after);
+    }
     // Nothing outside the range.
-    void Delete(int index);
-    int GetIndexByItem(const TIspolBase *item) const;
+    void Delete(int index) { FItem.Delete(index); }
+    int GetIndexByItem(const TIspolBase *item) const { return FItem.IndexOf(item); }
     // The first position of exactly that code; -1 when none.
     int GetIndexByCode(const QString &code) const;
 
@@ -86,7 +89,7 @@ public:
     // indicators of this list's type; one of version 1 takes them when its
     // design indicator is exactly 355 (the old flat default); both then
     // become version 2. A stream that ends before the count, or a short
-    // position, is the stream's read error (the positions read stay).
+    // position, is the stream's read error (what was read stays).
     void LoadFromStream(TStream &stream);
 
     // The estimating method the list was made for; not stored.
@@ -98,5 +101,5 @@ public:
     double FOsnPokaz[VidZatratCount] = {};
 
 private:
-    std::vector<std::unique_ptr<TIspolBase>> FItem;
+    TOwnedList<TIspolBase> FItem;
 };

@@ -418,9 +418,7 @@ void TPrintDoc::SaveToStream(TStream &stream) const
     p.WriteBool(PrintNumbOfMeaningfulLine);
     w.Put(20);
     w.PutStr(21, NameDocUa);
-    p.WriteInt32(static_cast<int32_t>(FTitleName.size()));
-    for (const auto &title : FTitleName)
-        title->SaveToStream(p);
+    FTitleName.SaveItems(p);
     w.Put(22);
     w.PutInt32(23, PrintFormNum);
     FPropJson->SaveToStream(p);
@@ -534,14 +532,8 @@ void TPrintDoc::LoadFromStream(TStream &stream)
         case 22: {
             if (p.Remaining() < 4)
                 break;
-            const int32_t count = ReadListCount(p, MinBlockBytes);
-            FTitleName.clear();
-            for (int32_t i = 0; i < count; ++i) {
-                auto title = std::make_unique<TTitleName>();
-                TTitleName &loaded = *title;
-                FTitleName.push_back(std::move(title));
-                loaded.LoadFromStream(p);
-            }
+            FTitleName.Clear();
+            FTitleName.LoadItems(p, MinBlockBytes);
             break;
         }
         case 23:
@@ -559,10 +551,7 @@ void TPrintDoc::LoadFromStream(TStream &stream)
 
 int TPrintDoc::IndexOfTitle(const QString &key) const
 {
-    for (size_t i = 0; i < FTitleName.size(); ++i)
-        if (FTitleName[i]->NameTitle == key)
-            return static_cast<int>(i);
-    return -1;
+    return FTitleName.FindIndex([&key](const TTitleName &title) { return title.NameTitle == key; });
 }
 
 const TTitleName *TPrintDoc::FindTitle(const QString &key) const { return Title(IndexOfTitle(key)); }
@@ -571,14 +560,9 @@ TTitleName &TPrintDoc::TitleByKey(const QString &key)
 {
     if (TTitleName *found = Title(IndexOfTitle(key)))
         return *found;
-    FTitleName.push_back(std::make_unique<TTitleName>());
-    FTitleName.back()->NameTitle = key;
-    return *FTitleName.back();
-}
-
-TTitleName *TPrintDoc::Title(int index) const
-{
-    return index >= 0 && index < TitleCount() ? FTitleName[size_t(index)].get() : nullptr;
+    TTitleName *title = Title(FTitleName.Add(std::make_unique<TTitleName>()));
+    title->NameTitle = key;
+    return *title;
 }
 
 QString TPrintDoc::GetNameSmetaTitle(int Lang) const

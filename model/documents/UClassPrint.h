@@ -22,6 +22,7 @@
 #include "Streams.h"
 #include "UClassPodpisi.h"
 #include "UInterfaceSmetaBasePosition.h"
+#include "UOwnedList.h"
 #include "UPIRExceptions.h"
 
 #include <QString>
@@ -30,7 +31,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 inline constexpr int PrintDocCount = 13;
 // The layout version a set is brought up to when it is loaded.
@@ -126,9 +126,9 @@ public:
     TTitleName &TitleByKey(const QString &key);
     // None when there is no entry of the key.
     const TTitleName *FindTitle(const QString &key) const;
-    int TitleCount() const { return static_cast<int>(FTitleName.size()); }
-    TTitleName *Title(int index) const;
-    void ClearTitles() { FTitleName.clear(); }
+    int TitleCount() const { return FTitleName.Count(); }
+    TTitleName *Title(int index) const { return FTitleName.Item(index); }
+    void ClearTitles() { FTitleName.Clear(); }
 
     // The two switches kept in the property bag (decimal texts "-1" and
     // "0"; a missing or unreadable value is false).
@@ -213,7 +213,7 @@ private:
     // The first entry of the key; -1 when none.
     int IndexOfTitle(const QString &key) const;
 
-    std::vector<std::unique_ptr<TTitleName>> FTitleName;
+    TOwnedList<TTitleName> FTitleName;
     std::unique_ptr<TPropJSON> FPropJson;
 };
 

@@ -92,23 +92,9 @@ void TSmetaStadii::LoadFromStream(TStream &stream)
 // ---------------------------------------------------------------------------
 // TCollSmetaStadii
 
-int TCollSmetaStadii::Add(std::unique_ptr<TSmetaStadii> stage)
-{
-    FItem.push_back(std::move(stage));
-    return Count() - 1;
-}
-
-TSmetaStadii *TCollSmetaStadii::Item(int index) const
-{
-    return index >= 0 && index < Count() ? FItem[size_t(index)].get() : nullptr;
-}
-
 TSmetaStadii *TCollSmetaStadii::ItemByIdStadii(int id) const
 {
-    for (const auto &stage : FItem)
-        if (stage->idStadii == id)
-            return stage.get();
-    return nullptr;
+    return Item(FItem.FindIndex([id](const TSmetaStadii &stage) { return stage.idStadii == id; }));
 }
 
 void TCollSmetaStadii::InitFromListStadiiView(TCollSmetaStadii &list)
@@ -140,7 +126,7 @@ double TCollSmetaStadii::Calculate(double sum)
     double smallest = 1.7e308;
     int candidate = -1;
     for (int i = 0; i < Count(); ++i) {
-        TSmetaStadii &stage = *FItem[size_t(i)];
+        TSmetaStadii &stage = *Item(i);
         if (!stage.IsCalc)
             continue;
         stage.Calc = sum * (stage.Value / 100);
@@ -157,7 +143,7 @@ double TCollSmetaStadii::Calculate(double sum)
     if (candidate < 0)
         candidate = 0;
     if (Count() > 0 && std::abs(GetProcentSum() - 100) < ProcentTolerance && total != sum)
-        FItem[size_t(candidate)]->Calc += sum - total;
+        Item(candidate)->Calc += sum - total;
     FSumma = 0;
     for (const auto &stage : FItem)
         if (stage->IsCalc)
@@ -172,9 +158,7 @@ void TCollSmetaStadii::SaveToStream(TStream &stream) const
     StrToStream(p, Name[0]);
     StrToStream(p, Name[1]);
     w.Put(1);
-    p.WriteInt32(Count());
-    for (const auto &stage : FItem)
-        stage->SaveToStream(p);
+    FItem.SaveItems(p);
     w.Put(2);
     w.End();
 }
@@ -189,51 +173,19 @@ void TCollSmetaStadii::LoadFromStream(TStream &stream)
             StrFromStream(p, Name[0]);
             StrFromStream(p, Name[1]);
             break;
-        case 2: {
-            const int32_t count = ReadListCount(p, MinBlockBytes);
-            for (int32_t i = 0; i < count; ++i) {
-                auto stage = std::make_unique<TSmetaStadii>();
-                TSmetaStadii &loaded = *stage;
-                Add(std::move(stage));
-                loaded.LoadFromStream(p);
-            }
+        case 2:
+            FItem.LoadItems(p, MinBlockBytes);
             break;
-        }
         default:
             break;
         }
     }
 }
 
-void TCollSmetaStadii::AssignFrom(const TCollSmetaStadii &source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    AssignThroughStream(*this, source);
-}
+void TCollSmetaStadii::AssignFrom(const TCollSmetaStadii &source) { AssignThroughStream(*this, source); }
 
 // ---------------------------------------------------------------------------
 // TNaborCollSmetaStadii
-
-int TNaborCollSmetaStadii::Add(std::unique_ptr<TCollSmetaStadii> list)
-{
-    FItem.push_back(std::move(list));
-    return Count() - 1;
-}
-
-TCollSmetaStadii *TNaborCollSmetaStadii::Item(int index) const
-{
-    return index >= 0 && index < Count() ? FItem[size_t(index)].get() : nullptr;
-}
-
-int TNaborCollSmetaStadii::GetIndexByItem(const TCollSmetaStadii *list) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (FItem[size_t(i)].get() == list)
-            return i;
-    return -1;
-}
 
 void TNaborCollSmetaStadii::SetDigCount(int32_t digits)
 {
@@ -280,10 +232,7 @@ void TNaborCollSmetaStadii::SaveToStream(TStream &stream) const
 {
     TPropertyWriter w(stream);
     w.PutInt32(1, ActiveIndex);
-    TMemoryStream &p = w.Payload();
-    p.WriteInt32(Count());
-    for (const auto &list : FItem)
-        list->SaveToStream(p);
+    FItem.SaveItems(w.Payload());
     w.Put(2);
     w.End();
 }
@@ -298,29 +247,16 @@ void TNaborCollSmetaStadii::LoadFromStream(TStream &stream)
             if (p.Remaining() >= 4)
                 ActiveIndex = p.ReadInt32();
             break;
-        case 2: {
-            const int32_t count = ReadListCount(p, MinBlockBytes);
-            for (int32_t i = 0; i < count; ++i) {
-                auto list = std::make_unique<TCollSmetaStadii>();
-                TCollSmetaStadii &loaded = *list;
-                Add(std::move(list));
-                loaded.LoadFromStream(p);
-            }
+        case 2:
+            FItem.LoadItems(p, MinBlockBytes);
             break;
-        }
         default:
             break;
         }
     }
 }
 
-void TNaborCollSmetaStadii::AssignFrom(const TNaborCollSmetaStadii &source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    AssignThroughStream(*this, source);
-}
+void TNaborCollSmetaStadii::AssignFrom(const TNaborCollSmetaStadii &source) { AssignThroughStream(*this, source); }
 
 void TNaborCollSmetaStadii::LoadWindow(ISmetaStadiiView *form, int Lang)
 {

@@ -15,13 +15,13 @@
 // Language index of the text pairs: 0 Russian, 1 Ukrainian.
 
 #include "Streams.h"
+#include "UOwnedList.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // One stage.
 class TSmetaStadii {
@@ -52,12 +52,12 @@ public:
     TCollSmetaStadii(const TCollSmetaStadii &) = delete;
     TCollSmetaStadii &operator=(const TCollSmetaStadii &) = delete;
 
-    void Clear() { FItem.clear(); }
+    void Clear() { FItem.Clear(); }
     // Appends; returns the index.
-    int Add(std::unique_ptr<TSmetaStadii> stage);
-    int Count() const { return static_cast<int>(FItem.size()); }
+    int Add(std::unique_ptr<TSmetaStadii> stage) { return FItem.Add(std::move(stage)); }
+    int Count() const { return FItem.Count(); }
     // None outside the range.
-    TSmetaStadii *Item(int index) const;
+    TSmetaStadii *Item(int index) const { return FItem.Item(index); }
     // The first stage of that code; none when none.
     TSmetaStadii *ItemByIdStadii(int id) const;
     // The owner's count of decimals, kept for the owner (the spreading does
@@ -89,7 +89,7 @@ public:
     QString Name[2];
 
 private:
-    std::vector<std::unique_ptr<TSmetaStadii>> FItem;
+    TOwnedList<TSmetaStadii> FItem;
     int32_t FDigCount = 0;
     double FSumma = 0;
 };
@@ -114,12 +114,12 @@ public:
     TNaborCollSmetaStadii(const TNaborCollSmetaStadii &) = delete;
     TNaborCollSmetaStadii &operator=(const TNaborCollSmetaStadii &) = delete;
 
-    void Clear() { FItem.clear(); }
-    int Add(std::unique_ptr<TCollSmetaStadii> list);
-    int Count() const { return static_cast<int>(FItem.size()); }
-    TCollSmetaStadii *Item(int index) const;
+    void Clear() { FItem.Clear(); }
+    int Add(std::unique_ptr<TCollSmetaStadii> list) { return FItem.Add(std::move(list)); }
+    int Count() const { return FItem.Count(); }
+    TCollSmetaStadii *Item(int index) const { return FItem.Item(index); }
     // -1 when the list is not one of the sets.
-    int GetIndexByItem(const TCollSmetaStadii *list) const;
+    int GetIndexByItem(const TCollSmetaStadii *list) const { return FItem.IndexOf(list); }
     // Also on every set.
     void SetDigCount(int32_t digits);
     int32_t DigCount() const { return FDigCount; }
@@ -148,7 +148,7 @@ public:
     double FSummaSmt = 0;
 
 private:
-    std::vector<std::unique_ptr<TCollSmetaStadii>> FItem;
+    TOwnedList<TCollSmetaStadii> FItem;
     int32_t FDigCount = 0;
     double FSumma = 0;
 };

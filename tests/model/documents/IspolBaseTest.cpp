@@ -208,7 +208,7 @@ TEST(IspolBaseTest, VersionStepsOfStoredLists)
     EXPECT_EQ(cut.OsnPokaz(vzinspTool), 42);
 }
 
-TEST(IspolBaseTest, DamagedStoresFailWithThePositionsReadSoFar)
+TEST(IspolBaseTest, DamagedStoresFailKeepingWhatWasRead)
 {
     TCollIspolBase stored(0);
     stored.Add(Position(QStringLiteral("1"), 1));
@@ -224,8 +224,12 @@ TEST(IspolBaseTest, DamagedStoresFailWithThePositionsReadSoFar)
         TCollIspolBase list(0);
         EXPECT_THROW(LoadBytes(list, bytes), EReadError) << bytes.toHex().constData();
     }
+    // What was read stays, of the broken position too.
     TCollIspolBase list(0);
     EXPECT_THROW(LoadBytes(list, damaged[3]), EReadError);
-    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Item(0)->Code, QStringLiteral("1"));
+    EXPECT_EQ(list.Item(0)->Dolgnost, QStringLiteral("Инженер 1"));
+    EXPECT_EQ(list.Item(1)->Code, QStringLiteral("2"));
+    EXPECT_EQ(list.Item(1)->Kind, kndispUser);
 }
