@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "UClassLogFile.h"
 #include "UClassPrint.h"
+#include "UClassSmetaStadii.h"
+#include "UDocumentsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -520,4 +522,18 @@ TEST_F(PrintDocTest, StoredCountsAreBounded)
     untouched.FVersion = 2;
     LoadBytes(untouched, QByteArray());
     EXPECT_EQ(untouched.FVersion, 2);
+}
+
+TEST_F(PrintDocTest, ProcessWideDefaults)
+{
+    InitDocumentsModel();
+    ASSERT_NE(PrintDocDef, nullptr);
+    ASSERT_NE(DefStadii, nullptr);
+    EXPECT_EQ(Saved(*PrintDocDef), Saved(TCollPrintDoc()));
+    EXPECT_EQ(DefStadii->Count(), 4);
+    InitDocumentsModel(); // a second call changes nothing
+    EXPECT_EQ(DefStadii->Count(), 4);
+    DoneDocumentsModel();
+    EXPECT_EQ(PrintDocDef, nullptr);
+    EXPECT_EQ(DefStadii, nullptr);
 }

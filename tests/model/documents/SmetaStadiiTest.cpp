@@ -4,7 +4,6 @@
 #include "DocumentsTestSupport.h"
 #include "TestSupport.h"
 #include "UClassSmetaStadii.h"
-#include "UDocumentsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +78,6 @@ TEST(SmetaStadiiTest, StandardSets)
     EXPECT_EQ(sets.Calculate(), 0.0);
     EXPECT_EQ(sets.GetNameActiveStad(0), QString());
 
-    InitDocumentsModel();
-    ASSERT_NE(DefStadii, nullptr);
-    EXPECT_EQ(DefStadii->Count(), 4);
-    DoneDocumentsModel();
-    EXPECT_EQ(DefStadii, nullptr);
 }
 
 TEST(SmetaStadiiTest, SpreadingASum)
