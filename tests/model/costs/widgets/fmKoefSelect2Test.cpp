@@ -1,4 +1,4 @@
-#include "CostsWidgetsTestSupport.h"
+#include "CellEditTestSupport.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UClassStructSmtCost.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the cost-model editor tests.
+// Helpers of the tests of forms with editable trees: typing into a cell
+// as the user does, and answering the program's message box.
 
 #include "GuiTestSupport.h"
 #include "fmQVMessageBoxU.h"
