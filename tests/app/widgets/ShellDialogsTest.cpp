@@ -17,24 +17,6 @@
 
 namespace {
 
-// The text of a message box.
-QString BoxText(QWidget *box)
-{
-    auto *view = FindByName<QTextBrowser>(box, QStringLiteral("pnInfo"));
-    return view ? view->toPlainText() : QString();
-}
-
-// Presses the button of a message box that gives `result`.
-void Answer(QWidget *box, int result)
-{
-    for (QPushButton *b : box->findChildren<QPushButton *>())
-        if (b->isVisible() && b->property("tag").toInt() == result) {
-            b->click();
-            return;
-        }
-    ADD_FAILURE() << "no button for " << result;
-}
-
 void Set(QWidget *dialog, const char *name, const QString &text)
 {
     if (auto *e = FindByName<QLineEdit>(dialog, QString::fromLatin1(name)))
