@@ -3,6 +3,12 @@
 // at every level. Reports MB/s and the packed size against gzip -6 and
 // bzip2 -9 of the same data (counters ratio_vs_gzip6, ratio_vs_bzip2_9:
 // packed size / reference size, below 1 is smaller).
+//
+// BM_ContainerVsZlib puts the container's own cost beside zlib's: 1 MiB of
+// the same text packed and unpacked through the container at zlibNormal
+// and, in the same iteration, with compress2 (level 5) / uncompress alone.
+// The counter "ratio" is the median time of the container over the median
+// time of zlib (the goal is at most 1.15).
 
 #include "EasyCompression.h"
 #include "Win1251.h"
@@ -11,6 +17,7 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -202,5 +209,85 @@ void Levels(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Pack)->Apply(Levels);
 BENCHMARK(BM_Unpack)->Apply(Levels);
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Pack (range 0) or unpack (range 1) 1 MiB through the container and through
+// zlib alone, alternating which goes first.
+void BM_ContainerVsZlib(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool unpack = state.range(0) == 1;
+    const QByteArray data = Html().left(1024 * 1024);
+    const QByteArray blob = Pack(data, zlibNormal);
+    // The zlib side gets its buffers made once: only the method is timed.
+    QByteArray zpacked(qsizetype(compressBound(uLong(data.size()))), Qt::Uninitialized);
+    uLongf zlen = uLongf(zpacked.size());
+    compress2(reinterpret_cast<Bytef *>(zpacked.data()), &zlen, reinterpret_cast<const Bytef *>(data.constData()),
+              uLong(data.size()), 5);
+    QByteArray zout(data.size(), Qt::Uninitialized);
+
+    const auto ours = [&] {
+        if (!unpack)
+            return Pack(data, zlibNormal).size() == blob.size();
+        TECLMemoryStream s;
+        TMemoryStream in(blob);
+        s.GetCompressedDataStream()->LoadFromStream(in);
+        TMemoryStream out;
+        s.SaveToStream(out);
+        return out.Bytes() == data;
+    };
+    const auto theirs = [&] {
+        if (!unpack) {
+            uLongf len = uLongf(zpacked.size());
+            return compress2(reinterpret_cast<Bytef *>(zpacked.data()), &len,
+                             reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 5) == Z_OK;
+        }
+        uLongf len = uLongf(zout.size());
+        return uncompress(reinterpret_cast<Bytef *>(zout.data()), &len,
+                          reinterpret_cast<const Bytef *>(zpacked.constData()), zlen) == Z_OK &&
+               len == uLongf(data.size());
+    };
+
+    std::vector<double> ourTimes, zlibTimes;
+    bool first = true;
+    for (auto _ : state) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const bool container = (k == 0) == first;
+            const auto t0 = Clock::now();
+            const bool ok = container ? ours() : theirs();
+            t[container ? 0 : 1] = Seconds(t0, Clock::now());
+            if (!ok)
+                state.SkipWithError("result differs");
+        }
+        first = !first;
+        ourTimes.push_back(t[0]);
+        zlibTimes.push_back(t[1]);
+        state.SetIterationTime(t[0]);
+    }
+    const double o = Median(ourTimes), z = Median(zlibTimes);
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["container_ms"] = o * 1e3;
+    state.counters["zlib_ms"] = z * 1e3;
+    state.counters["ratio"] = z > 0 ? o / z : 0;
+}
+BENCHMARK(BM_ContainerVsZlib)
+    ->ArgName("unpack")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
