@@ -286,6 +286,7 @@ public:
 
     const uint64_t UnitStamp; // the global unit's, when the classes were found
     bool Nested = false;      // a variable is itself a list: run afresh each time
+    bool Busy = false;        // running: a run started from inside it makes its own
     uint64_t LastUse = 0;
 
 private:
@@ -484,22 +485,22 @@ class TRunCache {
 public:
     static constexpr size_t Capacity = 256;
 
-    TPreparedRun *Find(uint64_t hash, const std::vector<TRunItem> &items, uint64_t unitStamp)
+    std::shared_ptr<TPreparedRun> Find(uint64_t hash, const std::vector<TRunItem> &items, uint64_t unitStamp)
     {
         const auto it = FRuns.find(hash);
         if (it == FRuns.end())
             return nullptr;
-        TPreparedRun &run = *it->second;
-        if (run.UnitStamp != unitStamp) { // the classes it found are gone
+        const std::shared_ptr<TPreparedRun> run = it->second;
+        if (run->UnitStamp != unitStamp) { // the classes it found are gone
             FRuns.erase(it);
             return nullptr;
         }
-        if (!run.Matches(items))
+        if (run->Busy || !run->Matches(items))
             return nullptr;
-        run.LastUse = ++FClock;
-        return &run;
+        run->LastUse = ++FClock;
+        return run;
     }
-    void Keep(uint64_t hash, std::unique_ptr<TPreparedRun> run)
+    void Keep(uint64_t hash, std::shared_ptr<TPreparedRun> run)
     {
         if (FRuns.size() >= Capacity && !FRuns.count(hash)) {
             auto oldest = FRuns.begin();
@@ -532,7 +533,9 @@ public:
     }
 
 private:
-    std::unordered_map<uint64_t, std::unique_ptr<TPreparedRun>> FRuns;
+    // Shared with the run that uses one, so that dropping the runs from
+    // inside a run (a module changed by a function) frees nothing in use.
+    std::unordered_map<uint64_t, std::shared_ptr<TPreparedRun>> FRuns;
     std::unordered_map<const ICollCalculator *, uint64_t> FLastHash;
     uint64_t FClock = 0;
 };
@@ -560,29 +563,33 @@ bool TCalculator::Run(ICollCalculator *list, QString &error, QString &ErrorPos, 
         readItems(list, items);
         const uint64_t unit = fsGlobalUnit().Stamp();
         TRunCache &cache = runCache();
-        TPreparedRun *prepared = nullptr;
+        std::shared_ptr<TPreparedRun> run;
         if (const uint64_t *last = cache.LastHash(list))
-            prepared = cache.Find(*last, items, unit);
+            run = cache.Find(*last, items, unit);
         uint64_t hash = 0;
-        if (!prepared) {
+        if (!run) {
             hash = hashItems(items);
-            prepared = cache.Find(hash, items, unit);
-            if (prepared)
+            run = cache.Find(hash, items, unit);
+            if (run)
                 cache.SetLastHash(list, hash);
         }
-        if (prepared) {
-            prepared->Load(items);
-            return prepared->Execute(list, items, error, ErrorPos);
+        if (run) {
+            run->Load(items);
+        } else {
+            run = std::make_shared<TPreparedRun>(unit);
+            if (!run->Build(items, error, ErrorPos))
+                return false;
+            if (!run->Nested) {
+                cache.Keep(hash, run);
+                cache.SetLastHash(list, hash);
+            }
         }
-        auto run = std::make_unique<TPreparedRun>(unit);
-        if (!run->Build(items, error, ErrorPos))
-            return false;
-        const bool ok = run->Execute(list, items, error, ErrorPos);
-        if (!run->Nested) {
-            cache.Keep(hash, std::move(run));
-            cache.SetLastHash(list, hash);
-        }
-        return ok;
+        struct TBusy {
+            TPreparedRun &Run;
+            explicit TBusy(TPreparedRun &run) : Run(run) { Run.Busy = true; }
+            ~TBusy() { Run.Busy = false; }
+        } busy(*run);
+        return run->Execute(list, items, error, ErrorPos);
     } catch (const std::exception &e) {
         error += QChar('\n') + QString::fromStdString(e.what());
         return false;

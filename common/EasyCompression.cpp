@@ -311,14 +311,19 @@ bool ECLInternalCompressBuffer(const uint8_t *input, int64_t count, uint8_t leve
 
 namespace {
 
+bool CanDecompress(int64_t count, uint8_t level, int64_t expected)
+{
+    return expected >= 1 && expected <= INT_MAX / 2 && count >= 0 && count <= UINT_MAX &&
+           MethodOf(level).Method != TMethod::None;
+}
+
 // Unpacks into dst, which has room for expected bytes: the bytes produced,
 // expected + 1 when the packed data go on beyond it, 0 or less on failure.
 int64_t DecompressInto(const uint8_t *input, int64_t count, uint8_t level, uint8_t *dst, int64_t expected)
 {
-    const TLevelMethod m = MethodOf(level);
-    if (expected < 1 || expected > INT_MAX / 2 || count < 0 || count > UINT_MAX || m.Method == TMethod::None)
+    if (!CanDecompress(count, level, expected))
         return 0;
-    switch (m.Method) {
+    switch (MethodOf(level).Method) {
     case TMethod::Stored:
         if (count > 0)
             std::memcpy(dst, input, size_t(std::min(count, expected)));
@@ -338,7 +343,7 @@ bool ECLInternalDecompressBuffer(const uint8_t *input, int64_t count, uint8_t le
     const int64_t expected = size;
     size = 0;
     out.clear();
-    if (expected < 1 || expected > INT_MAX / 2)
+    if (!CanDecompress(count, level, expected))
         return false;
     out.resize(qsizetype(expected));
     const int64_t produced = DecompressInto(input, count, level, reinterpret_cast<uint8_t *>(out.data()), expected);

@@ -289,7 +289,10 @@ int TfsScript::AddVariable(const QString &name, const QString &typeName, const T
 void TfsScript::SetVariableValue(int index, const TfsValue &value)
 {
     FProgramCurrent = false;
-    FGlobals.at(static_cast<size_t>(index)).Value = value;
+    TGlobal &g = FGlobals.at(static_cast<size_t>(index));
+    g.Value = value;
+    if (g.Class)
+        g.Instance = value.Instance();
 }
 
 int TfsScript::AddObject(const QString &name, void *instance, const TfsClass *cls)

@@ -5,11 +5,12 @@
 //
 // A program text is tokenised, parsed once into a compact tree and then
 // evaluated by walking the tree. The tree is kept: a script run again with
-// the same text and the same registrations (its own and its parents', values
-// of its variables aside) runs it without parsing again. A script sees only what is registered with
-// it or with its parent (in practice the process-wide global unit, filled by
-// the function modules): variables, named objects, functions and classes
-// whose properties are read and written through callbacks. There is no way
+// the same text and the same registrations (its own and its parents'; the
+// values of variables may change) runs it without parsing again. A script
+// sees only what is registered with it or with its parent (in practice the
+// process-wide global unit, filled by the function modules): variables,
+// named objects, functions and classes whose properties are read and
+// written through callbacks. There is no way
 // to reach files or the system: a USES clause and the address operator are
 // refused, and every run ends with an error after a limited number of steps
 // so that an endless loop cannot freeze the program.
@@ -200,8 +201,8 @@ public:
     // variable of that name gets the new type and value. Returns the
     // variable's index for SetVariableValue and VariableValue.
     int AddVariable(const QString &name, const QString &typeName, const TfsValue &value);
-    // A new initial value of an added variable, its type kept: the parsed
-    // program stays usable.
+    // A new initial value of an added variable (or object), its type kept:
+    // the parsed program stays usable.
     void SetVariableValue(int index, const TfsValue &value);
     // An object the script reaches by name; the caller owns it. Returns its
     // index as a variable.
@@ -231,8 +232,9 @@ public:
     // them before is known to be out of date.
     uint64_t Stamp() const;
 
-    // Parses and runs the program. False with ErrorMsg and ErrorPos set when
-    // the program cannot be parsed or fails while running.
+    // Parses the program (unless it was parsed from the same text and
+    // registrations before) and runs it. False with ErrorMsg and ErrorPos
+    // set when the program cannot be parsed or fails while running.
     bool Run();
     QString ErrorMsg;
     QString ErrorPos; // "line:column", empty without a position

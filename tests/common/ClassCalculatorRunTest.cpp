@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 struct VarDef {
@@ -248,6 +251,51 @@ public:
         return std::make_unique<TOtherTestModule>(script);
     }
 };
+
+// A function that runs a list of the same scripts from inside a run: the
+// inner run must not take over the outer one's prepared program.
+TCollCalculator *gInnerList = nullptr;
+
+class TReentrantModule : public TfsRTTIModule {
+public:
+    explicit TReentrantModule(TfsScript &script) : TfsRTTIModule(script)
+    {
+        script.AddMethod(QStringLiteral("function ВНУТРИ(x : Double) : Double"),
+                         [](const QString &, TfsArgs args) -> TfsValue {
+                             TCollCalculator *inner = std::exchange(gInnerList, nullptr);
+                             if (!inner)
+                                 return args[0].ToDouble();
+                             QString error, pos;
+                             EXPECT_TRUE(TCalculator::Run(inner, error, pos)) << error.toStdString();
+                             return args[0].ToDouble() + 1000;
+                         });
+    }
+    static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script)
+    {
+        return std::make_unique<TReentrantModule>(script);
+    }
+};
+
+TEST_F(CalculatorRun, ARunFromInsideARunKeepsBothApart)
+{
+    TCalculator::AddModule(TReentrantModule::Create);
+    Fill({{"A", 1, ""}, {"X", 0, "X = ВНУТРИ(A) + A"}});
+    TCollCalculator inner;
+    for (const auto &[name, value, script] : {std::tuple{"A", 5.0, ""}, std::tuple{"X", 0.0, "X = ВНУТРИ(A) + A"}}) {
+        auto v = std::make_unique<TVarItem>(&inner);
+        v->SetVarName(QString::fromUtf8(name));
+        v->SetValue(value);
+        v->SetScript(QString::fromUtf8(script));
+        inner.Add(std::move(v));
+    }
+    ASSERT_TRUE(Run()) << error.toStdString(); // prepares the list's program
+    gInnerList = &inner;
+    ASSERT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TReentrantModule::Create);
+    EXPECT_EQ(Value("X"), 1002);
+    EXPECT_EQ(inner.GetVarByName(QStringLiteral("X"))->GetValue(), 10);
+    EXPECT_EQ(Value("A"), 1);
+}
 
 TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
 {
