@@ -12,8 +12,8 @@ that runs this script on the twenty variables' statements, compiled once:
   object put into a fresh namespace, the statements executed, every
   variable read back and rounded to its count of decimals.
 
-Both sides are medians (five repetitions of the benchmark, seven rounds of
-Python). Prints the times per run and the ratios.
+Five paired rounds (the benchmark once, then Python); the times are the
+medians, the ratios the medians of the rounds' ratios.
 """
 
 import json
@@ -29,6 +29,7 @@ HERE = Path(__file__).resolve().parent
 DEFAULT_BINARY = HERE.parent / "build-release" / "bin" / "bench_script"
 
 NOT_SET = 254  # stored unrounded
+ROUNDS = 5
 
 
 def round_f(x, i):
@@ -115,34 +116,39 @@ def namespace():
     return ns
 
 
-def median_us(fn, repeat=7, number=20000):
-    return statistics.median(timeit.repeat(fn, repeat=repeat, number=number)) / number * 1e6
+def python_us(fn, number=20000):
+    return timeit.timeit(fn, number=number) / number * 1e6
 
 
 def calculator_us(binary):
-    out = subprocess.run([str(binary), "--benchmark_filter=BM_RunRateList", "--benchmark_format=json",
-                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+    out = subprocess.run([str(binary), "--benchmark_filter=BM_RunRateList", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    runs = json.loads(out)["benchmarks"]
-    median = next(b for b in runs if b.get("aggregate_name") == "median")
-    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[median["time_unit"]]
-    return median["real_time"] * scale, median["result"]
+    run = json.loads(out)["benchmarks"][0]
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale, run["result"]
 
 
 def main():
     binary = Path(sys.argv[1]) if len(sys.argv) > 1 else DEFAULT_BINARY
     result = run_list()["Ц"]
-    ours, our_result = calculator_us(binary)
     ns = namespace()
-    statements = median_us(lambda: exec(CODE, ns))
-    whole = median_us(run_list)
+    ours, statements, whole = [], [], []
+    # Paired rounds: each side once per round, so that a busy moment of the
+    # machine falls on both.
+    for _ in range(ROUNDS):
+        us, our_result = calculator_us(binary)
+        ours.append(us)
+        statements.append(python_us(lambda: exec(CODE, ns)))
+        whole.append(python_us(run_list))
+    ratio = statistics.median(o / p for o, p in zip(ours, statements))
+    ratio_whole = statistics.median(o / p for o, p in zip(ours, whole))
     version = sys.version.split()[0]
     rows = [
-        ("script calculator, whole list", f"{ours:8.3f} us per run (result {our_result:.2f})"),
-        (f"python {version}, statements", f"{statements:8.3f} us per run"),
-        (f"python {version}, whole list", f"{whole:8.3f} us per run (result {result:.2f})"),
-        ("ratio to the statements", f"{ours / statements:8.3f} (goal: at most 2)"),
-        ("ratio to the whole list", f"{ours / whole:8.3f}"),
+        ("script calculator, whole list", f"{statistics.median(ours):8.3f} us per run (result {our_result:.2f})"),
+        (f"python {version}, statements", f"{statistics.median(statements):8.3f} us per run"),
+        (f"python {version}, whole list", f"{statistics.median(whole):8.3f} us per run (result {result:.2f})"),
+        ("ratio to the statements", f"{ratio:8.3f} (goal: at most 2)"),
+        ("ratio to the whole list", f"{ratio_whole:8.3f}"),
     ]
     for label, text in rows:
         print(f"{label + ':':34}{text}")
