@@ -238,6 +238,26 @@ public:
     static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script) { return std::make_unique<TTestModule>(script); }
 };
 
+TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
+{
+    Fill({{"X", 0, "X = расчетк(4) + ОКРУГЛ(0.5, 0)"}});
+    TCalculator::AddModule(TTestModule::Create);
+    EXPECT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TTestModule::Create);
+    EXPECT_EQ(Value("X"), 9);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'расчетк'"));
+
+    // Without the start-up registration no script runs, and the run says so.
+    DoneFoundation();
+    list.ClearAll();
+    Fill({{"X", 0, "X = 1"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(error, QStringLiteral("\nНеизвестный язык сценария: 'PascalScriptQV'"));
+    InitFoundation();
+    EXPECT_TRUE(Run());
+}
+
 // The same function of another module.
 class TOtherTestModule : public TfsRTTIModule {
 public:
@@ -251,6 +271,23 @@ public:
         return std::make_unique<TOtherTestModule>(script);
     }
 };
+
+// Another module with the same function: the list's script is parsed
+// afresh and calls the new one.
+TEST_F(CalculatorRun, AChangedModuleIsParsedAfresh)
+{
+    Fill({{"X", 0, "X = расчетк(4) + ОКРУГЛ(0.5, 0)"}});
+    TCalculator::AddModule(TTestModule::Create);
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("X"), 9);
+    TCalculator::RemoveModule(TTestModule::Create);
+    TCalculator::AddModule(TOtherTestModule::Create);
+    const uint64_t parsed = fsParseCount();
+    EXPECT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TOtherTestModule::Create);
+    EXPECT_EQ(Value("X"), 13);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+}
 
 // A function that runs a list of the same scripts from inside a run: the
 // inner run must not take over the outer one's prepared program.
@@ -295,33 +332,6 @@ TEST_F(CalculatorRun, ARunFromInsideARunKeepsBothApart)
     EXPECT_EQ(Value("X"), 1002);
     EXPECT_EQ(inner.GetVarByName(QStringLiteral("X"))->GetValue(), 10);
     EXPECT_EQ(Value("A"), 1);
-}
-
-TEST_F(CalculatorRun, ModulesAddFunctionsForTheirRun)
-{
-    Fill({{"X", 0, "X = расчетк(4) + ОКРУГЛ(0.5, 0)"}});
-    TCalculator::AddModule(TTestModule::Create);
-    EXPECT_TRUE(Run()) << error.toStdString();
-    EXPECT_EQ(Value("X"), 9);
-    // Another module with the function: the list's script is parsed afresh.
-    TCalculator::RemoveModule(TTestModule::Create);
-    TCalculator::AddModule(TOtherTestModule::Create);
-    const uint64_t parsed = fsParseCount();
-    EXPECT_TRUE(Run()) << error.toStdString();
-    EXPECT_EQ(Value("X"), 13);
-    EXPECT_EQ(fsParseCount(), parsed + 1);
-    TCalculator::RemoveModule(TOtherTestModule::Create);
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(error, QStringLiteral("\nНеизвестный идентификатор: 'расчетк'"));
-
-    // Without the start-up registration no script runs, and the run says so.
-    DoneFoundation();
-    list.ClearAll();
-    Fill({{"X", 0, "X = 1"}});
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(error, QStringLiteral("\nНеизвестный язык сценария: 'PascalScriptQV'"));
-    InitFoundation();
-    EXPECT_TRUE(Run());
 }
 
 } // namespace
