@@ -7,8 +7,9 @@
 // BM_ContainerVsZlib puts the container's own cost beside zlib's: 1 MiB of
 // the same text packed and unpacked through the container at zlibNormal
 // and, in the same iteration, with compress2 (level 5) / uncompress alone.
-// The counter "ratio" is the median time of the container over the median
-// time of zlib (the goal is at most 1.15).
+// The counter "ratio" is the median of the iterations' ratios of the
+// container's time to zlib's (the goal is at most 1.15); container_ms and
+// zlib_ms are the median times.
 
 #include "EasyCompression.h"
 #include "Win1251.h"
@@ -285,11 +286,13 @@ void BM_ContainerVsZlib(benchmark::State &state)
         zlibTimes.push_back(t[1]);
         state.SetIterationTime(t[0]);
     }
-    const double o = Median(ourTimes), z = Median(zlibTimes);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ourTimes.size(); ++i)
+        ratios.push_back(ourTimes[i] / zlibTimes[i]);
     state.SetBytesProcessed(state.iterations() * data.size());
-    state.counters["container_ms"] = o * 1e3;
-    state.counters["zlib_ms"] = z * 1e3;
-    state.counters["ratio"] = z > 0 ? o / z : 0;
+    state.counters["container_ms"] = Median(ourTimes) * 1e3;
+    state.counters["zlib_ms"] = Median(zlibTimes) * 1e3;
+    state.counters["ratio"] = Median(ratios);
 }
 BENCHMARK(BM_ContainerVsZlib)
     ->ArgName("unpack")

@@ -4,8 +4,9 @@
 //
 // BM_BuildTable builds tables of 1 000, 10 000 and 100 000 variables (names
 // in no order) in one iteration and reports the time per variable of each
-// ("ns_per_var_N"); "growth" is the median time per variable at 100 000
-// over that at 1 000 (the goal is at most 1.5). The sorted order, made when
+// ("ns_per_var_N", medians); "growth" is the time per variable at 100 000
+// over that at 1 000, the median of the iterations' ratios (the goal is at
+// most 1.5). The sorted order, made when
 // it is first asked for, is timed apart ("order_ns_per_var_N").
 #include "Calculator.h"
 #include "UClassVidZatrat.h"
@@ -170,8 +171,12 @@ void BM_BuildTable(benchmark::State &state)
         state.counters["ns_per_var_" + n] = median(build[k]);
         state.counters["order_ns_per_var_" + n] = median(order[k]);
     }
-    const double small = median(build[0]), large = median(build[2]);
-    state.counters["growth"] = small > 0 ? large / small : 0;
+    // Each iteration's own ratio, so that a busy moment of the machine
+    // weighs on both sides of it.
+    std::vector<double> growth;
+    for (size_t i = 0; i < build[0].size(); ++i)
+        growth.push_back(build[2][i] / build[0][i]);
+    state.counters["growth"] = median(growth);
 }
 BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
