@@ -8,6 +8,13 @@
 // order 5 with 25 MiB of model memory (the container's normal PPM level),
 // against zlib level 5 on the same data (BM_PPMText, BM_ZlibText; MB/s of
 // the unpacked size both ways, packed_KiB the packed size).
+//
+// BM_ContainerVsZlib puts the container's own cost beside zlib's: 1 MiB of
+// the same text packed and unpacked through the container at zlibNormal
+// and, in the same iteration, with compress2 (level 5) / uncompress alone.
+// The counter "ratio" is the median of the iterations' ratios of the
+// container's time to zlib's (the goal is at most 1.15); container_ms and
+// zlib_ms are the median times.
 
 #include "EasyCompression.h"
 #include "PPMCoder.h"
@@ -17,6 +24,7 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -281,5 +289,96 @@ void PackUnpack(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_PPMText)->Apply(PackUnpack);
 BENCHMARK(BM_ZlibText)->Apply(PackUnpack);
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Pack (range 0) or unpack (range 1) 1 MiB through the container and through
+// zlib alone, alternating which goes first.
+void BM_ContainerVsZlib(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool unpack = state.range(0) == 1;
+    const QByteArray data = Html().left(1024 * 1024);
+    const QByteArray blob = Pack(data, zlibNormal);
+    // The zlib side gets its buffers made once: only the method is timed.
+    QByteArray zpacked(qsizetype(compressBound(uLong(data.size()))), Qt::Uninitialized);
+    uLongf zlen = uLongf(zpacked.size());
+    compress2(reinterpret_cast<Bytef *>(zpacked.data()), &zlen, reinterpret_cast<const Bytef *>(data.constData()),
+              uLong(data.size()), 5);
+    QByteArray zout(data.size(), Qt::Uninitialized);
+
+    // The result is checked outside the time taken.
+    QByteArray result;
+    const auto ours = [&] {
+        if (!unpack) {
+            result = Pack(data, zlibNormal);
+            return;
+        }
+        TECLMemoryStream s;
+        TMemoryStream in(blob);
+        s.GetCompressedDataStream()->LoadFromStream(in);
+        TMemoryStream out;
+        s.SaveToStream(out);
+        result = out.Bytes();
+    };
+    const auto theirs = [&] {
+        if (!unpack) {
+            uLongf len = uLongf(zpacked.size());
+            return compress2(reinterpret_cast<Bytef *>(zpacked.data()), &len,
+                             reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 5) == Z_OK;
+        }
+        uLongf len = uLongf(zout.size());
+        return uncompress(reinterpret_cast<Bytef *>(zout.data()), &len,
+                          reinterpret_cast<const Bytef *>(zpacked.constData()), zlen) == Z_OK &&
+               len == uLongf(data.size());
+    };
+
+    std::vector<double> ourTimes, zlibTimes;
+    bool first = true;
+    for (auto _ : state) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const bool container = (k == 0) == first;
+            const auto t0 = Clock::now();
+            bool ok = true;
+            if (container)
+                ours();
+            else
+                ok = theirs();
+            t[container ? 0 : 1] = Seconds(t0, Clock::now());
+            if (!ok || (container && result != (unpack ? data : blob)))
+                state.SkipWithError("result differs");
+            result.clear();
+        }
+        first = !first;
+        ourTimes.push_back(t[0]);
+        zlibTimes.push_back(t[1]);
+        state.SetIterationTime(t[0]);
+    }
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ourTimes.size(); ++i)
+        ratios.push_back(ourTimes[i] / zlibTimes[i]);
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["container_ms"] = Median(ourTimes) * 1e3;
+    state.counters["zlib_ms"] = Median(zlibTimes) * 1e3;
+    state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_ContainerVsZlib)
+    ->ArgName("unpack")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

@@ -1,11 +1,20 @@
 // The expression evaluator on the paths every recalculation takes: an
 // additional-cost formula tokenised and evaluated against an estimate's
 // variable table, and look-ups in a table of 1 000 variables.
+//
+// BM_BuildTable builds tables of 1 000, 10 000 and 100 000 variables (names
+// in no order) in one iteration and reports the time per variable of each
+// ("ns_per_var_N", medians); "growth" is the time per variable at 100 000
+// over that at 1 000, the median of the iterations' ratios (the goal is at
+// most 1.5). The sorted order, made when
+// it is first asked for, is timed apart ("order_ns_per_var_N").
 #include "Calculator.h"
 #include "UClassVidZatrat.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -110,5 +119,65 @@ void BM_Lookup1000LowerCase(benchmark::State &state)
     lookUpInTurn(state, table, names);
 }
 BENCHMARK(BM_Lookup1000LowerCase)->Unit(benchmark::kNanosecond);
+
+// Names of an estimate's kind, of one length at every size, in a scrambled
+// order.
+std::vector<QString> tableNames(int count)
+{
+    std::vector<QString> names;
+    names.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int k = int((int64_t(i) * 7919) % count);
+        names.push_back(QStringLiteral("СУММА_%1%2").arg(k, 6, 10, QLatin1Char('0')).arg(dzNameSuf[k % 10]));
+    }
+    return names;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void BM_BuildTable(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int sizes[] = {1000, 10000, 100000};
+    std::vector<std::vector<QString>> names;
+    for (int n : sizes)
+        names.push_back(tableNames(n));
+    std::vector<double> build[3], order[3];
+    const auto nsPerVariable = [](Clock::time_point from, Clock::time_point to, int count) {
+        return std::chrono::duration<double>(to - from).count() * 1e9 / double(count);
+    };
+    double sum = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < 3; ++k) {
+            auto table = std::make_unique<Parametr>();
+            const auto t0 = Clock::now();
+            double v = 0;
+            for (const QString &name : names[k])
+                table->add(name, false, v += 1);
+            const auto t1 = Clock::now();
+            sum += table->GetParamEl(0)->Value;
+            const auto t2 = Clock::now();
+            build[k].push_back(nsPerVariable(t0, t1, sizes[k]));
+            order[k].push_back(nsPerVariable(t1, t2, sizes[k]));
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string n = std::to_string(sizes[k]);
+        state.counters["ns_per_var_" + n] = median(build[k]);
+        state.counters["order_ns_per_var_" + n] = median(order[k]);
+    }
+    // Each iteration's own ratio, so that a busy moment of the machine
+    // weighs on both sides of it.
+    std::vector<double> growth;
+    for (size_t i = 0; i < build[0].size(); ++i)
+        growth.push_back(build[2][i] / build[0][i]);
+    state.counters["growth"] = median(growth);
+}
+BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

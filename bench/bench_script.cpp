@@ -51,12 +51,13 @@ void BM_RunRateList(benchmark::State &state)
         v->SetDigCount(d.digits);
         list.Add(std::move(v));
     }
+    IVarItem *result = list.GetVarByName(list.ResultVar);
     QString error, pos;
     double sum = 0;
     for (auto _ : state) {
         if (!TCalculator::Run(&list, error, pos))
             state.SkipWithError(error.toStdString().c_str());
-        sum += list.GetVsego();
+        sum += result->GetValue();
     }
     benchmark::DoNotOptimize(sum);
     state.counters["result"] = list.GetVsego();

@@ -135,21 +135,23 @@ void Parametr::Clear()
 {
     FIndex.clear();
     Buffer.clear();
+    FSorted = 0;
     BuffStr.clear();
     FStamp = nextStamp();
 }
 
-TParamElement *Parametr::FindUpper(QStringView upperName) const
+TParamElement *Parametr::FindUpper(QStringView upperName) const { return findHashed(upperName, hashName(upperName)); }
+
+TParamElement *Parametr::findHashed(QStringView upperName, uint32_t h) const
 {
     if (FIndex.empty())
         return nullptr;
-    const uint32_t h = hashName(upperName);
     const size_t mask = FIndex.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot &slot = FIndex[i];
         if (!slot.Elem)
             return nullptr;
-        if (slot.Hash == h && slot.Length == upperName.size() && sameChars(slot.Chars, upperName.data(), slot.Length))
+        if (slot.Hash == h && slot.Length == upperName.size() && sameChars(slot.Elem->Name.constData(), upperName.data(), slot.Length))
             return slot.Elem;
     }
 }
@@ -160,7 +162,7 @@ void Parametr::indexElement(TParamElement *elem, uint32_t hash)
     size_t i = hash & mask;
     while (FIndex[i].Elem)
         i = (i + 1) & mask;
-    FIndex[i] = {hash, static_cast<uint32_t>(elem->Name.size()), elem->Name.constData(), elem};
+    FIndex[i] = {hash, static_cast<uint32_t>(elem->Name.size()), elem};
 }
 
 TParamElement *Parametr::Find(QStringView name) const
@@ -169,33 +171,38 @@ TParamElement *Parametr::Find(QStringView name) const
     return FindUpper(upperName(name, buf));
 }
 
-TParamElement *Parametr::insertUpper(QStringView name)
+TParamElement *Parametr::obtain(const QString &name, QStringView upper)
 {
-    auto elem = std::make_unique<TParamElement>(name.toString());
+    const uint32_t h = hashName(upper);
+    if (TParamElement *e = findHashed(upper, h))
+        return e;
+    // A name written in capitals already is shared, not copied.
+    const bool same = upper.data() == name.constData() && upper.size() == name.size();
+    auto elem = std::make_unique<TParamElement>(same ? name : upper.toString());
     TParamElement *p = elem.get();
-    // Kept in the byte order of the Windows-1251 names after every insertion.
-    const auto pos = std::lower_bound(Buffer.begin(), Buffer.end(), p->Name,
-                                      [](const std::unique_ptr<TParamElement> &e, const QString &n) {
-                                          return CompareWin1251(e->Name, n) < 0;
-                                      });
-    Buffer.insert(pos, std::move(elem));
+    Buffer.push_back(std::move(elem));
     if (Buffer.size() * 2 > FIndex.size()) {
-        FIndex.assign(std::max<size_t>(16, FIndex.size() * 2), Slot{0, 0, nullptr, nullptr});
-        for (const auto &e : Buffer)
-            indexElement(e.get(), hashName(e->Name));
-    } else {
-        indexElement(p, hashName(p->Name));
+        // Twice the room; the slots move with the hashes they keep.
+        std::vector<Slot> old(std::max<size_t>(16, FIndex.size() * 2), Slot{0, 0, nullptr});
+        old.swap(FIndex);
+        const size_t mask = FIndex.size() - 1;
+        for (const Slot &slot : old) {
+            if (!slot.Elem)
+                continue;
+            size_t i = slot.Hash & mask;
+            while (FIndex[i].Elem)
+                i = (i + 1) & mask;
+            FIndex[i] = slot;
+        }
     }
+    indexElement(p, h);
     return p;
 }
 
 void Parametr::add(const QString &name, bool MustClean, double value)
 {
     NameBuffer buf;
-    const QStringView n = upperName(name, buf);
-    TParamElement *e = FindUpper(n);
-    if (!e)
-        e = insertUpper(n);
+    TParamElement *e = obtain(name, upperName(name, buf));
     e->Value = value;
     e->MustClear = MustClean;
 }
@@ -210,10 +217,7 @@ bool Parametr::get(const QString &name, double &value) const
 void Parametr::sum(const QString &name, double value)
 {
     NameBuffer buf;
-    const QStringView n = upperName(name, buf);
-    TParamElement *e = FindUpper(n);
-    if (!e)
-        e = insertUpper(n);
+    TParamElement *e = obtain(name, upperName(name, buf));
     e->Value += value;
 }
 
@@ -232,9 +236,24 @@ void Parametr::ClearValIfNeed(const QString &name)
     }
 }
 
+void Parametr::sortAdded() const
+{
+    const auto byName = [](const std::unique_ptr<TParamElement> &a, const std::unique_ptr<TParamElement> &b) {
+        return CompareWin1251(a->Name, b->Name) < 0;
+    };
+    const auto added = Buffer.begin() + static_cast<std::ptrdiff_t>(FSorted);
+    std::sort(added, Buffer.end(), byName);
+    std::inplace_merge(Buffer.begin(), added, Buffer.end(), byName);
+    FSorted = Buffer.size();
+}
+
 TParamElement *Parametr::GetParamEl(int index) const
 {
-    return index >= 0 && index < Count() ? Buffer[index].get() : nullptr;
+    if (index < 0 || index >= Count())
+        return nullptr;
+    if (FSorted < Buffer.size())
+        sortAdded();
+    return Buffer[index].get();
 }
 
 void Parametr::addStr(const QString &name, const QString &text)

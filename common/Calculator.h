@@ -35,9 +35,14 @@ public:
     bool MustClear = false; // read by a formula since it was last set
 };
 
-// The variable table of a calculation: numeric variables kept sorted by name
-// (Windows-1251 byte order), and string variables as "name=text" lines.
-// One table serves a whole calculation run; the caller creates and frees it.
+// The variable table of a calculation: numeric variables in the order of
+// their names (Windows-1251 byte order), and string variables as
+// "name=text" lines. One table serves a whole calculation run; the caller
+// creates and frees it.
+//
+// Names are found through a hash index. New variables join the sorted
+// order when the order is next asked for (GetParamEl): sorted once then,
+// not one by one, so a table of n variables is built in O(n log n).
 class Parametr {
 public:
     Parametr();
@@ -84,15 +89,21 @@ private:
     // Open-addressing index of the elements by name (at most half full).
     struct Slot {
         uint32_t Hash;
-        uint32_t Length;
-        const QChar *Chars; // the element's name
+        uint32_t Length; // of the name
         TParamElement *Elem;
     };
 
-    TParamElement *insertUpper(QStringView upperName);
+    // The variable of the name (upper-cased as upper), made when new.
+    TParamElement *obtain(const QString &name, QStringView upper);
+    TParamElement *findHashed(QStringView upperName, uint32_t hash) const;
     void indexElement(TParamElement *elem, uint32_t hash);
+    // Merges the variables added since into the sorted order.
+    void sortAdded() const;
 
-    std::vector<std::unique_ptr<TParamElement>> Buffer;
+    // Sorted up to FSorted; the variables added since follow in the order
+    // they came.
+    mutable std::vector<std::unique_ptr<TParamElement>> Buffer;
+    mutable size_t FSorted = 0;
     std::vector<Slot> FIndex;
     uint64_t FStamp;
 };

@@ -8,6 +8,9 @@
 
 #include <QHash>
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -178,16 +181,22 @@ std::unique_ptr<TfsScript> TCalculator::FsScriptCreate()
     return script;
 }
 
+namespace {
+void dropPreparedRuns();
+}
+
 void TCalculator::AddModule(TfsModuleClass module)
 {
     fsAddModuleClass(module);
     fsRebuildGlobalUnit();
+    dropPreparedRuns();
 }
 
 void TCalculator::RemoveModule(TfsModuleClass module)
 {
     fsRemoveModuleClass(module);
     fsRebuildGlobalUnit();
+    dropPreparedRuns();
 }
 
 double TCalculator::GetProp(const TRascScript *object, const TfsClass &cls, const QString &name)
@@ -203,31 +212,350 @@ void TCalculator::SetProp(TfsScript &script, TRascScript *object, double value, 
 
 namespace {
 
-// The script objects of one run, by upper-cased name.
-struct RunObjects {
-    std::map<QString, std::unique_ptr<TRascScript>> ByName;
+// One variable of a list, as a run sees it.
+struct TRunItem {
+    IVarItem *Var = nullptr;
+    const std::type_info *Kind = nullptr; // the variable's class: whether it is a nested list
+    QString Type, Name, Script;
+};
 
-    TRascScript *Get(TfsScript &script, const QString &name, const TfsClass &cls)
-    {
-        std::unique_ptr<TRascScript> &obj = ByName[fsUpperName(name)];
-        if (!obj) {
-            obj = std::make_unique<TRascScript>();
-            script.AddObject(name, obj.get(), &cls);
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+void readItems(ICollCalculator *list, std::vector<TRunItem> &items)
+{
+    const int count = list->GetCount();
+    items.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        TRunItem &it = items[static_cast<size_t>(i)];
+        it.Var = list->GetItemVar(i);
+        if (!it.Var) {
+            it = TRunItem();
+            continue;
         }
-        return obj.get();
+        it.Kind = &typeid(*it.Var);
+        it.Type = it.Var->GetVarType();
+        it.Name = it.Var->GetVarName();
+        it.Script = it.Var->GetScript();
     }
-    TRascScript *Find(const QString &name) const
-    {
-        const auto it = ByName.find(fsUpperName(name));
-        return it == ByName.end() ? nullptr : it->second.get();
+}
+
+uint64_t hashItems(const std::vector<TRunItem> &items)
+{
+    uint64_t h = items.size() * 0x9E3779B97F4A7C15ull;
+    const auto mix = [&h](uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    };
+    for (const TRunItem &it : items) {
+        mix(reinterpret_cast<uintptr_t>(it.Kind));
+        mix(qHash(it.Type));
+        mix(qHash(it.Name));
+        mix(qHash(it.Script));
     }
+    return h;
+}
+
+// Where the object keeps the value of a property it has (a fixed field or
+// an extra value), by the property's upper-cased name.
+double *valueOf(TRascScript &o, const QString &upper)
+{
+    const auto f = fieldsByName().constFind(upper);
+    return f != fieldsByName().constEnd() ? &(o.*(*f)) : &o.FProp.at(upper).Value;
+}
+
+// A fresh script object, its extra values kept as zeros: reading one gives
+// 0 as reading an absent one does.
+void resetObject(TRascScript &o)
+{
+    o.FA = o.FB = o.FR = o.FC = o.FXmax2 = o.FX = o.FXmax = o.FBasis = o.FXmin = o.FA2 = 0;
+    for (auto &entry : o.FProp)
+        entry.second.Value = 0;
+}
+
+// The program of a variable list, ready to run: its script with the
+// variables and script objects registered and the program text set. Made
+// by the first run of a list and kept for the runs of lists of the same
+// variables and scripts, which only put their values in; the script
+// itself keeps its parsed program while nothing it depends on changes.
+class TPreparedRun {
+public:
+    explicit TPreparedRun(uint64_t unitStamp) : UnitStamp(unitStamp) {}
+
+    // Registers the variables with a new script (running nested lists on
+    // the way). False with the message when a type names no class.
+    bool Build(const std::vector<TRunItem> &items, QString &error, QString &ErrorPos);
+    bool Matches(const std::vector<TRunItem> &items) const;
+    // The values of the list's variables, as Build registered them.
+    void Load(const std::vector<TRunItem> &items);
+    // Runs the program and writes the results back in list order.
+    bool Execute(ICollCalculator *list, const std::vector<TRunItem> &items, QString &error, QString &ErrorPos);
+
+    const uint64_t UnitStamp; // the global unit's, when the classes were found
+    bool Nested = false;      // a variable is itself a list: run afresh each time
+    bool Busy = false;        // running: a run started from inside it makes its own
+    uint64_t LastUse = 0;
+
+private:
+    struct TKey {
+        const std::type_info *Kind;
+        QString Type, Name, Script;
+    };
+    enum class TBind : uint8_t { None, Number, Text, ArrayItem, Property };
+    struct TBinding {
+        TBind Kind = TBind::None;
+        int Slot = -1;          // the script variable (Number, Text, ArrayItem)
+        int64_t Index = 0;      // ArrayItem
+        int ObjectSlot = -1;    // Property: the object is registered at this variable
+        TRascScript *Object = nullptr;
+        const TfsClass *Class = nullptr;
+        QString Upper;          // the property's name
+        double *Target = nullptr; // where the variable's value goes and comes from
+        bool Readable = false;  // the class is TRascScript: others read as 0
+    };
+    struct TArray {
+        int Slot = -1;
+        int64_t Lo = 0, Hi = -1;
+        std::vector<std::pair<int64_t, size_t>> Items; // index, list position
+    };
+
+    TRascScript *Object(const QString &name, const TfsClass &cls, int &slot);
+    double Value(const TBinding &b) const;
+
+    std::vector<TKey> FKey;
+    std::unique_ptr<TfsScript> FScript;
+    std::map<QString, std::unique_ptr<TRascScript>> FObjects; // by upper-cased name
+    std::vector<TBinding> FBindings;
+    std::vector<TArray> FArrays;
 };
 
-// An array of the script made of the list's variables "M[i]".
-struct RunArray {
-    int64_t Lo = 0, Hi = -1;
-    std::vector<std::pair<int64_t, double>> Items;
+TRascScript *TPreparedRun::Object(const QString &name, const TfsClass &cls, int &slot)
+{
+    std::unique_ptr<TRascScript> &obj = FObjects[fsUpperName(name)];
+    slot = -1;
+    if (!obj) {
+        obj = std::make_unique<TRascScript>();
+        slot = FScript->AddObject(name, obj.get(), &cls);
+    }
+    return obj.get();
+}
+
+bool TPreparedRun::Build(const std::vector<TRunItem> &items, QString &error, QString &ErrorPos)
+{
+    FScript = TCalculator::FsScriptCreate();
+    QString program;
+    std::map<QString, TArray> arrays;
+    FBindings.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TRunItem &it = items[i];
+        FKey.push_back({it.Kind, it.Type, it.Name, it.Script});
+        IVarItem *v = it.Var;
+        if (!v)
+            continue;
+        TBinding &b = FBindings[i];
+        if (isType(it.Type, QStringLiteral("Array"))) {
+            QString base;
+            if (arrayElement(it.Name, base, b.Index)) {
+                TArray &a = arrays[fsUpperName(base)];
+                a.Lo = a.Items.empty() ? b.Index : std::min(a.Lo, b.Index);
+                a.Hi = a.Items.empty() ? b.Index : std::max(a.Hi, b.Index);
+                a.Items.emplace_back(b.Index, i);
+                b.Kind = TBind::ArrayItem;
+            }
+        } else if (isType(it.Type, kExtended)) {
+            b.Kind = TBind::Number;
+            b.Slot = FScript->AddVariable(it.Name, kExtended, TfsValue(v->GetValue()));
+        } else if (isType(it.Type, QStringLiteral("String"))) {
+            b.Kind = TBind::Text;
+            b.Slot = FScript->AddVariable(it.Name, QStringLiteral("String"), TfsValue(it.Script));
+        } else {
+            const TfsClass *cls = FScript->FindClass(it.Type);
+            if (!cls) {
+                error += QChar('\n') + Tr(QStringLiteral("не определен тип: ")) + it.Type;
+                return false;
+            }
+            const qsizetype dot = it.Name.indexOf(QChar('.'));
+            b.Kind = TBind::Property;
+            b.Class = cls;
+            b.Readable = isType(cls->Name(), kRascScriptClass);
+            b.Object = Object(dot < 0 ? it.Name : it.Name.left(dot), *cls, b.ObjectSlot);
+            if (dot >= 0) {
+                const QString prop = it.Name.mid(dot + 1);
+                TCalculator::SetProp(*FScript, b.Object, v->GetValue(), prop, *cls);
+                b.Upper = fsUpperName(prop);
+                b.Target = valueOf(*b.Object, b.Upper);
+            }
+        }
+        if (auto *nested = dynamic_cast<ICollCalculator *>(v)) {
+            Nested = true;
+            error.clear();
+            ErrorPos.clear();
+            TCalculator::Run(nested, error, ErrorPos, FScript.get());
+        }
+        if (!it.Script.isEmpty())
+            program += TCalculator::ChangeCommaToPointForReal(it.Script) + QChar(';');
+    }
+    for (auto &[upper, a] : arrays) {
+        TfsValue value = TfsValue::Array(a.Lo, a.Hi);
+        for (const auto &[index, pos] : a.Items)
+            value.SetElement(index, TfsValue(items[pos].Var->GetValue()));
+        a.Slot = FScript->AddVariable(upper, QStringLiteral("Array"), value);
+        for (const auto &item : a.Items)
+            FBindings[item.second].Slot = a.Slot;
+        FArrays.push_back(std::move(a));
+    }
+    FScript->Lines = QStringLiteral(" begin ") + program + QStringLiteral(" end. ");
+    return true;
+}
+
+bool TPreparedRun::Matches(const std::vector<TRunItem> &items) const
+{
+    if (items.size() != FKey.size() || Nested)
+        return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TRunItem &it = items[i];
+        const TKey &k = FKey[i];
+        if (it.Kind != k.Kind || !sameText(it.Type, k.Type) || !sameText(it.Name, k.Name) ||
+            !sameText(it.Script, k.Script))
+            return false;
+    }
+    return true;
+}
+
+void TPreparedRun::Load(const std::vector<TRunItem> &items)
+{
+    for (auto &entry : FObjects)
+        resetObject(*entry.second);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TBinding &b = FBindings[i];
+        switch (b.Kind) {
+        case TBind::Number: FScript->SetVariableValue(b.Slot, TfsValue(items[i].Var->GetValue())); break;
+        case TBind::Text: FScript->SetVariableValue(b.Slot, TfsValue(items[i].Script)); break;
+        case TBind::Property:
+            if (b.ObjectSlot >= 0)
+                FScript->SetVariableValue(b.ObjectSlot, TfsValue::Object(b.Object, b.Class));
+            if (b.Target)
+                *b.Target = items[i].Var->GetValue();
+            break;
+        default: break;
+        }
+    }
+    for (const TArray &a : FArrays) {
+        TfsValue value = TfsValue::Array(a.Lo, a.Hi);
+        for (const auto &[index, pos] : a.Items)
+            value.SetElement(index, TfsValue(items[pos].Var->GetValue()));
+        FScript->SetVariableValue(a.Slot, value);
+    }
+}
+
+double TPreparedRun::Value(const TBinding &b) const
+{
+    switch (b.Kind) {
+    case TBind::Number: return FScript->VariableValue(b.Slot).ToDouble();
+    case TBind::ArrayItem: return FScript->VariableValue(b.Slot).Element(b.Index).ToDouble();
+    case TBind::Property:
+        if (!b.Readable)
+            return 0;
+        return b.Target ? *b.Target : b.Object->GetPropItem(b.Upper);
+    default: return 0;
+    }
+}
+
+bool TPreparedRun::Execute(ICollCalculator *list, const std::vector<TRunItem> &items, QString &error,
+                           QString &ErrorPos)
+{
+    TfsScript &script = *FScript;
+    if (!script.Run() || !script.ErrorPos.isEmpty()) {
+        error += QChar('\n') + script.ErrorMsg;
+        ErrorPos = script.ErrorPos;
+        return false;
+    }
+    // The results, in list order, rounded to each variable's count.
+    const uint8_t listCount = list->GetDigCount();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TBinding &b = FBindings[i];
+        if (b.Kind == TBind::None || b.Kind == TBind::Text) // a text: its script is its value
+            continue;
+        IVarItem *v = items[i].Var;
+        uint8_t digits = v->GetDigCount();
+        if (digits == DigCountOfList)
+            digits = listCount;
+        const double value = Value(b);
+        v->SetValue(digits == DigCountNotSet ? value : RoundF(digits, value));
+    }
+    return true;
+}
+
+// The prepared runs of the lists run lately, by their variables and
+// scripts. An estimate runs the same few lists of its rates over and over.
+class TRunCache {
+public:
+    static constexpr size_t Capacity = 256;
+
+    std::shared_ptr<TPreparedRun> Find(uint64_t hash, const std::vector<TRunItem> &items, uint64_t unitStamp)
+    {
+        const auto it = FRuns.find(hash);
+        if (it == FRuns.end())
+            return nullptr;
+        const std::shared_ptr<TPreparedRun> run = it->second;
+        if (run->UnitStamp != unitStamp) { // the classes it found are gone
+            FRuns.erase(it);
+            return nullptr;
+        }
+        if (run->Busy || !run->Matches(items))
+            return nullptr;
+        run->LastUse = ++FClock;
+        return run;
+    }
+    void Keep(uint64_t hash, std::shared_ptr<TPreparedRun> run)
+    {
+        if (FRuns.size() >= Capacity && !FRuns.count(hash)) {
+            auto oldest = FRuns.begin();
+            for (auto it = FRuns.begin(); it != FRuns.end(); ++it)
+                if (it->second->LastUse < oldest->second->LastUse)
+                    oldest = it;
+            FRuns.erase(oldest);
+        }
+        run->LastUse = ++FClock;
+        FRuns[hash] = std::move(run);
+    }
+    void Clear()
+    {
+        FRuns.clear();
+        FLastHash.clear();
+    }
+
+    // The hash of the variables a list had when it last ran: a list run
+    // again unchanged is found without hashing its texts.
+    const uint64_t *LastHash(const ICollCalculator *list) const
+    {
+        const auto it = FLastHash.find(list);
+        return it == FLastHash.end() ? nullptr : &it->second;
+    }
+    void SetLastHash(const ICollCalculator *list, uint64_t hash)
+    {
+        if (FLastHash.size() >= 64 * Capacity)
+            FLastHash.clear();
+        FLastHash[list] = hash;
+    }
+
+private:
+    // Shared with the run that uses one, so that dropping the runs from
+    // inside a run (a module changed by a function) frees nothing in use.
+    std::unordered_map<uint64_t, std::shared_ptr<TPreparedRun>> FRuns;
+    std::unordered_map<const ICollCalculator *, uint64_t> FLastHash;
+    uint64_t FClock = 0;
 };
+
+// Runs happen on one thread; a thread of its own gets a cache of its own.
+TRunCache &runCache()
+{
+    thread_local TRunCache cache;
+    return cache;
+}
+
+void dropPreparedRuns() { runCache().Clear(); }
 
 } // namespace
 
@@ -238,96 +566,38 @@ bool TCalculator::Run(ICollCalculator *list, QString &error, QString &ErrorPos, 
     ErrorPos.clear();
     if (!list)
         return true;
-    std::unique_ptr<TfsScript> script = FsScriptCreate();
-    RunObjects objects;
     try {
-        // The variables, the script objects and the program.
-        QString program;
-        std::map<QString, RunArray> arrays;
-        const int count = list->GetCount();
-        for (int i = 0; i < count; ++i) {
-            IVarItem *v = list->GetItemVar(i);
-            if (!v)
-                continue;
-            const QString type = v->GetVarType();
-            const QString name = v->GetVarName();
-            if (isType(type, QStringLiteral("Array"))) {
-                QString base;
-                int64_t index;
-                if (arrayElement(name, base, index)) {
-                    RunArray &a = arrays[fsUpperName(base)];
-                    a.Lo = a.Items.empty() ? index : std::min(a.Lo, index);
-                    a.Hi = a.Items.empty() ? index : std::max(a.Hi, index);
-                    a.Items.emplace_back(index, v->GetValue());
-                }
-            } else if (isType(type, kExtended)) {
-                script->AddVariable(name, kExtended, TfsValue(v->GetValue()));
-            } else if (isType(type, QStringLiteral("String"))) {
-                script->AddVariable(name, QStringLiteral("String"), TfsValue(v->GetScript()));
-            } else {
-                const TfsClass *cls = script->FindClass(type);
-                if (!cls) {
-                    error += QChar('\n') + Tr(QStringLiteral("не определен тип: ")) + type;
-                    return false;
-                }
-                const qsizetype dot = name.indexOf(QChar('.'));
-                TRascScript *obj = objects.Get(*script, dot < 0 ? name : name.left(dot), *cls);
-                if (dot >= 0)
-                    SetProp(*script, obj, v->GetValue(), name.mid(dot + 1), *cls);
+        std::vector<TRunItem> items;
+        readItems(list, items);
+        const uint64_t unit = fsGlobalUnit().Stamp();
+        TRunCache &cache = runCache();
+        std::shared_ptr<TPreparedRun> run;
+        if (const uint64_t *last = cache.LastHash(list))
+            run = cache.Find(*last, items, unit);
+        uint64_t hash = 0;
+        if (!run) {
+            hash = hashItems(items);
+            run = cache.Find(hash, items, unit);
+            if (run)
+                cache.SetLastHash(list, hash);
+        }
+        if (run) {
+            run->Load(items);
+        } else {
+            run = std::make_shared<TPreparedRun>(unit);
+            if (!run->Build(items, error, ErrorPos))
+                return false;
+            if (!run->Nested) {
+                cache.Keep(hash, run);
+                cache.SetLastHash(list, hash);
             }
-            if (auto *nested = dynamic_cast<ICollCalculator *>(v)) {
-                error.clear();
-                ErrorPos.clear();
-                Run(nested, error, ErrorPos, script.get());
-            }
-            const QString text = v->GetScript();
-            if (!text.isEmpty())
-                program += ChangeCommaToPointForReal(text) + QChar(';');
         }
-        for (const auto &[upper, a] : arrays) {
-            TfsValue value = TfsValue::Array(a.Lo, a.Hi);
-            for (const auto &[index, item] : a.Items)
-                value.SetElement(index, TfsValue(item));
-            script->AddVariable(upper, QStringLiteral("Array"), value);
-        }
-
-        script->Lines = QStringLiteral(" begin ") + program + QStringLiteral(" end. ");
-        if (!script->Run() || !script->ErrorPos.isEmpty()) {
-            error += QChar('\n') + script->ErrorMsg;
-            ErrorPos = script->ErrorPos;
-            return false;
-        }
-
-        // The results, in list order, rounded to each variable's count.
-        const uint8_t listCount = list->GetDigCount();
-        for (int i = 0; i < count; ++i) {
-            IVarItem *v = list->GetItemVar(i);
-            if (!v)
-                continue;
-            const QString type = v->GetVarType();
-            const QString name = v->GetVarName();
-            uint8_t digits = v->GetDigCount();
-            if (digits == DigCountOfList)
-                digits = listCount;
-            double value;
-            if (isType(type, QStringLiteral("String"))) {
-                continue; // a text: its script is its value
-            } else if (isType(type, QStringLiteral("Array"))) {
-                QString base;
-                int64_t index;
-                if (!arrayElement(name, base, index))
-                    continue;
-                value = script->GetVariable(base).Element(index).ToDouble();
-            } else if (isType(type, kExtended)) {
-                value = script->GetVariable(name).ToDouble();
-            } else {
-                const qsizetype dot = name.indexOf(QChar('.'));
-                const TRascScript *obj = objects.Find(dot < 0 ? name : name.left(dot));
-                value = GetProp(obj, *script->FindClass(type), dot < 0 ? QString() : name.mid(dot + 1));
-            }
-            v->SetValue(digits == DigCountNotSet ? value : RoundF(digits, value));
-        }
-        return true;
+        struct TBusy {
+            TPreparedRun &Run;
+            explicit TBusy(TPreparedRun &run) : Run(run) { Run.Busy = true; }
+            ~TBusy() { Run.Busy = false; }
+        } busy(*run);
+        return run->Execute(list, items, error, ErrorPos);
     } catch (const std::exception &e) {
         error += QChar('\n') + QString::fromStdString(e.what());
         return false;

@@ -6,26 +6,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
-
-const std::array<uint32_t, 256> &CrcTable()
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
 
 uint32_t GetLE32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -136,28 +121,54 @@ int64_t Bunzip2Bounded(const uint8_t *in, int64_t count, uint8_t *out, int64_t c
 }
 
 // Copies total bytes in chunks from read() to dest, reporting progress.
-// Returns the bytes copied; fewer only when read() delivers short.
+// Returns the bytes copied; fewer only when read() delivers short. A memory
+// stream written at its end gets the bytes read straight into it.
 int64_t CopyInChunks(const std::function<int64_t(void *, int64_t)> &read, TStream &dest, int64_t total,
                      int64_t chunk, const TECLProgressEvent &progress)
 {
     chunk = std::max<int64_t>(1, chunk);
-    QByteArray buf(qsizetype(std::min(std::max<int64_t>(total, 1), chunk)), Qt::Uninitialized);
+    auto *memory = dynamic_cast<TMemoryStream *>(&dest);
+    const int64_t start = dest.Position();
+    const bool direct = memory && start == memory->Size() && total > 0;
+    QByteArray buf;
+    if (direct)
+        memory->SetSize(start + total);
+    else
+        buf.resize(qsizetype(std::min(std::max<int64_t>(total, 1), chunk)));
     int64_t done = 0;
-    if (progress)
-        progress(0);
-    while (done < total) {
-        const int64_t want = std::min<int64_t>(buf.size(), total - done);
-        const int64_t got = read(buf.data(), want);
-        if (got > 0)
-            dest.WriteBuffer(buf.constData(), got);
-        done += std::max<int64_t>(got, 0);
+    // What a failing read leaves: the bytes copied so far.
+    const auto trim = [&] {
+        if (direct) {
+            memory->SetSize(start + done);
+            memory->SetPosition(start + done);
+        }
+    };
+    try {
         if (progress)
-            progress(int(done * 100 / total));
-        if (got < want)
-            break;
+            progress(0);
+        while (done < total) {
+            const int64_t want = std::min<int64_t>(chunk, total - done);
+            int64_t got;
+            if (direct) {
+                got = read(memory->Bytes().data() + start + done, want);
+            } else {
+                got = read(buf.data(), want);
+                if (got > 0)
+                    dest.WriteBuffer(buf.constData(), got);
+            }
+            done += std::max<int64_t>(got, 0);
+            if (progress)
+                progress(int(done * 100 / total));
+            if (got < want)
+                break;
+        }
+        if (progress && total == 0)
+            progress(100);
+    } catch (...) {
+        trim();
+        throw;
     }
-    if (progress && total == 0)
-        progress(100);
+    trim();
     return done;
 }
 
@@ -234,13 +245,14 @@ TECLStreamHeader TECLStreamHeader::FromBytes(const uint8_t *in)
 
 // ---------------------------------------------------------------- methods
 
+// zlib's crc32() is the same reflected CRC with the register inverted on
+// the way in and out: inverting both around it leaves the plain register,
+// started at crc, that the container stores.
 uint32_t ECLCrc32(const void *data, int64_t count, uint32_t crc)
 {
-    const auto &t = CrcTable();
-    const auto *p = static_cast<const uint8_t *>(data);
-    for (int64_t i = 0; i < count; ++i)
-        crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    if (count <= 0)
+        return crc;
+    return ~uint32_t(crc32_z(~uLong(crc) & 0xFFFFFFFFu, static_cast<const Bytef *>(data), size_t(count)));
 }
 
 int32_t ECLInternalGetBlockSize(uint8_t level)
@@ -297,44 +309,66 @@ bool ECLInternalCompressBuffer(const uint8_t *input, int64_t count, uint8_t leve
     return header.packedSize > 0;
 }
 
+namespace {
+
+bool CanDecompress(int64_t count, uint8_t level, int64_t expected)
+{
+    return expected >= 1 && expected <= INT_MAX / 2 && count >= 0 && count <= UINT_MAX &&
+           MethodOf(level).Method != TMethod::None;
+}
+
+// Unpacks into dst, which has room for expected bytes: the bytes produced,
+// expected + 1 when the packed data go on beyond it, 0 or less on failure.
+int64_t DecompressInto(const uint8_t *input, int64_t count, uint8_t level, uint8_t *dst, int64_t expected)
+{
+    if (!CanDecompress(count, level, expected))
+        return 0;
+    switch (MethodOf(level).Method) {
+    case TMethod::Stored:
+        if (count > 0)
+            std::memcpy(dst, input, size_t(std::min(count, expected)));
+        return std::min(count, expected + 1);
+    case TMethod::Zlib: return InflateBounded(input, count, dst, expected);
+    case TMethod::Bzip2: return Bunzip2Bounded(input, count, dst, expected);
+    case TMethod::PPM: return PPMDecompressBuffer(input, count, dst, expected);
+    default: return 0;
+    }
+}
+
+} // namespace
+
 bool ECLInternalDecompressBuffer(const uint8_t *input, int64_t count, uint8_t level, int64_t &size,
                                  QByteArray &out)
 {
     const int64_t expected = size;
     size = 0;
     out.clear();
-    const TLevelMethod m = MethodOf(level);
-    if (expected < 1 || expected > INT_MAX / 2 || count < 0 || count > UINT_MAX || m.Method == TMethod::None)
+    if (!CanDecompress(count, level, expected))
         return false;
-    int64_t produced = -1;
-    if (m.Method == TMethod::Stored) {
-        produced = std::min(count, expected + 1);
-        out = QByteArray(reinterpret_cast<const char *>(input), qsizetype(std::min(count, expected)));
-    } else {
-        out.resize(qsizetype(expected));
-        auto *dst = reinterpret_cast<uint8_t *>(out.data());
-        switch (m.Method) {
-        case TMethod::Zlib: produced = InflateBounded(input, count, dst, expected); break;
-        case TMethod::Bzip2: produced = Bunzip2Bounded(input, count, dst, expected); break;
-        case TMethod::PPM: produced = PPMDecompressBuffer(input, count, dst, expected); break;
-        default: break;
-        }
-        if (produced <= 0) {
-            out.clear();
-            return false;
-        }
-        out.resize(qsizetype(std::min(produced, expected)));
+    out.resize(qsizetype(expected));
+    const int64_t produced = DecompressInto(input, count, level, reinterpret_cast<uint8_t *>(out.data()), expected);
+    if (produced <= 0) {
+        out.clear();
+        return false;
     }
+    out.resize(qsizetype(std::min(produced, expected)));
     size = produced;
-    return size > 0;
+    return true;
 }
 
 // ---------------------------------------------------------------- TECLBaseStream
 
-TECLBaseStream::TECLBaseStream(TStream *stream) : FStream(stream)
+TECLBaseStream::TECLBaseStream(TStream *stream) : FStream(stream), FMemory(dynamic_cast<TMemoryStream *>(stream))
 {
     if (!stream)
         throw EECLError("TECLBaseStream.Create - Stream = nil.");
+}
+
+const uint8_t *TECLBaseStream::MemoryAt(int64_t pos) const
+{
+    if (!FMemory || pos < 0 || pos > FMemory->Size())
+        return nullptr;
+    return reinterpret_cast<const uint8_t *>(std::as_const(*FMemory).Bytes().constData()) + pos;
 }
 
 int64_t TECLBaseStream::Read(void *buffer, int64_t count) { return FStream->Read(buffer, count); }
@@ -360,6 +394,16 @@ void TECLBaseStream::SetSize(int64_t size)
 
 void TECLBaseStream::SaveToStream(TStream &dest)
 {
+    // Memory into an empty memory stream: the bytes are shared, not copied.
+    auto *memoryDest = dynamic_cast<TMemoryStream *>(&dest);
+    if (FMemory && memoryDest && memoryDest != FMemory && memoryDest->Size() == 0 && memoryDest->Position() == 0) {
+        if (OnProgress)
+            OnProgress(0);
+        memoryDest->SetBytes(std::as_const(*FMemory).Bytes());
+        if (OnProgress)
+            OnProgress(100);
+        return;
+    }
     const int64_t saved = Position(), destSaved = dest.Position();
     SetPosition(0);
     const int64_t total = Size();
@@ -373,6 +417,17 @@ void TECLBaseStream::SaveToStream(TStream &dest)
 
 void TECLBaseStream::LoadFromStream(TStream &source)
 {
+    // Memory from memory: the bytes are shared, not copied.
+    auto *memorySource = dynamic_cast<TMemoryStream *>(&source);
+    if (FMemory && memorySource && memorySource != FMemory) {
+        if (OnProgress)
+            OnProgress(0);
+        FMemory->SetBytes(std::as_const(*memorySource).Bytes());
+        Modified = true;
+        if (OnProgress)
+            OnProgress(100);
+        return;
+    }
     const int64_t sourceSaved = source.Position();
     Modified = true;
     SetSize(0);
@@ -560,6 +615,19 @@ bool TECLStream::LoadBlock(int index, QByteArray &block, bool ignoreErrors)
         block = FCache;
         return true;
     }
+    // Room for what a block may hold; the header's size is checked first.
+    block.resize(qsizetype(std::min(FHeaders.Header(index).trueSize, FHeader.BlockSize)));
+    if (!UnpackBlock(index, reinterpret_cast<uint8_t *>(block.data()), ignoreErrors)) {
+        block.clear();
+        return false;
+    }
+    FCachedBlock = index;
+    FCache = block;
+    return true;
+}
+
+bool TECLStream::UnpackBlock(int index, uint8_t *out, bool ignoreErrors)
+{
     const TECLHeader h = FHeaders.Header(index);
     const int64_t pos = FHeaders.Position(index);
     const bool last = index == FHeaders.Count() - 1;
@@ -571,25 +639,29 @@ bool TECLStream::LoadBlock(int index, QByteArray &block, bool ignoreErrors)
         throw EECLError("TECLStream.LoadBlock - decompression error.");
     }
     TECLBaseStream &d = *FData;
-    if (pos + ECL_BLOCK_HEADER_SIZE + int64_t(h.packedSize) > d.Size())
+    const int64_t at = pos + ECL_BLOCK_HEADER_SIZE;
+    if (at + int64_t(h.packedSize) > d.Size())
         return false; // packed bytes cut short
-    QByteArray packed(qsizetype(h.packedSize), Qt::Uninitialized);
-    d.SetPosition(pos + ECL_BLOCK_HEADER_SIZE);
-    if (d.Read(packed.data(), packed.size()) != packed.size())
-        return false;
-    int64_t size = h.trueSize;
-    if (!ECLInternalDecompressBuffer(reinterpret_cast<const uint8_t *>(packed.constData()), packed.size(),
-                                     FHeader.compressionLevel, size, block)) {
+    // The packed bytes are unpacked where they lie when the data are in memory.
+    const uint8_t *packed = d.MemoryAt(at);
+    QByteArray copy;
+    if (!packed) {
+        copy.resize(qsizetype(h.packedSize));
+        d.SetPosition(at);
+        if (d.Read(copy.data(), copy.size()) != copy.size())
+            return false;
+        packed = reinterpret_cast<const uint8_t *>(copy.constData());
+    }
+    const int64_t produced = DecompressInto(packed, h.packedSize, FHeader.compressionLevel, out, h.trueSize);
+    if (produced <= 0) {
         if (ignoreErrors)
             return false;
         throw EECLError("TECLStream.LoadBlock - decompression error.");
     }
-    if (size != int64_t(h.trueSize))
+    if (produced != int64_t(h.trueSize))
         throw EECLError("TECLStream.LoadBlock - decompression error, invalid size.");
-    if (ECLCrc32(block.constData(), block.size()) != h.Crc32)
+    if (ECLCrc32(out, h.trueSize) != h.Crc32)
         throw EECLError("TECLStream.LoadBlock - decompression crc error.");
-    FCachedBlock = index;
-    FCache = block;
     return true;
 }
 
@@ -622,16 +694,25 @@ int64_t TECLStream::ReadData(void *buffer, int64_t count, bool ignoreErrors)
     FCurrentBlock = int(FPosition / BlockSize());
     QByteArray block;
     while (FPosition < FSize && done < count && FCurrentBlock < FHeaders.Count()) {
-        if (!LoadBlock(FCurrentBlock, block, ignoreErrors))
-            break;
         const int64_t offset = FPosition % BlockSize();
-        const int64_t n = std::min<int64_t>(count - done, block.size() - offset);
-        if (n <= 0)
-            break;
-        std::memcpy(out + done, block.constData() + offset, size_t(n));
+        const int64_t trueSize = FHeaders.Header(FCurrentBlock).trueSize;
+        int64_t n;
+        if (offset == 0 && count - done >= trueSize && FCurrentBlock != FCachedBlock) {
+            // A whole block asked for: unpacked straight into the caller's buffer.
+            if (!UnpackBlock(FCurrentBlock, reinterpret_cast<uint8_t *>(out + done), ignoreErrors))
+                break;
+            n = trueSize;
+        } else {
+            if (!LoadBlock(FCurrentBlock, block, ignoreErrors))
+                break;
+            n = std::min<int64_t>(count - done, block.size() - offset);
+            if (n <= 0)
+                break;
+            std::memcpy(out + done, block.constData() + offset, size_t(n));
+        }
         done += n;
         FPosition += n;
-        if (offset + n >= block.size())
+        if (offset + n >= trueSize)
             ++FCurrentBlock;
     }
     return done;
@@ -683,6 +764,8 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
     for (int i = int(first); i < newCount && (moved || i <= last); ++i) {
         const bool existed = i < oldCount;
         const bool isLast = i == newCount - 1;
+        const int64_t start = int64_t(i) * bs;
+        const int64_t trueSize = (isLast && newSize % bs) ? newSize % bs : bs;
         const TECLHeader old = existed ? FHeaders.Header(i) : TECLHeader();
         TPending b{i, next, old, {}};
         if (b.Position > dataEnd)
@@ -696,6 +779,9 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
             b.Packed.resize(qsizetype(old.packedSize));
             d.SetPosition(at);
             d.ReadBuffer(b.Packed.data(), b.Packed.size());
+        } else if (!existed && p <= start && p + count >= start + trueSize) {
+            // A new block made of the caller's bytes alone: packed where they lie.
+            PrepareBufferForWriting(src + (start - p), trueSize, b.Header, b.Packed);
         } else {
             QByteArray content(qsizetype(bs), '\0');
             if (existed) {
@@ -705,11 +791,9 @@ int64_t TECLStream::Write(const void *buffer, int64_t count)
                 std::memcpy(content.data(), current.constData(), size_t(current.size()));
             }
             if (i <= last) {
-                const int64_t start = int64_t(i) * bs;
                 const int64_t from = std::max(p, start), to = std::min(p + count, start + bs);
                 std::memcpy(content.data() + (from - start), src + (from - p), size_t(to - from));
             }
-            const int64_t trueSize = (isLast && newSize % bs) ? newSize % bs : bs;
             PrepareBufferForWriting(reinterpret_cast<const uint8_t *>(content.constData()), trueSize, b.Header,
                                     b.Packed);
             if (existed && b.Header.packedSize > old.packedSize)

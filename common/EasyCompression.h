@@ -133,12 +133,17 @@ public:
     void SaveToFile(const QString &fileName);
     void LoadFromFile(const QString &fileName);
 
+    // The bytes from pos on when the wrapped stream is in memory (and pos
+    // inside it), else none: the container unpacks them where they lie.
+    const uint8_t *MemoryAt(int64_t pos) const;
+
     bool Modified = false;
     int64_t ChunkSize = DefaultMaxBlockSize;
     TECLProgressEvent OnProgress;
 
 private:
     TStream *FStream;
+    TMemoryStream *FMemory; // FStream, when it is a memory stream
 };
 
 // Common base of the compressed streams.
@@ -210,6 +215,10 @@ private:
     void LoadHeaders();
     void SaveHeader();
     bool LoadBlock(int index, QByteArray &block, bool ignoreErrors);
+    // Unpacks a block into out (room for the size its header gives, which
+    // is checked against the block size first), checking the size and the
+    // CRC of what comes out; false (or EECLError) as LoadBlock.
+    bool UnpackBlock(int index, uint8_t *out, bool ignoreErrors);
     void PrepareBufferForWriting(const uint8_t *data, int64_t count, TECLHeader &header, QByteArray &packed);
     void CalculateRate();
     void Invalidate();

@@ -8,3 +8,8 @@ for b in build-release/bin/bench_*; do
   echo "== $b"
   "$b" "$@"
 done
+# The script calculator beside Python 3 running the same statements.
+if command -v python3 >/dev/null; then
+  echo "== bench/script_vs_python.py"
+  python3 bench/script_vs_python.py build-release/bin/bench_script
+fi

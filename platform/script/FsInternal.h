@@ -169,6 +169,18 @@ struct TProgram {
     QHash<QString, int32_t> GlobalNames;
     std::vector<VarInit> Inits;
     int32_t Main = -1;
+
+    // What a run again needs: the parse succeeded from this text and these
+    // registrations (Stamp), the variables the program added itself
+    // start as they did (Initial, slots from Own on), and the variables of
+    // parent scripts it uses are read again (their values may change).
+    bool Parsed = false;
+    QString Text;
+    bool Extended = false;
+    uint64_t Stamp = 0;
+    size_t Own = 0;
+    std::vector<TfsValue> Initial;
+    std::vector<std::pair<int32_t, const TfsScript::TGlobal *>> ParentGlobals;
 };
 
 // Adds a variable of level 0 to the program; its slot.

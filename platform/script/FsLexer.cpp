@@ -7,7 +7,11 @@ QString fsUpperName(const QString &name)
 {
     // Most names are written in capitals already: no copy then.
     const auto lower = [](char16_t c) {
-        return (c >= u'a' && c <= u'z') || (c >= 0x0430 && c <= 0x045F) || (c >= 0x80 && QChar(c).isLower());
+        if (c < 0x80)
+            return c >= u'a' && c <= u'z';
+        if (c >= 0x0400 && c <= 0x045F) // the Cyrillic capitals, then а..я and ѐ..џ
+            return c >= 0x0430;
+        return QChar(c).isLower();
     };
     const QChar *s = name.constData();
     qsizetype i = 0;

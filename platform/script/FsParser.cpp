@@ -1074,6 +1074,7 @@ Ex Parser::Designator()
         VType t = g->Class ? VType::Object : VType::Variant;
         const TfsValue v = g->Class ? TfsValue::Object(g->Instance, g->Class) : g->Value;
         const int32_t slot = AddGlobal(P, QString(), t, g->Class, true, v);
+        P.ParentGlobals.emplace_back(slot, g);
         const int32_t n = Add(NK::Global, pos);
         At(n).X = slot;
         return Suffixes({n, t, g->Class});

@@ -2,8 +2,25 @@
 #include "FsInternal.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace fs_detail;
+
+namespace {
+
+// Generations of registrations are drawn from one counter, so the largest
+// generation along a chain of scripts changes whenever any of them does.
+std::atomic<uint64_t> gGenerations{0};
+uint64_t nextGeneration() { return gGenerations.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// The last generation drawn for a property added to a class itself.
+std::atomic<uint64_t> gClassGeneration{0};
+
+std::atomic<uint64_t> gParseCount{0};
+
+} // namespace
+
+uint64_t fsParseCount() { return gParseCount.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // TfsClass
@@ -12,6 +29,7 @@ TfsClass::TfsClass(const QString &name, const TfsClass *parent) : FName(name), F
 
 void TfsClass::AddProperty(const QString &name, const QString &typeName, TfsGetProp getter, TfsSetProp setter)
 {
+    gClassGeneration.store(nextGeneration(), std::memory_order_relaxed);
     const QString upper = fsUpperName(name);
     auto prop = std::make_unique<TfsProperty>(TfsProperty{name, upper, typeName, std::move(getter), std::move(setter)});
     if (TfsProperty *old = FByName.value(upper)) {
@@ -41,6 +59,22 @@ QHash<QString, TfsLanguage> &languages()
 {
     static QHash<QString, TfsLanguage> map;
     return map;
+}
+
+// The last language a thread looked up: a pointer into the map, good
+// while the map is as it was then.
+std::atomic<uint64_t> gLanguagesChanged{0};
+
+struct TLanguageMemo {
+    uint64_t Generation = 0;
+    QString Name;
+    const TfsLanguage *Language = nullptr;
+};
+
+TLanguageMemo &languageMemo()
+{
+    thread_local TLanguageMemo memo;
+    return memo;
 }
 
 std::vector<TfsModuleClass> &moduleClasses()
@@ -138,14 +172,28 @@ bool readDeclaration(const QString &text, TfsScript::TMethod &m)
 
 } // namespace
 
-void fsAddLanguage(const QString &name, const TfsLanguage &language) { languages().insert(fsUpperName(name), language); }
+void fsAddLanguage(const QString &name, const TfsLanguage &language)
+{
+    gLanguagesChanged.fetch_add(1, std::memory_order_relaxed);
+    languages().insert(fsUpperName(name), language);
+}
 
-void fsRemoveLanguage(const QString &name) { languages().remove(fsUpperName(name)); }
+void fsRemoveLanguage(const QString &name)
+{
+    gLanguagesChanged.fetch_add(1, std::memory_order_relaxed);
+    languages().remove(fsUpperName(name));
+}
 
 const TfsLanguage *fsFindLanguage(const QString &name)
 {
+    // Every run asks, nearly always for the same name.
+    TLanguageMemo &memo = languageMemo();
+    const uint64_t generation = gLanguagesChanged.load(std::memory_order_relaxed) + 1;
+    if (memo.Generation == generation && memo.Name == name)
+        return memo.Language;
     const auto it = languages().constFind(fsUpperName(name));
-    return it == languages().constEnd() ? nullptr : &*it;
+    memo = {generation, name, it == languages().constEnd() ? nullptr : &*it};
+    return memo.Language;
 }
 
 TfsScript &fsGlobalUnit()
@@ -179,13 +227,31 @@ void fsRemoveModuleClass(TfsModuleClass module)
 // ---------------------------------------------------------------------------
 // TfsScript
 
-TfsScript::TfsScript(TfsScript *parent) : FParent(parent) {}
+TfsScript::TfsScript(TfsScript *parent) : FParent(parent), FGeneration(nextGeneration()) {}
 
 TfsScript::~TfsScript() { Clear(); }
 
+void TfsScript::Changed() { FGeneration = nextGeneration(); }
+
+void TfsScript::SetParent(TfsScript *parent)
+{
+    FParent = parent;
+    Changed();
+}
+
+uint64_t TfsScript::Stamp() const
+{
+    uint64_t stamp = std::max(FGeneration, gClassGeneration.load(std::memory_order_relaxed));
+    for (const TfsScript *s = FParent; s; s = s->FParent)
+        stamp = std::max(stamp, s->FGeneration);
+    return stamp;
+}
+
 void TfsScript::Clear()
 {
+    Changed();
     FProgram.reset();
+    FProgramCurrent = false;
     FModules.clear();
     FClassProps.clear();
     FGlobals.clear();
@@ -199,26 +265,44 @@ void TfsScript::Clear()
     ErrorPos.clear();
 }
 
-void TfsScript::AddVariable(const QString &name, const QString &typeName, const TfsValue &value)
+int TfsScript::AddVariable(const QString &name, const QString &typeName, const TfsValue &value)
 {
-    FProgram.reset();
+    FProgramCurrent = false;
     const QString upper = fsUpperName(name);
     const auto it = FGlobalByName.constFind(upper);
     TGlobal g{name, typeName, value, nullptr, nullptr};
     if (it != FGlobalByName.constEnd()) {
-        FGlobals[static_cast<size_t>(*it)] = std::move(g);
-        return;
+        TGlobal &old = FGlobals[static_cast<size_t>(*it)];
+        // Only a new value: a parsed program reads it when it runs.
+        if (old.Class || fsUpperName(old.TypeName) != fsUpperName(typeName))
+            Changed();
+        old = std::move(g);
+        return *it;
     }
-    FGlobalByName.insert(upper, static_cast<int>(FGlobals.size()));
+    Changed();
+    const int index = static_cast<int>(FGlobals.size());
+    FGlobalByName.insert(upper, index);
     FGlobals.push_back(std::move(g));
+    return index;
 }
 
-void TfsScript::AddObject(const QString &name, void *instance, const TfsClass *cls)
+void TfsScript::SetVariableValue(int index, const TfsValue &value)
 {
-    AddVariable(name, cls ? cls->Name() : QString(), TfsValue::Object(instance, cls));
-    TGlobal &g = FGlobals[static_cast<size_t>(FGlobalByName.value(fsUpperName(name)))];
+    FProgramCurrent = false;
+    TGlobal &g = FGlobals.at(static_cast<size_t>(index));
+    g.Value = value;
+    if (g.Class)
+        g.Instance = value.Instance();
+}
+
+int TfsScript::AddObject(const QString &name, void *instance, const TfsClass *cls)
+{
+    const int index = AddVariable(name, cls ? cls->Name() : QString(), TfsValue::Object(instance, cls));
+    TGlobal &g = FGlobals[static_cast<size_t>(index)];
     g.Instance = instance;
     g.Class = cls;
+    Changed();
+    return index;
 }
 
 TfsClass *TfsScript::AddClass(const QString &name, const QString &parentName)
@@ -227,6 +311,7 @@ TfsClass *TfsScript::AddClass(const QString &name, const QString &parentName)
     if (TfsClass *existing = FClassByName.value(upper))
         return existing;
     const TfsClass *parent = parentName.isEmpty() ? nullptr : FindClass(parentName);
+    Changed();
     FClasses.push_back(std::make_unique<TfsClass>(name, parent));
     FClassByName.insert(upper, FClasses.back().get());
     return FClasses.back().get();
@@ -248,6 +333,7 @@ void TfsScript::AddMethod(const QString &declaration, TfsCallMethod handler)
     if (!readDeclaration(declaration, *m))
         throw EfsError(MsgBadDeclaration(declaration));
     m->Handler = std::move(handler);
+    Changed();
     if (TMethod *old = FMethodByName.value(m->UpperName)) {
         *old = std::move(*m);
         return;
@@ -277,6 +363,7 @@ const TfsScript::TGlobal *TfsScript::FindGlobal(const QString &upperName) const
 void TfsScript::AddClassProperty(const TfsClass *cls, const QString &name, const QString &typeName,
                                  TfsGetProp getter, TfsSetProp setter)
 {
+    Changed();
     std::shared_ptr<TClassProps> &props = FClassProps[cls];
     if (!props)
         props = std::make_shared<TClassProps>();
@@ -306,20 +393,22 @@ const TfsProperty *TfsScript::FindProperty(const TfsClass *cls, const QString &n
     return nullptr;
 }
 
-void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module) { FModules.push_back(std::move(module)); }
-
-bool TfsScript::Run()
+void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module)
 {
-    ErrorMsg.clear();
-    ErrorPos.clear();
-    const TfsLanguage *lang = fsFindLanguage(SyntaxType);
-    if (!lang) {
-        ErrorMsg = MsgUnknownLanguage(SyntaxType);
-        return false;
-    }
-    FProgram = std::make_unique<TProgram>();
-    TProgram &p = *FProgram;
-    try {
+    Changed();
+    FModules.push_back(std::move(module));
+}
+
+bool TfsScript::Reusable(const TProgram &program, uint64_t stamp) const
+{
+    return program.Parsed && program.Stamp == stamp && program.Extended == ExtendedCharset && program.Text == Lines;
+}
+
+// The variables of a run: the script's own from their added values, those
+// the program declared as after the parse, the parents' read again.
+void TfsScript::Prepare(TProgram &p, bool reuse)
+{
+    if (!reuse) {
         for (const TGlobal &g : FGlobals) {
             VType type = VType::Variant;
             const TfsClass *cls = g.Class;
@@ -333,7 +422,42 @@ bool TfsScript::Run()
                 type = VType::Object;
             AddGlobal(p, fsUpperName(g.Name), type, cls, g.Class != nullptr, Coerce(g.Value, type));
         }
-        Parse(*this, *lang, p);
+        return;
+    }
+    for (size_t i = 0; i < p.Own; ++i)
+        p.Globals[i] = Coerce(FGlobals[i].Value, p.GlobalTypes[i]);
+    std::copy(p.Initial.begin(), p.Initial.end(), p.Globals.begin() + static_cast<qsizetype>(p.Own));
+    for (const auto &[slot, g] : p.ParentGlobals)
+        p.Globals[static_cast<size_t>(slot)] = g->Class ? TfsValue::Object(g->Instance, g->Class) : g->Value;
+}
+
+bool TfsScript::Run()
+{
+    ErrorMsg.clear();
+    ErrorPos.clear();
+    const TfsLanguage *lang = fsFindLanguage(SyntaxType);
+    if (!lang) {
+        ErrorMsg = MsgUnknownLanguage(SyntaxType);
+        return false;
+    }
+    const uint64_t stamp = Stamp();
+    const bool reuse = FProgram && Reusable(*FProgram, stamp);
+    if (!reuse)
+        FProgram = std::make_unique<TProgram>();
+    FProgramCurrent = true;
+    TProgram &p = *FProgram;
+    try {
+        Prepare(p, reuse);
+        if (!reuse) {
+            gParseCount.fetch_add(1, std::memory_order_relaxed);
+            Parse(*this, *lang, p);
+            p.Own = FGlobals.size();
+            p.Initial.assign(p.Globals.begin() + static_cast<qsizetype>(p.Own), p.Globals.end());
+            p.Text = Lines;
+            p.Extended = ExtendedCharset;
+            p.Stamp = stamp;
+            p.Parsed = true;
+        }
     } catch (const ParseError &e) {
         ErrorMsg = e.Message;
         ErrorPos = lineColumn(Lines, e.Pos);
@@ -356,13 +480,19 @@ bool TfsScript::Run()
 bool TfsScript::VariableExists(const QString &name) const
 {
     const QString upper = fsUpperName(name);
-    return FProgram ? FProgram->GlobalNames.contains(upper) : FGlobalByName.contains(upper);
+    return FProgramCurrent ? FProgram->GlobalNames.contains(upper) : FGlobalByName.contains(upper);
+}
+
+const TfsValue &TfsScript::VariableValue(int index) const
+{
+    const auto i = static_cast<size_t>(index);
+    return FProgramCurrent && i < FProgram->Globals.size() ? FProgram->Globals[i] : FGlobals.at(i).Value;
 }
 
 TfsValue TfsScript::GetVariable(const QString &name) const
 {
     const QString upper = fsUpperName(name);
-    if (FProgram) {
+    if (FProgramCurrent) {
         const auto it = FProgram->GlobalNames.constFind(upper);
         return it == FProgram->GlobalNames.constEnd() ? TfsValue() : FProgram->Globals[static_cast<size_t>(*it)];
     }

@@ -4,10 +4,13 @@
 // declared and whose identifiers may be Cyrillic.
 //
 // A program text is tokenised, parsed once into a compact tree and then
-// evaluated by walking the tree. A script sees only what is registered with
-// it or with its parent (in practice the process-wide global unit, filled by
-// the function modules): variables, named objects, functions and classes
-// whose properties are read and written through callbacks. There is no way
+// evaluated by walking the tree. The tree is kept: a script run again with
+// the same text and the same registrations (its own and its parents'; the
+// values of variables may change) runs it without parsing again. A script
+// sees only what is registered with it or with its parent (in practice the
+// process-wide global unit, filled by the function modules): variables,
+// named objects, functions and classes whose properties are read and
+// written through callbacks. There is no way
 // to reach files or the system: a USES clause and the address operator are
 // refused, and every run ends with an error after a limited number of steps
 // so that an endless loop cannot freeze the program.
@@ -183,7 +186,7 @@ public:
     TfsScript &operator=(const TfsScript &) = delete;
 
     TfsScript *Parent() const { return FParent; }
-    void SetParent(TfsScript *parent) { FParent = parent; }
+    void SetParent(TfsScript *parent);
 
     // The name of a registered language.
     QString SyntaxType;
@@ -195,10 +198,15 @@ public:
 
     // A variable of a type ("Extended", "Integer", "String", "Variant",
     // "Array", a class name, ...) with its initial value; an existing
-    // variable of that name gets the new type and value.
-    void AddVariable(const QString &name, const QString &typeName, const TfsValue &value);
-    // An object the script reaches by name; the caller owns it.
-    void AddObject(const QString &name, void *instance, const TfsClass *cls);
+    // variable of that name gets the new type and value. Returns the
+    // variable's index for SetVariableValue and VariableValue.
+    int AddVariable(const QString &name, const QString &typeName, const TfsValue &value);
+    // A new initial value of an added variable (or object), its type kept:
+    // the parsed program stays usable.
+    void SetVariableValue(int index, const TfsValue &value);
+    // An object the script reaches by name; the caller owns it. Returns its
+    // index as a variable.
+    int AddObject(const QString &name, void *instance, const TfsClass *cls);
     // A class with its parent class (found here or in the parents; none for
     // a root class); an existing class of that name is returned as it is.
     TfsClass *AddClass(const QString &name, const QString &parentName);
@@ -219,9 +227,14 @@ public:
     void AddModule(std::unique_ptr<TfsRTTIModule> module);
     // Removes everything registered and the program.
     void Clear();
+    // Changes whenever something is registered with this script or one of
+    // its parents (values of variables aside), so that what was found in
+    // them before is known to be out of date.
+    uint64_t Stamp() const;
 
-    // Parses and runs the program. False with ErrorMsg and ErrorPos set when
-    // the program cannot be parsed or fails while running.
+    // Parses the program (unless it was parsed from the same text and
+    // registrations before) and runs it. False with ErrorMsg and ErrorPos
+    // set when the program cannot be parsed or fails while running.
     bool Run();
     QString ErrorMsg;
     QString ErrorPos; // "line:column", empty without a position
@@ -230,6 +243,8 @@ public:
     // program, or added); Null when there is none.
     bool VariableExists(const QString &name) const;
     TfsValue GetVariable(const QString &name) const;
+    // The same for an added variable by its index.
+    const TfsValue &VariableValue(int index) const;
 
     // Implementation details shared with the parser and the evaluator.
     struct TMethod {
@@ -266,8 +281,21 @@ private:
     };
     QHash<const TfsClass *, std::shared_ptr<TClassProps>> FClassProps;
     std::vector<std::unique_ptr<TfsRTTIModule>> FModules;
+    // The last program parsed; its values are the last run's while
+    // FProgramCurrent (no variable added since).
     std::unique_ptr<fs_detail::TProgram> FProgram;
+    bool FProgramCurrent = false;
+    // Drawn anew whenever something a parse depends on is registered here.
+    uint64_t FGeneration;
+
+    void Changed();
+    bool Reusable(const fs_detail::TProgram &program, uint64_t stamp) const;
+    void Prepare(fs_detail::TProgram &program, bool reuse);
 };
+
+// Programs parsed in this process so far (a script run again unchanged adds
+// none).
+uint64_t fsParseCount();
 
 // The process-wide global unit: the parent of the calculator's scripts,
 // holding what the function modules register.

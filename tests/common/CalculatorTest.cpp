@@ -286,6 +286,38 @@ TEST(Parametr, SortedByWin1251BytesAndFoundWithoutRegardToCase)
     EXPECT_EQ(t.Find(QStringLiteral("Якорь")), t.FindUpper(QStringLiteral("ЯКОРЬ")));
 }
 
+// Variables added after the order was read join it; nothing is lost or
+// doubled, and the elements found before keep their place in memory.
+TEST(Parametr, OrderTakesInVariablesAddedAfterItWasRead)
+{
+    Parametr t;
+    const auto name = [](int k) { return QStringLiteral("сумма_%1").arg((k * 7919) % 5000); };
+    for (int k = 0; k < 2500; ++k)
+        t.add(name(k), false, k);
+    const TParamElement *first = t.GetParamEl(0);
+    ASSERT_NE(first, nullptr);
+    for (int k = 2500; k < 5000; ++k)
+        t.sum(name(k), k);
+    for (int k = 0; k < 100; ++k)
+        t.add(name(k), false, -k); // known already
+    t.add(QStringLiteral("А"), false, 1); // before every other name
+    ASSERT_EQ(t.Count(), 5001);
+    EXPECT_EQ(t.GetParamEl(0)->Name, QStringLiteral("А"));
+    for (int i = 2; i < t.Count(); ++i)
+        ASSERT_LT(CompareWin1251(t.GetParamEl(i - 1)->Name, t.GetParamEl(i)->Name), 0) << i;
+    EXPECT_EQ(t.GetParamEl(1), first);
+    double v = 0;
+    ASSERT_TRUE(t.get(name(99), v));
+    EXPECT_EQ(v, -99);
+    ASSERT_TRUE(t.get(name(4999), v));
+    EXPECT_EQ(v, 4999);
+    t.Clear();
+    EXPECT_EQ(t.Count(), 0);
+    EXPECT_EQ(t.GetParamEl(0), nullptr);
+    t.add(QStringLiteral("B"), false, 1);
+    EXPECT_EQ(t.GetParamEl(0)->Name, QStringLiteral("B"));
+}
+
 TEST(Parametr, NamesAreUpperCasedAsTheCodec)
 {
     Parametr t;

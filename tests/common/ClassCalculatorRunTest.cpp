@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 struct VarDef {
@@ -179,6 +182,51 @@ TEST_F(CalculatorRun, ArrayAndStringVariables)
     EXPECT_EQ(Value("M[1]"), 2);
 }
 
+// A list run again, or another list of the same variables and scripts,
+// runs the program parsed for the first with the values it has now.
+TEST_F(CalculatorRun, ListsOfTheSameScriptsShareOneParse)
+{
+    Fill({{"A", 2, ""}, {"Р.X", 5, ""}, {"Р.C", 0, "Р.C = Р.C + 1"}, {"Р.Q", 1, ""},
+          {"B", 0, "B = A * Р.X + Р.Q + Р.XMIN; Р.XMIN = Р.XMIN + 100"}, {"M[1]", 3, ""}, {"C", 0, "C = M[1] + B"}});
+    const uint64_t parsed = fsParseCount();
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("B"), 11);
+    EXPECT_EQ(Value("C"), 14);
+    EXPECT_EQ(Value("Р.C"), 1);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+
+    list.GetVarByName(QStringLiteral("A"))->SetValue(3);
+    list.GetVarByName(QStringLiteral("Р.X"))->SetValue(7);
+    list.GetVarByName(QStringLiteral("Р.C"))->SetValue(5);
+    list.GetVarByName(QStringLiteral("M[1]"))->SetValue(4);
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("B"), 22); // nothing of the first run's objects is left: Р.XMIN is 0 again
+    EXPECT_EQ(Value("C"), 26);
+    EXPECT_EQ(Value("Р.C"), 6);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+
+    TCollCalculator other;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const IVarItem *from = list.GetItemVar(i);
+        auto v = std::make_unique<TVarItem>(&other);
+        v->SetVarName(from->GetVarName());
+        v->SetScript(from->GetScript());
+        other.Add(std::move(v));
+    }
+    other.GetVarByName(QStringLiteral("A"))->SetValue(1);
+    ASSERT_TRUE(TCalculator::Run(&other, error, errorPos)) << error.toStdString();
+    EXPECT_EQ(other.GetVarByName(QStringLiteral("C"))->GetValue(), 0);
+    EXPECT_EQ(other.GetVarByName(QStringLiteral("Р.C"))->GetValue(), 1);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+    EXPECT_EQ(Value("B"), 22); // the first list keeps its results
+
+    // A changed script is parsed afresh.
+    list.GetVarByName(QStringLiteral("C"))->SetScript(QStringLiteral("C = M[1] - B"));
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("C"), 4 - 22);
+    EXPECT_EQ(fsParseCount(), parsed + 2);
+}
+
 // The function module of the audit estimate, added for one run.
 class TTestModule : public TfsRTTIModule {
 public:
@@ -217,6 +265,82 @@ TEST(CalculatorFirstUse, FormulaLanguageNeedsNoStartUpCall)
     EXPECT_EQ(xp->GetValue(), 3.35);
     InitFoundation(); // changes nothing
     ASSERT_TRUE(TCalculator::Run(&list, error, pos)) << error.toStdString();
+}
+
+// The same function of another module.
+class TOtherTestModule : public TfsRTTIModule {
+public:
+    explicit TOtherTestModule(TfsScript &script) : TfsRTTIModule(script)
+    {
+        script.AddMethod(QStringLiteral("function РАСЧЕТК(x : Double) : Double"),
+                         [](const QString &, TfsArgs args) -> TfsValue { return args[0].ToDouble() * 3; });
+    }
+    static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script)
+    {
+        return std::make_unique<TOtherTestModule>(script);
+    }
+};
+
+// Another module with the same function: the list's script is parsed
+// afresh and calls the new one.
+TEST_F(CalculatorRun, AChangedModuleIsParsedAfresh)
+{
+    Fill({{"X", 0, "X = расчетк(4) + ОКРУГЛ(0.5, 0)"}});
+    TCalculator::AddModule(TTestModule::Create);
+    ASSERT_TRUE(Run()) << error.toStdString();
+    EXPECT_EQ(Value("X"), 9);
+    TCalculator::RemoveModule(TTestModule::Create);
+    TCalculator::AddModule(TOtherTestModule::Create);
+    const uint64_t parsed = fsParseCount();
+    EXPECT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TOtherTestModule::Create);
+    EXPECT_EQ(Value("X"), 13);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+}
+
+// A function that runs a list of the same scripts from inside a run: the
+// inner run must not take over the outer one's prepared program.
+TCollCalculator *gInnerList = nullptr;
+
+class TReentrantModule : public TfsRTTIModule {
+public:
+    explicit TReentrantModule(TfsScript &script) : TfsRTTIModule(script)
+    {
+        script.AddMethod(QStringLiteral("function ВНУТРИ(x : Double) : Double"),
+                         [](const QString &, TfsArgs args) -> TfsValue {
+                             TCollCalculator *inner = std::exchange(gInnerList, nullptr);
+                             if (!inner)
+                                 return args[0].ToDouble();
+                             QString error, pos;
+                             EXPECT_TRUE(TCalculator::Run(inner, error, pos)) << error.toStdString();
+                             return args[0].ToDouble() + 1000;
+                         });
+    }
+    static std::unique_ptr<TfsRTTIModule> Create(TfsScript &script)
+    {
+        return std::make_unique<TReentrantModule>(script);
+    }
+};
+
+TEST_F(CalculatorRun, ARunFromInsideARunKeepsBothApart)
+{
+    TCalculator::AddModule(TReentrantModule::Create);
+    Fill({{"A", 1, ""}, {"X", 0, "X = ВНУТРИ(A) + A"}});
+    TCollCalculator inner;
+    for (const auto &[name, value, script] : {std::tuple{"A", 5.0, ""}, std::tuple{"X", 0.0, "X = ВНУТРИ(A) + A"}}) {
+        auto v = std::make_unique<TVarItem>(&inner);
+        v->SetVarName(QString::fromUtf8(name));
+        v->SetValue(value);
+        v->SetScript(QString::fromUtf8(script));
+        inner.Add(std::move(v));
+    }
+    ASSERT_TRUE(Run()) << error.toStdString(); // prepares the list's program
+    gInnerList = &inner;
+    ASSERT_TRUE(Run()) << error.toStdString();
+    TCalculator::RemoveModule(TReentrantModule::Create);
+    EXPECT_EQ(Value("X"), 1002);
+    EXPECT_EQ(inner.GetVarByName(QStringLiteral("X"))->GetValue(), 10);
+    EXPECT_EQ(Value("A"), 1);
 }
 
 } // namespace

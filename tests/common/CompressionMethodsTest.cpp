@@ -75,8 +75,40 @@ TEST(ECLCrc32, StartsAtZeroWithoutFinalInversion)
 {
     EXPECT_EQ(ECLCrc32("abc", 3), 0xCA6598D0u);
     EXPECT_EQ(ECLCrc32("", 0), 0u);
+    EXPECT_EQ(ECLCrc32(nullptr, 0, 0x12345678u), 0x12345678u);
     // A CRC carried on over more bytes equals the CRC of all of them.
     EXPECT_EQ(ECLCrc32("c", 1, ECLCrc32("ab", 2)), 0xCA6598D0u);
+}
+
+namespace {
+
+// The CRC of the polynomial worked out bit by bit.
+uint32_t BitwiseCrc(const uint8_t *p, size_t n, uint32_t crc)
+{
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+}
+
+} // namespace
+
+TEST(ECLCrc32, AgreesWithTheBitwiseDefinitionAtAnyLengthAndStart)
+{
+    std::mt19937 rng(7);
+    std::vector<uint8_t> data(70000);
+    for (uint8_t &b : data)
+        b = uint8_t(rng());
+    // Short and long runs from unaligned starts, with several start values.
+    for (uint32_t start : {0u, 0xFFFFFFFFu, 0x1EDC6F41u}) {
+        for (size_t offset = 0; offset < 8; ++offset) {
+            for (size_t n : {size_t(1), size_t(3), size_t(31), size_t(64), size_t(257), size_t(4099), size_t(69000)})
+                ASSERT_EQ(ECLCrc32(data.data() + offset, int64_t(n), start), BitwiseCrc(data.data() + offset, n, start))
+                    << start << " " << offset << " " << n;
+        }
+    }
 }
 
 TEST(ECLInternalGetBlockSize, ByLevel)

@@ -142,6 +142,89 @@ TEST(ECLContainer, MultiBlockBlob)
     EXPECT_EQ(s.Read(tail.data(), 100), 0);
 }
 
+// Reads of any size and start, across block boundaries, deliver the text.
+TEST(ECLContainer, ReadsOfAnySizeDeliverTheSameBytes)
+{
+    const QByteArray text = Text(2 * 524288 + 1000, 21);
+    const QByteArray blob = Blob(text, zlibFastest);
+    for (const qsizetype chunk : {qsizetype(7), qsizetype(65536), qsizetype(524288), qsizetype(524289),
+                                  qsizetype(1048576), text.size() + 10}) {
+        TECLMemoryStream s;
+        TMemoryStream in(blob);
+        s.GetCompressedDataStream()->LoadFromStream(in);
+        QByteArray got;
+        QByteArray buf(chunk, '\0');
+        for (int64_t n; (n = s.Read(buf.data(), chunk)) > 0;)
+            got += buf.left(n);
+        EXPECT_EQ(got, text) << chunk;
+    }
+    // A read from inside one block through the whole of the next.
+    TECLMemoryStream s;
+    TMemoryStream in(blob);
+    s.GetCompressedDataStream()->LoadFromStream(in);
+    QByteArray part(524288 + 20, '\0');
+    s.Seek(524288 - 10, 0);
+    EXPECT_EQ(s.Read(part.data(), 10), 10);
+    EXPECT_EQ(s.Read(part.data() + 10, 524288 + 10), 524288 + 10);
+    EXPECT_EQ(part, text.mid(524288 - 10, 524288 + 20));
+}
+
+// The bytes copied in and out are the streams' own: changing one later
+// changes nothing of the other.
+TEST(ECLContainer, CopiesInAndOutStayIndependent)
+{
+    const QByteArray text = Text(1048576 + 3000, 22);
+    const QByteArray blob = Blob(text);
+    TMemoryStream source(blob);
+    TECLMemoryStream s;
+    s.GetCompressedDataStream()->LoadFromStream(source);
+    source.SetPosition(300);
+    source.WriteBuffer("XXXX", 4); // the source's first block is damaged now
+    TMemoryStream before;
+    s.GetCompressedDataStream()->SaveToStream(before);
+    EXPECT_EQ(before.Bytes(), blob);
+    s.Seek(10, 0);
+    s.WriteBuffer("abc", 3);
+    EXPECT_EQ(ReadBlob(before.Bytes()), text);
+    TMemoryStream out;
+    s.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), QByteArray(text).replace(10, 3, "abc"));
+    out.SetPosition(0);
+    out.WriteBuffer("Z", 1);
+    TMemoryStream again;
+    s.SaveToStream(again);
+    EXPECT_EQ(again.Bytes().left(3), text.left(3));
+}
+
+// Copied out into a stream that holds bytes already: at its position, the
+// position kept, as any write would do.
+TEST(ECLContainer, CopyOutGoesToTheTargetsPosition)
+{
+    const QByteArray text = Text(600000, 23);
+    const QByteArray blob = Blob(text);
+    TMemoryStream in(blob);
+    TECLMemoryStream s;
+    s.GetCompressedDataStream()->LoadFromStream(in);
+
+    TMemoryStream atEnd(QByteArray("head:"));
+    atEnd.SetPosition(5);
+    s.SaveToStream(atEnd);
+    EXPECT_EQ(atEnd.Bytes(), "head:" + text);
+    EXPECT_EQ(atEnd.Position(), 5);
+
+    TMemoryStream inside(QByteArray(700000, 'x'));
+    inside.SetPosition(3);
+    s.SaveToStream(inside);
+    EXPECT_EQ(inside.Bytes(), "xxx" + text + QByteArray(700000 - 3 - text.size(), 'x'));
+    EXPECT_EQ(inside.Position(), 3);
+
+    TMemoryStream packed(QByteArray("pre"));
+    packed.SetPosition(3);
+    s.GetCompressedDataStream()->SaveToStream(packed);
+    EXPECT_EQ(packed.Bytes(), "pre" + blob);
+    EXPECT_EQ(packed.Position(), 3);
+}
+
 TEST(ECLContainer, EveryLevelRoundTrips)
 {
     const QByteArray text = Text(600000, 3);

@@ -299,6 +299,58 @@ TEST_F(FsScriptTest, VariablesAddedBeforeTheRunAreTypedAndReadBack)
     EXPECT_EQ(script.ErrorMsg, QStringLiteral("Неизвестный язык сценария: 'Other'"));
 }
 
+// A script run again with its text unchanged runs the tree parsed before,
+// from the values its variables have now; anything a parse depends on
+// that changes makes it parse again.
+TEST_F(FsScriptTest, ParsedProgramIsKeptWhileTextAndRegistrationsStay)
+{
+    TfsScript unit;
+    double factor = 2;
+    unit.AddMethod(QStringLiteral("function F(x : Double) : Double"),
+                   [&factor](const QString &, TfsArgs args) -> TfsValue { return args[0].ToDouble() * factor; });
+    const int k = unit.AddVariable(QStringLiteral("K"), QStringLiteral("Extended"), TfsValue(10.0));
+    script.SetParent(&unit);
+    const int a = script.AddVariable(QStringLiteral("A"), QStringLiteral("Extended"), TfsValue(1.0));
+    const QString text = QStringLiteral("var V: Double = 1; begin N = N + 1; V = V * 3; X = F(A) + K + V end.");
+
+    const uint64_t parsed = fsParseCount();
+    ASSERT_TRUE(Run(text)) << script.ErrorMsg.toStdString();
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+    EXPECT_EQ(Num("X"), 15);
+
+    // New values: of the script's variable, of the parent's, of what a
+    // function gives. The variables of the program start afresh.
+    script.SetVariableValue(a, TfsValue(4.0));
+    unit.SetVariableValue(k, TfsValue(100.0));
+    factor = 3;
+    ASSERT_TRUE(script.Run());
+    EXPECT_EQ(Num("X"), 115);
+    EXPECT_EQ(Num("N"), 1);
+    EXPECT_EQ(Num("V"), 3);
+    EXPECT_EQ(Num("A"), 4);
+    script.AddVariable(QStringLiteral("a"), QStringLiteral("extended"), TfsValue(5.0));
+    EXPECT_EQ(Num("A"), 5); // the value added, until the next run
+    ASSERT_TRUE(script.Run());
+    EXPECT_EQ(Num("X"), 118);
+    EXPECT_EQ(fsParseCount(), parsed + 1);
+
+    // Another text, another registration, another type: parsed again.
+    ASSERT_TRUE(Run(QStringLiteral("begin X = F(A) * 2 end.")));
+    EXPECT_EQ(Num("X"), 30);
+    EXPECT_EQ(fsParseCount(), parsed + 2);
+    unit.AddMethod(QStringLiteral("function F(x : Double; y : Double) : Double"),
+                   [](const QString &, TfsArgs args) -> TfsValue { return args[0].ToDouble() - args[1].ToDouble(); });
+    EXPECT_FALSE(script.Run());
+    EXPECT_EQ(script.ErrorMsg, QStringLiteral("Неверное число параметров при вызове 'F'"));
+    ASSERT_TRUE(Run(QStringLiteral("begin X = F(A, 1) * 2 end.")));
+    EXPECT_EQ(Num("X"), 8);
+    script.AddVariable(QStringLiteral("A"), QStringLiteral("String"), TfsValue(QStringLiteral("7")));
+    ASSERT_TRUE(script.Run());
+    EXPECT_EQ(Num("X"), 12);
+    EXPECT_EQ(fsParseCount(), parsed + 5);
+    script.SetParent(nullptr);
+}
+
 TEST_F(FsScriptTest, IdentifiersNeedTheExtendedCharsetForCyrillic)
 {
     script.ExtendedCharset = false;
