@@ -2,14 +2,21 @@
 
 #include "USocket.h"
 
+#include <QtEndian>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+using TClock = std::chrono::steady_clock;
 
 // Each request waits on its predecessor's own signal, so that a request
 // leaving wakes only the one behind it.
@@ -18,13 +25,33 @@ struct TRequestQueue::TEntry {
     std::condition_variable Left;
 };
 
-TRequestQueue::TTurn::~TTurn()
+namespace {
+
+// The request the calling thread handles: its turn and its connection.
+thread_local TRequestQueue::TTurn *tTurn = nullptr;
+thread_local const TConnectionEnds *tConnection = nullptr;
+
+} // namespace
+
+TRequestQueue::TTurn::~TTurn() { Release(); }
+
+void TRequestQueue::TTurn::Release()
 {
-    if (FEntry)
+    if (FEntry) {
         FQueue->Leave(FEntry);
+        FEntry.reset();
+    }
 }
 
-TRequestQueue::TTurn TRequestQueue::Enter()
+void TRequestQueue::TTurn::Retake()
+{
+    if (!FEntry)
+        FEntry = FQueue->Join();
+}
+
+TRequestQueue::TTurn TRequestQueue::Enter() { return TTurn(*this, Join()); }
+
+std::shared_ptr<TRequestQueue::TEntry> TRequestQueue::Join()
 {
     auto entry = std::make_shared<TEntry>();
     std::unique_lock lock(FLock);
@@ -35,7 +62,7 @@ TRequestQueue::TTurn TRequestQueue::Enter()
         if (!predecessor->Left.wait_for(lock, bound, [&] { return predecessor->Done; }))
             ++FLateStarts;
     }
-    return TTurn(*this, std::move(entry));
+    return entry;
 }
 
 void TRequestQueue::Leave(const std::shared_ptr<TEntry> &entry)
@@ -66,64 +93,176 @@ void TRequestQueue::SetWaitBound(int64_t ms)
     FWaitBoundMs = ms;
 }
 
-// What the connection threads share with the server; it outlives the
-// server object only until the last of them ends. A connection thread that
-// has served its connection waits a while for the next one before it ends,
-// so that a burst of clients does not pay for a new thread each.
+void RunOutsideTurn(const std::function<void()> &work)
+{
+    TRequestQueue::TTurn *turn = tTurn;
+    if (!turn) {
+        work();
+        return;
+    }
+    turn->Release();
+    try {
+        work();
+    } catch (...) {
+        turn->Retake();
+        throw;
+    }
+    turn->Retake();
+}
+
+const TConnectionEnds *CurrentConnection() { return tConnection; }
+
+namespace {
+
+// A request read completely, waiting for a thread to handle it.
+struct TCompleteRequest {
+    TSocket Socket;
+    QString Peer;
+    QByteArray Payload;
+};
+
+} // namespace
+
+// What the threads of a server share; it outlives the server object only
+// until the last of them ends. A thread that has handled a request waits a
+// while for the next one before it ends, so that a burst of clients does
+// not pay for a new thread each.
 struct TMyServer::TShared {
     TShared(TRequestQueue &queue, TDispatcher dispatcher) : Queue(queue), Dispatcher(std::move(dispatcher)) {}
 
     TRequestQueue &Queue;
     TDispatcher Dispatcher;
-    std::atomic<int> TimeoutMs{5000};
-    std::function<void(const QString &)> ErrorSink;
-    std::mutex Lock;
+    TServerLimits Limits;
+    std::function<void(const QString &, const QString &)> ErrorSink;
+    mutable std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<TSocket> Pending;  // accepted, not yet taken by a thread
-    int Threads = 0;              // connection threads alive
-    int Idle = 0;                 // of them, waiting for a connection
+    std::deque<TCompleteRequest> Pending; // read, not yet taken by a thread
+    int Threads = 0;                      // handling threads alive
+    int Idle = 0;                         // of them, waiting for a request
     bool Stopping = false;
+    // Open connections, in every state, all and by peer address.
+    int Open = 0;
+    std::map<QString, int> OpenByPeer;
+    TServerStats Stats;
 
-    void Error(const QString &text)
+    void Error(const QString &peer, const QString &text)
     {
         if (ErrorSink)
-            ErrorSink(text);
+            ErrorSink(peer, text);
     }
-    int Busy() const { return Threads - Idle; }
+    // Under Lock.
+    void Opened(const QString &peer)
+    {
+        ++Open;
+        ++OpenByPeer[peer];
+        ++Stats.Accepted;
+    }
+    void Closed(const QString &peer)
+    {
+        --Open;
+        const auto it = OpenByPeer.find(peer);
+        if (it != OpenByPeer.end() && --it->second <= 0)
+            OpenByPeer.erase(it);
+    }
+    int OpenOf(const QString &peer) const
+    {
+        const auto it = OpenByPeer.find(peer);
+        return it == OpenByPeer.end() ? 0 : it->second;
+    }
 };
 
 namespace {
 
 constexpr auto IdleThreadLife = std::chrono::seconds(10);
+// Connections taken from the listen queue per turn of the read loop, so
+// that the requests already open are read in between.
+constexpr int AcceptsPerTurn = 64;
+// How long the read loop leaves new connections in the listen queue when
+// the process has no descriptor left and none can be freed.
+constexpr auto DescriptorsOutPause = std::chrono::milliseconds(100);
 
-// One connection: read the request, take the turn, handle, write the reply.
-void RecvSend(TMyServer::TShared &shared, TSocket socket)
+// A connection whose request is being read.
+struct TReading {
+    TSocket Socket;
+    QString Peer;
+    TClock::time_point Opened;
+    int64_t Received = 0;
+    char Head[4] = {};
+    int HeadGot = 0;
+    QByteArray Payload;
+    int32_t PayloadGot = 0;
+    bool HeadComplete() const { return HeadGot == 4; }
+};
+
+enum class TReadState { More, Complete, TooLong, Failed };
+
+// Reads what has arrived. Failed: the connection is to be closed (the
+// reason is in `error`).
+TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
 {
-    const QString peer = socket.PeerAddress();
     try {
-        const int timeout = shared.TimeoutMs;
-        // A client that drops or stalls before its request is complete never
-        // joins the queue.
-        TMemoryStream stream(ReadFrame(socket, timeout));
-        TRequestQueue::TTurn turn = shared.Queue.Enter();
-        if (shared.Dispatcher) {
-            try {
-                shared.Dispatcher(stream, socket.LocalAddress(), peer);
-            } catch (const std::exception &e) {
-                shared.Error(QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
-                stream.Clear();
+        while (!c.HeadComplete()) {
+            const qsizetype n = c.Socket.RecvSome(c.Head + c.HeadGot, 4 - c.HeadGot);
+            if (n == 0)
+                return TReadState::More;
+            c.HeadGot += static_cast<int>(n);
+            c.Received += n;
+            if (!c.HeadComplete())
+                continue;
+            const int32_t len = qFromBigEndian<int32_t>(c.Head);
+            if (len <= 0)
+                return TReadState::Complete;
+            if (len > maxSize) {
+                error = QStringLiteral("Announced message length %1 is too long").arg(len);
+                return TReadState::TooLong;
             }
+            c.Payload = QByteArray(len, Qt::Uninitialized);
         }
-        WriteFrame(socket, stream.Bytes(), timeout);
+        while (c.PayloadGot < c.Payload.size()) {
+            const qsizetype n = c.Socket.RecvSome(c.Payload.data() + c.PayloadGot, c.Payload.size() - c.PayloadGot);
+            if (n == 0)
+                return TReadState::More;
+            c.PayloadGot += static_cast<int32_t>(n);
+            c.Received += n;
+        }
+        return TReadState::Complete;
     } catch (const std::exception &e) {
-        shared.Error(QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
+        error = QString::fromUtf8(e.what());
+        return TReadState::Failed;
     }
 }
 
-void ConnectionThread(std::shared_ptr<TMyServer::TShared> shared)
+// One request: take the turn, handle, write the reply.
+void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
+{
+    const QString &peer = request.Peer;
+    try {
+        TMemoryStream stream(std::move(request.Payload));
+        const TConnectionEnds ends{request.Socket.LocalAddress(), request.Socket.LocalPort(), peer,
+                                   request.Socket.PeerPort()};
+        TRequestQueue::TTurn turn = shared.Queue.Enter();
+        if (shared.Dispatcher) {
+            tTurn = &turn;
+            tConnection = &ends;
+            try {
+                shared.Dispatcher(stream, ends.LocalIP, peer);
+            } catch (const std::exception &e) {
+                shared.Error(peer, QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
+                stream.Clear();
+            }
+            tTurn = nullptr;
+            tConnection = nullptr;
+        }
+        WriteFrame(request.Socket, stream.Bytes(), shared.Limits.TimeoutMs);
+    } catch (const std::exception &e) {
+        shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
+    }
+}
+
+void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
 {
     for (;;) {
-        TSocket socket;
+        std::optional<TCompleteRequest> request;
         {
             std::unique_lock lock(shared->Lock);
             ++shared->Idle;
@@ -135,11 +274,15 @@ void ConnectionThread(std::shared_ptr<TMyServer::TShared> shared)
                 shared->Changed.notify_all();
                 return;
             }
-            socket = std::move(shared->Pending.front());
+            request.emplace(std::move(shared->Pending.front()));
             shared->Pending.pop_front();
+            ++shared->Stats.Served;
         }
-        RecvSend(*shared, std::move(socket));
-        shared->Changed.notify_all();
+        Serve(*shared, *request);
+        const QString peer = request->Peer;
+        request.reset(); // the connection closes here
+        std::lock_guard lock(shared->Lock);
+        shared->Closed(peer);
     }
 }
 
@@ -152,9 +295,33 @@ TMyServer::TMyServer(const QString &address, uint16_t port, TRequestQueue &queue
 
 TMyServer::~TMyServer() { Stop(); }
 
-void TMyServer::SetTimeout(int ms) { FShared->TimeoutMs = ms; }
+void TMyServer::SetLimits(const TServerLimits &limits)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->Limits = limits;
+}
 
-void TMyServer::SetErrorSink(std::function<void(const QString &)> sink) { FShared->ErrorSink = std::move(sink); }
+const TServerLimits &TMyServer::Limits() const { return FShared->Limits; }
+
+void TMyServer::SetTimeout(int ms)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->Limits.TimeoutMs = ms;
+}
+
+void TMyServer::SetErrorSink(std::function<void(const QString &, const QString &)> sink)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->ErrorSink = std::move(sink);
+}
+
+TServerStats TMyServer::Stats() const
+{
+    std::lock_guard lock(FShared->Lock);
+    TServerStats s = FShared->Stats;
+    s.Open = FShared->Open;
+    return s;
+}
 
 bool TMyServer::Start()
 {
@@ -167,7 +334,7 @@ bool TMyServer::Start()
             FListener.Close();
             throw ENetError(QStringLiteral("eventfd failed"));
         }
-        FAcceptThread = std::thread([this] { AcceptLoop(); });
+        FReadThread = std::thread([this] { ReadLoop(); });
         FListening = true;
         FLastError.clear();
     } catch (const std::exception &e) {
@@ -177,48 +344,189 @@ bool TMyServer::Start()
     return FListening;
 }
 
-void TMyServer::AcceptLoop()
+// The connections whose requests are being read, all on this one thread:
+// a client that connects and sends nothing costs a descriptor and a few
+// bytes, never a thread, and is closed when its time is up or when a
+// newcomer needs its place.
+void TMyServer::ReadLoop()
 {
-    for (;;) {
+    TShared &shared = *FShared;
+    const TServerLimits limits = [&] {
+        std::lock_guard lock(shared.Lock);
+        return shared.Limits;
+    }();
+    std::vector<std::unique_ptr<TReading>> reading;
+    TClock::time_point acceptPausedUntil{};
+
+    const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter) {
+        const QString peer = reading[i]->Peer;
+        reading[i] = std::move(reading.back());
+        reading.pop_back();
         {
-            // At the limit, let further connections wait in the listen queue.
-            std::unique_lock lock(FShared->Lock);
-            FShared->Changed.wait_for(lock, std::chrono::milliseconds(100),
-                                      [&] { return FShared->Busy() < MaxConnections; });
-            if (FShared->Busy() >= MaxConnections) {
-                pollfd wake{FWakeFd, POLLIN, 0};
-                if (::poll(&wake, 1, 0) > 0)
-                    return;
+            std::lock_guard lock(shared.Lock);
+            shared.Closed(peer);
+            if (counter)
+                ++(shared.Stats.*counter);
+        }
+        if (!why.isEmpty())
+            shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
+    };
+    const auto handOver = [&](size_t i) {
+        TCompleteRequest request{std::move(reading[i]->Socket), reading[i]->Peer, std::move(reading[i]->Payload)};
+        reading[i] = std::move(reading.back());
+        reading.pop_back();
+        std::lock_guard lock(shared.Lock);
+        shared.Pending.push_back(std::move(request));
+        if (shared.Idle < static_cast<int>(shared.Pending.size()) && shared.Threads < limits.MaxWorkers) {
+            ++shared.Threads;
+            std::thread(HandlingThread, FShared).detach();
+        }
+        shared.Changed.notify_all();
+    };
+    // Reads what the connection has; true when it is gone from the list.
+    const auto progress = [&](size_t i) {
+        QString error;
+        switch (ReadSome(*reading[i], limits.MaxRequestSize, error)) {
+        case TReadState::More:
+            return false;
+        case TReadState::Complete:
+            handOver(i);
+            return true;
+        case TReadState::TooLong:
+            close(i, error, &TServerStats::TooLong);
+            return true;
+        case TReadState::Failed:
+            close(i, error, nullptr);
+            return true;
+        }
+        return false;
+    };
+    // The connection that has sent least for longest, of one peer or of
+    // all; -1 when none is being read.
+    const auto victim = [&](const QString *peer) {
+        int best = -1;
+        for (size_t i = 0; i < reading.size(); ++i) {
+            const TReading &c = *reading[i];
+            if (peer && c.Peer != *peer)
                 continue;
+            if (best < 0 || c.Received < reading[best]->Received
+                || (c.Received == reading[best]->Received && c.Opened < reading[best]->Opened))
+                best = static_cast<int>(i);
+        }
+        return best;
+    };
+    const auto deadlineOf = [&](const TReading &c) {
+        return c.Opened + std::chrono::milliseconds(c.HeadComplete() ? limits.TimeoutMs : limits.HeaderTimeoutMs);
+    };
+
+    std::vector<pollfd> fds;
+    for (;;) {
+        const TClock::time_point now = TClock::now();
+        const bool accepting = now >= acceptPausedUntil;
+        TClock::time_point wake = accepting ? TClock::time_point::max() : acceptPausedUntil;
+        fds.clear();
+        fds.push_back({FWakeFd, POLLIN, 0});
+        fds.push_back({FListener.Fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
+        for (const auto &c : reading) {
+            fds.push_back({c->Socket.Fd(), POLLIN, 0});
+            wake = std::min(wake, deadlineOf(*c));
+        }
+        int timeout = -1;
+        if (wake != TClock::time_point::max())
+            timeout = static_cast<int>(std::clamp<int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+        const int r = ::poll(fds.data(), fds.size(), timeout);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r > 0 && (fds[0].revents & POLLIN))
+            break;
+
+        // Requests arriving, in the order of the list as it was polled
+        // (removal moves the last entry forward, so walk from the end).
+        if (r > 0)
+            for (size_t k = fds.size(); k-- > 2;) {
+                const size_t i = k - 2;
+                if (fds[k].revents != 0 && i < reading.size())
+                    progress(i);
             }
+        // Time up.
+        const TClock::time_point after = TClock::now();
+        for (size_t i = reading.size(); i-- > 0;)
+            if (after >= deadlineOf(*reading[i])) {
+                const bool head = reading[i]->HeadComplete();
+                close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
+                      &TServerStats::TimedOut);
+            }
+
+        if (!(r > 0 && (fds[1].revents & POLLIN)))
+            continue;
+        for (int n = 0; n < AcceptsPerTurn; ++n) {
+            int error = 0;
+            TSocket s = AcceptTcp(FListener, &error);
+            if (!s.Valid()) {
+                if (error == EMFILE || error == ENFILE) {
+                    // A descriptor is freed from the least useful connection;
+                    // without one, new connections wait a moment in the
+                    // listen queue.
+                    const int v = victim(nullptr);
+                    if (v >= 0)
+                        close(static_cast<size_t>(v), QStringLiteral("Dropped: no descriptor left"),
+                              &TServerStats::Evicted);
+                    else
+                        acceptPausedUntil = TClock::now() + DescriptorsOutPause;
+                }
+                break;
+            }
+            auto c = std::make_unique<TReading>();
+            c->Peer = s.PeerAddress();
+            c->Socket = std::move(s);
+            c->Opened = TClock::now();
+            int peerOpen = 0;
+            int open = 0;
+            {
+                std::lock_guard lock(shared.Lock);
+                peerOpen = shared.OpenOf(c->Peer);
+                open = shared.Open;
+            }
+            // At a limit the newcomer takes the place of the connection that
+            // has sent least for longest: one of its own peer's first.
+            if (peerOpen >= limits.MaxConnectionsPerPeer || open >= limits.MaxConnections) {
+                const bool perPeer = peerOpen >= limits.MaxConnectionsPerPeer;
+                const int v = victim(perPeer ? &c->Peer : nullptr);
+                if (v < 0) {
+                    {
+                        std::lock_guard lock(shared.Lock);
+                        ++shared.Stats.Refused;
+                    }
+                    shared.Error(c->Peer, QStringLiteral("Connection from %1 refused: too many connections%2")
+                                              .arg(c->Peer, perPeer ? QStringLiteral(" from it") : QString()));
+                    continue;
+                }
+                close(static_cast<size_t>(v),
+                      perPeer ? QStringLiteral("Dropped: too many connections from it")
+                              : QStringLiteral("Dropped: too many connections"),
+                      &TServerStats::Evicted);
+            }
+            {
+                std::lock_guard lock(shared.Lock);
+                shared.Opened(c->Peer);
+            }
+            reading.push_back(std::move(c));
+            // A client writes its request as soon as it has connected: it is
+            // often there already.
+            progress(reading.size() - 1);
         }
-        pollfd fds[2] = {{FListener.Fd(), POLLIN, 0}, {FWakeFd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, -1);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 || (fds[1].revents & POLLIN))
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        TSocket s = AcceptTcp(FListener);
-        if (!s.Valid())
-            continue;
-        std::lock_guard lock(FShared->Lock);
-        FShared->Pending.push_back(std::move(s));
-        if (FShared->Idle < static_cast<int>(FShared->Pending.size())) {
-            ++FShared->Threads;
-            std::thread(ConnectionThread, FShared).detach();
-        }
-        FShared->Changed.notify_all();
     }
+    while (!reading.empty())
+        close(reading.size() - 1, QString(), nullptr);
 }
 
 void TMyServer::Stop()
 {
-    if (FAcceptThread.joinable()) {
+    if (FReadThread.joinable()) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof(one));
-        FAcceptThread.join();
+        FReadThread.join();
     }
     if (FWakeFd >= 0) {
         ::close(FWakeFd);
@@ -226,7 +534,7 @@ void TMyServer::Stop()
     }
     FListener.Close();
     FListening = false;
-    // The connections accepted so far are still served; then the threads end.
+    // The requests read so far are still answered; then the threads end.
     std::unique_lock lock(FShared->Lock);
     FShared->Stopping = true;
     FShared->Changed.notify_all();

@@ -26,6 +26,7 @@
 
 #include <clocale>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -488,7 +489,8 @@ TEST_F(MaintenanceTest, NothingHappensWhileAUserIsAttached)
     }
     EXPECT_EQ(serviced.ArchiveOutcome, ocFailed);
     EXPECT_EQ(serviced.RepackOutcome, ocFailed);
-    EXPECT_TRUE(serviced.Errors.Repack.startsWith(QStringLiteral("К базе данных подключены пользователи.")));
+    EXPECT_TRUE(serviced.Errors.Repack.startsWith(QStringLiteral("К базе данных подключены пользователи.")))
+        << serviced.Errors.Repack.toStdString();
     EXPECT_EQ(Inode(path), inode);
 }
 
@@ -696,6 +698,7 @@ TEST_F(MaintenanceTest, ServiceModuleRunsMaintenanceOnRequest)
     o.RegistryFile = Root() + QStringLiteral("etc/registry.ini");
     o.StateKey = QStringLiteral("test state key");
     o.IsLocalPeer = [](const QString &) { return true; };
+    o.PeerUid = [](const QString &) { return int64_t(::geteuid()); };
     TBorvinaServerServiceUA svc(o, std::move(maintenance));
     svc.StartService();
     svc.StartWork();

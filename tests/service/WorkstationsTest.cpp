@@ -18,9 +18,15 @@ class WorkstationsTest : public ::testing::Test {
 protected:
     WorkstationsTest()
     {
-        W.SetProbe([this](int, const QString &, const QString &name) {
-            ++Probes;
-            return Alive.contains(name.toUpper());
+        W.SetProbe([this](const std::vector<TProbeTarget> &targets) {
+            std::vector<TProbeResult> results;
+            for (const TProbeTarget &t : targets) {
+                ++Probes;
+                results.push_back(Silent.contains(t.Name.toUpper())  ? TProbeResult::NoAnswer
+                                  : Alive.contains(t.Name.toUpper()) ? TProbeResult::Alive
+                                                                     : TProbeResult::Gone);
+            }
+            return results;
         });
     }
     void LogOn(const QString &name, bool alive = true)
@@ -31,6 +37,7 @@ protected:
     }
     TWorkstations W;
     QSet<QString> Alive;
+    QSet<QString> Silent; // connect, but never answer in time
     int Probes = 0;
 };
 
