@@ -444,6 +444,25 @@ QList<int> TBorvinaServerServiceUA::ListeningPorts() const
     return out;
 }
 
+TServerStats TBorvinaServerServiceUA::ServerStats() const
+{
+    std::lock_guard lock(FLock);
+    TServerStats sum;
+    for (int i = 0; i < FPorts.Count(); ++i) {
+        if (!FPorts.Items(i).Server)
+            continue;
+        const TServerStats s = FPorts.Items(i).Server->Stats();
+        sum.Accepted += s.Accepted;
+        sum.Served += s.Served;
+        sum.Evicted += s.Evicted;
+        sum.Refused += s.Refused;
+        sum.TooLong += s.TooLong;
+        sum.TimedOut += s.TimedOut;
+        sum.Open += s.Open;
+    }
+    return sum;
+}
+
 void TBorvinaServerServiceUA::WithWorkstations(const std::function<void(TWorkstations &)> &f)
 {
     THeld lock(FLock);

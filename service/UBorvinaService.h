@@ -99,6 +99,8 @@ public:
     const QString &PublishedAddress() const { return FPublishedAddress; }
     // The ports being listened on.
     QList<int> ListeningPorts() const;
+    // The counts of the request servers of every port, summed.
+    TServerStats ServerStats() const;
     const QString &ParamFile() const { return FParamFile; }
     const QString &StateFile() const { return FStateFile; }
     const QString &ComputerName() const { return FComputerName; }

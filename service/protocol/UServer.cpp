@@ -359,15 +359,17 @@ void TMyServer::ReadLoop()
     TClock::time_point acceptPausedUntil{};
 
     const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter) {
-        const QString peer = reading[i]->Peer;
+        std::unique_ptr<TReading> gone = std::move(reading[i]);
         reading[i] = std::move(reading.back());
         reading.pop_back();
+        const QString peer = gone->Peer;
         {
             std::lock_guard lock(shared.Lock);
             shared.Closed(peer);
             if (counter)
                 ++(shared.Stats.*counter);
         }
+        gone.reset(); // counted before the client can see it closed
         if (!why.isEmpty())
             shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
     };
