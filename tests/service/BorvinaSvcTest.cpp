@@ -1,7 +1,10 @@
 // The real BorvinaSvc executable on a temporary data root, driven over
 // loopback with the protocol client.
 #include "ServiceTestSupport.h"
+#include "IBSQL.h"
 #include "IniFile.h"
+#include "TestDatabases.h"
+#include "UMaintenanceMarker.h"
 #include "Registry.h"
 #include "UServerInfoBlock.h"
 #include "UtilSaveStream.h"
@@ -10,6 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -257,6 +263,106 @@ TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.WaitExit(10000), 1);
     EXPECT_EQ(first.Stop(10000), 0);
+}
+
+// A repack killed (kill -9) in its backup and another in its restore leave
+// their databases shut down and their files about; the next start of the
+// service brings both back on line, removes what the runs left and says so
+// in its log, which keeps the lines of the run before. The engine's lock
+// folder is the data root's own.
+TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
+{
+    TTestDatabases dbs;
+    const QString root = dbs.Root();
+    const QString data = QDir(root).filePath(QStringLiteral("DATA"));
+    QStringList paths;
+    {
+        TIBDatabase users;
+        users.SetDatabaseName(dbs.Users());
+        users.SetAccount(DefaultIBAccount());
+        users.Open();
+        TIBSQL q(users);
+        for (const char *name : {"CUTB.GDB", "CUTR.GDB"}) {
+            const QString path = QDir(data).filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QFile::copy(dbs.Projects(), path));
+            q.SetSQL(QStringLiteral("insert into DOMENF (NAMEU, NAMEW, VERSION, FILENAME, DMNTYPE, FLDELETED, FSCHED) "
+                                    "values (:NAMEU, :NAMEW, 11, :FILENAME, 2, 'A', 'A')"));
+            q.ParamByName(QStringLiteral("NAMEU")).SetString(QString::fromLatin1(name));
+            q.ParamByName(QStringLiteral("NAMEW")).SetString(QString::fromLatin1(name));
+            q.ParamByName(QStringLiteral("FILENAME")).SetString(path);
+            q.ExecQuery();
+            q.Close();
+            paths << path;
+        }
+        users.DefaultTransaction().Commit();
+        users.Close();
+    }
+    const auto opens = [](const QString &path) {
+        try {
+            TIBDatabase db;
+            db.SetDatabaseName(path);
+            db.SetAccount(DefaultIBAccount());
+            db.Open();
+            db.Close();
+            return true;
+        } catch (const EIBError &) {
+            return false;
+        }
+    };
+    const QString helper = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath()
+                         + QStringLiteral("/repack_crash_helper");
+    const QStringList steps = {QStringLiteral("BackingUp"), QStringLiteral("Restoring")};
+    for (int i = 0; i < 2; ++i) {
+        QProcess p;
+        // A lock folder of its own: what a killed engine leaves locked must
+        // lock up nobody else.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString lock = QDir(root).filePath(QStringLiteral("helper-lock-%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(lock));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        p.setProcessEnvironment(env);
+        p.start(helper, {paths[i], QDir(root).filePath(QStringLiteral("ARHIV")), QStringLiteral("8"), steps[i]});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardError().toStdString();
+        EXPECT_FALSE(opens(paths[i])) << "shut down by the run that was killed";
+        EXPECT_TRUE(QFileInfo::exists(TMaintenanceMarker::FileFor(paths[i])));
+    }
+    const auto leftovers = [&] {
+        QStringList files = QDir(data).entryList(QDir::Files, QDir::Name);
+        files = files.filter(QRegularExpression(QStringLiteral("^(?!NBPIR\\.GDB$|PROJ1\\.GDB$|CUT[BR]\\.GDB$)")));
+        const QStringList parts = QDir(QDir(root).filePath(QStringLiteral("ARHIV/PROJECT")))
+                                      .entryList(QDir::Files)
+                                      .filter(QStringLiteral(".part"));
+        return files + parts;
+    };
+    ASSERT_FALSE(leftovers().isEmpty());
+
+    for (int run = 1; run <= 2; ++run) {
+        const uint16_t port = FreePort();
+        TServiceProcess svc(root, port);
+        ASSERT_TRUE(svc.Started());
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        client.SetTimeout(2000);
+        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+        EXPECT_EQ(svc.Stop(30000), 0);
+    }
+    for (const QString &path : paths) {
+        EXPECT_TRUE(opens(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(TMaintenanceMarker::FileFor(path)));
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+    // The first run's lines are in the older log, which says what it did;
+    // the empty state file of the database creation read as empty.
+    QFile previous(QDir(root).filePath(QStringLiteral("BorvinaSvc.log.1")));
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(previous.readAll());
+    for (const QString &path : paths)
+        EXPECT_TRUE(log.contains(QStringLiteral("A maintenance of %1").arg(path))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("brought back on line")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be read")));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("BorvinaSvc.log"))));
+    const QDir lockFolder(QDir(root).filePath(QStringLiteral("firebird-lock")));
+    EXPECT_FALSE(lockFolder.entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -432,6 +432,18 @@ TEST_F(ServiceModuleTest, WorkstationsLiveAcrossPauseInTheStateFile)
     // Paused: the count is not purged.
     EXPECT_EQ(Status(*svc).ConnectedCount, 2u);
     EXPECT_GT(QFileInfo(state.fileName()).size(), 0);
+    // Closed as the users database would be, never wider than 0640: without
+    // one, to the service alone.
+    EXPECT_EQ(QFile::permissions(state.fileName()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile users(Dir.filePath(QStringLiteral("ServerInfo.gdb")));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.close();
+    users.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                         | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    svc->PauseWork();
+    EXPECT_EQ(QFile::permissions(state.fileName()) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ASSERT_TRUE(users.remove());
 
     // The state file replaces the list at the start of work; the dead one
     // is purged.
