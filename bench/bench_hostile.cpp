@@ -1,9 +1,10 @@
 // The service among hostile clients, over loopback.
 //
 // BM_Hostile_PingP99: a legitimate client's ping, its 99th percentile alone
-// and while 1 000 hostile connections are kept open (idle ones, ones that
-// send the start of a length and stall, ones that announce 16 MiB), each
-// opened again as soon as the service drops it. Goal: within 3 times.
+// and while 1 000 hostile connections from other addresses are kept open
+// (idle ones, ones that send the start of a length and stall, ones that
+// announce 16 MiB), each opened again as soon as the service drops it.
+// Goal: within 3 times.
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute
@@ -14,6 +15,7 @@
 #include "UClassLogFile.h"
 #include "UClient.h"
 #include "UServiceLog.h"
+#include "NetTestSupport.h"
 #include "USocket.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +26,9 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <random>
 #include <sys/resource.h>
@@ -37,15 +38,6 @@
 #include <vector>
 
 namespace {
-
-void RaiseDescriptorLimit()
-{
-    rlimit rl = {};
-    if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
-        rl.rlim_cur = rl.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &rl);
-    }
-}
 
 // Resident memory of the process in bytes.
 double ResidentBytes()
@@ -61,24 +53,18 @@ double ResidentBytes()
 }
 
 // A connection from a loopback address of its own; -1 when it failed.
-int ConnectFrom(const char *source, uint16_t port)
+int ConnectFromFd(const char *source, uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof(from)) != 0
-        || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0) {
-        ::close(fd);
+    try {
+        TSocket s = ConnectFrom(QString::fromLatin1(source), port);
+        // The benchmark's own loops wait for it with blocking calls.
+        const int fd = ::dup(s.Fd());
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) & ~O_NONBLOCK);
+        return fd;
+    } catch (const std::exception &) {
         return -1;
     }
-    return fd;
 }
 
 struct TService {
@@ -88,7 +74,7 @@ struct TService {
 
     TService()
     {
-        RaiseDescriptorLimit();
+        RaiseDescriptorSoftLimit();
         OpenServiceLog(Dir.filePath(QStringLiteral("BorvinaSvc.log")));
         TServiceOptions o;
         o.Folder = Dir.path();
@@ -152,12 +138,16 @@ void BM_Hostile_PingP99(benchmark::State &state)
             std::vector<int> fds(Hostile, -1);
             QByteArray oversized(4 + 512, 'x');
             qToBigEndian<int32_t>(16 * 1024 * 1024, oversized.data());
+            // Fifty addresses of the attacker's own hold 800 connections
+            // (too many for the service's slots, so it keeps dropping the
+            // least useful), one more address 200 (too many for one
+            // address); the legitimate client's address is none of them.
             const auto source = [](int i) {
                 static thread_local char buf[32];
-                if (i % 2 == 0)
-                    std::snprintf(buf, sizeof buf, "127.0.0.1");
-                else
+                if (i < 800)
                     std::snprintf(buf, sizeof buf, "127.0.1.%d", i % 50 + 1);
+                else
+                    std::snprintf(buf, sizeof buf, "127.0.2.1");
                 return buf;
             };
             std::vector<pollfd> watch(Hostile);
@@ -172,7 +162,7 @@ void BM_Hostile_PingP99(benchmark::State &state)
                         ::close(fds[i]);
                         ++reopened;
                     }
-                    fds[i] = ConnectFrom(source(i), service.Port);
+                    fds[i] = ConnectFromFd(source(i), service.Port);
                     if (fds[i] < 0)
                         continue;
                     ++n;
@@ -193,7 +183,11 @@ void BM_Hostile_PingP99(benchmark::State &state)
         });
         while (open < Hostile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const double hostile = Percentile(PingTimes(service.Port, Pings), 0.99);
+        // Past the first burst of connections: the attacker's steady state.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const uint64_t evictedBefore = service.Svc->ServerStats().Evicted;
+        const std::vector<double> times = PingTimes(service.Port, Pings);
+        const double hostile = Percentile(times, 0.99);
         const TServerStats stats = service.Svc->ServerStats();
         stop = true;
         attacker.join();
@@ -202,10 +196,13 @@ void BM_Hostile_PingP99(benchmark::State &state)
         state.counters["p99_hostile_ms"] = hostile;
         state.counters["ratio"] = hostile / std::max(alone, 1e-6);
         state.counters["hostile_reopened"] = static_cast<double>(reopened.load());
-        state.counters["evicted"] = static_cast<double>(stats.Evicted);
+        state.counters["evicted_while_pinging"] = static_cast<double>(stats.Evicted - evictedBefore);
         state.counters["too_long"] = static_cast<double>(stats.TooLong);
-        std::fprintf(stderr, "ping p99 alone %.3f ms, among hostile connections %.3f ms (%.2f times)\n", alone, hostile,
-                     hostile / std::max(alone, 1e-6));
+        std::fprintf(stderr,
+                     "ping p99 alone %.3f ms, among hostile connections %.3f ms (%.2f times; p50 %.3f, max %.3f; "
+                     "%llu dropped meanwhile)\n",
+                     alone, hostile, hostile / std::max(alone, 1e-6), Percentile(times, 0.5), Percentile(times, 1.0),
+                     static_cast<unsigned long long>(stats.Evicted - evictedBefore));
         if (hostile >= 1e8)
             state.SkipWithError("a ping went unanswered among the hostile connections");
         else if (hostile > 3 * alone)
@@ -237,7 +234,7 @@ void BM_Hostile_JunkMemory(benchmark::State &state)
                 std::snprintf(from, sizeof from, "127.0.3.%d", s + 1);
                 QByteArray junk;
                 while (!stop) {
-                    const int fd = ConnectFrom(from, service.Port);
+                    const int fd = ConnectFromFd(from, service.Port);
                     if (fd < 0)
                         continue;
                     const int len = static_cast<int>(random() % MaxRequestFrameSize) + 1;

@@ -3,7 +3,6 @@
 #include "UClassLogFile.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -20,13 +19,22 @@ TLogThrottle &PeerThrottle()
     return throttle;
 }
 
-// Numbers (lengths, ports) vary between otherwise identical failures.
+// Numbers (lengths, ports) vary between otherwise identical failures: each
+// run of digits counts as one "#".
 QString KindOf(const QString &peer, const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("\\d+"));
-    QString t = text;
-    t.replace(digits, QStringLiteral("#"));
-    return peer + QLatin1Char('\n') + t;
+    QString key = peer + QLatin1Char('\n');
+    key.reserve(key.size() + text.size());
+    bool inDigits = false;
+    for (const QChar ch : text) {
+        const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!digit)
+            key += ch;
+        else if (!inDigits)
+            key += QLatin1Char('#');
+        inDigits = digit;
+    }
+    return key;
 }
 
 } // namespace

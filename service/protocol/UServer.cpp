@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <cerrno>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -177,12 +177,18 @@ constexpr auto IdleThreadLife = std::chrono::seconds(10);
 // Connections taken from the listen queue per turn of the read loop, so
 // that the requests already open are read in between.
 constexpr int AcceptsPerTurn = 64;
+// How often the read loop looks for connections whose time is up.
+constexpr auto SweepInterval = std::chrono::milliseconds(50);
+// Connections given a last look for a request before one is dropped to make
+// room for a newcomer.
+constexpr int LastLooks = 4;
 // How long the read loop leaves new connections in the listen queue when
 // the process has no descriptor left and none can be freed.
 constexpr auto DescriptorsOutPause = std::chrono::milliseconds(100);
 
 // A connection whose request is being read.
 struct TReading {
+    size_t Index = 0; // its place in the read loop's list
     TSocket Socket;
     QString Peer;
     TClock::time_point Opened;
@@ -344,10 +350,10 @@ bool TMyServer::Start()
     return FListening;
 }
 
-// The connections whose requests are being read, all on this one thread:
-// a client that connects and sends nothing costs a descriptor and a few
-// bytes, never a thread, and is closed when its time is up or when a
-// newcomer needs its place.
+// The connections whose requests are being read, all on this one thread
+// and one event set: a client that connects and sends nothing costs a
+// descriptor and a few bytes, never a thread, and is closed when its time
+// is up or when a newcomer needs its place.
 void TMyServer::ReadLoop()
 {
     TShared &shared = *FShared;
@@ -355,13 +361,37 @@ void TMyServer::ReadLoop()
         std::lock_guard lock(shared.Lock);
         return shared.Limits;
     }();
-    std::vector<std::unique_ptr<TReading>> reading;
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    if (events < 0)
+        return;
+    // Event data: the wake descriptor, the listener, else the connection.
+    constexpr uint64_t WakeEvent = 0;
+    constexpr uint64_t ListenEvent = 1;
+    const auto watch = [&](int op, int fd, uint32_t what, uint64_t data) {
+        epoll_event ev{};
+        ev.events = what;
+        ev.data.u64 = data;
+        return ::epoll_ctl(events, op, fd, &ev) == 0;
+    };
+    watch(EPOLL_CTL_ADD, FWakeFd, EPOLLIN, WakeEvent);
+    watch(EPOLL_CTL_ADD, FListener.Fd(), EPOLLIN, ListenEvent);
+    bool accepting = true;
     TClock::time_point acceptPausedUntil{};
 
-    const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter) {
-        std::unique_ptr<TReading> gone = std::move(reading[i]);
-        reading[i] = std::move(reading.back());
+    std::vector<std::unique_ptr<TReading>> reading;
+    // Removes the entry from the list (the last one takes its place).
+    const auto take = [&](size_t i) {
+        std::unique_ptr<TReading> c = std::move(reading[i]);
+        if (i + 1 < reading.size()) {
+            reading[i] = std::move(reading.back());
+            reading[i]->Index = i;
+        }
         reading.pop_back();
+        ::epoll_ctl(events, EPOLL_CTL_DEL, c->Socket.Fd(), nullptr);
+        return c;
+    };
+    const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter) {
+        std::unique_ptr<TReading> gone = take(i);
         const QString peer = gone->Peer;
         {
             std::lock_guard lock(shared.Lock);
@@ -374,9 +404,8 @@ void TMyServer::ReadLoop()
             shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
     };
     const auto handOver = [&](size_t i) {
-        TCompleteRequest request{std::move(reading[i]->Socket), reading[i]->Peer, std::move(reading[i]->Payload)};
-        reading[i] = std::move(reading.back());
-        reading.pop_back();
+        std::unique_ptr<TReading> c = take(i);
+        TCompleteRequest request{std::move(c->Socket), c->Peer, std::move(c->Payload)};
         std::lock_guard lock(shared.Lock);
         shared.Pending.push_back(std::move(request));
         if (shared.Idle < static_cast<int>(shared.Pending.size()) && shared.Threads < limits.MaxWorkers) {
@@ -420,107 +449,141 @@ void TMyServer::ReadLoop()
     const auto deadlineOf = [&](const TReading &c) {
         return c.Opened + std::chrono::milliseconds(c.HeadComplete() ? limits.TimeoutMs : limits.HeaderTimeoutMs);
     };
+    TClock::time_point nextSweep = TClock::now() + SweepInterval;
 
-    std::vector<pollfd> fds;
-    for (;;) {
-        const TClock::time_point now = TClock::now();
-        const bool accepting = now >= acceptPausedUntil;
-        TClock::time_point wake = accepting ? TClock::time_point::max() : acceptPausedUntil;
-        fds.clear();
-        fds.push_back({FWakeFd, POLLIN, 0});
-        fds.push_back({FListener.Fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
-        for (const auto &c : reading) {
-            fds.push_back({c->Socket.Fd(), POLLIN, 0});
-            wake = std::min(wake, deadlineOf(*c));
-        }
-        int timeout = -1;
-        if (wake != TClock::time_point::max())
-            timeout = static_cast<int>(std::clamp<int64_t>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
-        const int r = ::poll(fds.data(), fds.size(), timeout);
-        if (r < 0 && errno != EINTR)
-            break;
-        if (r > 0 && (fds[0].revents & POLLIN))
-            break;
-
-        // Requests arriving, in the order of the list as it was polled
-        // (removal moves the last entry forward, so walk from the end).
-        if (r > 0)
-            for (size_t k = fds.size(); k-- > 2;) {
-                const size_t i = k - 2;
-                if (fds[k].revents != 0 && i < reading.size())
-                    progress(i);
-            }
-        // Time up.
-        const TClock::time_point after = TClock::now();
-        for (size_t i = reading.size(); i-- > 0;)
-            if (after >= deadlineOf(*reading[i])) {
-                const bool head = reading[i]->HeadComplete();
-                close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
-                      &TServerStats::TimedOut);
-            }
-
-        if (!(r > 0 && (fds[1].revents & POLLIN)))
-            continue;
+    // Takes the connections waiting in the listen queue (a turn's worth).
+    const auto acceptSome = [&] {
         for (int n = 0; n < AcceptsPerTurn; ++n) {
             int error = 0;
-            TSocket s = AcceptTcp(FListener, &error);
+            QString peer;
+            TSocket s = AcceptTcp(FListener, &error, &peer);
             if (!s.Valid()) {
                 if (error == EMFILE || error == ENFILE) {
                     // A descriptor is freed from the least useful connection;
                     // without one, new connections wait a moment in the
                     // listen queue.
                     const int v = victim(nullptr);
-                    if (v >= 0)
+                    if (v >= 0) {
                         close(static_cast<size_t>(v), QStringLiteral("Dropped: no descriptor left"),
                               &TServerStats::Evicted);
-                    else
+                    } else {
                         acceptPausedUntil = TClock::now() + DescriptorsOutPause;
+                        accepting = false;
+                        watch(EPOLL_CTL_MOD, FListener.Fd(), 0, ListenEvent);
+                    }
                 }
-                break;
+                return;
             }
             auto c = std::make_unique<TReading>();
-            c->Peer = s.PeerAddress();
+            c->Peer = peer;
             c->Socket = std::move(s);
             c->Opened = TClock::now();
-            int peerOpen = 0;
-            int open = 0;
-            {
-                std::lock_guard lock(shared.Lock);
-                peerOpen = shared.OpenOf(c->Peer);
-                open = shared.Open;
-            }
             // At a limit the newcomer takes the place of the connection that
-            // has sent least for longest: one of its own peer's first.
-            if (peerOpen >= limits.MaxConnectionsPerPeer || open >= limits.MaxConnections) {
+            // has sent least for longest: one of its own peer's first. That
+            // one gets a last look: a request that has come meanwhile is
+            // taken, not dropped.
+            bool room = true;
+            for (int look = 0;; ++look) {
+                int peerOpen = 0;
+                int open = 0;
+                {
+                    std::lock_guard lock(shared.Lock);
+                    peerOpen = shared.OpenOf(c->Peer);
+                    open = shared.Open;
+                }
                 const bool perPeer = peerOpen >= limits.MaxConnectionsPerPeer;
+                if (!perPeer && open < limits.MaxConnections)
+                    break;
                 const int v = victim(perPeer ? &c->Peer : nullptr);
                 if (v < 0) {
+                    room = false;
                     {
                         std::lock_guard lock(shared.Lock);
                         ++shared.Stats.Refused;
                     }
                     shared.Error(c->Peer, QStringLiteral("Connection from %1 refused: too many connections%2")
                                               .arg(c->Peer, perPeer ? QStringLiteral(" from it") : QString()));
-                    continue;
+                    break;
+                }
+                if (look < LastLooks) {
+                    const int64_t received = reading[static_cast<size_t>(v)]->Received;
+                    if (progress(static_cast<size_t>(v)) || reading[static_cast<size_t>(v)]->Received != received)
+                        continue;
                 }
                 close(static_cast<size_t>(v),
                       perPeer ? QStringLiteral("Dropped: too many connections from it")
                               : QStringLiteral("Dropped: too many connections"),
                       &TServerStats::Evicted);
             }
+            if (!room)
+                continue;
             {
                 std::lock_guard lock(shared.Lock);
                 shared.Opened(c->Peer);
             }
+            c->Index = reading.size();
+            TReading *raw = c.get();
             reading.push_back(std::move(c));
+            watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLIN | EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw));
             // A client writes its request as soon as it has connected: it is
             // often there already.
-            progress(reading.size() - 1);
+            progress(raw->Index);
+        }
+    };
+
+    std::vector<epoll_event> ready(256);
+    for (;;) {
+        TClock::time_point now = TClock::now();
+        if (!accepting && now >= acceptPausedUntil) {
+            accepting = true;
+            watch(EPOLL_CTL_MOD, FListener.Fd(), EPOLLIN, ListenEvent);
+        }
+        TClock::time_point wake = reading.empty() ? TClock::time_point::max() : nextSweep;
+        if (!accepting)
+            wake = std::min(wake, acceptPausedUntil);
+        int timeout = -1;
+        if (wake != TClock::time_point::max())
+            timeout = static_cast<int>(std::clamp<int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+        const int r = ::epoll_wait(events, ready.data(), static_cast<int>(ready.size()), timeout);
+        if (r < 0 && errno != EINTR)
+            break;
+        bool stop = false;
+        bool incoming = false;
+        // Each connection has one event at most in a batch, and nothing but
+        // its own event removes it before the newcomers are taken.
+        std::vector<TReading *> live;
+        for (int k = 0; k < r; ++k) {
+            const uint64_t data = ready[static_cast<size_t>(k)].data.u64;
+            if (data == WakeEvent)
+                stop = true;
+            else if (data == ListenEvent)
+                incoming = true;
+            else
+                live.push_back(reinterpret_cast<TReading *>(static_cast<uintptr_t>(data)));
+        }
+        if (stop)
+            break;
+        for (TReading *c : live)
+            progress(c->Index);
+        if (incoming)
+            acceptSome();
+
+        // Time up, looked at every sweep interval.
+        now = TClock::now();
+        if (now >= nextSweep) {
+            nextSweep = now + SweepInterval;
+            for (size_t i = reading.size(); i-- > 0;)
+                if (now >= deadlineOf(*reading[i])) {
+                    const bool head = reading[i]->HeadComplete();
+                    close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
+                          &TServerStats::TimedOut);
+                }
         }
     }
     while (!reading.empty())
         close(reading.size() - 1, QString(), nullptr);
+    ::close(events);
 }
 
 void TMyServer::Stop()

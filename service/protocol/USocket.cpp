@@ -235,12 +235,17 @@ TSocket ListenTcp(uint16_t port, int backlog)
     return s;
 }
 
-TSocket AcceptTcp(const TSocket &listener, int *error)
+TSocket AcceptTcp(const TSocket &listener, int *error, QString *peer)
 {
     for (;;) {
-        const int fd = ::accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            return TSocket(fd);
+        sockaddr_in a{};
+        socklen_t len = sizeof(a);
+        const int fd = ::accept4(listener.Fd(), reinterpret_cast<sockaddr *>(&a), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            if (peer)
+                *peer = a.sin_family == AF_INET ? AddressText(a) : QString();
+            return TSocket(fd, TSocket::TNonBlocking{});
+        }
         if (errno != EINTR) {
             if (error)
                 *error = errno;

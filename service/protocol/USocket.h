@@ -25,6 +25,9 @@ public:
     TSocket() = default;
     // Takes over the descriptor (made non-blocking).
     explicit TSocket(int fd);
+    // Takes over a descriptor that is non-blocking already.
+    struct TNonBlocking {};
+    TSocket(int fd, TNonBlocking) : FFd(fd) {}
     ~TSocket() { Close(); }
     TSocket(TSocket &&other) noexcept : FFd(other.FFd) { other.FFd = -1; }
     TSocket &operator=(TSocket &&other) noexcept;
@@ -60,8 +63,9 @@ TSocket ConnectTcp(const QString &host, uint16_t port, int timeoutMs);
 TSocket ListenTcp(uint16_t port, int backlog);
 // Takes one pending connection of a listening socket; an invalid socket
 // when none is pending or it failed (`error` gets errno, EMFILE when the
-// process has no descriptor left).
-TSocket AcceptTcp(const TSocket &listener, int *error = nullptr);
+// process has no descriptor left). `peer` gets the client's dotted IPv4
+// address.
+TSocket AcceptTcp(const TSocket &listener, int *error = nullptr, QString *peer = nullptr);
 
 // A frame: the payload's length as a 32-bit big-endian integer, then the
 // payload.

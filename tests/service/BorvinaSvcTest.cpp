@@ -99,27 +99,6 @@ private:
     pid_t FPid = -1;
 };
 
-TServiceReply Send(TMyClient &client, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
-                   const QByteArray &tail = QByteArray())
-{
-    TServiceRequest request(sig, cmd);
-    for (const QString &s : strings)
-        request.AddStr(s);
-    request.Stream().WriteBytes(tail);
-    TServiceReply reply = request.Send(client);
-    EXPECT_EQ(reply.Id, request.Id());
-    return reply;
-}
-
-TServerInfoBlock Status(TMyClient &client)
-{
-    TServiceReply r = Send(client, CallSig, cmdStatus);
-    EXPECT_EQ(r.Status, cmdStatus);
-    TServerInfoBlock b;
-    EXPECT_TRUE(b.ReadFrom(r.Body));
-    return b;
-}
-
 // Waits until the service's port takes connections.
 bool WaitUntilListening(TMyClient &client)
 {
@@ -164,7 +143,7 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     client.SetTimeout(2000);
 
     ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-    EXPECT_EQ(Send(client, CallSig, cmdPing).Status, cmdPing);
+    EXPECT_EQ(SendOver(client, CallSig, cmdPing).Status, cmdPing);
     EXPECT_EQ(TIniFile(root.filePath(QStringLiteral("paramVEZ.ini")))
                   .ReadString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT")),
               QString::number(port));
@@ -172,7 +151,7 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
                   .ReadInteger(ServiceRegistryKey, QStringLiteral("ServerPort")),
               port);
 
-    TServerInfoBlock status = Status(client);
+    TServerInfoBlock status = StatusOver(client);
     EXPECT_EQ(status.WorkMode, wmServing);
     ASSERT_EQ(status.Ports.size(), 1);
     EXPECT_EQ(status.Ports[0].Port, port);
@@ -183,14 +162,14 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     TFakeWorkstation b;
     const QString nameA = a.Name(QStringLiteral("pc-a"));
     const QString nameB = b.Name(QStringLiteral("pc-b"));
-    TServiceReply refused = Send(client, CallSig, cmdLogon, {},
+    TServiceReply refused = SendOver(client, CallSig, cmdLogon, {},
                                  LogonRequestRecord(nameA, QStringLiteral("1 января 2000г."),
                                                     QStringLiteral("127.0.0.1"), a.Port())
                                      .Bytes());
     EXPECT_EQ(refused.Status, stLogonRefused);
     EXPECT_EQ(TLogonRecord::ReadFrom(refused.Body).Stamp(), ServiceStamp);
     for (const auto &[name, ws] : {std::pair{nameA, &a}, std::pair{nameB, &b}}) {
-        TServiceReply r = Send(client, CallSig, cmdLogon, {},
+        TServiceReply r = SendOver(client, CallSig, cmdLogon, {},
                                LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), ws->Port()).Bytes());
         ASSERT_EQ(r.Status, stLogonAccepted);
         const TLogonRecord rec = TLogonRecord::ReadFrom(r.Body);
@@ -199,40 +178,40 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
         EXPECT_EQ(rec.FirebirdPort(), 3050);
         EXPECT_EQ(rec.IP(), QStringLiteral("127.0.0.1"));
     }
-    EXPECT_EQ(Send(client, CallSig, cmdSetUser, {nameA, QStringLiteral("Олена")}).Status, cmdSetUser);
-    status = Status(client);
+    EXPECT_EQ(SendOver(client, CallSig, cmdSetUser, {nameA, QStringLiteral("Олена")}).Status, cmdSetUser);
+    status = StatusOver(client);
     EXPECT_EQ(status.ConnectedCount, 2u);
 
     // Pause and resume.
-    EXPECT_EQ(Send(client, CallSig, cmdPause).Status, stPaused);
-    EXPECT_EQ(Status(client).WorkMode, wmPaused);
-    EXPECT_EQ(Send(client, CallSig, cmdLogon, {},
+    EXPECT_EQ(SendOver(client, CallSig, cmdPause).Status, stPaused);
+    EXPECT_EQ(StatusOver(client).WorkMode, wmPaused);
+    EXPECT_EQ(SendOver(client, CallSig, cmdLogon, {},
                    LogonRequestRecord(nameA, ClientStamp, QStringLiteral("127.0.0.1"), a.Port()).Bytes())
                   .Status,
               stPaused);
-    EXPECT_EQ(Send(client, CallSig, cmdResume).Status, cmdResume);
-    status = Status(client);
+    EXPECT_EQ(SendOver(client, CallSig, cmdResume).Status, cmdResume);
+    status = StatusOver(client);
     EXPECT_EQ(status.WorkMode, wmServing);
     EXPECT_EQ(status.ConnectedCount, 2u);
 
     // The upgrade lock: granted, refused, released only by its holder.
-    TServiceReply lock = Send(client, LockSig, cmdLock, {nameA, UpgradeLockId});
+    TServiceReply lock = SendOver(client, LockSig, cmdLock, {nameA, UpgradeLockId});
     EXPECT_EQ(lock.Signature, LockSig);
     EXPECT_EQ(lock.Status, stLockGranted);
     EXPECT_EQ(StrFromStream(lock.Body), nameA.toUpper());
-    TServiceReply other = Send(client, LockSig, cmdLock, {nameB, UpgradeLockId});
+    TServiceReply other = SendOver(client, LockSig, cmdLock, {nameB, UpgradeLockId});
     EXPECT_EQ(other.Status, stRefused);
     EXPECT_EQ(StrFromStream(other.Body), nameA.toUpper());
-    EXPECT_EQ(Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-b"), UpgradeLockId}).Status, stRefused);
-    TServiceReply released = Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-a"), UpgradeLockId});
+    EXPECT_EQ(SendOver(client, LockSig, cmdUnlock, {QStringLiteral("pc-b"), UpgradeLockId}).Status, stRefused);
+    TServiceReply released = SendOver(client, LockSig, cmdUnlock, {QStringLiteral("pc-a"), UpgradeLockId});
     EXPECT_EQ(released.Status, stLockReleased);
     EXPECT_EQ(StrFromStream(released.Body), QStringLiteral("pc-a"));
-    EXPECT_EQ(Send(client, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted);
+    EXPECT_EQ(SendOver(client, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted);
 
     // Logoff, and a dead workstation purged by the liveness check.
-    EXPECT_EQ(Send(client, CallSig, cmdLogoff, {nameB}).Status, stRefused);
+    EXPECT_EQ(SendOver(client, CallSig, cmdLogoff, {nameB}).Status, stRefused);
     a.Close();
-    status = Status(client);
+    status = StatusOver(client);
     EXPECT_EQ(status.ConnectedCount, 0u);
     EXPECT_TRUE(status.Workstations.isEmpty());
 

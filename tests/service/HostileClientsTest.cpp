@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 class HostileClientsTest : public ::testing::Test {
 protected:
-    HostileClientsTest() { RaiseDescriptorLimitForTest(); }
+    HostileClientsTest() { RaiseDescriptorSoftLimit(); }
 
     std::unique_ptr<TBorvinaServerServiceUA> Serving()
     {
@@ -52,22 +52,12 @@ protected:
                               const QByteArray &tail = QByteArray())
     {
         TMyClient client(QStringLiteral("127.0.0.1"), port);
-        client.SetTimeout(5000);
-        TServiceRequest request(sig, cmd);
-        for (const QString &s : strings)
-            request.AddStr(s);
-        request.Stream().WriteBytes(tail);
-        TServiceReply reply = request.Send(client);
-        EXPECT_EQ(reply.Id, request.Id());
-        return reply;
+        return SendOver(client, sig, cmd, strings, tail);
     }
     static TServerInfoBlock Status(uint16_t port)
     {
-        TServiceReply r = Send(port, CallSig, cmdStatus);
-        EXPECT_EQ(r.Status, cmdStatus);
-        TServerInfoBlock b;
-        EXPECT_TRUE(b.ReadFrom(r.Body));
-        return b;
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        return StatusOver(client);
     }
     static uint8_t Logon(uint16_t port, const QString &name, int listenerPort)
     {

@@ -327,8 +327,9 @@ TEST_F(MaintenanceTest, AMaintenanceCutShortIsPutRight)
         ASSERT_TRUE(helpers[i]->waitForFinished(60000));
         ASSERT_EQ(helpers[i]->exitStatus(), QProcess::CrashExit) << helpers[i]->readAllStandardError().toStdString();
         ASSERT_TRUE(QFileInfo::exists(paths[int(i)] + QStringLiteral(".maintenance")));
-        if (cases[i].ShutDown)
+        if (cases[i].ShutDown) {
             EXPECT_THROW(Content(paths[int(i)]), EIBError) << "off line, as the killed run left it";
+        }
     }
 
     QStringList recovered = RecoverInterruptedMaintenance(Settings());

@@ -30,7 +30,7 @@ TSocket ConnectFrom(const QString &source, uint16_t port)
     return TSocket(fd);
 }
 
-void RaiseDescriptorLimitForTest()
+void RaiseDescriptorSoftLimit()
 {
     rlimit rl = {};
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {

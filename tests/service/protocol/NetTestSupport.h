@@ -27,7 +27,7 @@ TSocket ConnectFrom(const QString &source, uint16_t port);
 
 // Raises the soft limit of open descriptors to the hard one: the tests
 // that open a thousand connections hold both of their ends.
-void RaiseDescriptorLimitForTest();
+void RaiseDescriptorSoftLimit();
 
 // Whether the peer has closed the connection (reads until end or time-out).
 bool ClosedByPeer(TSocket &socket, int timeoutMs);
