@@ -156,6 +156,8 @@ TEST_F(HostileClientsTest, SilentWorkstationsCostOneProbeTimeAndNobodyElsesTurn)
 // lists a length: the status reply always fits its frame.
 TEST_F(HostileClientsTest, TextsAndListsAreBounded)
 {
+    // The status request's probes of a full list end within this bound.
+    ProbeTimeoutMs = 300;
     auto svc = Serving();
     const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
     TFakeWorkstation ws;
@@ -178,10 +180,13 @@ TEST_F(HostileClientsTest, TextsAndListsAreBounded)
 
     // A full list takes no newcomer; the status of a full list of the
     // longest entries still fits its frame and answers.
+    // Their listener takes connections and never answers: the probes do
+    // not empty the list.
+    TSocket silent = ListenTcp(0, 1);
     svc->WithWorkstations([&](TWorkstations &w) {
         for (int i = w.List().Count(); i < TWorkstations::MaxWorkstations; ++i) {
             const QString n = QStringLiteral("%1[127.0.0.1:%2]").arg(QString(40, QChar(u'Щ'))).arg(i);
-            ASSERT_TRUE(w.Logon(n, QStringLiteral("127.0.0.1"), ws.Port()));
+            ASSERT_TRUE(w.Logon(n, QStringLiteral("127.0.0.1"), silent.LocalPort()));
             ASSERT_TRUE(w.SetUser(n, QString(300, QChar(u'Ю'))));
         }
     });
