@@ -90,10 +90,25 @@ void TLogProgram::Add(const QString &line)
         qWarning("Cannot write the log file %s", qUtf8Printable(FFileName));
         FWarned = true;
     }
+    Trim();
+}
+
+void TLogProgram::Trim()
+{
+    if (FMemoryLimit <= 0 || fstl.size() <= FMemoryLimit)
+        return;
+    // Lines not yet written go too when the file has failed that long.
+    const qsizetype drop = fstl.size() - FMemoryLimit;
+    fstl.remove(0, drop);
+    FSavedLines = std::max<qsizetype>(FSavedLines - drop, 0);
 }
 
 bool TLogProgram::Save()
 {
+    // With a memory limit the lines before the kept ones are only in the
+    // file: it is never written again from memory, only extended.
+    if (FMemoryLimit > 0)
+        return Append();
     // While the file still holds exactly what was saved last, the new lines
     // are appended; otherwise the whole log is written again.
     if (FSavedBytes >= 0 && QFileInfo(FFileName).size() == FSavedBytes && Append())

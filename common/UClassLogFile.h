@@ -44,12 +44,18 @@ public:
     const QStringList &Lines() const { return fstl; }
     // The clock of the date and time of the lines (tests); none = system.
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+    // Keeps at most this many of the newest lines in memory (0: every line,
+    // the default). The file is then only ever appended to, so it still
+    // holds every line of the run that could be written; Lines() holds the
+    // newest.
+    void SetMemoryLimit(qsizetype lines) { FMemoryLimit = lines; }
 
 private:
     void Add(const QString &line);
     bool Save();
     bool Rewrite();
     bool Append();
+    void Trim();
 
     QString FFileName;
     QStringList fstl;
@@ -59,6 +65,7 @@ private:
     qsizetype FSavedLines = 0;
     qint64 FSavedBytes = -1;
     bool FWarned = false;
+    qsizetype FMemoryLimit = 0;
 };
 
 // The process-wide log. Until the program opens it, it is a log without a

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "TimerMan.h"
 #include "UDiskFiles.h"
+#include "UMaintenanceMarker.h"
 #include "UServerDatabase.h"
 #include "UServiceLog.h"
 #include "UUsersDatabase.h"
@@ -18,6 +19,10 @@
 
 #include <algorithm>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,8 @@ const QString TextCheckFailed = QStringLiteral("Восстановленная �
 const QString TextBusy = QStringLiteral("Обслуживание этой базы данных уже выполняется");
 const QString TextNotHere = QStringLiteral("Упаковка возможна только для баз данных на компьютере службы");
 const QString TextNotOnline = QStringLiteral("База данных не возвращена в рабочий режим: ");
+const QString TextFolderUnsafe =
+    QStringLiteral("Папка не принадлежит пользователю службы или открыта для записи всем: ");
 
 const QString TaskArchive = QStringLiteral("Создание архивных копий");
 const QString TaskRepack = QStringLiteral("Упаковка баз данных");
@@ -185,39 +192,72 @@ QString BaseNameOf(const QString &databaseFile)
 
 } // namespace
 
-QString ArchiveFileName(const QDateTime &runStart, const QString &databaseFile, int domainKind)
+QString ArchiveFileName(const QDateTime &runStart, const QString &databaseFile, int domainKind, int runOfMinute)
 {
-    return runStart.toString(QStringLiteral("yyyy_MM_dd_HH_mm_")) + BaseNameOf(databaseFile)
-         + ArchiveExtension(domainKind);
+    QString time = runStart.toString(QStringLiteral("yyyy_MM_dd_HH_mm"));
+    if (runOfMinute > 1)
+        time += QLatin1Char('-') + QString::number(runOfMinute);
+    return time + QLatin1Char('_') + BaseNameOf(databaseFile) + ArchiveExtension(domainKind);
+}
+
+QString UniqueArchiveFile(const QString &folder, const QDateTime &runStart, const QString &databaseFile,
+                          int domainKind)
+{
+    for (int n = 1;; ++n) {
+        const QString path = QDir(folder).filePath(ArchiveFileName(runStart, databaseFile, domainKind, n));
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".part")))
+            return path;
+    }
 }
 
 QStringList RotateArchives(const QString &folder, const QString &databaseFile, int domainKind, int keep,
                            const QString &current)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_") + QRegularExpression::escape(BaseNameOf(databaseFile))
-        + QRegularExpression::escape(ArchiveExtension(domainKind)) + QLatin1Char('$'),
-        QRegularExpression::CaseInsensitiveOption);
     const QString base = BaseNameOf(databaseFile);
+    const QString ext = ArchiveExtension(domainKind);
+    const QRegularExpression pattern(QStringLiteral("^(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:-(\\d{1,6}))?_")
+                                         + QRegularExpression::escape(base) + QRegularExpression::escape(ext)
+                                         + QLatin1Char('$'),
+                                     QRegularExpression::CaseInsensitiveOption);
     const QString currentName = QFileInfo(current).fileName();
-    QStringList copies;
+    // Oldest first: by the time, then by the run of the minute.
+    struct TCopy {
+        QString Time;
+        int Run;
+        QString Name;
+    };
+    std::vector<TCopy> copies;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch() || name == currentName)
+            continue;
         // The base name must match exactly; only the extension ignores case.
-        if (pattern.match(name).hasMatch() && name.mid(17, base.size()) == base && name != currentName)
-            copies << name;
+        const qsizetype prefix = m.capturedLength(0) - base.size() - ext.size();
+        if (name.mid(prefix, base.size()) != base)
+            continue;
+        copies.push_back({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), name});
     }
-    std::sort(copies.begin(), copies.end());
+    std::sort(copies.begin(), copies.end(),
+              [](const TCopy &a, const TCopy &b) { return std::tie(a.Time, a.Run) < std::tie(b.Time, b.Run); });
     QStringList deleted;
     // The copy just made is one of those kept.
     const int others = std::max(keep, 1) - (currentName.isEmpty() ? 0 : 1);
-    for (qsizetype i = 0; i < copies.size() - others; ++i) {
-        const QString path = QDir(folder).filePath(copies[i]);
+    for (qsizetype i = 0; i < static_cast<qsizetype>(copies.size()) - others; ++i) {
+        const QString path = QDir(folder).filePath(copies[static_cast<size_t>(i)].Name);
         if (QFile::remove(path))
             deleted << path;
         else
             ServiceLog(QStringLiteral("The old archive copy %1 cannot be deleted").arg(path));
     }
     return deleted;
+}
+
+bool IsServiceFolder(const QString &folder)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return st.st_uid == ::geteuid() && !(st.st_mode & S_IWOTH);
 }
 
 // --- one database ---------------------------------------------------------
@@ -248,6 +288,7 @@ TClassBaseServiced::TClassBaseServiced(const TMaintenanceSettings &settings, con
     }
     FArchiveFolder = QDir(settings.ArchiveRoot).filePath(ArchiveSubFolder(FRow.DmnType));
     FArchiveFile = QDir(FArchiveFolder).filePath(ArchiveFileName(runStart, FRow.FileName, FRow.DmnType));
+    FRunStart = runStart;
 }
 
 QString TClassBaseServiced::ConnectionName() const
@@ -313,10 +354,38 @@ int TClassBaseServiced::OtherAttachments()
     return count;
 }
 
+QString TClassBaseServiced::DatabasePath() const
+{
+    const QFileInfo info(FRow.FileName);
+    return info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+}
+
+void TClassBaseServiced::ChooseArchiveFile()
+{
+    // One name per database and run: a repack after the archive copy of the
+    // same run writes the same file again.
+    if (FArchiveChosen)
+        return;
+    FArchiveFile = UniqueArchiveFile(FArchiveFolder, FRunStart, FRow.FileName, FRow.DmnType);
+    FArchiveChosen = true;
+}
+
+void TClassBaseServiced::CheckArchiveFolders() const
+{
+    // Files of the service are written there: a folder that somebody else
+    // owns or everybody may write to could have them read, replaced or
+    // redirected.
+    for (const QString &folder : {FSettings.ArchiveRoot, FArchiveFolder})
+        if (!IsServiceFolder(folder))
+            Fail(TextFolderUnsafe + folder);
+}
+
 QString TClassBaseServiced::BackupToArchive(const QString &source)
 {
     if (!QDir().mkpath(FArchiveFolder))
         Fail(TextFolderFailed + FArchiveFolder);
+    CheckArchiveFolders();
+    ChooseArchiveFile();
     TIBServices svc = Services();
     try {
         svc.Attach();
@@ -329,10 +398,26 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
         return FArchiveFile;
     }
     // A copy is only ever seen complete: it is written beside and renamed.
+    // The file is made here, readable by the service alone, before the
+    // engine writes into it, and never through a link.
     const QString part = FArchiveFile + QStringLiteral(".part");
     QFile::remove(part);
+    const int fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        Fail(TextBackupFailed + QStringLiteral(": ") + part);
+    ::close(fd);
+    bool reported = false;
+    const TIBServiceOutput output = [&](const QString &) {
+        if (!reported) {
+            reported = true;
+            Probe(TRepackStep::BackingUp, part);
+        }
+    };
     try {
-        svc.Backup(source, part, false);
+        // Verbose only for the probe of the tests, which is told when the
+        // backup is under way.
+        svc.Backup(source, part, bool(FSettings.RepackProbe), FSettings.RepackProbe ? output : TIBServiceOutput());
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -341,6 +426,10 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
         QFile::remove(part);
         Fail(TextBackupFailed);
     }
+    // As closed as the database, never wider than 0640.
+    struct stat db = {};
+    const mode_t mode = ::stat(QFile::encodeName(FRow.FileName).constData(), &db) == 0 ? (db.st_mode & 0640) : 0600;
+    ::chmod(QFile::encodeName(part).constData(), mode | S_IRUSR | S_IWUSR);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(FArchiveFile).constData()) != 0) {
         QFile::remove(part);
         Fail(TextBackupFailed + QStringLiteral(": ") + FArchiveFile);
@@ -358,11 +447,32 @@ bool TClassBaseServiced::ArchiveCopy()
             Fail(TextFileMissing.arg(FRow.FileName));
         if (!QDir().mkpath(FArchiveFolder))
             Fail(TextFolderFailed + FArchiveFolder);
+        CheckArchiveFolders();
         if (FreeDiskSpace(FArchiveFolder) < 2 * size)
             Fail(TextNoSpace);
         if (OtherAttachments() > 0)
             Fail(TextUsersAttached + TextNoArchive);
-        BackupToArchive(FRow.FileName);
+        // The copy being written is recorded beside a database of this
+        // machine, so that a process that ends half-way leaves no part file.
+        std::optional<TMaintenanceMarker> marker;
+        if (FLocal) {
+            ChooseArchiveFile();
+            marker.emplace();
+            marker->Database = DatabasePath();
+            marker->Pid = ::getpid();
+            marker->Started = QDateTime::currentDateTime();
+            marker->Leftovers = QStringList{FArchiveFile + QStringLiteral(".part")};
+            marker->Save();
+        }
+        try {
+            BackupToArchive(FRow.FileName);
+        } catch (...) {
+            if (marker)
+                marker->Remove();
+            throw;
+        }
+        if (marker)
+            marker->Remove();
         RotateArchives(FArchiveFolder, FRow.FileName, FRow.DmnType, FSettings.CopiesToKeep, FArchiveFile);
         ArchiveOutcome = ocDone;
         return true;
@@ -408,8 +518,7 @@ bool TClassBaseServiced::Repack(bool countsAsArchive)
 bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &error, bool &backedUp)
 {
     // A link is followed: the file itself is replaced, where it lies.
-    const QFileInfo info(FRow.FileName);
-    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QString path = DatabasePath();
     const QString folder = QFileInfo(path).absolutePath();
     const QString suffix = QFileInfo(path).suffix();
     const auto besideName = [&] {
@@ -420,11 +529,33 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         Fail(TextFileMissing.arg(path));
     if (!QDir().mkpath(FArchiveFolder))
         Fail(TextFolderFailed + FArchiveFolder);
+    CheckArchiveFolders();
     // Beside the database: its copy and the restored file.
     if (FreeDiskSpace(folder) < 2 * size || FreeDiskSpace(FArchiveFolder) < 2 * size)
         Fail(TextNoSpace);
     if (OtherAttachments() > 0)
         Fail(TextUsersAttached + (countsAsArchive ? TextNoArchive : TextNoRepack));
+
+    // Every name the repack may give a file is fixed, and recorded beside
+    // the database, before the database goes off line: a process that ends
+    // half-way leaves the next start of the service all it needs to bring
+    // the database back and remove the rest.
+    ChooseArchiveFile();
+    const QString copy = besideName();
+    const QString restored = besideName();
+    const QString keep = besideName();
+    const QString back = besideName();
+    TMaintenanceMarker marker;
+    marker.Database = path;
+    marker.Pid = ::getpid();
+    marker.Started = QDateTime::currentDateTime();
+    marker.ShutDown = true;
+    marker.Leftovers = QStringList{copy, restored, keep, back, FArchiveFile + QStringLiteral(".part")};
+    try {
+        marker.Save();
+    } catch (const std::exception &e) {
+        Fail(TextBackupFailed + QLatin1Char('\n') + ErrorText(e));
+    }
 
     // From here until the swap nobody attaches, not even this process: the
     // full shutdown fails at once while anybody is attached, disconnecting
@@ -432,51 +563,50 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
     try {
         Services().Shutdown(path, 0);
     } catch (const EIBError &e) {
+        marker.Remove();
         Fail(TextUsersAttached + (countsAsArchive ? TextNoArchive : TextNoRepack) + QLatin1Char('\n')
              + IBStatusMessage(e));
     }
 
-    QString copy;
-    QString restored;
     QString formerAt;
     bool swapped = false;
+    bool copied = false;
     const auto undo = [&] {
+        QString current = restored;
         if (swapped) {
-            QString back;
             QString undoError;
-            if (SwapFiles(path, formerAt, besideName(), &back, &undoError))
-                restored = back;
-            else {
+            if (SwapFiles(path, formerAt, back, &current, &undoError)) {
+            } else {
                 error += QLatin1Char('\n') + undoError;
                 ServiceLog(QStringLiteral("The database %1 cannot be put back from %2: %3").arg(path, formerAt, undoError));
                 return;
             }
         }
-        for (const QString &file : {restored, copy})
+        for (const QString &file : {current, copied ? copy : QString()})
             if (!file.isEmpty())
                 QFile::remove(file);
         try {
             Services().BringOnline(path);
+            marker.Remove();
         } catch (const EIBError &e) {
+            // The record stays: the next start of the service tries again.
             error += QLatin1Char('\n') + TextNotOnline + IBStatusMessage(e);
             ServiceLog(QStringLiteral("The database %1 is left shut down: %2").arg(path, e.Message()));
         }
     };
 
     try {
-        copy = besideName();
-        if (!QFile::copy(path, copy)) {
-            copy.clear();
+        if (!QFile::copy(path, copy))
             Fail(TextBackupFailed);
-        }
+        copied = true;
         Services().BringOnline(copy);
+        Probe(TRepackStep::Copied, copy);
         const QString archive = BackupToArchive(copy);
         backedUp = true;
         if (countsAsArchive)
             ArchiveOutcome = ocDone;
         Probe(TRepackStep::BackedUp, archive);
 
-        restored = besideName();
         {
             TIBServices svc = Services();
             try {
@@ -485,8 +615,15 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
                 Fail(TextRestoreFailed);
             }
             QStringList lines;
+            bool reported = false;
+            const TIBServiceOutput output = [&](const QString &) {
+                if (!reported) {
+                    reported = true;
+                    Probe(TRepackStep::Restoring, restored);
+                }
+            };
             try {
-                lines = svc.Restore(archive, restored, false, true);
+                lines = svc.Restore(archive, restored, false, true, FSettings.RepackProbe ? output : TIBServiceOutput());
             } catch (const EIBError &e) {
                 Fail(IBStatusMessage(e) + QLatin1Char('\n') + TextBadFormat);
             }
@@ -505,9 +642,18 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         RotateArchives(FArchiveFolder, FRow.FileName, FRow.DmnType, FSettings.CopiesToKeep, FArchiveFile);
         if (!CopyFileAccess(path, restored, &detail))
             Fail(TextMoveFailed + archive + QLatin1Char('\n') + detail);
-        if (!SwapFiles(path, restored, besideName(), &formerAt, &detail))
+        if (!SwapFiles(path, restored, keep, &formerAt, &detail))
             Fail(TextMoveFailed + archive + QLatin1Char('\n') + detail);
         swapped = true;
+        // The former database is no leftover: it goes only once the new one
+        // has been seen to open under the name.
+        marker.Leftovers.removeAll(formerAt);
+        marker.Former = formerAt;
+        try {
+            marker.Save();
+        } catch (const std::exception &e) {
+            ServiceLog(ErrorText(e));
+        }
         Probe(TRepackStep::Swapped, path);
 
         // The database under its name opens as it is.
@@ -525,6 +671,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         for (const QString &file : {formerAt, copy})
             if (!QFile::remove(file))
                 ServiceLog(QStringLiteral("The file %1 left by the repack of %2 cannot be deleted").arg(file, path));
+        marker.Remove();
         return true;
     } catch (const std::exception &e) {
         error = ErrorText(e);
@@ -680,6 +827,9 @@ void TBaseServicedThread::Execute()
             const QString logFolder = QDir(FSettings.ArchiveRoot).filePath(QStringLiteral("BASE_LOG"));
             if (!QDir().mkpath(logFolder))
                 Fail(TextFolderFailed + logFolder);
+            for (const QString &folder : {FSettings.ArchiveRoot, logFolder})
+                if (!IsServiceFolder(folder))
+                    Fail(TextFolderUnsafe + folder);
             FLogFolder = logFolder;
             databases.push_back(std::move(serviced));
         }
@@ -696,6 +846,133 @@ void TBaseServicedThread::Execute()
             Log(item);
     }
     ServiceLog(QStringLiteral("Maintenance run 0x%1 ends").arg(FMask, 0, 16));
+}
+
+// --- a maintenance cut short ---------------------------------------------
+
+namespace {
+
+// Whether the database at the path opens (and closes again).
+bool Opens(const QString &path, const TIBAccount &account)
+{
+    try {
+        TIBDatabase db;
+        db.SetDatabaseName(path);
+        db.SetAccount(account);
+        db.Open();
+        db.Close();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report)
+{
+    report.clear();
+    const std::optional<TMaintenanceMarker> marker = TMaintenanceMarker::Load(path);
+    if (!marker)
+        return true;
+    const QString database = marker->Database;
+    if (marker->WriterRuns()) {
+        report = QStringLiteral("The maintenance of %1 is still under way in process %2").arg(database).arg(marker->Pid);
+        ServiceLog(report);
+        return true;
+    }
+    const QFileInfo file(database);
+    TDatabaseRunLock lock(file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath());
+    if (!lock.Held())
+        return true;
+    QStringList done;
+    if (marker->ShutDown) {
+        try {
+            TIBServices(QString(), account).BringOnline(database);
+            done << QStringLiteral("brought back on line");
+        } catch (const EIBError &e) {
+            // Already on line (the new file of a repack) is as good.
+            if (!Opens(database, account)) {
+                report = QStringLiteral("The database %1, shut down by a maintenance that was cut short, cannot be "
+                                        "brought back on line: %2")
+                             .arg(database, e.Message());
+                ServiceLog(report);
+                return false;
+            }
+        }
+    }
+    QStringList removed;
+    for (const QString &leftover : marker->Leftovers) {
+        if (leftover == database || !QFileInfo::exists(leftover))
+            continue;
+        if (QFile::remove(leftover))
+            removed << leftover;
+        else
+            ServiceLog(QStringLiteral("The file %1 left by a maintenance cannot be deleted").arg(leftover));
+    }
+    if (!marker->Former.isEmpty() && marker->Former != database && QFileInfo::exists(marker->Former)) {
+        // The replaced database goes only when the new one opens.
+        if (Opens(database, account) && QFile::remove(marker->Former))
+            removed << marker->Former;
+        else
+            ServiceLog(QStringLiteral("The former database of %1 is kept as %2").arg(database, marker->Former));
+    }
+    if (!removed.isEmpty())
+        done << QStringLiteral("removed %1").arg(removed.join(QStringLiteral(", ")));
+    marker->Remove();
+    report = QStringLiteral("A maintenance of %1 begun %2 by process %3 was cut short: %4")
+                 .arg(database, marker->Started.toString(Qt::ISODate))
+                 .arg(marker->Pid)
+                 .arg(done.isEmpty() ? QStringLiteral("nothing was left") : done.join(QStringLiteral("; ")));
+    ServiceLog(report);
+    return true;
+}
+
+QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
+{
+    QStringList recovered;
+    QList<TDomainRow> rows;
+    try {
+        TIBDatabase db;
+        db.SetDatabaseName(settings.UsersDatabasePath);
+        db.SetAccount(settings.Account);
+        db.Open();
+        TIBSQL q(db);
+        q.SetSQL(QStringLiteral("select NAMEW, FILENAME, SERVERIP, PORTIP, DMNTYPE from DOMENF"));
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            TDomainRow row;
+            row.NameW = q.FieldByName(QStringLiteral("NAMEW")).AsString().trimmed();
+            row.FileName = q.FieldByName(QStringLiteral("FILENAME")).AsString().trimmed();
+            row.ServerIP = q.FieldByName(QStringLiteral("SERVERIP")).AsString().trimmed();
+            row.PortIP = q.FieldByName(QStringLiteral("PORTIP")).AsString().trimmed();
+            row.DmnType = q.FieldByName(QStringLiteral("DMNTYPE")).AsInteger();
+            rows << row;
+        }
+        q.Close();
+        db.Close();
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("The registered databases cannot be read to look for a maintenance cut short: ")
+                   + ErrorText(e));
+        return recovered;
+    }
+    std::set<QString> seen;
+    for (const TDomainRow &row : rows) {
+        if (row.FileName.isEmpty())
+            continue;
+        const TClassBaseServiced database(settings, row, 0, QDateTime());
+        if (!database.OnThisComputer())
+            continue;
+        // The record lies beside the file itself, a link followed.
+        const QFileInfo file(row.FileName);
+        const QString path = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+        if (!seen.insert(path).second || !QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
+            continue;
+        QString report;
+        RecoverDatabase(path, settings.Account, report);
+        if (!QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
+            recovered << path;
+    }
+    return recovered;
 }
 
 // --- the schedule -----------------------------------------------------------
@@ -839,6 +1116,12 @@ void TServiceMaintenance::RunMaintenance(const TServiceContext &context, const Q
     task.Clock = Clock;
     task.RepackProbe = RepackProbe;
     task.RunOnRequest(kinds);
+}
+
+void TServiceMaintenance::RecoverInterrupted(const TServiceContext &context)
+{
+    TScheduledTask task(context, FManager);
+    RecoverInterruptedMaintenance(task.Settings(context.ServiceFolder, 3));
 }
 
 void TServiceMaintenance::StopSchedule()

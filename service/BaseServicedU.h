@@ -71,13 +71,19 @@ QString ArchiveSubFolder(int domainKind);
 // ".gbp" (12), ".gbс" with a Cyrillic "с" (16, 18), ".gbx" (others).
 QString ArchiveExtension(int domainKind);
 // "YYYY_MM_DD_HH_NN_" + the database's file name with its extension
-// replaced by that of its kind.
-QString ArchiveFileName(const QDateTime &runStart, const QString &databaseFile, int domainKind);
+// replaced by that of its kind; the second and later runs of one minute add
+// their number to the minute: "YYYY_MM_DD_HH_NN-2_" + the name.
+QString ArchiveFileName(const QDateTime &runStart, const QString &databaseFile, int domainKind, int runOfMinute = 1);
+// The first of those names (run 1, 2, ...) that no file and no part file
+// in the folder has: every run writes a file of its own.
+QString UniqueArchiveFile(const QString &folder, const QDateTime &runStart, const QString &databaseFile,
+                          int domainKind);
 // Deletes the oldest archive copies of the database in the folder until
 // `keep` remain (at least 1; `current` is never deleted). Only names that
-// the service writes for this database count: the time prefix, the
-// database's base name exactly, the extension of its kind without regard to
-// case. Returns the deleted files.
+// the service writes for this database count: the time prefix (with a run
+// of the minute or without), the database's base name exactly, the
+// extension of its kind without regard to case; oldest first by time, then
+// by run. Returns the deleted files.
 QStringList RotateArchives(const QString &folder, const QString &databaseFile, int domainKind, int keep,
                            const QString &current);
 
@@ -92,8 +98,15 @@ struct TStrErrorRec {
     QString Reserved2;
 };
 
-// The steps of a repack, reported to a probe (tests) before the next step.
-enum class TRepackStep { BackedUp, Restored, Swapped };
+// Whether a folder may take the service's files: it exists, belongs to the
+// user the service runs as, and is not writable by everybody.
+bool IsServiceFolder(const QString &folder);
+
+// The steps of a repack, reported to a probe (tests): the copy of the
+// database made (off line), the backup written (its first report line;
+// the part file), the backup done, the restore written (its first report
+// line), the restore done, the files swapped.
+enum class TRepackStep { Copied, BackingUp, BackedUp, Restoring, Restored, Swapped };
 
 // What a run needs of the service.
 struct TMaintenanceSettings {
@@ -153,6 +166,12 @@ public:
     TStrErrorRec Errors;
 
 private:
+    // The database's own path (a link followed).
+    QString DatabasePath() const;
+    // The archive file of this database in this run, chosen at its first
+    // use.
+    void ChooseArchiveFile();
+    void CheckArchiveFolders() const;
     bool ArchiveCopy();
     // countsAsArchive: the repack's backup is the archive copy of the run
     // (when the repack fails before it, the archive copy has failed too).
@@ -165,16 +184,31 @@ private:
     TIBServices Services() const;
     void Probe(TRepackStep step, const QString &file) const;
 
-    const TMaintenanceSettings &FSettings;
+    TMaintenanceSettings FSettings;
     TDomainRow FRow;
     uint16_t FMask;
     QString FServerText;
     bool FLocal = false;
     QString FArchiveFolder;
     QString FArchiveFile;
+    bool FArchiveChosen = false;
+    QDateTime FRunStart;
     // Another run services the same database now.
     bool FBusy = false;
 };
+
+// Puts right what a maintenance cut short (its process killed) left on the
+// database of this machine at `path`, by the record beside it (see
+// TMaintenanceMarker): the database back on line, the leftover files
+// removed, the record removed; each logged. Nothing when there is no
+// record, or its process still runs, or a run of this process services the
+// database now. False when the database could not be brought back (the
+// record stays for the next try); `report` says what was done.
+bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report);
+// RecoverDatabase for every database of this machine that the users
+// database registers (any kind, any schedule). Returns the databases put
+// right.
+QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings);
 
 // One run over every registered database; executed on the caller's thread.
 class TBaseServicedThread {
@@ -220,9 +254,10 @@ public:
     std::function<QDateTime()> Clock;
     std::function<void(TRepackStep, const QString &)> RepackProbe;
 
-private:
+    // What a run of this schedule is given.
     TMaintenanceSettings Settings(const QString &archiveRoot, int copies) const;
 
+private:
     TServiceContext FContext;
     TTimerManager &FManager;
     QString FArchiveRoot;
@@ -242,6 +277,7 @@ public:
     void RebuildSchedule(const TServiceContext &context) override;
     void RunMaintenance(const TServiceContext &context, const QString &kinds) override;
     void StopSchedule() override;
+    void RecoverInterrupted(const TServiceContext &context) override;
 
     // The schedule in force, or none (tests).
     const TScheduledTask *Schedule() const { return FTask.get(); }

@@ -47,3 +47,11 @@ QString TBlockedPrg::HolderOf(const QString &lockId) const
             return item.Holder;
     return QString();
 }
+
+int TBlockedPrg::CountOf(const QString &holder) const
+{
+    int n = 0;
+    for (const TitemBlockedProject &item : FItems)
+        n += item.Holder == holder ? 1 : 0;
+    return n;
+}

@@ -23,6 +23,8 @@ public:
     void RemoveComputer(const QString &name);
     // The holder of the lock id; empty when it is free.
     QString HolderOf(const QString &lockId) const;
+    // How many locks the holder (upper-cased name) holds.
+    int CountOf(const QString &holder) const;
 
     int Count() const { return static_cast<int>(FItems.size()); }
     const TitemBlockedProject &Item(int i) const { return FItems[static_cast<size_t>(i)]; }

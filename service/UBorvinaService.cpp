@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Registry.h"
 #include "UClient.h"
+#include "UControlAccess.h"
 #include "UProtocol.h"
 #include "UServerInfoBlock.h"
 #include "UServiceLog.h"
@@ -16,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +37,15 @@ const QString NotePaused = QStringLiteral("Обслуговування кліє
 
 QString ErrorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+thread_local std::unique_lock<std::mutex> *TBorvinaServerServiceUA::tHeld = nullptr;
 
 QString ServiceVersionText() { return QStringLiteral(BORVINA_VERSION); }
 
@@ -61,14 +74,14 @@ TBorvinaServerServiceUA::~TBorvinaServerServiceUA()
     for (int i = 0; i < FPorts.Count(); ++i)
         if (FPorts.Items(i).Server)
             FPorts.Items(i).Server->Stop();
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     FPorts.Clear();
     SaveWorkstations();
 }
 
 void TBorvinaServerServiceUA::StartService()
 {
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     FPublishedPort = 0;
     FPublishedAddress = QStringLiteral("127.0.0.1");
     FStatusText.clear();
@@ -91,6 +104,13 @@ void TBorvinaServerServiceUA::StartService()
     FWorkstations.SetServerName(FComputerName);
 
     ReadServiceIni();
+    // A maintenance cut short by the end of the last process is put right
+    // before any client is served.
+    try {
+        FMaintenance->RecoverInterrupted(Context());
+    } catch (const std::exception &e) {
+        ServiceLog(QStringLiteral("Recovery of an interrupted maintenance failed: ") + ErrorText(e));
+    }
     FWorkstations.List().Clear();
     FAddresses.ReadAdapters();
     BindPorts();
@@ -98,7 +118,7 @@ void TBorvinaServerServiceUA::StartService()
 
     FHasProbeClient = FPorts.Count() > 0;
     if (FHasProbeClient)
-        FWorkstations.SetProbe([this](int port, const QString &ip, const QString &) { return ProbeLive(port, ip); });
+        FWorkstations.SetProbe([this](const std::vector<TProbeTarget> &targets) { return ProbeOutside(targets); });
     else {
         FWorkstations.SetProbe(nullptr);
         FWorkstations.List().Clear();
@@ -123,6 +143,7 @@ void TBorvinaServerServiceUA::ReadServiceIni()
     FDbUser = ini.ReadString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName).trimmed();
     FDbPassword = ini.ReadString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword).trimmed();
     FFirebirdPort = ini.ReadString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
+    FControlGroup = ini.ReadString(secProtocol, ControlGroupKey).trimmed();
     FConfig.Clear();
     if (existed)
         FConfig.Add(ServiceConfigCode);
@@ -143,8 +164,8 @@ void TBorvinaServerServiceUA::BindPorts()
         rec.Server = std::make_unique<TMyServer>(
             rec.IP, static_cast<uint16_t>(rec.Port), FQueue,
             [this](TMemoryStream &stream, const QString &local, const QString &peer) { Dispatch(stream, local, peer); });
-        rec.Server->SetTimeout(FOptions.TimeoutMs);
-        rec.Server->SetErrorSink(ServiceLog);
+        rec.Server->SetLimits(FOptions.Limits);
+        rec.Server->SetErrorSink(ServicePeerLog);
         if (!rec.Server->Start())
             ServiceLog(rec.Server->LastError());
     };
@@ -198,22 +219,37 @@ void TBorvinaServerServiceUA::Publish()
         ServiceLog(QStringLiteral("The service address cannot be published in %1").arg(registry.FileName()));
 }
 
-bool TBorvinaServerServiceUA::ProbeLive(int port, const QString &ip) const
+std::vector<TProbeResult> TBorvinaServerServiceUA::ProbeOutside(const std::vector<TProbeTarget> &targets)
 {
-    if (port <= 0 || port > 65535)
-        return false;
-    std::lock_guard lock(FProbeLock);
-    TMyClient client(ip, static_cast<uint16_t>(port));
-    client.SetTimeout(FOptions.ProbeTimeoutMs);
-    const QString id = GetNewId();
-    TMemoryStream stream;
-    BuildProbe(stream, id);
-    return client.Send(stream) && IsProbeAnswer(stream, id);
+    std::vector<TProbeResult> results(targets.size(), TProbeResult::NotProbed);
+    const auto probe = [&] {
+        const int64_t asked = SteadyMs();
+        std::lock_guard round(FRoundLock);
+        // A round that ended while this one waited has judged the
+        // workstations just now; its own request applies what it found.
+        if (FLastRoundEnd > asked)
+            return;
+        results = ProbeListeners(targets, FOptions.ProbeTimeoutMs);
+        FLastRoundEnd = SteadyMs();
+    };
+    std::unique_lock<std::mutex> *held = tHeld;
+    if (held)
+        held->unlock();
+    try {
+        RunOutsideTurn(probe);
+    } catch (...) {
+        if (held)
+            held->lock();
+        throw;
+    }
+    if (held)
+        held->lock();
+    return results;
 }
 
 void TBorvinaServerServiceUA::StartWork()
 {
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     DoStartWork();
 }
 
@@ -231,13 +267,14 @@ void TBorvinaServerServiceUA::DoStartWork()
         FWorkMode = wmStarting;
         ReadServiceIni();
         LoadWorkstations();
-        FWorkstations.PurgeWorkstations();
         FWorkMode = wmServing;
         FServing = true;
         if (TNumberCD *config = FConfig.Find(ServiceConfigCode))
             config->WorkMode = static_cast<int>(FWorkMode);
         ServiceLog(QStringLiteral("Client service started"));
         FMaintenance->WorkStarted(Context());
+        // Last: the probes let the state lock go while they wait.
+        FWorkstations.PurgeWorkstations();
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("Start of work failed: ") + ErrorText(e));
     }
@@ -245,7 +282,7 @@ void TBorvinaServerServiceUA::DoStartWork()
 
 void TBorvinaServerServiceUA::PauseWork()
 {
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     DoPauseWork();
 }
 
@@ -260,7 +297,7 @@ void TBorvinaServerServiceUA::DoPauseWork()
 
 void TBorvinaServerServiceUA::StopWork()
 {
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     try {
         FMaintenance->StopSchedule();
     } catch (const std::exception &e) {
@@ -279,6 +316,12 @@ void TBorvinaServerServiceUA::SaveWorkstations()
         return;
     try {
         TMemoryStream(FWorkstations.List().SaveToBytes(FStateKey)).SaveToFile(FStateFile);
+        // As closed as the users database beside it, never wider than 0640.
+        struct stat db = {};
+        const mode_t mode = ::stat(QFile::encodeName(FUsersDatabasePath).constData(), &db) == 0
+                              ? (db.st_mode & 0640)
+                              : mode_t(0600);
+        ::chmod(QFile::encodeName(FStateFile).constData(), mode | S_IRUSR | S_IWUSR);
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("The state file %1 cannot be written: %2").arg(FStateFile, ErrorText(e)));
     }
@@ -290,7 +333,7 @@ void TBorvinaServerServiceUA::LoadWorkstations()
     if (!f.open(QIODevice::ReadOnly))
         return;
     try {
-        FWorkstations.List().LoadFromBytes(f.readAll(), FStateKey);
+        FWorkstations.List().LoadFromBytes(f.readAll(), FStateKey, TWorkstations::MaxWorkstations);
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("The state file %1 cannot be read: %2").arg(FStateFile, ErrorText(e)));
     }
@@ -300,7 +343,7 @@ void TBorvinaServerServiceUA::HandleServiceControl(int code)
 {
     if (code != ControlDumpInfo)
         return;
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     try {
         TMemoryStream s;
         WriteServerInfoBlock(s);
@@ -313,8 +356,9 @@ void TBorvinaServerServiceUA::HandleServiceControl(int code)
 void TBorvinaServerServiceUA::WriteServerInfoBlock(TMemoryStream &stream)
 {
     TServerInfoBlock block;
-    block.WorkMode = FWorkMode;
+    // First: the probes let the state lock go while they wait.
     block.ConnectedCount = static_cast<uint32_t>(FWorkstations.ConnectedCount(FServing));
+    block.WorkMode = FWorkMode;
     const QString addresses = FAddresses.JoinedAddresses();
     for (int i = 0; i < FPorts.Count(); ++i)
         if (FPorts.Items(i).Mark != ForgottenPortMark)
@@ -400,8 +444,27 @@ QList<int> TBorvinaServerServiceUA::ListeningPorts() const
     return out;
 }
 
-void TBorvinaServerServiceUA::WithWorkstations(const std::function<void(TWorkstations &)> &f)
+TServerStats TBorvinaServerServiceUA::ServerStats() const
 {
     std::lock_guard lock(FLock);
+    TServerStats sum;
+    for (int i = 0; i < FPorts.Count(); ++i) {
+        if (!FPorts.Items(i).Server)
+            continue;
+        const TServerStats s = FPorts.Items(i).Server->Stats();
+        sum.Accepted += s.Accepted;
+        sum.Served += s.Served;
+        sum.Evicted += s.Evicted;
+        sum.Refused += s.Refused;
+        sum.TooLong += s.TooLong;
+        sum.TimedOut += s.TimedOut;
+        sum.Open += s.Open;
+    }
+    return sum;
+}
+
+void TBorvinaServerServiceUA::WithWorkstations(const std::function<void(TWorkstations &)> &f)
+{
+    THeld lock(FLock);
     f(FWorkstations);
 }

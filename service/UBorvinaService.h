@@ -23,6 +23,9 @@ class TMemoryStream;
 
 // Sections and keys of the parameter file.
 inline const QString ServiceParamFileName = QStringLiteral("paramVEZ.ini");
+// [PROTOCOL] key: the group whose members may control the service from
+// this machine besides its own user and root (empty: nobody else).
+inline const QString ControlGroupKey = QStringLiteral("ControlGroup");
 inline const QString ServiceInfoFileName = QStringLiteral("info.bin");
 
 // The custom control code that dumps the server-information block.
@@ -41,16 +44,21 @@ struct TServiceOptions {
     QString Folder;
     // The first port to bind (41000).
     uint16_t BasePort = 41000;
-    // Time allowed to read a request and again to write its reply.
-    int TimeoutMs = 5000;
-    // Time allowed for a liveness probe's connect, and again for its
-    // exchange.
+    // What the request servers allow their clients: time-outs, the longest
+    // request, connections at once.
+    TServerLimits Limits;
+    // Time allowed for one round of liveness probes, all the workstations
+    // probed at once.
     int ProbeTimeoutMs = 3000;
     // Bound of the request queue's wait, per queued request.
     int64_t WaitBoundMs = TRequestQueue::DefaultWaitBoundMs;
     // Whether a peer address is the server machine itself; empty: the
     // computer's own addresses (IsOwnAddress).
     std::function<bool(const QString &)> IsLocalPeer;
+    // The user at the client end of the request being handled, when it
+    // comes from this machine; -1 when unknown. Empty: the kernel's socket
+    // table for the request's connection (LocalPeerUid).
+    std::function<int64_t(const QString &peerIP)> PeerUid;
     // The computer name; empty: the system's.
     QString ComputerName;
     // The registry store file for the published address; empty: the
@@ -91,6 +99,8 @@ public:
     const QString &PublishedAddress() const { return FPublishedAddress; }
     // The ports being listened on.
     QList<int> ListeningPorts() const;
+    // The counts of the request servers of every port, summed.
+    TServerStats ServerStats() const;
     const QString &ParamFile() const { return FParamFile; }
     const QString &StateFile() const { return FStateFile; }
     const QString &ComputerName() const { return FComputerName; }
@@ -100,6 +110,20 @@ public:
 
 private:
     class TRequest;
+    // The state lock as the calling thread holds it, so that a probe can let
+    // it go for a while (ProbeOutside).
+    class THeld {
+    public:
+        explicit THeld(std::mutex &lock) : FLock(lock), FPrevious(tHeld) { tHeld = &FLock; }
+        ~THeld() { tHeld = FPrevious; }
+        THeld(const THeld &) = delete;
+        THeld &operator=(const THeld &) = delete;
+
+    private:
+        std::unique_lock<std::mutex> FLock;
+        std::unique_lock<std::mutex> *FPrevious;
+    };
+    static thread_local std::unique_lock<std::mutex> *tHeld;
 
     // Under FLock.
     void DoStartWork();
@@ -114,15 +138,19 @@ private:
     void WriteServerInfoBlock(TMemoryStream &stream);
     void WriteIniValue(const QString &section, const QString &key, const QString &value);
     void ForgetPort(const QString &portText);
-    bool ProbeLive(int port, const QString &ip) const;
 
     void DispatchServing(TRequest &r, const QString &localIP, const QString &peerIP);
     void DispatchPaused(TRequest &r, const QString &peerIP);
+    // Control commands: refused (status 3, logged) unless they come from
+    // this machine and from a user who may control the service.
     bool RefusedRemote(TRequest &r, const QString &peerIP);
+    // The workstations' probes, made with the state lock and the request
+    // turn let go (other requests are served meanwhile).
+    std::vector<TProbeResult> ProbeOutside(const std::vector<TProbeTarget> &targets);
     void ReplyServerInfo(TRequest &r);
     // Command 149: section, key and value, each optional.
     void WriteIniRequest(TRequest &r);
-    void LogonWorkstation(TRequest &r, const QString &localIP);
+    void LogonWorkstation(TRequest &r, const QString &localIP, const QString &peerIP);
     void PausedLogonAnswer(TRequest &r);
 
     TServiceOptions FOptions;
@@ -137,7 +165,11 @@ private:
     TCollNumberCD FConfig;
     bool FServing = false;
     bool FHasProbeClient = false;
-    mutable std::mutex FProbeLock;
+    // One round of probes at a time; requests that waited for a round reuse
+    // what it found.
+    std::mutex FRoundLock;
+    int64_t FLastRoundEnd = 0;
+    QString FControlGroup;
 
     QString FFolder;
     QString FParamFile;

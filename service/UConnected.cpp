@@ -18,6 +18,12 @@ int32_t ReadCount(TStream &stream, int64_t minEntryBytes)
 
 } // namespace
 
+bool FitsConnectedFields(const QString &name, const QString &ip, const QString &userName, const QString &storedText)
+{
+    return Win1251Length(name) <= MaxWorkstationNameBytes && Win1251Length(ip) <= MaxWorkstationIPBytes
+        && Win1251Length(userName) <= MaxWorkstationUserBytes && Win1251Length(storedText) <= MaxWorkstationStoredBytes;
+}
+
 int TConnectedList::IndexOf(const QString &name) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
@@ -64,8 +70,12 @@ QByteArray TConnectedList::SaveToBytes(const TStreamI &key) const
     return s.Bytes();
 }
 
-void TConnectedList::LoadFromBytes(QByteArray bytes, const TStreamI &key)
+void TConnectedList::LoadFromBytes(QByteArray bytes, const TStreamI &key, int maxEntries)
 {
+    if (bytes.isEmpty()) {
+        FItems.clear();
+        return;
+    }
     TMemoryStream s(std::move(bytes));
     key.LoadFromStream(s);
     for (int n = 0; n < FillerRecords; ++n) {
@@ -92,5 +102,10 @@ void TConnectedList::LoadFromBytes(QByteArray bytes, const TStreamI &key)
     };
     readTexts(&TConnectedInfo::UserName);
     readTexts(&TConnectedInfo::StoredText);
+    std::erase_if(loaded.FItems, [](const auto &item) {
+        return !FitsConnectedFields(item.first, item.second->IP, item.second->UserName, item.second->StoredText);
+    });
+    if (static_cast<int64_t>(loaded.FItems.size()) > maxEntries)
+        loaded.FItems.resize(static_cast<size_t>(maxEntries));
     FItems = std::move(loaded.FItems);
 }

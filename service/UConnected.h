@@ -5,18 +5,39 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 class TStreamI;
+
+// A text of a request longer than its place allows.
+class ELengthError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TConnectedInfo {
     QString IP;          // the workstation's own IPv4 text
     int Port = 0;        // its listener port
     QString UserName;    // set by the user report (command 113)
     QString StoredText;  // restored from the state file; compared by command 36
+    int FailedProbes = 0; // probes not answered in a row
 };
+
+// The widths of an entry's texts (Windows-1251 bytes): the name and the
+// address as the logon record holds them, the user name as a login name,
+// the stored text as the name.
+inline constexpr int MaxWorkstationNameBytes = 64;
+inline constexpr int MaxWorkstationIPBytes = 16;
+inline constexpr int MaxWorkstationUserBytes = 300;
+inline constexpr int MaxWorkstationStoredBytes = 64;
+// Whether the texts fit those widths (an empty text always fits).
+bool FitsConnectedFields(const QString &name, const QString &ip, const QString &userName,
+                         const QString &storedText = QString());
 
 class TConnectedList {
 public:
@@ -38,10 +59,11 @@ public:
     // string IP, u32 port; u32 count and the user names; u32 count and the
     // stored texts.
     QByteArray SaveToBytes(const TStreamI &key) const;
-    // Replaces the list by the file's content. A file that cannot be read
-    // whole raises (EStreamError, ECipherError) and leaves the list as it
-    // was.
-    void LoadFromBytes(QByteArray bytes, const TStreamI &key);
+    // Replaces the list by the file's content; an empty file is an empty
+    // list. A file that cannot be read whole raises (EStreamError,
+    // ECipherError) and leaves the list as it was. Entries whose texts do
+    // not fit their widths, and entries beyond `maxEntries`, are left out.
+    void LoadFromBytes(QByteArray bytes, const TStreamI &key, int maxEntries = INT32_MAX);
 
 private:
     std::vector<std::pair<QString, std::unique_ptr<TConnectedInfo>>> FItems;

@@ -2,6 +2,7 @@
 
 #include "UBorvinaService.h"
 
+#include "UControlAccess.h"
 #include "ULogonRecord.h"
 #include "UProtocol.h"
 #include "UServiceLog.h"
@@ -10,6 +11,8 @@
 #include "Win1251.h"
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,7 +63,7 @@ public:
 
 void TBorvinaServerServiceUA::Dispatch(TMemoryStream &stream, const QString &localIP, const QString &peerIP)
 {
-    std::lock_guard lock(FLock);
+    THeld lock(FLock);
     if (stream.Size() == 0)
         return;
     TRequest r(stream);
@@ -72,7 +75,8 @@ void TBorvinaServerServiceUA::Dispatch(TMemoryStream &stream, const QString &loc
         else
             DispatchPaused(r, peerIP);
     } catch (const std::exception &e) {
-        ServiceLog(QStringLiteral("Request %1 from %2 failed: %3").arg(r.Cmd).arg(peerIP, QString::fromUtf8(e.what())));
+        ServicePeerLog(peerIP,
+                       QStringLiteral("Request %1 from %2 failed: %3").arg(r.Cmd).arg(peerIP, QString::fromUtf8(e.what())));
         // Whatever was deciphered never goes back in the clear: a failure is
         // a sealed status 3, or no reply at all.
         try {
@@ -85,11 +89,19 @@ void TBorvinaServerServiceUA::Dispatch(TMemoryStream &stream, const QString &loc
 
 bool TBorvinaServerServiceUA::RefusedRemote(TRequest &r, const QString &peerIP)
 {
-    if (FOptions.IsLocalPeer(peerIP))
+    QString why;
+    if (!FOptions.IsLocalPeer(peerIP)) {
+        why = QStringLiteral("control commands are taken from this computer only");
+    } else {
+        const TConnectionEnds *ends = CurrentConnection();
+        const int64_t uid = FOptions.PeerUid ? FOptions.PeerUid(peerIP) : ends ? LocalPeerUid(*ends) : -1;
+        if (!IsControlUser(uid, ::geteuid(), FControlGroup))
+            why = uid < 0 ? QStringLiteral("the user of the connection is unknown")
+                          : QStringLiteral("user %1 may not control the service").arg(uid);
+    }
+    if (why.isEmpty())
         return false;
-    ServiceLog(QStringLiteral("Command %1 from %2 refused: control commands are taken from this computer only")
-                   .arg(r.Cmd)
-                   .arg(peerIP));
+    ServicePeerLog(peerIP, QStringLiteral("Command %1 from %2 refused: %3").arg(r.Cmd).arg(peerIP, why));
     r.Reply(stFailed);
     return true;
 }
@@ -132,7 +144,7 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
     if (r.Sig == CallSig) {
         switch (r.Cmd) {
         case cmdLogon:
-            LogonWorkstation(r, localIP);
+            LogonWorkstation(r, localIP, peerIP);
             return;
         case cmdLogoff:
             r.ReadId();
@@ -200,7 +212,8 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
             QString holder;
             const uint8_t status = FWorkstations.Unlock(name, lockId, holder);
             if (status != stLockReleased)
-                ServiceLog(QStringLiteral("Upgrade lock release by %1 refused: held by %2").arg(name, holder));
+                ServicePeerLog(peerIP, QStringLiteral("Upgrade lock release by %1 from %2 refused: held by %3")
+                                           .arg(name, peerIP, holder));
             r.Reply(status, [&](TStream &s) { StrToStream(s, status == stLockReleased ? name : holder); });
             return;
         }
@@ -265,7 +278,7 @@ void TBorvinaServerServiceUA::WriteIniRequest(TRequest &r)
     r.Reply(cmdWriteIni);
 }
 
-void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &localIP)
+void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &localIP, const QString &peerIP)
 {
     r.ReadId();
     TLogonRecord record = TLogonRecord::ReadFrom(r.S);
@@ -287,11 +300,15 @@ void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &local
         record.SetText(TLogonRecord::fName, FComputerName);
         record.SetText(TLogonRecord::fIP, localIP);
         // Registered only once the reply is sure to be made.
-        FWorkstations.Logon(name, ip, port);
+        if (!FWorkstations.Logon(name, ip, port))
+            throw ELengthError(FWorkstations.List().Count() >= TWorkstations::MaxWorkstations
+                                   ? "The list of workstations is full"
+                                   : "A field of the logon record is too long");
         status = stLogonAccepted;
         ServiceLog(QStringLiteral("Logon of %1").arg(name));
     } else {
-        ServiceLog(QStringLiteral("Logon of %1 refused: protocol stamp not accepted").arg(record.Name()));
+        ServicePeerLog(peerIP, QStringLiteral("Logon of %1 from %2 refused: protocol stamp not accepted")
+                                   .arg(record.Name(), peerIP));
     }
     r.Reply(CallSig, status, [&](TStream &s) { record.WriteTo(s); });
 }

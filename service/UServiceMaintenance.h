@@ -35,6 +35,10 @@ public:
     virtual void RunMaintenance(const TServiceContext &context, const QString &kinds) = 0;
     // Work stops: stop and free the schedule with its timers.
     virtual void StopSchedule() = 0;
+    // The process starts: a maintenance that the end of an earlier process
+    // cut short is put right (its databases back on line, its leftover
+    // files removed).
+    virtual void RecoverInterrupted(const TServiceContext &context) = 0;
 };
 
 // The service without maintenance: every call does nothing.
@@ -44,4 +48,5 @@ public:
     void RebuildSchedule(const TServiceContext &) override {}
     void RunMaintenance(const TServiceContext &, const QString &) override {}
     void StopSchedule() override {}
+    void RecoverInterrupted(const TServiceContext &) override {}
 };

@@ -8,14 +8,21 @@ bool TWorkstations::IsStampAccepted(const QString &stamp)
     return stamp == ClientStamp || stamp == ClientStampPrevious;
 }
 
-void TWorkstations::Logon(const QString &name, const QString &ip, int port)
+bool TWorkstations::Logon(const QString &name, const QString &ip, int port)
 {
+    if (!FitsConnectedFields(name, ip, QString()))
+        return false;
     TConnectedInfo *info = FList.Find(name);
-    if (!info)
+    if (!info) {
+        if (FList.Count() >= MaxWorkstations)
+            return false;
         info = &FList.Add(name);
+    }
     info->IP = ip;
     info->Port = port;
+    info->FailedProbes = 0;
     FLocks.RemoveComputer(name);
+    return true;
 }
 
 void TWorkstations::Remove(int index)
@@ -38,6 +45,8 @@ bool TWorkstations::SetUser(const QString &name, const QString &userName)
     TConnectedInfo *info = FList.Find(name);
     if (!info)
         return false;
+    if (!FitsConnectedFields(QString(), QString(), userName))
+        throw ELengthError("The user name is longer than a login name may be");
     info->UserName = userName;
     return true;
 }
@@ -53,35 +62,61 @@ uint8_t TWorkstations::Registered(const QString &name, const QString &compareTex
     return stRegistered;
 }
 
-bool TWorkstations::ProbeWorkstation(int port, const QString &ip, const QString &name) const
+bool TWorkstations::Apply(const TProbeTarget &target, TProbeResult result)
 {
-    if (!FServerName.isEmpty() && UpperWin1251(name) == UpperWin1251(FServerName))
-        return true;
-    return FProbe && FProbe(port, ip, name);
+    // The list may have changed while the answers were awaited: only the
+    // entry that was probed, at the address probed, is judged.
+    const int i = FList.IndexOf(target.Name);
+    if (i < 0)
+        return false;
+    TConnectedInfo &info = FList.Info(i);
+    if (info.IP != target.IP || info.Port != target.Port)
+        return false;
+    switch (result) {
+    case TProbeResult::Alive:
+        info.FailedProbes = 0;
+        return false;
+    case TProbeResult::NotProbed:
+        return false;
+    case TProbeResult::NoAnswer:
+        if (++info.FailedProbes < MaxFailedProbes)
+            return false;
+        break;
+    case TProbeResult::Gone:
+        break;
+    }
+    Remove(i);
+    return true;
 }
 
 bool TWorkstations::PurgeWorkstations(const std::optional<QString> &name)
 {
+    std::vector<TProbeTarget> targets;
+    const auto add = [&](int i) {
+        // The server computer itself answers for itself.
+        if (!FServerName.isEmpty() && UpperWin1251(FList.Name(i)) == UpperWin1251(FServerName))
+            return;
+        const TConnectedInfo &info = FList.Info(i);
+        targets.push_back({FList.Name(i), info.IP, info.Port});
+    };
     if (name) {
         const int i = FList.IndexOf(*name);
         if (i < 0)
             return false;
-        const TConnectedInfo &info = FList.Info(i);
-        if (ProbeWorkstation(info.Port, info.IP, FList.Name(i)))
-            return false;
-        Remove(i);
-        return true;
+        add(i);
+    } else {
+        for (int i = 0; i < FList.Count(); ++i)
+            add(i);
     }
+    if (targets.empty())
+        return false;
+    std::vector<TProbeResult> results;
+    if (FProbe)
+        results = FProbe(targets);
+    results.resize(targets.size(), FProbe ? TProbeResult::NotProbed : TProbeResult::Gone);
     bool removed = false;
-    for (int i = 0; i < FList.Count();) {
-        const TConnectedInfo &info = FList.Info(i);
-        if (ProbeWorkstation(info.Port, info.IP, FList.Name(i))) {
-            ++i;
-        } else {
-            Remove(i);
-            removed = true;
-        }
-    }
+    for (size_t k = 0; k < targets.size(); ++k)
+        removed = Apply(targets[k], results[k]) || removed;
     return removed;
 }
 
@@ -97,15 +132,27 @@ uint8_t TWorkstations::Lock(const QString &requester, const QString &lockId, QSt
     holder.clear();
     if (FList.IndexOf(requester) < 0)
         return stRefused;
+    // A GUID text, with or without braces.
+    if (lockId.isEmpty() || lockId.size() > 38)
+        throw ELengthError("The lock id is no GUID text");
+    const QString me = UpperWin1251(requester);
+    if (FLocks.HolderOf(lockId).isEmpty() && FLocks.CountOf(me) >= MaxLocksPerWorkstation)
+        throw ELengthError("The workstation holds too many upgrade locks");
     if (FLocks.FindOrAdd(lockId, requester, holder))
         return stLockGranted;
     // Held by another workstation: it keeps the lock only while it answers.
-    PurgeWorkstations(holder);
-    if (FList.IndexOf(holder) >= 0)
+    const QString other = holder;
+    PurgeWorkstations(other);
+    if (FList.IndexOf(other) >= 0)
         return stRefused;
-    FLocks.RemoveLock(lockId);
-    FLocks.FindOrAdd(lockId, requester, holder);
-    return stLockGranted;
+    // The requester may have gone while the holder was probed.
+    if (FList.IndexOf(requester) < 0) {
+        holder.clear();
+        return stRefused;
+    }
+    if (FLocks.HolderOf(lockId) == other)
+        FLocks.RemoveLock(lockId);
+    return FLocks.FindOrAdd(lockId, requester, holder) ? stLockGranted : stRefused;
 }
 
 uint8_t TWorkstations::Unlock(const QString &name, const QString &lockId, QString &holder)

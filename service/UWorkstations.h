@@ -3,26 +3,39 @@
 // the registration check, liveness probes with the purge of the dead, and
 // taking and releasing the lock. Not thread-safe by itself: the service
 // calls it only inside the request queue's turn or under its state lock.
+// The probe may let that lock go while it waits for the workstations'
+// answers, so every step after a probe looks the entries up again.
 
 #include "UBlocked.h"
 #include "UConnected.h"
+#include "ULiveness.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TWorkstations {
 public:
-    // Asks a workstation's listener whether it is alive.
-    using TProbe = std::function<bool(int port, const QString &ip, const QString &name)>;
+    // Asks the listeners of the workstations whether they are alive, one
+    // result per target.
+    using TProbe = std::function<std::vector<TProbeResult>(const std::vector<TProbeTarget> &)>;
+
+    // Workstations listed at once; a logon beyond is refused.
+    static constexpr int MaxWorkstations = 4096;
+    // Upgrade locks one workstation holds at once.
+    static constexpr int MaxLocksPerWorkstation = 8;
+    // A workstation that does not answer this many probes in a row is
+    // forgotten (one whose listener refuses the connection, at once).
+    static constexpr int MaxFailedProbes = 3;
 
     TConnectedList &List() { return FList; }
     const TConnectedList &List() const { return FList; }
     TBlockedPrg &Locks() { return FLocks; }
 
-    // No probe: every workstation counts as dead.
+    // No probe: every workstation counts as gone.
     void SetProbe(TProbe probe) { FProbe = std::move(probe); }
     // The server's computer name: a workstation of that name is alive
     // without a probe.
@@ -32,28 +45,32 @@ public:
     // exactly).
     static bool IsStampAccepted(const QString &stamp);
     // Registers the name (updating an entry of the same name in any case)
-    // with its address and listener port and frees the locks it held.
-    void Logon(const QString &name, const QString &ip, int port);
+    // with its address and listener port and frees the locks it held. False
+    // (nothing changed) when the name is new and the list is full, or a
+    // field is longer than its place in the logon record.
+    bool Logon(const QString &name, const QString &ip, int port);
     // Forgets the workstation and frees its locks; false when not listed.
     bool Logoff(const QString &name);
     // Stores the user name on a listed workstation; false when not listed.
+    // ELengthError when the name is longer than a login name may be.
     bool SetUser(const QString &name, const QString &userName);
-    // Purges the name when it does not answer; then 2 when not listed or
-    // when a compare text other than "*" differs from the stored text, else
-    // 36.
+    // Probes the name and forgets it when it is gone; then 2 when not listed
+    // or when a compare text other than "*" differs from the stored text,
+    // else 36.
     uint8_t Registered(const QString &name, const QString &compareText);
 
-    bool ProbeWorkstation(int port, const QString &ip, const QString &name) const;
-    // With a name: probes that workstation and removes it when dead. Without:
-    // probes every workstation and removes the dead ones. True when one was
+    // With a name: probes that workstation. Without: probes every one at
+    // once. Gone ones are removed with their locks, as are those that have
+    // not answered MaxFailedProbes probes in a row. True when one was
     // removed.
     bool PurgeWorkstations(const std::optional<QString> &name = std::nullopt);
-    // In serving mode the dead are purged first.
+    // In serving mode the workstations are probed first.
     int ConnectedCount(bool serving);
 
     // The upgrade lock (16 granted, 2 refused); `holder` is the upper-cased
     // name of the workstation that holds it, empty when the requester is not
-    // logged on.
+    // logged on. ELengthError for a lock id that is no GUID text's length,
+    // or when the requester holds MaxLocksPerWorkstation locks already.
     uint8_t Lock(const QString &requester, const QString &lockId, QString &holder);
     // Releases the lock when `name` holds it: the registered name or the
     // computer name part of it (the text before "["), without regard to
@@ -63,6 +80,9 @@ public:
 
 private:
     void Remove(int index);
+    // Applies one probe's result to the entry it was made for; true when
+    // the entry was removed.
+    bool Apply(const TProbeTarget &target, TProbeResult result);
 
     TConnectedList FList;
     TBlockedPrg FLocks;

@@ -3,16 +3,20 @@
 // its state and ends. SIGUSR1 dumps the server-information block to
 // "info.bin". The files of the service live in the data root; the process
 // holds "BorvinaSvc.pid" there while it runs, so a second one on the same
-// data root refuses to start.
+// data root refuses to start. Its log is "BorvinaSvc.log" there; the logs
+// of the runs before are kept as "BorvinaSvc.log.1" and on. The files it
+// makes are closed to other users (umask 027).
 
 #include "BaseServicedU.h"
 #include "DataRoot.h"
+#include "IBEnvironment.h"
 #include "IBLog.h"
 #include "PidFile.h"
 #include "UBorvinaService.h"
 #include "UClassLogFile.h"
 #include "UProtocol.h"
 #include "UServiceLog.h"
+#include "UServiceProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +56,8 @@ int main(int argc, char *argv[])
 {
     // Before any thread exists.
     const int signalFd = BlockSignals();
+    ::umask(027);
+    const int64_t descriptors = RaiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("BorvinaSvc"));
 
@@ -65,9 +72,12 @@ int main(int argc, char *argv[])
                      static_cast<long long>(TPidFile::RunningPid(pidFile.FileName())));
         return 1;
     }
-    OpenLogFile(root + QStringLiteral("/BorvinaSvc.log"));
+    OpenServiceLog(root + QStringLiteral("/BorvinaSvc.log"));
     SetIBLogSink(ServiceLog);
     ServiceLog(QStringLiteral("BorvinaSvc %1, data root %2").arg(ServiceVersionText(), root));
+    // Before the first database call: the engine's lock folder of this data
+    // root, so that services of other data roots or users never share one.
+    ServiceLog(QStringLiteral("Database engine lock folder %1").arg(IBUseLockFolder(root)));
     SetProtocolPassPhrase(ProtocolPassPhraseSetting());
 
     if (signalFd < 0) {
@@ -83,6 +93,7 @@ int main(int argc, char *argv[])
     }
     TServiceOptions options;
     options.Folder = root;
+    options.Limits.MaxConnections = ConnectionsForDescriptors(descriptors, 2);
     // The first port may be moved for tests and for a second installation.
     bool ok = false;
     const int port = qEnvironmentVariableIntValue("BORVINA_SVC_PORT", &ok);
@@ -109,6 +120,7 @@ int main(int argc, char *argv[])
         rc = app.exec();
         service.StopWork();
     }
+    FlushServiceLog();
     ServiceLog(QStringLiteral("BorvinaSvc ended"));
     return rc;
 }

@@ -2,6 +2,8 @@
 
 #include "IBLog.h"
 
+#include "DataRoot.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 QMutex &EnvLock()
@@ -57,9 +60,29 @@ void IBEnsureEnvironment()
     if (gStarted)
         return;
     gStarted = true;
+    // Every program of ours that opens the same files must share one lock
+    // folder, and programs of other data roots or users must not share it.
+    IBUseLockFolder(DataRoot());
     if (gExplicit)
         return;
     const QString dir = IBDefaultConfigDir();
     if (!SetFirebirdVariable(dir))
         IBLog(QStringLiteral("Firebird configuration not found in %1; the system configuration is used").arg(dir));
+}
+
+QString IBLockFolder(const QString &dataRoot)
+{
+    return QDir(dataRoot).absoluteFilePath(QStringLiteral("firebird-lock"));
+}
+
+QString IBUseLockFolder(const QString &dataRoot)
+{
+    const QByteArray set = qgetenv("FIREBIRD_LOCK");
+    if (!set.isEmpty())
+        return QFile::decodeName(set);
+    const QString folder = IBLockFolder(dataRoot);
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU | S_IRWXG);
+    ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
+    return folder;
 }

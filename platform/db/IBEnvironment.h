@@ -21,3 +21,11 @@ bool IBInitEnvironment(const QString &configDir);
 // was set explicitly, the shipped folder is used if it exists; otherwise the
 // environment stays as it is (the system's configuration). Thread-safe.
 void IBEnsureEnvironment();
+
+// The engine's lock folder of a data root: "firebird-lock" inside it.
+QString IBLockFolder(const QString &dataRoot);
+// Points the engine at the data root's lock folder (created, open to the
+// owner and the group only), unless FIREBIRD_LOCK names one already; gives
+// the folder in use. Must run before the first database call; the database
+// layer does it itself for the data root of the process.
+QString IBUseLockFolder(const QString &dataRoot);

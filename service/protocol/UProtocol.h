@@ -73,6 +73,9 @@ inline constexpr int ProtocolBufferSize = 32768;
 // The largest frame either end accepts; a longer announced length is
 // refused before anything is allocated.
 inline constexpr int32_t MaxFrameSize = 16 * 1024 * 1024;
+// The largest request a server takes: a few times the longest request of
+// the protocol (the logon, about 1.3 KB with its header and padding).
+inline constexpr int32_t MaxRequestFrameSize = 8192;
 
 // Settings of the installation, read from the machine registry store under
 // ServiceRegistryKey; the shipped values apply when they are missing.

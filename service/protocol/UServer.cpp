@@ -2,15 +2,21 @@
 
 #include "USocket.h"
 
+#include <QtEndian>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include <cerrno>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+using TClock = std::chrono::steady_clock;
 
 // Each request waits on its predecessor's own signal, so that a request
 // leaving wakes only the one behind it.
@@ -19,13 +25,33 @@ struct TRequestQueue::TEntry {
     std::condition_variable Left;
 };
 
-TRequestQueue::TTurn::~TTurn()
+namespace {
+
+// The request the calling thread handles: its turn and its connection.
+thread_local TRequestQueue::TTurn *tTurn = nullptr;
+thread_local const TConnectionEnds *tConnection = nullptr;
+
+} // namespace
+
+TRequestQueue::TTurn::~TTurn() { Release(); }
+
+void TRequestQueue::TTurn::Release()
 {
-    if (FEntry)
+    if (FEntry) {
         FQueue->Leave(FEntry);
+        FEntry.reset();
+    }
 }
 
-TRequestQueue::TTurn TRequestQueue::Enter()
+void TRequestQueue::TTurn::Retake()
+{
+    if (!FEntry)
+        FEntry = FQueue->Join();
+}
+
+TRequestQueue::TTurn TRequestQueue::Enter() { return TTurn(*this, Join()); }
+
+std::shared_ptr<TRequestQueue::TEntry> TRequestQueue::Join()
 {
     auto entry = std::make_shared<TEntry>();
     std::unique_lock lock(FLock);
@@ -36,7 +62,7 @@ TRequestQueue::TTurn TRequestQueue::Enter()
         if (!predecessor->Left.wait_for(lock, bound, [&] { return predecessor->Done; }))
             ++FLateStarts;
     }
-    return TTurn(*this, std::move(entry));
+    return entry;
 }
 
 void TRequestQueue::Leave(const std::shared_ptr<TEntry> &entry)
@@ -67,69 +93,187 @@ void TRequestQueue::SetWaitBound(int64_t ms)
     FWaitBoundMs = ms;
 }
 
-// What the connection threads share with the server; it outlives the
-// server object only until the last of them ends. A connection thread that
-// has served its connection waits a while for the next one before it ends,
-// so that a burst of clients does not pay for a new thread each.
+void RunOutsideTurn(const std::function<void()> &work)
+{
+    TRequestQueue::TTurn *turn = tTurn;
+    if (!turn) {
+        work();
+        return;
+    }
+    turn->Release();
+    try {
+        work();
+    } catch (...) {
+        turn->Retake();
+        throw;
+    }
+    turn->Retake();
+}
+
+const TConnectionEnds *CurrentConnection() { return tConnection; }
+
+namespace {
+
+// A request read completely, waiting for a thread to handle it.
+struct TCompleteRequest {
+    TSocket Socket;
+    QString Peer;
+    QByteArray Payload;
+};
+
+} // namespace
+
+// What the threads of a server share; it outlives the server object only
+// until the last of them ends. A thread that has handled a request waits a
+// while for the next one before it ends, so that a burst of clients does
+// not pay for a new thread each.
 struct TMyServer::TShared {
     TShared(TRequestQueue &queue, TDispatcher dispatcher) : Queue(queue), Dispatcher(std::move(dispatcher)) {}
 
     TRequestQueue &Queue;
     TDispatcher Dispatcher;
-    std::atomic<int> TimeoutMs{5000};
+    TServerLimits Limits;
     std::atomic<bool> AnswerEmpty{true};
     std::atomic<bool> LeaveBeforeReply{false};
-    std::function<void(const QString &)> ErrorSink;
-    std::mutex Lock;
+    std::function<void(const QString &, const QString &)> ErrorSink;
+    mutable std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<TSocket> Pending;  // accepted, not yet taken by a thread
-    int Threads = 0;              // connection threads alive
-    int Idle = 0;                 // of them, waiting for a connection
+    std::deque<TCompleteRequest> Pending; // read, not yet taken by a thread
+    int Threads = 0;                      // handling threads alive
+    int Idle = 0;                         // of them, waiting for a request
     bool Stopping = false;
+    // Open connections, in every state, all and by peer address.
+    int Open = 0;
+    std::map<QString, int> OpenByPeer;
+    TServerStats Stats;
 
-    void Error(const QString &text)
+    void Error(const QString &peer, const QString &text)
     {
         if (ErrorSink)
-            ErrorSink(text);
+            ErrorSink(peer, text);
     }
-    int Busy() const { return Threads - Idle; }
+    // Under Lock.
+    void Opened(const QString &peer)
+    {
+        ++Open;
+        ++OpenByPeer[peer];
+        ++Stats.Accepted;
+    }
+    void Closed(const QString &peer)
+    {
+        --Open;
+        const auto it = OpenByPeer.find(peer);
+        if (it != OpenByPeer.end() && --it->second <= 0)
+            OpenByPeer.erase(it);
+    }
+    int OpenOf(const QString &peer) const
+    {
+        const auto it = OpenByPeer.find(peer);
+        return it == OpenByPeer.end() ? 0 : it->second;
+    }
 };
 
 namespace {
 
 constexpr auto IdleThreadLife = std::chrono::seconds(10);
+// Connections taken from the listen queue per turn of the read loop, so
+// that the requests already open are read in between.
+constexpr int AcceptsPerTurn = 64;
+// How often the read loop looks for connections whose time is up.
+constexpr auto SweepInterval = std::chrono::milliseconds(50);
+// Connections given a last look for a request before one is dropped to make
+// room for a newcomer.
+constexpr int LastLooks = 4;
+// How long the read loop leaves new connections in the listen queue when
+// the process has no descriptor left and none can be freed.
+constexpr auto DescriptorsOutPause = std::chrono::milliseconds(100);
 
-// One connection: read the request, take the turn, handle, write the reply.
-void RecvSend(TMyServer::TShared &shared, TSocket socket)
+// A connection whose request is being read.
+struct TReading {
+    size_t Index = 0; // its place in the read loop's list
+    TSocket Socket;
+    QString Peer;
+    TClock::time_point Opened;
+    int64_t Received = 0;
+    char Head[4] = {};
+    int HeadGot = 0;
+    QByteArray Payload;
+    int32_t PayloadGot = 0;
+    bool HeadComplete() const { return HeadGot == 4; }
+};
+
+enum class TReadState { More, Complete, TooLong, Failed };
+
+// Reads what has arrived. Failed: the connection is to be closed (the
+// reason is in `error`).
+TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
 {
-    const QString peer = socket.PeerAddress();
     try {
-        const int timeout = shared.TimeoutMs;
-        // A client that drops or stalls before its request is complete never
-        // joins the queue.
-        TMemoryStream stream(ReadFrame(socket, timeout));
+        while (!c.HeadComplete()) {
+            const qsizetype n = c.Socket.RecvSome(c.Head + c.HeadGot, 4 - c.HeadGot);
+            if (n == 0)
+                return TReadState::More;
+            c.HeadGot += static_cast<int>(n);
+            c.Received += n;
+            if (!c.HeadComplete())
+                continue;
+            const int32_t len = qFromBigEndian<int32_t>(c.Head);
+            if (len <= 0)
+                return TReadState::Complete;
+            if (len > maxSize) {
+                error = QStringLiteral("Announced message length %1 is too long").arg(len);
+                return TReadState::TooLong;
+            }
+            c.Payload = QByteArray(len, Qt::Uninitialized);
+        }
+        while (c.PayloadGot < c.Payload.size()) {
+            const qsizetype n = c.Socket.RecvSome(c.Payload.data() + c.PayloadGot, c.Payload.size() - c.PayloadGot);
+            if (n == 0)
+                return TReadState::More;
+            c.PayloadGot += static_cast<int32_t>(n);
+            c.Received += n;
+        }
+        return TReadState::Complete;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        return TReadState::Failed;
+    }
+}
+
+// One request: take the turn, handle, write the reply.
+void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
+{
+    const QString &peer = request.Peer;
+    try {
+        TMemoryStream stream(std::move(request.Payload));
+        const TConnectionEnds ends{request.Socket.LocalAddress(), request.Socket.LocalPort(), peer,
+                                   request.Socket.PeerPort()};
         std::optional<TRequestQueue::TTurn> turn(shared.Queue.Enter());
         if (shared.Dispatcher) {
+            tTurn = &*turn;
+            tConnection = &ends;
             try {
-                shared.Dispatcher(stream, socket.LocalAddress(), peer);
+                shared.Dispatcher(stream, ends.LocalIP, peer);
             } catch (const std::exception &e) {
-                shared.Error(QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
+                shared.Error(peer, QStringLiteral("Request from %1 failed: %2").arg(peer, QString::fromUtf8(e.what())));
                 stream.Clear();
             }
+            tTurn = nullptr;
+            tConnection = nullptr;
         }
         if (shared.LeaveBeforeReply)
             turn.reset();
         if (stream.Size() > 0 || shared.AnswerEmpty)
-            WriteFrame(socket, stream.Bytes(), timeout);
+            WriteFrame(request.Socket, stream.Bytes(), shared.Limits.TimeoutMs);
     } catch (const std::exception &e) {
-        shared.Error(QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
+        shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, QString::fromUtf8(e.what())));
     }
 }
 
-void ConnectionThread(std::shared_ptr<TMyServer::TShared> shared)
+void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
 {
     for (;;) {
-        TSocket socket;
+        std::optional<TCompleteRequest> request;
         {
             std::unique_lock lock(shared->Lock);
             ++shared->Idle;
@@ -141,11 +285,15 @@ void ConnectionThread(std::shared_ptr<TMyServer::TShared> shared)
                 shared->Changed.notify_all();
                 return;
             }
-            socket = std::move(shared->Pending.front());
+            request.emplace(std::move(shared->Pending.front()));
             shared->Pending.pop_front();
+            ++shared->Stats.Served;
         }
-        RecvSend(*shared, std::move(socket));
-        shared->Changed.notify_all();
+        Serve(*shared, *request);
+        const QString peer = request->Peer;
+        request.reset(); // the connection closes here
+        std::lock_guard lock(shared->Lock);
+        shared->Closed(peer);
     }
 }
 
@@ -158,13 +306,37 @@ TMyServer::TMyServer(const QString &address, uint16_t port, TRequestQueue &queue
 
 TMyServer::~TMyServer() { Stop(); }
 
-void TMyServer::SetTimeout(int ms) { FShared->TimeoutMs = ms; }
+void TMyServer::SetLimits(const TServerLimits &limits)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->Limits = limits;
+}
+
+const TServerLimits &TMyServer::Limits() const { return FShared->Limits; }
 
 void TMyServer::SetAnswerEmpty(bool on) { FShared->AnswerEmpty = on; }
 
 void TMyServer::SetLeaveBeforeReply(bool on) { FShared->LeaveBeforeReply = on; }
 
-void TMyServer::SetErrorSink(std::function<void(const QString &)> sink) { FShared->ErrorSink = std::move(sink); }
+void TMyServer::SetTimeout(int ms)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->Limits.TimeoutMs = ms;
+}
+
+void TMyServer::SetErrorSink(std::function<void(const QString &, const QString &)> sink)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->ErrorSink = std::move(sink);
+}
+
+TServerStats TMyServer::Stats() const
+{
+    std::lock_guard lock(FShared->Lock);
+    TServerStats s = FShared->Stats;
+    s.Open = FShared->Open;
+    return s;
+}
 
 bool TMyServer::Start()
 {
@@ -177,7 +349,7 @@ bool TMyServer::Start()
             FListener.Close();
             throw ENetError(QStringLiteral("eventfd failed"));
         }
-        FAcceptThread = std::thread([this] { AcceptLoop(); });
+        FReadThread = std::thread([this] { ReadLoop(); });
         FListening = true;
         FLastError.clear();
     } catch (const std::exception &e) {
@@ -187,48 +359,248 @@ bool TMyServer::Start()
     return FListening;
 }
 
-void TMyServer::AcceptLoop()
+// The connections whose requests are being read, all on this one thread
+// and one event set: a client that connects and sends nothing costs a
+// descriptor and a few bytes, never a thread, and is closed when its time
+// is up or when a newcomer needs its place.
+void TMyServer::ReadLoop()
 {
-    for (;;) {
+    TShared &shared = *FShared;
+    const TServerLimits limits = [&] {
+        std::lock_guard lock(shared.Lock);
+        return shared.Limits;
+    }();
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    if (events < 0)
+        return;
+    // Event data: the wake descriptor, the listener, else the connection.
+    constexpr uint64_t WakeEvent = 0;
+    constexpr uint64_t ListenEvent = 1;
+    const auto watch = [&](int op, int fd, uint32_t what, uint64_t data) {
+        epoll_event ev{};
+        ev.events = what;
+        ev.data.u64 = data;
+        return ::epoll_ctl(events, op, fd, &ev) == 0;
+    };
+    watch(EPOLL_CTL_ADD, FWakeFd, EPOLLIN, WakeEvent);
+    watch(EPOLL_CTL_ADD, FListener.Fd(), EPOLLIN, ListenEvent);
+    bool accepting = true;
+    TClock::time_point acceptPausedUntil{};
+
+    std::vector<std::unique_ptr<TReading>> reading;
+    // Removes the entry from the list (the last one takes its place).
+    const auto take = [&](size_t i) {
+        std::unique_ptr<TReading> c = std::move(reading[i]);
+        if (i + 1 < reading.size()) {
+            reading[i] = std::move(reading.back());
+            reading[i]->Index = i;
+        }
+        reading.pop_back();
+        ::epoll_ctl(events, EPOLL_CTL_DEL, c->Socket.Fd(), nullptr);
+        return c;
+    };
+    const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter) {
+        std::unique_ptr<TReading> gone = take(i);
+        const QString peer = gone->Peer;
         {
-            // At the limit, let further connections wait in the listen queue.
-            std::unique_lock lock(FShared->Lock);
-            FShared->Changed.wait_for(lock, std::chrono::milliseconds(100),
-                                      [&] { return FShared->Busy() < MaxConnections; });
-            if (FShared->Busy() >= MaxConnections) {
-                pollfd wake{FWakeFd, POLLIN, 0};
-                if (::poll(&wake, 1, 0) > 0)
-                    return;
+            std::lock_guard lock(shared.Lock);
+            shared.Closed(peer);
+            if (counter)
+                ++(shared.Stats.*counter);
+        }
+        gone.reset(); // counted before the client can see it closed
+        if (!why.isEmpty())
+            shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
+    };
+    const auto handOver = [&](size_t i) {
+        std::unique_ptr<TReading> c = take(i);
+        TCompleteRequest request{std::move(c->Socket), c->Peer, std::move(c->Payload)};
+        std::lock_guard lock(shared.Lock);
+        shared.Pending.push_back(std::move(request));
+        if (shared.Idle < static_cast<int>(shared.Pending.size()) && shared.Threads < limits.MaxWorkers) {
+            ++shared.Threads;
+            std::thread(HandlingThread, FShared).detach();
+        }
+        shared.Changed.notify_all();
+    };
+    // Reads what the connection has; true when it is gone from the list.
+    const auto progress = [&](size_t i) {
+        QString error;
+        switch (ReadSome(*reading[i], limits.MaxRequestSize, error)) {
+        case TReadState::More:
+            return false;
+        case TReadState::Complete:
+            handOver(i);
+            return true;
+        case TReadState::TooLong:
+            close(i, error, &TServerStats::TooLong);
+            return true;
+        case TReadState::Failed:
+            close(i, error, nullptr);
+            return true;
+        }
+        return false;
+    };
+    // The connection that has sent least for longest, of one peer or of
+    // all; -1 when none is being read.
+    const auto victim = [&](const QString *peer) {
+        int best = -1;
+        for (size_t i = 0; i < reading.size(); ++i) {
+            const TReading &c = *reading[i];
+            if (peer && c.Peer != *peer)
                 continue;
+            if (best < 0 || c.Received < reading[best]->Received
+                || (c.Received == reading[best]->Received && c.Opened < reading[best]->Opened))
+                best = static_cast<int>(i);
+        }
+        return best;
+    };
+    const auto deadlineOf = [&](const TReading &c) {
+        return c.Opened + std::chrono::milliseconds(c.HeadComplete() ? limits.TimeoutMs : limits.HeaderTimeoutMs);
+    };
+    TClock::time_point nextSweep = TClock::now() + SweepInterval;
+
+    // Takes the connections waiting in the listen queue (a turn's worth).
+    const auto acceptSome = [&] {
+        for (int n = 0; n < AcceptsPerTurn; ++n) {
+            int error = 0;
+            QString peer;
+            TSocket s = AcceptTcp(FListener, &error, &peer);
+            if (!s.Valid()) {
+                if (error == EMFILE || error == ENFILE) {
+                    // A descriptor is freed from the least useful connection;
+                    // without one, new connections wait a moment in the
+                    // listen queue.
+                    const int v = victim(nullptr);
+                    if (v >= 0) {
+                        close(static_cast<size_t>(v), QStringLiteral("Dropped: no descriptor left"),
+                              &TServerStats::Evicted);
+                    } else {
+                        acceptPausedUntil = TClock::now() + DescriptorsOutPause;
+                        accepting = false;
+                        watch(EPOLL_CTL_MOD, FListener.Fd(), 0, ListenEvent);
+                    }
+                }
+                return;
             }
+            auto c = std::make_unique<TReading>();
+            c->Peer = peer;
+            c->Socket = std::move(s);
+            c->Opened = TClock::now();
+            // At a limit the newcomer takes the place of the connection that
+            // has sent least for longest: one of its own peer's first. That
+            // one gets a last look: a request that has come meanwhile is
+            // taken, not dropped.
+            bool room = true;
+            for (int look = 0;; ++look) {
+                int peerOpen = 0;
+                int open = 0;
+                {
+                    std::lock_guard lock(shared.Lock);
+                    peerOpen = shared.OpenOf(c->Peer);
+                    open = shared.Open;
+                }
+                const bool perPeer = peerOpen >= limits.MaxConnectionsPerPeer;
+                if (!perPeer && open < limits.MaxConnections)
+                    break;
+                const int v = victim(perPeer ? &c->Peer : nullptr);
+                if (v < 0) {
+                    room = false;
+                    {
+                        std::lock_guard lock(shared.Lock);
+                        ++shared.Stats.Refused;
+                    }
+                    shared.Error(c->Peer, QStringLiteral("Connection from %1 refused: too many connections%2")
+                                              .arg(c->Peer, perPeer ? QStringLiteral(" from it") : QString()));
+                    break;
+                }
+                if (look < LastLooks) {
+                    const int64_t received = reading[static_cast<size_t>(v)]->Received;
+                    if (progress(static_cast<size_t>(v)) || reading[static_cast<size_t>(v)]->Received != received)
+                        continue;
+                }
+                close(static_cast<size_t>(v),
+                      perPeer ? QStringLiteral("Dropped: too many connections from it")
+                              : QStringLiteral("Dropped: too many connections"),
+                      &TServerStats::Evicted);
+            }
+            if (!room)
+                continue;
+            {
+                std::lock_guard lock(shared.Lock);
+                shared.Opened(c->Peer);
+            }
+            c->Index = reading.size();
+            TReading *raw = c.get();
+            reading.push_back(std::move(c));
+            watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLIN | EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw));
+            // A client writes its request as soon as it has connected: it is
+            // often there already.
+            progress(raw->Index);
         }
-        pollfd fds[2] = {{FListener.Fd(), POLLIN, 0}, {FWakeFd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, -1);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 || (fds[1].revents & POLLIN))
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        TSocket s = AcceptTcp(FListener);
-        if (!s.Valid())
-            continue;
-        std::lock_guard lock(FShared->Lock);
-        FShared->Pending.push_back(std::move(s));
-        if (FShared->Idle < static_cast<int>(FShared->Pending.size())) {
-            ++FShared->Threads;
-            std::thread(ConnectionThread, FShared).detach();
+    };
+
+    std::vector<epoll_event> ready(256);
+    for (;;) {
+        TClock::time_point now = TClock::now();
+        if (!accepting && now >= acceptPausedUntil) {
+            accepting = true;
+            watch(EPOLL_CTL_MOD, FListener.Fd(), EPOLLIN, ListenEvent);
         }
-        FShared->Changed.notify_all();
+        TClock::time_point wake = reading.empty() ? TClock::time_point::max() : nextSweep;
+        if (!accepting)
+            wake = std::min(wake, acceptPausedUntil);
+        int timeout = -1;
+        if (wake != TClock::time_point::max())
+            timeout = static_cast<int>(std::clamp<int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
+        const int r = ::epoll_wait(events, ready.data(), static_cast<int>(ready.size()), timeout);
+        if (r < 0 && errno != EINTR)
+            break;
+        bool stop = false;
+        bool incoming = false;
+        // Each connection has one event at most in a batch, and nothing but
+        // its own event removes it before the newcomers are taken.
+        std::vector<TReading *> live;
+        for (int k = 0; k < r; ++k) {
+            const uint64_t data = ready[static_cast<size_t>(k)].data.u64;
+            if (data == WakeEvent)
+                stop = true;
+            else if (data == ListenEvent)
+                incoming = true;
+            else
+                live.push_back(reinterpret_cast<TReading *>(static_cast<uintptr_t>(data)));
+        }
+        if (stop)
+            break;
+        for (TReading *c : live)
+            progress(c->Index);
+        if (incoming)
+            acceptSome();
+
+        // Time up, looked at every sweep interval.
+        now = TClock::now();
+        if (now >= nextSweep) {
+            nextSweep = now + SweepInterval;
+            for (size_t i = reading.size(); i-- > 0;)
+                if (now >= deadlineOf(*reading[i])) {
+                    const bool head = reading[i]->HeadComplete();
+                    close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
+                          &TServerStats::TimedOut);
+                }
+        }
     }
+    while (!reading.empty())
+        close(reading.size() - 1, QString(), nullptr);
+    ::close(events);
 }
 
 void TMyServer::Stop()
 {
-    if (FAcceptThread.joinable()) {
+    if (FReadThread.joinable()) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof(one));
-        FAcceptThread.join();
+        FReadThread.join();
     }
     if (FWakeFd >= 0) {
         ::close(FWakeFd);
@@ -236,7 +608,7 @@ void TMyServer::Stop()
     }
     FListener.Close();
     FListening = false;
-    // The connections accepted so far are still served; then the threads end.
+    // The requests read so far are still answered; then the threads end.
     std::unique_lock lock(FShared->Lock);
     FShared->Stopping = true;
     FShared->Changed.notify_all();

@@ -1,10 +1,12 @@
 #pragma once
-// The server end of the protocol: `TMyServer` listens on one port and serves
-// each connection on a thread of its own (one request per connection), and
-// every request of every port that shares a `TRequestQueue` is handled in
-// arrival order, one at a time.
+// The server end of the protocol: `TMyServer` listens on one port, reads
+// the requests of all its connections on one thread (one request per
+// connection) and hands each complete request to a thread of its own; every
+// request of every port that shares a `TRequestQueue` is handled in arrival
+// order, one at a time.
 
 #include "Streams.h"
+#include "UProtocol.h"
 #include "USocket.h"
 
 #include <QString>
@@ -39,6 +41,11 @@ public:
         TTurn &operator=(TTurn &&) = delete;
         ~TTurn();
 
+        // Gives the turn up for a while (the requests behind run meanwhile)
+        // and joins the queue again at its end, waiting for the new turn.
+        void Release();
+        void Retake();
+
     private:
         TRequestQueue *FQueue;
         std::shared_ptr<TEntry> FEntry;
@@ -54,6 +61,7 @@ public:
     void SetWaitBound(int64_t ms);
 
 private:
+    std::shared_ptr<TEntry> Join();
     void Leave(const std::shared_ptr<TEntry> &entry);
 
     mutable std::mutex FLock;
@@ -62,10 +70,57 @@ private:
     uint64_t FLateStarts = 0;
 };
 
+// Runs `work` with the calling thread's request turn given up (a request
+// that waits for something slow outside, such as a workstation's answer,
+// lets the requests behind it run) and takes the turn again before it
+// returns. Outside a request it simply runs `work`.
+void RunOutsideTurn(const std::function<void()> &work);
+
+// The two ends of the connection whose request the calling thread handles;
+// none outside a request.
+struct TConnectionEnds {
+    QString LocalIP;
+    uint16_t LocalPort = 0;
+    QString PeerIP;
+    uint16_t PeerPort = 0;
+};
+const TConnectionEnds *CurrentConnection();
+
 // Handles one request: `stream` holds the request as it came and is replaced
 // by the reply (left empty: an empty reply). `localIP` is the server address
 // that the client reached, `peerIP` the client's address.
 using TDispatcher = std::function<void(TMemoryStream &stream, const QString &localIP, const QString &peerIP)>;
+
+// What a request server allows its clients. A connection that has not
+// delivered its request in time is closed; when the connections are at
+// their limit (all of them, or those of one peer address), a newcomer takes
+// the place of the connection that has sent least for longest, so that
+// clients which connect and send nothing never shut the others out.
+struct TServerLimits {
+    // Time for the first bytes of a request (its length) after connecting.
+    int HeaderTimeoutMs = 2000;
+    // Time for the whole request, and again for writing its reply.
+    int TimeoutMs = 5000;
+    // The longest request taken; a longer announced length is refused at
+    // once, before anything is read or allocated.
+    int32_t MaxRequestSize = MaxRequestFrameSize;
+    // Connections open at once, and of them from one peer address.
+    int MaxConnections = 512;
+    int MaxConnectionsPerPeer = 64;
+    // Requests handled at once (each waits for its turn on a thread).
+    int MaxWorkers = 256;
+};
+
+// Counts of a request server (tests, benchmarks).
+struct TServerStats {
+    uint64_t Accepted = 0;
+    uint64_t Served = 0;      // requests handed to the dispatcher
+    uint64_t Evicted = 0;     // closed to make room for a newcomer
+    uint64_t Refused = 0;     // newcomers closed at once: no room
+    uint64_t TooLong = 0;     // announced lengths above the limit
+    uint64_t TimedOut = 0;    // requests not delivered in time
+    int Open = 0;             // connections open now
+};
 
 class TMyServer {
 public:
@@ -73,8 +128,6 @@ public:
     // clients larger than this would have its surplus connections dropped
     // and retried by the clients a second later.
     static constexpr int ListenQueue = 128;
-    // Connections served at once; further ones wait in the listen queue.
-    static constexpr int MaxConnections = 256;
 
     // `address` is a label only: the server listens on every IPv4 address.
     TMyServer(const QString &address, uint16_t port, TRequestQueue &queue, TDispatcher dispatcher);
@@ -86,14 +139,18 @@ public:
     // Binds and starts accepting; false (Listening() false, LastError()
     // says why) when the port cannot be bound.
     bool Start();
-    // Stops accepting and waits until the connections in progress have
-    // ended (each is bounded by its time-outs and its handling).
+    // Stops accepting, closes the connections whose requests are not yet
+    // read, and waits until the requests in progress have been answered
+    // (each is bounded by its time-outs and its handling).
     void Stop();
 
     bool Listening() const { return FListening; }
     const QString &Address() const { return FAddress; }
     uint16_t Port() const { return FPort; }
     const QString &LastError() const { return FLastError; }
+    // Before Start.
+    void SetLimits(const TServerLimits &limits);
+    const TServerLimits &Limits() const;
     // Time allowed for reading a request and again for writing its reply.
     void SetTimeout(int ms);
     // A request whose handling leaves the stream empty gets an empty frame
@@ -103,20 +160,22 @@ public:
     // default) or as soon as it has been handled (on), so that a client slow
     // to take its reply does not hold up the requests behind it.
     void SetLeaveBeforeReply(bool on);
-    // Receives a line for every connection that failed (read, write).
-    void SetErrorSink(std::function<void(const QString &)> sink);
+    // Receives a line, with the peer's address, for every connection that
+    // failed (refused, dropped, timed out, read or write failed).
+    void SetErrorSink(std::function<void(const QString &peer, const QString &text)> sink);
+    TServerStats Stats() const;
 
     struct TShared;
 
 private:
-    void AcceptLoop();
+    void ReadLoop();
 
     QString FAddress;
     uint16_t FPort;
     bool FListening = false;
     QString FLastError;
     std::shared_ptr<TShared> FShared;
-    std::thread FAcceptThread;
+    std::thread FReadThread;
     TSocket FListener;
     int FWakeFd = -1;
 };

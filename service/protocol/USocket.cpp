@@ -121,6 +121,31 @@ uint16_t TSocket::LocalPort() const
     return ntohs(a.sin_port);
 }
 
+uint16_t TSocket::PeerPort() const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    if (FFd < 0 || ::getpeername(FFd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+qsizetype TSocket::RecvSome(char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::recv(FFd, data, static_cast<size_t>(size), 0);
+        if (n > 0)
+            return n;
+        if (n == 0)
+            throw ENetError(QStringLiteral("Connection closed by the peer"));
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        throw ENetError(QStringLiteral("Read failed: ") + ErrnoText(errno));
+    }
+}
+
 void TSocket::SendAll(const char *data, qsizetype size, const QDeadlineTimer &deadline)
 {
     qsizetype done = 0;
@@ -210,14 +235,22 @@ TSocket ListenTcp(uint16_t port, int backlog)
     return s;
 }
 
-TSocket AcceptTcp(const TSocket &listener)
+TSocket AcceptTcp(const TSocket &listener, int *error, QString *peer)
 {
     for (;;) {
-        const int fd = ::accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            return TSocket(fd);
-        if (errno != EINTR)
+        sockaddr_in a{};
+        socklen_t len = sizeof(a);
+        const int fd = ::accept4(listener.Fd(), reinterpret_cast<sockaddr *>(&a), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            if (peer)
+                *peer = a.sin_family == AF_INET ? AddressText(a) : QString();
+            return TSocket(fd, TSocket::TNonBlocking{});
+        }
+        if (errno != EINTR) {
+            if (error)
+                *error = errno;
             return TSocket();
+        }
     }
 }
 
@@ -237,7 +270,7 @@ void WriteFrame(TSocket &socket, const QByteArray &payload, int timeoutMs)
     socket.SendAll(frame.constData(), frame.size(), QDeadlineTimer(timeoutMs));
 }
 
-QByteArray ReadFrame(TSocket &socket, int timeoutMs)
+QByteArray ReadFrame(TSocket &socket, int timeoutMs, int32_t maxSize)
 {
     const QDeadlineTimer deadline(timeoutMs);
     char head[4];
@@ -245,7 +278,7 @@ QByteArray ReadFrame(TSocket &socket, int timeoutMs)
     const int32_t len = qFromBigEndian<int32_t>(head);
     if (len <= 0)
         return QByteArray();
-    if (len > MaxFrameSize)
+    if (len > maxSize)
         throw ENetError(QStringLiteral("Announced message length %1 is too long").arg(len));
     QByteArray payload(len, Qt::Uninitialized);
     socket.RecvAll(payload.data(), len, deadline);

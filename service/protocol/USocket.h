@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include "UProtocol.h"
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -23,6 +25,9 @@ public:
     TSocket() = default;
     // Takes over the descriptor (made non-blocking).
     explicit TSocket(int fd);
+    // Takes over a descriptor that is non-blocking already.
+    struct TNonBlocking {};
+    TSocket(int fd, TNonBlocking) : FFd(fd) {}
     ~TSocket() { Close(); }
     TSocket(TSocket &&other) noexcept : FFd(other.FFd) { other.FFd = -1; }
     TSocket &operator=(TSocket &&other) noexcept;
@@ -37,9 +42,14 @@ public:
     QString LocalAddress() const;
     QString PeerAddress() const;
     uint16_t LocalPort() const;
+    uint16_t PeerPort() const;
 
     void SendAll(const char *data, qsizetype size, const QDeadlineTimer &deadline);
     void RecvAll(char *data, qsizetype size, const QDeadlineTimer &deadline);
+    // Reads what has arrived, up to size bytes, without waiting: 0 when
+    // nothing is there yet. ENetError when the peer has closed or the read
+    // fails.
+    qsizetype RecvSome(char *data, qsizetype size);
 
 private:
     int FFd = -1;
@@ -52,8 +62,10 @@ TSocket ConnectTcp(const QString &host, uint16_t port, int timeoutMs);
 // ENetError when the port cannot be bound.
 TSocket ListenTcp(uint16_t port, int backlog);
 // Takes one pending connection of a listening socket; an invalid socket
-// when none is pending.
-TSocket AcceptTcp(const TSocket &listener);
+// when none is pending or it failed (`error` gets errno, EMFILE when the
+// process has no descriptor left). `peer` gets the client's dotted IPv4
+// address.
+TSocket AcceptTcp(const TSocket &listener, int *error = nullptr, QString *peer = nullptr);
 
 // A frame: the payload's length as a 32-bit big-endian integer, then the
 // payload.
@@ -61,6 +73,6 @@ QByteArray FrameBytes(const QByteArray &payload);
 // Writes one frame (as one buffered write) within the time-out.
 void WriteFrame(TSocket &socket, const QByteArray &payload, int timeoutMs);
 // Reads one frame within the time-out. A length of zero or less gives an
-// empty payload; a length above MaxFrameSize is refused (ENetError) before
+// empty payload; a length above maxSize is refused (ENetError) before
 // anything is allocated.
-QByteArray ReadFrame(TSocket &socket, int timeoutMs);
+QByteArray ReadFrame(TSocket &socket, int timeoutMs, int32_t maxSize = MaxFrameSize);

@@ -161,3 +161,27 @@ TEST_F(LogFileTest, ProcessWideLogAndWhereItLives)
     OpenLogFile(QString());
     EXPECT_TRUE(LogFile->FileName().isEmpty());
 }
+
+// A log with a memory limit keeps only its newest lines in memory and only
+// ever extends its file, which keeps every line.
+TEST_F(LogFileTest, AMemoryLimitKeepsTheNewestLinesAndTheWholeFile)
+{
+    const QString file = Path("svc.log");
+    TLogProgram log(file);
+    log.SetMemoryLimit(100);
+    for (int i = 0; i < 5000; ++i)
+        log.Write(QStringLiteral("line %1").arg(i));
+    ASSERT_EQ(log.Lines().size(), 100);
+    EXPECT_TRUE(log.Lines().first().endsWith(QStringLiteral("<line 4900>")));
+    EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("<line 4999>")));
+    const QList<QByteArray> lines = FileBytes(file).split('\n');
+    ASSERT_EQ(lines.size(), 5001);
+    EXPECT_TRUE(lines[0].endsWith("<line 0>\r"));
+    EXPECT_TRUE(lines[4999].endsWith("<line 4999>\r"));
+
+    // A file emptied behind it is extended, never written from memory.
+    WriteFile(file, "");
+    log.Write(QStringLiteral("after"));
+    EXPECT_TRUE(FileBytes(file).endsWith("<after>\r\n"));
+    EXPECT_EQ(FileBytes(file).count('\n'), 1);
+}

@@ -1,7 +1,10 @@
 // The real BorvinaSvc executable on a temporary data root, driven over
 // loopback with the protocol client.
 #include "ServiceTestSupport.h"
+#include "IBSQL.h"
 #include "IniFile.h"
+#include "TestDatabases.h"
+#include "UMaintenanceMarker.h"
 #include "Registry.h"
 #include "UServerInfoBlock.h"
 #include "UtilSaveStream.h"
@@ -10,6 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -33,9 +39,10 @@ public:
         const QByteArray envPort = "BORVINA_SVC_PORT=" + QByteArray::number(port);
         // Everything the child needs is made before the fork: the child
         // only calls execve.
+        // The service picks its data root's engine lock folder itself.
         std::vector<char *> env;
         for (char **e = environ; *e; ++e)
-            if (strncmp(*e, "BORVINA_", 8) != 0)
+            if (strncmp(*e, "BORVINA_", 8) != 0 && strncmp(*e, "FIREBIRD_LOCK=", 14) != 0)
                 env.push_back(*e);
         env.push_back(const_cast<char *>(envRoot.constData()));
         env.push_back(const_cast<char *>(envEtc.constData()));
@@ -93,27 +100,6 @@ private:
     pid_t FPid = -1;
 };
 
-TServiceReply Send(TMyClient &client, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
-                   const QByteArray &tail = QByteArray())
-{
-    TServiceRequest request(sig, cmd);
-    for (const QString &s : strings)
-        request.AddStr(s);
-    request.Stream().WriteBytes(tail);
-    TServiceReply reply = request.Send(client);
-    EXPECT_EQ(reply.Id, request.Id());
-    return reply;
-}
-
-TServerInfoBlock Status(TMyClient &client)
-{
-    TServiceReply r = Send(client, CallSig, cmdStatus);
-    EXPECT_EQ(r.Status, cmdStatus);
-    TServerInfoBlock b;
-    EXPECT_TRUE(b.ReadFrom(r.Body));
-    return b;
-}
-
 // Waits until the service's port takes connections.
 bool WaitUntilListening(TMyClient &client)
 {
@@ -158,7 +144,7 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     client.SetTimeout(2000);
 
     ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-    EXPECT_EQ(Send(client, CallSig, cmdPing).Status, cmdPing);
+    EXPECT_EQ(SendOver(client, CallSig, cmdPing).Status, cmdPing);
     EXPECT_EQ(TIniFile(root.filePath(QStringLiteral("paramVEZ.ini")))
                   .ReadString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT")),
               QString::number(port));
@@ -166,7 +152,7 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
                   .ReadInteger(ServiceRegistryKey, QStringLiteral("ServerPort")),
               port);
 
-    TServerInfoBlock status = Status(client);
+    TServerInfoBlock status = StatusOver(client);
     EXPECT_EQ(status.WorkMode, wmServing);
     ASSERT_EQ(status.Ports.size(), 1);
     EXPECT_EQ(status.Ports[0].Port, port);
@@ -177,14 +163,14 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     TFakeWorkstation b;
     const QString nameA = a.Name(QStringLiteral("pc-a"));
     const QString nameB = b.Name(QStringLiteral("pc-b"));
-    TServiceReply refused = Send(client, CallSig, cmdLogon, {},
+    TServiceReply refused = SendOver(client, CallSig, cmdLogon, {},
                                  LogonRequestRecord(nameA, QStringLiteral("1 января 2000г."),
                                                     QStringLiteral("127.0.0.1"), a.Port())
                                      .Bytes());
     EXPECT_EQ(refused.Status, stLogonRefused);
     EXPECT_EQ(TLogonRecord::ReadFrom(refused.Body).Stamp(), ServiceStamp);
     for (const auto &[name, ws] : {std::pair{nameA, &a}, std::pair{nameB, &b}}) {
-        TServiceReply r = Send(client, CallSig, cmdLogon, {},
+        TServiceReply r = SendOver(client, CallSig, cmdLogon, {},
                                LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), ws->Port()).Bytes());
         ASSERT_EQ(r.Status, stLogonAccepted);
         const TLogonRecord rec = TLogonRecord::ReadFrom(r.Body);
@@ -193,40 +179,40 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
         EXPECT_EQ(rec.FirebirdPort(), 3050);
         EXPECT_EQ(rec.IP(), QStringLiteral("127.0.0.1"));
     }
-    EXPECT_EQ(Send(client, CallSig, cmdSetUser, {nameA, QStringLiteral("Олена")}).Status, cmdSetUser);
-    status = Status(client);
+    EXPECT_EQ(SendOver(client, CallSig, cmdSetUser, {nameA, QStringLiteral("Олена")}).Status, cmdSetUser);
+    status = StatusOver(client);
     EXPECT_EQ(status.ConnectedCount, 2u);
 
     // Pause and resume.
-    EXPECT_EQ(Send(client, CallSig, cmdPause).Status, stPaused);
-    EXPECT_EQ(Status(client).WorkMode, wmPaused);
-    EXPECT_EQ(Send(client, CallSig, cmdLogon, {},
+    EXPECT_EQ(SendOver(client, CallSig, cmdPause).Status, stPaused);
+    EXPECT_EQ(StatusOver(client).WorkMode, wmPaused);
+    EXPECT_EQ(SendOver(client, CallSig, cmdLogon, {},
                    LogonRequestRecord(nameA, ClientStamp, QStringLiteral("127.0.0.1"), a.Port()).Bytes())
                   .Status,
               stPaused);
-    EXPECT_EQ(Send(client, CallSig, cmdResume).Status, cmdResume);
-    status = Status(client);
+    EXPECT_EQ(SendOver(client, CallSig, cmdResume).Status, cmdResume);
+    status = StatusOver(client);
     EXPECT_EQ(status.WorkMode, wmServing);
     EXPECT_EQ(status.ConnectedCount, 2u);
 
     // The upgrade lock: granted, refused, released only by its holder.
-    TServiceReply lock = Send(client, LockSig, cmdLock, {nameA, UpgradeLockId});
+    TServiceReply lock = SendOver(client, LockSig, cmdLock, {nameA, UpgradeLockId});
     EXPECT_EQ(lock.Signature, LockSig);
     EXPECT_EQ(lock.Status, stLockGranted);
     EXPECT_EQ(StrFromStream(lock.Body), nameA.toUpper());
-    TServiceReply other = Send(client, LockSig, cmdLock, {nameB, UpgradeLockId});
+    TServiceReply other = SendOver(client, LockSig, cmdLock, {nameB, UpgradeLockId});
     EXPECT_EQ(other.Status, stRefused);
     EXPECT_EQ(StrFromStream(other.Body), nameA.toUpper());
-    EXPECT_EQ(Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-b"), UpgradeLockId}).Status, stRefused);
-    TServiceReply released = Send(client, LockSig, cmdUnlock, {QStringLiteral("pc-a"), UpgradeLockId});
+    EXPECT_EQ(SendOver(client, LockSig, cmdUnlock, {QStringLiteral("pc-b"), UpgradeLockId}).Status, stRefused);
+    TServiceReply released = SendOver(client, LockSig, cmdUnlock, {QStringLiteral("pc-a"), UpgradeLockId});
     EXPECT_EQ(released.Status, stLockReleased);
     EXPECT_EQ(StrFromStream(released.Body), QStringLiteral("pc-a"));
-    EXPECT_EQ(Send(client, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted);
+    EXPECT_EQ(SendOver(client, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted);
 
     // Logoff, and a dead workstation purged by the liveness check.
-    EXPECT_EQ(Send(client, CallSig, cmdLogoff, {nameB}).Status, stRefused);
+    EXPECT_EQ(SendOver(client, CallSig, cmdLogoff, {nameB}).Status, stRefused);
     a.Close();
-    status = Status(client);
+    status = StatusOver(client);
     EXPECT_EQ(status.ConnectedCount, 0u);
     EXPECT_TRUE(status.Workstations.isEmpty());
 
@@ -257,6 +243,106 @@ TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.WaitExit(10000), 1);
     EXPECT_EQ(first.Stop(10000), 0);
+}
+
+// A repack killed (kill -9) in its backup and another in its restore leave
+// their databases shut down and their files about; the next start of the
+// service brings both back on line, removes what the runs left and says so
+// in its log, which keeps the lines of the run before. The engine's lock
+// folder is the data root's own.
+TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
+{
+    TTestDatabases dbs;
+    const QString root = dbs.Root();
+    const QString data = QDir(root).filePath(QStringLiteral("DATA"));
+    QStringList paths;
+    {
+        TIBDatabase users;
+        users.SetDatabaseName(dbs.Users());
+        users.SetAccount(DefaultIBAccount());
+        users.Open();
+        TIBSQL q(users);
+        for (const char *name : {"CUTB.GDB", "CUTR.GDB"}) {
+            const QString path = QDir(data).filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QFile::copy(dbs.Projects(), path));
+            q.SetSQL(QStringLiteral("insert into DOMENF (NAMEU, NAMEW, VERSION, FILENAME, DMNTYPE, FLDELETED, FSCHED) "
+                                    "values (:NAMEU, :NAMEW, 11, :FILENAME, 2, 'A', 'A')"));
+            q.ParamByName(QStringLiteral("NAMEU")).SetString(QString::fromLatin1(name));
+            q.ParamByName(QStringLiteral("NAMEW")).SetString(QString::fromLatin1(name));
+            q.ParamByName(QStringLiteral("FILENAME")).SetString(path);
+            q.ExecQuery();
+            q.Close();
+            paths << path;
+        }
+        users.DefaultTransaction().Commit();
+        users.Close();
+    }
+    const auto opens = [](const QString &path) {
+        try {
+            TIBDatabase db;
+            db.SetDatabaseName(path);
+            db.SetAccount(DefaultIBAccount());
+            db.Open();
+            db.Close();
+            return true;
+        } catch (const EIBError &) {
+            return false;
+        }
+    };
+    const QString helper = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath()
+                         + QStringLiteral("/repack_crash_helper");
+    const QStringList steps = {QStringLiteral("BackingUp"), QStringLiteral("Restoring")};
+    for (int i = 0; i < 2; ++i) {
+        QProcess p;
+        // A lock folder of its own: what a killed engine leaves locked must
+        // lock up nobody else.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString lock = QDir(root).filePath(QStringLiteral("helper-lock-%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(lock));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        p.setProcessEnvironment(env);
+        p.start(helper, {paths[i], QDir(root).filePath(QStringLiteral("ARHIV")), QStringLiteral("8"), steps[i]});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardError().toStdString();
+        EXPECT_FALSE(opens(paths[i])) << "shut down by the run that was killed";
+        EXPECT_TRUE(QFileInfo::exists(TMaintenanceMarker::FileFor(paths[i])));
+    }
+    const auto leftovers = [&] {
+        QStringList files = QDir(data).entryList(QDir::Files, QDir::Name);
+        files = files.filter(QRegularExpression(QStringLiteral("^(?!NBPIR\\.GDB$|PROJ1\\.GDB$|CUT[BR]\\.GDB$)")));
+        const QStringList parts = QDir(QDir(root).filePath(QStringLiteral("ARHIV/PROJECT")))
+                                      .entryList(QDir::Files)
+                                      .filter(QStringLiteral(".part"));
+        return files + parts;
+    };
+    ASSERT_FALSE(leftovers().isEmpty());
+
+    for (int run = 1; run <= 2; ++run) {
+        const uint16_t port = FreePort();
+        TServiceProcess svc(root, port);
+        ASSERT_TRUE(svc.Started());
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        client.SetTimeout(2000);
+        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+        EXPECT_EQ(svc.Stop(30000), 0);
+    }
+    for (const QString &path : paths) {
+        EXPECT_TRUE(opens(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(TMaintenanceMarker::FileFor(path)));
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+    // The first run's lines are in the older log, which says what it did;
+    // the empty state file of the database creation read as empty.
+    QFile previous(QDir(root).filePath(QStringLiteral("BorvinaSvc.log.1")));
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(previous.readAll());
+    for (const QString &path : paths)
+        EXPECT_TRUE(log.contains(QStringLiteral("A maintenance of %1").arg(path))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("brought back on line")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be read")));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("BorvinaSvc.log"))));
+    const QDir lockFolder(QDir(root).filePath(QStringLiteral("firebird-lock")));
+    EXPECT_FALSE(lockFolder.entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

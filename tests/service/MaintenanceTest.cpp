@@ -11,6 +11,7 @@
 #include "TimerMan.h"
 #include "UBorvinaService.h"
 #include "UMaintenanceLog.h"
+#include "UMaintenanceMarker.h"
 #include "UServerDatabase.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
@@ -19,13 +20,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <clocale>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +105,7 @@ public:
         FProcess.waitForFinished(30000);
     }
     bool Running() const { return FProcess.state() == QProcess::Running; }
+    qint64 Pid() const { return FProcess.processId(); }
 
 private:
     QProcess FProcess;
@@ -211,6 +219,171 @@ protected:
     QDateTime Now = At(2024, 5, 10, 23, 30);
 };
 
+
+// Two runs in one minute write two copies, as their log entries say.
+TEST_F(MaintenanceTest, TwoRunsInOneMinuteWriteTwoCopies)
+{
+    Register(QStringLiteral("Проекти"), MakeDatabase(QStringLiteral("P.GDB")), 2);
+    RunAll(moArchive);
+    RunAll(moArchive);
+    EXPECT_EQ(FilesIn(ArchiveRoot() + QStringLiteral("/PROJECT")),
+              (QStringList{QStringLiteral("2024_05_10_23_30-2_P.gbx"), QStringLiteral("2024_05_10_23_30_P.gbx")}));
+    EXPECT_EQ(LogItems().size(), 2);
+    // A repack after the archive copy of one run writes the run's copy again.
+    RunAll(moArchive | moRepack);
+    EXPECT_EQ(FilesIn(ArchiveRoot() + QStringLiteral("/PROJECT")).size(), 3);
+}
+
+// Archive copies are as closed as their database and never wider than
+// 0640, from the first byte the engine writes.
+TEST_F(MaintenanceTest, ArchiveCopiesAreAsClosedAsTheirDatabase)
+{
+    const QString path = MakeDatabase(QStringLiteral("M.GDB"));
+    for (const unsigned mode : {0640u, 0600u, 0666u}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        TMaintenanceSettings s = Settings();
+        unsigned partMode = 0;
+        s.RepackProbe = [&](TRepackStep step, const QString &file) {
+            if (step == TRepackStep::BackingUp)
+                partMode = Mode(file);
+        };
+        Now = Now.addSecs(60);
+        TClassBaseServiced serviced(s, Row(QStringLiteral("M"), path), moArchive, Now);
+        serviced.Service();
+        ASSERT_EQ(serviced.ArchiveOutcome, ocDone) << serviced.Errors.Archive.toStdString();
+        EXPECT_EQ(partMode, 0600u) << mode;
+        EXPECT_EQ(Mode(serviced.ArchiveFile()), mode & 0640u) << mode;
+    }
+}
+
+// The archive folder may be set to any folder: one that another user owns
+// or that everybody may write to takes nothing.
+TEST_F(MaintenanceTest, AnArchiveFolderOpenToOthersTakesNoCopy)
+{
+    Register(QStringLiteral("Проекти"), MakeDatabase(QStringLiteral("P.GDB")), 2);
+    ASSERT_TRUE(QDir().mkpath(ArchiveRoot() + QStringLiteral("/PROJECT")));
+    ASSERT_EQ(::chmod(QFile::encodeName(ArchiveRoot() + QStringLiteral("/PROJECT")).constData(), 0777), 0);
+    RunAll(moArchive);
+    EXPECT_TRUE(FilesIn(ArchiveRoot() + QStringLiteral("/PROJECT")).isEmpty());
+    QList<TLogElement> items = LogItems();
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items[0].Children.size(), 2);
+    EXPECT_TRUE(items[0].Children[1].AttrValue(QStringLiteral("Статус")).contains(QStringLiteral("открыта для записи всем")));
+
+    // The archive root itself: the run stops and says so in the service
+    // folder's log.
+    ASSERT_EQ(::chmod(QFile::encodeName(ArchiveRoot() + QStringLiteral("/PROJECT")).constData(), 0750), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ArchiveRoot()).constData(), 0777), 0);
+    Now = Now.addSecs(60);
+    RunAll(moArchive);
+    EXPECT_TRUE(FilesIn(ArchiveRoot() + QStringLiteral("/PROJECT")).isEmpty());
+    const QList<TLogElement> failed =
+        ReadMaintenanceLog(MaintenanceLogFile(Root() + QStringLiteral("DATA/BASE_LOG"), Now.date()));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].AttrValue(QStringLiteral("Статус")).contains(ArchiveRoot()));
+    EXPECT_TRUE(IsServiceFolder(Root()));
+    EXPECT_FALSE(IsServiceFolder(ArchiveRoot()));
+    EXPECT_FALSE(IsServiceFolder(Root() + QStringLiteral("no such folder")));
+}
+
+// A maintenance killed at any step leaves a record beside the database;
+// the recovery at the next start brings the database back on line and
+// removes everything the run had begun. The archive copy that was
+// complete stays an archive copy.
+TEST_F(MaintenanceTest, AMaintenanceCutShortIsPutRight)
+{
+    const QString helper = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath()
+                         + QStringLiteral("/repack_crash_helper");
+    const struct {
+        uint16_t Mask;
+        const char *Step;
+        bool ShutDown;   // the database off line when the process ended
+        int Archives;    // complete archive copies left
+    } cases[] = {{moRepack, "BackingUp", true, 0}, {moRepack, "Restoring", true, 1}, {moRepack, "Swapped", false, 1},
+                 {moArchive, "BackingUp", false, 0}};
+    // Every case on a database of its own, all killed at once.
+    const QString made = MakeDatabase(QStringLiteral("CUT.FDB"), 20);
+    const QString content = Content(made);
+    std::vector<std::unique_ptr<QProcess>> helpers;
+    QStringList paths;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("CUT%1.GDB").arg(paths.size() + 1);
+        const QString path = Root() + QStringLiteral("DATA/") + name;
+        ASSERT_TRUE(QFile::copy(made, path));
+        Register(name, path, 2);
+        paths << path;
+        helpers.push_back(std::make_unique<QProcess>());
+        // A lock folder of its own: the engine's shared memory that a killed
+        // process leaves locked must lock up nobody else.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString lock = Root() + QStringLiteral("lock-%1").arg(paths.size());
+        ASSERT_TRUE(QDir().mkpath(lock));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        helpers.back()->setProcessEnvironment(env);
+        helpers.back()->start(helper, {path, ArchiveRoot(), QString::number(c.Mask), QString::fromLatin1(c.Step)});
+    }
+    for (size_t i = 0; i < helpers.size(); ++i) {
+        SCOPED_TRACE(cases[i].Step);
+        ASSERT_TRUE(helpers[i]->waitForFinished(60000));
+        ASSERT_EQ(helpers[i]->exitStatus(), QProcess::CrashExit) << helpers[i]->readAllStandardError().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(paths[int(i)] + QStringLiteral(".maintenance")));
+        if (cases[i].ShutDown) {
+            EXPECT_THROW(Content(paths[int(i)]), EIBError) << "off line, as the killed run left it";
+        }
+    }
+
+    QStringList recovered = RecoverInterruptedMaintenance(Settings());
+    std::sort(recovered.begin(), recovered.end());
+    EXPECT_EQ(recovered, paths);
+    const QStringList beside = FilesIn(Root() + QStringLiteral("DATA")).filter(QRegularExpression(
+        QStringLiteral("^(?!NBPIR\\.GDB$|PROJ1\\.GDB$|CUT\\d?\\.[GF]DB$)")));
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
+    const QStringList archives = FilesIn(ArchiveRoot() + QStringLiteral("/PROJECT"));
+    EXPECT_EQ(archives.filter(QStringLiteral(".part")), QStringList());
+    for (size_t i = 0; i < helpers.size(); ++i) {
+        SCOPED_TRACE(cases[i].Step);
+        EXPECT_EQ(Content(paths[int(i)]), content);
+        EXPECT_EQ(archives.filter(QStringLiteral("_CUT%1.").arg(i + 1)).size(), cases[i].Archives);
+    }
+    // Once is enough.
+    EXPECT_TRUE(RecoverInterruptedMaintenance(Settings()).isEmpty());
+}
+
+// A record whose process still runs, as a process of the service, is a
+// maintenance under way elsewhere: it is left alone. One whose process
+// number another program has taken since is put right.
+TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
+{
+    const QString path = MakeDatabase(QStringLiteral("BUSY.GDB"));
+    Register(QStringLiteral("Зайнята"), path, 2);
+    const QString leftover = Root() + QStringLiteral("DATA/leftover.GDB");
+    QFile(leftover).open(QIODevice::WriteOnly);
+    const pid_t twin = ::fork(); // this very program, waiting
+    if (twin == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(twin, 0);
+    TMaintenanceMarker marker;
+    marker.Database = path;
+    marker.Pid = twin;
+    marker.Leftovers = QStringList{leftover};
+    marker.Save();
+    EXPECT_TRUE(marker.WriterRuns());
+    EXPECT_TRUE(RecoverInterruptedMaintenance(Settings()).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    ::kill(twin, SIGKILL);
+    ::waitpid(twin, nullptr, 0);
+
+    TAttachedUser other(Root() + QStringLiteral("DATA/PROJ1.GDB")); // a process of another program
+    marker.Pid = other.Pid();
+    marker.Save();
+    EXPECT_FALSE(marker.WriterRuns());
+    EXPECT_EQ(RecoverInterruptedMaintenance(Settings()), QStringList{path});
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(TMaintenanceMarker::FileFor(path)));
+}
+
 } // namespace
 
 TEST(MaintenanceNamesTest, ArchiveNamesByKindAndRequestMasks)
@@ -236,6 +409,15 @@ TEST(MaintenanceNamesTest, ArchiveNamesByKindAndRequestMasks)
     // Only the last extension goes; a name without one gets it appended.
     EXPECT_EQ(ArchiveFileName(start, QStringLiteral("/d/a.b.fdb"), 2), QStringLiteral("2024_03_07_09_05_a.b.gbx"));
     EXPECT_EQ(ArchiveFileName(start, QStringLiteral("/d/base"), 2), QStringLiteral("2024_03_07_09_05_base.gbx"));
+    // The second and later runs of one minute say so in the time.
+    EXPECT_EQ(ArchiveFileName(start, QStringLiteral("/d/base"), 2, 2), QStringLiteral("2024_03_07_09_05-2_base.gbx"));
+    QTemporaryDir dir;
+    EXPECT_EQ(UniqueArchiveFile(dir.path(), start, QStringLiteral("/d/base"), 2),
+              dir.filePath(QStringLiteral("2024_03_07_09_05_base.gbx")));
+    QFile(dir.filePath(QStringLiteral("2024_03_07_09_05_base.gbx"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("2024_03_07_09_05-2_base.gbx.part"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(UniqueArchiveFile(dir.path(), start, QStringLiteral("/d/base"), 2),
+              dir.filePath(QStringLiteral("2024_03_07_09_05-3_base.gbx")));
 
     const struct {
         const char *List;
@@ -250,14 +432,16 @@ TEST(MaintenanceNamesTest, RotationKeepsTheNewestOwnCopiesOnly)
 {
     QTemporaryDir dir;
     const QStringList names = {
-        // Copies of PROJ1.GDB, oldest first.
+        // Copies of PROJ1.GDB, oldest first (a run's number after the minute
+        // comes after the first run of that minute, and 10 after 9).
         QStringLiteral("2024_01_01_10_00_PROJ1.gbx"), QStringLiteral("2024_01_02_10_00_PROJ1.GBX"),
-        QStringLiteral("2024_01_03_10_00_PROJ1.gbx"), QStringLiteral("2024_01_04_10_00_PROJ1.gbx"),
+        QStringLiteral("2024_01_02_10_00-9_PROJ1.gbx"), QStringLiteral("2024_01_02_10_00-10_PROJ1.gbx"),
         // Other databases whose names hold this one's, and other files.
         QStringLiteral("2024_01_01_09_00_PROJ10.gbx"), QStringLiteral("2024_01_01_09_00_XPROJ1.gbx"),
         QStringLiteral("2024_01_01_09_00_proj1.gbx"), QStringLiteral("2024_01_01_09_00_PROJ1.gbp"),
         QStringLiteral("PROJ1.gbx"), QStringLiteral("2024_01_01_09_00_PROJ1.gbx.part"),
-        QStringLiteral("copy of 2024_01_01_09_00_PROJ1.gbx")};
+        QStringLiteral("copy of 2024_01_01_09_00_PROJ1.gbx"), QStringLiteral("2024_01_01_09_00-2_XPROJ1.gbx"),
+        QStringLiteral("2024_01_01_09_00-_PROJ1.gbx")};
     for (const QString &n : names) {
         QFile f(dir.filePath(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -488,7 +672,8 @@ TEST_F(MaintenanceTest, NothingHappensWhileAUserIsAttached)
     }
     EXPECT_EQ(serviced.ArchiveOutcome, ocFailed);
     EXPECT_EQ(serviced.RepackOutcome, ocFailed);
-    EXPECT_TRUE(serviced.Errors.Repack.startsWith(QStringLiteral("К базе данных подключены пользователи.")));
+    EXPECT_TRUE(serviced.Errors.Repack.startsWith(QStringLiteral("К базе данных подключены пользователи.")))
+        << serviced.Errors.Repack.toStdString();
     EXPECT_EQ(Inode(path), inode);
 }
 
@@ -696,6 +881,7 @@ TEST_F(MaintenanceTest, ServiceModuleRunsMaintenanceOnRequest)
     o.RegistryFile = Root() + QStringLiteral("etc/registry.ini");
     o.StateKey = QStringLiteral("test state key");
     o.IsLocalPeer = [](const QString &) { return true; };
+    o.PeerUid = [](const QString &) { return int64_t(::geteuid()); };
     TBorvinaServerServiceUA svc(o, std::move(maintenance));
     svc.StartService();
     svc.StartWork();

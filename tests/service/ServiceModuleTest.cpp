@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // What the service asked of its maintenance.
@@ -33,6 +35,7 @@ public:
         Record(QStringLiteral("run ") + kinds, c);
     }
     void StopSchedule() override { FCalls.Calls << QStringLiteral("stop"); }
+    void RecoverInterrupted(const TServiceContext &c) override { Record(QStringLiteral("recover"), c); }
 
 private:
     void Record(const QString &what, const TServiceContext &c)
@@ -60,6 +63,8 @@ protected:
         // The dispatcher's peer address decides; anything but the foreign
         // test address counts as this computer.
         o.IsLocalPeer = [](const QString &peer) { return peer != Foreign; };
+        // The user at the other end of a local connection.
+        o.PeerUid = [this](const QString &) { return PeerUid; };
         return std::make_unique<TBorvinaServerServiceUA>(o, std::make_unique<TRecordingMaintenance>(Maintenance));
     }
     // A started service, serving.
@@ -100,6 +105,7 @@ protected:
     QTemporaryDir Dir;
     uint16_t BasePort = FreePort();
     TMaintenanceCalls Maintenance;
+    int64_t PeerUid = ::geteuid();
 };
 
 TEST_F(ServiceModuleTest, FirstStartCreatesAndPublishes)
@@ -128,7 +134,7 @@ TEST_F(ServiceModuleTest, FirstStartCreatesAndPublishes)
     EXPECT_TRUE(svc->Serving());
     EXPECT_EQ(svc->WorkMode(), wmServing);
     EXPECT_EQ(Call(*svc, CallSig, cmdPing, id).Status, cmdPing);
-    ASSERT_EQ(Maintenance.Calls, QStringList{QStringLiteral("started")});
+    ASSERT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started")}));
     EXPECT_EQ(Maintenance.Last.Config.Code, ServiceConfigCode);
     EXPECT_EQ(Maintenance.Last.Config.WorkMode, 3);
     EXPECT_EQ(Maintenance.Last.DbUser, QStringLiteral("SYSDBA"));
@@ -326,7 +332,7 @@ TEST_F(ServiceModuleTest, PauseAndResume)
     for (uint8_t cmd : {cmdLogoff, cmdSetUser, cmdMaintenance, cmdForgetPort})
         EXPECT_EQ(Call(*svc, CallSig, cmd, id, {QStringLiteral("x")}).Status, stFailed) << int(cmd);
     EXPECT_EQ(Call(*svc, LockSig, cmdLock, id, {QStringLiteral("x")}).Status, stFailed);
-    EXPECT_EQ(Maintenance.Calls, QStringList{QStringLiteral("started")});
+    EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started")}));
 
     EXPECT_EQ(Call(*svc, LockSig, cmdResume, id).Status, cmdResume);
     EXPECT_TRUE(svc->Serving());
@@ -352,7 +358,7 @@ TEST_F(ServiceModuleTest, ControlCommandsOnlyFromThisComputer)
     EXPECT_TRUE(svc->Serving());
     EXPECT_EQ(TIniFile(Param()).ToText(), iniBefore);
     EXPECT_EQ(Status(*svc).Ports.size(), 1);
-    EXPECT_EQ(Maintenance.Calls, QStringList{QStringLiteral("started")});
+    EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started")}));
     // Status, ping and the workstations' own commands stay open to all.
     EXPECT_EQ(Call(*svc, CallSig, cmdStatus, id, {}, Foreign).Status, cmdStatus);
     EXPECT_EQ(Call(*svc, CallSig, cmdLogoff, id, {QStringLiteral("x")}, Foreign).Status, stRefused);
@@ -399,7 +405,7 @@ TEST_F(ServiceModuleTest, ForgetPortAndMaintenance)
     EXPECT_EQ(Call(*svc, CallSig, cmdMaintenance, id).Status, cmdMaintenance);
     EXPECT_EQ(Call(*svc, CallSig, cmdMaintenance, id, {QStringLiteral("1,2"), QStringLiteral("x")}).Status,
               cmdMaintenance);
-    EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("started"), QStringLiteral("rebuild"),
+    EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started"), QStringLiteral("rebuild"),
                                               QStringLiteral("rebuild"), QStringLiteral("run 1,2")}));
 }
 
@@ -426,6 +432,18 @@ TEST_F(ServiceModuleTest, WorkstationsLiveAcrossPauseInTheStateFile)
     // Paused: the count is not purged.
     EXPECT_EQ(Status(*svc).ConnectedCount, 2u);
     EXPECT_GT(QFileInfo(state.fileName()).size(), 0);
+    // Closed as the users database would be, never wider than 0640: without
+    // one, to the service alone.
+    EXPECT_EQ(QFile::permissions(state.fileName()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile users(Dir.filePath(QStringLiteral("ServerInfo.gdb")));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.close();
+    users.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                         | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    svc->PauseWork();
+    EXPECT_EQ(QFile::permissions(state.fileName()) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ASSERT_TRUE(users.remove());
 
     // The state file replaces the list at the start of work; the dead one
     // is purged.
@@ -467,7 +485,7 @@ TEST_F(ServiceModuleTest, MissingParameterFileAtStartOfWork)
     svc->StartWork();
     EXPECT_EQ(svc->WorkMode(), wmNoParamFile);
     EXPECT_FALSE(svc->Serving());
-    EXPECT_TRUE(Maintenance.Calls.isEmpty());
+    EXPECT_EQ(Maintenance.Calls, QStringList{QStringLiteral("recover")});
     EXPECT_EQ(Call(*svc, CallSig, cmdStatus, GetNewId()).Status, stFailed);
 }
 

@@ -1,8 +1,11 @@
 #include "ServiceTestSupport.h"
 
 #include "UBorvinaService.h"
+#include "UServerInfoBlock.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
+
+#include <gtest/gtest.h>
 
 TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const QStringList &strings,
                             const QByteArray &tail)
@@ -25,6 +28,26 @@ TServiceReply Call(TBorvinaServerServiceUA &svc, uint16_t sig, uint8_t cmd, cons
     TMemoryStream s = SealedRequest(sig, cmd, id, strings, tail);
     svc.Dispatch(s, QStringLiteral("10.1.2.3"), peer);
     return OpenServiceReply(s, replyId.isEmpty() ? (id.isEmpty() ? NoRequestId : id) : replyId);
+}
+
+TServiceReply SendOver(TMyClient &client, uint16_t sig, uint8_t cmd, const QStringList &strings, const QByteArray &tail)
+{
+    TServiceRequest request(sig, cmd);
+    for (const QString &s : strings)
+        request.AddStr(s);
+    request.Stream().WriteBytes(tail);
+    TServiceReply reply = request.Send(client);
+    EXPECT_EQ(reply.Id, request.Id());
+    return reply;
+}
+
+TServerInfoBlock StatusOver(TMyClient &client)
+{
+    TServiceReply r = SendOver(client, CallSig, cmdStatus);
+    EXPECT_EQ(r.Status, cmdStatus);
+    TServerInfoBlock b;
+    EXPECT_TRUE(b.ReadFrom(r.Body));
+    return b;
 }
 
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port)

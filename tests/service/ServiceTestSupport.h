@@ -15,6 +15,7 @@
 #include <memory>
 
 class TBorvinaServerServiceUA;
+struct TServerInfoBlock;
 
 // A request as the clients build it: signature, command, id (absent when
 // empty) and strings.
@@ -26,6 +27,12 @@ TMemoryStream SealedRequest(uint16_t sig, uint8_t cmd, const QString &id, const 
 TServiceReply Call(TBorvinaServerServiceUA &svc, uint16_t sig, uint8_t cmd, const QString &id,
                    const QStringList &strings = {}, const QString &peer = QStringLiteral("127.0.0.1"),
                    const QByteArray &tail = QByteArray(), const QString &replyId = QString());
+
+// One request over the network with the client, whose reply must carry its
+// id; the status request's block.
+TServiceReply SendOver(TMyClient &client, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
+                       const QByteArray &tail = QByteArray());
+TServerInfoBlock StatusOver(TMyClient &client);
 
 // The logon record of a workstation.
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port);

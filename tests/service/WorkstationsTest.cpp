@@ -18,9 +18,15 @@ class WorkstationsTest : public ::testing::Test {
 protected:
     WorkstationsTest()
     {
-        W.SetProbe([this](int, const QString &, const QString &name) {
-            ++Probes;
-            return Alive.contains(name.toUpper());
+        W.SetProbe([this](const std::vector<TProbeTarget> &targets) {
+            std::vector<TProbeResult> results;
+            for (const TProbeTarget &t : targets) {
+                ++Probes;
+                results.push_back(Silent.contains(t.Name.toUpper())  ? TProbeResult::NoAnswer
+                                  : Alive.contains(t.Name.toUpper()) ? TProbeResult::Alive
+                                                                     : TProbeResult::Gone);
+            }
+            return results;
         });
     }
     void LogOn(const QString &name, bool alive = true)
@@ -31,6 +37,7 @@ protected:
     }
     TWorkstations W;
     QSet<QString> Alive;
+    QSet<QString> Silent; // connect, but never answer in time
     int Probes = 0;
 };
 
@@ -144,6 +151,81 @@ TEST_F(WorkstationsTest, RegisteredAndPurge)
     EXPECT_EQ(W.List().Name(0), QStringLiteral("SRV"));
 }
 
+// A workstation that connects but does not answer in time keeps its place
+// for a few rounds (it may be busy); one whose listener is gone, not at all.
+TEST_F(WorkstationsTest, SilentWorkstationsGoAfterRepeatedProbes)
+{
+    const QString slow = QStringLiteral("pc-s[10.0.0.3:41001]");
+    const QString gone = QStringLiteral("pc-g[10.0.0.4:41001]");
+    LogOn(slow);
+    LogOn(gone, false);
+    Silent.insert(slow.toUpper());
+    EXPECT_TRUE(W.PurgeWorkstations());
+    EXPECT_EQ(W.List().IndexOf(gone), -1);
+    for (int round = 2; round < TWorkstations::MaxFailedProbes; ++round)
+        EXPECT_FALSE(W.PurgeWorkstations()) << round;
+    ASSERT_EQ(W.List().Find(slow)->FailedProbes, TWorkstations::MaxFailedProbes - 1);
+    // An answer starts the count again.
+    Silent.remove(slow.toUpper());
+    EXPECT_EQ(W.Registered(slow, QStringLiteral("*")), stRegistered);
+    EXPECT_EQ(W.List().Find(slow)->FailedProbes, 0);
+    // The check of 36 is a probe as well: the third silent one in a row goes.
+    Silent.insert(slow.toUpper());
+    W.PurgeWorkstations();
+    W.PurgeWorkstations();
+    EXPECT_EQ(W.Registered(slow, QStringLiteral("*")), stRefused);
+    // A new logon starts the count again too.
+    LogOn(slow);
+    W.PurgeWorkstations();
+    LogOn(slow);
+    EXPECT_EQ(W.List().Find(slow)->FailedProbes, 0);
+    for (int round = 1; round <= TWorkstations::MaxFailedProbes; ++round)
+        W.PurgeWorkstations();
+    EXPECT_EQ(W.List().Count(), 0);
+}
+
+// The answers come while the list may change (the service lets its lock
+// go meanwhile): an entry that logged on again elsewhere is not judged by
+// the probe of its old address.
+TEST_F(WorkstationsTest, AProbeJudgesOnlyTheEntryItWasMadeFor)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    LogOn(a, false);
+    W.SetProbe([&](const std::vector<TProbeTarget> &targets) {
+        W.Logon(a, QStringLiteral("10.0.0.77"), 41002);
+        return std::vector<TProbeResult>(targets.size(), TProbeResult::Gone);
+    });
+    EXPECT_FALSE(W.PurgeWorkstations());
+    ASSERT_NE(W.List().Find(a), nullptr);
+    EXPECT_EQ(W.List().Find(a)->IP, QStringLiteral("10.0.0.77"));
+}
+
+TEST_F(WorkstationsTest, TextsAndListsHaveBounds)
+{
+    const QString name64(MaxWorkstationNameBytes, QChar(u'Я'));
+    EXPECT_TRUE(W.Logon(name64, QStringLiteral("255.255.255.255"), 1));
+    EXPECT_FALSE(W.Logon(name64 + QChar('x'), QStringLiteral("1.2.3.4"), 1));
+    EXPECT_FALSE(W.Logon(QStringLiteral("pc"), QString(17, QChar('1')), 1));
+    EXPECT_TRUE(W.SetUser(name64, QString(MaxWorkstationUserBytes, QChar('u'))));
+    EXPECT_THROW(W.SetUser(name64, QString(MaxWorkstationUserBytes + 1, QChar('u'))), ELengthError);
+    EXPECT_EQ(W.List().Info(0).UserName.size(), MaxWorkstationUserBytes);
+
+    QString holder;
+    EXPECT_THROW(W.Lock(name64, QString(39, QChar('L')), holder), ELengthError);
+    EXPECT_THROW(W.Lock(name64, QString(), holder), ELengthError);
+    for (int i = 0; i < TWorkstations::MaxLocksPerWorkstation; ++i)
+        EXPECT_EQ(W.Lock(name64, QStringLiteral("L%1").arg(i), holder), stLockGranted);
+    EXPECT_THROW(W.Lock(name64, QStringLiteral("one more"), holder), ELengthError);
+    // A lock it holds already is still its own.
+    EXPECT_EQ(W.Lock(name64, QStringLiteral("L0"), holder), stLockGranted);
+
+    for (int i = W.List().Count(); i < TWorkstations::MaxWorkstations; ++i)
+        ASSERT_TRUE(W.Logon(QStringLiteral("pc%1").arg(i), QStringLiteral("1.2.3.4"), 1));
+    EXPECT_FALSE(W.Logon(QStringLiteral("newcomer"), QStringLiteral("1.2.3.4"), 1));
+    EXPECT_TRUE(W.Logon(QStringLiteral("PC7"), QStringLiteral("1.2.3.5"), 2)) << "a listed one logs on again";
+    EXPECT_EQ(W.List().Count(), TWorkstations::MaxWorkstations);
+}
+
 TEST(BlockedPrgTest, RemovalMovesTheLastEntry)
 {
     TBlockedPrg locks;
@@ -207,6 +289,29 @@ TEST(StateFileTest, RoundTripAndLayout)
     EXPECT_ANY_THROW(back.LoadFromBytes(bytes.left(bytes.size() - 8), key));
     EXPECT_ANY_THROW(back.LoadFromBytes(bytes.left(13), key));
     EXPECT_EQ(back.Count(), 2);
+}
+
+// The database creation leaves the state file empty: that is an empty
+// list, not a damaged file. Entries that do not fit their widths, or that
+// go beyond the list's length, are left out.
+TEST(StateFileTest, EmptyFileAndEntriesBeyondBounds)
+{
+    TStreamI key;
+    key.Init(QStringLiteral("state key"));
+    TConnectedList list;
+    list.Add(QStringLiteral("old"));
+    list.LoadFromBytes(QByteArray(), key);
+    EXPECT_EQ(list.Count(), 0);
+
+    TConnectedList many;
+    many.Add(QString(MaxWorkstationNameBytes + 1, QChar('n')));
+    many.Add(QStringLiteral("a")).UserName = QString(MaxWorkstationUserBytes + 1, QChar('u'));
+    for (int i = 0; i < 5; ++i)
+        many.Add(QStringLiteral("pc%1").arg(i)).IP = QStringLiteral("10.0.0.%1").arg(i);
+    list.LoadFromBytes(many.SaveToBytes(key), key, 3);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Name(0), QStringLiteral("PC0"));
+    EXPECT_EQ(list.Name(2), QStringLiteral("PC2"));
 }
 
 TEST(StateFileTest, LaterBlocksAreOptional)

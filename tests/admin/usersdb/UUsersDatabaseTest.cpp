@@ -93,6 +93,12 @@ TEST_F(UsersDatabaseTest, FreshDatabaseGetsTheCurrentStructureAndBuiltInRows)
         EXPECT_TRUE(IBFieldExists(q, QStringLiteral("USERS"), QString::fromLatin1(f))) << f;
     EXPECT_TRUE(IBTableExists(q, QStringLiteral("T_USERS_ROLES")));
     EXPECT_TRUE(QFileInfo::exists(Root.filePath(ServiceStateFile)));
+    // The service's state file is as closed as the users database, never
+    // wider than 0640.
+    EXPECT_EQ(QFile::permissions(Root.filePath(ServiceStateFile)) & (QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                                      | QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(Root.filePath(ServiceStateFile)) & QFileDevice::ReadOwner);
     EXPECT_EQ(GetFileNameByVersion(Db, MainDomainKey), Root.filePath(MainDomainFile));
     EXPECT_EQ(GetFileNameByVersion(Db, QStringLiteral("NONE")), QString());
 

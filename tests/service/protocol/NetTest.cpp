@@ -100,7 +100,7 @@ TEST(MyServerTest, StalledOrBrokenClientsDoNotHoldOthers)
     // Half a frame, then silence: it never joins the queue.
     TSocket half = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
     half.SendAll("\0\0\0\x10" "abc", 7, QDeadlineTimer(1000));
-    // A length beyond what either end accepts: refused before reading on.
+    // A length beyond what the server accepts: refused before reading on.
     TSocket huge = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
     huge.SendAll("\x7f\xff\xff\xff", 4, QDeadlineTimer(1000));
     // A full request whose reply is never read.
@@ -123,6 +123,93 @@ TEST(MyServerTest, StalledOrBrokenClientsDoNotHoldOthers)
     EXPECT_EQ(queue.Length(), 0u);
     EXPECT_EQ(queue.LateStarts(), 0u);
     EXPECT_EQ(handled, 3);
+}
+
+// Connections that send nothing, too little or too much: each is closed
+// by its own limit, and the newcomer always gets a place.
+TEST(MyServerTest, ConnectionLimitsAndTheirOrder)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 400;
+    limits.TimeoutMs = 800;
+    limits.MaxConnections = 6;
+    limits.MaxConnectionsPerPeer = 3;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    const auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+
+    // From one address: the one that has sent least for longest goes first.
+    TSocket older = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    wait(30);
+    TSocket sent = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    sent.SendAll("\0\0", 2, QDeadlineTimer(1000));
+    wait(30);
+    TSocket newer = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    wait(30);
+    TSocket fourth = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    EXPECT_TRUE(ClosedByPeer(older, 300));
+    wait(30);
+    TSocket fifth = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    EXPECT_TRUE(ClosedByPeer(newer, 300));
+    EXPECT_EQ(server.Stats().Evicted, 2u);
+
+    // Another address fills the rest; at the overall limit the least
+    // useful connection of any address goes.
+    std::vector<TSocket> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(ConnectFrom(QStringLiteral("127.0.0.3"), server.Port()));
+        wait(20);
+    }
+    EXPECT_EQ(server.Stats().Open, 6);
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream s(QByteArray("ping"));
+    EXPECT_TRUE(client.Send(s));
+    EXPECT_EQ(s.Bytes(), QByteArray("ok"));
+    EXPECT_TRUE(ClosedByPeer(fourth, 300)) << "the oldest of those that sent nothing";
+    EXPECT_EQ(server.Stats().Evicted, 3u);
+
+    // Time limits: nothing at all within the header time, a request begun
+    // but not ended within the request time.
+    QElapsedTimer t;
+    t.start();
+    TSocket silent = ConnectFrom(QStringLiteral("127.0.0.4"), server.Port());
+    TSocket half = ConnectFrom(QStringLiteral("127.0.0.5"), server.Port());
+    half.SendAll("\0\0\0\x10" "abc", 7, QDeadlineTimer(1000));
+    EXPECT_TRUE(ClosedByPeer(silent, 2000));
+    EXPECT_GE(t.elapsed(), 350);
+    EXPECT_LT(t.elapsed(), 750);
+    EXPECT_TRUE(ClosedByPeer(half, 2000));
+    EXPECT_GE(t.elapsed(), 750);
+    EXPECT_EQ(queue.Length(), 0u);
+}
+
+// A frame longer than the longest request is refused from its length:
+// nothing of it is read or kept.
+TEST(MyServerTest, TooLongRequestRefusedFromItsLength)
+{
+    TRequestQueue queue;
+    std::atomic<int> handled{0};
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [&](TMemoryStream &, const QString &, const QString &) { ++handled; });
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(server.Limits().MaxRequestSize, MaxRequestFrameSize);
+    EXPECT_GE(MaxRequestFrameSize, 4 * 1320) << "room for a few logon requests";
+
+    TSocket huge = ConnectTcp(QStringLiteral("127.0.0.1"), server.Port(), 1000);
+    const char head[4] = {0, 0, 0x20, 0x01}; // 8193
+    huge.SendAll(head, 4, QDeadlineTimer(1000));
+    EXPECT_TRUE(ClosedByPeer(huge, 1000));
+    EXPECT_EQ(server.Stats().TooLong, 1u);
+
+    // The longest one allowed is read and handled.
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream longest(QByteArray(MaxRequestFrameSize, 'x'));
+    client.Exchange(longest);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(server.Stats().TooLong, 1u);
 }
 
 TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)

@@ -19,3 +19,15 @@ inline uint16_t FreePort(std::initializer_list<uint16_t> besides = {})
             return port;
     }
 }
+
+// A connection to the port from the given loopback address (any of
+// 127.0.0.0/8 is this machine): clients of different addresses without a
+// network.
+TSocket ConnectFrom(const QString &source, uint16_t port);
+
+// Raises the soft limit of open descriptors to the hard one: the tests
+// that open a thousand connections hold both of their ends.
+void RaiseDescriptorSoftLimit();
+
+// Whether the peer has closed the connection (reads until end or time-out).
+bool ClosedByPeer(TSocket &socket, int timeoutMs);

@@ -1,0 +1,23 @@
+#pragma once
+// Who may control the service from the server machine itself: the
+// commands that pause or resume it, forget a port, write its parameter file
+// or run its maintenance are taken only from the service's own user, root,
+// or the members of the group that the parameter file names. The user at
+// the other end of a connection from this machine is known to the kernel's
+// socket table.
+
+#include "UServer.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <sys/types.h>
+
+// The owner of the socket at the client end of a TCP connection whose both
+// ends lie on this machine, from the kernel's socket tables ("tcp" and
+// "tcp6" under procNet); -1 when no such socket is found.
+int64_t LocalPeerUid(const TConnectionEnds &ends, const QString &procNet = QStringLiteral("/proc/net"));
+
+// Root, the service's own user, or a member of the group (by name; an
+// empty name or an unknown group adds nobody).
+bool IsControlUser(int64_t uid, uid_t serviceUid, const QString &groupName);

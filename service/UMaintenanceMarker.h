@@ -1,0 +1,38 @@
+#pragma once
+// The record that a maintenance leaves beside a database of this machine
+// ("<database>.maintenance") before it shuts the database down or begins
+// files of its own: which process works on it, whether the database is
+// shut down, and which files the work makes. The work removes it when it
+// has ended, whichever way; a record that outlives its process tells the
+// next start of the service what to put right.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct TMaintenanceMarker {
+    QString Database;       // the database file's path
+    qint64 Pid = 0;         // the process that works on it
+    QDateTime Started;
+    bool ShutDown = false;  // the database is taken off line
+    // Files the work makes beside the database and in the archive folder;
+    // none of them is the database.
+    QStringList Leftovers;
+    // Where the database that a repack replaced lies until the new one has
+    // been seen to open; empty before.
+    QString Former;
+
+    // "<database>.maintenance".
+    static QString FileFor(const QString &database);
+    // Written whole and synced to disk before it returns, readable by the
+    // owner only; EStreamError when it cannot be.
+    void Save() const;
+    // The record beside the database, none when there is none or it cannot
+    // be read.
+    static std::optional<TMaintenanceMarker> Load(const QString &database);
+    void Remove() const;
+    // Whether the process that wrote it still runs (and is not this one).
+    bool WriterRuns() const;
+};

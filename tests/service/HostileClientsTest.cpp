@@ -1,0 +1,310 @@
+// The service on loopback among clients that mean it harm or are merely
+// slow: connections that send nothing, too little or too much, workstations
+// that never answer their probes, texts longer than their places, local
+// users who may not control the service.
+#include "ServiceTestSupport.h"
+#include "IniFile.h"
+#include "UBorvinaService.h"
+#include "UControlAccess.h"
+#include "UServerInfoBlock.h"
+#include "Util.h"
+#include "UtilSaveStream.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <grp.h>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HostileClientsTest : public ::testing::Test {
+protected:
+    HostileClientsTest() { RaiseDescriptorSoftLimit(); }
+
+    std::unique_ptr<TBorvinaServerServiceUA> Serving()
+    {
+        TServiceOptions o;
+        o.Folder = Dir.path();
+        o.BasePort = FreePort();
+        o.ComputerName = QStringLiteral("localhost");
+        o.RegistryFile = Dir.filePath(QStringLiteral("etc/registry.ini"));
+        o.StateKey = QStringLiteral("test state key");
+        o.ProbeTimeoutMs = ProbeTimeoutMs;
+        o.PeerUid = PeerUid;
+        auto svc = std::make_unique<TBorvinaServerServiceUA>(o);
+        svc->StartService();
+        svc->StartWork();
+        return svc;
+    }
+    // One request over the network, answered with its id.
+    static TServiceReply Send(uint16_t port, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
+                              const QByteArray &tail = QByteArray())
+    {
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        return SendOver(client, sig, cmd, strings, tail);
+    }
+    static TServerInfoBlock Status(uint16_t port)
+    {
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        return StatusOver(client);
+    }
+    static uint8_t Logon(uint16_t port, const QString &name, int listenerPort)
+    {
+        return Send(port, CallSig, cmdLogon, {},
+                    LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), listenerPort).Bytes())
+            .Status;
+    }
+
+    QTemporaryDir Dir;
+    int ProbeTimeoutMs = 3000;
+    std::function<int64_t(const QString &)> PeerUid;
+};
+
+TEST_F(HostileClientsTest, APingIsAnsweredWhileAThousandIdleConnectionsAndOversizedFramesAreOpen)
+{
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+
+    // Half of the idle ones from the address of the legitimate client, the
+    // others from twenty addresses of their own; a hundred announce 16 MiB.
+    QElapsedTimer t;
+    t.start();
+    std::vector<TSocket> hostile;
+    hostile.reserve(1100);
+    for (int i = 0; i < 1000; ++i) {
+        const QString from = i % 2 == 0 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.1.%1").arg(i % 40 + 1);
+        hostile.push_back(ConnectFrom(from, port));
+        if (i % 3 == 0) // some send the start of a length and stall
+            hostile.back().SendAll("\0", 1, QDeadlineTimer(1000));
+    }
+    QByteArray oversized(4 + 1024, 'x');
+    qToBigEndian<int32_t>(16 * 1024 * 1024, oversized.data());
+    for (int i = 0; i < 100; ++i) {
+        hostile.push_back(ConnectFrom(QStringLiteral("127.0.2.%1").arg(i % 10 + 1), port));
+        hostile.back().SendAll(oversized.constData(), oversized.size(), QDeadlineTimer(1000));
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+
+    qint64 slowest = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer one;
+        one.start();
+        EXPECT_EQ(Send(port, CallSig, cmdPing).Status, cmdPing);
+        slowest = std::max(slowest, one.elapsed());
+    }
+    EXPECT_LT(slowest, 1000) << "a ping waited behind the hostile connections";
+    const TServerStats stats = svc->ServerStats();
+    EXPECT_EQ(stats.TooLong, 100u);
+    EXPECT_GT(stats.Evicted, 0u);
+    EXPECT_LE(stats.Open, TServerLimits().MaxConnections);
+    EXPECT_EQ(svc->Queue().LateStarts(), 0u);
+}
+
+// Five workstations that accept the probe's connection and never answer:
+// the status request waits one probe time, not five, and other clients
+// are served meanwhile. They go after three such rounds; one whose
+// listener is gone goes at once.
+TEST_F(HostileClientsTest, SilentWorkstationsCostOneProbeTimeAndNobodyElsesTurn)
+{
+    ProbeTimeoutMs = 600;
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+    // Listening sockets that are never accepted from: connections complete
+    // in the system's queue and nothing ever answers.
+    std::vector<TSocket> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(ListenTcp(0, 8));
+        ASSERT_EQ(Logon(port, QStringLiteral("silent-%1").arg(i), silent.back().LocalPort()), stLogonAccepted);
+    }
+    TFakeWorkstation alive;
+    TFakeWorkstation gone;
+    ASSERT_EQ(Logon(port, alive.Name(QStringLiteral("alive")), alive.Port()), stLogonAccepted);
+    ASSERT_EQ(Logon(port, gone.Name(QStringLiteral("gone")), gone.Port()), stLogonAccepted);
+    gone.Close();
+
+    QElapsedTimer t;
+    t.start();
+    auto status = std::async(std::launch::async, [&] { return Status(port); });
+    std::this_thread::sleep_for(150ms);
+    QElapsedTimer ping;
+    ping.start();
+    EXPECT_EQ(Send(port, CallSig, cmdPing).Status, cmdPing);
+    EXPECT_LT(ping.elapsed(), 300) << "the ping waited for the probes";
+    TServerInfoBlock b = status.get();
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_EQ(b.ConnectedCount, 6u) << "the gone one at once, the silent ones not yet";
+
+    for (int round = 2; round <= 3; ++round)
+        b = Status(port);
+    EXPECT_EQ(b.ConnectedCount, 1u);
+    ASSERT_EQ(b.Workstations.size(), 1);
+    EXPECT_EQ(b.Workstations[0].Name, alive.Name(QStringLiteral("alive")).toUpper());
+}
+
+// Every text a workstation leaves with the service has a width, and the
+// lists a length: the status reply always fits its frame.
+TEST_F(HostileClientsTest, TextsAndListsAreBounded)
+{
+    // The status request's probes of a full list end within this bound.
+    ProbeTimeoutMs = 300;
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+    TFakeWorkstation ws;
+    const QString name = ws.Name(QStringLiteral("pc"));
+    ASSERT_EQ(Logon(port, name, ws.Port()), stLogonAccepted);
+
+    // The user name of 113: at most a login name's 300 characters.
+    EXPECT_EQ(Send(port, CallSig, cmdSetUser, {name, QString(301, QChar(u'Ж'))}).Status, stFailed);
+    EXPECT_EQ(Send(port, CallSig, cmdSetUser, {name, QString(300, QChar(u'Ж'))}).Status, cmdSetUser);
+    EXPECT_EQ(Status(port).Workstations.value(0).UserName, QString(300, QChar(u'Ж')));
+
+    // Lock ids are GUID texts, and one workstation holds a few locks.
+    EXPECT_EQ(Send(port, LockSig, cmdLock, {name, QString(39, QChar('L'))}).Status, stFailed);
+    for (int i = 0; i < TWorkstations::MaxLocksPerWorkstation; ++i)
+        EXPECT_EQ(Send(port, LockSig, cmdLock, {name, GetNewId()}).Status, stLockGranted) << i;
+    EXPECT_EQ(Send(port, LockSig, cmdLock, {name, GetNewId()}).Status, stFailed);
+    EXPECT_EQ(Send(port, LockSig, cmdLock, {name, UpgradeLockId}).Status, stFailed);
+    svc->WithWorkstations(
+        [](TWorkstations &w) { EXPECT_EQ(w.Locks().Count(), TWorkstations::MaxLocksPerWorkstation); });
+
+    // A full list takes no newcomer; the status of a full list of the
+    // longest entries still fits its frame and answers.
+    // Their listener takes connections and never answers: the probes do
+    // not empty the list.
+    TSocket silent = ListenTcp(0, 1);
+    svc->WithWorkstations([&](TWorkstations &w) {
+        for (int i = w.List().Count(); i < TWorkstations::MaxWorkstations; ++i) {
+            const QString n = QStringLiteral("%1[127.0.0.1:%2]").arg(QString(40, QChar(u'Щ'))).arg(i);
+            ASSERT_TRUE(w.Logon(n, QStringLiteral("127.0.0.1"), silent.LocalPort()));
+            ASSERT_TRUE(w.SetUser(n, QString(300, QChar(u'Ю'))));
+        }
+    });
+    EXPECT_EQ(Logon(port, QStringLiteral("one more"), ws.Port()), stFailed);
+    ASSERT_EQ(Logon(port, name, ws.Port()), stLogonAccepted) << "a listed one logs on again";
+    TServiceRequest request(CallSig, cmdStatus);
+    TMemoryStream sealed(request.Stream().Bytes());
+    SealRequest(sealed);
+    svc->Dispatch(sealed, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
+    EXPECT_LT(sealed.Size(), MaxFrameSize);
+    TServiceReply r = OpenServiceReply(sealed, request.Id());
+    TServerInfoBlock b;
+    ASSERT_TRUE(b.ReadFrom(r.Body));
+    EXPECT_EQ(b.Workstations.size(), TWorkstations::MaxWorkstations);
+}
+
+// Control commands from this machine come only from the service's own
+// user, root, or the members of the group the parameter file names.
+TEST_F(HostileClientsTest, ControlCommandsOnlyFromPermittedLocalUsers)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    const int64_t nobodyUid = nobody->pw_uid;
+    int64_t uid = nobodyUid;
+    PeerUid = [&](const QString &) { return uid; };
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+    const QString param = Dir.filePath(ServiceParamFileName);
+    const QByteArray before = TIniFile(param).ToText();
+
+    EXPECT_EQ(Send(port, CallSig, cmdPause).Status, stFailed);
+    EXPECT_EQ(Send(port, CallSig, cmdForgetPort, {QString::number(port)}).Status, stFailed);
+    EXPECT_EQ(Send(port, CallSig, cmdMaintenance, {QStringLiteral("1")}).Status, stFailed);
+    EXPECT_TRUE(svc->Serving());
+    EXPECT_EQ(TIniFile(param).ToText(), before);
+    // The workstations' own commands and the status stay open.
+    EXPECT_EQ(Send(port, CallSig, cmdPing).Status, cmdPing);
+    EXPECT_EQ(Status(port).Ports.size(), 1);
+    // An unknown user is refused too.
+    uid = -1;
+    EXPECT_EQ(Send(port, CallSig, cmdPause).Status, stFailed);
+
+    // A member of the group that the parameter file names may.
+    const group *g = ::getgrgid(nobody->pw_gid);
+    ASSERT_NE(g, nullptr);
+    TIniFile ini(param);
+    ini.WriteString(QStringLiteral("PROTOCOL"), ControlGroupKey, QString::fromLocal8Bit(g->gr_name));
+    ASSERT_TRUE(ini.UpdateFile());
+    uid = 0; // root may, and reads the group in again on resume
+    EXPECT_EQ(Send(port, CallSig, cmdPause).Status, stPaused);
+    EXPECT_EQ(Send(port, CallSig, cmdResume).Status, cmdResume);
+    uid = nobodyUid;
+    EXPECT_EQ(Send(port, CallSig, cmdPause).Status, stPaused);
+    EXPECT_FALSE(svc->Serving());
+}
+
+// Without a stand-in the user comes from the kernel's socket table for the
+// request's own connection: this test's process, so the service's user.
+TEST_F(HostileClientsTest, TheUserOfALocalConnectionIsKnown)
+{
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+    EXPECT_EQ(Send(port, CallSig, cmdPause).Status, stPaused);
+    EXPECT_EQ(Send(port, CallSig, cmdResume).Status, cmdResume);
+
+    TSocket listener = ListenTcp(0, 4);
+    TSocket client = ConnectFrom(QStringLiteral("127.0.0.7"), listener.LocalPort());
+    TSocket accepted;
+    for (int i = 0; i < 100 && !accepted.Valid(); ++i) {
+        accepted = AcceptTcp(listener);
+        if (!accepted.Valid())
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(accepted.Valid());
+    TConnectionEnds ends{accepted.LocalAddress(), accepted.LocalPort(), accepted.PeerAddress(), accepted.PeerPort()};
+    EXPECT_EQ(ends.PeerIP, QStringLiteral("127.0.0.7"));
+    EXPECT_EQ(LocalPeerUid(ends), int64_t(::geteuid()));
+    ends.PeerPort = static_cast<uint16_t>(ends.PeerPort + 1);
+    EXPECT_EQ(LocalPeerUid(ends), -1);
+}
+
+TEST(ControlAccessTest, SocketTablesAndWhoMayControl)
+{
+    // Both tables as the kernel writes them: an IPv4 socket of uid 1001, an
+    // IPv4-mapped IPv6 socket of uid 1002, a listening one.
+    QTemporaryDir net;
+    const auto write = [&](const char *name, const QByteArray &text) {
+        QFile f(net.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("tcp", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                 "   0: 00000000:A028 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+                 "   1: 0200007F:D431 0100007F:A028 01 00000000:00000000 00:00000000 00000000  1001        0 2 1\n");
+    write("tcp6", "  sl  local_address                         remote_address                        st tx_queue "
+                  "rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                  "   0: 0000000000000000FFFF00000300007F:D432 0000000000000000FFFF00000100007F:A028 01 "
+                  "00000000:00000000 00:00000000 00000000  1002        0 3 1\n");
+    const TConnectionEnds v4{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"), 0xD431};
+    const TConnectionEnds v6{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.3"), 0xD432};
+    EXPECT_EQ(LocalPeerUid(v4, net.path()), 1001);
+    EXPECT_EQ(LocalPeerUid(v6, net.path()), 1002);
+    EXPECT_EQ(LocalPeerUid(TConnectionEnds{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"), 1},
+                           net.path()),
+              -1);
+
+    EXPECT_TRUE(IsControlUser(0, 1234, QString()));
+    EXPECT_TRUE(IsControlUser(1234, 1234, QString()));
+    EXPECT_FALSE(IsControlUser(-1, 1234, QStringLiteral("root")));
+    if (const passwd *nobody = ::getpwnam("nobody")) {
+        const group *g = ::getgrgid(nobody->pw_gid);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(IsControlUser(nobody->pw_uid, 1234, QString()));
+        EXPECT_FALSE(IsControlUser(nobody->pw_uid, 1234, QStringLiteral("no such group here")));
+        EXPECT_TRUE(IsControlUser(nobody->pw_uid, 1234, QString::fromLocal8Bit(g->gr_name)));
+        EXPECT_FALSE(IsControlUser(nobody->pw_uid, 1234, QStringLiteral("root")));
+    }
+}
+
+} // namespace
