@@ -169,27 +169,28 @@ TfmSearchInDBOption TParamsDef::fmSearchInDBOption() const
 
 void TParamsDef::SetfmSearchInDBOption(const TfmSearchInDBOption &value)
 {
-    TIniFile ini(FIniFileName, TIniCodec::Win1251);
-    try {
+    Change([&](TIniFile &ini) {
         ini.WriteInteger(SearchSection, QStringLiteral("rg_searchItemIndex"), value.rg_searchItemIndex);
         ini.WriteInteger(SearchSection, QStringLiteral("rg_textItemIndex"), value.rg_textItemIndex);
         ini.WriteString(SearchSection, QStringLiteral("chbox_CurSbornikItemIndex"), value.chbox_CurSbornikItemIndex);
         ini.WriteInteger(SearchSection, QStringLiteral("chbox_wordItemIndex"), value.chbox_wordItemIndex ? 1 : 0);
-    } catch (const std::invalid_argument &) {
-        return;
-    }
-    ini.UpdateFile();
+    });
 }
 
-bool TParamsDef::SaveStrtoIni(const QString &section, const QString &key, const QString &value)
+bool TParamsDef::Change(const std::function<void(TIniFile &)> &change)
 {
     TIniFile ini(FIniFileName, TIniCodec::Win1251);
     try {
-        ini.WriteString(section, key, value);
+        change(ini);
     } catch (const std::invalid_argument &) {
         return false;
     }
     return ini.UpdateFile();
+}
+
+bool TParamsDef::SaveStrtoIni(const QString &section, const QString &key, const QString &value)
+{
+    return Change([&](TIniFile &ini) { ini.WriteString(section, key, value); });
 }
 
 bool TParamsDef::SaveIntToIni(const QString &section, const QString &key, int32_t value)
@@ -204,12 +205,12 @@ bool TParamsDef::SaveBoolToIni(const QString &section, const QString &key, bool 
 
 bool TParamsDef::SaveRectToIni(const QString &section, const QString &key, const TParamRect &value)
 {
-    TIniFile ini(FIniFileName, TIniCodec::Win1251);
-    ini.WriteInteger(section, key + QStringLiteral("_Left"), value.Left);
-    ini.WriteInteger(section, key + QStringLiteral("_Top"), value.Top);
-    ini.WriteInteger(section, key + QStringLiteral("_Right"), value.Right);
-    ini.WriteInteger(section, key + QStringLiteral("_Bottom"), value.Bottom);
-    return ini.UpdateFile();
+    return Change([&](TIniFile &ini) {
+        ini.WriteInteger(section, key + QStringLiteral("_Left"), value.Left);
+        ini.WriteInteger(section, key + QStringLiteral("_Top"), value.Top);
+        ini.WriteInteger(section, key + QStringLiteral("_Right"), value.Right);
+        ini.WriteInteger(section, key + QStringLiteral("_Bottom"), value.Bottom);
+    });
 }
 
 TParamRect TParamsDef::LoadRectToIni(const QString &section, const QString &key) const

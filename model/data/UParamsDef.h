@@ -12,6 +12,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+
+class TIniFile;
 
 // A window rectangle as the file keeps it: the four edges.
 struct TParamRect {
@@ -105,6 +108,10 @@ public:
     TParamRect LoadRectToIni(const QString &section, const QString &key) const;
 
 private:
+    // One change of the file: read it anew, change, write it whole; false
+    // when a value cannot be written or the file cannot be.
+    bool Change(const std::function<void(TIniFile &)> &change);
+
     QString FCurSbornik = QStringLiteral("00П1");
     bool FPasswordShow = false;
     int32_t FNormBaseLeft = 0;

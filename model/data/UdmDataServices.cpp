@@ -32,13 +32,14 @@ constexpr qint64 MaxZlibRatio = 1032;
 
 QString Text(const char *utf8) { return QString::fromUtf8(utf8); }
 
-int Count(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind)
+// The first column of the first row as an integer; `none` without a row.
+int Scalar(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind, int none = 0)
 {
     q.Close();
     q.SetSQL(sql);
     bind(q);
     q.ExecQuery();
-    const int n = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    const int n = q.Eof() ? none : q.Fields(0).AsInteger();
     q.Close();
     return n;
 }
@@ -66,7 +67,7 @@ int TdmData::CreateUserFolder(int UCode, const QString &Name)
                 QStringLiteral("select count(*) from folders where codepar = :codepar and ownercode = :ownercode");
             if (logCount)
                 IBLog(QStringLiteral("CreateUserFolder - ") + countSql);
-            const int n = Count(sq, countSql, [&](TIBSQL &q) {
+            const int n = Scalar(sq, countSql, [&](TIBSQL &q) {
                 q.ParamByName(QStringLiteral("codepar")).SetInteger(parent);
                 q.ParamByName(QStringLiteral("ownercode")).SetInteger(UCode);
             });
@@ -103,7 +104,7 @@ bool TdmData::CreateCommonFolder()
 {
     try {
         IBLog(Text("Проц: CreateCommonFolder, запрос: select count(*) from folders where codepar = 3"));
-        const int n = Count(sq, QStringLiteral("select count(*) from folders where codepar = 3"), [](TIBSQL &) {});
+        const int n = Scalar(sq, QStringLiteral("select count(*) from folders where codepar = 3"), [](TIBSQL &) {});
         if (n == 0) {
             const qint64 code = Generate(NewFolderCodeSql);
             sq.Close();
@@ -127,26 +128,22 @@ bool TdmData::CreateCommonFolder()
 
 int TdmData::GetPrivateFolderCodeByUser(int OwnerCode)
 {
-    sqProj.Close();
-    sqProj.SetSQL(QStringLiteral("select codeself from folders where codepar = 1 and ownercode = :ownercode"));
-    sqProj.ParamByName(QStringLiteral("ownercode")).SetInteger(OwnerCode);
-    sqProj.ExecQuery();
-    const int code = sqProj.Eof() ? -1 : sqProj.Fields(0).AsInteger();
-    sqProj.Close();
-    return code;
+    return Scalar(
+        sqProj, QStringLiteral("select codeself from folders where codepar = 1 and ownercode = :ownercode"),
+        [&](TIBSQL &q) { q.ParamByName(QStringLiteral("ownercode")).SetInteger(OwnerCode); }, -1);
 }
 
 int TdmData::GetTechPathCode(const QString &basis, int type)
 {
-    sqNdi.Close();
-    sqNdi.SetSQL(QStringLiteral("select t.code from tch t join tchlink l on l.codetch = t.code "
-                                "where t.tchtype = :tchtype and l.obosnov1 <= :obosnov and l.obosnov2 >= :obosnov"));
-    sqNdi.ParamByName(QStringLiteral("tchtype")).SetInteger(type);
-    sqNdi.ParamByName(QStringLiteral("obosnov")).SetString(basis);
-    sqNdi.ExecQuery();
-    const int code = sqNdi.Eof() ? -1 : sqNdi.Fields(0).AsInteger();
-    sqNdi.Close();
-    return code;
+    return Scalar(
+        sqNdi,
+        QStringLiteral("select t.code from tch t join tchlink l on l.codetch = t.code "
+                       "where t.tchtype = :tchtype and l.obosnov1 <= :obosnov and l.obosnov2 >= :obosnov"),
+        [&](TIBSQL &q) {
+            q.ParamByName(QStringLiteral("tchtype")).SetInteger(type);
+            q.ParamByName(QStringLiteral("obosnov")).SetString(basis);
+        },
+        -1);
 }
 
 void TdmData::GetTechPathAvailableTypes(const QString &basis, QStringList *list)
@@ -277,13 +274,10 @@ QString TdmData::GetTechPart(const QString &basis, QString &fileName)
 
 int TdmData::GetProjectMaxNumber()
 {
-    sqProj.Close();
-    sqProj.SetSQL(QStringLiteral("select max(num) from projects  where (UPPER(GUID) <> "
-                                 "UPPER('00000000-0000-0000-0000-000000000000')) "));
-    sqProj.ExecQuery();
-    const int n = sqProj.Eof() ? 0 : sqProj.Fields(0).AsInteger();
-    sqProj.Close();
-    return n;
+    return Scalar(sqProj,
+                  QStringLiteral("select max(num) from projects  where (UPPER(GUID) <> "
+                                 "UPPER('00000000-0000-0000-0000-000000000000')) "),
+                  [](TIBSQL &) {});
 }
 
 void TdmData::DeleteCompany(int CompanyID)
@@ -298,7 +292,7 @@ void TdmData::DeleteCompany(int CompanyID)
 
 bool TdmData::OKPOExists(const QString &okpo, int CompanyID)
 {
-    const int n = Count(sqProj, QStringLiteral("select count(*) from company where okpo like :okpo and id <> :id"),
+    const int n = Scalar(sqProj, QStringLiteral("select count(*) from company where okpo like :okpo and id <> :id"),
                         [&](TIBSQL &q) {
                             q.ParamByName(QStringLiteral("okpo")).SetString(okpo + QLatin1Char('%'));
                             q.ParamByName(QStringLiteral("id")).SetInteger(CompanyID);
@@ -308,11 +302,7 @@ bool TdmData::OKPOExists(const QString &okpo, int CompanyID)
 
 int TdmData::GetTpBookByBasisKey(const QString &basis)
 {
-    sqNdi.Close();
-    sqNdi.SetSQL(QStringLiteral("select tpbook from book where obosnov = :obosnov"));
-    sqNdi.ParamByName(QStringLiteral("obosnov")).SetString(TObosnovVEZ::GetBook(basis));
-    sqNdi.ExecQuery();
-    const int tp = sqNdi.Eof() ? -1 : sqNdi.Fields(0).AsInteger();
-    sqNdi.Close();
-    return tp;
+    return Scalar(
+        sqNdi, QStringLiteral("select tpbook from book where obosnov = :obosnov"),
+        [&](TIBSQL &q) { q.ParamByName(QStringLiteral("obosnov")).SetString(TObosnovVEZ::GetBook(basis)); }, -1);
 }

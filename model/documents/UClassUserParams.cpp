@@ -88,6 +88,19 @@ QString WithSeparator(const QString &folder)
 // A user key as an ini key: blanks, "=" and brackets can be in a key.
 QString TokenKey(const QString &userKey) { return QString::fromLatin1(userKey.toUtf8().toHex()); }
 
+// One blob of the user's USERS row (OPT or LASTPROJ, fixed names) written by
+// the user's code, committed retaining.
+void StoreUsersBlob(TIBDatabase &usersDb, const QString &column, const QByteArray &bytes, int32_t ucode)
+{
+    TIBSQL q(usersDb);
+    q.SetSQL(QStringLiteral("UPDATE USERS SET %1 = :BLOB WHERE UCODE = :UCODE").arg(column));
+    q.ParamByName(QStringLiteral("BLOB")).SetBytes(bytes);
+    q.ParamByName(QStringLiteral("UCODE")).SetInteger(ucode);
+    q.ExecQuery();
+    q.Close();
+    q.Transaction().CommitRetaining();
+}
+
 const QString TokenSection = QStringLiteral("Vchasno");
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -585,13 +598,7 @@ void TUserParams::SaveToBase(TIBDatabase &usersDb)
     TUserTokenStore::Write(UserGui, ps->VchasnoToken);
     TMemoryStream record;
     SaveToStream(record);
-    TIBSQL q(usersDb);
-    q.SetSQL(QStringLiteral("UPDATE USERS SET OPT = :OPT WHERE UCODE = :UCODE"));
-    q.ParamByName(QStringLiteral("OPT")).SetBytes(record.Bytes());
-    q.ParamByName(QStringLiteral("UCODE")).SetInteger(UCode);
-    q.ExecQuery();
-    q.Close();
-    q.Transaction().CommitRetaining();
+    StoreUsersBlob(usersDb, QStringLiteral("OPT"), record.Bytes(), UCode);
 }
 
 void TUserParams::LoadFromBase(TIBDatabase &usersDb)
@@ -626,13 +633,7 @@ void TUserParams::SaveToBaseLastProj(TIBDatabase &usersDb)
     blob.WriteInt32(n);
     for (int i = 0; i < n; ++i)
         StrToStream(blob, LastProj.Item(i)->Guid);
-    TIBSQL q(usersDb);
-    q.SetSQL(QStringLiteral("UPDATE USERS SET LASTPROJ = :LASTPROJ WHERE UCODE = :UCODE"));
-    q.ParamByName(QStringLiteral("LASTPROJ")).SetBytes(blob.Bytes());
-    q.ParamByName(QStringLiteral("UCODE")).SetInteger(UCode);
-    q.ExecQuery();
-    q.Close();
-    q.Transaction().CommitRetaining();
+    StoreUsersBlob(usersDb, QStringLiteral("LASTPROJ"), blob.Bytes(), UCode);
 }
 
 void TUserParams::LoadFromBaseLastProj(TIBDatabase &usersDb, TIBSQL &projectsQuery)

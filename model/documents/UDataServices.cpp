@@ -42,6 +42,20 @@ bool OpenCurrentFolder(TdmData &dm)
     return false;
 }
 
+// The list from the first row's blob of the query; false when it has no row.
+bool LoadFirstRow(TIBSQL &q, TCollIspolBase &list)
+{
+    q.ExecQuery();
+    if (q.Eof()) {
+        q.Close();
+        return false;
+    }
+    TMemoryStream stored(q.Fields(0).AsBytes());
+    q.Close();
+    list.LoadFromStream(stored);
+    return true;
+}
+
 // The ДСТУ counterpart of a ДБН index coefficient; empty when none.
 QString DstuCounterpart(const QString &code)
 {
@@ -116,28 +130,15 @@ std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, con
         q.Close();
         q.SetSQL(QStringLiteral("select ispol from PROJECTS where (GUID = :GUID)  and (ispol is not null)"));
         q.ParamByName(QStringLiteral("GUID")).SetString(ProjGUID);
-        q.ExecQuery();
-        if (!q.Eof()) {
-            TMemoryStream stored(q.Fields(0).AsBytes());
-            q.Close();
-            list->LoadFromStream(stored);
+        if (LoadFirstRow(q, *list))
             return list;
-        }
-        q.Close();
     }
     TIBDatabase *users = dm.Links.UsersDatabase ? dm.Links.UsersDatabase() : nullptr;
     if (!users || !users->Connected())
         return list;
     TIBSQL q(*users);
     q.SetSQL(QStringLiteral("select znach from options where code = 150"));
-    q.ExecQuery();
-    if (!q.Eof()) {
-        TMemoryStream stored(q.Fields(0).AsBytes());
-        q.Close();
-        list->LoadFromStream(stored);
-        return list;
-    }
-    q.Close();
+    LoadFirstRow(q, *list);
     return list;
 }
 

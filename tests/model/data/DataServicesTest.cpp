@@ -64,16 +64,6 @@ protected:
         SetIBLogSink({});
     }
 
-    void Exec(TIBDatabase &db, const QString &sql, const QByteArray &blob = QByteArray())
-    {
-        TIBSQL q(db);
-        q.SetSQL(sql);
-        if (!blob.isNull())
-            q.ParamByName(QStringLiteral("B")).SetBytes(blob);
-        q.ExecQuery();
-        q.Close();
-        q.Transaction().CommitRetaining();
-    }
     QStringList Rows(TIBDatabase &db, const QString &sql)
     {
         QStringList out;
@@ -133,13 +123,13 @@ TEST_F(DataServicesTest, UserFoldersAreMadeOnceAndTheCommonFolderToo)
 TEST_F(DataServicesTest, TechnicalPartsByRange)
 {
     const QString p1 = QStringLiteral("00П10001000000000000");
-    Exec(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (1, 10, :B)"),
+    ExecCommit(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (1, 10, :B)"),
          Container(ToWin1251(QStringLiteral("<p>Часть</p>"))));
-    Exec(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (2, 30, :B)"), Container("x"));
-    Exec(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (3, 10, :B)"), Container("y"));
-    Exec(dm.DB, QStringLiteral("insert into tchlink values ('00П10000000000000000', '00П1яяяяяяяяяяяяяяяя', 1)"));
-    Exec(dm.DB, QStringLiteral("insert into tchlink values ('00П10001000000000000', '00П10001000100000000', 2)"));
-    Exec(dm.DB, QStringLiteral("insert into tchlink values ('00П20000000000000000', '00П2яяяяяяяяяяяяяяяя', 3)"));
+    ExecCommit(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (2, 30, :B)"), Container("x"));
+    ExecCommit(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (3, 10, :B)"), Container("y"));
+    ExecCommit(dm.DB, QStringLiteral("insert into tchlink values ('00П10000000000000000', '00П1яяяяяяяяяяяяяяяя', 1)"));
+    ExecCommit(dm.DB, QStringLiteral("insert into tchlink values ('00П10001000000000000', '00П10001000100000000', 2)"));
+    ExecCommit(dm.DB, QStringLiteral("insert into tchlink values ('00П20000000000000000', '00П2яяяяяяяяяяяяяяяя', 3)"));
 
     EXPECT_EQ(dm.GetTechPathCode(p1, 10), 1);
     EXPECT_EQ(dm.GetTechPathCode(p1, 30), 2);
@@ -157,7 +147,7 @@ TEST_F(DataServicesTest, TechnicalPartsByRange)
 TEST_F(DataServicesTest, TechnicalPartHtmlAsFileOrText)
 {
     const QString html = QStringLiteral("<img src=\"file:///D:/a.png\">\r\n<img src=\"file:///D:/b.png\">");
-    Exec(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (5, 10, :B)"),
+    ExecCommit(dm.DB, QStringLiteral("insert into tch (code, tchtype, data) values (5, 10, :B)"),
          Container(ToWin1251(html + QStringLiteral("\r\n"))));
 
     bool fileMode = false;
@@ -196,15 +186,15 @@ TEST_F(DataServicesTest, TechnicalPartHtmlAsFileOrText)
 TEST_F(DataServicesTest, TechnicalPartOfABook)
 {
     const QByteArray doc("{\\rtf1 technical part}");
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tpbook, tch) values ('00П1', 4, :B)"), BookTch(doc));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tpbook, tch, booktip) values ('00П2', 1, :B, '.rtf')"),
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tpbook, tch) values ('00П1', 4, :B)"), BookTch(doc));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tpbook, tch, booktip) values ('00П2', 1, :B, '.rtf')"),
          BookTch(doc));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П3', :B)"), BookTch(QByteArray(), 0));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tch, booktip) values ('00П4', :B, '.exe')"), BookTch(doc));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tch, booktip) values ('00П5', :B, '../x')"), BookTch(doc));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П6', :B)"), QByteArray("\x05\0\0\0junk", 8));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П7', :B)"), BookTch(doc, 0x7FFFFFFF));
-    Exec(dm.DB, QStringLiteral("insert into book (obosnov) values ('00П8')"));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П3', :B)"), BookTch(QByteArray(), 0));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch, booktip) values ('00П4', :B, '.exe')"), BookTch(doc));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch, booktip) values ('00П5', :B, '../x')"), BookTch(doc));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П6', :B)"), QByteArray("\x05\0\0\0junk", 8));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch) values ('00П7', :B)"), BookTch(doc, 0x7FFFFFFF));
+    ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov) values ('00П8')"));
 
     QString file;
     EXPECT_EQ(dm.GetTechPart(QStringLiteral("00П100010002000000000"), file), QString());
@@ -244,15 +234,15 @@ TEST_F(DataServicesTest, ProjectNumbersAndOrganisations)
 {
     // Only the sentinel row: no project.
     EXPECT_EQ(dm.GetProjectMaxNumber(), 0);
-    Exec(dm.DBProj, QStringLiteral("insert into projects (guid, codepar, num) values ('A', 1, 5)"));
-    Exec(dm.DBProj, QStringLiteral("insert into projects (guid, codepar, num) values ('B', 1, 7)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into projects (guid, codepar, num) values ('A', 1, 5)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into projects (guid, codepar, num) values ('B', 1, 7)"));
     EXPECT_EQ(dm.GetProjectMaxNumber(), 7);
 
-    Exec(dm.DBProj, QStringLiteral("insert into company (id, name, okpo) values (1, 'A', '12345678')"));
-    Exec(dm.DBProj, QStringLiteral("insert into company (id, name, okpo) values (2, 'B', '87654321')"));
-    Exec(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (1, 'x', 1)"));
-    Exec(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (2, 'y', 1)"));
-    Exec(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (3, 'z', 2)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into company (id, name, okpo) values (1, 'A', '12345678')"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into company (id, name, okpo) values (2, 'B', '87654321')"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (1, 'x', 1)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (2, 'y', 1)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (3, 'z', 2)"));
     EXPECT_TRUE(dm.OKPOExists(QStringLiteral("1234"), 2));
     EXPECT_FALSE(dm.OKPOExists(QStringLiteral("1234"), 1)); // its own
     EXPECT_FALSE(dm.OKPOExists(QStringLiteral("999"), 5));

@@ -30,16 +30,6 @@ protected:
     }
     ~DataServicesDb() override { dmData = nullptr; }
 
-    void Exec(TIBDatabase &db, const QString &sql, const QByteArray &blob = QByteArray())
-    {
-        TIBSQL q(db);
-        q.SetSQL(sql);
-        if (!blob.isNull())
-            q.ParamByName(QStringLiteral("B")).SetBytes(blob);
-        q.ExecQuery();
-        q.Close();
-        q.Transaction().CommitRetaining();
-    }
     // A KOEFF row of that kind and number; current when asked.
     void Koef(const QString &code, int kind, const QString &name, int num, bool current,
               const QString &parent = KoeffRootCode)
@@ -56,7 +46,7 @@ protected:
         SaveKoeffToBase(q, k, true, false);
         q.Transaction().CommitRetaining();
         if (current)
-            Exec(dm.DB, QStringLiteral("update KOEFF set FL_CURRENT = 1 where CODE = '%1'").arg(code));
+            ExecCommit(dm.DB, QStringLiteral("update KOEFF set FL_CURRENT = 1 where CODE = '%1'").arg(code));
     }
     static QByteArray Ispol(const QString &position)
     {
@@ -108,7 +98,7 @@ TEST_F(DataServicesDb, CurrentIndexCoefficientsWithTheirDstuCounterparts)
     EXPECT_EQ(dstu->GetItem(1)->Name[0], QStringLiteral("ДСТУ проект"));
 
     // A counterpart missing from the database: no list.
-    Exec(dm.DB, QStringLiteral("delete from KOEFF where CODE = 'BDB8FE9E-AB91-4594-846A-EDBC4FF9C8F5'"));
+    ExecCommit(dm.DB, QStringLiteral("delete from KOEFF where CODE = 'BDB8FE9E-AB91-4594-846A-EDBC4FF9C8F5'"));
     EXPECT_THROW(GetDefaultIndexKoefList(dm, 1), EKoeffNotExistInDB);
     EXPECT_EQ(GetDefaultIndexKoefList(dm, 0)->GetCount(), 2);
 }
@@ -123,15 +113,15 @@ TEST_F(DataServicesDb, CounterpartTable)
 
 TEST_F(DataServicesDb, ExecutorsOfAProjectOrTheDefaults)
 {
-    Exec(dm.DBProj, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, ISPOL) values ('P1', 1, 1, :B)"),
+    ExecCommit(dm.DBProj, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, ISPOL) values ('P1', 1, 1, :B)"),
          Ispol(QStringLiteral("Свій інженер")));
-    Exec(dm.DBProj, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM) values ('P2', 1, 2)"));
+    ExecCommit(dm.DBProj, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM) values ('P2', 1, 2)"));
     // No default list yet: an empty one of the method.
     std::unique_ptr<TCollIspolBase> none = LoadIspolsFromBase(dm, false, QStringLiteral("P2"), 3);
     EXPECT_EQ(none->Count(), 0);
     EXPECT_EQ(none->FTypeDSTU, 3);
 
-    Exec(Users, QStringLiteral("insert into OPTIONS (CODE, ZNACH) values (150, :B)"), Ispol(QStringLiteral("Типовий")));
+    ExecCommit(Users, QStringLiteral("insert into OPTIONS (CODE, ZNACH) values (150, :B)"), Ispol(QStringLiteral("Типовий")));
     EXPECT_EQ(LoadIspolsFromBase(dm, false, QStringLiteral("P1"), 1)->Item(0)->Dolgnost, QStringLiteral("Свій інженер"));
     EXPECT_EQ(LoadIspolsFromBase(dm, true, QStringLiteral("P1"), 1)->Item(0)->Dolgnost, QStringLiteral("Типовий"));
     EXPECT_EQ(LoadIspolsFromBase(dm, false, QStringLiteral("P2"), 1)->Item(0)->Dolgnost, QStringLiteral("Типовий"));

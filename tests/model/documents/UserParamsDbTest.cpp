@@ -23,20 +23,10 @@ protected:
             db->SetAccount(DefaultIBAccount());
             db->Open();
         }
-        Exec(Users, QStringLiteral("insert into USERS (NAMEU, UCODE, NAMEV, PARENTID, FLDELETED) values "
+        ExecCommit(Users, QStringLiteral("insert into USERS (NAMEU, UCODE, NAMEV, PARENTID, FLDELETED) values "
                                    "('OLENA', 41, 'Олена', 'G', 'A')"));
         User.UserGui = QStringLiteral("OLENA");
         User.UCode = 41;
-    }
-    static void Exec(TIBDatabase &db, const QString &sql, const QByteArray &blob = QByteArray())
-    {
-        TIBSQL q(db);
-        q.SetSQL(sql);
-        if (!blob.isNull())
-            q.ParamByName(QStringLiteral("B")).SetBytes(blob);
-        q.ExecQuery();
-        q.Close();
-        q.Transaction().CommitRetaining();
     }
     QByteArray Opt()
     {
@@ -72,7 +62,7 @@ TEST_F(UserParamsDb, SettingsGoToTheUsersRowAndComeBack)
     EXPECT_EQ(read.TypeSmetaDefault, 2);
 
     // A first login without stored settings keeps the defaults.
-    Exec(Users, QStringLiteral("insert into USERS (NAMEU, UCODE) values ('NEW', 42)"));
+    ExecCommit(Users, QStringLiteral("insert into USERS (NAMEU, UCODE) values ('NEW', 42)"));
     TUserParams fresh;
     fresh.UserGui = QStringLiteral("NEW");
     fresh.LoadFromBase(Users);
@@ -126,7 +116,7 @@ TEST_F(UserParamsDb, ATokenLeftInTheSharedDatabaseIsMovedOut)
     TMemoryStream patched;
     patched.WriteValue<uint32_t>(length);
     bytes.replace(outer + 2, 4, patched.Bytes());
-    Exec(Users, QStringLiteral("update USERS set OPT = :B where UCODE = 41"), bytes);
+    ExecCommit(Users, QStringLiteral("update USERS set OPT = :B where UCODE = 41"), bytes);
 
     User.LoadFromBase(Users);
     EXPECT_EQ(User.ps->VchasnoToken, QStringLiteral("old-t"));
@@ -149,10 +139,10 @@ TEST_F(UserParamsDb, RecentProjectsStoredAsTenAndPrunedOnLoad)
         EXPECT_EQ(blob.ReadInt32(), 10);
     }
     // G0 and G2 live, G1 deleted, the others missing.
-    Exec(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, EDITDATE, ISDEL, SHIFR, OWNERNAME) "
+    ExecCommit(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, EDITDATE, ISDEL, SHIFR, OWNERNAME) "
                                   "values ('G0', 5, 12, 'Перший', '2026-05-04 12:30:00', 0, 'Ш-1', 'Олена')"));
-    Exec(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, ISDEL) values ('G1', 5, 13, 'x', 1)"));
-    Exec(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, ISDEL) values ('G2', 6, 14, 'y', 0)"));
+    ExecCommit(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, ISDEL) values ('G1', 5, 13, 'x', 1)"));
+    ExecCommit(Projects, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, ISDEL) values ('G2', 6, 14, 'y', 0)"));
 
     TUserParams read;
     read.UserGui = QStringLiteral("OLENA");
@@ -171,7 +161,7 @@ TEST_F(UserParamsDb, RecentProjectsStoredAsTenAndPrunedOnLoad)
     EXPECT_EQ(read.LastProj.Item(1)->Guid, QStringLiteral("G2"));
 
     // No stored list: an empty one.
-    Exec(Users, QStringLiteral("update USERS set LASTPROJ = null where UCODE = 41"));
+    ExecCommit(Users, QStringLiteral("update USERS set LASTPROJ = null where UCODE = 41"));
     read.LoadFromBaseLastProj(Users, projects);
     EXPECT_EQ(read.LastProj.Count(), 0);
 }
