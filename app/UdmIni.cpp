@@ -3,6 +3,7 @@
 #include "Streams.h"
 #include "Translation.h"
 #include "UClassLogFile.h"
+#include "UClassUserParams.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
 
@@ -210,7 +211,7 @@ bool TdmIni::Login_CanEasyLogin()
     return blank;
 }
 
-bool TdmIni::Login_LoadUser(const QString &name, const QString &key, TLoginUser &user)
+bool TdmIni::Login_LoadUser(const QString &name, const QString &key, TUserParams &user)
 {
     TIBSQL q(DBINI);
     q.SetSQL(QStringLiteral("SELECT PSW, UCODE, PARENTID FROM USERS WHERE NAMEU = :key"));
@@ -221,10 +222,10 @@ bool TdmIni::Login_LoadUser(const QString &name, const QString &key, TLoginUser 
         return false;
     }
     user.Name = name;
-    user.Key = key;
+    user.UserGui = key;
     user.Pw = q.Fields(0).AsString().trimmed();
     user.UCode = q.Fields(1).AsInteger();
-    user.Group = q.Fields(2).AsString().trimmed();
+    user.ParentId = q.Fields(2).AsString().trimmed();
     q.Close();
     return true;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class TStream;
+class TUserParams;
 
 // How the users database was reached (FConnectionType).
 inline constexpr int ctNotConnected = -1;
@@ -28,16 +29,6 @@ struct TIniDBSwitches {
     bool UseIP = false;
     bool UseName = false;
     static TIniDBSwitches FromArguments(const QStringList &arguments);
-};
-
-// What the login reads of a user (PSW, UCODE, PARENTID by the user's key);
-// the user's settings object takes it over.
-struct TLoginUser {
-    QString Name;
-    QString Key;
-    QString Pw; // the stored credential as read; memory only
-    int UCode = 0;
-    QString Group;
 };
 
 class TdmIni {
@@ -80,9 +71,10 @@ public:
     // True when USERS has no user besides the built-in administrator and
     // that one has no password.
     bool Login_CanEasyLogin();
-    // The user of that key into `user` (with `name`); false when there is
-    // no such user.
-    bool Login_LoadUser(const QString &name, const QString &key, TLoginUser &user);
+    // The user of that key into the user's settings: `name`, the key, the
+    // stored credential (memory only), the code and the group; false when
+    // there is no such user.
+    bool Login_LoadUser(const QString &name, const QString &key, TUserParams &user);
     // "UCODE=NAMEV" per user, ordered by key.
     void Login_GetUserList(QStringList &list);
     // OPTIONS.ZNACH of the code := the stream's content (row added when

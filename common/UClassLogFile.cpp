@@ -36,6 +36,8 @@ TLogProgram *LogFile = &fileLessLog();
 
 TLogProgram::TLogProgram(const QString &fileName) : FFileName(fileName)
 {
+    if (fileName.isEmpty())
+        return;
     QFile f(fileName);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         FSavedBytes = 0;
@@ -82,6 +84,7 @@ void TLogProgram::Add(const QString &line)
 {
     if (FFileName.isEmpty())
         return;
+    const std::lock_guard<std::mutex> guard(FLock);
     fstl.append(line);
     if (Save()) {
         FWarned = false;

@@ -3,7 +3,9 @@
 // the file after every line, so the file always holds the whole log of the
 // run so far, even after a crash. A failure to write the file is never
 // raised: the line stays in memory and goes out with the next save that
-// succeeds. The file is UTF-8 with CR LF after every line.
+// succeeds. The file is UTF-8 with CR LF after every line. Lines may come
+// from any thread (background connections write to the one program log);
+// each is added and saved whole before the next.
 
 #include <QDateTime>
 #include <QString>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TLogProgram {
 public:
@@ -58,6 +61,7 @@ private:
     void Trim();
 
     QString FFileName;
+    std::mutex FLock;
     QStringList fstl;
     std::function<QDateTime()> FClock;
     // How much of fstl the file is known to hold: the lines and their bytes

@@ -8,6 +8,8 @@
 #include "UMainFormCore.h"
 #include "UProtocol.h"
 #include "UdmData.h"
+#include "URatesNames.h"
+#include "UWakeUpDB.h"
 #include "UdmIni.h"
 #include "Util3.h"
 
@@ -24,6 +26,10 @@ void LinkDataModules(TdmData &data, TdmIni &ini)
     data.Links.GetPathToProj = [&ini](const QString &name, const QString &ip, const QString &key, const QString &port) {
         return ini.IniDB_GetPathToProj(name, ip, key, port);
     };
+    data.Links.LoadProcentNames = [&data] { LoadProcentNames(data.sqNdi); };
+    data.Links.LoadConstElNames = [&data] { LoadConstElNames(data.sqNdi); };
+    data.Links.RestartKeepAlive = RestartWakeUpDB;
+    data.Links.UsersDatabase = [&ini] { return &ini.DBINI; };
 }
 
 } // namespace
@@ -65,6 +71,8 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
         } else {
             LogFile->Write(QStringLiteral("Главное окно не создано"));
         }
+        // The keep-alive connection ends before the database layer goes.
+        StopWakeUpDB();
         dmIni = nullptr;
         ini.reset();
         dmData = nullptr;

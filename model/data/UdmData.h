@@ -40,7 +40,22 @@ struct TdmDataLinks {
     std::function<void(const QString &, const QString &, const QString &)> RestartKeepAlive;
     // Shows the connected databases in the main window's status field.
     std::function<void(const QString &)> ShowDatabases;
+    // The users database of the login (the default executors list lives
+    // there); none when not bound.
+    std::function<TIBDatabase *()> UsersDatabase;
 };
+
+// The allowed kinds of technical-part files of the per-book storage: they
+// are handed to the desktop to open, so only document files qualify.
+inline const QStringList TechPartExtensions = {QStringLiteral(".doc"), QStringLiteral(".docx"),
+                                               QStringLiteral(".rtf"),  QStringLiteral(".odt"),
+                                               QStringLiteral(".pdf"),  QStringLiteral(".htm"),
+                                               QStringLiteral(".html")};
+
+// The fixed parents of the folder tree of the projects database.
+inline constexpr int FolderPrivate = 1;
+inline constexpr int FolderRecycled = 2;
+inline constexpr int FolderCommon = 3;
 
 // An error of TryConnect after both databases were opened.
 class EdmDataConnect : public std::runtime_error {
@@ -110,6 +125,54 @@ public:
     // After-connect handler of DBProj: restarts the keep-alive connection;
     // an error is logged, not passed on.
     void DBProjAfterConnect();
+
+    // --- Folders of the projects database (FOLDERS).
+    // Ensures the user's private folder ("Проекты - " and the name, under
+    // parent 1) and recycle bin ("Корзина", under parent 2), owned by the
+    // user code. 0 on success, 10 on failure (only logged).
+    int CreateUserFolder(int UCode, const QString &Name);
+    // Ensures the common folder ("Общие проекты", under parent 3, owner -1).
+    // Always false; a failure is only logged.
+    bool CreateCommonFolder();
+    // CODESELF of the user's private folder; -1 when none.
+    int GetPrivateFolderCodeByUser(int OwnerCode);
+
+    // --- Technical parts of the price collections (normative database).
+    // CODE of the part of that type whose TCHLINK range holds the basis code
+    // (the first row found); -1 when none.
+    int GetTechPathCode(const QString &basis, int type);
+    // The types (decimal texts, ascending) of the parts whose range holds
+    // the basis code; nothing without a list.
+    void GetTechPathAvailableTypes(const QString &basis, QStringList *list);
+    // The HTML of the part: written to "TCH/tch_tmp.html" in the temporary
+    // folder, fileMode true and the file's path returned; when the folder
+    // cannot be made, fileMode false and the HTML itself. No such part:
+    // fileMode false and an empty text. The first "file:///D:/" of the text
+    // is removed.
+    QString GetTechPathHtmlFile(int Code, bool &fileMode);
+    // The HTML file as the DATA (compressed container) and the type of the
+    // existing TCH row of that code, on the caller's statement; the caller
+    // commits.
+    void SaveTchToBase(int Code, int type, const QString &fileName, TIBSQL &statement);
+    // The older per-book technical part (BOOK.TCH, BOOKTIP) saved as a new
+    // file in the temporary folder "QV_TEMP"; the error text (empty on
+    // success), never raised. Only the document kinds of TechPartExtensions
+    // are written.
+    QString GetTechPart(const QString &basis, QString &fileName);
+
+    // --- Projects.
+    // The largest NUM of PROJECTS without the sentinel row; 0 when none.
+    int GetProjectMaxNumber();
+
+    // --- Organisations.
+    // Deletes the contacts of the company (commit retaining); the caller
+    // deletes the company row.
+    void DeleteCompany(int CompanyID);
+    // Whether another company's OKPO begins with the text.
+    bool OKPOExists(const QString &okpo, int CompanyID);
+
+    // TPBOOK of the book of the basis code; -1 when the book has no row.
+    int GetTpBookByBasisKey(const QString &basis);
 
 private:
     TIBAccount FProjAccount;

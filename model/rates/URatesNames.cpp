@@ -5,25 +5,40 @@
 #include "URatesContext.h"
 #include "Translation.h"
 
+namespace {
+
+[[noreturn]] void RaiseNamesError(const std::exception &e)
+{
+    throw EPIRExceptions(Tr(QStringLiteral("Ошибка при загрузке наименований видов работ.")) + QChar('\n') +
+                         QString::fromStdString(e.what()));
+}
+
+} // namespace
+
 void LoadProcentNames(TIBSQL &query)
 {
     TNamedObjects<TProcentName> &names = RatesContext().VidRabName;
     names.Clear();
-    query.Close();
-    query.SetSQL(QStringLiteral("select ID, NAMERU, NAMEUA from VIDRAB order by ID"));
     try {
+        query.Close();
+        query.SetSQL(QStringLiteral("select ID, NAMERU, NAMEUA from VIDRAB order by ID"));
         for (query.ExecQuery(); !query.Eof(); query.Next()) {
             auto name = std::make_unique<TProcentName>();
-            name->NameRU = query.FieldByName(QStringLiteral("NAMERU")).AsString();
-            name->NameUa = query.FieldByName(QStringLiteral("NAMEUA")).AsString();
+            name->NameRU = query.FieldByName(QStringLiteral("NAMERU")).AsString().trimmed();
+            name->NameUa = query.FieldByName(QStringLiteral("NAMEUA")).AsString().trimmed();
             names.Add(QString::number(query.FieldByName(QStringLiteral("ID")).AsInteger()), std::move(name));
         }
-    } catch (...) {
+        query.Close();
+    } catch (const std::exception &e) {
         names.Clear();
         query.Close();
-        throw;
+        RaiseNamesError(e);
     }
-    query.Close();
+    names.SortByText();
+    auto other = std::make_unique<TProcentName>();
+    other->NameRU = QStringLiteral("Прочие работы");
+    other->NameUa = QStringLiteral("Інші роботи");
+    names.AddSorted(QStringLiteral("-1"), std::move(other));
 }
 
 void LoadConstElNames(TIBSQL &query)
@@ -43,7 +58,6 @@ void LoadConstElNames(TIBSQL &query)
     } catch (const std::exception &e) {
         names.Clear();
         query.Close();
-        throw EPIRExceptions(Tr(QStringLiteral("Ошибка при загрузке наименований видов работ.")) + QChar('\n') +
-                             QString::fromStdString(e.what()));
+        RaiseNamesError(e);
     }
 }

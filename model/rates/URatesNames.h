@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,20 @@ public:
     T *Find(const QString &text) const { return Objects(IndexOf(text)); }
     void Add(const QString &text, std::unique_ptr<T> object) { FItems.emplace_back(text, std::move(object)); }
     void Clear() { FItems.clear(); }
+    // Orders the entries by their texts (character codes; equal texts keep
+    // their order).
+    void SortByText()
+    {
+        std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    // Inserts after the entries whose texts do not sort after the text, so
+    // that a sorted list stays sorted.
+    void AddSorted(const QString &text, std::unique_ptr<T> object)
+    {
+        const auto at = std::upper_bound(FItems.begin(), FItems.end(), text,
+                                         [](const QString &t, const auto &item) { return t < item.first; });
+        FItems.emplace(at, text, std::move(object));
+    }
 
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
@@ -59,9 +74,12 @@ public:
 };
 
 // Fills the kinds of design works of the rates context (VidRabName) anew
-// from table VIDRAB (ID, NAMERU, NAMEUA) of the normative database, in ID
-// order. Errors of the database layer pass to the caller; the list is left
-// empty then.
+// from table VIDRAB (ID, NAMERU, NAMEUA) of the normative database, with
+// trimmed names, sorted by the ID's text (so "10" precedes "2"), and adds
+// the kind -1 "Прочие работы" / "Інші роботи" in its sorted place. A
+// database error raises EPIRExceptions with "Ошибка при загрузке
+// наименований видов работ." and the error text on the next line; the list
+// is left empty then.
 void LoadProcentNames(TIBSQL &query);
 // Fills the constructive elements (ConstElList) anew from table CONSTELEM
 // (ID, NAME_RU, NAME_UA) in ID order, with trimmed names. A database error

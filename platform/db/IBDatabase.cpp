@@ -57,7 +57,7 @@ void TIBTransaction::StartTransaction()
     try {
         TStatus st;
         TXpb tpb(st, Firebird::IXpbBuilder::TPB);
-        tpb->insertTag(st.get(), isc_tpb_write);
+        tpb->insertTag(st.get(), FReadOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(st.get(), isc_tpb_read_committed);
         tpb->insertTag(st.get(), isc_tpb_rec_version);
         tpb->insertTag(st.get(), isc_tpb_nowait);

@@ -61,7 +61,8 @@ TIBAccount DefaultIBAccount();
 // The character set of every connection and of the databases we create.
 inline const QString IBCharSet = QStringLiteral("WIN1251");
 
-// Read-committed transaction ("read_committed", "rec_version", "nowait").
+// Read-committed transaction ("read_committed", "rec_version", "nowait"),
+// read-write unless made read-only.
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase &database);
@@ -73,6 +74,11 @@ public:
 
     TIBDatabase &Database() const { return FDatabase; }
     bool InTransaction() const { return FHandle != nullptr; }
+    // A read-only transaction writes nothing; a read-only read-committed
+    // one does not hold back the garbage collection of the database while
+    // it stays open. Takes effect at the next StartTransaction.
+    void SetReadOnly(bool on) { FReadOnly = on; }
+    bool ReadOnly() const { return FReadOnly; }
 
     // Raise EIBError when the database is not connected or the transaction
     // is (for StartTransaction) or is not (for the others) active.
@@ -93,6 +99,7 @@ private:
 
     TIBDatabase &FDatabase;
     Firebird::ITransaction *FHandle = nullptr;
+    bool FReadOnly = false;
 };
 
 class TIBDatabase {

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "Win1251.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,8 @@ bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 } // namespace
 
-TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FSections{TSection{}}
+TIniFile::TIniFile(const QString &fileName, TIniCodec codec)
+    : FFileName(fileName), FCodec(codec), FSections{TSection{}}
 {
     QFile f(fileName);
     if (f.open(QIODevice::ReadOnly)) {
@@ -26,7 +29,7 @@ void TIniFile::Parse(const QByteArray &text)
 {
     FSections.clear();
     FSections.append(TSection{});
-    const QString all = QString::fromUtf8(text);
+    const QString all = FCodec == TIniCodec::Win1251 ? FromWin1251(text) : QString::fromUtf8(text);
     const QStringList lines = all.split(QChar('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -121,6 +124,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     if (value.contains(QChar('\n')) || value.contains(QChar('\r')) || key.contains(QChar('\n'))
         || key.contains(QChar('=')) || section.contains(QChar('\n')) || section.contains(QChar(']')))
         throw std::invalid_argument("An ini name or value may not hold a line break");
+    if (FCodec == TIniCodec::Win1251
+        && !(CanEncodeWin1251(section) && CanEncodeWin1251(key) && CanEncodeWin1251(value)))
+        throw std::invalid_argument("An ini name or value has no Windows-1251 form");
     TSection *s = FindSection(section);
     if (!s) {
         FSections.append(TSection{section, {}});
@@ -166,7 +172,7 @@ QByteArray TIniFile::ToText() const
         for (const TLine &l : s.Lines)
             out += (l.Key.isEmpty() ? l.Raw : l.Key + QChar('=') + l.Value) + QChar('\n');
     }
-    return out.toUtf8();
+    return FCodec == TIniCodec::Win1251 ? ToWin1251Lossy(out) : out.toUtf8();
 }
 
 bool TIniFile::UpdateFile(std::optional<QFileDevice::Permissions> permissions) const

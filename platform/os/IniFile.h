@@ -3,7 +3,8 @@
 // memory, written back as a whole by UpdateFile (to a temporary file beside
 // it, then renamed into place, so readers never see half a file). Section
 // and key names are matched without regard to case; the file keeps its
-// order, its comments and blank lines. The text is UTF-8.
+// order, its comments and blank lines. The text is UTF-8, or Windows-1251
+// for the files the program shares with its older installations.
 
 #include <QFileDevice>
 #include <QList>
@@ -13,10 +14,13 @@
 #include <optional>
 #include <utility>
 
+// The text encoding of an ini file.
+enum class TIniCodec { Utf8, Win1251 };
+
 class TIniFile {
 public:
     // Reads the file; a missing or unreadable file gives an empty ini.
-    explicit TIniFile(const QString &fileName);
+    explicit TIniFile(const QString &fileName, TIniCodec codec = TIniCodec::Utf8);
 
     const QString &FileName() const { return FFileName; }
     // Whether the file existed and was read when the object was made.
@@ -41,6 +45,9 @@ public:
     // Removes the section with its keys.
     void EraseSection(const QString &section);
 
+    // In a Windows-1251 file a name or value that has no Windows-1251 form
+    // is refused by the writers (std::invalid_argument), never garbled.
+
     // Writes the whole file (creating its folder); false on failure. A new
     // file gets `permissions` when given; an existing file keeps its own.
     bool UpdateFile(std::optional<QFileDevice::Permissions> permissions = std::nullopt) const;
@@ -64,6 +71,7 @@ private:
     static const TLine *FindLine(const TSection &section, const QString &key);
 
     QString FFileName;
+    TIniCodec FCodec;
     bool FLoaded = false;
     // The first entry holds the lines before the first section.
     QList<TSection> FSections;

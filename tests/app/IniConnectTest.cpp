@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "UUsersDatabase.h"
+#include "UClassUserParams.h"
 #include "UdmIni.h"
 #include "Util.h"
 
@@ -161,10 +162,12 @@ TEST_F(UsersDb, EasyLoginOnlyWithTheLoneAdministratorWithoutPassword)
                         "'1E81A0BE-1BCE-4008-BFD3-9F29DB52A77E', 'A', 7)"));
     EXPECT_FALSE(Ini.Login_CanEasyLogin());
 
-    TLoginUser user;
+    TUserParams user;
     ASSERT_TRUE(Ini.Login_LoadUser(QStringLiteral("Иванов"), QStringLiteral("U1"), user));
+    EXPECT_EQ(user.Name, QStringLiteral("Иванов"));
+    EXPECT_EQ(user.UserGui, QStringLiteral("U1"));
     EXPECT_EQ(user.UCode, 7);
-    EXPECT_EQ(user.Group, EstimatorsGroupKey);
+    EXPECT_EQ(user.ParentId, EstimatorsGroupKey);
     EXPECT_EQ(user.Pw, QString());
     EXPECT_FALSE(Ini.Login_LoadUser(QString(), QStringLiteral("nobody"), user));
 

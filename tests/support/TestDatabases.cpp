@@ -72,3 +72,14 @@ TTestDatabases::~TTestDatabases()
     else
         qunsetenv("BORVINA_ROOT");
 }
+
+void ExecCommit(TIBDatabase &db, const QString &sql, const QByteArray &blob)
+{
+    TIBSQL q(db);
+    q.SetSQL(sql);
+    if (!blob.isNull())
+        q.ParamByName(QStringLiteral("B")).SetBytes(blob);
+    q.ExecQuery();
+    q.Close();
+    q.Transaction().CommitRetaining();
+}

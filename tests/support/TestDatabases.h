@@ -10,6 +10,12 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+class TIBDatabase;
+
+// Runs one statement in the database's default transaction, ":B" bound to
+// the blob when one is given, and commits it retaining.
+void ExecCommit(TIBDatabase &db, const QString &sql, const QByteArray &blob = QByteArray());
+
 class TTestDatabases {
 public:
     TTestDatabases();

@@ -1,0 +1,65 @@
+#pragma once
+// The services of the main data module that hand out objects of the model:
+// the current index coefficients with their counterparts for the ДСТУ
+// method, the executors of a project, and the row of a new project. They
+// work on the data module's databases and shared statements by its rules
+// (Shared statements: close, set text and parameters, run, close; commit
+// retaining after a write).
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class TCollIspolBase;
+class TCollKoefficent;
+class TdmData;
+
+// A current index coefficient of the ДБН method and its counterpart under
+// ДСТУ (coefficient GUIDs).
+struct TDbnDSTUKoeffRec {
+    const char16_t *DSTUKoeff;
+    const char16_t *DBNKoeff;
+};
+// The sixteen counterparts, in their order.
+extern const std::span<const TDbnDSTUKoeffRec> DbnDstuIndexKoeffArr;
+
+// CODE of the folder of the current index set (KIND 201, FL_CURRENT 1,
+// under the root folder); empty when there is none.
+void GetDefaultIndexKoefFolderCode(TdmData &dm, QString &code);
+// That folder's name in the language (0 Russian, 1 Ukrainian); empty when
+// there is none.
+void GetDefaultIndexKoefFolderName(TdmData &dm, int Lang, QString &name);
+// A new list "К" of the current index coefficients (KIND 200, FL_CURRENT
+// 1, by NUM). With TypeDSTU 1 a coefficient that has a ДСТУ counterpart
+// takes the counterpart's content from the normative database (a
+// counterpart missing there raises EKoeffNotExistInDB and no list is
+// returned). Database errors pass to the caller.
+std::unique_ptr<TCollKoefficent> GetDefaultIndexKoefList(TdmData &dm, int TypeDSTU);
+
+// The executors of the project (PROJECTS.ISPOL) unless WithDb or without a
+// project; otherwise, or when the project keeps none, the default list
+// (OPTIONS code 150 of the users database, when the data module has one).
+// The list is made for the estimating method TypeDSTU.
+std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, const QString &ProjGUID,
+                                                   int32_t TypeDSTU);
+
+// What the row of a new project takes from the project.
+struct TInsertProjectRow {
+    QString Guid;
+    // NUM; replaced by the next free number when InsertProject is given -1.
+    int32_t NumInBase = 0;
+    QString Name;
+    int32_t TypeSmeta = 0; // the estimating method
+    QString ProjComment;
+    QString Num_; // the project's number text (SHIFR)
+    const TCollIspolBase *CollIspBase = nullptr; // the executors, stored in ISPOL
+};
+
+// Inserts the PROJECTS row (edit date now) and the project's own DOCUMENTS
+// row (PARENT the project, STATE 0, TYPEDOC -1), then commits retaining.
+// With Num -1 the project first takes the largest number + 1.
+void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate);
