@@ -4,6 +4,7 @@
 #include "UClassCompany.h"
 #include "UClassDopzatrati.h"
 #include "UClassTypeAndConst.h"
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
@@ -442,12 +443,7 @@ void TActTotal::Clear()
 
 void TActTotal::Assign(const TActTotal &source)
 {
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
+    AssignThroughStream(*this, source);
     SetDigCount(source.DigCount());
 }
 

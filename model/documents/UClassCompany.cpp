@@ -2,13 +2,13 @@
 
 #include "IBSQL.h"
 #include "Translation.h"
+#include "UStreamAssign.h"
 #include "UdmData.h"
 #include "UtilSaveStream.h"
 
 #include <QFileInfo>
 
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -38,19 +38,13 @@ void WriteContacts(TStream &stream, const TOwnedList<TContact> &contacts)
     w.End();
 }
 
-void ReadContacts(TStream &stream, TCompany &company)
+// Appends the contacts of a contacts stream.
+void ReadContacts(TStream &stream, TOwnedList<TContact> &contacts)
 {
     TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        if (code != 1)
-            continue;
-        const int32_t count = ReadListCount(p, MinRecordBytes);
-        for (int32_t i = 0; i < count; ++i) {
-            auto contact = std::make_unique<TContact>();
-            contact->LoadFromStream(p);
-            company.AddContact(std::move(contact));
-        }
-    }
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p))
+        if (code == 1)
+            contacts.LoadItems(p, MinRecordBytes);
 }
 
 void Commit(TIBSQL &sq) { sq.Transaction().CommitRetaining(); }
@@ -90,7 +84,7 @@ TIBDatabase &ProjectsDatabase()
 
 // The organisations of an archive stream; none when it holds no tag 1 of
 // the organisations' mask.
-bool ReadArchive(TStream &stream, std::vector<std::unique_ptr<TCompany>> &companies)
+bool ReadArchive(TStream &stream, TOwnedList<TCompany> &companies)
 {
     bool found = false;
     TMemoryStream p;
@@ -101,12 +95,7 @@ bool ReadArchive(TStream &stream, std::vector<std::unique_ptr<TCompany>> &compan
         StrFromStream(p); // the title is not checked
         if ((mask & CompanyArchiveMask) != CompanyArchiveMask)
             continue;
-        const int32_t count = ReadListCount(p, MinRecordBytes);
-        for (int32_t i = 0; i < count; ++i) {
-            auto company = std::make_unique<TCompany>();
-            company->LoadFromStream(p);
-            companies.push_back(std::move(company));
-        }
+        companies.LoadItems(p, MinRecordBytes);
         found = true;
     }
     return found;
@@ -163,11 +152,8 @@ void TCompany::Assign(const TCompany *source)
 {
     if (!source || source == this)
         return;
-    TMemoryStream s;
-    source->SaveToStream(s);
     Clear();
-    s.Rewind();
-    LoadFromStream(s);
+    AssignThroughStream(*this, *source);
 }
 
 void TCompany::SaveToStream(TStream &stream) const
@@ -202,7 +188,7 @@ void TCompany::LoadFromStream(TStream &stream)
         case 2:
             StrFromStream(p, KPP);
             ID_CATEGORY = p.ReadInt32();
-            ReadContacts(p, *this);
+            ReadContacts(p, FContacts);
             break;
         default:
             break;
@@ -376,7 +362,7 @@ bool LoadFromBaseCompanyAll(const QString &fileName, TIBDatabase &db)
     TMemoryStream file;
     file.LoadFromFile(fileName);
 
-    std::vector<std::unique_ptr<TCompany>> companies;
+    TOwnedList<TCompany> companies;
     try {
         if (!ReadArchive(file, companies))
             return false;

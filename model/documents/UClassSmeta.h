@@ -24,7 +24,10 @@
 // contract type), ModifyKoef the coefficients, ModifyDopZat the additional
 // costs, ModifyPrnOpt the print options, ModifyDCena the contract price;
 // StateDoc 2 when anything changed. Every operation that changes a stored
-// value sets StateDoc 2 and the flag of the blob that holds it.
+// value sets StateDoc 2 and the flag of the blob that holds it. Reading a
+// stored project goes through some of them (the method, the version): a
+// loader that means to leave the project unchanged sets StateDoc 0 once it
+// is done.
 
 #include "UClassSmetaDocument.h"
 #include "UClassVidZatrat.h"
@@ -415,6 +418,16 @@ public:
     bool IsNotNDSObject = false;
 
 private:
+    // The sum of amount(estimate) over the estimates that count.
+    template <class Counts, class Amount>
+    double SumOf(Counts counts, Amount amount) const;
+    // The estimates of a kind in the selection (with includedOnly: those
+    // that count in the summary estimate): their sums or exempt parts.
+    double GetSumOfKind(int typedoc, bool exemptPart, bool includedOnly);
+    double GetSumOfKindByVidzatrat(int typedoc, TVidZatratSet kinds);
+    bool Labour3pFits(const TSmetaDocument &s, TVidZatratSet kinds, int calcType) const;
+    bool ObserveFits(const TSmetaDocument &s, int showCost) const;
+
     // Sets a header text; marks the properties changed when it differs.
     void SetText(QString &field, const QString &value);
     // The estimates' contract-price coefficients follow the contract type.

@@ -321,188 +321,166 @@ void TCollSmetaDocument::GetParamsFromDoc(Parametr &prm)
 // ---------------------------------------------------------------------------
 // Sum queries
 
-double TCollSmetaDocument::GetSum2pByVidzatrat(TVidZatratSet kinds, int typedoc, bool exemptOnly)
+template <class Counts, class Amount>
+double TCollSmetaDocument::SumOf(Counts counts, Amount amount) const
 {
     double sum = 0;
     for (const auto &s : FItem)
-        if (s->TypeSmeta == typedoc && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->getSumSmetaKind(kinds, TTypeDocSet());
+        if (counts(*s))
+            sum += amount(*s);
     return sum;
+}
+
+namespace {
+
+// The amounts summed: the sum, or the exempt part.
+auto Amount(bool exemptPart)
+{
+    return [exemptPart](TSmetaDocument &s) { return AmountOf(s, exemptPart); };
+}
+
+// Every estimate, or with exemptOnly those marked not subject to VAT.
+bool ExemptFits(const TSmetaDocument &s, bool exemptOnly) { return !exemptOnly || s.IsNotNDSObject; }
+
+} // namespace
+
+double TCollSmetaDocument::GetSum2pByVidzatrat(TVidZatratSet kinds, int typedoc, bool exemptOnly)
+{
+    return SumOf([&](const TSmetaDocument &s) { return s.TypeSmeta == typedoc && ExemptFits(s, exemptOnly); },
+                 [&](TSmetaDocument &s) { return s.getSumSmetaKind(kinds, TTypeDocSet()); });
 }
 
 double TCollSmetaDocument::GetSumBezNDS2pByVidzatrat(TVidZatratSet kinds, bool exemptOnly, TTypeDocSet typedocs)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (typedocs.Contains(s->TypeSmeta) && InSelection(s.get()) && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->getSumBezNdsSmetaKind(kinds);
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) {
+            return typedocs.Contains(s.TypeSmeta) && InSelection(&s) && ExemptFits(s, exemptOnly);
+        },
+        [&](TSmetaDocument &s) { return s.getSumBezNdsSmetaKind(kinds); });
 }
 
 double TCollSmetaDocument::GetSum3p(int calcType, bool exemptPart)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdManual && InSelection(s.get()) && CalcTypeFits(*s, calcType))
-            sum += AmountOf(*s, exemptPart);
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) {
+            return s.TypeSmeta == tdManual && InSelection(&s) && CalcTypeFits(s, calcType);
+        },
+        Amount(exemptPart));
+}
+
+// The labour estimates of the selection, of a kind of costs in the set and
+// of the calculation type.
+bool TCollSmetaDocument::Labour3pFits(const TSmetaDocument &s, TVidZatratSet kinds, int calcType) const
+{
+    return s.TypeSmeta == tdManual && InSelection(&s) && kinds.Contains(s.GetVidzatratKind()) &&
+           CalcTypeFits(s, calcType);
 }
 
 double TCollSmetaDocument::GetSum3pByVidzatrat(TVidZatratSet kinds, int calcType, bool exemptPart)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdManual && InSelection(s.get()) && kinds.Contains(s->GetVidzatratKind()) &&
-            CalcTypeFits(*s, calcType))
-            sum += AmountOf(*s, exemptPart);
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return Labour3pFits(s, kinds, calcType); }, Amount(exemptPart));
 }
 
 double TCollSmetaDocument::GetSumZP3pByVidzatrat(TVidZatratSet kinds, int calcType, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdManual && InSelection(s.get()) && kinds.Contains(s->GetVidzatratKind()) &&
-            CalcTypeFits(*s, calcType) && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->getSumBezNdsSmetaKind(kinds);
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) { return Labour3pFits(s, kinds, calcType) && ExemptFits(s, exemptOnly); },
+        [&](TSmetaDocument &s) { return s.getSumBezNdsSmetaKind(kinds); });
 }
 
 double TCollSmetaDocument::GetSummaDopzatrati3PSmetaKind(TVidZatratSet kinds, int calcType, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdManual && InSelection(s.get()) && kinds.Contains(s->GetVidzatratKind()) &&
-            CalcTypeFits(*s, calcType) && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->GetSummaDopzatrati(kinds);
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) { return Labour3pFits(s, kinds, calcType) && ExemptFits(s, exemptOnly); },
+        [&](TSmetaDocument &s) { return s.GetSummaDopzatrati(kinds); });
 }
 
 double TCollSmetaDocument::GetSumZp3p(int calcType, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdManual && CalcTypeFits(*s, calcType) && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->getSumZPForDbnDstu();
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) {
+            return s.TypeSmeta == tdManual && CalcTypeFits(s, calcType) && ExemptFits(s, exemptOnly);
+        },
+        [](TSmetaDocument &s) { return s.getSumZPForDbnDstu(); });
 }
 
-double TCollSmetaDocument::GetSumSMR(bool exemptPart)
+double TCollSmetaDocument::GetSumOfKind(int typedoc, bool exemptPart, bool includedOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdSMR && InSelection(s.get()))
-            sum += AmountOf(*s, exemptPart);
-    return sum;
+    return SumOf(
+        [&](TSmetaDocument &s) {
+            return s.TypeSmeta == typedoc && InSelection(&s) && (!includedOnly || s.GetIncludeIn1P() != 0);
+        },
+        Amount(exemptPart));
 }
 
-double TCollSmetaDocument::GetSumSMRByVidzatrat(TVidZatratSet kinds)
+double TCollSmetaDocument::GetSumOfKindByVidzatrat(int typedoc, TVidZatratSet kinds)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdSMR && InSelection(s.get()) && kinds.Contains(s->GetVidzatratKind()))
-            sum += s->FSummaBezNds;
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) {
+            return s.TypeSmeta == typedoc && InSelection(&s) && kinds.Contains(s.GetVidzatratKind());
+        },
+        [](TSmetaDocument &s) { return s.FSummaBezNds; });
 }
 
-double TCollSmetaDocument::GetSumASUTP(bool exemptPart)
-{
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdASUTP && InSelection(s.get()))
-            sum += AmountOf(*s, exemptPart);
-    return sum;
-}
-
-double TCollSmetaDocument::GetSumExpertiza(bool exemptPart)
-{
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdExpertiza && InSelection(s.get()) && s->GetIncludeIn1P() != 0)
-            sum += AmountOf(*s, exemptPart);
-    return sum;
-}
-
+double TCollSmetaDocument::GetSumSMR(bool exemptPart) { return GetSumOfKind(tdSMR, exemptPart, false); }
+double TCollSmetaDocument::GetSumSMRByVidzatrat(TVidZatratSet kinds) { return GetSumOfKindByVidzatrat(tdSMR, kinds); }
+double TCollSmetaDocument::GetSumASUTP(bool exemptPart) { return GetSumOfKind(tdASUTP, exemptPart, false); }
+double TCollSmetaDocument::GetSumExpertiza(bool exemptPart) { return GetSumOfKind(tdExpertiza, exemptPart, true); }
 double TCollSmetaDocument::GetSumExpertizaByVidzatrat(TVidZatratSet kinds)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdExpertiza && InSelection(s.get()) && kinds.Contains(s->GetVidzatratKind()))
-            sum += s->FSummaBezNds;
-    return sum;
+    return GetSumOfKindByVidzatrat(tdExpertiza, kinds);
 }
+double TCollSmetaDocument::GetSumAuto(bool exemptPart) { return GetSumOfKind(tdAuto, exemptPart, true); }
 
-double TCollSmetaDocument::GetSumAuto(bool exemptPart)
+bool TCollSmetaDocument::ObserveFits(const TSmetaDocument &s, int showCost) const
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdAuto && InSelection(s.get()) && s->GetIncludeIn1P() != 0)
-            sum += AmountOf(*s, exemptPart);
-    return sum;
+    return s.TypeSmeta == tdObserve && InSelection(&s) && ShowCostFits(s, showCost);
 }
 
 double TCollSmetaDocument::GetSumObserve(bool exemptPart, int showCost)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdObserve && InSelection(s.get()) && ShowCostFits(*s, showCost))
-            sum += AmountOf(*s, exemptPart);
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return ObserveFits(s, showCost); }, Amount(exemptPart));
 }
 
 double TCollSmetaDocument::GetSumZPObserve(bool exemptPart, int showCost)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdObserve && InSelection(s.get()) && ShowCostFits(*s, showCost))
-            sum += exemptPart ? s->FSummaNeoblagNDS : s->FSumZP;
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return ObserveFits(s, showCost); },
+                 [&](TSmetaDocument &s) { return exemptPart ? s.FSummaNeoblagNDS : s.FSumZP; });
 }
 
 double TCollSmetaDocument::GetSummaDopzatratiObserve(int showCost, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdObserve && InSelection(s.get()) && ShowCostFits(*s, showCost) &&
-            (!exemptOnly || s->IsNotNDSObject))
-            sum += s->GetSummaDopzatrati(vzProektGroup);
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return ObserveFits(s, showCost) && ExemptFits(s, exemptOnly); },
+                 [](TSmetaDocument &s) { return s.GetSummaDopzatrati(vzProektGroup); });
 }
 
 double TCollSmetaDocument::GetSumZP2pByVidzatrat(TVidZatratSet kinds, int typedoc, bool)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == typedoc && InSelection(s.get()))
-            sum += s->getSumBezNdsSmetaKind(kinds) + WithoutKoeffDC(*s, s->getSummaIziskDopzatrati(kinds));
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return s.TypeSmeta == typedoc && InSelection(&s); },
+                 [&](TSmetaDocument &s) {
+                     return s.getSumBezNdsSmetaKind(kinds) + WithoutKoeffDC(s, s.getSummaIziskDopzatrati(kinds));
+                 });
 }
 
 double TCollSmetaDocument::GetSummaDopzatratiSmetaKind(TVidZatratSet kinds, int typedoc, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == typedoc && InSelection(s.get()) && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->GetSummaDopzatrati(kinds);
-    return sum;
+    return SumOf(
+        [&](const TSmetaDocument &s) {
+            return s.TypeSmeta == typedoc && InSelection(&s) && ExemptFits(s, exemptOnly);
+        },
+        [&](TSmetaDocument &s) { return s.GetSummaDopzatrati(kinds); });
 }
 
 double TCollSmetaDocument::GetSummaDopzatratiSmeta(int typedoc, bool exemptOnly)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == typedoc && (!exemptOnly || s->IsNotNDSObject))
-            sum += s->GetSummaDopzatratiSmeta();
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return s.TypeSmeta == typedoc && ExemptFits(s, exemptOnly); },
+                 [](TSmetaDocument &s) { return s.GetSummaDopzatratiSmeta(); });
 }
 
 double TCollSmetaDocument::getSummaIziskDopzatrati(TVidZatratSet kinds)
 {
-    double sum = 0;
-    for (const auto &s : FItem)
-        if (s->TypeSmeta == tdBase && InSelection(s.get()))
-            sum += WithoutKoeffDC(*s, s->getSummaIziskDopzatrati(kinds));
-    return sum;
+    return SumOf([&](const TSmetaDocument &s) { return s.TypeSmeta == tdBase && InSelection(&s); },
+                 [&](TSmetaDocument &s) { return WithoutKoeffDC(s, s.getSummaIziskDopzatrati(kinds)); });
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "UClassSmeta.h"
 #include "UClassSmetaStadii.h"
 #include "UClassTypeAndConst.h"
+#include "UStreamAssign.h"
 #include "Util.h"
 
 namespace {
@@ -123,8 +124,6 @@ QString TSmetaDocument::get_SummaAll() { return FormatFloat(fmtThousCent, FSumma
 
 void TSmetaDocument::SetDigCount(uint8_t digits)
 {
-    if (FDigCount != digits)
-        MarkParamModify();
     FDigCount = digits;
     ActTotal->SetDigCount(digits);
 }
@@ -207,12 +206,7 @@ void TSmetaDocument::DefaultReset()
 
 void TSmetaDocument::AssignFrom(const TSmetaDocument &source)
 {
-    if (&source == this)
-        return;
-    TMemoryStream s;
-    source.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
+    AssignThroughStream(*this, source);
     Project = source.Project;
 }
 

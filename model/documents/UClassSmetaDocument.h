@@ -170,8 +170,9 @@ public:
     virtual void SetIncludeIn1P(int) {}
     // Above 0 when the estimate counts in the summary estimate.
     virtual int GetIncludeIn1P() { return 1; }
-    // FDigCount and the act's count of decimals; marks the properties
-    // changed when the count changes.
+    // FDigCount and the act's count of decimals. They follow the project's
+    // count, which the project stores and pushes down at every calculation:
+    // nothing is marked changed.
     virtual void SetDigCount(uint8_t digits);
     virtual void SetUnitCalc(uint8_t unit) { FUnitCalc = unit; }
     TPrintDoc *getCurrentPrintOpt() override { return nullptr; }

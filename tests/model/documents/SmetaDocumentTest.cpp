@@ -83,7 +83,6 @@ TEST_F(SmetaDocumentTest, HeaderTextsAndDirtyFlags)
         {"stage by id", [](TSmetaDocument &s) { s.set_StadSmetaID(2); }},
         {"stage by name", [](TSmetaDocument &s) { s.set_StadSmeta(1, QStringLiteral("Проєкт")); }},
         {"VAT flag", [](TSmetaDocument &s) { s.set_IsNotNDSObject(true); }},
-        {"digits", [](TSmetaDocument &s) { s.SetDigCount(2); }},
         {"print options", [](TSmetaDocument &s) { s.set_PrnOpt(PrintDocDef); }},
     };
     for (const Case &c : cases) {
@@ -96,7 +95,7 @@ TEST_F(SmetaDocumentTest, HeaderTextsAndDirtyFlags)
     same.set_Prilog(QString());
     same.set_StadSmetaID(0);
     same.set_IsNotNDSObject(false);
-    same.SetDigCount(0);
+    same.SetDigCount(2); // follows the project's count: nothing to store
     EXPECT_EQ(same.StateDoc, 0);
     EXPECT_FALSE(same.ParamModify);
 
