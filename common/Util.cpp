@@ -740,6 +740,34 @@ TDateRead readDateText(const QString &text, QDateTime &value)
 
 } // namespace
 
+namespace {
+const QDate DelphiEpoch(1899, 12, 30);
+constexpr double MsPerDay = 86400000.0;
+} // namespace
+
+double DateTimeToDelphi(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0;
+    const qint64 days = DelphiEpoch.daysTo(value.date());
+    const double frac = value.time().msecsSinceStartOfDay() / MsPerDay;
+    return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+QDateTime DelphiToDateTime(double value)
+{
+    if (value == 0 || !std::isfinite(value) || std::fabs(value) > 3.0e6)
+        return QDateTime();
+    const double days = std::trunc(value);
+    qint64 ms = std::llround(std::fabs(value - days) * MsPerDay);
+    qint64 day = qint64(days);
+    if (ms >= qint64(MsPerDay)) { // rounded up to the next midnight
+        ms -= qint64(MsPerDay);
+        ++day;
+    }
+    return QDateTime(DelphiEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
 QString GetNewId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

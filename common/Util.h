@@ -109,6 +109,13 @@ QDateTime ConvertToDateTime(const QString &text);
 // a date.
 std::optional<QDateTime> TryConvertToDateTime(const QString &text);
 
+// The stored date-time form (TDateTime): days since 1899-12-30 as a double,
+// the fraction the time of day (for days before that date the fraction still
+// counts forward from midnight). 0 is the null date-time both ways; times
+// are local and kept to the millisecond.
+double DateTimeToDelphi(const QDateTime &value);
+QDateTime DelphiToDateTime(double value);
+
 // The amount in hryvnias written in words (0 Russian, 1 Ukrainian), with the
 // kopecks as digits and word when asked. Negative amounts are written by
 // their magnitude.

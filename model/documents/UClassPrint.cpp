@@ -5,7 +5,11 @@
 #include "UStreamAssign.h"
 #include "UtilSaveStream.h"
 
-TCollPrintDoc *PrintDocDef = nullptr;
+TCollPrintDoc &PrintDocDefRef()
+{
+    static TCollPrintDoc set;
+    return set;
+}
 
 const QString TipDocuments[PrintDocCount] = {
     QStringLiteral("ССР"),     QStringLiteral("ЛС 2-П"), QStringLiteral("ЛС 3-П"),  QStringLiteral("ЛС СМР"),

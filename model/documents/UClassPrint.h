@@ -21,6 +21,7 @@
 #include "PropJSONU.h"
 #include "Streams.h"
 #include "UClassPodpisi.h"
+#include "UFirstUse.h"
 #include "UInterfaceSmetaBasePosition.h"
 #include "UOwnedList.h"
 #include "UPIRExceptions.h"
@@ -267,5 +268,8 @@ private:
     std::array<std::unique_ptr<TPrintDoc>, PrintDocCount> FItem;
 };
 
-// The built-in default set; none before InitDocumentsModel.
-extern TCollPrintDoc *PrintDocDef;
+// The built-in default set of the program (PrintDocDef), made at its first
+// use; the settings dialog copies it when it has no settings of a project
+// or of the user.
+TCollPrintDoc &PrintDocDefRef();
+inline constexpr TFirstUse<TCollPrintDoc, PrintDocDefRef> PrintDocDef{};

@@ -6,7 +6,18 @@
 
 #include <cmath>
 
-TNaborCollSmetaStadii *DefStadii = nullptr;
+namespace {
+struct TDefStadii : TNaborCollSmetaStadii {
+    TDefStadii() { Init(); }
+};
+} // namespace
+
+TNaborCollSmetaStadii &DefStadiiRef()
+{
+    static TDefStadii sets;
+    return sets;
+}
+
 std::function<void(TNaborCollSmetaStadii &stadii, int lang)> ShowSmetaStadiiDialog;
 
 namespace {

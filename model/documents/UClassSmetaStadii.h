@@ -15,6 +15,7 @@
 // Language index of the text pairs: 0 Russian, 1 Ukrainian.
 
 #include "Streams.h"
+#include "UFirstUse.h"
 #include "UOwnedList.h"
 
 #include <QString>
@@ -153,6 +154,7 @@ private:
     double FSumma = 0;
 };
 
-// The default stage sets, shown by the main window's menu; not stored.
-// None before InitDocumentsModel.
-extern TNaborCollSmetaStadii *DefStadii;
+// The default stage sets (DefStadii), shown by the main window's menu; not
+// stored. Made with the four standard sets at their first use.
+TNaborCollSmetaStadii &DefStadiiRef();
+inline constexpr TFirstUse<TNaborCollSmetaStadii, DefStadiiRef> DefStadii{};

@@ -2,31 +2,19 @@
 
 #include "UClassPrint.h"
 #include "UClassSmetaStadii.h"
+#include "USmetaKinds.h"
 
-#include <memory>
-
-namespace {
-std::unique_ptr<TCollPrintDoc> gPrintDocDef;
-std::unique_ptr<TNaborCollSmetaStadii> gDefStadii;
-} // namespace
+std::function<int32_t()> DefaultProjectType;
 
 void InitDocumentsModel()
 {
-    if (!gPrintDocDef) {
-        gPrintDocDef = std::make_unique<TCollPrintDoc>();
-        PrintDocDef = gPrintDocDef.get();
-    }
-    if (!gDefStadii) {
-        gDefStadii = std::make_unique<TNaborCollSmetaStadii>();
-        gDefStadii->Init();
-        DefStadii = gDefStadii.get();
-    }
+    PrintDocDefRef();
+    DefStadiiRef();
+    IsSmetaKindRegistered(0);
 }
 
-void DoneDocumentsModel()
+int32_t GetDefaultProjectType()
 {
-    DefStadii = nullptr;
-    gDefStadii.reset();
-    PrintDocDef = nullptr;
-    gPrintDocDef.reset();
+    const int32_t type = DefaultProjectType ? DefaultProjectType() : DefaultProjectTypeUnbound;
+    return type >= 0 && type <= 5 ? type : DefaultProjectTypeUnbound;
 }

@@ -5,6 +5,7 @@
 
 #include "UtilSaveStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,15 @@ public:
             if (pred(*FItem[size_t(i)]))
                 return i;
         return -1;
+    }
+
+    // Orders the items by `less` (a strict order of two items); items that
+    // compare equal keep their order.
+    template <class Less>
+    void Sort(Less less)
+    {
+        std::stable_sort(FItem.begin(), FItem.end(),
+                         [&less](const std::unique_ptr<T> &a, const std::unique_ptr<T> &b) { return less(*a, *b); });
     }
 
     // Reads a 32-bit count (checked against what the stream holds, every

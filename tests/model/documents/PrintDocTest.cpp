@@ -526,14 +526,13 @@ TEST_F(PrintDocTest, StoredCountsAreBounded)
 
 TEST_F(PrintDocTest, ProcessWideDefaults)
 {
-    InitDocumentsModel();
-    ASSERT_NE(PrintDocDef, nullptr);
-    ASSERT_NE(DefStadii, nullptr);
+    // Made at the first use, with the defaults, and the same object from
+    // then on; the optional start-up call changes nothing.
+    TCollPrintDoc *defaults = PrintDocDef;
+    ASSERT_NE(defaults, nullptr);
     EXPECT_EQ(Saved(*PrintDocDef), Saved(TCollPrintDoc()));
     EXPECT_EQ(DefStadii->Count(), 4);
-    InitDocumentsModel(); // a second call changes nothing
+    InitDocumentsModel();
+    EXPECT_EQ(static_cast<TCollPrintDoc *>(PrintDocDef), defaults);
     EXPECT_EQ(DefStadii->Count(), 4);
-    DoneDocumentsModel();
-    EXPECT_EQ(PrintDocDef, nullptr);
-    EXPECT_EQ(DefStadii, nullptr);
 }
