@@ -4,12 +4,37 @@
 #include "UClassRascenkaObserve.h"
 #include "URatesContext.h"
 #include "Util.h"
+#include "UtilWidgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+// Rows as high as their names wrapped in the width of the name column.
+class TWrapDelegate : public QStyledItemDelegate {
+public:
+    TWrapDelegate(QTreeWidget *tree, int column) : QStyledItemDelegate(tree), FTree(tree), FColumn(column) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == FColumn) {
+            constexpr int Margin = 8;
+            const int width = FTree->header()->sectionSize(FColumn) - Margin;
+            size.setHeight(std::max(size.height(), HeigthRow(index.data().toString(), option.font, width) + 4));
+        }
+        return size;
+    }
+
+private:
+    QTreeWidget *FTree;
+    int FColumn;
+};
+} // namespace
 
 TfmClassFactorsObserve::TfmClassFactorsObserve(QWidget *owner) : QDialog(owner)
 {
@@ -27,6 +52,10 @@ TfmClassFactorsObserve::TfmClassFactorsObserve(QWidget *owner) : QDialog(owner)
     header->resizeSection(dxGrid_Num, 40);
     header->resizeSection(dxGrid_Val, 80);
     header->setSectionResizeMode(dxGrid_Name, QHeaderView::Stretch);
+    // The long names of the conditions wrap; the rows grow with the column.
+    dxGrid->setTextElideMode(Qt::ElideNone);
+    dxGrid->setItemDelegate(new TWrapDelegate(dxGrid, dxGrid_Name));
+    QObject::connect(header, &QHeaderView::sectionResized, dxGrid, [this] { dxGrid->doItemsLayout(); });
     QObject::connect(dxGrid, &QTreeWidget::itemDoubleClicked, this, [this] { ApplyFocused(); });
 
     RzBitBtn2 = new QPushButton(this);
