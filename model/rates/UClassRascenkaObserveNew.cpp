@@ -110,7 +110,10 @@ QString TRascenkaObserveNew::CalcRasc_(Parametr &cprm, TCollRascAnalytic *CVars,
 double TRascenkaObserveNew::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet)
 {
     const double K = FUnitCalc == 1 ? 1000.0 : 1.0;
-    for (int i = 0; CVars && i < CVars->Count(); ++i) {
+    // A line that is switched off adds nothing to the analytic sums of the
+    // estimate: their additional costs would count it.
+    const bool counted = GetIsCalculate();
+    for (int i = 0; counted && CVars && i < CVars->Count(); ++i) {
         TRascAnalytic *var = CVars->GetItemA(i);
         if (AVars->IsVarExists(var->FVarName))
             var->FListPositions << QStringLiteral("п.") + Num;
@@ -153,15 +156,17 @@ double TRascenkaObserveNew::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, i
         x = RoundF(d, x * l);
         FSumma = RoundF(d, FSumma * o * c * RascN * m1 * v * g * l) / K;
         FSummaEd = FSummaEd * o * c * RascN * m1 * v * g * l / K;
-        for (const QString &name : AVars->FVar_Basis)
-            cprm.sum(name, b);
-        for (const QString &name : AVars->FVar_Rinok)
-            cprm.sum(name, FSumma);
+        if (counted) {
+            for (const QString &name : AVars->FVar_Basis)
+                cprm.sum(name, b);
+            for (const QString &name : AVars->FVar_Rinok)
+                cprm.sum(name, FSumma);
+        }
     }
 
     const bool survey = FVidZatrat == vzIzisk || FVidZatrat == vzEngGeo ||
                         ((FVidZatrat == vzIziskKamer || FVidZatrat == vzEngGeoKamer) && InExpedition);
-    if (!GetIsCalculate()) {
+    if (!counted) {
         FSumma = 0;
         x = 0;
         b = 0;
@@ -189,7 +194,7 @@ void TRascenkaObserveNew::CalcRascFortpCalc(Parametr &cprm, double)
     const QString price = QStringLiteral("Ц");
     TCollCalculator list(DefaultVar(8));
     list.FDigCount = FDigCount;
-    InitParamsDefaultForRaschet(list, CollRaschet1.get(), nullptr);
+    InitParamsDefaultForRaschet(list, CollRaschet1.get());
 
     // A formula written as a bare expression computes the price.
     QString script = GetFormulaCalc().trimmed();
@@ -209,7 +214,7 @@ void TRascenkaObserveNew::CalcRascFortpCalc(Parametr &cprm, double)
     // The formula may set the main indicator.
     if (IVarItem *x = list.GetVarByName(DefaultVar(8)))
         SetObem(FloatToStr(x->GetValue()));
-    InitParamsDefaultForRaschet(list, nullptr, nullptr);
+    InitParamsDefaultForRaschet(list, nullptr);
     TCalculator::Run(&list, error, position);
     const IVarItem *result = list.GetVarByName(price);
     FSumma = result ? result->GetValue() : 0.0;

@@ -106,6 +106,14 @@ public:
     // Takes the values a formula produced back into the line (X, А, В,
     // Хмин, Хмакс, А2, Хмакс2).
     void GetParamsCalc(ICollCalculator &list);
+    using TRascenkaParent::InitParamsDefaultForRaschet;
+    // The calculator list of a formula line: the default variables (А the
+    // man-day cost, В and Ц the labour), the others of CollRaschet1 valued
+    // from the lines of the list, not from the estimate's table.
+    void InitParamsDefaultForRaschet(ICollCalculator &CollRaschet, ICollCalculator *CollRaschet1)
+    {
+        TRascenkaParent::InitParamsDefaultForRaschet(CollRaschet, CollRaschet1, nullptr);
+    }
     // The price of a formula line (kind 11) into FSumma.
     void CalcRascFortpCalc(Parametr &cprm, double PoprAddins);
     // "(" + the price expression with the values put in + " " + the

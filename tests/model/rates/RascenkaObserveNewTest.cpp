@@ -158,11 +158,18 @@ TEST_F(ObserveNewTest, ThousandsIndexAndSwitchedOffLines)
     auto plain = Line(QStringLiteral("СОУ2-1-1"), 2, 10);
     EXPECT_FALSE(plain->get_NameForPrint(0, true, table).contains(QStringLiteral("Кинд")));
 
-    // Switched off: nothing, but the sums of other kinds stay.
+    // Switched off: nothing, not in the analytic sums either, but the sums
+    // of other kinds stay.
     auto off = Line(QStringLiteral("СОУ2-1-1"), 2, 10);
     off->FSums[vzIzisk] = 5;
     off->SetIsCalculate(false);
-    EXPECT_EQ(off->CalcRasc(prm, nullptr, 0), 0);
+    off->AVars->AddVar(QStringLiteral("СУМ_ОБСЛ"));
+    TCollRascAnalytic vars;
+    vars.AddA(std::make_unique<TRascAnalytic>(QStringLiteral("СУМ_ОБСЛ")));
+    EXPECT_EQ(off->CalcRasc(prm, &vars, 0), 0);
+    double analytic = -1;
+    EXPECT_FALSE(prm.get(QStringLiteral("СУМ_ОБСЛ"), analytic));
+    EXPECT_TRUE(vars.GetItemA(0)->FListPositions.isEmpty());
     EXPECT_EQ(off->FSumma, 0);
     EXPECT_EQ(off->FSummaWOProcents, 0);
     EXPECT_EQ(off->GetSums(vzProj), 0);
