@@ -4,6 +4,7 @@
 #include "UClassIBRascenkaObserve.h"
 #include "UClassObosnovVEZ.h"
 #include "ULangTexts.h"
+#include "UListRecord.h"
 #include "URatesContext.h"
 #include "UdmData.h"
 #include "Util.h"
@@ -76,9 +77,6 @@ const TFactorObserveRow FactorsObserve3[] = {
      {},
      1.3},
 };
-
-// A stored line or factor takes at least the end mark of its record.
-constexpr int64_t MinRecordBytes = 2;
 
 QString F(double v) { return FormatFloat(QStringLiteral("0.###"), v); }
 
@@ -524,28 +522,10 @@ void TCollRascenkaObserve::SetIsCalculateToDown(bool value)
         line->SetIsCalculateToDown(value);
 }
 
-void TCollRascenkaObserve::SaveToStream(TStream &stream) const
-{
-    TPropertyWriter w(stream);
-    TMemoryStream &p = w.Payload();
-    p.WriteInt32(GetCount());
-    for (const auto &line : FItem)
-        line->SaveToStream(p);
-    w.Put(1);
-    w.End();
-}
+void TCollRascenkaObserve::SaveToStream(TStream &stream) const { SaveItemsRecord(stream, FItem); }
 
 void TCollRascenkaObserve::LoadFromStream(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        if (code != 1)
-            continue;
-        const int32_t count = ReadListCount(p, MinRecordBytes);
-        for (int32_t i = 0; i < count; ++i) {
-            auto line = std::make_unique<TRascenkaObserve>();
-            line->LoadFromStream(p);
-            Add(std::move(line));
-        }
-    }
+    LoadItemsRecord<TRascenkaObserve>(stream,
+                                      [this](std::unique_ptr<TRascenkaObserve> line) { Add(std::move(line)); });
 }

@@ -88,6 +88,68 @@ QString CommonRef(const TRef &r)
     return QString();
 }
 
+// The parts of the line's basis code.
+TRef RefOf(TRascenkaObserveNew &line)
+{
+    const QString full = line.GetBasisKey();
+    return {TObosnovVEZ::GetBook(full), TObosnovVEZ::GetBookLetter(full), line.get_tablenum(), line.get_punktnum(),
+            TObosnovVEZ::GetBooknum(full)};
+}
+
+// Books whose reference is their document, the table and the item; the
+// printed name of the form 3-На knows only some of them.
+struct TDocumentBook {
+    const char16_t *Book;
+    const char16_t *Document;
+    bool In3Na;
+};
+const TDocumentBook DocumentBooks[] = {
+    {u"СОУ2", u"СОУ 42.1-37641918-097:2017", true},  {u"СОУ4", u"СОУ 45.2-00018112-049:2009", false},
+    {u"СОУ7", u"СОУ 42.1-37641918-081:2017", false}, {u"0СТ1", u"ДСТУ Б Д.1.2-3:2016 ", true},
+    {u"0СТ2", u"ДСТУ Б Д.1.2-1:2013 ", false},
+};
+
+// The printed basis reference of a code; `full` for the printed name of
+// the estimate, else for the form 3-На.
+QString Reference(const TRef &r, bool ua, bool full)
+{
+    if (QString ref = CommonRef(r); !ref.isEmpty())
+        return ref;
+    for (const TDocumentBook &b : DocumentBooks)
+        if (Same(r.Book, QString::fromUtf16(b.Book)) && (full || b.In3Na))
+            return QString::fromUtf16(b.Document) + TableItem(r);
+    if (Same(r.Book, QStringLiteral("СТ89"))) {
+        if (full)
+            return (ua ? QStringLiteral("Збірник НДІЗБ Держбуду СРСР (1989р.)")
+                       : QStringLiteral("Сборник НИИЖБ Госстроя СССР (1989г.)")) +
+                   TableItem(r);
+        return (ua ? QStringLiteral("Збірник НДІЗБ Держбуду СРСР") : QStringLiteral("Сборник НИИЖБ Госстроя СССР")) +
+               TableItem(r);
+    }
+    if (!full)
+        return DefaultRef(r);
+    if (Same(r.Book, QStringLiteral("СОУ3"))) {
+        QString t = r.T;
+        t.replace(QChar('-'), QChar('.'));
+        if (t == u"3.111" || t == u"3.112")
+            t = QStringLiteral("3.11");
+        QString p = r.P;
+        p.replace(QChar('-'), QChar('.'));
+        return QStringLiteral("СОУ-Н МПЕ 40.1.21.141:2005 табл. ") + t + QStringLiteral(" п.") + p;
+    }
+    if (Same(r.Book, QStringLiteral("СОУ6")))
+        return QStringLiteral("СОУ 42.1-37641918-109:2013 табл. 6.") + r.T + QStringLiteral(" п.") + r.P;
+    if (Same(r.Book, QStringLiteral("ОНТ2")))
+        return QStringLiteral("ГНТ") + RomanPart(r.Booknum) + QStringLiteral(", табл. ") + r.T +
+               QStringLiteral(", п.") + r.P;
+    if (Same(r.Book, QStringLiteral("0НЧ1")))
+        return (ua ? QStringLiteral("Зб. норм часу на роботи з тех. інвентарізації об") + QChar('`') +
+                         QStringLiteral("єктів нерух. майна")
+                   : QStringLiteral("Сб. норм времени на работы с тех. инвертаризации объектов недвиж. имущества")) +
+               TableItem(r);
+    return DefaultRef(r);
+}
+
 } // namespace
 
 QString TRascenkaObserveNew::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc2000)
@@ -184,58 +246,16 @@ QString TRascenkaObserveNew::get_NameForPrint(int Lang, bool withParams, QString
 {
     TableStr.clear();
     setLang(Lang);
-    const bool ua = Lang == 1;
-    const QString full = GetBasisKey();
-    TRef r{TObosnovVEZ::GetBook(full), TObosnovVEZ::GetBookLetter(full), get_tablenum(), get_punktnum(),
-           TObosnovVEZ::GetBooknum(full)};
-    QString ref = CommonRef(r);
-    if (!ref.isEmpty()) {
-        // the ecological price list and the hour norms
-    } else if (Same(r.Book, QStringLiteral("СОУ3"))) {
-        QString t = r.T;
-        t.replace(QChar('-'), QChar('.'));
-        if (t == u"3.111" || t == u"3.112")
-            t = QStringLiteral("3.11");
-        QString p = r.P;
-        p.replace(QChar('-'), QChar('.'));
-        ref = QStringLiteral("СОУ-Н МПЕ 40.1.21.141:2005 табл. ") + t + QStringLiteral(" п.") + p;
-    } else if (Same(r.Book, QStringLiteral("СОУ2"))) {
-        ref = QStringLiteral("СОУ 42.1-37641918-097:2017") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("СОУ4"))) {
-        ref = QStringLiteral("СОУ 45.2-00018112-049:2009") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("СОУ6"))) {
-        ref = QStringLiteral("СОУ 42.1-37641918-109:2013 табл. 6.") + r.T + QStringLiteral(" п.") + r.P;
-    } else if (Same(r.Book, QStringLiteral("СОУ7"))) {
-        ref = QStringLiteral("СОУ 42.1-37641918-081:2017") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("0СТ1"))) {
-        ref = QStringLiteral("ДСТУ Б Д.1.2-3:2016 ") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("0СТ2"))) {
-        ref = QStringLiteral("ДСТУ Б Д.1.2-1:2013 ") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("ОНТ2"))) {
-        ref = QStringLiteral("ГНТ") + RomanPart(r.Booknum) + QStringLiteral(", табл. ") + r.T +
-              QStringLiteral(", п.") + r.P;
-    } else if (Same(r.Book, QStringLiteral("СТ89"))) {
-        ref = (ua ? QStringLiteral("Збірник НДІЗБ Держбуду СРСР (1989р.)")
-                  : QStringLiteral("Сборник НИИЖБ Госстроя СССР (1989г.)")) +
-              TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("0НЧ1"))) {
-        ref = (ua ? QStringLiteral("Зб. норм часу на роботи з тех. інвентарізації об") + QChar('`') +
-                        QStringLiteral("єктів нерух. майна")
-                  : QStringLiteral("Сб. норм времени на работы с тех. инвертаризации объектов недвиж. имущества")) +
-              TableItem(r);
-    } else {
-        ref = DefaultRef(r);
-    }
+    QString ref = Reference(RefOf(*this), Lang == 1, true);
     if (!withParams)
         return ref;
     const QString O = GetObemNameShort(Lang);
     const QString U = GetZPSizeName();
-    if (GetZPSize() == 2)
-        ref += QStringLiteral("#Кмзп=") + GetB() + QChar(' ') + U + QStringLiteral("; ") + O + QStringLiteral(": X=") +
-               GetObem() + QStringLiteral("; МЗП=") + GetA() + QStringLiteral(" грн");
-    else
-        ref += QStringLiteral("#Т=") + GetB() + QChar(' ') + U + QStringLiteral("; ") + O + QStringLiteral(": X=") +
-               GetObem() + QStringLiteral("; Ц=") + GetA() + QStringLiteral(" грн");
+    // The minimum-wage books give the labour in coefficients of that wage.
+    const bool minWage = GetZPSize() == 2;
+    ref += (minWage ? QStringLiteral("#Кмзп=") : QStringLiteral("#Т=")) + GetB() + QChar(' ') + U +
+           QStringLiteral("; ") + O + QStringLiteral(": X=") + GetObem() +
+           (minWage ? QStringLiteral("; МЗП=") : QStringLiteral("; Ц=")) + GetA() + QStringLiteral(" грн");
     if (Kindx != 1)
         ref += QStringLiteral("; Кинд=") + GetK1();
     return ref;
@@ -245,22 +265,7 @@ QString TRascenkaObserveNew::get_NameForPrint3Na(int Lang, bool withDetails, int
 {
     setLang(Lang);
     const bool ua = Lang == 1;
-    const QString full = GetBasisKey();
-    TRef r{TObosnovVEZ::GetBook(full), TObosnovVEZ::GetBookLetter(full), get_tablenum(), get_punktnum(),
-           TObosnovVEZ::GetBooknum(full)};
-    QString ref = CommonRef(r);
-    if (!ref.isEmpty()) {
-        // the ecological price list and the hour norms
-    } else if (Same(r.Book, QStringLiteral("СОУ2"))) {
-        ref = QStringLiteral("СОУ 42.1-37641918-097:2017") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("0СТ1"))) {
-        ref = QStringLiteral("ДСТУ Б Д.1.2-3:2016 ") + TableItem(r);
-    } else if (Same(r.Book, QStringLiteral("СТ89"))) {
-        ref = (ua ? QStringLiteral("Збірник НДІЗБ Держбуду СРСР") : QStringLiteral("Сборник НИИЖБ Госстроя СССР")) +
-              TableItem(r);
-    } else {
-        ref = DefaultRef(r);
-    }
+    QString ref = Reference(RefOf(*this), ua, false);
     if (!withDetails)
         return ref;
     ref += QChar('#') + GetObemNameShort(Lang);

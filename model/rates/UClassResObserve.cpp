@@ -1,15 +1,14 @@
 #include "UClassResObserve.h"
 
+#include "UListRecord.h"
 #include "ULangTexts.h"
+#include "UStreamAssign.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
 #include <cmath>
 
 namespace {
-// A stored resource takes at least the end mark of its record.
-constexpr int64_t MinResourceBytes = 2;
-
 QString F(double v) { return FormatFloat(QStringLiteral("0.###"), v); }
 
 // The text without the first occurrence of the part.
@@ -65,15 +64,7 @@ bool TResObserve::IsSizeExist(int Lang) const { return LangTextExists(Size, Lang
 QString TResObserve::GetNameByLang(int Lang) const { return LangTextOrOther(Name, Lang); }
 QString TResObserve::GetSizeByLang(int Lang) const { return LangTextOrOther(Size, Lang); }
 
-void TResObserve::Assign(const TResObserve &src)
-{
-    if (&src == this)
-        return;
-    TMemoryStream s;
-    src.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TResObserve::Assign(const TResObserve &src) { AssignThroughStream(*this, src); }
 
 void TResObserve::SaveToStream(TStream &stream) const
 {
@@ -136,15 +127,7 @@ void TCollResObserve::Add(std::unique_ptr<TResObserve> res)
     FItem.push_back(std::move(res));
 }
 
-void TCollResObserve::Assign(const TCollResObserve &src)
-{
-    if (&src == this)
-        return;
-    TMemoryStream s;
-    src.SaveToStream(s);
-    s.Rewind();
-    LoadFromStream(s);
-}
+void TCollResObserve::Assign(const TCollResObserve &src) { AssignThroughStream(*this, src); }
 
 double TCollResObserve::Calculate()
 {
@@ -160,29 +143,10 @@ double TCollResObserve::Calculate()
     return 0;
 }
 
-void TCollResObserve::SaveToStream(TStream &stream) const
-{
-    TPropertyWriter w(stream);
-    TMemoryStream &p = w.Payload();
-    p.WriteInt32(GetCount());
-    for (const auto &res : FItem)
-        res->SaveToStream(p);
-    w.Put(1);
-    w.End();
-}
+void TCollResObserve::SaveToStream(TStream &stream) const { SaveItemsRecord(stream, FItem); }
 
 void TCollResObserve::LoadFromStream(TStream &stream)
 {
     Clear();
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        if (code != 1)
-            continue;
-        const int32_t count = ReadListCount(p, MinResourceBytes);
-        for (int32_t i = 0; i < count; ++i) {
-            auto res = std::make_unique<TResObserve>();
-            res->LoadFromStream(p);
-            Add(std::move(res));
-        }
-    }
+    LoadItemsRecord<TResObserve>(stream, [this](std::unique_ptr<TResObserve> res) { Add(std::move(res)); });
 }

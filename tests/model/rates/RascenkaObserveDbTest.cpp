@@ -1,62 +1,35 @@
 // The inspection corrections of the normative database on the lines of an
 // inspection estimate, and inspection records in table RASC.
 
-#include "IBSQL.h"
-#include "TestDatabases.h"
+// The fixture of the cost model's tests on the normative database.
+#include "../costs/NormativeDbTest.h"
 #include "TestSupport.h"
 #include "UClassIBRascenkaObserve.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassRascenkaObserve.h"
 #include "UIBRascenkaDB.h"
 #include "URatesContext.h"
-#include "UdmData.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ObserveDb : public ::testing::Test {
+class ObserveDb : public NormativeDb {
 protected:
-    static void SetUpTestSuite()
-    {
-        Dbs = new TTestDatabases;
-        Dm = new TdmData;
-        Dm->DB.SetDatabaseName(Dbs->Normative());
-        Dm->DB.SetAccount(DefaultIBAccount());
-        Dm->DB.Open();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Dm;
-        delete Dbs;
-        Dm = nullptr;
-        Dbs = nullptr;
-    }
     void SetUp() override
     {
+        NormativeDb::SetUp();
         ResetRatesContext();
-        dmData = Dm;
-        for (const char *table : {"POPR", "POPRLINK", "RASC"})
-            Exec(QStringLiteral("delete from ") + QString::fromUtf8(table));
+        Exec(QStringLiteral("delete from RASC"));
     }
     void TearDown() override
     {
-        dmData = nullptr;
         ResetRatesContext();
-    }
-
-    static void Exec(const QString &sql)
-    {
-        TIBSQL q(Dm->DB);
-        q.SetSQL(sql);
-        q.ExecQuery();
-        q.Close();
-        q.Transaction().CommitRetaining();
+        NormativeDb::TearDown();
     }
 
     // A correction of the kind with its range of basis codes (short forms).
-    static void WriteCorrection(const QString &code, uint8_t typeCalc, double value, const QString &from,
-                                const QString &to)
+    void WriteCorrection(const QString &code, uint8_t typeCalc, double value, const QString &from, const QString &to)
     {
         TPopravka p;
         p.Code = code;
@@ -93,8 +66,6 @@ protected:
     }
 
     ScopedRegionalSettings FRegional{QChar('.'), QChar(' ')};
-    static inline TTestDatabases *Dbs = nullptr;
-    static inline TdmData *Dm = nullptr;
 };
 
 TEST_F(ObserveDb, AVolumeAboveTheSizeValueTakesTheInspectionCorrectionsOfItsRange)
