@@ -4,7 +4,7 @@
 #include "UClassIBRascenkaObserve.h"
 #include "UClassObosnovVEZ.h"
 #include "ULangTexts.h"
-#include "UListRecord.h"
+#include "URecordStreams.h"
 #include "URatesContext.h"
 #include "UdmData.h"
 #include "Util.h"
@@ -77,25 +77,6 @@ const TFactorObserveRow FactorsObserve3[] = {
      {},
      1.3},
 };
-
-QString F(double v) { return FormatFloat(QStringLiteral("0.###"), v); }
-
-// The text without the first occurrence of the part.
-QString RemoveFirst(QString text, const QString &part)
-{
-    const qsizetype at = text.indexOf(part);
-    if (at >= 0)
-        text.remove(at, part.size());
-    return text;
-}
-
-// A property whose payload is one nested record.
-template <class T>
-void PutRecord(TPropertyWriter &w, uint16_t code, const T &record)
-{
-    record.SaveToStream(w.Payload());
-    w.Put(code);
-}
 
 } // namespace
 
@@ -268,8 +249,8 @@ QString TRascenkaObserve::GetSizePrn(int Lang) const
             break;
         }
     }
-    text = RemoveFirst(text, QStringLiteral("люд.-год. на"));
-    return RemoveFirst(text, QStringLiteral("люд.-год. до")).trimmed();
+    text = RemoveFirstOf(text, QStringLiteral("люд.-год. на"));
+    return RemoveFirstOf(text, QStringLiteral("люд.-год. до")).trimmed();
 }
 
 double TRascenkaObserve::GetKoefFactors() const
@@ -282,7 +263,7 @@ QString TRascenkaObserve::GetKoefFactorsFormula() const
     QString terms;
     for (const TFactorsObserve *k : {k1.get(), k2.get(), k3.get()})
         if (k->Value > 1)
-            terms += QStringLiteral("+ (") + F(k->Value) + QStringLiteral(" - 1)");
+            terms += QStringLiteral("+ (") + ObserveNum(k->Value) + QStringLiteral(" - 1)");
     return terms.isEmpty() ? QString() : QStringLiteral(" * (1 ") + terms + QStringLiteral(")");
 }
 
@@ -309,8 +290,8 @@ double TRascenkaObserve::Calculate()
         const double km = Koef->GetMultAllKoeff(vzNone, true, 1, false);
         FSumma = f * ((t + (X - S) / S * t * p5) * pm * km);
         const QString s = QString::number(S);
-        FStRaschet = QStringLiteral("(") + F(t) + QStringLiteral(" + ((") + F(X) + QStringLiteral(" - ") + s +
-                     QStringLiteral(")") + QStringLiteral(" / ") + s + QStringLiteral(") * ") + F(t) +
+        FStRaschet = QStringLiteral("(") + ObserveNum(t) + QStringLiteral(" + ((") + ObserveNum(X) +
+                     QStringLiteral(" - ") + s + QStringLiteral(") / ") + s + QStringLiteral(") * ") + ObserveNum(t) +
                      (p5 != 1 ? Popr->GetRaschetStringObserve() : QString()) + QStringLiteral(")");
         FStRaschet += GetKoefFactorsFormula();
         if (pm != 1)

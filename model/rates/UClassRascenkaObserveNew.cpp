@@ -13,6 +13,7 @@
 #include "UClassRascAnalytic.h"
 #include "UKoeffToObserve.h"
 #include "URascVariables.h"
+#include "URecordStreams.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -35,14 +36,6 @@ void LineProgress(const TStreamProgress &progress)
         return;
     QString out;
     progress(QStringLiteral("@"), 0, 65535, out, -1);
-}
-
-// A property whose payload is one nested record.
-template <class T>
-void PutRecord(TPropertyWriter &w, uint16_t code, T &record)
-{
-    record.SaveToStream(w.Payload());
-    w.Put(code);
 }
 
 } // namespace

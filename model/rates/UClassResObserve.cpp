@@ -1,6 +1,6 @@
 #include "UClassResObserve.h"
 
-#include "UListRecord.h"
+#include "URecordStreams.h"
 #include "ULangTexts.h"
 #include "UStreamAssign.h"
 #include "Util.h"
@@ -8,18 +8,15 @@
 
 #include <cmath>
 
-namespace {
-QString F(double v) { return FormatFloat(QStringLiteral("0.###"), v); }
+QString ObserveNum(double v) { return FormatFloat(QStringLiteral("0.###"), v); }
 
-// The text without the first occurrence of the part.
-QString RemoveFirst(QString text, const QString &part)
+QString RemoveFirstOf(QString text, const QString &part)
 {
     const qsizetype at = text.indexOf(part);
     if (at >= 0)
         text.remove(at, part.size());
     return text;
 }
-} // namespace
 
 void TResObserve::Clear()
 {
@@ -45,8 +42,8 @@ double TResObserve::CalcTrud()
     }
     Trud = trud;
     const QString s = QString::number(SizeVal);
-    stRaschet = QStringLiteral("(") + F(Value) + QStringLiteral(" + (") + F(ObemVal) + QStringLiteral(" - ") + s +
-                QStringLiteral(")") + QStringLiteral(" / ") + s + QStringLiteral(" * ") + F(Value) +
+    stRaschet = QStringLiteral("(") + ObserveNum(Value) + QStringLiteral(" + (") + ObserveNum(ObemVal) +
+                QStringLiteral(" - ") + s + QStringLiteral(") / ") + s + QStringLiteral(" * ") + ObserveNum(Value) +
                 QStringLiteral(")");
     return Trud;
 }
@@ -55,8 +52,8 @@ QString TResObserve::GetSizePrn(int Lang) const
 {
     if (Lang != 0 && Lang != 1)
         return QString();
-    QString text = RemoveFirst(Size[Lang], QStringLiteral("люд.-год., 100"));
-    return RemoveFirst(text, QStringLiteral("люд.-год.,")).trimmed();
+    QString text = RemoveFirstOf(Size[Lang], QStringLiteral("люд.-год., 100"));
+    return RemoveFirstOf(text, QStringLiteral("люд.-год.,")).trimmed();
 }
 
 bool TResObserve::IsNameExist(int Lang) const { return LangTextExists(Name, Lang); }

@@ -18,6 +18,12 @@
 #include <memory>
 #include <vector>
 
+// A number of the labour texts of inspection: "0.###".
+QString ObserveNum(double v);
+// The text without the first occurrence of the part (the printed units
+// leave the labour unit out).
+QString RemoveFirstOf(QString text, const QString &part);
+
 class TResObserve {
 public:
     TResObserve() { Clear(); }

@@ -1,11 +1,22 @@
 #pragma once
-// The stored form of an owning list whose items write records of their own:
-// property 1 holds a 32-bit count and the items' records one after another,
-// then the end mark.
+// Stored records holding records of their own.
 
 #include "UtilSaveStream.h"
 
 #include <memory>
+
+// A property whose payload is one nested record (one that writes itself
+// with SaveToStream).
+template <class T>
+void PutRecord(TPropertyWriter &w, uint16_t code, T &record)
+{
+    record.SaveToStream(w.Payload());
+    w.Put(code);
+}
+
+// The stored form of an owning list whose items write records of their own:
+// property 1 holds a 32-bit count and the items' records one after another,
+// then the end mark.
 
 template <class Items>
 void SaveItemsRecord(TStream &stream, const Items &items)
