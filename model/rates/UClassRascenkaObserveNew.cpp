@@ -19,6 +19,9 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // The hour books: their labour is given in man-hours.
