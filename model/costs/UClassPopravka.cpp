@@ -53,12 +53,6 @@ QString TypeCalcDescription(uint8_t typeCalc)
     }
 }
 
-// Closes a statement however the scope is left.
-struct TCloseQuery {
-    TIBSQL &Q;
-    ~TCloseQuery() { Q.Close(); }
-};
-
 } // namespace
 
 TPopravka::TPopravka() { TypeCalcValue = ktcNone; }

@@ -25,12 +25,6 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Closes a statement however the scope is left.
-struct TCloseQuery {
-    TIBSQL &Q;
-    ~TCloseQuery() { Q.Close(); }
-};
-
 QString KoeffUsersTitle() { return Tr(QStringLiteral("архив пользовательских коэффициентов")); }
 
 } // namespace

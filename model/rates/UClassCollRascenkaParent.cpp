@@ -6,6 +6,7 @@
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "UClassRascenkaObserveNew.h"
 #include "URatesContext.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
@@ -68,11 +69,17 @@ QString IziskChapterName(TIziskType type, int lang)
     return type < IziskTypeCount ? IziskChapterNames[type][lang == 1 ? 1 : 0] : QString();
 }
 
-std::unique_ptr<TRascenkaParent> CreateRascenkaBuiltIn(uint8_t kind, IParent *)
+std::unique_ptr<TRascenkaParent> CreateRascenkaBuiltIn(uint8_t kind, IParent *Parent)
 {
     // The line classes join this table as the program gets them; a stored
     // kind without a class is skipped by the list.
     switch (kind) {
+    case tpObserveNew:
+    case tpCalcObserveNew: {
+        auto line = std::make_unique<TRascenkaObserveNew>(static_cast<TRascenkaClassType>(kind));
+        line->Parent = Parent;
+        return line;
+    }
     default:
         return nullptr;
     }

@@ -1,7 +1,9 @@
 #include "UClassIBRascenkaParent.h"
 
+#include "UClassIBRascenkaObserve.h"
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
+#include "ULangTexts.h"
 #include "UPIRExceptions.h"
 #include "URatesContext.h"
 #include "Translation.h"
@@ -368,29 +370,14 @@ void TIBRascenka::AssignFrom(TIBRascenka &source)
     CopyRecordFrom(source);
 }
 
-namespace {
-bool TextExists(const QString (&texts)[2], int lang)
-{
-    const int l = LangIndex(lang);
-    return l >= 0 && !texts[l].trimmed().isEmpty();
-}
-
-QString TextByLang(const QString (&texts)[2], int lang)
-{
-    if (TextExists(texts, lang))
-        return texts[lang];
-    return texts[TIBRascenkaParent::AltLang(lang)];
-}
-} // namespace
-
-bool TIBRascenka::IsNameExist(int lang) const { return TextExists(FName, lang); }
-bool TIBRascenka::IsSizeExist(int lang) const { return TextExists(Size, lang); }
-bool TIBRascenka::IsCategoryExist(int lang) const { return TextExists(Category, lang); }
-bool TIBRascenka::IsSostavExist(int lang) const { return TextExists(Sostav, lang); }
-QString TIBRascenka::GetNameByLang(int lang) const { return TextByLang(FName, lang); }
-QString TIBRascenka::GetSizeByLang(int lang) const { return TextByLang(Size, lang); }
-QString TIBRascenka::GetCategoryByLang(int lang) const { return TextByLang(Category, lang); }
-QString TIBRascenka::GetSostavByLang(int lang) const { return TextByLang(Sostav, lang); }
+bool TIBRascenka::IsNameExist(int lang) const { return LangTextExists(FName, lang); }
+bool TIBRascenka::IsSizeExist(int lang) const { return LangTextExists(Size, lang); }
+bool TIBRascenka::IsCategoryExist(int lang) const { return LangTextExists(Category, lang); }
+bool TIBRascenka::IsSostavExist(int lang) const { return LangTextExists(Sostav, lang); }
+QString TIBRascenka::GetNameByLang(int lang) const { return LangTextOrOther(FName, lang); }
+QString TIBRascenka::GetSizeByLang(int lang) const { return LangTextOrOther(Size, lang); }
+QString TIBRascenka::GetCategoryByLang(int lang) const { return LangTextOrOther(Category, lang); }
+QString TIBRascenka::GetSostavByLang(int lang) const { return LangTextOrOther(Sostav, lang); }
 
 TIBRascenka *TIBRascenka::AddVarToRascIzisk(TIBRascenka *, TCollCalculator *, double) { return this; }
 
@@ -698,11 +685,13 @@ std::unique_ptr<TIBRascenkaParent> LoadIBRasc(int32_t ct, int32_t tpBase, const 
         record = std::make_unique<TIBRascenkaKonstMetal>();
         break;
     case ctRascObserve:
+        record = std::make_unique<TIBRascenkaObserve>();
         break;
     default:
         switch (TObosnovVEZ::GetTPBook(TObosnovVEZ::MakeFullObosnov(obosnov))) {
         case 5:
             kind = ctRascObserve;
+            record = std::make_unique<TIBRascenkaObserve>();
             break;
         case 6:
             kind = ctRascKonstMetal;
@@ -715,11 +704,6 @@ std::unique_ptr<TIBRascenkaParent> LoadIBRasc(int32_t ct, int32_t tpBase, const 
             record->ClearRasc();
             break;
         }
-    }
-    if (!record) {
-        LogFile->Write(QStringLiteral("Расценка обследования %1 не прочитана: вид записи не поддерживается")
-                           .arg(TObosnovVEZ::MakeShortObosnov(TObosnovVEZ::MakeFullObosnov(obosnov))));
-        return nullptr;
     }
     record->CT = kind;
     record->TPBASE = tpBase;

@@ -8,7 +8,8 @@
 // standard rate; only ever made as TIBRascenkaUa, the record of the
 // Ukrainian base with its own stored form) and TIBRascenkaKonstMetal (the
 // price table of metal structures, 5 novelty groups by 6 complexity
-// groups). The inspection record derives from TIBRascenkaParent too.
+// groups). The inspection record (UClassIBRascenkaObserve.h) derives from
+// TIBRascenkaParent too.
 //
 // Every record has three stored forms:
 // - the V7 record, its own tagged property stream; RASC.RS keeps it
@@ -300,8 +301,7 @@ bool ReadObosnovDiap(const QString &text, QStringList &low, QStringList &high);
 // family 6 metal with kind 2, else standard with kind 1). Then the kind,
 // base type, basis code and (when not negative) book type are set, a
 // non-empty blob is read as the enciphered V7 record, and the book code is
-// set. None for an inspection record, whose class this library does not
-// have yet (logged).
+// set.
 std::unique_ptr<TIBRascenkaParent> LoadIBRasc(int32_t ct, int32_t tpBase, const QString &bookShifr,
                                                const QByteArray &blob, const QString &obosnov, int32_t tpBookValue);
 // The RS blob of a record: its V7 record, enciphered.

@@ -204,6 +204,9 @@ public:
     // rewritten first, and the message then shows the rewritten text unless
     // an error follows. cprm serves the inspection line.
     virtual QString CheckFormulaSyntax(QString &stFormula, int &CodeError, Parametr *cprm);
+    // The check with the formula analysed statement by statement
+    // (GetVariableList1) or as one text (GetVariableList).
+    QString CheckFormulaSyntaxBy(QString &stFormula, int &CodeError, bool byStatement);
     virtual void GetRaschetSt(int, Parametr &) {}
     virtual QString GetRaschetFormula(int, bool, bool) { return QString(); }
     virtual void SaveToStream(TStream &stream, const TStreamProgress &progress = {});

@@ -147,6 +147,11 @@ QString TRascenkaParent::GetFormulaObem(bool withDiscript, bool GetRashet, int L
 
 QString TRascenkaParent::CheckFormulaSyntax(QString &stFormula, int &CodeError, Parametr *)
 {
+    return CheckFormulaSyntaxBy(stFormula, CodeError, true);
+}
+
+QString TRascenkaParent::CheckFormulaSyntaxBy(QString &stFormula, int &CodeError, bool byStatement)
+{
     QString message;
     QString text;
     if (TCalculator::ChangeFuncDeprRus(stFormula, text, CollRaschet1->ResultVar))
@@ -155,7 +160,8 @@ QString TRascenkaParent::CheckFormulaSyntax(QString &stFormula, int &CodeError, 
     QString script;
     QString resultVar = CollRaschet1->ResultVar;
     QString error;
-    if (!TCalculator::GetVariableList1(text, CollRaschet1.get(), true, true, script, resultVar, error)) {
+    const auto analyse = byStatement ? TCalculator::GetVariableList1 : TCalculator::GetVariableList;
+    if (!analyse(text, CollRaschet1.get(), true, true, script, resultVar, error)) {
         CodeError = 2;
         // The analysis says what is wrong; that helps more than the formula.
         if (!error.trimmed().isEmpty())

@@ -23,7 +23,6 @@ class TIBSQL;
 void WriteIBRascRow(TIBSQL &query, TIBRascenkaParent &record);
 // The record of the row of that basis code (any form), made as LoadIBRasc
 // makes it from the row's kind and blob with the base type and book code
-// given, its state taken from STATE; none when there is no such row or it
-// holds a kind whose class this library does not have.
+// given, its state taken from STATE; none when there is no such row.
 std::unique_ptr<TIBRascenkaParent> ReadIBRascRow(TIBSQL &query, const QString &obosnov, int32_t tpBase = 0,
                                                  const QString &bookShifr = QString());

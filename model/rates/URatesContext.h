@@ -2,8 +2,9 @@
 // The process-wide state of the rate lines, in one object made on first
 // use: the name tables of the kinds of design works and of the constructive
 // elements, the table of constructive-element names that the normative
-// records fill, the source of new identifiers, the clock, and the factory
-// that makes a rate line of a stored kind. Tests replace what they need and
+// records fill, the source of new identifiers, the clock, the factory that
+// makes a rate line of a stored kind, and the dialogs of the window library
+// that the lines open. Tests replace what they need and
 // reset the whole with ResetRatesContext().
 //
 // Used on the GUI thread only.
@@ -19,6 +20,8 @@
 #include <memory>
 
 class IParent;
+class QObject;
+class TFactorsObserve;
 class TRascenkaParent;
 
 // Entries per language of the constructive-element name table.
@@ -27,6 +30,13 @@ inline constexpr int ConstElList1Size = 1002;
 // Makes a rate line of a stored kind byte with its owner; none for a kind
 // that has no line class.
 using TRascenkaFactory = std::function<std::unique_ptr<TRascenkaParent>(uint8_t kind, IParent *parent)>;
+
+// The choice dialog of an inspection factor: shows the rows of the
+// factor's set in the language (0 Russian, 1 Ukrainian) with the factor's
+// row current; true and the row the user applied, false when the user
+// cancelled.
+using TChooseFactorObserve =
+    std::function<bool(QObject *owner, const TFactorsObserve &factor, int lang, int32_t &fact)>;
 
 class TRatesContext {
 public:
@@ -48,6 +58,9 @@ public:
     std::function<QDateTime()> Now;
     // The line factory (CreateRascenkaBuiltIn by default).
     TRascenkaFactory CreateLine;
+    // The factor choice dialog; bound by the window library at start-up
+    // (none in a program without windows).
+    TChooseFactorObserve ChooseFactorObserve;
 };
 
 // The context, made on first use.

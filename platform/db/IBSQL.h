@@ -161,3 +161,9 @@ private:
     qint64 FRowsAffected = 0;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// Closes a statement however the scope is left.
+struct TCloseQuery {
+    TIBSQL &Q;
+    ~TCloseQuery() { Q.Close(); }
+};

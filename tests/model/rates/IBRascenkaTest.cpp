@@ -5,6 +5,7 @@
 
 #include "RatesTestSupport.h"
 #include "TestSupport.h"
+#include "UClassIBRascenkaObserve.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassLogFile.h"
 #include "UPIRExceptions.h"
@@ -526,14 +527,12 @@ TEST_F(IBRascenkaTest, RecordOfARowByKindAndBook)
     EXPECT_EQ(read->tpBook, 4);
     ExpectSameStandard(*source, dynamic_cast<TIBRascenkaUa &>(*read));
 
-    // Inspection records are not made here (yet): none, and logged.
-    QTemporaryDir dir;
-    OpenLogFile(dir.filePath(QStringLiteral("rates.log")));
-    const qsizetype logged = LogFile->Lines().size();
-    EXPECT_EQ(LoadIBRasc(5, 0, QString(), QByteArray(), QStringLiteral("ПБ1-1-1"), -1), nullptr);
-    EXPECT_EQ(LoadIBRasc(0, 0, QString(), QByteArray(), QStringLiteral("ПБ1-1-1"), -1), nullptr);
-    EXPECT_EQ(LogFile->Lines().size(), logged + 2);
-    OpenLogFile(QString());
+    // Inspection records: by their kind, and by their book for another kind.
+    for (int32_t ct : {5, 0}) {
+        std::unique_ptr<TIBRascenkaParent> r = LoadIBRasc(ct, 0, QString(), QByteArray(), QStringLiteral("ПБ1-1-1"), -1);
+        EXPECT_TRUE(dynamic_cast<TIBRascenkaObserve *>(r.get())) << ct;
+        EXPECT_EQ(r->CT, ctRascObserve);
+    }
 }
 
 TEST_F(IBRascenkaTest, StoredValuesOutsideTheirTablesAreRefusedAndLogged)
