@@ -204,10 +204,9 @@ QString TCollKoefficent::GetFormulaTypicalProj() const
     // The term " + K<n>" of the calculation with everything up to its "+"
     // taken away; the Latin letter is the one the printed formulas use.
     for (const auto *list : {&KoeffTypicalProj_Metod, &KoeffTypicalProj})
-        for (QStringView code : *list) {
-            const int index = GetInedxByGuid(code.toString());
-            if (index >= 0)
-                return QStringLiteral(" K") + QString::number(index + 1);
-        }
+        for (QStringView code : *list)
+            for (int index = 0; index < GetCount(); ++index)
+                if (GetItem(index)->Code == code)
+                    return QStringLiteral(" K") + QString::number(index + 1);
     return QString();
 }

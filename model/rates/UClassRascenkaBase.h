@@ -236,6 +236,15 @@ private:
     // kinds of works (lines stored before build 1).
     void MigrateProcKoefs();
     double CalcRascL(Parametr &cprm, int stage, double Padd, double S, double K);
+    // The texts without their coefficient parts (which follow them), and
+    // the coefficient parts.
+    QString RaschetStBody(int stage, Parametr &cprm, QString &plus, QString &stKi);
+    QString RaschetStKoefs(bool Inc2000, const QString &plus, const QString &stKi);
+    QString FormulaBody(int stage, bool flOnlyRasc, QString &plus, bool &withKoefs);
+    QString FormulaKoefs(bool Inc2000, const QString &plus);
+    // The four texts of a calculation; the basis formula with or without
+    // index coefficients.
+    void MakeTexts(int stage, Parametr &cprm, bool formulaBasisWithIndex);
     // The base price by mode; false (and the fault) when it cannot be had.
     bool BasePrice(double Padd, double &F);
     // The stored sums of the line's kind of costs and survey.

@@ -317,10 +317,7 @@ double TRascenkaBase::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prS
     } else {
         Proc->CalcItemsSums(procStage, F, R);
     }
-    FStFormula = GetRaschetFormula(stage, false, true);
-    FStFormulaBasis = GetRaschetFormula(stage, false, false);
-    FStRaschet = GetRaschetSt(stage, cprm, true);
-    FStRaschetBasis = FStFormulaBasis.isEmpty() ? QString() : GetRaschetSt(stage, cprm, false);
+    MakeTexts(stage, cprm, false);
     return F;
 }
 
@@ -342,10 +339,8 @@ double TRascenkaBase::CalcRascL(Parametr &cprm, int stage, double Padd, double S
     const int procStage = Proc->StadProekt();
     Proc->CalcItemsProcByEnterSum(procStage, true, Get_B());
     Proc->CalcItemsSums(procStage, F, F);
-    FStRaschet = GetRaschetSt(stage, cprm, true);
-    FStRaschetBasis = GetRaschetSt(stage, cprm, false);
-    FStFormula = GetRaschetFormula(stage, false, true);
-    FStFormulaBasis = FStFormula;
+    // Both formulas with index coefficients.
+    MakeTexts(stage, cprm, true);
     return F;
 }
 

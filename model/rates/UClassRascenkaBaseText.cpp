@@ -12,6 +12,7 @@
 #include "UClassTypeAndConst.h"
 #include "Util.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace {
@@ -23,7 +24,7 @@ QString Weight(double value) { return FormatFloat(QStringLiteral("#0.##"), value
 QString Short(double value) { return FormatFloat(fmtEasyCent, value); }
 
 // " * " and the value when the coefficient changes something.
-QString FactorIfNot1(double k) { return k != 1 ? QStringLiteral(" * ") + Val(k) : QString(); }
+QString FactorIfNot1(double k) { return k != 1 ? QStringLiteral(" * ") % Val(k) : QString(); }
 
 bool IsStageFamily(int tpBook) { return tpBook == 1 || tpBook == 2 || tpBook == 3 || tpBook == 10; }
 
@@ -40,7 +41,7 @@ constexpr uint8_t UserKoefs = 2;
 // between; empty when nothing is left but the sign.
 QString CorrectionPart(const QString &product, const QString &hardFakt)
 {
-    const QString text = product.isEmpty() ? hardFakt : QStringLiteral(" * ") + product + hardFakt;
+    const QString text = product.isEmpty() ? hardFakt : QStringLiteral(" * ") % product % hardFakt;
     return text.trimmed() == u"*" ? QString() : text;
 }
 
@@ -59,17 +60,17 @@ QString TRascenkaBase::GetStadKoefFormulaDig(int prStadSmeta)
     case 2:
         return FactorIfNot1(k1);
     case 4:
-        return FactorIfNot1(k1) + FactorIfNot1(k3);
+        return FactorIfNot1(k1) % FactorIfNot1(k3);
     case 5:
-        return FactorIfNot1(k1) + FactorIfNot1(k5);
+        return FactorIfNot1(k1) % FactorIfNot1(k5);
     case 6:
-        return FactorIfNot1(k1) + FactorIfNot1(k6);
+        return FactorIfNot1(k1) % FactorIfNot1(k6);
     case 7:
         // A sum: its terms are shown whatever their value; survey works
         // take no stage multiplier here.
         if (MulKoeff(7) == 1)
             return QString();
-        return QStringLiteral(" * (") + Val(k4) + QStringLiteral(" + ") + Val(k7) + FactorIfNot1(k1) + QChar(')');
+        return QStringLiteral(" * (") % Val(k4) % QStringLiteral(" + ") % Val(k7) % FactorIfNot1(k1) % QChar(')');
     case 10:
         return FactorIfNot1(kPredP);
     default:
@@ -109,7 +110,7 @@ QString TRascenkaBase::GetStadKoefFormulaSymb(int prStadSmeta)
         int n = 0;
         for (double k : {k4, k7, k1})
             if (k != 1)
-                text += ks + QString::number(++n);
+                text += ks % QString::number(++n);
         return text;
     }
     default:
@@ -124,16 +125,16 @@ QString TRascenkaBase::GetStadKoefList(QStringList *stlVarList, int Lang, int Ty
     const bool ua = Lang == 1;
     const int l = ua ? 1 : 0;
     const QString method = TypeDSTU >= 0 && TypeDSTU < TypeSmetaCount ? TypeSmetaNameArr[l][TypeDSTU] : QString();
-    const QString reference = TypeDSTU == 5 ? QStringLiteral("п. 3.2 ") + method
-                                            : (ua ? QStringLiteral("п.4 дод. Ж ") : QStringLiteral("п.4 прил. Ж ")) + method;
+    const QString reference = TypeDSTU == 5 ? QStringLiteral("п. 3.2 ") % method
+                                            : (ua ? QStringLiteral("п.4 дод. Ж ") : QStringLiteral("п.4 прил. Ж ")) % method;
     QString text;
     const auto line = [&](double k, const QString &label, const QString &ru, const QString &uk, const QString &entryRu,
                           const QString &entryUk) {
         if (k == 1)
             return;
-        text += label + Short(k) + QStringLiteral(" (") + (ua ? uk : ru) + QStringLiteral(")\n");
+        text += label % Short(k) % QStringLiteral(" (") % (ua ? uk : ru) % QStringLiteral(")\n");
         if (stlVarList)
-            stlVarList->append((ua ? entryUk : entryRu) + Short(k));
+            stlVarList->append((ua ? entryUk : entryRu) % Short(k));
     };
     const QString ks = QStringLiteral("КС = ");
     const QString ks1 = QStringLiteral("КС1 = ");
@@ -177,8 +178,8 @@ QString TRascenkaBase::GetStadKoefList(QStringList *stlVarList, int Lang, int Ty
             if (k == 1)
                 return;
             const QString number = QString::number(++n);
-            line(k, QStringLiteral("КС") + number + QStringLiteral(" = "), ru, uk, QStringLiteral("КС") + number + entryRu,
-                 QStringLiteral("КС") + number + entryUk);
+            line(k, QStringLiteral("КС") % number % QStringLiteral(" = "), ru, uk, QStringLiteral("КС") % number % entryRu,
+                 QStringLiteral("КС") % number % entryUk);
         };
         numbered(k4, workDocRu, workDocUk, QStringLiteral(":Коэф. на рабочую документацию="),
                  QStringLiteral(":Коэф. на рабочую документацию="));
@@ -204,20 +205,20 @@ QString TRascenkaBase::GetRaschetStBase(const QString &stB, const QString &stK13
                                         const QString &stPrAddins, const QString &stObem)
 {
     if (BookInfo().Book == u"0П72")
-        return QChar('(') + stB + stK13 + QStringLiteral(" * ") + stObem + stPrAddins + QChar(')') + stK;
-    return QChar('(') + Val(Get_A()) + stPrAddins + QStringLiteral(" + ") + stB + stK13 + QStringLiteral(" * ") + stObem +
-           QChar(')') + stK;
+        return QChar('(') % stB % stK13 % QStringLiteral(" * ") % stObem % stPrAddins % QChar(')') % stK;
+    return QChar('(') % Val(Get_A()) % stPrAddins % QStringLiteral(" + ") % stB % stK13 % QStringLiteral(" * ") % stObem +
+           QChar(')') % stK;
 }
 
 QString TRascenkaBase::GetRaschetStBaseIzysk(const QString &stObem, const QString &stPrAddins, const QString &stK)
 {
     QString stB = Val(Get_B());
     if (Poprav->CalcPoprBAdd() != 0)
-        stB = QChar('(') + stB + Poprav->GetRaschetStringBAdd() + QChar(')');
-    return QChar('(') + stB + QStringLiteral(" * ") + stObem + stPrAddins + QChar(')') + stK;
+        stB = QChar('(') % stB % Poprav->GetRaschetStringBAdd() % QChar(')');
+    return QChar('(') % stB % QStringLiteral(" * ") % stObem % stPrAddins % QChar(')') % stK;
 }
 
-QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc2000)
+QString TRascenkaBase::RaschetStBody(int prStadSmeta, Parametr &cprm, QString &plus, QString &stKi)
 {
     const int stage = prStadSmeta;
     const TBookInfo &info = BookInfo();
@@ -230,14 +231,16 @@ QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc200
 
     // 1. Corrections, percentages, constructive elements.
     const QString addins = Poprav->GetRaschetStringAddins();
-    const QString stAdd = addins.isEmpty() ? QString() : (QStringLiteral(" + ") + addins).trimmed();
-    QString plus;
+    // The correction text is trimmed already: " + " and it, trimmed.
+    const QString stAdd = addins.isEmpty() ? QString() : QString(QStringLiteral("+ ") % addins);
+    plus.clear();
+    stKi.clear();
     const QString hardFakt = Poprav->GetRaschetStringHardFakt(plus);
     const QString stPopr = CorrectionPart(Poprav->GetRaschetString(false), hardFakt);
     const QString stProc =
-        Proc->get_ClassChange() ? QStringLiteral(" * ") + Val(Proc->CalcItemsResult(stage) / 100.0) : QString();
+        Proc->get_ClassChange() ? QStringLiteral(" * ") % Val(Proc->CalcItemsResult(stage) / 100.0) : QString();
     const QString stKonstr =
-        ProjPart->GetChange() ? QStringLiteral(" * ") + ProjPart->GetRaschetString() : QStringLiteral(" ");
+        ProjPart->GetChange() ? QStringLiteral(" * ") % ProjPart->GetRaschetString() : QStringLiteral(" ");
 
     // 2. The main indicator by mode.
     QString stObem;
@@ -249,15 +252,15 @@ QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc200
         break;
     case tpInterpolMin: {
         const QString last = info.Book == u"00П9" && belowHalf ? Val(Xmin / 2) : Val(X);
-        stObem = QChar('(') + Weight(0.4) + QStringLiteral(" * ") + GetInterpol_Min() + QStringLiteral(" + ") +
-                 Weight(0.6) + QStringLiteral(" * ") + last + QChar(')');
+        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Min() % QStringLiteral(" + ") +
+                 Weight(0.6) % QStringLiteral(" * ") % last % QChar(')');
         if (info.Book == u"00П5" && belowHalf)
-            st085 = QStringLiteral(" * ") + Weight(0.85) + QChar(' ');
+            st085 = QStringLiteral(" * ") % Weight(0.85) % QChar(' ');
         break;
     }
     case tpInterpolMax:
-        stObem = QChar('(') + Weight(0.4) + QStringLiteral(" * ") + GetInterpol_Max() + QStringLiteral(" + ") +
-                 Weight(0.6) + QStringLiteral(" * ") + Val(X) + QChar(')');
+        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Max() % QStringLiteral(" + ") +
+                 Weight(0.6) % QStringLiteral(" * ") % Val(X) % QChar(')');
         break;
     default:
         break;
@@ -267,57 +270,56 @@ QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc200
     QString b0Text = Poprav->GetRaschetStringB0().trimmed();
     if (const TKoefficent *typical = Koeff->GetKoeffTypicalProj(true)) {
         const QString value = FormatFloat(fmtKoef, typical->get_Value());
-        b0Text = b0Text.isEmpty() ? value : QStringLiteral(" ( ") + b0Text + QStringLiteral(" + ") + value + QStringLiteral(" ) ");
+        b0Text = b0Text.isEmpty() ? value : QStringLiteral(" ( ") % b0Text % QStringLiteral(" + ") % value % QStringLiteral(" ) ");
     }
-    const QString stB0 = !GetIsB0() && !b0Text.isEmpty() ? QStringLiteral(" * ") + b0Text : QString();
+    const QString stB0 = !GetIsB0() && !b0Text.isEmpty() ? QStringLiteral(" * ") % b0Text : QString();
 
     // 4. The rate itself.
-    const QString stK = (RascN != 1 ? QStringLiteral(" * ") + GetRascN() : QString()) + GetStadKoefFormulaDig(stage);
+    const QString stK = (RascN != 1 ? QStringLiteral(" * ") % GetRascN() : QString()) % GetStadKoefFormulaDig(stage);
     QString rate;
-    QString stKi;
     if (ClassType == tpCalc) {
         rate = RaschetStForCalc(stAdd, stK, &cprm, stKi);
     } else if (vzProektGroup.Contains(FVidZatrat)) {
         const QString sA = Val(A);
         if (info.Book == u"0П46" && (Interpol == tpInterpolMin || Interpol == tpInterpolMax)) {
             const QString bound = Val(Interpol == tpInterpolMin ? Xmin : Xmax);
-            rate = QChar('(') + sA + QStringLiteral(" + ") + sA + QStringLiteral(" / ") + bound + QStringLiteral(" * ") +
-                   Weight(0.6) + QStringLiteral(" * (") + Val(X) + QStringLiteral(" - ") + bound + stAdd +
-                   QStringLiteral("))") + stK;
+            rate = QChar('(') % sA % QStringLiteral(" + ") % sA % QStringLiteral(" / ") % bound % QStringLiteral(" * ") +
+                   Weight(0.6) % QStringLiteral(" * (") % Val(X) % QStringLiteral(" - ") % bound % stAdd +
+                   QStringLiteral("))") % stK;
         } else if (Interpol == tpInterpolA) {
             const QString sA2 = Val(InterpolA_A2);
             const QString sXmax = Val(Xmax);
             const QString sXmax2 = Val(InterpolA_Max2);
-            const QString q = QStringLiteral("((") + sA2 + QStringLiteral(" - ") + sA + QStringLiteral(") / (") + sXmax2 +
-                              QStringLiteral(" - ") + sXmax + QStringLiteral(")) * ");
+            const QString q = QStringLiteral("((") % sA2 % QStringLiteral(" - ") % sA % QStringLiteral(") / (") % sXmax2 +
+                              QStringLiteral(" - ") % sXmax % QStringLiteral(")) * ");
             const bool p6 = info.Book == u"00П6";
             if (X >= Xmax && X <= InterpolA_Max2)
-                rate = QChar('(') + sA + QStringLiteral(" + ") + q + QChar('(') + Val(X) + QStringLiteral(" - ") + sXmax +
-                       QStringLiteral("))") + stK;
+                rate = QChar('(') % sA % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") % sXmax +
+                       QStringLiteral("))") % stK;
             else if (X > InterpolA_Max2)
-                rate = QChar('(') + sA2 + QStringLiteral(" + ") + q + QChar('(') + Val(X) + QStringLiteral(" - ") +
-                       sXmax2 + (p6 ? QStringLiteral(") * ") + Weight(0.6) + QChar(')') : QStringLiteral("))")) + stK;
+                rate = QChar('(') % sA2 % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") +
+                       sXmax2 % (p6 ? QStringLiteral(") * ") % Weight(0.6) % QChar(')') : QStringLiteral("))")) % stK;
             else
-                rate = QChar('(') + sA + QStringLiteral(" - ") + q + QChar('(') + sXmax + QStringLiteral(" - ") + Val(X) +
-                       (p6 ? QStringLiteral(") * ") + Weight(1.4) + QChar(')') : QStringLiteral("))")) + stK;
+                rate = QChar('(') % sA % QStringLiteral(" - ") % q % QChar('(') % sXmax % QStringLiteral(" - ") % Val(X) +
+                       (p6 ? QStringLiteral(") * ") % Weight(1.4) % QChar(')') : QStringLiteral("))")) % stK;
         } else if (IsNeedKoeffForTypicalProjects()) {
             if (Koeff->IsKoeffForTypicalProjectsEnable() == 1) {
-                rate = X == 1 ? QChar('(') + sA + stAdd + QStringLiteral(" * ") + stObem + QChar(')') + stK
-                              : QChar('(') + sA + stAdd + QChar(')') + stK;
+                rate = X == 1 ? QString(QChar('(') % sA % stAdd % QStringLiteral(" * ") % stObem % QChar(')') % stK)
+                              : QString(QChar('(') % sA % stAdd % QChar(')') % stK);
             } else if (X > 1 && !b0Text.isEmpty()) {
-                const QString a = stAdd.isEmpty() ? sA : QChar('(') + sA + stAdd + QChar(')');
-                rate = QChar('(') + a + QStringLiteral(" * 1") + QStringLiteral("+(") + a + QStringLiteral(" * ") +
-                       Val(X - 1) + QStringLiteral(" * ") + b0Text + QChar(')') + QChar(')') + stK;
+                const QString a = stAdd.isEmpty() ? sA : QChar('(') % sA % stAdd % QChar(')');
+                rate = QChar('(') % a % QStringLiteral(" * 1") % QStringLiteral("+(") % a % QStringLiteral(" * ") +
+                       Val(X - 1) % QStringLiteral(" * ") % b0Text % QChar(')') % QChar(')') % stK;
             } else {
-                rate = QChar('(') + sA + stAdd + QStringLiteral(" + ") + Val(B) + QStringLiteral(" * ") + stObem +
-                       QChar(')') + stK;
+                rate = QChar('(') % sA % stAdd % QStringLiteral(" + ") % Val(B) % QStringLiteral(" * ") % stObem +
+                       QChar(')') % stK;
             }
         } else {
             QString stB = Val(B);
             if (Poprav->CalcPoprBAdd() != 0)
-                stB = QChar('(') + stB + Poprav->GetRaschetStringBAdd() + QChar(')');
+                stB = QChar('(') % stB % Poprav->GetRaschetStringBAdd() % QChar(')');
             const QString stK13 = Poprav->CalcPoprBMult() != 1
-                                      ? QStringLiteral(" * ") + Poprav->GetRaschetStringBMult().trimmed()
+                                      ? QStringLiteral(" * ") % Poprav->GetRaschetStringBMult().trimmed()
                                       : QString();
             rate = GetRaschetStBase(stB, stK13, stK, stAdd, stObem);
         }
@@ -325,6 +327,11 @@ QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc200
         rate = GetRaschetStBaseIzysk(stObem, stAdd, stK);
     }
 
+    return rate % st085 % stPopr % stB0 % stProc % stKonstr;
+}
+
+QString TRascenkaBase::RaschetStKoefs(bool Inc2000, const QString &plus, const QString &stKi)
+{
     // The coefficients of the line, then those of the contract price (a
     // formula rate takes them through its factor Кі).
     QString koef = Koeff->GetListMultForRascBase(FVidZatrat, Inc2000, plus);
@@ -333,8 +340,17 @@ QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc200
     } else if (const TCollKoefficentDC *dc = GetKoeffDC()) {
         koef += dc->GetListMultForRascBase(dc->GetVidZatratSmetaKindBySmeta(FVidZatrat), Inc2000, QString());
     }
-    return rate + st085 + stPopr + stB0 + stProc + stKonstr + koef;
+    return koef;
 }
+
+QString TRascenkaBase::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool Inc2000)
+{
+    QString plus;
+    QString stKi;
+    const QString body = RaschetStBody(prStadSmeta, cprm, plus, stKi);
+    return body % RaschetStKoefs(Inc2000, plus, stKi);
+}
+
 
 // ---------------------------------------------------------------------------
 // Formula
@@ -343,10 +359,10 @@ QString TRascenkaBase::GetFormulaStBase(const QString &stB, const QString &stK13
                                         const QString &stK085, const QString &stPrAddins, const QString &stObem)
 {
     const QString open = BookInfo().Book == u"0П72" ? QStringLiteral("(") : QStringLiteral("(A + ");
-    return open + stB + stK13 + QStringLiteral(" * ") + stObem + stPrAddins.trimmed() + QChar(')') + stK085 + block;
+    return open % stB % stK13 % QStringLiteral(" * ") % stObem % stPrAddins.trimmed() % QChar(')') % stK085 % block;
 }
 
-QString TRascenkaBase::GetRaschetFormula(int prStadSmeta, bool flOnlyRasc, bool Inc2000)
+QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &plus, bool &withKoefs)
 {
     const int stage = prStadSmeta;
     const TBookInfo &info = BookInfo();
@@ -354,33 +370,27 @@ QString TRascenkaBase::GetRaschetFormula(int prStadSmeta, bool flOnlyRasc, bool 
     const double Xmax = Interpol_max;
     const bool belowHalf = X > 0 && X < Interpol_min / 2;
 
-    // 1. Corrections and coefficients.
+    // 1. Corrections; the coefficients come last (FormulaKoefs).
     const QString addins = Poprav->GetRaschetFormulaAddins();
-    const QString stAdd = addins.isEmpty() ? QString() : QStringLiteral(" + ") + addins;
-    QString plus;
+    const QString stAdd = addins.isEmpty() ? QString() : QStringLiteral(" + ") % addins;
+    plus.clear();
     const QString hardFakt = Poprav->GetRaschetFormulaHardFakt(plus);
     const QString stPopr = CorrectionPart(Poprav->GetRaschetFormula(false), hardFakt);
-    QString koef = Koeff->GetFormulaKoefsForRascBase(Inc2000, plus);
-    if (ClassType == tpCalc) {
-        if (CollRaschet1->GetVarByName(QStringLiteral("Кі")))
-            koef += QStringLiteral(" * ") + CollRaschet1->GetScriptWoVar(QStringLiteral("Кі")).trimmed();
-    } else if (const TCollKoefficentDC *dc = GetKoeffDC()) {
-        koef += dc->GetFormulaKoefsForRascBase(Inc2000, QString());
-    }
+    withKoefs = !flOnlyRasc;
 
     // 2. The B0 factor.
     const QString b0Popr = Poprav->GetRaschetFormulaB0().trimmed();
     const QString b0Typical = Koeff->GetFormulaTypicalProj().trimmed();
-    const QString b0 = b0Popr.isEmpty() || b0Typical.isEmpty() ? b0Popr + b0Typical : b0Popr + u'+' + b0Typical;
-    const QString stB0 = !GetIsB0() && !b0.isEmpty() ? QStringLiteral(" *(") + b0 + QChar(')') : QString();
+    const QString b0 = b0Popr.isEmpty() || b0Typical.isEmpty() ? QString(b0Popr % b0Typical) : QString(b0Popr % u'+' % b0Typical);
+    const QString stB0 = !GetIsB0() && !b0.isEmpty() ? QStringLiteral(" *(") % b0 % QChar(')') : QString();
 
     // 3-4. Percentages, constructive elements, the block after the rate.
     const QString stProc = Proc->get_ClassChange() ? QStringLiteral(" * ПРОЦ") : QString();
     const QString stKonstr = ProjPart->GetChange() ? QStringLiteral(" * КЭ") : QString();
     const QString stStage = GetStadKoefFormulaSymb(stage);
     const QString block = flOnlyRasc ? QString()
-                                     : (RascN != 1 ? QStringLiteral(" * N") : QString()) + stStage + stPopr + stB0 +
-                                           stProc + stKonstr + koef;
+                                     : (RascN != 1 ? QStringLiteral(" * N") : QString()) % stStage % stPopr % stB0 +
+                                           stProc % stKonstr;
 
     // 5. The main indicator.
     QString stObem;
@@ -405,13 +415,13 @@ QString TRascenkaBase::GetRaschetFormula(int prStadSmeta, bool flOnlyRasc, bool 
 
     // 6. The rate.
     if (info.Book == u"0П46" && Interpol == tpInterpolMin)
-        return QStringLiteral("(А + А / Хмин * 0.6 * (Х - Хмин))") + block;
+        return QStringLiteral("(А + А / Хмин * 0.6 * (Х - Хмин))") % block;
     if (info.Book == u"0П46" && Interpol == tpInterpolMax)
-        return QStringLiteral("(А + А / Хмакс * 0.6 * (X - Хмакс))") + block;
+        return QStringLiteral("(А + А / Хмакс * 0.6 * (X - Хмакс))") % block;
     if (Interpol == tpInterpolA) {
         const bool p6 = info.Book == u"00П6";
         if (X >= Xmax && X <= InterpolA_Max2)
-            return QStringLiteral("(A + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс))") + block;
+            return QStringLiteral("(A + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс))") % block;
         if (X > InterpolA_Max2)
             return (p6 ? QStringLiteral("(A2 + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс2) * 0.6)")
                        : QStringLiteral("(A2 + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс2))")) +
@@ -423,29 +433,67 @@ QString TRascenkaBase::GetRaschetFormula(int prStadSmeta, bool flOnlyRasc, bool 
     static const QStringList priceLetters = {QStringLiteral("И"), QStringLiteral("Л"), QStringLiteral("ТК"),
                                              QStringLiteral("ЗК"), QStringLiteral("ЭС")};
     if (priceLetters.contains(info.Letter)) {
-        if (ClassType == tpCalc)
-            return FFormulaCalc + stStage + koef;
+        if (ClassType == tpCalc) {
+            withKoefs = true;
+            return FFormulaCalc % stStage;
+        }
         const QString sB = Poprav->CalcPoprBAdd() != 0
-                               ? QStringLiteral("(Ц + ") + Poprav->GetRaschetFormulaBAdd() + QChar(')')
+                               ? QStringLiteral("(Ц + ") % Poprav->GetRaschetFormulaBAdd() % QChar(')')
                                : QStringLiteral("Ц");
-        return QChar('(') + sB + QStringLiteral(" * ") + stObem + stAdd.trimmed() + QChar(')') + block;
+        return QChar('(') % sB % QStringLiteral(" * ") % stObem % stAdd.trimmed() % QChar(')') % block;
     }
-    if (ClassType == tpCalc && !flOnlyRasc)
+    if (ClassType == tpCalc && !flOnlyRasc) {
+        withKoefs = false;
         return FFormulaCalc;
+    }
     if (IsNeedKoeffForTypicalProjects()) {
         if (!b0.isEmpty()) {
-            const QString a = stAdd.isEmpty() ? QStringLiteral("А ") : QStringLiteral("(А ") + stAdd + QStringLiteral(" )");
-            return QChar('(') + a + QStringLiteral(" *1 + (") + a + QStringLiteral(" * ") + QChar('(') + stObem +
-                   QStringLiteral("-1") + QChar(')') + QStringLiteral(" * (") + b0 + QChar(')') + QStringLiteral("))") +
+            const QString a = stAdd.isEmpty() ? QStringLiteral("А ") : QStringLiteral("(А ") % stAdd % QStringLiteral(" )");
+            return QChar('(') % a % QStringLiteral(" *1 + (") % a % QStringLiteral(" * ") % QChar('(') % stObem +
+                   QStringLiteral("-1") % QChar(')') % QStringLiteral(" * (") % b0 % QChar(')') % QStringLiteral("))") +
                    block;
         }
-        return QStringLiteral("(А ") + stAdd.trimmed() + QStringLiteral(" + В * ") + stObem + QChar(')') + block;
+        return QStringLiteral("(А ") % stAdd.trimmed() % QStringLiteral(" + В * ") % stObem % QChar(')') % block;
     }
-    const QString stB = Poprav->CalcPoprBAdd() != 0 ? QStringLiteral("(В + ") + Poprav->GetRaschetFormulaBAdd() + QChar(')')
+    const QString stB = Poprav->CalcPoprBAdd() != 0 ? QStringLiteral("(В + ") % Poprav->GetRaschetFormulaBAdd() % QChar(')')
                                                     : QStringLiteral("В");
     const QString stK13 =
-        Poprav->CalcPoprBMult() != 1 ? QStringLiteral(" * ") + Poprav->GetRaschetFormulaBMult().trimmed() : QString();
+        Poprav->CalcPoprBMult() != 1 ? QStringLiteral(" * ") % Poprav->GetRaschetFormulaBMult().trimmed() : QString();
     return GetFormulaStBase(stB, stK13, block, st085, stAdd, stObem);
+}
+
+QString TRascenkaBase::FormulaKoefs(bool Inc2000, const QString &plus)
+{
+    QString koef = Koeff->GetFormulaKoefsForRascBase(Inc2000, plus);
+    if (ClassType == tpCalc) {
+        if (CollRaschet1->GetVarByName(QStringLiteral("Кі")))
+            koef += QStringLiteral(" * ") % CollRaschet1->GetScriptWoVar(QStringLiteral("Кі")).trimmed();
+    } else if (const TCollKoefficentDC *dc = GetKoeffDC()) {
+        koef += dc->GetFormulaKoefsForRascBase(Inc2000, QString());
+    }
+    return koef;
+}
+
+QString TRascenkaBase::GetRaschetFormula(int prStadSmeta, bool flOnlyRasc, bool Inc2000)
+{
+    QString plus;
+    bool withKoefs = false;
+    const QString body = FormulaBody(prStadSmeta, flOnlyRasc, plus, withKoefs);
+    return withKoefs ? body % FormulaKoefs(Inc2000, plus) : body;
+}
+
+void TRascenkaBase::MakeTexts(int stage, Parametr &cprm, bool formulaBasisWithIndex)
+{
+    // The four texts share everything but their coefficient parts.
+    QString plus;
+    bool withKoefs = false;
+    const QString formula = FormulaBody(stage, false, plus, withKoefs);
+    FStFormula = withKoefs ? formula % FormulaKoefs(true, plus) : formula;
+    FStFormulaBasis = withKoefs ? formula % FormulaKoefs(formulaBasisWithIndex, plus) : formula;
+    QString stKi;
+    const QString body = RaschetStBody(stage, cprm, plus, stKi);
+    FStRaschet = body % RaschetStKoefs(true, plus, stKi);
+    FStRaschetBasis = FStFormulaBasis.isEmpty() ? QString() : body % RaschetStKoefs(false, plus, stKi);
 }
 
 // ---------------------------------------------------------------------------
@@ -461,11 +509,11 @@ QString TRascenkaBase::get_KoefList(int Lang, bool flFullNames, int TypeDSTU)
         text += dc->GetListKoef(dc->GetVidZatratSmetaKindBySmeta(FVidZatrat), Lang, ClassType != tpCalc, true,
                                 flFullNames, true, AllKoefs, false, KoeffListOwnerKind);
     if (!text.isEmpty())
-        text = ListHeading[l] + QChar('\n') + text;
+        text = ListHeading[l] % QChar('\n') % text;
     const QString user =
         Koeff->GetListKoef(FVidZatrat, Lang, true, true, flFullNames, true, UserKoefs, false, KoeffListOwnerKind);
     if (!user.isEmpty())
-        text += UserListHeading[l] + QChar('\n') + user;
+        text += UserListHeading[l] % QChar('\n') % user;
     return text;
 }
 
@@ -474,7 +522,7 @@ QString TRascenkaBase::get_KoefList_N2000(int Lang, bool flFullNames, int TypeDS
     const QString text = GetStadKoefList(nullptr, Lang, TypeDSTU) +
                          Koeff->GetListKoef(FVidZatrat, Lang, true, false, flFullNames, false, AllKoefs, false,
                                             KoeffListOwnerKind);
-    return text.isEmpty() ? QString() : ListHeading[Lang == 1 ? 1 : 0] + QChar('\n') + text;
+    return text.isEmpty() ? QString() : ListHeading[Lang == 1 ? 1 : 0] % QChar('\n') % text;
 }
 
 QString TRascenkaBase::get_PoprList(int Lang, bool flFullNames)
@@ -494,12 +542,12 @@ QString TRascenkaBase::get_ProcList(int Lang)
     for (int i = 0; i < Proc->GetCount(); ++i) {
         const TProcentRasc *item = Proc->GetItem(i);
         if (item->FIsEnable && item->Get_Value(FStadSmet) > 0)
-            lines += item->GetNameValue(Lang) + QChar('\n');
+            lines += item->GetNameValue(Lang) % QChar('\n');
     }
     if (lines.isEmpty())
         return QString();
     const QString heading = Lang == 0 ? QStringLiteral("Виды проектных работ:") : QStringLiteral("Виды проєктных работ:");
-    return (heading + QChar('\n') + lines).trimmed();
+    return QString(heading % QChar('\n') % lines).trimmed();
 }
 
 QString TRascenkaBase::get_ProcItog(int Lang, const IPrintProcOptions *PrintOpt)
@@ -512,15 +560,15 @@ QString TRascenkaBase::get_ProcItog(int Lang, const IPrintProcOptions *PrintOpt)
                                                           : FormatFloat(fmtKoef, Proc->get_SumProcent() / 100.0);
     QString text;
     if (Lang == 1) {
-        text = QStringLiteral("Коеф. по видам проектних робіт: ") + value;
+        text = QStringLiteral("Коеф. по видам проектних робіт: ") % value;
     } else {
         text = QStringLiteral("Итоговый коэф. по видам проектных работ ");
         if (!Proc->Obosnov.isEmpty())
-            text += QStringLiteral("( ") + Proc->Obosnov + QStringLiteral(" ) ");
-        text += QStringLiteral(": ") + value;
+            text += QStringLiteral("( ") % Proc->Obosnov % QStringLiteral(" ) ");
+        text += QStringLiteral(": ") % value;
     }
     if (koefsInFormula)
-        text += QChar('\n') + GetProcKoefList(false);
+        text += QChar('\n') % GetProcKoefList(false);
     return text;
 }
 
@@ -539,10 +587,10 @@ QString TRascenkaBase::get_NameForPrint(int Lang, bool withParams, QString &Tabl
         const QString second =
             get_NameForPrintLoc(Lang, false, table, TObosnovVEZ::MakeFullObosnov(InterpolRascObosnov), false);
         if (!second.isEmpty())
-            text += QStringLiteral("; ") + second;
+            text += QStringLiteral("; ") % second;
     }
     if (withParams && (ClassType == tpBase || ClassType == tpCalc || ClassType == tpBaseAx))
-        text += QChar('#') + GetParamCalc(GetObemNameShort(Lang));
+        text += QChar('#') % GetParamCalc(GetObemNameShort(Lang));
     return text;
 }
 
@@ -553,15 +601,15 @@ QString TRascenkaBase::GetParamCalc(const QString &stObem)
     case 2:
     case 10:
     case 15: {
-        QString text = Get_A() != 0 ? QStringLiteral("A=") + GetA() + QStringLiteral("; ") : QString();
-        text += QStringLiteral("B=") + GetB() + QStringLiteral("; ") + stObem + QStringLiteral(": X=") + GetObem();
+        QString text = Get_A() != 0 ? QStringLiteral("A=") % GetA() % QStringLiteral("; ") : QString();
+        text += QStringLiteral("B=") % GetB() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
         if (Interpol == tpInterpolMin)
-            text += QStringLiteral("; Хмин=") + GetInterpol_Min();
+            text += QStringLiteral("; Хмин=") % GetInterpol_Min();
         else if (Interpol == tpInterpolMax)
-            text += QStringLiteral("; Хмакс=") + GetInterpol_Max();
+            text += QStringLiteral("; Хмакс=") % GetInterpol_Max();
         else if (Interpol == tpInterpolA)
-            text += QStringLiteral("; A2=") + GetInterpolA_A2() + QStringLiteral("; Хмакс2=") + GetInterpolA_Max2() +
-                    QStringLiteral("; Хмакс=") + GetInterpol_Max();
+            text += QStringLiteral("; A2=") % GetInterpolA_A2() % QStringLiteral("; Хмакс2=") % GetInterpolA_Max2() +
+                    QStringLiteral("; Хмакс=") % GetInterpol_Max();
         return text;
     }
     case 3:
@@ -571,7 +619,7 @@ QString TRascenkaBase::GetParamCalc(const QString &stObem)
     case 16:
         if (ClassType == tpCalc)
             return FNameForPrintCalc;
-        return QStringLiteral("Ц=") + GetB() + QStringLiteral("; ") + stObem + QStringLiteral(": X=") + GetObem();
+        return QStringLiteral("Ц=") % GetB() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
     default:
         return QString();
     }
@@ -583,7 +631,7 @@ QString TRascenkaBase::GetParamCalc(const QString &stObem)
 QString TRascenkaBaseAx::GetRaschetStBase(const QString &, const QString &, const QString &stK,
                                           const QString &stPrAddins, const QString &stObem)
 {
-    return QChar('(') + Val(Get_A()) + QStringLiteral(" * ") + stObem + stPrAddins + QChar(')') + stK;
+    return QChar('(') % Val(Get_A()) % QStringLiteral(" * ") % stObem % stPrAddins % QChar(')') % stK;
 }
 
 QString TRascenkaBaseAx::GetRaschetStBaseIzysk(const QString &stObem, const QString &stPrAddins, const QString &stK)
@@ -594,7 +642,7 @@ QString TRascenkaBaseAx::GetRaschetStBaseIzysk(const QString &stObem, const QStr
 QString TRascenkaBaseAx::GetFormulaStBase(const QString &, const QString &, const QString &block,
                                           const QString &stK085, const QString &stPrAddins, const QString &stObem)
 {
-    return QStringLiteral("(A * ") + stObem + stPrAddins + QChar(')') + stK085 + block;
+    return QStringLiteral("(A * ") % stObem % stPrAddins % QChar(')') % stK085 % block;
 }
 
 QString TRascenkaBaseAx::GetParamCalc(const QString &stObem)
@@ -604,14 +652,14 @@ QString TRascenkaBaseAx::GetParamCalc(const QString &stObem)
     case 2:
     case 10:
     case 15: {
-        QString text = QStringLiteral("A=") + GetA() + QStringLiteral("; ") + stObem + QStringLiteral(": X=") + GetObem();
+        QString text = QStringLiteral("A=") % GetA() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
         if (Interpol == tpInterpolMin)
-            text += QStringLiteral("; Xmin=") + GetInterpol_Min();
+            text += QStringLiteral("; Xmin=") % GetInterpol_Min();
         else if (Interpol == tpInterpolMax)
-            text += QStringLiteral("; Xmax=") + GetInterpol_Max();
+            text += QStringLiteral("; Xmax=") % GetInterpol_Max();
         else if (Interpol == tpInterpolA)
-            text += QStringLiteral("; A2=") + GetInterpolA_A2() + QStringLiteral("; Xmax2=") + GetInterpolA_Max2() +
-                    QStringLiteral("; Xmax=") + GetInterpol_Max();
+            text += QStringLiteral("; A2=") % GetInterpolA_A2() % QStringLiteral("; Xmax2=") % GetInterpolA_Max2() +
+                    QStringLiteral("; Xmax=") % GetInterpol_Max();
         return text;
     }
     case 3:
@@ -620,8 +668,8 @@ QString TRascenkaBaseAx::GetParamCalc(const QString &stObem)
     case 14:
     case 16:
         if (ClassType == tpCalc)
-            return QStringLiteral(" Ц= (") + FRaschetStParam + QChar(')');
-        return QStringLiteral("Ц=") + GetA() + QStringLiteral("; ") + stObem + QStringLiteral(": X=") + GetObem();
+            return QStringLiteral(" Ц= (") % FRaschetStParam % QChar(')');
+        return QStringLiteral("Ц=") % GetA() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
     default:
         return QString();
     }

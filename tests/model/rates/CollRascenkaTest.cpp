@@ -375,7 +375,10 @@ TEST_F(CollRascenkaTest, SurveyHeadingsRegroupTheLines)
 
 TEST_F(CollRascenkaTest, SurveyHeadingsNeedASectionKind)
 {
-    RatesContext().CreateLine = CreateRascenkaBuiltIn;
+    // A factory without a section class.
+    RatesContext().CreateLine = [](uint8_t kind, IParent *parent) {
+        return kind == tpRazdel ? nullptr : CreateTestLine(kind, parent);
+    };
     TCollRascenkaParent list;
     list.Add(MakeLine(1, 1));
     EXPECT_THROW(list.IziskChaptersCreate(true), std::logic_error);
