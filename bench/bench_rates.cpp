@@ -12,7 +12,6 @@
 #include "UClassRascenkaBase.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 namespace {
 
@@ -66,13 +65,10 @@ void BM_RecalculateStandardLines(benchmark::State &state)
         list.Add(makeLine(i));
     list.SetDigCount(2);
     list.SetStad(2);
-    auto mc = (unsigned long (*)())dlsym(RTLD_DEFAULT, "mc_count");
-    unsigned long before = mc ? mc() : 0;
     for (auto _ : state) {
         Parametr cprm;
         benchmark::DoNotOptimize(list.CalcRascColl(cprm, nullptr, 2));
     }
-    if (mc) state.counters["allocs/line"] = double(mc() - before) / double(count) / double(state.iterations());
     state.SetComplexityN(count);
     state.counters["lines/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -84,38 +80,3 @@ BENCHMARK(BM_RecalculateStandardLines)
     ->Complexity(benchmark::oN);
 
 } // namespace
-namespace {
-void BM_Probe(benchmark::State &state)
-{
-    auto mc = (unsigned long (*)())dlsym(RTLD_DEFAULT, "mc_count");
-    auto line = makeLine(5);
-    line->SetDigCount(2);
-    Parametr cprm;
-    line->CalcRasc(cprm, nullptr, 2);
-    auto measure = [&](const char *name, auto fn) {
-        unsigned long b = mc();
-        for (int i = 0; i < 100; ++i) fn();
-        state.counters[name] = double(mc() - b) / 100;
-    };
-    for (auto _ : state) {}
-    QString plus, s;
-    measure("popr_addins", [&] { s = line->Poprav->GetRaschetStringAddins(); });
-    measure("popr_hard", [&] { s = line->Poprav->GetRaschetStringHardFakt(plus); });
-    measure("popr_str", [&] { s = line->Poprav->GetRaschetString(false); });
-    measure("popr_b0", [&] { s = line->Poprav->GetRaschetStringB0(); });
-    measure("popr_faddins", [&] { s = line->Poprav->GetRaschetFormulaAddins(); });
-    measure("popr_fhard", [&] { s = line->Poprav->GetRaschetFormulaHardFakt(plus); });
-    measure("popr_fstr", [&] { s = line->Poprav->GetRaschetFormula(false); });
-    measure("popr_fb0", [&] { s = line->Poprav->GetRaschetFormulaB0(); });
-    measure("koef_list", [&] { s = line->Koeff->GetListMultForRascBase(vzProj, true, plus); });
-    measure("koef_form", [&] { s = line->Koeff->GetFormulaKoefsForRascBase(true, plus); });
-    measure("koef_typ", [&] { s = line->Koeff->GetFormulaTypicalProj(); });
-    measure("stage", [&] { s = line->GetStadKoefFormulaDig(2); });
-    measure("stagesym", [&] { s = line->GetStadKoefFormulaSymb(2); });
-    measure("raschet", [&] { s = line->GetRaschetSt(2, cprm, true); });
-    measure("formula", [&] { s = line->GetRaschetFormula(2, false, true); });
-    measure("calc", [&] { line->CalcRasc(cprm, nullptr, 2); });
-    measure("fmt", [&] { s = FormatFloat(QStringLiteral("#,##0.00###"), 12.5); });
-}
-BENCHMARK(BM_Probe)->Iterations(1);
-}
