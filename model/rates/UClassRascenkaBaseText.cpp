@@ -41,9 +41,13 @@ constexpr uint8_t UserKoefs = 2;
 // between; empty when nothing is left but the sign.
 QString CorrectionPart(const QString &product, const QString &hardFakt)
 {
-    const QString text = product.isEmpty() ? hardFakt : QStringLiteral(" * ") % product % hardFakt;
+    const QString text = product.isEmpty() ? hardFakt : QStringLiteral(" * ") % product.trimmed() % hardFakt;
     return text.trimmed() == u"*" ? QString() : text;
 }
+
+// The additive surplus of the corrections when the line has no
+// coefficients to close it with: it multiplies the cost all the same.
+QString SurplusOnly(const QString &plus) { return plus.isEmpty() ? QString() : QString(plus % QStringLiteral(" )")); }
 
 } // namespace
 
@@ -334,7 +338,7 @@ QString TRascenkaBase::RaschetStKoefs(bool Inc2000, const QString &plus, const Q
 {
     // The coefficients of the line, then those of the contract price (a
     // formula rate takes them through its factor Кі).
-    QString koef = Koeff->GetListMultForRascBase(FVidZatrat, Inc2000, plus);
+    QString koef = Koeff->GetCount() > 0 ? Koeff->GetListMultForRascBase(FVidZatrat, Inc2000, plus) : SurplusOnly(plus);
     if (ClassType == tpCalc) {
         koef += stKi;
     } else if (const TCollKoefficentDC *dc = GetKoeffDC()) {
@@ -438,7 +442,7 @@ QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &pl
             return FFormulaCalc % stStage;
         }
         const QString sB = Poprav->CalcPoprBAdd() != 0
-                               ? QStringLiteral("(Ц + ") % Poprav->GetRaschetFormulaBAdd() % QChar(')')
+                               ? QStringLiteral("(Ц + ") % Poprav->GetRaschetFormulaBAdd().trimmed() % QChar(')')
                                : QStringLiteral("Ц");
         return QChar('(') % sB % QStringLiteral(" * ") % stObem % stAdd.trimmed() % QChar(')') % block;
     }
@@ -455,7 +459,7 @@ QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &pl
         }
         return QStringLiteral("(А ") % stAdd.trimmed() % QStringLiteral(" + В * ") % stObem % QChar(')') % block;
     }
-    const QString stB = Poprav->CalcPoprBAdd() != 0 ? QStringLiteral("(В + ") % Poprav->GetRaschetFormulaBAdd() % QChar(')')
+    const QString stB = Poprav->CalcPoprBAdd() != 0 ? QStringLiteral("(В + ") % Poprav->GetRaschetFormulaBAdd().trimmed() % QChar(')')
                                                     : QStringLiteral("В");
     const QString stK13 =
         Poprav->CalcPoprBMult() != 1 ? QStringLiteral(" * ") % Poprav->GetRaschetFormulaBMult().trimmed() : QString();
@@ -464,7 +468,7 @@ QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &pl
 
 QString TRascenkaBase::FormulaKoefs(bool Inc2000, const QString &plus)
 {
-    QString koef = Koeff->GetFormulaKoefsForRascBase(Inc2000, plus);
+    QString koef = Koeff->GetCount() > 0 ? Koeff->GetFormulaKoefsForRascBase(Inc2000, plus) : SurplusOnly(plus);
     if (ClassType == tpCalc) {
         if (CollRaschet1->GetVarByName(QStringLiteral("Кі")))
             koef += QStringLiteral(" * ") % CollRaschet1->GetScriptWoVar(QStringLiteral("Кі")).trimmed();
