@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,10 +61,14 @@ std::string digitsOf(u128 v)
         return "0";
     char buf[48];
     int n = 0;
-    while (v > 0) {
-        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
-        v /= 10;
+    if (v <= std::numeric_limits<uint64_t>::max()) {
+        // Amounts fit 64 bits: their digits come without 128-bit division.
+        for (uint64_t w = static_cast<uint64_t>(v); w > 0; w /= 10)
+            buf[n++] = static_cast<char>('0' + static_cast<int>(w % 10));
     }
+    if (n == 0)
+        for (; v > 0; v /= 10)
+            buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
     std::string s(n, '0');
     for (int i = 0; i < n; ++i)
         s[i] = buf[n - 1 - i];
@@ -343,6 +348,7 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
         intDigits.insert(0, s.minIntDigits - intDigits.size(), '0');
 
     QString out;
+    out.reserve(s.text.size() + static_cast<qsizetype>(all.size()) + 8);
     const int n = static_cast<int>(intDigits.size());
     auto emitDigit = [&](int idx) {
         // idx counts from the left of intDigits; a separator goes before every

@@ -227,7 +227,7 @@ QString TCollPopravka::ProductText(bool labels, bool withHardFakt) const
     for (int i = 0; i < GetCount(); ++i) {
         const TPopravka &p = *FItem[static_cast<size_t>(i)];
         if (p.IsCalculate && IsMultiplying(p))
-            s += QStringLiteral(" * ") + (labels ? Label(*this, i) : Koef(p.FValue));
+            (s += QStringLiteral(" * ")) += labels ? Label(*this, i) : Koef(p.FValue);
     }
     if (withHardFakt) {
         // The open additive part is not in CalcPopr, so not in its text.
@@ -252,7 +252,7 @@ QString Terms(const TCollPopravka &list, int kind, const QString &separator, F t
     for (int i = 0; i < list.GetCount(); ++i) {
         const TPopravka &p = *list.GetItem(i);
         if (p.IsCalculate && p.TypeCalc == kind)
-            s += separator + term(p, i);
+            (s += separator) += term(p, i);
     }
     return s;
 }
