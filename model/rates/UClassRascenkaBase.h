@@ -230,6 +230,9 @@ protected:
         int TPBook = 255;  // family of price collections
     };
     const TBookInfo &BookInfo();
+    // The interpolation part of the parameters: "; Хмин=" ... by mode, the
+    // names in Latin letters for a unit-price rate.
+    QString InterpolParams(bool latin);
 
 private:
     // The percentage coefficients migrate into coefficient lists of their

@@ -210,7 +210,7 @@ QString TRascenkaBase::GetRaschetStBase(const QString &stB, const QString &stK13
 {
     if (BookInfo().Book == u"0П72")
         return QChar('(') % stB % stK13 % QStringLiteral(" * ") % stObem % stPrAddins % QChar(')') % stK;
-    return QChar('(') % Val(Get_A()) % stPrAddins % QStringLiteral(" + ") % stB % stK13 % QStringLiteral(" * ") % stObem +
+    return QChar('(') % Val(Get_A()) % stPrAddins % QStringLiteral(" + ") % stB % stK13 % QStringLiteral(" * ") % stObem %
            QChar(')') % stK;
 }
 
@@ -256,14 +256,14 @@ QString TRascenkaBase::RaschetStBody(int prStadSmeta, Parametr &cprm, QString &p
         break;
     case tpInterpolMin: {
         const QString last = info.Book == u"00П9" && belowHalf ? Val(Xmin / 2) : Val(X);
-        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Min() % QStringLiteral(" + ") +
+        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Min() % QStringLiteral(" + ") %
                  Weight(0.6) % QStringLiteral(" * ") % last % QChar(')');
         if (info.Book == u"00П5" && belowHalf)
             st085 = QStringLiteral(" * ") % Weight(0.85) % QChar(' ');
         break;
     }
     case tpInterpolMax:
-        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Max() % QStringLiteral(" + ") +
+        stObem = QChar('(') % Weight(0.4) % QStringLiteral(" * ") % GetInterpol_Max() % QStringLiteral(" + ") %
                  Weight(0.6) % QStringLiteral(" * ") % Val(X) % QChar(')');
         break;
     default:
@@ -287,24 +287,24 @@ QString TRascenkaBase::RaschetStBody(int prStadSmeta, Parametr &cprm, QString &p
         const QString sA = Val(A);
         if (info.Book == u"0П46" && (Interpol == tpInterpolMin || Interpol == tpInterpolMax)) {
             const QString bound = Val(Interpol == tpInterpolMin ? Xmin : Xmax);
-            rate = QChar('(') % sA % QStringLiteral(" + ") % sA % QStringLiteral(" / ") % bound % QStringLiteral(" * ") +
-                   Weight(0.6) % QStringLiteral(" * (") % Val(X) % QStringLiteral(" - ") % bound % stAdd +
+            rate = QChar('(') % sA % QStringLiteral(" + ") % sA % QStringLiteral(" / ") % bound % QStringLiteral(" * ") %
+                   Weight(0.6) % QStringLiteral(" * (") % Val(X) % QStringLiteral(" - ") % bound % stAdd %
                    QStringLiteral("))") % stK;
         } else if (Interpol == tpInterpolA) {
             const QString sA2 = Val(InterpolA_A2);
             const QString sXmax = Val(Xmax);
             const QString sXmax2 = Val(InterpolA_Max2);
-            const QString q = QStringLiteral("((") % sA2 % QStringLiteral(" - ") % sA % QStringLiteral(") / (") % sXmax2 +
+            const QString q = QStringLiteral("((") % sA2 % QStringLiteral(" - ") % sA % QStringLiteral(") / (") % sXmax2 %
                               QStringLiteral(" - ") % sXmax % QStringLiteral(")) * ");
             const bool p6 = info.Book == u"00П6";
             if (X >= Xmax && X <= InterpolA_Max2)
-                rate = QChar('(') % sA % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") % sXmax +
+                rate = QChar('(') % sA % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") % sXmax %
                        QStringLiteral("))") % stK;
             else if (X > InterpolA_Max2)
-                rate = QChar('(') % sA2 % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") +
+                rate = QChar('(') % sA2 % QStringLiteral(" + ") % q % QChar('(') % Val(X) % QStringLiteral(" - ") %
                        sXmax2 % (p6 ? QStringLiteral(") * ") % Weight(0.6) % QChar(')') : QStringLiteral("))")) % stK;
             else
-                rate = QChar('(') % sA % QStringLiteral(" - ") % q % QChar('(') % sXmax % QStringLiteral(" - ") % Val(X) +
+                rate = QChar('(') % sA % QStringLiteral(" - ") % q % QChar('(') % sXmax % QStringLiteral(" - ") % Val(X) %
                        (p6 ? QStringLiteral(") * ") % Weight(1.4) % QChar(')') : QStringLiteral("))")) % stK;
         } else if (IsNeedKoeffForTypicalProjects()) {
             if (Koeff->IsKoeffForTypicalProjectsEnable() == 1) {
@@ -312,10 +312,10 @@ QString TRascenkaBase::RaschetStBody(int prStadSmeta, Parametr &cprm, QString &p
                               : QString(QChar('(') % sA % stAdd % QChar(')') % stK);
             } else if (X > 1 && !b0Text.isEmpty()) {
                 const QString a = stAdd.isEmpty() ? sA : QChar('(') % sA % stAdd % QChar(')');
-                rate = QChar('(') % a % QStringLiteral(" * 1") % QStringLiteral("+(") % a % QStringLiteral(" * ") +
+                rate = QChar('(') % a % QStringLiteral(" * 1") % QStringLiteral("+(") % a % QStringLiteral(" * ") %
                        Val(X - 1) % QStringLiteral(" * ") % b0Text % QChar(')') % QChar(')') % stK;
             } else {
-                rate = QChar('(') % sA % stAdd % QStringLiteral(" + ") % Val(B) % QStringLiteral(" * ") % stObem +
+                rate = QChar('(') % sA % stAdd % QStringLiteral(" + ") % Val(B) % QStringLiteral(" * ") % stObem %
                        QChar(')') % stK;
             }
         } else {
@@ -393,7 +393,7 @@ QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &pl
     const QString stKonstr = ProjPart->GetChange() ? QStringLiteral(" * КЭ") : QString();
     const QString stStage = GetStadKoefFormulaSymb(stage);
     const QString block = flOnlyRasc ? QString()
-                                     : (RascN != 1 ? QStringLiteral(" * N") : QString()) % stStage % stPopr % stB0 +
+                                     : (RascN != 1 ? QStringLiteral(" * N") : QString()) % stStage % stPopr % stB0 %
                                            stProc % stKonstr;
 
     // 5. The main indicator.
@@ -453,8 +453,8 @@ QString TRascenkaBase::FormulaBody(int prStadSmeta, bool flOnlyRasc, QString &pl
     if (IsNeedKoeffForTypicalProjects()) {
         if (!b0.isEmpty()) {
             const QString a = stAdd.isEmpty() ? QStringLiteral("А ") : QStringLiteral("(А ") % stAdd % QStringLiteral(" )");
-            return QChar('(') % a % QStringLiteral(" *1 + (") % a % QStringLiteral(" * ") % QChar('(') % stObem +
-                   QStringLiteral("-1") % QChar(')') % QStringLiteral(" * (") % b0 % QChar(')') % QStringLiteral("))") +
+            return QChar('(') % a % QStringLiteral(" *1 + (") % a % QStringLiteral(" * ") % QChar('(') % stObem %
+                   QStringLiteral("-1") % QChar(')') % QStringLiteral(" * (") % b0 % QChar(')') % QStringLiteral("))") %
                    block;
         }
         return QStringLiteral("(А ") % stAdd.trimmed() % QStringLiteral(" + В * ") % stObem % QChar(')') % block;
@@ -506,7 +506,7 @@ void TRascenkaBase::MakeTexts(int stage, Parametr &cprm, bool formulaBasisWithIn
 QString TRascenkaBase::get_KoefList(int Lang, bool flFullNames, int TypeDSTU)
 {
     const int l = Lang == 1 ? 1 : 0;
-    QString text = GetStadKoefList(nullptr, Lang, TypeDSTU) +
+    QString text = GetStadKoefList(nullptr, Lang, TypeDSTU) %
                    Koeff->GetListKoef(FVidZatrat, Lang, true, true, flFullNames, true, BaseKoefs, false,
                                       KoeffListOwnerKind);
     if (const TCollKoefficentDC *dc = GetKoeffDC())
@@ -523,7 +523,7 @@ QString TRascenkaBase::get_KoefList(int Lang, bool flFullNames, int TypeDSTU)
 
 QString TRascenkaBase::get_KoefList_N2000(int Lang, bool flFullNames, int TypeDSTU)
 {
-    const QString text = GetStadKoefList(nullptr, Lang, TypeDSTU) +
+    const QString text = GetStadKoefList(nullptr, Lang, TypeDSTU) %
                          Koeff->GetListKoef(FVidZatrat, Lang, true, false, flFullNames, false, AllKoefs, false,
                                             KoeffListOwnerKind);
     return text.isEmpty() ? QString() : ListHeading[Lang == 1 ? 1 : 0] % QChar('\n') % text;
@@ -598,6 +598,23 @@ QString TRascenkaBase::get_NameForPrint(int Lang, bool withParams, QString &Tabl
     return text;
 }
 
+QString TRascenkaBase::InterpolParams(bool latin)
+{
+    const QString xmin = latin ? QStringLiteral("; Xmin=") : QStringLiteral("; Хмин=");
+    const QString xmax = latin ? QStringLiteral("; Xmax=") : QStringLiteral("; Хмакс=");
+    const QString xmax2 = latin ? QStringLiteral("; Xmax2=") : QStringLiteral("; Хмакс2=");
+    switch (Interpol) {
+    case tpInterpolMin:
+        return xmin % GetInterpol_Min();
+    case tpInterpolMax:
+        return xmax % GetInterpol_Max();
+    case tpInterpolA:
+        return QStringLiteral("; A2=") % GetInterpolA_A2() % xmax2 % GetInterpolA_Max2() % xmax % GetInterpol_Max();
+    default:
+        return QString();
+    }
+}
+
 QString TRascenkaBase::GetParamCalc(const QString &stObem)
 {
     switch (BookInfo().TPBook) {
@@ -607,14 +624,7 @@ QString TRascenkaBase::GetParamCalc(const QString &stObem)
     case 15: {
         QString text = Get_A() != 0 ? QStringLiteral("A=") % GetA() % QStringLiteral("; ") : QString();
         text += QStringLiteral("B=") % GetB() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
-        if (Interpol == tpInterpolMin)
-            text += QStringLiteral("; Хмин=") % GetInterpol_Min();
-        else if (Interpol == tpInterpolMax)
-            text += QStringLiteral("; Хмакс=") % GetInterpol_Max();
-        else if (Interpol == tpInterpolA)
-            text += QStringLiteral("; A2=") % GetInterpolA_A2() % QStringLiteral("; Хмакс2=") % GetInterpolA_Max2() +
-                    QStringLiteral("; Хмакс=") % GetInterpol_Max();
-        return text;
+        return text % InterpolParams(false);
     }
     case 3:
     case 7:
@@ -657,14 +667,7 @@ QString TRascenkaBaseAx::GetParamCalc(const QString &stObem)
     case 10:
     case 15: {
         QString text = QStringLiteral("A=") % GetA() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
-        if (Interpol == tpInterpolMin)
-            text += QStringLiteral("; Xmin=") % GetInterpol_Min();
-        else if (Interpol == tpInterpolMax)
-            text += QStringLiteral("; Xmax=") % GetInterpol_Max();
-        else if (Interpol == tpInterpolA)
-            text += QStringLiteral("; A2=") % GetInterpolA_A2() % QStringLiteral("; Xmax2=") % GetInterpolA_Max2() +
-                    QStringLiteral("; Xmax=") % GetInterpol_Max();
-        return text;
+        return text % InterpolParams(true);
     }
     case 3:
     case 7:

@@ -57,21 +57,6 @@ struct PriceCase {
     TRascCalcFault fault = rcfNone;
 };
 
-void Mode(TRascenkaBase &line, int mode, double xmin = 0, double xmax = -1)
-{
-    line.Interpol = static_cast<uint8_t>(mode);
-    line.Interpol_min = xmin;
-    line.Interpol_max = xmax;
-}
-
-void SecondRate(TRascenkaBase &line, double a2, double xmax, double xmax2)
-{
-    line.FB = 0;
-    Mode(line, tpInterpolA, 0, xmax);
-    line.InterpolA_A2 = a2;
-    line.InterpolA_Max2 = xmax2;
-}
-
 TEST_F(RascenkaBaseCalcTest, BasePriceByModeAndBook)
 {
     // A 100, B 2, X 10 in book П1 unless the case says otherwise; an

@@ -237,17 +237,6 @@ std::unique_ptr<TRascenkaBase> FullLine()
     return line;
 }
 
-// The codes of a tagged record in the order written.
-QList<uint16_t> Tags(TMemoryStream &stream)
-{
-    QList<uint16_t> tags;
-    stream.Rewind();
-    TMemoryStream payload;
-    for (uint16_t code = GetPropertyS(stream, payload); code != END_OF_PROPERTY; code = GetPropertyS(stream, payload))
-        tags.append(code);
-    stream.Rewind();
-    return tags;
-}
 
 TEST_F(RascenkaBaseTest, RecordRoundTripOfEveryTag)
 {
@@ -264,7 +253,7 @@ TEST_F(RascenkaBaseTest, RecordRoundTripOfEveryTag)
     for (uint16_t tag = 1; tag <= 29; ++tag)
         if (tag != 19)
             expected.append(tag);
-    EXPECT_EQ(Tags(stream), expected);
+    EXPECT_EQ(RecordTags(stream), expected);
 
     TRascenkaBase copy(tpCalc);
     copy.LoadFromStream(stream, progress);

@@ -10,6 +10,7 @@
 #include "UClassPopravka.h"
 #include "UClassRascenkaBase.h"
 #include "URatesContext.h"
+#include "UtilSaveStream.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,36 @@ inline void SetSplit(TRascenkaParent &line, double first, double second)
             item->Set_Value(stage, percent);
         line.Proc->Add(std::move(item));
     }
+}
+
+// The interpolation mode and bounds.
+inline void Mode(TRascenkaBase &line, int mode, double xmin = 0, double xmax = -1)
+{
+    line.Interpol = static_cast<uint8_t>(mode);
+    line.Interpol_min = xmin;
+    line.Interpol_max = xmax;
+}
+
+// Interpolation by a second rate: B 0, the rate's upper bound and the
+// second rate's A and upper bound.
+inline void SecondRate(TRascenkaBase &line, double a2, double xmax, double xmax2)
+{
+    line.FB = 0;
+    Mode(line, tpInterpolA, 0, xmax);
+    line.InterpolA_A2 = a2;
+    line.InterpolA_Max2 = xmax2;
+}
+
+// The codes of a tagged record in the order written; the stream is rewound.
+inline QList<uint16_t> RecordTags(TMemoryStream &stream)
+{
+    QList<uint16_t> tags;
+    stream.Rewind();
+    TMemoryStream payload;
+    for (uint16_t code = GetPropertyS(stream, payload); code != END_OF_PROPERTY; code = GetPropertyS(stream, payload))
+        tags.append(code);
+    stream.Rewind();
+    return tags;
 }
 
 // The program's own line classes and pinned number texts.

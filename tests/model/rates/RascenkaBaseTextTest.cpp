@@ -60,50 +60,35 @@ TEST_F(RascenkaBaseTextTest, GoldenTextsMirrorTheCost)
         {"B added and multiplied",
          [] { return Rate(100, 2, 10, "П1-1-1", [](TRascenkaBase &l) { AddPopr(l, 12, 1); AddPopr(l, 13, 1.5); }); }, 0,
          "(100,00 + (2,00 + 1,00) * 1,50 * 10,00) ", "(A + (В + П1) * П2 * X)"},
-        {"mode 1", [] { return Rate(100, 2, 10, "П1-1-1", [](TRascenkaBase &l) { l.Interpol = 1; l.Interpol_min = 40; }); },
+        {"mode 1", [] { return Rate(100, 2, 10, "П1-1-1", [](TRascenkaBase &l) { Mode(l, 1, 40); }); },
          0, "(100,00 + 2,00 * (0,4 * 40,00 + 0,6 * 10,00)) ", "(A + В * (0.4 * Хмин + 0.6 * X))"},
         {"mode 1 П9 below half the bound",
-         [] { return Rate(100, 2, 10, "П9-1-1", [](TRascenkaBase &l) { l.Interpol = 1; l.Interpol_min = 40; }); }, 0,
+         [] { return Rate(100, 2, 10, "П9-1-1", [](TRascenkaBase &l) { Mode(l, 1, 40); }); }, 0,
          "(100,00 + 2,00 * (0,4 * 40,00 + 0,6 * 20,00)) ", "(A + В * (0.4 * Хмин + 0.6 * Хмин / 2))"},
         {"mode 1 П5 below half the bound",
-         [] { return Rate(100, 2, 10, "П5-1-1", [](TRascenkaBase &l) { l.Interpol = 1; l.Interpol_min = 40; }); }, 0,
+         [] { return Rate(100, 2, 10, "П5-1-1", [](TRascenkaBase &l) { Mode(l, 1, 40); }); }, 0,
          "(100,00 + 2,00 * (0,4 * 40,00 + 0,6 * 10,00)) * 0,85  ", "(A + В * (0.4 * Хмин + 0.6 * X)) * Пд"},
-        {"mode 2", [] { return Rate(100, 2, 10, "П1-1-1", [](TRascenkaBase &l) { l.Interpol = 2; l.Interpol_max = 5; }); },
+        {"mode 2", [] { return Rate(100, 2, 10, "П1-1-1", [](TRascenkaBase &l) { Mode(l, 2, 0, 5); }); },
          0, "(100,00 + 2,00 * (0,4 * 5,00 + 0,6 * 10,00)) ", "(A + В * (0.4 * Хмакс + 0.6 * X))"},
         {"mode 4 between the bounds",
          [] {
-             return Rate(100, 0, 15, "П1-1-1", [](TRascenkaBase &l) {
-                 l.Interpol = 4;
-                 l.Interpol_max = 10;
-                 l.InterpolA_A2 = 150;
-                 l.InterpolA_Max2 = 20;
-             });
+             return Rate(100, 0, 15, "П1-1-1", [](TRascenkaBase &l) { SecondRate(l, 150, 10, 20); });
          },
          0, "(100,00 + ((150,00 - 100,00) / (20,00 - 10,00)) * (15,00 - 10,00)) ",
          "(A + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс))"},
         {"mode 4 П6 above the second bound",
          [] {
-             return Rate(100, 0, 25, "П6-1-1", [](TRascenkaBase &l) {
-                 l.Interpol = 4;
-                 l.Interpol_max = 10;
-                 l.InterpolA_A2 = 150;
-                 l.InterpolA_Max2 = 20;
-             });
+             return Rate(100, 0, 25, "П6-1-1", [](TRascenkaBase &l) { SecondRate(l, 150, 10, 20); });
          },
          0, "(150,00 + ((150,00 - 100,00) / (20,00 - 10,00)) * (25,00 - 20,00) * 0,6) ",
          "(A2 + ((A2 - A) / (Хмакс2 - Хмакс)) * (X - Хмакс2) * 0.6)"},
         {"mode 4 П6 below the bound",
          [] {
-             return Rate(100, 0, 5, "П6-1-1", [](TRascenkaBase &l) {
-                 l.Interpol = 4;
-                 l.Interpol_max = 10;
-                 l.InterpolA_A2 = 150;
-                 l.InterpolA_Max2 = 20;
-             });
+             return Rate(100, 0, 5, "П6-1-1", [](TRascenkaBase &l) { SecondRate(l, 150, 10, 20); });
          },
          0, "(100,00 - ((150,00 - 100,00) / (20,00 - 10,00)) * (10,00 - 5,00) * 1,4) ",
          "(А - ((А2 - А) / (Хмакс2 - Хмакс)) * (Хмакс - Х) * 1.4)"},
-        {"П46 mode 1", [] { return Rate(100, 2, 10, "П46-1-1", [](TRascenkaBase &l) { l.Interpol = 1; l.Interpol_min = 20; }); },
+        {"П46 mode 1", [] { return Rate(100, 2, 10, "П46-1-1", [](TRascenkaBase &l) { Mode(l, 1, 20); }); },
          0, "(100,00 + 100,00 / 20,00 * 0,6 * (10,00 - 20,00)) ", "(А + А / Хмин * 0.6 * (Х - Хмин))"},
         {"B0 form", [] { return Rate(100, 0, 5, "П1-1-1", [](TRascenkaBase &l) { AddPopr(l, 11, 0.3); }); }, 0,
          "(100,00 * 1+(100,00 * 4,00 * 0,30)) ", "(А  *1 + (А  * (X-1) * (П1)))"},

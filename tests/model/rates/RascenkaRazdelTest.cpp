@@ -27,16 +27,6 @@ protected:
     TCollRascenkaParent List;
 };
 
-QList<uint16_t> Tags(TMemoryStream &stream)
-{
-    QList<uint16_t> tags;
-    stream.Rewind();
-    TMemoryStream payload;
-    for (uint16_t code = GetPropertyS(stream, payload); code != END_OF_PROPERTY; code = GetPropertyS(stream, payload))
-        tags.append(code);
-    stream.Rewind();
-    return tags;
-}
 
 TEST_F(RascenkaRazdelTest, SectionSwitchesWithItsLines)
 {
@@ -183,7 +173,7 @@ TEST_F(RascenkaRazdelTest, RecordsOfSectionsAndNotes)
     int calls = 0;
     const TStreamProgress progress = [&calls](const QString &, int, int, QString &, int) { ++calls; };
     section.SaveToStream(stream, progress);
-    EXPECT_EQ(Tags(stream), QList<uint16_t>({1, 2, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(RecordTags(stream), QList<uint16_t>({1, 2, 4, 5, 6, 7, 8}));
     EXPECT_EQ(calls, 4); // the section, its list and its two lines
 
     TCollRascenkaParent owner;
@@ -209,7 +199,7 @@ TEST_F(RascenkaRazdelTest, RecordsOfSectionsAndNotes)
     EXPECT_EQ(note.get_Summa(), QString());
     TMemoryStream noteStream;
     note.SaveToStream(noteStream);
-    EXPECT_EQ(Tags(noteStream), QList<uint16_t>({1}));
+    EXPECT_EQ(RecordTags(noteStream), QList<uint16_t>({1}));
     TRascenkaNote noteCopy;
     noteCopy.LoadFromStream(noteStream);
     EXPECT_EQ(noteCopy.get_HarakterForPrint(0, true, true), QStringLiteral("Текст между расценками"));
