@@ -65,6 +65,12 @@ void BM_RecalculateStandardLines(benchmark::State &state)
         list.Add(makeLine(i));
     list.SetDigCount(2);
     list.SetStad(2);
+    {
+        // An estimate is calculated once when it is opened; what is timed is
+        // the recalculation after a change.
+        Parametr cprm;
+        list.CalcRascColl(cprm, nullptr, 2);
+    }
     for (auto _ : state) {
         Parametr cprm;
         benchmark::DoNotOptimize(list.CalcRascColl(cprm, nullptr, 2));

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <bit>
 #include <charconv>
@@ -347,16 +348,16 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
     if (static_cast<int>(intDigits.size()) < s.minIntDigits)
         intDigits.insert(0, s.minIntDigits - intDigits.size(), '0');
 
-    QString out;
-    out.reserve(s.text.size() + static_cast<qsizetype>(all.size()) + 8);
+    // Built on the stack: one string is allocated per number.
+    QVarLengthArray<QChar, 64> out;
     const int n = static_cast<int>(intDigits.size());
     auto emitDigit = [&](int idx) {
         // idx counts from the left of intDigits; a separator goes before every
         // digit whose position from the right is a positive multiple of three.
         const int fromRight = n - 1 - idx;
         if (s.grouping && idx > 0 && (fromRight + 1) % 3 == 0)
-            out += rs.ThousandSeparator;
-        out += QChar(intDigits[idx]);
+            out.push_back(rs.ThousandSeparator);
+        out.push_back(QChar(intDigits[idx]));
     };
     const int intEnd = s.pointPos < 0 ? s.text.size() : s.pointPos;
     int placeholder = 0; // index among the integer placeholders
@@ -372,7 +373,7 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
             }
             ++placeholder;
         } else if (c != QChar(',')) {
-            out += c;
+            out.push_back(c);
         }
     }
     if (s.intPlaceholders == 0 && s.pointPos >= 0 && n > 0)
@@ -380,20 +381,20 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
             emitDigit(idx);
     if (s.pointPos >= 0) {
         if (!frac.empty())
-            out += rs.DecimalSeparator;
+            out.push_back(rs.DecimalSeparator);
         int k = 0;
         for (int i = s.pointPos + 1; i < s.text.size(); ++i) {
             const QChar c = s.text[i];
             if (c == QChar('0') || c == QChar('#')) {
                 if (k < static_cast<int>(frac.size()))
-                    out += QChar(frac[k]);
+                    out.push_back(QChar(frac[k]));
                 ++k;
             } else if (c != QChar(',')) {
-                out += c;
+                out.push_back(c);
             }
         }
     }
-    return out;
+    return QString(out.constData(), out.size());
 }
 
 } // namespace
