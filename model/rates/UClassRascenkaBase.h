@@ -230,6 +230,10 @@ protected:
         int TPBook = 255;  // family of price collections
     };
     const TBookInfo &BookInfo();
+    // How the printed parameters name the rate's values, by the family of
+    // its price collection: A, B and X; a price Ц and X; none.
+    enum TParamFamily { pfNone, pfDesign, pfPrice };
+    TParamFamily ParamFamily();
     // The interpolation part of the parameters: "; Хмин=" ... by mode, the
     // names in Latin letters for a unit-price rate.
     QString InterpolParams(bool latin);

@@ -598,6 +598,25 @@ QString TRascenkaBase::get_NameForPrint(int Lang, bool withParams, QString &Tabl
     return text;
 }
 
+TRascenkaBase::TParamFamily TRascenkaBase::ParamFamily()
+{
+    switch (BookInfo().TPBook) {
+    case 1:
+    case 2:
+    case 10:
+    case 15:
+        return pfDesign;
+    case 3:
+    case 7:
+    case 8:
+    case 14:
+    case 16:
+        return pfPrice;
+    default:
+        return pfNone;
+    }
+}
+
 QString TRascenkaBase::InterpolParams(bool latin)
 {
     const QString xmin = latin ? QStringLiteral("; Xmin=") : QStringLiteral("; Хмин=");
@@ -617,20 +636,13 @@ QString TRascenkaBase::InterpolParams(bool latin)
 
 QString TRascenkaBase::GetParamCalc(const QString &stObem)
 {
-    switch (BookInfo().TPBook) {
-    case 1:
-    case 2:
-    case 10:
-    case 15: {
+    switch (ParamFamily()) {
+    case pfDesign: {
         QString text = Get_A() != 0 ? QStringLiteral("A=") % GetA() % QStringLiteral("; ") : QString();
         text += QStringLiteral("B=") % GetB() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
         return text % InterpolParams(false);
     }
-    case 3:
-    case 7:
-    case 8:
-    case 14:
-    case 16:
+    case pfPrice:
         if (ClassType == tpCalc)
             return FNameForPrintCalc;
         return QStringLiteral("Ц=") % GetB() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
@@ -661,19 +673,12 @@ QString TRascenkaBaseAx::GetFormulaStBase(const QString &, const QString &, cons
 
 QString TRascenkaBaseAx::GetParamCalc(const QString &stObem)
 {
-    switch (BookInfo().TPBook) {
-    case 1:
-    case 2:
-    case 10:
-    case 15: {
+    switch (ParamFamily()) {
+    case pfDesign: {
         QString text = QStringLiteral("A=") % GetA() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
         return text % InterpolParams(true);
     }
-    case 3:
-    case 7:
-    case 8:
-    case 14:
-    case 16:
+    case pfPrice:
         if (ClassType == tpCalc)
             return QStringLiteral(" Ц= (") % FRaschetStParam % QChar(')');
         return QStringLiteral("Ц=") % GetA() % QStringLiteral("; ") % stObem % QStringLiteral(": X=") % GetObem();
