@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,10 +62,14 @@ std::string digitsOf(u128 v)
         return "0";
     char buf[48];
     int n = 0;
-    while (v > 0) {
-        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
-        v /= 10;
+    if (v <= std::numeric_limits<uint64_t>::max()) {
+        // Amounts fit 64 bits: their digits come without 128-bit division.
+        for (uint64_t w = static_cast<uint64_t>(v); w > 0; w /= 10)
+            buf[n++] = static_cast<char>('0' + static_cast<int>(w % 10));
     }
+    if (n == 0)
+        for (; v > 0; v /= 10)
+            buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
     std::string s(n, '0');
     for (int i = 0; i < n; ++i)
         s[i] = buf[n - 1 - i];
@@ -342,15 +348,16 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
     if (static_cast<int>(intDigits.size()) < s.minIntDigits)
         intDigits.insert(0, s.minIntDigits - intDigits.size(), '0');
 
-    QString out;
+    // Built on the stack: one string is allocated per number.
+    QVarLengthArray<QChar, 64> out;
     const int n = static_cast<int>(intDigits.size());
     auto emitDigit = [&](int idx) {
         // idx counts from the left of intDigits; a separator goes before every
         // digit whose position from the right is a positive multiple of three.
         const int fromRight = n - 1 - idx;
         if (s.grouping && idx > 0 && (fromRight + 1) % 3 == 0)
-            out += rs.ThousandSeparator;
-        out += QChar(intDigits[idx]);
+            out.push_back(rs.ThousandSeparator);
+        out.push_back(QChar(intDigits[idx]));
     };
     const int intEnd = s.pointPos < 0 ? s.text.size() : s.pointPos;
     int placeholder = 0; // index among the integer placeholders
@@ -366,7 +373,7 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
             }
             ++placeholder;
         } else if (c != QChar(',')) {
-            out += c;
+            out.push_back(c);
         }
     }
     if (s.intPlaceholders == 0 && s.pointPos >= 0 && n > 0)
@@ -374,20 +381,20 @@ QString printSection(const Section &s, u128 q, const TRegionalSettings &rs)
             emitDigit(idx);
     if (s.pointPos >= 0) {
         if (!frac.empty())
-            out += rs.DecimalSeparator;
+            out.push_back(rs.DecimalSeparator);
         int k = 0;
         for (int i = s.pointPos + 1; i < s.text.size(); ++i) {
             const QChar c = s.text[i];
             if (c == QChar('0') || c == QChar('#')) {
                 if (k < static_cast<int>(frac.size()))
-                    out += QChar(frac[k]);
+                    out.push_back(QChar(frac[k]));
                 ++k;
             } else if (c != QChar(',')) {
-                out += c;
+                out.push_back(c);
             }
         }
     }
-    return out;
+    return QString(out.constData(), out.size());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The codes of both lists of coefficients that stand for corrections, in
@@ -111,12 +113,23 @@ bool TCollKoefficent::IsKoeffTypicalProj() const
 
 TKoefficent *TCollKoefficent::GetKoeffTypicalProj(bool included) const
 {
+    // Asked for every rate line at every recalculation: a list without any
+    // typical-project coefficient answers without a search by code.
+    const auto isCandidate = [included](const auto &k) {
+        return k->IsCalculate == included && IsKoeffTypicalProj(k->Code) >= 0;
+    };
+    if (std::none_of(FItem.begin(), FItem.end(), isCandidate))
+        return nullptr;
     for (const auto *list : {&KoeffTypicalProj_Metod, &KoeffTypicalProj})
-        for (QStringView code : *list) {
-            TKoefficent *k = GetKoefByGuid(code.toString());
-            if (k && k->IsCalculate == included)
-                return k;
-        }
+        for (QStringView code : *list)
+            for (const auto &k : FItem)
+                if (k->Code == code) {
+                    // The first coefficient of the code decides, as a
+                    // search by code finds it.
+                    if (k->IsCalculate == included)
+                        return k.get();
+                    break;
+                }
     return nullptr;
 }
 

@@ -69,19 +69,19 @@ QString Chain(const TCollKoefficent &list, const TChainRules &r, QString *labour
                 const double v = k.get_Value();
                 const bool additive = r.Labour ? k.KindKoef == 1 : k.KindKoef != 0;
                 if (r.Labour && k.KindKoef == 2)
-                    *labour += QStringLiteral(" * ") + term(i, k, v);
+                    (*labour += QStringLiteral(" * ")) += term(i, k, v);
                 else if (additive && v > 1) {
                     // An increment met before the level-500 pass (a labour
                     // coefficient counted as a complicating factor) opens
                     // the group too, so the text keeps its brackets paired.
                     if (group.isEmpty())
                         group = GroupOpen;
-                    group += QStringLiteral(" + ") + term(i, k, v - 1);
+                    (group += QStringLiteral(" + ")) += term(i, k, v - 1);
                 }
                 else if (additive)
-                    tail += QStringLiteral(" * ") + term(i, k, v);
+                    (tail += QStringLiteral(" * ")) += term(i, k, v);
                 else
-                    main += QStringLiteral(" * ") + term(i, k, v);
+                    (main += QStringLiteral(" * ")) += term(i, k, v);
             }
             if (level == 500 && i == count - 1) {
                 const bool increments = group != GroupOpen;
@@ -204,10 +204,9 @@ QString TCollKoefficent::GetFormulaTypicalProj() const
     // The term " + K<n>" of the calculation with everything up to its "+"
     // taken away; the Latin letter is the one the printed formulas use.
     for (const auto *list : {&KoeffTypicalProj_Metod, &KoeffTypicalProj})
-        for (QStringView code : *list) {
-            const int index = GetInedxByGuid(code.toString());
-            if (index >= 0)
-                return QStringLiteral(" K") + QString::number(index + 1);
-        }
+        for (QStringView code : *list)
+            for (int index = 0; index < GetCount(); ++index)
+                if (GetItem(index)->Code == code)
+                    return QStringLiteral(" K") + QString::number(index + 1);
     return QString();
 }

@@ -168,7 +168,7 @@ QString TCollPopravka::HardFaktText(bool labels, QString &plus) const
     int j = 0;
     for (int i = 0; i < GetCount(); ++i) {
         const TPopravka &p = *FItem[static_cast<size_t>(i)];
-        if (!p.IsCalculate)
+        if (!p.IsCalculate || !IsKind(p, {4, 8, 10, 14}))
             continue;
         const double v = p.FValue;
         const QString label = Label(*this, i);
@@ -227,7 +227,7 @@ QString TCollPopravka::ProductText(bool labels, bool withHardFakt) const
     for (int i = 0; i < GetCount(); ++i) {
         const TPopravka &p = *FItem[static_cast<size_t>(i)];
         if (p.IsCalculate && IsMultiplying(p))
-            s += QStringLiteral(" * ") + (labels ? Label(*this, i) : Koef(p.FValue));
+            (s += QStringLiteral(" * ")) += labels ? Label(*this, i) : Koef(p.FValue);
     }
     if (withHardFakt) {
         // The open additive part is not in CalcPopr, so not in its text.
@@ -252,12 +252,21 @@ QString Terms(const TCollPopravka &list, int kind, const QString &separator, F t
     for (int i = 0; i < list.GetCount(); ++i) {
         const TPopravka &p = *list.GetItem(i);
         if (p.IsCalculate && p.TypeCalc == kind)
-            s += separator + term(p, i);
+            (s += separator) += term(p, i);
     }
     return s;
 }
 
-QString Separator(QChar sign) { return QStringLiteral(" ") + sign + QStringLiteral(" "); }
+// " + " or " * " (the texts are made for every rate line at every
+// recalculation: no text is built for the two signs in use).
+QString Separator(QChar sign)
+{
+    if (sign == u'+')
+        return QStringLiteral(" + ");
+    if (sign == u'*')
+        return QStringLiteral(" * ");
+    return QStringLiteral(" ") + sign + QStringLiteral(" ");
+}
 
 // " + 1.10 + 1.20" (values in fmtKoef).
 QString KoefTerms(const TCollPopravka &list, int kind, QChar sign)

@@ -6,6 +6,8 @@
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "UClassRascenkaBase.h"
+#include "UClassRascenkaRazdel.h"
 #include "UClassRascenkaObserveNew.h"
 #include "URatesContext.h"
 #include "Util.h"
@@ -48,14 +50,6 @@ void SkipPropertyRecord(TStream &stream)
     }
 }
 
-void CallProgress(const TStreamProgress &progress, int count)
-{
-    if (!progress)
-        return;
-    QString out;
-    progress(QStringLiteral("@"), 0, count, out, -1);
-}
-
 const QString IziskChapterNames[IziskTypeCount][2] = {
     {QString(), QString()},
     {QStringLiteral("Полевые работы"), QStringLiteral("Польові роботи")},
@@ -74,6 +68,18 @@ std::unique_ptr<TRascenkaParent> CreateRascenkaBuiltIn(uint8_t kind, IParent *Pa
     // The line classes join this table as the program gets them; a stored
     // kind without a class is skipped by the list.
     switch (kind) {
+    case tpNone:
+    case tpBase:
+        return std::make_unique<TRascenkaBase>(tpBase);
+    case tpTextPos:
+    case tpCalc:
+        return std::make_unique<TRascenkaBase>(static_cast<TRascenkaClassType>(kind));
+    case tpBaseAx:
+        return std::make_unique<TRascenkaBaseAx>(tpBaseAx);
+    case tpNote:
+        return std::make_unique<TRascenkaNote>();
+    case tpRazdel:
+        return std::make_unique<TRascenkaRazdel>(Parent);
     case tpObserveNew:
     case tpCalcObserveNew: {
         auto line = std::make_unique<TRascenkaObserveNew>(static_cast<TRascenkaClassType>(kind));
@@ -599,7 +605,7 @@ void TCollRascenkaParent::IziskChaptersRenameLang(int lang)
 
 void TCollRascenkaParent::SaveToStream(TStream &stream, const TStreamProgress &progress)
 {
-    CallProgress(progress, 65535);
+    CallStreamProgress(progress, 65535);
     stream.WriteInt32(Count());
     for (const auto &line : FItem) {
         stream.WriteByte(line->ClassType);
@@ -611,7 +617,7 @@ void TCollRascenkaParent::LoadFromStream(TStream &stream, const TStreamProgress 
 {
     Clear();
     const int32_t count = ReadListCount(stream, MinLineBytes);
-    CallProgress(progress, -count);
+    CallStreamProgress(progress, -count);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t kind = stream.ReadByte();
         std::unique_ptr<TRascenkaParent> line = CreateRascenka(kind, this);

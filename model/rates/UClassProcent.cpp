@@ -535,6 +535,15 @@ void TCollProcentRasc::KoefToProc(const TCollKoefProc *lists)
 {
     if (!lists)
         return;
+    if (lists->GetCount() == 0) {
+        // No kind has coefficients of its own: every coefficient is 1.
+        for (auto &item : FItem) {
+            if (item->items->GetCount() > 0)
+                item->items->KoefToProc(lists);
+            item->SetKoefVal(1.0);
+        }
+        return;
+    }
     Parametr table;
     table.add(VarProcSum, false, 1);
     table.add(VarProc100, false, 1);

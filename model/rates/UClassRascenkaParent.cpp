@@ -7,6 +7,14 @@
 
 #include <QRegularExpression>
 
+void CallStreamProgress(const TStreamProgress &progress, int count)
+{
+    if (!progress)
+        return;
+    QString out;
+    progress(QStringLiteral("@"), 0, count, out, -1);
+}
+
 TRascenkaParent::TRascenkaParent(TRascenkaClassType kind)
     : ShowAttrib(std::make_unique<TqvShowAttrib>()),
       Koeff(std::make_unique<TCollKoefficent>(QStringLiteral("К"))),

@@ -51,6 +51,11 @@ class TCollRascenkaParent;
 // 65535: keeps it), a text the receiver may fill, and a position.
 using TStreamProgress = std::function<void(const QString &text, int data, int count, QString &outText, int position)>;
 
+// One call of the callback, when given: "@" (keep the status text), 0, the
+// count, an out text and -1. Lists call it before their lines, lines once
+// per record (with 65535: the total stays).
+void CallStreamProgress(const TStreamProgress &progress, int count = 65535);
+
 // Print format of the amounts of a line.
 enum TFormatPrn : uint8_t {
     fmtprHrn = 0,
@@ -207,7 +212,8 @@ public:
     // The check with the formula analysed statement by statement
     // (GetVariableList1) or as one text (GetVariableList).
     QString CheckFormulaSyntaxBy(QString &stFormula, int &CodeError, bool byStatement);
-    virtual void GetRaschetSt(int, Parametr &) {}
+    // The calculation string with (Inc2000) or without index coefficients.
+    virtual QString GetRaschetSt(int, Parametr &, bool) { return QString(); }
     virtual QString GetRaschetFormula(int, bool, bool) { return QString(); }
     virtual void SaveToStream(TStream &stream, const TStreamProgress &progress = {});
     virtual void LoadFromStream(TStream &stream, const TStreamProgress &progress = {});

@@ -4,6 +4,7 @@
 
 #include "Calculator.h"
 #include "RatesTestSupport.h"
+#include "UClassRascenkaRazdel.h"
 #include "TestSupport.h"
 #include "UClassLogFile.h"
 #include "UClassPopravka.h"
@@ -23,10 +24,10 @@ protected:
         list.Add(std::move(line));
         return raw;
     }
-    static TTestSection *Section(TCollRascenkaParent &list)
+    static TRascenkaRazdel *Section(TCollRascenkaParent &list)
     {
-        auto section = std::make_unique<TTestSection>(&list);
-        TTestSection *raw = section.get();
+        auto section = std::make_unique<TRascenkaRazdel>(&list);
+        TRascenkaRazdel *raw = section.get();
         list.Add(std::move(section));
         return raw;
     }
@@ -86,28 +87,28 @@ TEST_F(CollRascenkaTest, ArrayGrowsByItsStep)
 struct Estimate {
     TCollRascenkaParent list;
     TTestLine *first, *inA, *offInB, *inB, *offTop, *inC;
-    TTestSection *a, *b, *c;
-    TTestNote *note;
+    TRascenkaRazdel *a, *b, *c;
+    TRascenkaNote *note;
 };
 
 void BuildEstimate(Estimate &e)
 {
     e.first = static_cast<TTestLine *>(e.list.GetItem(e.list.Add(MakeLine(1, 1))));
-    e.a = new TTestSection(&e.list);
+    e.a = new TRascenkaRazdel(&e.list);
     e.list.Add(std::unique_ptr<TRascenkaParent>(e.a));
-    e.inA = static_cast<TTestLine *>(e.a->CollRasc.GetItem(e.a->CollRasc.Add(MakeLine(1, 1))));
-    e.b = new TTestSection(&e.a->CollRasc);
-    e.a->CollRasc.Add(std::unique_ptr<TRascenkaParent>(e.b));
-    e.offInB = static_cast<TTestLine *>(e.b->CollRasc.GetItem(e.b->CollRasc.Add(MakeLine(1, 1))));
+    e.inA = static_cast<TTestLine *>(e.a->CollRasc->GetItem(e.a->CollRasc->Add(MakeLine(1, 1))));
+    e.b = new TRascenkaRazdel(e.a->CollRasc.get());
+    e.a->CollRasc->Add(std::unique_ptr<TRascenkaParent>(e.b));
+    e.offInB = static_cast<TTestLine *>(e.b->CollRasc->GetItem(e.b->CollRasc->Add(MakeLine(1, 1))));
     e.offInB->SetIsCalculateToDown(false);
-    e.inB = static_cast<TTestLine *>(e.b->CollRasc.GetItem(e.b->CollRasc.Add(MakeLine(1, 1))));
+    e.inB = static_cast<TTestLine *>(e.b->CollRasc->GetItem(e.b->CollRasc->Add(MakeLine(1, 1))));
     e.offTop = static_cast<TTestLine *>(e.list.GetItem(e.list.Add(MakeLine(1, 1))));
     e.offTop->SetIsCalculateToDown(false);
-    e.note = new TTestNote;
+    e.note = new TRascenkaNote;
     e.list.Add(std::unique_ptr<TRascenkaParent>(e.note));
-    e.c = new TTestSection(&e.list);
+    e.c = new TRascenkaRazdel(&e.list);
     e.list.Add(std::unique_ptr<TRascenkaParent>(e.c));
-    e.inC = static_cast<TTestLine *>(e.c->CollRasc.GetItem(e.c->CollRasc.Add(MakeLine(1, 1))));
+    e.inC = static_cast<TTestLine *>(e.c->CollRasc->GetItem(e.c->CollRasc->Add(MakeLine(1, 1))));
 }
 
 TEST_F(CollRascenkaTest, NumbersContinueAcrossSectionsAndSkipSwitchedOffLines)
@@ -155,7 +156,7 @@ TEST_F(CollRascenkaTest, TreeWalks)
     EXPECT_EQ(e.list.GetAbsoluteItem(-1), nullptr);
 
     e.c->IziskType = tpIzskKamer;
-    EXPECT_EQ(e.list.GetRazdelByObosnov(tpIzskKamer), &e.c->CollRasc);
+    EXPECT_EQ(e.list.GetRazdelByObosnov(tpIzskKamer), e.c->CollRasc.get());
     EXPECT_EQ(e.list.GetRazdelByObosnov(tpIzskLab), nullptr);
 
     // Only standard lines (kinds 1 and 10) count, at any depth.
@@ -166,8 +167,8 @@ TEST_F(CollRascenkaTest, TreeWalks)
     e.inB->ClassType = tpCalc;
     EXPECT_TRUE(e.list.IsVidZatrat({vzProj}));
     TCollRascenkaParent notesOnly;
-    notesOnly.Add(std::make_unique<TTestNote>());
-    notesOnly.Add(std::make_unique<TTestSection>(&notesOnly));
+    notesOnly.Add(std::make_unique<TRascenkaNote>());
+    notesOnly.Add(std::make_unique<TRascenkaRazdel>(&notesOnly));
     EXPECT_TRUE(notesOnly.IsVidZatrat({}));
 }
 
@@ -281,9 +282,9 @@ TEST_F(CollRascenkaTest, RegionalGroupsSkipOtherCostsUncheckedRatesAndTakeSectio
     Put(list, MakeLine(20, 1, vzProj, QStringLiteral("И1-1-2")));          // not survey costs
     Put(list, MakeLine(40, 1, vzEngGeo, QStringLiteral("И1-1-3")))->CheckRegion = false;
     Off(Put(list, MakeLine(80, 1, vzIzisk, QStringLiteral("И1-1-4"))));     // not counted
-    TTestSection *section = Section(list);
-    Put(section->CollRasc, MakeLine(5, 1, vzIziskKamer, QStringLiteral("И4-1-1")));
-    Put(section->CollRasc, MakeLine(7, 1, vzEngGeoKamer, QStringLiteral("И2-1-1")));
+    TRascenkaRazdel *section = Section(list);
+    Put(*section->CollRasc, MakeLine(5, 1, vzIziskKamer, QStringLiteral("И4-1-1")));
+    Put(*section->CollRasc, MakeLine(7, 1, vzEngGeoKamer, QStringLiteral("И2-1-1")));
     int sections = 0, lines = 0;
     list.ReNumRascAll(QString(), sections, 0, lines);
     list.CalcRascColl(cprm, nullptr, 0);
@@ -307,8 +308,8 @@ TEST_F(CollRascenkaTest, InspectionWagesReachLinesAtAnyDepth)
         return line;
     };
     TTestObserve *days = static_cast<TTestObserve *>(list.GetItem(list.Add(make(0))));
-    TTestSection *section = Section(list);
-    TTestObserve *hours = static_cast<TTestObserve *>(section->CollRasc.GetItem(section->CollRasc.Add(make(1))));
+    TRascenkaRazdel *section = Section(list);
+    TTestObserve *hours = static_cast<TTestObserve *>(section->CollRasc->GetItem(section->CollRasc->Add(make(1))));
     TTestObserve *minimum = static_cast<TTestObserve *>(list.GetItem(list.Add(make(2))));
     auto formula = make(0);
     formula->ClassType = tpCalcObserveNew;
@@ -330,8 +331,8 @@ TEST_F(CollRascenkaTest, SurveyHeadingsRegroupTheLines)
 {
     TCollRascenkaParent list;
     TTestLine *plain = Put(list, MakeLine(1, 1));
-    TTestSection *old = Section(list);
-    TTestLine *nested = Put(old->CollRasc, MakeLine(2, 1));
+    TRascenkaRazdel *old = Section(list);
+    TTestLine *nested = Put(*old->CollRasc, MakeLine(2, 1));
     TTestLine *last = Put(list, MakeLine(3, 1));
     list.IziskChaptersCreate(false);
     ASSERT_EQ(list.Count(), 3);
@@ -375,7 +376,10 @@ TEST_F(CollRascenkaTest, SurveyHeadingsRegroupTheLines)
 
 TEST_F(CollRascenkaTest, SurveyHeadingsNeedASectionKind)
 {
-    RatesContext().CreateLine = CreateRascenkaBuiltIn;
+    // A factory without a section class.
+    RatesContext().CreateLine = [](uint8_t kind, IParent *parent) {
+        return kind == tpRazdel ? nullptr : CreateTestLine(kind, parent);
+    };
     TCollRascenkaParent list;
     list.Add(MakeLine(1, 1));
     EXPECT_THROW(list.IziskChaptersCreate(true), std::logic_error);
@@ -394,8 +398,8 @@ TEST_F(CollRascenkaTest, OwnerQuestionsAndSwitches)
     TCollRascenkaParent list(&owner);
     EXPECT_FALSE(list.GetIsCalculate());
     EXPECT_EQ(list.get_Koef(), owner.Koef.get());
-    TTestSection *section = Section(list);
-    TTestLine *inner = Put(section->CollRasc, MakeLine(1, 1));
+    TRascenkaRazdel *section = Section(list);
+    TTestLine *inner = Put(*section->CollRasc, MakeLine(1, 1));
     TTestLine *outer = Put(list, MakeLine(1, 1));
     // A line switched on tells its section, which tells the list's owner.
     inner->SetIsCalculate(true);
@@ -513,14 +517,14 @@ TEST_F(CollRascenkaTest, EveryKindSurvivesTheListStream)
         line->NameUser = QStringLiteral("Работа %1").arg(kind);
         list.Add(std::move(line));
     }
-    auto note = std::make_unique<TTestNote>();
+    auto note = std::make_unique<TRascenkaNote>();
     note->NameUser = QStringLiteral("Примечание");
     list.Add(std::move(note));
-    TTestSection *section = Section(list);
+    TRascenkaRazdel *section = Section(list);
     section->NameUser = QStringLiteral("Раздел изысканий");
     section->IziskType = tpIzskLab;
-    TTestSection *inner = Section(section->CollRasc);
-    Off(Put(inner->CollRasc, MakeLine(4, 4)));
+    TRascenkaRazdel *inner = Section(*section->CollRasc);
+    Off(Put(*inner->CollRasc, MakeLine(4, 4)));
     auto observe = std::make_unique<TTestObserve>();
     observe->Unit = 2;
     list.Add(std::move(observe));
@@ -539,7 +543,7 @@ TEST_F(CollRascenkaTest, EveryKindSurvivesTheListStream)
     copy.LoadFromStream(s, progress);
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(calls.first(), QStringLiteral("@ 0 -7 -1"));
-    EXPECT_EQ(calls.size(), 3); // the list, the section's list, the inner one
+    EXPECT_EQ(calls.size(), 5); // the list, each section and its list
     ExpectSameTree(list, copy);
     EXPECT_EQ(copy.GetItem(0)->FStadSmet, 1);
     EXPECT_EQ(static_cast<TTestObserve *>(copy.GetItem(6))->Unit, 2);

@@ -1,6 +1,7 @@
 #include "RatesTestSupport.h"
 
 #include "UClassKoefficent.h"
+#include "UClassRascenkaRazdel.h"
 #include "UtilSaveStream.h"
 
 double TTestLine::CalcRasc(Parametr &, TCollRascAnalytic *, int)
@@ -59,112 +60,6 @@ void TTestLine::LoadFromStream(TStream &stream, const TStreamProgress &)
     }
 }
 
-void TTestNote::SaveToStream(TStream &stream, const TStreamProgress &)
-{
-    TPropertyWriter w(stream);
-    w.PutStr(1, NameUser);
-    w.End();
-}
-
-void TTestNote::LoadFromStream(TStream &stream, const TStreamProgress &)
-{
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p))
-        if (code == 1)
-            NameUser = StrFromStream(p);
-}
-
-TTestSection::TTestSection(IParent *owner) : TRascenkaParent(tpRazdel), CollRasc(this)
-{
-    Parent = owner;
-    FIsCalculate = true;
-}
-
-void TTestSection::ReNumRascAll(const QString &StRazdel, int &StartRazdel, int lang, int &StartPos)
-{
-    ++StartRazdel;
-    FObosnov = (lang == 1 ? QStringLiteral("Розділ №") : QStringLiteral("Раздел №")) + StRazdel +
-               QString::number(StartRazdel);
-    CollRasc.ReNumRascAll(StRazdel + QString::number(StartRazdel) + QChar('.'), StartRazdel, lang, StartPos);
-}
-
-double TTestSection::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet)
-{
-    CollRasc.CalcRascColl(cprm, CVars, prStadSmet);
-    FSumma = 0;
-    for (int vz = 0; vz < VidZatratCount; ++vz) {
-        FSums[vz] = CollRasc.FSums[vz];
-        FSumsRub[vz] = CollRasc.FSumsRub[vz];
-        FSumma += FSums[vz];
-    }
-    for (int t = 0; t < IziskTypeCount; ++t) {
-        FSumsIzsk[t] = CollRasc.FSumsIzsk[t];
-        FSumsRubIzsk[t] = CollRasc.FSumsRubIzsk[t];
-        FSumsIzsk_Avto[t] = CollRasc.FSumsIzsk_Avto[t];
-        FSumsRubIzsk_Avto[t] = CollRasc.FSumsRubIzsk_Avto[t];
-    }
-    Proc->Clear();
-    Proc->AddColl(*CollRasc.Proc, 0);
-    Proc->CalcItemsProc(FStadSmet, true, FSumma);
-    return FSumma;
-}
-
-void TTestSection::SaveToStream(TStream &stream, const TStreamProgress &progress)
-{
-    TPropertyWriter w(stream);
-    StrToStream(w.Payload(), NameUser);
-    w.Payload().WriteDouble(FSumma);
-    w.Put(1);
-    CollRasc.SaveToStream(w.Payload(), progress);
-    w.Put(5);
-    w.PutByte(7, IziskType);
-    w.PutBool(8, FIsCalculate);
-    w.End();
-}
-
-void TTestSection::LoadFromStream(TStream &stream, const TStreamProgress &progress)
-{
-    TMemoryStream p;
-    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
-        switch (code) {
-        case 1:
-            NameUser = StrFromStream(p);
-            FSumma = p.ReadDouble();
-            break;
-        case 5:
-            CollRasc.LoadFromStream(p, progress);
-            break;
-        case 7:
-            IziskType = static_cast<TIziskType>(p.ReadByte());
-            break;
-        case 8:
-            FIsCalculate = p.ReadBool();
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void TTestSection::SetIsCalculate(bool value)
-{
-    FIsCalculate = value;
-    if (!value)
-        for (int i = 0; i < CollRasc.Count(); ++i)
-            if (CollRasc.GetItem(i)->GetIsCalculate()) {
-                FIsCalculate = true;
-                break;
-            }
-    if (Parent)
-        Parent->SetIsCalculate(value);
-}
-
-void TTestSection::SetIsCalculateToDown(bool value)
-{
-    FIsCalculate = value;
-    CollRasc.SetIsCalculateToDown(value);
-}
-
 void TTestObserve::SaveToStream(TStream &stream, const TStreamProgress &)
 {
     TPropertyWriter w(stream);
@@ -189,9 +84,9 @@ std::unique_ptr<TRascenkaParent> CreateTestLine(uint8_t kind, IParent *parent)
     case tpBaseAx:
         return std::make_unique<TTestLine>(static_cast<TRascenkaClassType>(kind));
     case tpNote:
-        return std::make_unique<TTestNote>();
+        return std::make_unique<TRascenkaNote>();
     case tpRazdel:
-        return std::make_unique<TTestSection>(parent);
+        return std::make_unique<TRascenkaRazdel>(parent);
     case tpObserveNew:
         return std::make_unique<TTestObserve>();
     default:

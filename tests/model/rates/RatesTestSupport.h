@@ -1,10 +1,10 @@
 #pragma once
 // Line kinds for the tests of the rate-line machinery: a priced line (its
-// cost is A * X, put under its kind of costs and survey type), a note, a
-// section with its own list and an inspection line with a labour unit. They
-// follow the rules every kind of the program follows (numbering, counted
-// state, a tagged record), and the fixture makes the list's factory use
-// them.
+// cost is A * X, put under its kind of costs and survey type) and an
+// inspection line with a labour unit, beside the program's own notes and
+// sections. They follow the rules every kind of the program follows
+// (numbering, counted state, a tagged record), and the fixture makes the
+// list's factory use them.
 
 #include "UClassCollRascenkaParent.h"
 #include "UClassRascenkaParent.h"
@@ -30,36 +30,6 @@ public:
     int Calculations = 0;
 };
 
-// A note: no number, no cost.
-class TTestNote : public TRascenkaParent {
-public:
-    TTestNote() : TRascenkaParent(tpNote) { FIsCalculate = true; }
-    void ReNumRascAll(const QString &, int &, int, int &) override {}
-    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
-    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
-};
-
-// A section: owns its lines, numbers them with its prefix, sums them.
-class TTestSection : public TRascenkaParent, public IParent {
-public:
-    explicit TTestSection(IParent *owner);
-
-    TCollRascenkaParent *GetCollRasc() override { return &CollRasc; }
-    void ReNumRascAll(const QString &StRazdel, int &StartRazdel, int lang, int &StartPos) override;
-    double CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet) override;
-    void SaveToStream(TStream &stream, const TStreamProgress &progress = {}) override;
-    void LoadFromStream(TStream &stream, const TStreamProgress &progress = {}) override;
-
-    // IParent, and the counted state of a section.
-    TCollKoefficent *get_Koef() override { return Parent ? Parent->get_Koef() : nullptr; }
-    TCollKoefficentDC *GetKoeffDC() override { return Parent ? Parent->GetKoeffDC() : nullptr; }
-    bool GetIsCalculate() override { return FIsCalculate; }
-    void SetIsCalculate(bool value) override;
-    void SetIsCalculateToDown(bool value) override;
-
-    TCollRascenkaParent CollRasc;
-};
-
 // An inspection line with a labour unit and two wages.
 class TTestObserve : public TRascenkaParent, public IRascenkaZP {
 public:
@@ -75,8 +45,8 @@ public:
     double ZPIzysk = 2080;
 };
 
-// The factory of the test kinds: 1, 4, 7, 10 priced lines, 3 notes,
-// 5 sections, 8 inspection lines; none for the others.
+// The factory of the test kinds: 1, 4, 7, 10 priced lines, 3 notes and
+// 5 sections of the program, 8 inspection lines; none for the others.
 std::unique_ptr<TRascenkaParent> CreateTestLine(uint8_t kind, IParent *parent);
 
 // A priced line with its basis, kind of costs and cost parameters.
