@@ -1,5 +1,6 @@
 // Pages laid out through the printer frame against a PDF device with real
 // fonts, replayed into the PDF and read back with pdftotext.
+#include "PdfPages.h"
 #include "TestSupport.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
@@ -12,10 +13,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,8 +65,6 @@ void LayOut(TPrinterFrame &frame, TPrLayout &lay)
 
 TEST(PrinterFramePdf, HeaderAndSignaturesPrintedThroughTheFrameReachThePdf)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed; scripts/deps.sh installs it";
     ScopedRegionalSettings regional(QChar(','), QChar(' '));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("frame.pdf"));
@@ -102,23 +98,9 @@ TEST(PrinterFramePdf, HeaderAndSignaturesPrintedThroughTheFrameReachThePdf)
     }
     ASSERT_GE(lay.MyPages.CountPages, 2);
     const int pageCount = lay.MyPages.CountPages + 1;
-    {
-        QPainter painter(&writer);
-        TPainterDC dc(&writer, fonts, &painter);
-        for (int page = 0; page < pageCount; ++page) {
-            if (page > 0)
-                writer.newPage();
-            EXPECT_TRUE(lay.MyPages.Play(page, dc, 1, 1, 0, 0));
-        }
-    }
+    ReplayIntoPdf(lay.MyPages, writer, fonts);
 
-    QProcess run;
-    run.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    QStringList pages = QString::fromUtf8(run.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
+    const QStringList pages = PdfPageTexts(file);
     ASSERT_EQ(pages.size(), pageCount);
     for (int page = 1; page <= pageCount; ++page) {
         const QString &text = pages[page - 1];
