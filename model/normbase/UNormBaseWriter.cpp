@@ -273,12 +273,12 @@ TNormBaseCounts WriteNormBase(TIBDatabase &db, const TNormBase &base, const TNor
         WriteCorrections(q, base, n);
         WriteTechParts(q, base, n);
         WriteNameTables(q, base, n);
-        q.Transaction().CommitRetaining();
-        // The coefficient writers commit row by row.
         for (const auto &k : base.Koeffs) {
-            SaveKoeffToBase(q, *k, true, false);
+            InsertKoeffToBase(q, *k);
             ++n.Koeffs;
         }
+        q.Transaction().CommitRetaining();
+        // The mark of the current index set commits its steps itself.
         if (!base.CurrentIndexSet.isEmpty())
             SetDefaultIndexGroup(base.CurrentIndexSet, q);
         q.Transaction().Commit();

@@ -7,17 +7,16 @@
 // Rows are written with the program's own writers: rate records through
 // InsertIBRascRow (enciphered V7 records with their search names),
 // corrections through TPopravka's enciphered record, coefficients through
-// SaveKoeffToBase and SetDefaultIndexGroup, technical parts as compressed
+// InsertKoeffToBase and SetDefaultIndexGroup, technical parts as compressed
 // containers (PackTchHtml) and per-book documents (PackBookTechPart). The
 // contents of every family (LISTBOOK.CHAPTER, CHAPTERUA) are made from its
 // books and tables as an XML document.
 //
-// Everything runs in the database's default transaction. The books,
-// corrections, technical parts and name tables are committed together
-// before the coefficients, whose writer commits row by row; a failure
-// rolls back what is not committed yet and passes on, so the caller
-// discards a database whose write failed (the installation step removes
-// the files).
+// Everything runs in the database's default transaction and is committed
+// once, before the current index set is marked (that step commits on its
+// own); a failure rolls back what is not committed yet and passes on, so
+// the caller discards a database whose write failed (the installation
+// step removes the files).
 
 #include "UNormBase.h"
 

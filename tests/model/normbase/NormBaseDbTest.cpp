@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -314,6 +316,58 @@ TEST_F(SampleBaseTest, SmallProjectComputedEndToEnd)
     EXPECT_DOUBLE_EQ(total, 74948.50);
     // The split by kinds of works came with the rate.
     EXPECT_EQ(house.Proc->GetCount(), 7);
+}
+
+} // namespace
+
+namespace {
+
+// A write that fails half-way leaves the database as it was: the sample
+// written a second time runs into the technical parts' key.
+TEST(NormBaseWrite, AFailedWriteLeavesNothingBehind)
+{
+    TTestDatabases dbs(TTestNormBase::Sample);
+    TIBDatabase db;
+    db.SetDatabaseName(dbs.Normative());
+    db.SetAccount(DefaultIBAccount());
+    db.Open();
+    const auto count = [&](const char *table) {
+        TIBSQL q(db);
+        q.SetSQL(QStringLiteral("select count(*) from ") + QString::fromLatin1(table));
+        q.ExecQuery();
+        return q.Fields(0).AsInteger();
+    };
+    const int rates = count("RASC");
+    const int books = count("BOOK");
+    const int koeffs = count("KOEFF");
+    EXPECT_GT(rates, 0);
+    EXPECT_ANY_THROW(WriteNormBase(db, ReadNormBaseDir(DefaultNormBaseDir())));
+    EXPECT_EQ(count("RASC"), rates);
+    EXPECT_EQ(count("BOOK"), books);
+    EXPECT_EQ(count("KOEFF"), koeffs);
+}
+
+// A sample whose texts cannot be read stops the installation before any
+// database file is made.
+TEST(NormBaseWrite, InstallationRefusesBrokenTextsBeforeMakingFiles)
+{
+    QTemporaryDir dir;
+    const QString texts = dir.filePath(QStringLiteral("normbase"));
+    QDir().mkpath(texts);
+    QFile f(texts + QStringLiteral("/10-book.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[book]\ncode: \xD0\x9F" "1\nprice: 5\n");
+    f.close();
+    const QString root = dir.filePath(QStringLiteral("root"));
+    try {
+        CreateDatabaseSet(root, DefaultSqlDir(), DefaultIBAccount(), texts);
+        FAIL() << "no error";
+    } catch (const ENormBaseText &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("10-book.txt:3: unknown key \"price\""))) << e.what();
+    }
+    const TDatabaseSet set = DatabaseSetIn(root);
+    for (const QString &file : {set.Users, set.Normative, set.Projects})
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
 }
 
 } // namespace
