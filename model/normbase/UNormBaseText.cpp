@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -288,7 +289,10 @@ private:
     {
         const TSectionReader r(s, FFile, Keys({"code", "family", "state", "state.comment", "tech.html"}, NameKeys));
         const QString code = r.Required(QStringLiteral("code"));
-        if (!TObosnovVEZ::CheckObosnov(code + QStringLiteral("-1")))
+        // A price list priced inside the program (the automation one, "АСУ")
+        // has a collection code of letters alone and no tables of rates.
+        const bool priceList = code.size() <= 4 && std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter(); });
+        if (!priceList && !TObosnovVEZ::CheckObosnov(code + QStringLiteral("-1")))
             throw r.Fault(QStringLiteral("\"%1\" is no book code").arg(code));
         TNbBook book;
         book.Code = TObosnovVEZ::GetBook(TObosnovVEZ::MakeFullObosnov(code));

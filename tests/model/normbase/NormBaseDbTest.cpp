@@ -198,9 +198,21 @@ TEST_F(SampleBaseTest, CoefficientsSitInTheirFoldersAndTheCurrentIndexSetReads)
     GetDefaultIndexKoefFolderCode(*Dm, folder);
     EXPECT_EQ(folder, QStringLiteral("B67C3ACE-1FF2-405F-9117-E6638CB7074F"));
     const auto index = GetDefaultIndexKoefList(*Dm, 0);
-    ASSERT_EQ(index->GetCount(), 2);
+    ASSERT_EQ(index->GetCount(), 4);
     EXPECT_EQ(index->GetKtByVidzat(vzProj), 5.12);
     EXPECT_EQ(index->GetKtByVidzat(vzIzisk), 5.48);
+    // The indices of the automation price list and of the metal structures
+    // act on their own collections only.
+    const TKoefficent *asuIndex = index->GetKoefByGuid(QStringLiteral("5C0E8F0B-8C3D-4B4A-9E51-6A2F7D1B3C41"));
+    const TKoefficent *metalIndex = index->GetKoefByGuid(QStringLiteral("8E4B2D17-3F6A-4C95-B0D8-1A7E5C9F2B63"));
+    ASSERT_TRUE(asuIndex && metalIndex);
+    const TKoefficent &asu = *asuIndex;
+    const TKoefficent &metal = *metalIndex;
+    EXPECT_EQ(asu.Sbornik, QStringLiteral("0АСУ"));
+    EXPECT_TRUE(asu.IsKoefIndex(vzProj, QStringLiteral("0АСУ")));
+    EXPECT_FALSE(asu.IsKoefIndex(vzProj, QStringLiteral("00П1")));
+    EXPECT_TRUE(metal.IsKoefIndex(vzProj, QStringLiteral("00Н2")));
+    EXPECT_FALSE(metal.IsKoefIndex(vzProj, QStringLiteral("0АСУ")));
 }
 
 TEST_F(SampleBaseTest, TechnicalPartsContentsAndNameTables)
@@ -228,6 +240,12 @@ TEST_F(SampleBaseTest, TechnicalPartsContentsAndNameTables)
     EXPECT_TRUE(QString::fromUtf8(doc.readAll()).contains(QStringLiteral("Сборник П1 (образец)")));
     EXPECT_EQ(Dm->GetTechPart(TObosnovVEZ::MakeFullObosnov(QStringLiteral("И1-1-1")), bookFile),
               Tr(QStringLiteral("Нет технической части к данному сборнику")));
+    // The automation estimate opens the technical part of its price list by
+    // the collection code alone.
+    EXPECT_EQ(Dm->GetTechPart(QStringLiteral("0АСУ"), bookFile), QString());
+    QFile asu(bookFile);
+    ASSERT_TRUE(asu.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(asu.readAll()).contains(QStringLiteral("Ценник на АСУТП (образец)")));
 
     // Contents of every family: XML whose top positions are its books.
     for (const QString &row : Rows(QStringLiteral("select TPBOOK from LISTBOOK"))) {
