@@ -289,10 +289,11 @@ private:
     {
         const TSectionReader r(s, FFile, Keys({"code", "family", "state", "state.comment", "tech.html"}, NameKeys));
         const QString code = r.Required(QStringLiteral("code"));
-        // A price list priced inside the program (the automation one, "АСУ")
-        // has a collection code of letters alone and no tables of rates.
-        const bool priceList = code.size() <= 4 && std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter(); });
-        if (!priceList && !TObosnovVEZ::CheckObosnov(code + QStringLiteral("-1")))
+        // A book code is one group of the full code: four characters at
+        // most. A price list priced inside the program (the automation one,
+        // "АСУ") has a code of letters alone and no tables of rates.
+        const bool priceList = std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter(); });
+        if (code.size() > 4 || (!priceList && !TObosnovVEZ::CheckObosnov(code + QStringLiteral("-1"))))
             throw r.Fault(QStringLiteral("\"%1\" is no book code").arg(code));
         TNbBook book;
         book.Code = TObosnovVEZ::GetBook(TObosnovVEZ::MakeFullObosnov(code));
@@ -542,8 +543,14 @@ private:
             k->KindKoef = 2;
         k->vzK = static_cast<TVidZatrat>(r.Choice(QStringLiteral("costs"), CostWords, vzNone));
         k->Sbornik = r.Text(QStringLiteral("book"));
+        if (k->Sbornik.size() > 4 || k->Sbornik.contains(u'-'))
+            throw r.Fault(QStringLiteral("\"%1\" is no book code").arg(k->Sbornik));
         if (!k->Sbornik.isEmpty())
             k->Sbornik = TObosnovVEZ::GetBook(TObosnovVEZ::MakeFullObosnov(k->Sbornik));
+        // The coefficient's record keeps a collection of a departmental
+        // price list only; any other would be lost on reading it back.
+        if (!k->Sbornik.isEmpty() && !TKoefficent::IsKoefVedomstPos(k->Sbornik))
+            throw r.Fault(QStringLiteral("book %1 is no departmental price list").arg(k->Sbornik));
         k->ListSb = r.Text(QStringLiteral("books"));
         k->Prim = r.Text(QStringLiteral("note"));
         FBase.Koeffs.push_back(std::move(k));

@@ -160,7 +160,7 @@ parent: F1
 value: 5.12
 level: 2000
 costs: design
-book: П1
+book: Н2
 )"));
     const auto &obs = dynamic_cast<const TIBRascenkaObserve &>(*base.Books[1].Rates[0].Record);
     ASSERT_EQ(obs.Res->GetCount(), 1);
@@ -191,7 +191,7 @@ book: П1
     const TKoefficent &k = *base.Koeffs[1];
     EXPECT_EQ(k.Level, 2000);
     EXPECT_EQ(k.vzK, vzProj);
-    EXPECT_EQ(k.Sbornik, QStringLiteral("00П1"));
+    EXPECT_EQ(k.Sbornik, QStringLiteral("00Н2"));
     EXPECT_EQ(k.FValue, 5.12);
     EXPECT_TRUE(CheckNormBase(base).isEmpty()) << CheckNormBase(base).join(u'\n').toStdString();
 }
@@ -233,6 +233,12 @@ TEST(NormBaseText, FaultsNameTheirPlace)
         {"record without a name", book + QStringLiteral("[rate]\ncode: П1-1-1\na: 1\n"), "needs a name"},
         {"cost of a missing date", QStringLiteral("[smr-cost]\nid: 1\ndate: 4\n"), "date 4 is not listed"},
         {"book of a missing family", QStringLiteral("[book]\ncode: И1\n"), "family 3 is not listed"},
+        {"no book code", QStringLiteral("[book]\ncode: П12345\nfamily: 1\n"), "\"П12345\" is no book code"},
+        {"price list code too long", QStringLiteral("[book]\ncode: АСУТП\nfamily: 1\n"), "\"АСУТП\" is no book code"},
+        {"coefficient of a long book code", book + QStringLiteral("[coefficient]\ncode: K\nkind: 0\nparent: root\nbook: АСУТП\n"),
+         "\"АСУТП\" is no book code"},
+        {"coefficient of an ordinary book", book + QStringLiteral("[coefficient]\ncode: K\nkind: 0\nparent: root\nbook: П1\n"),
+         "book 00П1 is no departmental price list"},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(Fault(c.text).contains(QString::fromUtf8(c.expected)))
