@@ -290,9 +290,13 @@ TEST_F(SampleBaseTest, TechnicalPartsContentsAndNameTables)
 //     П1-1-0-1 (1.1): (4500 + 12 * 300) * 1.1 * 1.1 = 9801.00
 //   П1-2-1, X = 400 places, working project, additive correction П1-2-0-1
 //     (350): (18000 + 95 * 400 + 350) * 1.1 = 61985.00
+//   П1-1-1, X = 80 m2 below the lower bound 100, interpolated by it,
+//     working project, with the design index of the current set (5.12):
+//     ((0.6 * 80 + 0.4 * 100) * 12 + 4500) * 1.1 = 6111.60 in base prices,
+//     6111.60 * 5.12 = 31291.392 -> 31291.39
 //   П1-2-3 (priced by A alone), working project, user coefficient 1.15:
 //     2500 * 1.1 * 1.15 = 3162.50
-//   total 74948.50
+//   total 9801.00 + 61985.00 + 31291.39 + 3162.50 = 106239.89
 TEST_F(SampleBaseTest, SmallProjectComputedEndToEnd)
 {
     TIBSQL q(Dm->DB);
@@ -318,6 +322,11 @@ TEST_F(SampleBaseTest, SmallProjectComputedEndToEnd)
     correction(house, QStringLiteral("П1-1-0-1"));
     TRascenkaBase &school = line(QStringLiteral("П1-2-1"), 400);
     correction(school, QStringLiteral("П1-2-0-1"));
+    TRascenkaBase &small = line(QStringLiteral("П1-1-1"), 80);
+    small.SetInterpol(tpInterpolMin);
+    std::unique_ptr<TKoefficent> index;
+    ASSERT_TRUE(LoadKoeffFromBase(q, QStringLiteral("491BA96F-8DD3-4B57-9049-2572CD4224C2"), index));
+    small.Koeff->Add(std::move(index));
     TRascenkaBase &grounds = line(QStringLiteral("П1-2-3"), 1);
     std::unique_ptr<TKoefficent> urgent;
     ASSERT_TRUE(LoadKoeffFromBase(q, QStringLiteral("A1D7EC5E-0522-41E6-AABE-BEA59C01D46E"), urgent));
@@ -331,7 +340,9 @@ TEST_F(SampleBaseTest, SmallProjectComputedEndToEnd)
     EXPECT_DOUBLE_EQ(house.FSumma, 9801.00);
     EXPECT_DOUBLE_EQ(school.FSumma, 61985.00);
     EXPECT_DOUBLE_EQ(grounds.FSumma, 3162.50);
-    EXPECT_DOUBLE_EQ(total, 74948.50);
+    EXPECT_DOUBLE_EQ(small.FSumsRub[vzProj], 6111.60);
+    EXPECT_DOUBLE_EQ(small.FSumma, 31291.39);
+    EXPECT_DOUBLE_EQ(total, 106239.89);
     // The split by kinds of works came with the rate.
     EXPECT_EQ(house.Proc->GetCount(), 7);
 }
