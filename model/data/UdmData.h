@@ -188,6 +188,13 @@ void AddDocumentsDC(TIBSQL &sqProj);
 // program, which owns it; nullptr before that.
 extern TdmData *dmData;
 
+// The stored forms of technical parts. TCH.DATA: the HTML text as its lines,
+// each ended by CR LF, in Windows-1251, packed into a compressed container
+// at the level zlibNormal. BOOK.TCH: the 32-bit little-endian length of the
+// file, then the file as one zlib stream.
+QByteArray PackTchHtml(const QString &html);
+QByteArray PackBookTechPart(const QByteArray &file);
+
 // The temporary folder with its trailing separator (TempQVDir of
 // UConstStr.h), set when the data module is created.
 QString GetTempQVDir();
