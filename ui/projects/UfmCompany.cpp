@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,7 @@ TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QSt
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setMinimumWidth(140);
     cbCategory->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbCategory->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *lbSearch = new QLabel(Tr(QStringLiteral(" Поиск  ")), this);
     lbSearch->setObjectName(QStringLiteral("lbSearch"));
     edSearch = new QLineEdit(this);
@@ -131,13 +133,26 @@ TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QSt
     actExit = MakeAction(QStringLiteral("actExit"), QStringLiteral("Отмена"));
     actLoadArchive = MakeAction(QStringLiteral("actLoadArchive"), QStringLiteral("Загрузить архив"));
     actSaveArchive = MakeAction(QStringLiteral("actSaveArchive"), QStringLiteral("Сохранить в архив"));
+    edSearch->setMinimumWidth(140);
+    edSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The tool bar takes two rows, so that the window keeps every command
+    // in sight: the list commands first, then finding and choosing.
     ToolBar->addSeparator();
-    ToolBar->addWidget(lbCategory);
-    ToolBar->addWidget(cbCategory);
-    ToolBar->addWidget(lbSearch);
-    ToolBar->addWidget(edSearch);
-    for (QAction *a : {actSearch, actToCategory, actApply, actExit, actLoadArchive, actSaveArchive})
-        ToolBar->addAction(a);
+    ToolBar->addAction(actToCategory);
+    ToolBar->addSeparator();
+    ToolBar->addAction(actLoadArchive);
+    ToolBar->addAction(actSaveArchive);
+    auto *toolBar2 = new QToolBar(this);
+    toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    toolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar2->addWidget(lbCategory);
+    toolBar2->addWidget(cbCategory);
+    toolBar2->addWidget(lbSearch);
+    toolBar2->addWidget(edSearch);
+    toolBar2->addAction(actSearch);
+    toolBar2->addSeparator();
+    toolBar2->addAction(actApply);
+    toolBar2->addAction(actExit);
     connect(actSearch, &QAction::triggered, this, [this] { ApplyFilter(); });
     connect(edSearch, &QLineEdit::returnPressed, this, [this] { ApplyFilter(); });
     auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -164,6 +179,8 @@ TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QSt
 
     // The list.
     Grid()->setObjectName(QStringLiteral("grOrg"));
+    Grid()->horizontalHeader()->setStretchLastSection(false);
+    Grid()->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid()->addAction(actToCategory);
     Grid()->CanLeaveRow = [this] { return PostContact() && PostEdit(); };
@@ -192,6 +209,7 @@ TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QSt
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addWidget(ToolBar);
+    layout->addWidget(toolBar2);
     layout->addWidget(splitter, 1);
     layout->addWidget(StatusBar);
 
@@ -221,6 +239,13 @@ TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QSt
     OpenList(FIDOrg);
     if (FIDOrg == QStringLiteral("-1") && !FOKPOOrg.trimmed().isEmpty())
         Locate(QStringLiteral("OKPO"), FOKPOOrg.trimmed());
+}
+
+TfmCompany::~TfmCompany()
+{
+    grContacts->removeEventFilter(this);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->disconnect(this);
 }
 
 void TfmCompany::BuildDetails()
@@ -296,7 +321,8 @@ void TfmCompany::BuildDetails()
     FContacts->StateChanged = [this] { UpdateActions(); };
     grContacts = new TDbGrid(tsContacts);
     grContacts->setObjectName(QStringLiteral("grContacts"));
-    grContacts->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grContacts->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grContacts->SetDbModel(FContacts);
     grContacts->CanLeaveRow = [this] { return PostContact(); };
     grContacts->OnEnter = [this] { PostContact(); };
@@ -343,7 +369,13 @@ QLineEdit *TfmCompany::DetailEdit(QWidget *page, const QString &name, const QStr
             Model()->SetValue(row, field, text);
     });
     if (saveOnLeave)
-        connect(edit, &QLineEdit::editingFinished, this, [this] {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            // Only a field the user changed saves the row on leaving, so
+            // that a row just added is not saved empty when the focus
+            // moves from a field to the list.
+            if (!edit->isModified())
+                return;
+            edit->setModified(false);
             if (Model()->IsEditing())
                 PostEdit();
         });
@@ -566,8 +598,9 @@ void TfmCompany::OpenContacts()
 void TfmCompany::OKPOEntered()
 {
     const int row = Grid()->CurrentRow();
-    if (row < 0)
+    if (row < 0 || !edOKPO->isModified())
         return;
+    edOKPO->setModified(false);
     const QString text = edOKPO->text().trimmed();
     const QString stored = Model()->Value(row, QStringLiteral("OKPO"));
     if (text != stored) {

@@ -31,6 +31,9 @@ public:
     // the one whose OKPO is OKPOOrg when that is not empty. Works on the
     // data module's projects database (dmData).
     TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QString &OKPOOrg);
+    // The fields' handlers are let go first: hiding the window moves the
+    // focus, which must not save into a window being destroyed.
+    ~TfmCompany() override;
 
     bool Apply() const { return FApply; }
     const QString &CurOrgID() const { return FCurOrgID; }
