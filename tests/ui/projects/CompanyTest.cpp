@@ -92,6 +92,7 @@ TEST_F(CompanyTest, AnOKPOEqualToAnothersIsRefusedAPrefixOrAnExtensionTaken)
         {"12345678", true, "87654321"},  // Альфа's code
         {"1234", false, "1234"},         // only begins Альфа's
         {"123456789", false, "123456789"}, // extends Альфа's
+        {"123456789", false, "123456789"}, // its own code again
         {"11112222", true, "123456789"}, // Гамма's
         {"", false, ""},                 // no code duplicates nothing
     };

@@ -215,6 +215,12 @@ TEST_F(SignerChooserTest, ContactsAreGroupedUnderTheCustomerAndTheDesigner)
     EXPECT_EQ(TfmSelectPodpisPersonDB::GroupCaption(QStringLiteral("3Бета")), QStringLiteral("  Генподрядчик Бета"));
     EXPECT_EQ(TfmSelectPodpisPersonDB::GroupCaption(QStringLiteral("9Бета")), QStringLiteral("9Бета"));
     EXPECT_EQ(TfmSelectPodpisPersonDB::GroupCaption(QString()), QString());
+    {
+        // The role names follow the interface language.
+        ScopedLanguage uk(QStringLiteral("uk"));
+        EXPECT_EQ(TfmSelectPodpisPersonDB::GroupCaption(QStringLiteral("1Альфа")), QStringLiteral("  Замовник Альфа"));
+        EXPECT_EQ(TfmSelectPodpisPersonDB::GroupCaption(QStringLiteral("5Бета")), QStringLiteral("  Проєктувальник Бета"));
+    }
 
     int contact = 2;
     QString name, dolgn, phone = QStringLiteral("x"), email = QStringLiteral("x");
