@@ -50,11 +50,7 @@ const TDbField *TDbTableModel::FieldOf(const QString &name) const
 void TDbTableModel::Open()
 {
     beginResetModel();
-    FRows.clear();
-    FShown.clear();
-    FState = TDbState::Browse;
-    FEditIndex = -1;
-    FOld.clear();
+    ForgetRows();
     try {
         if (!SelectSQL.isEmpty()) {
             TIBSQL q(FDb);
@@ -85,14 +81,19 @@ void TDbTableModel::Open()
         StateChanged();
 }
 
-void TDbTableModel::Clear()
+void TDbTableModel::ForgetRows()
 {
-    beginResetModel();
     FRows.clear();
     FShown.clear();
     FState = TDbState::Browse;
     FEditIndex = -1;
     FOld.clear();
+}
+
+void TDbTableModel::Clear()
+{
+    beginResetModel();
+    ForgetRows();
     endResetModel();
     if (StateChanged)
         StateChanged();
@@ -563,6 +564,16 @@ QString DbErrorText(const std::exception &e)
     if (const auto *db = dynamic_cast<const EIBError *>(&e))
         return Tr(QStringLiteral("Ошибка базы данных:")) + QLatin1Char('\n') + db->Message();
     return QString::fromUtf8(e.what());
+}
+
+int QueryCount(TIBDatabase &db, const QString &sql, const std::function<void(TIBSQL &)> &bind)
+{
+    TIBSQL q(db);
+    q.SetSQL(sql);
+    bind(q);
+    q.ExecQuery();
+    TCloseQuery closer{q};
+    return q.Fields(0).AsInteger();
 }
 
 void ShowDbError(const std::exception &e)

@@ -156,6 +156,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    // Drops every row and any edit, inside a model reset.
+    void ForgetRows();
     const TDbField *FieldOf(const QString &name) const;
     void Bind(TIBSQL &q, const TDbRecord &row, const TDbRecord &old) const;
     void CheckTexts(const TDbRecord &row) const;
@@ -229,6 +231,10 @@ public:
 private:
     TDbTableModel *FModel;
 };
+
+// The first column of the first row of a count query, its parameters set
+// by bind.
+int QueryCount(TIBDatabase &db, const QString &sql, const std::function<void(TIBSQL &)> &bind);
 
 // The message of a failed write, for the user: the refusal's text, the
 // database's or the codec's message.

@@ -7,15 +7,12 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -59,20 +56,7 @@ TfmBanks::TfmBanks(QWidget *owner, TIBDatabase &db, const QString &bankId)
     auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, this, [this] { Search(); });
 
-    btnApply = MakeButton(QStringLiteral("btnApply"), QStringLiteral("Применить"));
-    btnCancel = MakeButton(QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
-    connect(btnApply, &QPushButton::clicked, this, [this] { Choose(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Grid(), &QTableView::doubleClicked, this, [this] { Choose(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ToolBar);
-    layout->addWidget(Grid(), 1);
-    layout->addLayout(buttons);
+    LayOutPicker();
 
     Model()->SelectSQL = QStringLiteral("select id, city, mfo, name from banks order by name");
     Model()->InsertSQL = QStringLiteral("insert into banks (id, name, city, mfo) values (:ID, :NAME, :CITY, :MFO)");
@@ -89,14 +73,7 @@ void TfmBanks::AddRow()
 {
     if (Model()->IsEditing())
         return;
-    try {
-        const qint64 id = Model()->Database().GenId(QStringLiteral("GEN_BANKS"));
-        const int row = Model()->Append({{QStringLiteral("ID"), QString::number(id)}});
-        Grid()->SetCurrentRow(row);
-        Grid()->setFocus();
-    } catch (const std::exception &e) {
-        ShowDbError(e);
-    }
+    AppendRow(QStringLiteral("GEN_BANKS"), {}, false);
 }
 
 void TfmBanks::DeleteRow()
@@ -106,12 +83,8 @@ void TfmBanks::DeleteRow()
         return;
     const QString id = Model()->Value(row, QStringLiteral("ID"));
     try {
-        TIBSQL q(Model()->Database());
-        q.SetSQL(QStringLiteral("select count(*) from company where id_bank = :id"));
-        q.ParamByName(QStringLiteral("id")).SetInteger(id.toLongLong());
-        q.ExecQuery();
-        const int used = q.Fields(0).AsInteger();
-        q.Close();
+        const int used = QueryCount(Model()->Database(), QStringLiteral("select count(*) from company where id_bank = :id"),
+                                    [&](TIBSQL &q) { q.ParamByName(QStringLiteral("id")).SetInteger(id.toLongLong()); });
         if (used > 0) {
             QVMessageBox(Tr(QStringLiteral("Выбранный банк используется в организациях. Удалить банк невозможно.")),
                          ProgramName, MB_OK | MB_ICONWARNING);

@@ -31,8 +31,6 @@ private:
 
     QLineEdit *edSearch = nullptr;
     QAction *actSearch = nullptr;
-    QPushButton *btnApply = nullptr;
-    QPushButton *btnCancel = nullptr;
     bool FApply = false;
     QString FCurBankID;
 };

@@ -6,24 +6,11 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString NoCategoryId = QStringLiteral("0");
-
-int CountOf(TIBDatabase &db, const QString &sql, const std::function<void(TIBSQL &)> &bind)
-{
-    TIBSQL q(db);
-    q.SetSQL(sql);
-    bind(q);
-    q.ExecQuery();
-    TCloseQuery closer{q};
-    return q.Fields(0).AsInteger();
-}
 
 } // namespace
 
@@ -39,20 +26,7 @@ TfmCategoryOrgs::TfmCategoryOrgs(QWidget *owner, TIBDatabase &db, int mode, cons
     setWindowTitle(Tr(QStringLiteral("Категории организаций")));
     setMinimumSize(300, 350);
 
-    btnApply = MakeButton(QStringLiteral("btnApply"), QStringLiteral("Применить"));
-    btnCancel = MakeButton(QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
-    connect(btnApply, &QPushButton::clicked, this, [this] { Choose(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Grid(), &QTableView::doubleClicked, this, [this] { Choose(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ToolBar);
-    layout->addWidget(Grid(), 1);
-    layout->addLayout(buttons);
+    LayOutPicker();
 
     TDbTableModel *model = Model();
     model->SelectSQL = QStringLiteral("select id, name from category order by name");
@@ -83,7 +57,7 @@ void TfmCategoryOrgs::CheckName(const TDbRecord &row) const
     if (name.trimmed().isEmpty())
         throw EDbRowRefused(Tr(QStringLiteral("Введите наименование категории!")));
     // A category keeps its own name; another row's name is refused.
-    const int same = CountOf(Model()->Database(),
+    const int same = QueryCount(Model()->Database(),
                              QStringLiteral("select count(*) from category where name = :name and id <> :id"),
                              [&](TIBSQL &q) {
                                  q.ParamByName(QStringLiteral("name")).SetString(name);
@@ -97,16 +71,8 @@ void TfmCategoryOrgs::AddRow()
 {
     if (Model()->IsEditing())
         return;
-    try {
-        const qint64 id = Model()->Database().GenId(QStringLiteral("GEN_CATEGORY"));
-        const int row = Model()->Append({{QStringLiteral("ID"), QString::number(id)}, {QStringLiteral("NAME"), QString()}});
+    if (AppendRow(QStringLiteral("GEN_CATEGORY"), {{QStringLiteral("NAME"), QString()}}, true))
         FIsChangeCategory |= CategoryAdded;
-        Grid()->SetCurrentRow(row);
-        Grid()->setFocus();
-        Grid()->edit(Model()->index(row, 0));
-    } catch (const std::exception &e) {
-        ShowDbError(e);
-    }
 }
 
 void TfmCategoryOrgs::DeleteRow()
@@ -118,7 +84,7 @@ void TfmCategoryOrgs::DeleteRow()
     if (id.isEmpty() || id == NoCategoryId)
         return;
     try {
-        const int used = CountOf(Model()->Database(),
+        const int used = QueryCount(Model()->Database(),
                                  QStringLiteral("select count(*) from company where id_category = :id"),
                                  [&](TIBSQL &q) { q.ParamByName(QStringLiteral("id")).SetInteger(id.toLongLong()); });
         if (used > 0 && QVMessageBox(Tr(QStringLiteral("Удалить выбранную категорию?")), ProgramName,

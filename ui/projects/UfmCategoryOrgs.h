@@ -37,8 +37,6 @@ private:
     void CheckName(const TDbRecord &row) const;
     void Reopen(const QString &id);
 
-    QPushButton *btnApply = nullptr;
-    QPushButton *btnCancel = nullptr;
     bool FApply = false;
     QString FCurCategory;
     QString FCurCategoryName;

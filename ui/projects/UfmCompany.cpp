@@ -87,16 +87,10 @@ QList<TDbField> ContactFields()
 
 int Count(TIBDatabase &db, const QString &categoryId)
 {
-    TIBSQL q(db);
-    if (categoryId == AllCategories) {
-        q.SetSQL(QStringLiteral("select count(*) from company"));
-    } else {
-        q.SetSQL(QStringLiteral("select count(*) from company where id_category = :id"));
-        q.ParamByName(QStringLiteral("id")).SetInteger(categoryId.toLongLong());
-    }
-    q.ExecQuery();
-    TCloseQuery closer{q};
-    return q.Fields(0).AsInteger();
+    if (categoryId == AllCategories)
+        return QueryCount(db, QStringLiteral("select count(*) from company"), [](TIBSQL &) {});
+    return QueryCount(db, QStringLiteral("select count(*) from company where id_category = :id"),
+                      [&](TIBSQL &q) { q.ParamByName(QStringLiteral("id")).SetInteger(categoryId.toLongLong()); });
 }
 
 } // namespace
@@ -629,18 +623,10 @@ void TfmCompany::AddRow()
 {
     if (Model()->IsEditing() || !PostContact())
         return;
-    try {
-        const qint64 id = FDm.DBProj.GenId(QStringLiteral("GEN_COMPANY"));
-        const QString category = ChosenCategory();
-        const int row = Model()->Append({{QStringLiteral("ID"), QString::number(id)},
-                                         {QStringLiteral("ID_CATEGORY"), category},
-                                         {QStringLiteral("CAT_NAME"), cbCategory->currentText()}});
-        Grid()->SetCurrentRow(row);
-        Grid()->setFocus();
-        Grid()->edit(Model()->index(row, 0));
-    } catch (const std::exception &e) {
-        ShowDbError(e);
-    }
+    // A new organisation is filed under the category the list shows.
+    AppendRow(QStringLiteral("GEN_COMPANY"),
+              {{QStringLiteral("ID_CATEGORY"), ChosenCategory()}, {QStringLiteral("CAT_NAME"), cbCategory->currentText()}},
+              true);
 }
 
 void TfmCompany::DeleteRow()

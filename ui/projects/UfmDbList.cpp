@@ -1,13 +1,16 @@
 #include "UfmDbList.h"
 
+#include "IBDatabase.h"
 #include "Translation.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QList<TDbColumn> columns)
     : QDialog(owner)
@@ -56,6 +59,40 @@ QPushButton *TfmDbList::MakeButton(const QString &name, const QString &text)
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+void TfmDbList::LayOutPicker()
+{
+    btnApply = MakeButton(QStringLiteral("btnApply"), QStringLiteral("Применить"));
+    btnCancel = MakeButton(QStringLiteral("btnCancel"), QStringLiteral("Отмена"));
+    connect(btnApply, &QPushButton::clicked, this, [this] { Choose(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(FGrid, &QTableView::doubleClicked, this, [this] { Choose(); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ToolBar);
+    layout->addWidget(FGrid, 1);
+    layout->addLayout(buttons);
+}
+
+bool TfmDbList::AppendRow(const QString &generator, TDbRecord values, bool edit)
+{
+    try {
+        values.insert(QStringLiteral("ID"), QString::number(FModel->Database().GenId(generator)));
+        const int row = FModel->Append(values);
+        FGrid->SetCurrentRow(row);
+        FGrid->setFocus();
+        if (edit)
+            FGrid->edit(FModel->index(row, 0));
+        return true;
+    } catch (const std::exception &e) {
+        ShowDbError(e);
+        return false;
+    }
 }
 
 bool TfmDbList::PostEdit()

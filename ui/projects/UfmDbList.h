@@ -45,15 +45,26 @@ protected:
     // open.
     virtual bool SavePending() { return PostEdit(); }
 
+    // Appends a row with the generator's next value as its ID and the
+    // values, focuses it and, with edit, opens the editor of its first
+    // column; false, after the error box, when that failed.
+    bool AppendRow(const QString &generator, TDbRecord values, bool edit);
+
     // A push button that Enter in the window's fields does not press.
     QPushButton *MakeButton(const QString &name, const QString &text);
     QAction *MakeAction(const QString &name, const QString &text);
+    // The picker's layout: the tool bar, the grid, and below them the
+    // buttons "Применить" (chooses the focused row, as a double click does)
+    // and "Отмена".
+    void LayOutPicker();
 
     QToolBar *ToolBar = nullptr;
     QAction *actAdd = nullptr;
     QAction *actDelete = nullptr;
     QAction *actSave = nullptr;
     QAction *actCancel = nullptr;
+    QPushButton *btnApply = nullptr;
+    QPushButton *btnCancel = nullptr;
 
 private:
     TDbTableModel *FModel = nullptr;

@@ -64,20 +64,7 @@ protected:
         SetIBLogSink({});
     }
 
-    QStringList Rows(TIBDatabase &db, const QString &sql)
-    {
-        QStringList out;
-        TIBSQL q(db);
-        q.SetSQL(sql);
-        for (q.ExecQuery(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << q.Fields(i).AsString().trimmed();
-            out << cells.join(QLatin1Char('|'));
-        }
-        q.Close();
-        return out;
-    }
+    QStringList Rows(TIBDatabase &db, const QString &sql) { return QueryRows(db, sql); }
 
     ScopedLanguage Russian{QStringLiteral("ru")};
     TTestDatabases Dbs;

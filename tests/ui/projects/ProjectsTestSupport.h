@@ -41,19 +41,7 @@ protected:
         other.SetDatabaseName(Dbs.Projects());
         other.SetAccount(DefaultIBAccount());
         other.Open();
-        QStringList out;
-        {
-            TIBSQL q(other);
-            q.SetSQL(sql);
-            for (q.ExecQuery(); !q.Eof(); q.Next()) {
-                QStringList cells;
-                for (int i = 0; i < q.FieldCount(); ++i)
-                    cells << q.Fields(i).AsString().trimmed();
-                out << cells.join(QLatin1Char('|'));
-            }
-            q.Close();
-        }
-        return out;
+        return QueryRows(other, sql);
     }
     QString One(const QString &sql)
     {
