@@ -168,7 +168,8 @@ public:
     // Deletes the contacts of the company (commit retaining); the caller
     // deletes the company row.
     void DeleteCompany(int CompanyID);
-    // Whether another company's OKPO begins with the text.
+    // Whether another company (an id other than CompanyID) has the same
+    // OKPO, both trimmed; an empty code duplicates nothing.
     bool OKPOExists(const QString &okpo, int CompanyID);
 
     // TPBOOK of the book of the basis code; -1 when the book has no row.

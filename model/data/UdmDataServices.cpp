@@ -310,9 +310,14 @@ void TdmData::DeleteCompany(int CompanyID)
 
 bool TdmData::OKPOExists(const QString &okpo, int CompanyID)
 {
-    const int n = Scalar(sqProj, QStringLiteral("select count(*) from company where okpo like :okpo and id <> :id"),
+    // Whole codes are compared: a code that only begins another one is a
+    // different organisation's code.
+    const QString code = okpo.trimmed();
+    if (code.isEmpty())
+        return false;
+    const int n = Scalar(sqProj, QStringLiteral("select count(*) from company where trim(okpo) = :okpo and id <> :id"),
                         [&](TIBSQL &q) {
-                            q.ParamByName(QStringLiteral("okpo")).SetString(okpo + QLatin1Char('%'));
+                            q.ParamByName(QStringLiteral("okpo")).SetString(code);
                             q.ParamByName(QStringLiteral("id")).SetInteger(CompanyID);
                         });
     return n > 0;

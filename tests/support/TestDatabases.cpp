@@ -108,3 +108,18 @@ void ExecCommit(TIBDatabase &db, const QString &sql, const QByteArray &blob)
     q.Close();
     q.Transaction().CommitRetaining();
 }
+
+QStringList QueryRows(TIBDatabase &db, const QString &sql)
+{
+    QStringList out;
+    TIBSQL q(db);
+    q.SetSQL(sql);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            cells << q.Fields(i).AsString().trimmed();
+        out << cells.join(QLatin1Char('|'));
+    }
+    q.Close();
+    return out;
+}

@@ -9,6 +9,7 @@
 #include "UCreateDatabases.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class TIBDatabase;
@@ -16,6 +17,9 @@ class TIBDatabase;
 // Runs one statement in the database's default transaction, ":B" bound to
 // the blob when one is given, and commits it retaining.
 void ExecCommit(TIBDatabase &db, const QString &sql, const QByteArray &blob = QByteArray());
+// The rows of a query in the database's default transaction, each as its
+// trimmed texts joined by "|".
+QStringList QueryRows(TIBDatabase &db, const QString &sql);
 
 // What the normative database of a set holds: no normative rows, or the
 // sample normative base of data/normbase.
