@@ -190,6 +190,11 @@ int TCollRascenkaManual::InsertAfter(std::unique_ptr<TRascenkaManual> line, cons
     if (FItem.size() == FItem.capacity())
         FItem.reserve(FItem.size() + size_t(StepArr));
     line->SetPtrCollection(this);
+    // A line joins in the list's decimals and stage, as its executors join
+    // in their list's: one made by a load or by the editor would otherwise
+    // round to whole units and spread its cost at another stage.
+    line->SetDigCount(FDigCount);
+    line->SetStadSmeta(FStadSmeta);
     FItem.insert(FItem.begin() + place, std::move(line));
     return place;
 }

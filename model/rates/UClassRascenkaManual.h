@@ -128,7 +128,8 @@ public:
     TRascenkaManual *GetItem(int index) const;
     // -1 when absent.
     int GetIndexByItem(const TRascenkaManual *line) const;
-    // Appends; the list becomes the line's owner. Returns the index.
+    // Appends; the list becomes the line's owner and gives it its decimals
+    // and stage. Returns the index.
     int Add(std::unique_ptr<TRascenkaManual> line);
     // Right behind After; at the end when After is none or not in the list.
     int InsertAfter(std::unique_ptr<TRascenkaManual> line, const TRascenkaManual *After);

@@ -504,6 +504,8 @@ TEST_F(RascenkaManualTest, StoredListRoundTrip)
 
     TCollRascenkaManual read(3);
     read.Add(MakeLine(vzProj, {1})); // replaced
+    read.SetDigCount(2);
+    read.SetStadSmeta(2);
     read.LoadFromStream(s);
     EXPECT_EQ(s.Remaining(), 0);
     ASSERT_EQ(read.GetCount(), 2);
@@ -515,6 +517,11 @@ TEST_F(RascenkaManualTest, StoredListRoundTrip)
     EXPECT_TRUE(first.GetIsCalculate());
     EXPECT_FALSE(read.GetItem(1)->GetIsCalculate());
     EXPECT_EQ(first.FptrCollection, &read);
+    // The lines read take the list's decimals and stage.
+    EXPECT_EQ(first.FDigCount, 2);
+    EXPECT_EQ(first.CollIsp->GetItem(0)->FDigCount, 2);
+    EXPECT_EQ(first.FStadSmeta, 2);
+    EXPECT_EQ(first.Proc->StadProekt(), 2);
     ASSERT_EQ(first.CollIsp->GetCount(), 2);
     EXPECT_NE(dynamic_cast<TIspolAndDays *>(first.CollIsp->GetItem(0)), nullptr); // the reading list's type
     EXPECT_EQ(first.CollIsp->GetItem(1)->DogovorType, 1);
