@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <map>
 
 namespace {
@@ -339,6 +343,62 @@ TEST_F(ProjectStorageDb, ArchiveRoundTrip)
         }
         EXPECT_EQ(target.GetCount(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A save whose process is killed half-way leaves the stored project as it
+// was; one killed right after the save, as the save left it. Either way
+// the next load reads it, and the next save works.
+TEST_F(ProjectStorageDb, AProcessKilledDuringASave)
+{
+    const QString helper = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
+                           QStringLiteral("/project_save_kill_helper");
+    MakeProject(Guid, 4, 20)->SaveToBase(Db);
+    const QString name = LoadProject(Db, Guid)->Name;
+    const struct {
+        const char *step;
+        bool saved;
+    } cases[] = {{"0", false}, {"2", false}, {"3", false}, {"after", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        const QByteArray before = StoredDigest(Db, Guid);
+        // The killed process's engine state must reach nobody: the database
+        // is closed here while it runs, and it has a lock folder of its own.
+        Db.Close();
+        QTemporaryDir lock;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(helper, {Dbs.Projects(), Guid, QString::fromLatin1(c.step)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+        Db.Open();
+
+        auto back = LoadProject(Db, Guid);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->GetCount(), 4);
+        if (c.saved) {
+            EXPECT_NE(StoredDigest(Db, Guid), before);
+            EXPECT_EQ(back->Name, name + QStringLiteral(" (змінено)"));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(Lines(*back->GetItem(i)), 6);
+        } else {
+            EXPECT_EQ(StoredDigest(Db, Guid), before);
+            EXPECT_EQ(back->Name, name);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(Lines(*back->GetItem(i)), 5);
+        }
+    }
+    // The database takes the next save.
+    auto p = LoadProject(Db, Guid);
+    p->Name = QStringLiteral("Після збою");
+    p->ModifyProp = true;
+    p->SaveToBase(Db);
+    EXPECT_EQ(LoadProject(Db, Guid)->Name, QStringLiteral("Після збою"));
 }
 
 } // namespace
