@@ -401,6 +401,101 @@ TEST_F(SmetaDocumentBaseTest, LinesStreamAndArchiveForm)
     EXPECT_GT(restored.FSumZP, 131); // the line's coefficient came along
 }
 
+// A project of three kinds of estimates by price collections: the totals
+// are rounded after every addition (0.1 + 0.2 is 0.3, not the float sum),
+// the project's additional costs see the sums per kind, and the contract
+// price gets exactly the published set of variables.
+TEST_F(SmetaDocumentBaseTest, ProjectTotalsAndPublishedVariables)
+{
+    auto p = NewProject();
+    TSmetaDocumentBase &a = AddBase(*p, QStringLiteral("1"));
+    AddRate(a, 0.1, 0, 1);
+    TSmetaDocumentBase &b = AddBase(*p, QStringLiteral("2"));
+    AddRate(b, 0.2, 0, 1);
+    TSmetaDocumentBase &geol = AddBase(*p, QStringLiteral("3"), skGeol);
+    AddRate(geol, 100, 0, 1, vzIzisk);
+    TSmetaDocumentBase &geod = AddBase(*p, QStringLiteral("4"), skGeodez);
+    AddRate(geod, 50, 0, 1, vzEngGeo);
+    geod.set_IsNotNDSObject(true);
+    p->DopZat->Clear();
+    p->DopZat->Add(DopLine(QStringLiteral("ПРОВЕРКА"),
+                           QStringLiteral("ПРОВЕРКА = СУММА_2П") + dzNameSuf[vzProj] + QStringLiteral(" * 1000 + TOTAL_ESTIMATE") +
+                               dzNameSuf[vzEngGeo]));
+
+    p->CalcDocument(nullptr, nullptr, false);
+    EXPECT_EQ(p->getSums(vzProj), 0.3);
+    EXPECT_EQ(p->FSummaBezNDS, 150.3);
+    EXPECT_EQ(p->FSummaAll, 150.3); // no line sets the total
+    EXPECT_EQ(p->FSummaNeoblagNDS, 50);
+    EXPECT_DOUBLE_EQ(p->DopZat->GetItem(0)->Value, 350);
+
+    Parametr prm;
+    p->GetParametrsForDC(prm, nullptr, false);
+    QStringList expected = {QStringLiteral("СУММА_2П"),
+                            QStringLiteral("ПРОЕКТ_ТИП"),
+                            QStringLiteral("СУММ_3П"),
+                            QStringLiteral("СУММА_СМР"),
+                            QStringLiteral("СУММА_ЭКСПЕРТ"),
+                            QStringLiteral("СУММА_ОБСЛЕД"),
+                            QStringLiteral("СУММА_ОБСЛЕД_ЗП_ОСН"),
+                            QStringLiteral("СУММА_АВТО"),
+                            QStringLiteral("СУММА_2П_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_3П_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_СМР_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_ЭКСПЕРТ_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_ОБСЛЕД_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_ОБСЛЕД_ЗП_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_ОБСЛЕД_ДОП_НЕБЛАГНДС"),
+                            QStringLiteral("СУММА_ОБСЛЕД_ДОП"),
+                            QStringLiteral("СУММА_АВТО_НЕБЛАГНДС"),
+                            QStringLiteral("EXCLUS_VAT")};
+    for (const char16_t *base : {u"СУММА_2П", u"СУММА_2П_ДОП", u"СУММ_3П", u"СУММА_3П_ДОП", u"СУММА_2П_НЕБЛАГНДС",
+                                 u"СУММА_3П_НЕБЛАГНДС"})
+        for (const QString &suffix : dzNameSuf)
+            expected << QString::fromUtf16(base) + suffix;
+    EXPECT_EQ(prm.Count(), expected.size());
+    for (const QString &name : expected)
+        EXPECT_NE(prm.Find(name), nullptr) << name.toStdString();
+    EXPECT_EQ(Var(prm, QStringLiteral("ПРОЕКТ_ТИП")), 100);
+    EXPECT_EQ(Var(prm, QStringLiteral("СУММА_2П")), 0);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУММА_2П") + dzNameSuf[vzProj]), 0.3); // a plain sum query
+    EXPECT_EQ(Var(prm, QStringLiteral("СУММА_2П") + dzNameSuf[vzIzisk]), 100);
+    EXPECT_EQ(Var(prm, QStringLiteral("СУММА_2П") + dzNameSuf[vzEngGeo]), 50);
+    EXPECT_EQ(Var(prm, QStringLiteral("СУММА_2П_НЕБЛАГНДС") + dzNameSuf[vzEngGeo]), 50);
+    EXPECT_EQ(Var(prm, QStringLiteral("СУММА_2П_НЕБЛАГНДС") + dzNameSuf[vzIzisk]), 0);
+    EXPECT_EQ(Var(prm, QStringLiteral("EXCLUS_VAT")), 50);
+}
+
+// One list of additional costs against the project's last totals or an
+// estimate's own variables; the project's count of decimals (0 here) does
+// not round them.
+TEST_F(SmetaDocumentBaseTest, OneAdditionalCostCalculation)
+{
+    auto p = NewProject(0);
+    TSmetaDocumentBase &s = AddBase(*p, QStringLiteral("1"));
+    AddRate(s, 100, 0, 1);
+    TCollDopZatrati list;
+    list.SetDigCount(2);
+    auto total = DopLine(QStringLiteral("ИТОГ"), QStringLiteral("ИТОГ = П + 1"));
+    total->v1.AddNew(QStringLiteral("П"), QStringLiteral("П"), QStringLiteral("П"),
+                     QStringLiteral("TOTAL_ESTIMATE * 1.2345")).DigCount = DigCountOfList;
+    list.Add(std::move(total));
+    list.Add(DopLine(QStringLiteral("ДОГ"), QStringLiteral("ДОГ = ДОГ_КОЭФ + SUM_ESTIMATE")));
+
+    CalcDopZatrati(1, p.get(), nullptr, &list); // never calculated: zeros
+    EXPECT_EQ(list.GetItem(0)->Value, 1);
+    EXPECT_EQ(p->FSummaBezNDS, 0);
+
+    p->CalcDocument(nullptr, nullptr, false);
+    CalcDopZatrati(1, p.get(), nullptr, &list);
+    EXPECT_DOUBLE_EQ(list.GetItem(0)->Value, 124.45);
+    EXPECT_EQ(list.GetItem(1)->Value, 0); // not the estimate's variables
+
+    CalcDopZatrati(0, p.get(), &s, &list);
+    EXPECT_DOUBLE_EQ(list.GetItem(1)->Value, 101);
+    EXPECT_EQ(p->FSummaBezNDS, 100); // nothing recalculated
+}
+
 TEST_F(SmetaDocumentBaseTest, CoefficientsOfKindsOfWorksAndPercentages)
 {
     auto p = NewProject();
