@@ -297,13 +297,12 @@ bool TfmFormulaAdd::CalcFormula(bool withMessages)
         lblValue->clear();
         if (withMessages) {
             QVMessageBox(FormulaErrorMessage(edFormula->text(), error), ProgramName, MB_OK | MB_ICONERROR);
-            const QStringList parts = position.split(QChar(':'));
-            bool isNumber = false;
-            const int column = parts.value(1).trimmed().toInt(&isNumber);
-            if (parts.size() == 2 && isNumber) {
-                edFormula->setFocus();
-                edFormula->setSelection(std::clamp(column, 0, int(edFormula->text().size())), 1);
-            }
+            // The run's position counts in the whole program; the caret
+            // goes to the same place in the formula.
+            edFormula->setFocus();
+            const int offset = TCalculator::ErrorOffsetInScript(FCollCalculator, ResultVar, position);
+            if (offset >= 0 && edFormula->text() == FCollCalculator->GetVarByName(ResultVar)->GetScript())
+                edFormula->setSelection(offset, 1);
         }
         return false;
     }
