@@ -14,7 +14,9 @@ QString GuidanceName() { return Tr(QStringLiteral("КНУ Руководство
 constexpr int MethodGuidance281 = 5;
 
 // The quoted clauses and notes, fixed in the program: the clauses and the
-// note on social losses in Ukrainian, the note on rounding in Russian.
+// note on social losses in Ukrainian, the note on rounding in Russian. Like
+// the texts, the captions of the notes are fixed; only the name of the
+// guidance document follows the interface language.
 const QString ClauseSMRKoef =
     QStringLiteral("<p style=\"text-indent:20px\">%1 Вартість будівельно-монтажних робіт, яку визначено за "
                    "укрупненими (усередненими) показниками вартості будівництва об'єктів невиробничого "
@@ -145,7 +147,7 @@ TfmKoeffSMRHelp *fmOborudHelpDlg(QWidget *owner, const QPoint &point)
 TfmKoeffSMRHelp *fmFormulaCalcHelpDlg(QWidget *owner, const QPoint &point)
 {
     const QPoint at = ScreenPoint(owner, point);
-    TfmKoeffSMRHelp *form = OpenHelp(owner, Tr(QStringLiteral("Операнды округления в формуле")), NoteFormulaRound,
+    TfmKoeffSMRHelp *form = OpenHelp(owner, QStringLiteral("Операнды округления в формуле"), NoteFormulaRound,
                                      QRect(at.x() - HelpDesignWidth, at.y() + 20, HelpDesignWidth, 200));
     GiveFocusBack(owner);
     return form;
@@ -154,7 +156,7 @@ TfmKoeffSMRHelp *fmFormulaCalcHelpDlg(QWidget *owner, const QPoint &point)
 TfmKoeffSMRHelp *fmFormulaLossSocialHelpDlg(QWidget *owner, const QPoint &point)
 {
     const QPoint at = ScreenPoint(owner, point);
-    TfmKoeffSMRHelp *form = OpenHelp(owner, Tr(QStringLiteral("Расчет социальных потерь")), NoteLossSocial,
+    TfmKoeffSMRHelp *form = OpenHelp(owner, QStringLiteral("Расчет социальных потерь"), NoteLossSocial,
                                      QRect(at.x(), at.y(), HelpDesignWidth, 700));
     GiveFocusBack(owner);
     return form;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -290,6 +291,8 @@ TEST_F(FormulaAddDbTest, InsertedCostsAreNumberedAndInThousands)
     AddDate(1, 0, QDate(2024, 3, 1), QStringLiteral("письмо 1"), QStringLiteral("лист 1"));
     AddCost(1, 1, 0, 1, QStringLiteral("Киевская"), QStringLiteral("Київська"), 12500);
     AddCost(2, 1, 0, 2, QStringLiteral("Львовская"), QStringLiteral("Львівська"), 9800.4);
+    AddDate(2, 1, QDate(2025, 1, 1), QStringLiteral("письмо 2"), QStringLiteral("лист 2"));
+    AddCost(3, 2, 1, 1, QStringLiteral("Школа"), QStringLiteral("Школа"), 20000);
     QStringList rows;
     Run([&](QWidget *editor) {
         EXPECT_TRUE(FindByName<QToolButton>(editor, QStringLiteral("btnCost"))->isVisible());
@@ -301,21 +304,30 @@ TEST_F(FormulaAddDbTest, InsertedCostsAreNumberedAndInThousands)
         });
         // A cancelled pick adds nothing.
         Command(editor, "actCost", [](QWidget *pick) { FindByName<QPushButton>(pick, QStringLiteral("btnCancel"))->click(); });
+        // A social object names its unit.
+        Command(editor, "actCost", [](QWidget *pick) {
+            FindByName<QRadioButton>(pick, QStringLiteral("rgSphereItem1"))->click();
+            FindByName<QPushButton>(pick, QStringLiteral("btnApply"))->click();
+        });
         for (int i = 0; i < Grid(editor)->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = Grid(editor)->topLevelItem(i);
             rows << row->text(0) + QChar('|') + row->text(1) + QChar('|') + row->text(2);
         }
-        FormulaEdit(editor)->setText(QStringLiteral("Res = С1 + С2"));
+        FormulaEdit(editor)->setText(QStringLiteral("Res = С1 + С2 + С3"));
         QTest::keyClick(editor, Qt::Key_F2);
     });
     EXPECT_EQ(rows, QStringList({"a|длина|2", "b||3",
                                  "С1|Стоимость одного м2 по состоянию на 01.03.2024, письмо 1, тыс. грн.|12,5",
-                                 "С2|Стоимость одного м2 по состоянию на 01.03.2024, письмо 1, тыс. грн.|9,8004"}));
+                                 "С2|Стоимость одного м2 по состоянию на 01.03.2024, письмо 1, тыс. грн.|9,8004",
+                                 "С3|Стоимость одного ученического места по состоянию на 01.01.2025, письмо 2, тыс. грн.|20"}));
     EXPECT_TRUE(Applied);
-    EXPECT_DOUBLE_EQ(Value, 22.3004);
+    EXPECT_DOUBLE_EQ(Value, 42.3004);
     auto *c1 = dynamic_cast<TVarItem *>(t.List.GetVarByName(QStringLiteral("С1")));
     ASSERT_NE(c1, nullptr);
     EXPECT_EQ(c1->GetDiscript(1), QStringLiteral("Вартість одного м2 станом на 01.03.2024, лист 1, тис. грн."));
+    auto *c3 = dynamic_cast<TVarItem *>(t.List.GetVarByName(QStringLiteral("С3")));
+    ASSERT_NE(c3, nullptr);
+    EXPECT_EQ(c3->GetDiscript(1), QStringLiteral("Вартість одного учнівського місця станом на 01.01.2025, лист 2, тис. грн."));
 }
 
 TEST_F(FormulaAddDbTest, InsertedIndexTakesTheNoteInTheEditorsLanguage)

@@ -61,7 +61,8 @@ TEST_F(KoeffSMRHelpTest, SMRCoefficientClauseByMethod)
 
 TEST_F(KoeffSMRHelpTest, StageEquipmentAndSocialLosses)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
+    // Only the guidance's name is translated.
+    ScopedLanguage language(QStringLiteral("uk"));
     TfmKoeffSMRHelp *stages = fmStadiiSMRHelpDlg(&Owner, QPoint(0, 250));
     EXPECT_EQ(stages->windowTitle(), QStringLiteral("ДБН А.2.2-3:2014 пункт 4.6 "));
     EXPECT_TRUE(Text(stages).contains(QStringLiteral("Склад та зміст проектної документації за стадіями проектування")));
@@ -69,7 +70,7 @@ TEST_F(KoeffSMRHelpTest, StageEquipmentAndSocialLosses)
 
     TfmKoeffSMRHelp *equipment = fmOborudHelpDlg(&Owner, QPoint(0, 250));
     EXPECT_EQ(equipment->windowTitle(),
-              QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281) пункт 2.5 "));
+              QStringLiteral("КНУ Настанова з визначення вартості ПВР (наказ №281) пункт 2.5 "));
     EXPECT_TRUE(Text(equipment).contains(QStringLiteral("понад 30 %")));
 
     TfmKoeffSMRHelp *losses = fmFormulaLossSocialHelpDlg(&Owner, QPoint(20, 30));
