@@ -94,13 +94,9 @@ int ShowFormulaDlg(QWidget *owner, QWidget *control, double &value, QString &for
         return FormulaDlgFailed;
     Parametr table;
     table.add(QStringLiteral("V"), false, 0);
-    Leksema tokens;
     QString error;
-    tokens.BuildLeksem(formula, table, error, true);
-    if (!error.isEmpty())
-        return FormulaDlgFailed;
-    value = CalculateV(tokens, table, 0);
-    return FormulaDlgOK;
+    CalculateString(formula, value, &table, error, true);
+    return error.isEmpty() ? FormulaDlgOK : FormulaDlgFailed;
 }
 
 int ShowFormulaClassCalculatorDlg(QWidget *owner, QWidget *control, double &value, QString &formula, int digits,
