@@ -1167,7 +1167,8 @@ void TMainForm::RunCommand(const std::function<void()> &work)
         work();
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
-        LogFile->Write(QStringLiteral("Exception: ") + text);
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Exception: ") + text);
         QVMessageBox(text.isEmpty() ? T("Ошибка при выполнении команды.") : text, ProgramName, MB_ICONERROR);
     }
 }
