@@ -1,28 +1,5 @@
 // Borvina: the main program.
 
-#include "UClassSmetaStadii.h"
-#include "UClassUserParams.h"
-#include "UCostModel.h"
-#include "UDocumentsModel.h"
-#include "UMainForm.h"
-#include "UProgramEntry.h"
-#include "UfmClassFactorsObserve.h"
-#include "UfmClassSmetaStadii.h"
+#include "UBorvinaProgram.h"
 
-int main(int argc, char **argv)
-{
-    TProgramParts parts;
-    // What the model asks of the program's windows and of the logged-in
-    // user, bound once before the main window exists.
-    parts.BindModel = [] {
-        DefaultProjectType = [] { return static_cast<int32_t>(CurUser().TypeSmetaDefault); };
-        InstallRatesDialogs();
-        ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
-        InitCostModel();
-        InitDocumentsModel();
-    };
-    parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
-        return std::make_unique<TMainForm>(TMainFormLinks{}, std::move(instanceMark));
-    };
-    return ProgramEntry(argc, argv, parts);
-}
+int main(int argc, char **argv) { return ProgramEntry(argc, argv, BorvinaProgramParts()); }

@@ -212,6 +212,12 @@ TMainForm::TMainForm(TMainFormLinks links, std::unique_ptr<TSharedMem> instanceM
             return ShowConnectDialog(owner, name, address, port);
         };
     FRegistry = std::make_unique<TRegistryStore>(TRegistryScope::Machine);
+    // The service's first port moves with the same setting as the
+    // service's own (a second installation on this machine, tests).
+    bool portSet = false;
+    const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT", &portSet);
+    if (portSet && servicePort > 0 && servicePort + ProbePortCount <= 65535)
+        FProbeFirst = servicePort;
     CreateActions();
     CreateCentral();
     CreateMenus();
