@@ -5,7 +5,11 @@
 
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UBorvinaProgram.h"
+#include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
+#include "UDocumentsModel.h"
+#include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
 #include "fmQVMessageBoxU.h"
@@ -321,6 +325,20 @@ TEST_F(MainFormTest, AnExceptionThatEndsACommandIsShown)
                   Answer(box, IDOK);
               });
     EXPECT_EQ(child->Calls, QStringList{QStringLiteral("Project_Save")});
+}
+
+TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
+{
+    const TProgramParts parts = BorvinaProgramParts();
+    ASSERT_TRUE(parts.BindModel);
+    ASSERT_TRUE(parts.CreateMainWindow);
+    parts.BindModel();
+    const auto saved = CurUser().TypeSmetaDefault;
+    CurUser().TypeSmetaDefault = 2;
+    EXPECT_EQ(GetDefaultProjectType(), 2) << "new projects take the user's default method";
+    CurUser().TypeSmetaDefault = saved;
+    EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
+    EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
 }
 
 } // namespace
