@@ -39,6 +39,16 @@ void CreateWhenMissing(const QString &file)
     ini.UpdateFile();
 }
 
+// Seals a copy of the request and exchanges it through MYCli; the stream
+// then holds the (still sealed) reply. EInvalid when the exchange fails.
+TMemoryStream SendSealed(TServiceRequest &request)
+{
+    TMemoryStream stream(request.Stream().Bytes());
+    SealRequest(stream);
+    SendStreamToServer(stream);
+    return stream;
+}
+
 } // namespace
 
 bool ParamExist(const QStringList &arguments, const QString &text)
@@ -236,9 +246,7 @@ TLogonAnswer ReadLogonAnswer(TServiceReply &reply, TPravaOfCurrentUser &rights)
 
 TServiceReply ExchangeWithService(TServiceRequest &request)
 {
-    TMemoryStream stream(request.Stream().Bytes());
-    SealRequest(stream);
-    SendStreamToServer(stream);
+    TMemoryStream stream = SendSealed(request);
     return OpenServiceReply(stream, request.Id());
 }
 
@@ -248,9 +256,7 @@ void ReportUserName(const QString &workstationName, const QString &userName)
         TServiceRequest request(CallSig, cmdSetUser);
         request.AddStr(workstationName);
         request.AddStr(userName);
-        TMemoryStream stream(request.Stream().Bytes());
-        SealRequest(stream);
-        SendStreamToServer(stream);
+        SendSealed(request);
     } catch (const std::exception &) {
         // The service only keeps the name for its list of workstations.
     }
@@ -261,9 +267,7 @@ QString BlockServerForUpgrade(const QString &workstationName)
     TServiceRequest request(LockSig, cmdLock);
     request.AddStr(workstationName);
     request.AddStr(UpgradeLockId);
-    TMemoryStream stream(request.Stream().Bytes());
-    SealRequest(stream);
-    SendStreamToServer(stream);
+    TMemoryStream stream = SendSealed(request);
     try {
         TServiceReply reply = OpenServiceReply(stream, request.Id());
         if (reply.Signature != LockSig)
@@ -289,9 +293,7 @@ QString UnBlockServerForUpgrade(const QString &workstationName)
     TServiceRequest request(LockSig, cmdUnlock);
     request.AddStr(workstationName);
     request.AddStr(UpgradeLockId);
-    TMemoryStream stream(request.Stream().Bytes());
-    SealRequest(stream);
-    SendStreamToServer(stream);
+    TMemoryStream stream = SendSealed(request);
     try {
         const TServiceReply reply = OpenServiceReply(stream, request.Id());
         return reply.Status == stLockReleased ? QString() : Tr(QStringLiteral("Ошибка при запуске сервера"));

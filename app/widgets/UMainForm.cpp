@@ -112,8 +112,8 @@ const TMainAction Actions[] = {
     {"actPacketPrint", 1102, "Пакетная печать", "Ctrl+Shift+P"},
     {"actRaschet", 1025, "", ""},
     {"actProjectRecalcNew", 1110, "", ""},
-    {"actDogCena", 1439, "", ""},
-    {"actDogCenaPokaz", 1440, "", ""},
+    {"actDogCena", 1439, "Договорная цена", ""},
+    {"actDogCenaPokaz", 1440, "Договорная цена", ""},
     {"ActIspolUpdate", 0, "Исполнители", ""},
     // Estimate.
     {"actRazdelAdd", 1051, "Раздел", ""},
@@ -187,6 +187,14 @@ const TMainAction Actions[] = {
 QString T(const char *text) { return Tr(QString::fromUtf8(text)); }
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+
+// The translated title of the menu or group box of that name.
+template <class W>
+void SetTitleOf(const QObject *root, const char *name, const char *text)
+{
+    if (auto *w = root->findChild<W *>(QString::fromLatin1(name)))
+        w->setTitle(T(text));
+}
 
 // The start tab types.
 constexpr int StartTabRecent = 1;
@@ -531,8 +539,26 @@ void TMainForm::CreateToolBars()
         button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
         return button;
     };
-    toolbar("tb_ProjStru", {"actSmetaAdd", "actSmetaDel", "actProjectCalc", "actSmetaSave", "actDocKoefSel",
-                            "actProjectProp", "actDogovorCena", "ActIspolUpdate", "actPrint"});
+    QToolBar *tb1 = toolbar("tb_ProjStru", {"actSmetaAdd", "actSmetaDel", "actProjectCalc", "actSmetaSave",
+                                             "actDocKoefSel", "actProjectProp"});
+    // The contract price: the command itself, and the choice of its kind,
+    // checked as the active project has it.
+    auto *pmDogCena = new QMenu(this);
+    pmDogCena->setObjectName(QStringLiteral("pmDogCena"));
+    for (const char *n : {"actDogCena", "actDogCenaPokaz"}) {
+        ActionOf(n)->setCheckable(true);
+        pmDogCena->addAction(ActionOf(n));
+    }
+    connect(pmDogCena, &QMenu::aboutToShow, this, [this] {
+        const TMDIChild *c = ActiveChild();
+        const int mode = c && c->Kind() == TMDIChildKind::Project ? c->DogCenaMode() : -1;
+        ActionOf("actDogCena")->setChecked(mode == 0);
+        ActionOf("actDogCenaPokaz")->setChecked(mode == 1);
+    });
+    dropDown(tb1, "tbtnDogCena", pmDogCena)->setDefaultAction(ActionOf("actDogovorCena"));
+    tb1->findChild<QToolButton *>(QStringLiteral("tbtnDogCenaButton"))->setPopupMode(QToolButton::MenuButtonPopup);
+    for (const char *n : {"ActIspolUpdate", "actPrint"})
+        tb1->addAction(ActionOf(n));
     QToolBar *tb2 = toolbar("tb_Smeta2P", {});
     dropDown(tb2, "tbtnRascAdd", findChild<QMenu *>(QStringLiteral("mmSmetaAdd")));
     for (const char *n : {"actRascDelete", "actVidRabot", "actRascFindInDB", "actSmetaSave", "actPrint"})
@@ -729,10 +755,7 @@ void TMainForm::Retranslate()
     }
     if (CurUser().Name.size() && !CurUser().Name.isEmpty())
         ActionOf("actLogOff")->setText(T("Завершение сеанса ") + CurUser().Name);
-    const auto title = [this](const char *name, const char *text) {
-        if (auto *m = findChild<QMenu *>(QString::fromLatin1(name)))
-            m->setTitle(T(text));
-    };
+    const auto title = [this](const char *name, const char *text) { SetTitleOf<QMenu>(this, name, text); };
     title("mmProj", "Проект");
     title("mmDoc", "Документы");
     title("mmDocAdd", "Добавить");
@@ -756,10 +779,7 @@ void TMainForm::Retranslate()
     btnActivePan1->setText(T("Нормативная база"));
     chkNeverShow->setText(T("Никогда не отображать этот стартовый экран"));
     btnHideStart->setText(T("Скрыть стартовый экран"));
-    const auto box = [this](const char *name, const char *text) {
-        if (auto *b = findChild<QGroupBox *>(QString::fromLatin1(name)))
-            b->setTitle(T(text));
-    };
+    const auto box = [this](const char *name, const char *text) { SetTitleOf<QGroupBox>(this, name, text); };
     box("grpTasks", "Задачи для работы");
     box("grpReference", "Справочная информация");
     box("grpInternet", "Информация в Internet");

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "NetTestSupport.h"
 #include "Registry.h"
+#include "Translation.h"
 #include "TestSupport.h"
 #include "ULogonRecord.h"
 #include "UMainFormIdle.h"
@@ -403,7 +404,7 @@ TEST_F(UpgradeLock, OnlyStatusSixteenGrantsIt)
         {LockSig, stFailed, QString(), false, QString()}, // a paused service
         {LockSig, 0, QString(), false, QString()},
         {LockSig, stLockReleased, QString(), false, QString()},
-        {CallSig, stLockGranted, QString(), false, QStringLiteral("Ошибка в ответе сервера")},
+        {CallSig, stLockGranted, QString(), false, Tr(QStringLiteral("Ошибка в ответе сервера"))},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Status);
@@ -543,8 +544,8 @@ TEST(StartScreen, RatesTargetsAreCutAndQuoted)
     const QString text = QStringLiteral("Проект - ") + QString(40, QLatin1Char('c'));
     const QString plain = RatesTargetCaption(text, false);
     EXPECT_EQ(plain, text.left(30) + QStringLiteral("..."));
-    EXPECT_EQ(RatesTargetCaption(text, true), QStringLiteral("Добавить в \"") + plain + QLatin1Char('"'));
-    EXPECT_EQ(RatesTargetCaption(QStringLiteral("short"), true), QStringLiteral("Добавить в \"short\""));
+    EXPECT_EQ(RatesTargetCaption(text, true), Tr(QStringLiteral("Добавить в ")) + QLatin1Char('"') + plain + QLatin1Char('"'));
+    EXPECT_EQ(RatesTargetCaption(QStringLiteral("short"), true), Tr(QStringLiteral("Добавить в ")) + QStringLiteral("\"short\""));
 }
 
 TEST(StartScreen, RecentProjectsAreGroupedByDayAndEscaped)
@@ -556,8 +557,10 @@ TEST(StartScreen, RecentProjectsAreGroupedByDayAndEscaped)
     projects.AddLastProj(QStringLiteral("G2"), QStringLiteral("2"), QStringLiteral("Мост"),
                          QDateTime(today.addDays(-1), QTime(9, 0)));
     const QString body = LastProjectsBody(projects, today);
-    EXPECT_TRUE(body.startsWith(QStringLiteral("<div class=\"header\">Недавно открытые проекты</div>")));
-    EXPECT_LT(body.indexOf(QStringLiteral("Сегодня")), body.indexOf(QStringLiteral("Вчера")));
+    EXPECT_TRUE(body.startsWith(QStringLiteral("<div class=\"header\">") + Tr(QStringLiteral("Недавно открытые проекты"))
+                                + QStringLiteral("</div>")));
+    EXPECT_LT(body.indexOf(LastProjGroupTitle(0)), body.indexOf(LastProjGroupTitle(1)));
+    EXPECT_GE(body.indexOf(LastProjGroupTitle(0)), 0);
     EXPECT_TRUE(body.contains(QStringLiteral("href=\"G1\"")));
     EXPECT_TRUE(body.contains(QStringLiteral("&lt;b&gt;Школа&lt;/b&gt;")));
     EXPECT_TRUE(body.contains(QStringLiteral("<div class=\"tumb_date\">19.05.2024</div>")));

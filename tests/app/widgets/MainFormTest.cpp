@@ -34,6 +34,8 @@ public:
     TMDIChildKind Kind() const override { return FKind; }
     int ActivePage() const override { return FKind == TMDIChildKind::Project ? FPage : pgNone; }
     int ProjectTypeSmeta() const override { return FKind == TMDIChildKind::Project ? 0 : -1; }
+    int DogCenaMode() const override { return DogCena; }
+    int DogCena = -1;
     QStringList Calls;
     // The next operation raises this text.
     QString Fail;
@@ -268,6 +270,19 @@ TEST_F(MainFormTest, ActionsAndTabsFollowTheActiveChild)
     EXPECT_FALSE(Form->Action(QStringLiteral("actSearchInDB"))->isEnabled());
     EXPECT_TRUE(Form->Action(QStringLiteral("actSmetaSave"))->isEnabled());
     EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(MainFormTest, TheContractPriceChoiceShowsTheKindOfTheActiveProject)
+{
+    auto *menu = FindByName<QMenu>(Form.get(), QStringLiteral("pmDogCena"));
+    ASSERT_TRUE(menu);
+    TRecordingChild *project = Add();
+    for (int mode : {0, 1, -1}) {
+        project->DogCena = mode;
+        emit menu->aboutToShow();
+        EXPECT_EQ(Form->Action(QStringLiteral("actDogCena"))->isChecked(), mode == 0) << mode;
+        EXPECT_EQ(Form->Action(QStringLiteral("actDogCenaPokaz"))->isChecked(), mode == 1) << mode;
+    }
 }
 
 TEST_F(MainFormTest, TheWindowsMenuShowsShortCaptionsNewestFirst)
