@@ -188,6 +188,16 @@ QString T(const char *text) { return Tr(QString::fromUtf8(text)); }
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
+// What the idle processing sets of an action or a widget.
+template <class P>
+void ApplyState(P *part, const TUiState &s)
+{
+    if (s.Enabled)
+        part->setEnabled(*s.Enabled);
+    if (s.Visible)
+        part->setVisible(*s.Visible);
+}
+
 // The translated title of the menu or group box of that name.
 template <class W>
 void SetTitleOf(const QObject *root, const char *name, const char *text)
@@ -1406,26 +1416,12 @@ void TMainForm::ApplyStates(const TIdleStates &states)
                 tc_main->setTabEnabled(i, *s.Enabled);
             continue;
         }
-        if (QAction *a = findChild<QAction *>(name)) {
-            if (s.Enabled)
-                a->setEnabled(*s.Enabled);
-            if (s.Visible)
-                a->setVisible(*s.Visible);
-            continue;
-        }
-        if (auto *m = findChild<QMenu *>(name)) {
-            if (s.Enabled)
-                m->menuAction()->setEnabled(*s.Enabled);
-            if (s.Visible)
-                m->menuAction()->setVisible(*s.Visible);
-            continue;
-        }
-        if (auto *w = findChild<QWidget *>(name)) {
-            if (s.Enabled)
-                w->setEnabled(*s.Enabled);
-            if (s.Visible)
-                w->setVisible(*s.Visible);
-        }
+        if (QAction *a = findChild<QAction *>(name))
+            ApplyState(a, s);
+        else if (auto *m = findChild<QMenu *>(name))
+            ApplyState(m->menuAction(), s);
+        else if (auto *w = findChild<QWidget *>(name))
+            ApplyState(w, s);
     }
 }
 
