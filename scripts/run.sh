@@ -45,8 +45,15 @@ fi
 if [ -z "$running" ]; then
   echo "Starting BorvinaSvc (log: $ROOT/BorvinaSvc.log)"
   nohup "$BIN/BorvinaSvc" >"$ROOT/BorvinaSvc.out" 2>&1 </dev/null &
-  for _ in $(seq 1 50); do
-    [ -s "$ROOT/BorvinaSvc.pid" ] && break
+  svc=$!
+  # The program looks for the service once, at its start: wait until this
+  # service holds its pid file and listens.
+  for _ in $(seq 1 300); do
+    if [ "$(tr -dc '0-9' <"$ROOT/BorvinaSvc.pid" 2>/dev/null || true)" = "$svc" ] \
+      && grep -qs "Listening on" "$ROOT/BorvinaSvc.log"; then
+      break
+    fi
+    kill -0 "$svc" 2>/dev/null || { cat "$ROOT/BorvinaSvc.out" >&2; echo "BorvinaSvc ended" >&2; exit 1; }
     sleep 0.2
   done
 else

@@ -34,10 +34,14 @@ export BORVINA_SVC_PORT=$((20000 + RANDOM % 20000))
 "$BIN/BorvinaCreateDb" >/dev/null
 "$BIN/BorvinaSvc" >"$WORK/svc.out" 2>&1 </dev/null &
 svc=$!
-for _ in $(seq 1 50); do
-  [ -s "$BORVINA_ROOT/BorvinaSvc.pid" ] && break
+# The program looks for the service once, at its start: wait until it
+# listens.
+for _ in $(seq 1 300); do
+  grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" && break
+  kill -0 "$svc" 2>/dev/null || { cat "$WORK/svc.out" >&2; echo "BorvinaSvc ended" >&2; exit 1; }
   sleep 0.2
 done
+grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" || { echo "BorvinaSvc does not listen" >&2; exit 1; }
 
 mkdir -p docs
 BORVINA_SHOT_FILE="$REPO/docs/main-window.png" timeout -s KILL 120 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v 'propagateSizeHints' >&2)
