@@ -1,9 +1,5 @@
 // Borvina: the main program.
 
-#include "UProgramEntry.h"
+#include "UBorvinaProgram.h"
 
-int main(int argc, char **argv)
-{
-    TProgramParts parts;
-    return ProgramEntry(argc, argv, parts);
-}
+int main(int argc, char **argv) { return ProgramEntry(argc, argv, BorvinaProgramParts()); }

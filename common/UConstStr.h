@@ -26,6 +26,9 @@ inline QString sPagesSwapPath;
 inline QString TempQVDir;
 // Splash-screen mode; set at start.
 inline int ShowZastavka = 0;
+// The report window offers its designer before building a report (the
+// command-line switch "UNASDESIGNER" of the main program).
+inline bool UnasDisigner = false;
 
 // Switches of the build: large tool buttons, development features,
 // normative-base editor features.

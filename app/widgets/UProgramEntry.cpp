@@ -12,10 +12,38 @@
 #include "UWakeUpDB.h"
 #include "UdmIni.h"
 #include "Util3.h"
+#include "fmQVMessageBoxU.h"
 
 #include <QApplication>
 
 namespace {
+
+// An exception that ends the handling of an event (a command, a click) is
+// written to the log and shown; the program goes on.
+class TBorvinaApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            ReportException(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ReportException(QString());
+        }
+        return false;
+    }
+
+private:
+    static void ReportException(const QString &text)
+    {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Exception: ") + text);
+        QVMessageBox(text.isEmpty() ? Tr(QStringLiteral("Ошибка при выполнении команды.")) : text, ProgramName,
+                     MB_ICONERROR);
+    }
+};
 
 // Binds what the main data module needs of the users-database module.
 void LinkDataModules(TdmData &data, TdmIni &ini)
@@ -44,7 +72,7 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
     // switch it later.
     UseLanguage(QStringLiteral("uk"));
     // 3.
-    QApplication app(argc, argv);
+    TBorvinaApplication app(argc, argv);
     QApplication::setApplicationDisplayName(ProgramName);
     InitFoundation();
     SetProtocolPassPhrase(ProtocolPassPhraseSetting());
@@ -53,6 +81,8 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
     SetIBLogSink([](const QString &line) { LogFile->Write(line); });
     QStringList commandLine = QCoreApplication::arguments();
     WriteStartupLog(*LogFile, commandLine.join(QLatin1Char(' ')));
+    if (parts.BindModel)
+        parts.BindModel();
 
     // 5. The data modules, then the main window; freed in reverse order.
     int rc = 0;

@@ -11,6 +11,10 @@
 #include <memory>
 
 struct TProgramParts {
+    // Binds the slots of the model to the program's windows and the
+    // logged-in user and makes the process-wide objects; run once the
+    // application and the log exist.
+    std::function<void()> BindModel;
     // Creates the main window, which keeps the instance mark until it is
     // destroyed; nullptr when there is none.
     std::function<std::unique_ptr<QWidget>(std::unique_ptr<TSharedMem> instanceMark)> CreateMainWindow;

@@ -26,16 +26,22 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(BORVINA_EXE), Program));
         Log = Dir.filePath(QStringLiteral("Borvina.log"));
     }
+    void Start(QProcess &p)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        env.insert(QStringLiteral("BORVINA_ROOT"), Root.path());
+        env.insert(QStringLiteral("HOME"), Root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Root.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(Program, {QStringLiteral("-lo")});
+    }
     // Runs the program to its end; its exit code.
     int Run()
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
-        env.insert(QStringLiteral("BORVINA_ROOT"), Root.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(Program, {QStringLiteral("-lo")});
+        Start(p);
         if (!p.waitForFinished(30000)) {
             p.kill();
             p.waitForFinished();
@@ -43,6 +49,22 @@ protected:
             return -1;
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    // Runs the program until its log holds the start-up lines (it then
+    // looks for the service, which no test runs here) and stops it; whether
+    // the lines came.
+    bool RunUntilStarted()
+    {
+        QProcess p;
+        Start(p);
+        bool started = false;
+        for (int i = 0; i < 300 && !started && p.state() != QProcess::NotRunning; ++i) {
+            p.waitForFinished(100);
+            started = LogText().contains(QStringLiteral("Строка запуска").toUtf8());
+        }
+        p.kill();
+        p.waitForFinished();
+        return started;
     }
     QByteArray LogText() const
     {
@@ -90,7 +112,7 @@ TEST_F(ProgramStart, ASecondInstanceEndsBeforeTouchingTheLog)
         EXPECT_EQ(LogText(), QByteArray("the first program's log\r\n"));
     }
     // Once the first has ended, a start goes ahead and recreates the log.
-    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(RunUntilStarted());
     const QList<QByteArray> lines = LogText().split('\n');
     ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines[0].trimmed(), QByteArray());
@@ -126,6 +148,6 @@ TEST_F(ProgramStart, AMarkLeftByAKilledProgramDoesNotBlock)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(QFile::exists(TSharedMem::FileName(InstanceMarkName))); // left behind
-    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(RunUntilStarted());
     EXPECT_TRUE(LogText().contains(QStringLiteral("Запуск приложения").toUtf8()));
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Pictures of the running program for the README: the main window after the
+# first login, on Qt's offscreen platform, into docs/main-window.png. It
+# works in a data root and a home folder of its own (fresh databases, a
+# service on a free port), so an installation on this machine is untouched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REPO="$(pwd)"
+BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$BUILD_DIR" --target BorvinaShot BorvinaSvc BorvinaCreateDb
+BIN="$(cd "$BUILD_DIR/bin" && pwd)"
+
+WORK="$(mktemp -d)"
+svc=""
+cleanup() {
+  if [ -n "$svc" ] && kill -0 "$svc" 2>/dev/null; then
+    kill "$svc" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$svc" 2>/dev/null || break; sleep 0.2; done
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+export BORVINA_ROOT="$WORK/root" BORVINA_ETC="$WORK/etc" HOME="$WORK/home"
+export XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+export XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=offscreen
+mkdir -p "$BORVINA_ETC" "$HOME" "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
+# A first port away from an installed service's 41000; the service takes
+# the next free one when it is busy, and the program probes ten from it.
+export BORVINA_SVC_PORT=$((20000 + RANDOM % 20000))
+
+"$BIN/BorvinaCreateDb" >/dev/null
+"$BIN/BorvinaSvc" >"$WORK/svc.out" 2>&1 </dev/null &
+svc=$!
+# The program looks for the service once, at its start: wait until it
+# listens.
+for _ in $(seq 1 300); do
+  grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" && break
+  kill -0 "$svc" 2>/dev/null || { cat "$WORK/svc.out" >&2; echo "BorvinaSvc ended" >&2; exit 1; }
+  sleep 0.2
+done
+grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" || { echo "BorvinaSvc does not listen" >&2; exit 1; }
+
+mkdir -p docs
+BORVINA_SHOT_FILE="$REPO/docs/main-window.png" timeout -s KILL 120 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v 'propagateSizeHints' >&2)
