@@ -1,0 +1,7 @@
+#include "UShellSlots.h"
+
+TShellSlots &ShellSlots()
+{
+    static TShellSlots shellSlots;
+    return shellSlots;
+}
