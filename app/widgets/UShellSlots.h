@@ -31,7 +31,14 @@ struct TShellSlots {
     // The contact choice for the contractor and the customer; true with the
     // contact's name in the language.
     std::function<bool(QWidget *owner, int lang, QString &name)> ChooseContact;
+    // Stores the user's settings (CurUser) in the users database; raises on
+    // failure. Unbound: the users-database module's connection.
+    std::function<void()> SaveUserParams;
 };
+
+// Stores the user's settings through SaveUserParams, or into the users
+// database of the users-database module; raises on failure.
+void SaveCurUserParams();
 
 // The process-wide slots.
 TShellSlots &ShellSlots();

@@ -5,7 +5,6 @@
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "UShellSlots.h"
-#include "UdmIni.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -22,23 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::function<void()> &Saver()
-{
-    static std::function<void()> saver;
-    return saver;
-}
-
-void SaveUser()
-{
-    if (Saver()) {
-        Saver()();
-        return;
-    }
-    if (!dmIni)
-        throw std::runtime_error("users database not connected");
-    CurUser().SaveToBase(dmIni->DBINI);
-}
 
 QToolButton *ToolButton(QWidget *owner, const char *name, const QString &text, QStyle::StandardPixmap icon)
 {
@@ -143,8 +125,6 @@ TfmFavouriteDB::TfmFavouriteDB(QWidget *owner, int lang) : QDialog(owner), FLang
     SetModified(false);
 }
 
-void TfmFavouriteDB::SetSaver(std::function<void()> saver) { Saver() = std::move(saver); }
-
 void TfmFavouriteDB::Rebuild()
 {
     const bool loading = FLoading;
@@ -226,7 +206,7 @@ bool TfmFavouriteDB::Save()
     const QStringList before = user.FavoriteSbornki;
     user.FavoriteSbornki = FList;
     try {
-        SaveUser();
+        SaveCurUserParams();
     } catch (const std::exception &e) {
         // The list in memory stays as it was stored: the editor keeps the
         // unsaved copy and its mark.

@@ -44,10 +44,6 @@ public:
     bool Save();
     void Go();
 
-    // Stores the user's settings (CurUser into the users database);
-    // raises on failure. Tests replace it.
-    static void SetSaver(std::function<void()> saver);
-
     QToolButton *btnFavUp = nullptr;
     QToolButton *btnFavDown = nullptr;
     QToolButton *btnFavDel = nullptr;

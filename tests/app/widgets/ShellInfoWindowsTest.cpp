@@ -170,17 +170,16 @@ protected:
         CurUser().FavoriteSbornki = {QStringLiteral("П1 : Проектные@Проєктні"), QStringLiteral("И2 : Изыскания@"),
                                      QStringLiteral("Э3 : @Експертиза"), QStringLiteral("А4 : Автоматизация@Автоматизація")};
         CurUser().FavSbornikSort = false;
-        TfmFavouriteDB::SetSaver([this] {
+        ShellSlots().SaveUserParams = [this] {
             if (FailSave)
                 throw std::runtime_error("database gone");
             Saved << CurUser().FavoriteSbornki;
-        });
+        };
         ShellSlots().RedrawMDIChildren = [this] { ++Redrawn; };
         ShellSlots().OpenNormBaseByObosnov = [this](const QString &code) { Went << code; };
     }
     void TearDown() override
     {
-        TfmFavouriteDB::SetSaver({});
         ShellSlots() = TShellSlots();
         CurUser().FavoriteSbornki.clear();
         CurUser().FavSbornikSort = false;
