@@ -867,11 +867,15 @@ bool ShowPrintSettings(QWidget *owner, int mode, IProjSettings *settings, int do
     form.PrnCurDocType = docType;
     form.OnReportApply = std::move(reportApply);
     form.exec();
+    // Exit stores nothing into the document, so it marks nothing either.
+    result = TParamsResult();
+    result.PrnCurDocType = form.PrnCurDocType;
+    if (!form.Applied())
+        return false;
     result.StateDoc = form.StateDoc();
     result.ModifyPrintOpt = form.ModifyPrintOpt();
     result.ModifyProp = form.ModifyProp();
     result.ModifyDopzat = form.ModifyDopzat();
     result.ModifyKoef = form.ModifyKoef();
-    result.PrnCurDocType = form.PrnCurDocType;
-    return form.Applied();
+    return true;
 }
