@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -546,3 +547,4 @@ TEST_F(SettingsDialog, SetDefaultTakesTheUsersPrintOptions)
               });
     EXPECT_EQ(project.PrintOpt->Item(3)->MarginRight, 333);
 }
+
