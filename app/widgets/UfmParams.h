@@ -178,7 +178,9 @@ private:
     void SetOrientation(int orientation);
     int Orientation() const;
     int SelectedPaperCode() const;
-    void StorePaper();
+    // The paper code, the sides (tenths of a millimetre) and the orientation
+    // into the shown kind; marks the options changed when they differ.
+    void StorePaper(int code, int width, int height);
     void WidthOrHeightLeft();
     void OrientationClicked();
     void PaperChosen();

@@ -881,22 +881,19 @@ bool TfmParams::PaperSides(int index, int &width, int &height) const
     return width > 0 && height > 0;
 }
 
-void TfmParams::StorePaper()
+void TfmParams::StorePaper(int code, int width, int height)
 {
     TPrintDoc &doc = Shown();
-    const int code = cbPaperSize->currentIndex() <= 0 ? (cbPaperSize->currentIndex() == 0 ? doc.PaperSize : 0)
-                                                      : cbPaperSize->currentData().toInt();
-    const int w = WholeNumber(edPaperWidth->text()).value_or(doc.PaperWidth);
-    const int h = WholeNumber(edPaperHeight->text()).value_or(doc.PaperHeight);
-    if (doc.PaperSize != code || doc.PaperWidth != w || doc.PaperHeight != h || doc.Orientation != Orientation()) {
+    if (doc.PaperSize != code || doc.PaperWidth != width || doc.PaperHeight != height ||
+        doc.Orientation != Orientation()) {
         doc.PaperSize = code;
-        doc.PaperWidth = w;
-        doc.PaperHeight = h;
+        doc.PaperWidth = width;
+        doc.PaperHeight = height;
         doc.Orientation = static_cast<uint8_t>(Orientation());
         MarkPrintOpt();
     }
-    FPrevWidth = w;
-    FPrevHeight = h;
+    FPrevWidth = width;
+    FPrevHeight = height;
 }
 
 void TfmParams::TuningPageParam(int source, int width, int height)
@@ -912,13 +909,13 @@ void TfmParams::TuningPageParam(int source, int width, int height)
                 std::swap(w, h);
             edPaperWidth->setText(QString::number(w));
             edPaperHeight->setText(QString::number(h));
-            StorePaper();
+            StorePaper(cbPaperSize->currentData().toInt(), w, h);
             FUpdating = updating;
             ValidatePageWH();
             return;
         }
-        Shown().PaperSize = 0;
-        StorePaper();
+        StorePaper(0, WholeNumber(edPaperWidth->text()).value_or(FPrevWidth),
+                   WholeNumber(edPaperHeight->text()).value_or(FPrevHeight));
         FUpdating = updating;
         return;
     }
@@ -955,18 +952,7 @@ void TfmParams::TuningPageParam(int source, int width, int height)
         if (source == 0)
             SetOrientation(height <= width ? 1 : 0);
     }
-    TPrintDoc &doc = Shown();
-    const int code = found > 0 ? FPapers[found].Code : PaperUserDefined;
-    if (doc.PaperSize != code || doc.PaperWidth != width || doc.PaperHeight != height ||
-        doc.Orientation != Orientation()) {
-        doc.PaperSize = code;
-        doc.PaperWidth = width;
-        doc.PaperHeight = height;
-        doc.Orientation = static_cast<uint8_t>(Orientation());
-        MarkPrintOpt();
-    }
-    FPrevWidth = width;
-    FPrevHeight = height;
+    StorePaper(found > 0 ? FPapers[found].Code : PaperUserDefined, width, height);
     FUpdating = updating;
 }
 
@@ -996,18 +982,7 @@ void TfmParams::ValidatePageWH()
     h = std::max(h, LeastPaperHeight);
     edPaperWidth->setText(QString::number(w));
     edPaperHeight->setText(QString::number(h));
-    TPrintDoc &doc = Shown();
-    const int code = cbPaperSize->currentIndex() > 0 ? cbPaperSize->currentData().toInt() : PaperUserDefined;
-    if (doc.PaperSize != code || doc.PaperWidth != w || doc.PaperHeight != h ||
-        doc.Orientation != Orientation()) {
-        doc.PaperSize = code;
-        doc.PaperWidth = w;
-        doc.PaperHeight = h;
-        doc.Orientation = static_cast<uint8_t>(Orientation());
-        MarkPrintOpt();
-    }
-    FPrevWidth = w;
-    FPrevHeight = h;
+    StorePaper(SelectedPaperCode(), w, h);
     FUpdating = updating;
     FDoValidate = false;
 }
