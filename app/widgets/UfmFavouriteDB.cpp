@@ -79,12 +79,19 @@ TfmFavouriteDB::TfmFavouriteDB(QWidget *owner, int lang) : QDialog(owner), FLang
     vtKoef->setRootIsDecorated(false);
     vtKoef->setSelectionBehavior(QAbstractItemView::SelectRows);
     vtKoef->setWordWrap(true);
+    // Rows of even index blue-grey, odd ones white.
+    QPalette rows = vtKoef->palette();
+    rows.setColor(QPalette::Base, QColor(228, 236, 247));
+    rows.setColor(QPalette::AlternateBase, Qt::white);
+    vtKoef->setPalette(rows);
+    vtKoef->setAlternatingRowColors(true);
     vtKoef->header()->resizeSection(0, 20);
     vtKoef->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     vtKoef->header()->resizeSection(1, 120);
     vtKoef->header()->resizeSection(2, 270);
     vtKoef->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                         "border-bottom: 1px solid #d0d0d0; }"));
+                                         "border-bottom: 1px solid #d0d0d0; }"
+                                         "QTreeView::item:selected { background: #3366aa; color: white; }"));
 
     btnClose = new QPushButton(Tr(QStringLiteral("Выход (ESC)")), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -134,9 +141,6 @@ void TfmFavouriteDB::Rebuild()
     for (int i = 0; i < FList.size(); ++i) {
         const TFavRec rec = FavouriteEntry(FList[i], FLang);
         auto *item = new QTreeWidgetItem(vtKoef, {QString(), rec.Obosnov, rec.Name});
-        const QBrush back = i % 2 == 0 ? QBrush(QColor(228, 236, 247)) : QBrush(Qt::white);
-        for (int c = 0; c < 3; ++c)
-            item->setBackground(c, back);
         if (i == FSelected) {
             item->setIcon(0, check);
             vtKoef->setCurrentItem(item);

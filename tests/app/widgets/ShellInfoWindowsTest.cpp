@@ -325,3 +325,4 @@ TEST_F(Favourites, GoOpensTheNormativeBaseAtTheSelectedCollection)
               });
     EXPECT_EQ(Went, QStringList{QStringLiteral("И2")});
 }
+
