@@ -367,11 +367,13 @@ QWidget *TfmParams::BuildProjectPage()
             }
             f->setText(company->FullName);
             FModifyProp = true;
+            FOrgChanged = true;
         });
         connect(clear, &QToolButton::clicked, this, [this, f, company] {
             f->clear();
             company->Clear();
             FModifyProp = true;
+            FOrgChanged = true;
         });
         auto *row = new QHBoxLayout;
         row->addWidget(field, 1);
@@ -741,7 +743,9 @@ void TfmParams::Apply()
             FIProj->set_DigCount(static_cast<uint8_t>(dig));
             FIProj->set_StadSmeta(FLang, stage);
             FIProj->set_Prilog(edPrilog->text());
-            WriteOrganisations(FIProj, *FPodr, *FZak);
+            // Organisations the user did not touch keep their stored form.
+            if (FOrgChanged)
+                WriteOrganisations(FIProj, *FPodr, *FZak);
         }
         ApplyPrintOptions();
         if (FIProj && FIProj->get_Nalog()) {

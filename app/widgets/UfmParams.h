@@ -321,6 +321,7 @@ private:
     int FShownKind = 0;
     bool FFontsLoaded = false;
     bool FApplied = false;
+    bool FOrgChanged = false;
     int FPrevWidth = 0;
     int FPrevHeight = 0;
     std::vector<TPaperInfo> FPapers;

@@ -1,7 +1,9 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UClassCompany.h"
 #include "UClassKoefficent.h"
 #include "UClassNalog.h"
+#include "UClassPayPF.h"
 #include "UClassPrint.h"
 #include "UClassUserParams.h"
 #include "UPravaOfCurrentUser.h"
@@ -548,3 +550,63 @@ TEST_F(SettingsDialog, SetDefaultTakesTheUsersPrintOptions)
     EXPECT_EQ(project.PrintOpt->Item(3)->MarginRight, 333);
 }
 
+
+TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntouched)
+{
+    TCompany podr, zak;
+    podr.ID = 4;
+    podr.FullName = QStringLiteral("ТОВ «Проєкт-Сервіс»");
+    zak.ID = 9;
+    zak.FullName = QStringLiteral("Міська рада");
+    TMemoryStream stream;
+    podr.SaveToStream(stream);
+    zak.SaveToStream(stream);
+    User.ps->OrganisationsStream = stream.Bytes();
+    const QByteArray stored = stream.Bytes();
+    {
+        TfmParams form(nullptr, 0, 0, User.ps.get());
+        form.show();
+        EXPECT_EQ(form.edPodr->text(), podr.FullName);
+        EXPECT_EQ(form.edZak->text(), zak.FullName);
+        // Without the organisations dialog its command is off.
+        EXPECT_FALSE(form.btnPodrChoose->isEnabled());
+        form.btnApply->click();
+    }
+    EXPECT_EQ(User.ps->OrganisationsStream, stored);
+    {
+        TfmParams form(nullptr, 0, 0, User.ps.get());
+        form.show();
+        form.btnPodrClear->click();
+        EXPECT_TRUE(form.edPodr->text().isEmpty());
+        form.btnApply->click();
+    }
+    TMemoryStream back(User.ps->OrganisationsStream);
+    TCompany p2, z2;
+    p2.LoadFromStream(back);
+    z2.LoadFromStream(back);
+    EXPECT_EQ(p2.ID, -1);
+    EXPECT_TRUE(p2.FullName.isEmpty());
+    EXPECT_EQ(z2.ID, 9);
+    EXPECT_EQ(z2.FullName, zak.FullName);
+}
+
+TEST_F(SettingsDialog, PayrollTableIsResetOnlyWhenConfirmed)
+{
+    User.ps->FSS->Init(5);
+    TfmParams form(nullptr, 0, 0, User.ps.get());
+    WithModal([&] { form.exec(); },
+              [&](QWidget *dialog) {
+                  WithModalOver(dialog, [&] { form.btnSetCurrentFSS->click(); },
+                                [&](QWidget *box) {
+                                    EXPECT_EQ(BoxText(box), QStringLiteral("Установить текущие параметры отчислений ЕСВ?"));
+                                    Answer(box, IDNO);
+                                });
+                  EXPECT_FALSE(form.ModifyUserParams());
+                  WithModalOver(dialog, [&] { form.btnSetCurrentFSS->click(); }, [&](QWidget *box) { Answer(box, IDYES); });
+                  EXPECT_TRUE(form.ModifyUserParams());
+                  form.btnExit->click();
+              });
+    TCollPayPF v11;
+    v11.Init(11);
+    EXPECT_TRUE(User.ps->FSS->IsEqul(v11));
+}
