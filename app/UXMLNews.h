@@ -107,7 +107,7 @@ public:
     // valid one.
     static int CompareFileVersions(const QString &first, const QString &second);
 
-    // The HTML pieces.
+    // The parts of the HTML page.
     static QString InitHead();
     static QString InsertInBody(const QString &s) { return QStringLiteral("<body>") + s + QStringLiteral("</body>"); }
     static QString InsertInHtml(const QString &s) { return QStringLiteral("<html>") + s + QStringLiteral("</html>"); }
