@@ -290,7 +290,7 @@ TEST_F(SmetaExpertizaTest, PropertyGrid)
     s.GetPropByNum(16, name, value);
     EXPECT_EQ(value, QStringLiteral("Для проектов (повторная экспертиза) "));
     s.GetPropByNum(27, name, value);
-    EXPECT_EQ(name, QStringLiteral("Коэффициент увеличения стоимости экспертизы"));
+    EXPECT_EQ(name, Tr(QStringLiteral("Коэффициент увеличения стоимости экспертизы")));
     // The shown type name is read back.
     s.SetPropByNum(16, QStringLiteral("Для робочих проектів (повторная экспертиза) "));
     EXPECT_EQ(s.TypeCalc, 1);
