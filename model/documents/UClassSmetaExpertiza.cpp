@@ -484,14 +484,11 @@ bool TSmetaDocumentExpertiza::GetPropByNum(int num, QString &name, QString &valu
 QString TSmetaDocumentExpertiza::SetPropByNum(int num, const QString &value)
 {
     double number = 0;
+    if (SetHeaderPropByNum(num, value)) {
+        MarkParamModify();
+        return QString();
+    }
     switch (num) {
-    case 2: NamePodryad = value; break;
-    case 3: NameZakaz = value; break;
-    case 4: Prilog = value; break;
-    case 5: DopNum = value; break;
-    case 6: DopDate = value; break;
-    case 7: ZakazNum = value; break;
-    case 8: AdresObj = value; break;
     case 9: set_Vidzatrat(value); break;
     case 15:
         if (!ConvertFloatStr3(value, number))
@@ -519,8 +516,6 @@ QString TSmetaDocumentExpertiza::SetPropByNum(int num, const QString &value)
         if (const double koef = GetSMRKoef91Val(value); koef > 0)
             Koef91 = koef;
         break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
     case 32: SetIncludeIn1PStr(value); break;
     default: break;
     }
@@ -534,29 +529,15 @@ QString TSmetaDocumentExpertiza::SetPropByNum(int num, const QString &value)
 void TSmetaDocumentExpertiza::Calc(Parametr *prm)
 {
     IndexKoef = 1;
-    FSummaBezNds = 0;
-    FSums.fill(0);
-    FErrorMessage.clear();
-    if (StateDoc == 1 || !GetIsCalculate()) {
-        // Nothing of an earlier calculation may count in the project.
-        FSumZP = FSummaNeoblagNDS = 0;
+    if (!BeginCalc())
         return;
-    }
     IndexOborud = 1;
     IndexSmr = 1;
     FSummaBezKoeff = CalcSummaSmt();
     RunKoefChangeCost(SMR, Oborud, SummaSMRGeneral, IndexSmr, IndexOborud);
     TakeIndexKoef();
     FSummaBezStad = FSummaBezNds;
-    FSummaBezNds = RoundF(FDigCount, FSummaBezKoeff);
-    FSummaWOProc = FSummaBezNds;
-    FSummaBezNds = ApplyProc(FSummaBezNds);
-    FSums.fill(0);
-    if (FVidzatrat < VidZatratCount)
-        FSums[FVidzatrat] = FSummaBezNds;
-    CalcProcSums(FSummaBezNds, FSummaWOProc);
-    FSumZP = FSummaBezNds;
-    FSummaBezNds = CalcRasch();
+    SpreadAndAddCosts(RoundF(FDigCount, FSummaBezKoeff));
     if (GetIncludeIn1P() == 1 && prm) {
         const QString withDopzat = prm->getStr(SummaBezNdsWithDopzatVar);
         if (withDopzat == QLatin1String("1") || (withDopzat == QLatin1String("2") && !IsProjNalog())) {

@@ -275,14 +275,11 @@ bool TSmetaDocumentSMR::GetPropByNum(int num, QString &name, QString &value)
 QString TSmetaDocumentSMR::SetPropByNum(int num, const QString &value)
 {
     double number = 0;
+    if (SetHeaderPropByNum(num, value)) {
+        MarkParamModify();
+        return QString();
+    }
     switch (num) {
-    case 2: NamePodryad = value; break;
-    case 3: NameZakaz = value; break;
-    case 4: Prilog = value; break;
-    case 5: DopNum = value; break;
-    case 6: DopDate = value; break;
-    case 7: ZakazNum = value; break;
-    case 8: AdresObj = value; break;
     case 9: set_Vidzatrat(value); break;
     case 15:
         if (!ConvertFloatStr3(value, number))
@@ -302,8 +299,6 @@ QString TSmetaDocumentSMR::SetPropByNum(int num, const QString &value)
         if (const double koef = GetSMRKoef91Val(value); koef > 0)
             Koef91 = koef;
         break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
     default: break;
     }
     MarkParamModify();
@@ -315,15 +310,9 @@ QString TSmetaDocumentSMR::SetPropByNum(int num, const QString &value)
 
 void TSmetaDocumentSMR::Calc(Parametr *)
 {
-    FSummaBezNds = 0;
     IndexKoef = 0;
-    FSums.fill(0);
-    FErrorMessage.clear();
-    if (StateDoc == 1 || !GetIsCalculate()) {
-        // Nothing of an earlier calculation may count in the project.
-        FSumZP = FSummaNeoblagNDS = 0;
+    if (!BeginCalc())
         return;
-    }
     if (TypeCalcSMR == 1)
         SummaSMR = RoundF(3, Square * SquareCost / 1.2 * Koef91 / 1000);
     FSummaBezKoeff = CalcSummaSmt();
@@ -338,17 +327,8 @@ void TSmetaDocumentSMR::Calc(Parametr *)
                 QStringLiteral("/100") + QStringLiteral(" = ") + Money(FDigCount, FSummaBezKoeff);
 
     Stadii->FSummaSmt = FSummaBezNds;
-    FSummaBezNds = Stadii->Calculate();
-    FSummaWOProc = FSummaBezNds;
-
-    FSummaBezNds = ApplyProc(FSummaBezNds);
-    if (FVidzatrat < VidZatratCount)
-        FSums[FVidzatrat] = FSummaBezNds;
-    CalcProcSums(FSummaBezNds, FSummaWOProc);
-
     TakeIndexKoef();
-    FSumZP = FSummaBezNds;
-    FSummaBezNds = CalcRasch();
+    SpreadAndAddCosts(Stadii->Calculate());
     FSummaNeoblagNDS = IsNotNDSObject ? FSummaBezNds : 0;
 }
 

@@ -190,10 +190,7 @@ void TSmetaDocumentSMRCommon::LoadFromStreamArchiv(TStream &stream)
         switch (tag) {
         case 1:
             LoadFromStream(p);
-            for (TCompany *company : {ActTotal->PodryadComp.get(), ActTotal->ZakazComp.get()}) {
-                company->ID = -1;
-                company->ID_Bank = -1;
-            }
+            DetachActOrganisations();
             break;
         case 2: Koeff->LoadFromStream(p); break;
         case 3: PrintOpt->LoadFromStream(p); break;
@@ -283,28 +280,15 @@ void TSmetaDocumentSMRCommon::SetTypeRascheta(int32_t value) { FTypeRascheta = v
 
 void TSmetaDocumentSMRCommon::SaveHead(TStream &p) const
 {
-    for (const QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum,
-                                &NameStrojka})
-        StrToStream(p, *text);
-    p.WriteInt32(TypeSmeta);
-    p.WriteInt32(FStadSmeta);
-    StrToStream(p, AdresObj);
-    p.WriteByte(FVidzatrat);
-    StrToStream(p, Prim);
-    p.WriteDouble(FSummaBezNds);
+    const uint8_t kind = FVidzatrat;
+    SaveCommonHead(p, &kind);
 }
 
 void TSmetaDocumentSMRCommon::LoadHead(TStream &p)
 {
-    for (QString *text :
-         {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum, &NameStrojka})
-        StrFromStream(p, *text);
-    TypeSmeta = p.ReadInt32();
-    SetStadSmeta(p.ReadInt32());
-    StrFromStream(p, AdresObj);
-    FVidzatrat = TVidZatrat(p.ReadByte());
-    StrFromStream(p, Prim);
-    FSummaBezNds = p.ReadDouble();
+    uint8_t kind = 0;
+    LoadCommonHead(p, &kind);
+    FVidzatrat = TVidZatrat(kind);
 }
 
 // ---------------------------------------------------------------------------
@@ -370,27 +354,35 @@ void TSmetaDocumentSMRCommon::TakeIndexKoef()
         IndexKoef = std::max(1.0, item->GetValue());
 }
 
-double TSmetaDocumentSMRCommon::ApplyProc(double sum)
+bool TSmetaDocumentSMRCommon::BeginCalc()
 {
+    FSummaBezNds = 0;
+    FSums.fill(0);
+    FErrorMessage.clear();
+    if (StateDoc != 1 && GetIsCalculate())
+        return true;
+    // Nothing of an earlier calculation may count in the project.
+    FSumZP = FSummaNeoblagNDS = 0;
+    return false;
+}
+
+void TSmetaDocumentSMRCommon::SpreadAndAddCosts(double beforeProc)
+{
+    FSummaWOProc = beforeProc;
     Proc->KoefToProc(KoefProc.get());
     const double total = Proc->get_SumProcent() / 100;
     SumProc = total == 0 ? 1 : total;
-    return RoundF(FDigCount, sum * SumProc);
-}
+    FSummaBezNds = RoundF(FDigCount, beforeProc * SumProc);
+    FSums.fill(0);
+    if (FVidzatrat < VidZatratCount)
+        FSums[FVidzatrat] = FSummaBezNds;
+    Proc->CalcItemsSums(FStadSmeta, FSummaBezNds, FSummaWOProc);
+    FSumZP = FSummaBezNds;
 
-void TSmetaDocumentSMRCommon::CalcProcSums(double total, double beforeProc)
-{
-    Proc->CalcItemsSums(FStadSmeta, total, beforeProc);
-}
-
-double TSmetaDocumentSMRCommon::CalcRasch()
-{
     Parametr &prm = *gprm;
     prm.Clear();
     InitDopzatratiNull(prm);
     GetParamsFromDoc(prm);
     Rasch->Calc(prm, false, FDigCount);
-    double total = 0;
-    prm.get(dzTotalVar, total);
-    return total;
+    prm.get(dzTotalVar, FSummaBezNds);
 }

@@ -158,12 +158,15 @@ protected:
     // Under method 5 the value of "І_п" (at least 1) when the variable is
     // present; else IndexKoef stays.
     void TakeIndexKoef();
-    // The percentages by kinds of works applied to the sum (SumProc), rounded.
-    double ApplyProc(double sum);
-    // The additional costs on the estimate's own table; the total.
-    double CalcRasch();
-    // The percentages' item sums for the stage.
-    void CalcProcSums(double total, double beforeProc);
+    // The start of both calculations: the sums 0 and no message; false,
+    // with nothing of an earlier calculation left to count, for a deleted
+    // or switched-off estimate.
+    bool BeginCalc();
+    // The end of both: the cost before the percentages by kinds of works
+    // spread over them (SumProc), the sum of the kind of costs, the
+    // percentages' item sums, and the additional costs on the estimate's
+    // own table, whose total becomes FSummaBezNds.
+    void SpreadAndAddCosts(double beforeProc);
     // A text of the estimate's number masks.
     static QString Money(int digits, double value, bool printZero = true);
 
