@@ -24,7 +24,6 @@ namespace {
 
 constexpr int PrintKindExpertiza = 8;
 constexpr int32_t DocVerCurrent = 4;
-const QString InputError = QStringLiteral("Ошибка при вводе значения");
 const QString IncludeIn1PKey = QStringLiteral("IncludeIn1P");
 const QString PodryadOrgIdKey = QStringLiteral("PodryadOrgId");
 const QString SummaBezNdsWithDopzatVar = QStringLiteral("SUMMABEZNDS_W_DOPZAT");
@@ -481,21 +480,11 @@ bool TSmetaDocumentExpertiza::GetPropByNum(int num, QString &name, QString &valu
     return true;
 }
 
-QString TSmetaDocumentExpertiza::SetPropByNum(int num, const QString &value)
+void TSmetaDocumentExpertiza::SetOwnPropByNum(int num, const QString &value)
 {
-    double number = 0;
-    if (SetHeaderPropByNum(num, value)) {
-        MarkParamModify();
-        return QString();
-    }
-    switch (num) {
-    case 9: set_Vidzatrat(value); break;
-    case 15:
-        if (!ConvertFloatStr3(value, number))
-            return Tr(InputError);
-        SMR = number;
-        break;
-    case 16: {
+    if (num == 32) {
+        SetIncludeIn1PStr(value);
+    } else if (num == 16) {
         // The value shown is the expertise's own type name (with the mark of
         // a repeated expertise): it is read back as one of those names.
         QString name = value;
@@ -505,22 +494,7 @@ QString TSmetaDocumentExpertiza::SetPropByNum(int num, const QString &value)
             for (int lang = 0; lang < 2; ++lang)
                 if (name.compare(ExpertizaTypeRaschet[type][lang], Qt::CaseInsensitive) == 0)
                     TypeCalc = uint8_t(type);
-        break;
     }
-    case 18:
-        if (!ConvertFloatStr3(value, number))
-            return Tr(InputError);
-        Square = number;
-        break;
-    case 20:
-        if (const double koef = GetSMRKoef91Val(value); koef > 0)
-            Koef91 = koef;
-        break;
-    case 32: SetIncludeIn1PStr(value); break;
-    default: break;
-    }
-    MarkParamModify();
-    return QString();
 }
 
 // ---------------------------------------------------------------------------

@@ -87,7 +87,6 @@ public:
     bool GetCanShowByNum(int num) override;
     bool GetCanEditByNum(int num) override { return num == 22; }
     bool GetPropByNum(int num, QString &name, QString &value) override;
-    QString SetPropByNum(int num, const QString &value) override;
 
     // --- Calculation.
     void Calc(Parametr *prm) override;
@@ -171,6 +170,10 @@ protected:
     double OwnOborud() const override { return Oborud; }
     QString OborudShareText(double share) override;
     bool ClearsOborudText() const override { return true; }
+    double &SMRField() override { return SMR; }
+    // 16 the kind of calculation by its shown name, 32 the summary-estimate
+    // switch.
+    void SetOwnPropByNum(int num, const QString &value) override;
 
 private:
     // The percentage lookup of one calculation under the method, with its

@@ -26,7 +26,6 @@ constexpr int32_t DocVerCurrent = 5;
 
 const QString KnuName = QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281)");
 const QString DstuName = QStringLiteral("ДСТУ Б Д.1.1-7:2013");
-const QString InputError = QStringLiteral("Ошибка при вводе значения");
 
 const TKoefChangeCostTexts SMRTexts = {
     {QStringLiteral("Коэффициент увеличения стоимости проектных работ"),
@@ -272,37 +271,12 @@ bool TSmetaDocumentSMR::GetPropByNum(int num, QString &name, QString &value)
     return true;
 }
 
-QString TSmetaDocumentSMR::SetPropByNum(int num, const QString &value)
+void TSmetaDocumentSMR::SetOwnPropByNum(int num, const QString &value)
 {
-    double number = 0;
-    if (SetHeaderPropByNum(num, value)) {
-        MarkParamModify();
-        return QString();
-    }
-    switch (num) {
-    case 9: set_Vidzatrat(value); break;
-    case 15:
-        if (!ConvertFloatStr3(value, number))
-            return Tr(InputError);
-        SummaSMR = number;
-        break;
-    case 17:
-        if (const int type = GetTypeCalcSMRVal(value); type == 0 || type == 1)
-            TypeCalcSMR = uint8_t(type);
-        break;
-    case 18:
-        if (!ConvertFloatStr3(value, number))
-            return Tr(InputError);
-        Square = number;
-        break;
-    case 20:
-        if (const double koef = GetSMRKoef91Val(value); koef > 0)
-            Koef91 = koef;
-        break;
-    default: break;
-    }
-    MarkParamModify();
-    return QString();
+    if (num != 17)
+        return;
+    if (const int type = GetTypeCalcSMRVal(value); type == 0 || type == 1)
+        TypeCalcSMR = uint8_t(type);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,7 +43,6 @@ public:
     bool GetCanShowByNum(int num) override;
     bool GetCanEditByNum(int num) override;
     bool GetPropByNum(int num, QString &name, QString &value) override;
-    QString SetPropByNum(int num, const QString &value) override;
 
     // --- Calculation.
     void Calc(Parametr *prm) override;
@@ -109,6 +108,9 @@ public:
 protected:
     double OwnOborud() const override { return SummaOborud; }
     QString OborudShareText(double share) override;
+    double &SMRField() override { return SummaSMR; }
+    // 17 the calculation type by its name.
+    void SetOwnPropByNum(int num, const QString &value) override;
 
 private:
     // The calculation type named by the grid's value of number 17.

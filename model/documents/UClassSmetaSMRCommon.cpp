@@ -10,6 +10,7 @@
 #include "UClassKoefficientDC.h"
 #include "UClassPrint.h"
 #include "UClassProcent.h"
+#include "UClassTypeAndConst.h"
 #include "UtilSaveStream.h"
 #include "Util.h"
 #include "Translation.h"
@@ -271,6 +272,29 @@ void TSmetaDocumentSMRCommon::UpdateKoefChangeCost()
             for (int lang = 0; lang < 2; ++lang)
                 var->SetDiscript(lang, texts[lang]);
     }
+}
+
+QString TSmetaDocumentSMRCommon::SetPropByNum(int num, const QString &value)
+{
+    if (!SetHeaderPropByNum(num, value)) {
+        double number = 0;
+        switch (num) {
+        case 9: set_Vidzatrat(value); break;
+        case 15:
+        case 18:
+            if (!ConvertFloatStr3(value, number))
+                return Tr(QStringLiteral("Ошибка при вводе значения"));
+            (num == 15 ? SMRField() : Square) = number;
+            break;
+        case 20:
+            if (const double koef = GetSMRKoef91Val(value); koef > 0)
+                Koef91 = koef;
+            break;
+        default: SetOwnPropByNum(num, value); break;
+        }
+    }
+    MarkParamModify();
+    return QString();
 }
 
 void TSmetaDocumentSMRCommon::SetTypeRascheta(int32_t value) { FTypeRascheta = value; }

@@ -103,6 +103,14 @@ public:
     // The descriptions of "І_б" and "І_у" (when present) become the kind's.
     void UpdateKoefChangeCost();
 
+    // --- The property grid: what both kinds store alike (the header
+    // numbers, 9 the kind of costs, 15 the construction cost through the
+    // kind's SMRField, 18 the area, 20 the coefficient 0.91), then the
+    // kind's own numbers (SetOwnPropByNum); every set marks the estimate
+    // changed except one that answers the error text of a value that is no
+    // number.
+    QString SetPropByNum(int num, const QString &value) override;
+
     // --- Category.
     virtual void SetTypeRascheta(int32_t value);
 
@@ -150,6 +158,9 @@ protected:
     virtual QString OborudShareText(double share) = 0;
     // The text is emptied before counting (the expertise estimate).
     virtual bool ClearsOborudText() const { return false; }
+    // The construction cost that grid number 15 sets.
+    virtual double &SMRField() = 0;
+    virtual void SetOwnPropByNum(int, const QString &) {}
     // Steps of the calculation that both kinds run: the cost-change
     // variables from the costs divided by their indices. An index of 0 or
     // less is refused with a message in FErrorMessage, and the variables
