@@ -271,13 +271,6 @@ int TSmetaDocumentExpertiza::get_StadSmetaID()
 QString TSmetaDocumentExpertiza::get_SummaBezStadii() { return Money(3, SMR); }
 QString TSmetaDocumentExpertiza::get_SummaSMR() { return Money(3, SMR / 1000); }
 
-void TSmetaDocumentExpertiza::set_SummaSMR(const QString &text)
-{
-    double value = 0;
-    if (ConvertFloatStr3(text, value))
-        SMR = value;
-}
-
 double TSmetaDocumentExpertiza::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet)
 {
     return kinds.Contains(vzNone) ? FSummaBezNds : 0;

@@ -70,8 +70,6 @@ public:
     QString get_SummaBezStadii() override;
     // SMR in thousand UAH.
     QString get_SummaSMR() override;
-    // SMR := the number (UAH); a text that is no number changes nothing.
-    void set_SummaSMR(const QString &text) override;
     // The cost when the set holds vzNone.
     double getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet) override;
     void SetIncludeIn1P(int value) override;

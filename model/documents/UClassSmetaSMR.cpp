@@ -141,13 +141,6 @@ QString TSmetaDocumentSMR::get_StadSmeta(int lang)
 
 QString TSmetaDocumentSMR::get_SummaSMR() { return Money(3, SummaSMR); }
 
-void TSmetaDocumentSMR::set_SummaSMR(const QString &text)
-{
-    double value = 0;
-    if (ConvertFloatStr3(text, value))
-        SummaSMR = value;
-}
-
 double TSmetaDocumentSMR::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet)
 {
     return kinds.Contains(vzProj) ? FSummaBezNds : 0;

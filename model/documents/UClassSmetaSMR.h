@@ -32,8 +32,6 @@ public:
     QString get_SummaBezStadii() override { return get_SummaSMR(); }
     // SummaSMR with 3 decimals.
     QString get_SummaSMR() override;
-    // A text that is no number changes nothing.
-    void set_SummaSMR(const QString &text) override;
     // The cost when the set holds vzProj, whatever the estimate's kind.
     double getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet) override;
     TPrintDoc *getCurrentPrintOpt() override;

@@ -133,6 +133,13 @@ double TSmetaDocumentSMRCommon::GetSummaBezNDSWithKoeffDC()
     return FSumZP * std::max(1.0, KoeffDC->GetCalcByVidZatrat());
 }
 
+void TSmetaDocumentSMRCommon::set_SummaSMR(const QString &text)
+{
+    double value = 0;
+    if (ConvertFloatStr3(text, value))
+        SMRField() = value;
+}
+
 bool TSmetaDocumentSMRCommon::GetIsCalculate()
 {
     int value = 1;

@@ -66,6 +66,9 @@ public:
     // --- Sums.
     // FSumZP times the contract-price coefficient, taken as 1 below 1.
     double GetSummaBezNDSWithKoeffDC() override;
+    // The construction cost := the number the text holds; a text that is
+    // no number changes nothing.
+    void set_SummaSMR(const QString &text) override;
     double GetSums(TVidZatrat kind) override { return kind < VidZatratCount ? FSums[kind] : 0; }
 
     // --- Calculate flag ("IsCalculate" of the property bag, default 1).
