@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -388,6 +389,14 @@ void TfrVidProektRabot::FillRow(QTreeWidgetItem *row, int index)
     }
     row->setCheckState(colCheck, kind->FIsEnable ? Qt::Checked : Qt::Unchecked);
     row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // The state image: a kind with coefficients of its own, else one with
+    // sub-kinds.
+    QIcon mark;
+    if (FKoefProc && FKoefProc->IndexOfProc(kind->ID) >= 0)
+        mark = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    else if (kind->items && kind->items->Count() > 0)
+        mark = style()->standardIcon(QStyle::SP_DirIcon);
+    row->setIcon(colName, mark);
 }
 
 void TfrVidProektRabot::RefreshCells()
