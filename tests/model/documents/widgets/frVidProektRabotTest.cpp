@@ -291,7 +291,7 @@ TEST_F(VidProektRabotTest, TypedSumAndOperations)
     frame.Grid()->header()->sectionClicked(TfrVidProektRabot::colStad0);
     EXPECT_EQ(frame.KindOf(frame.Grid()->topLevelItem(0))->FValue[0], 9);
 
-    frame.Grid()->grab().save(QStringLiteral("/tmp/frVidProektRabot.png"));
+    frame.grab().save(QStringLiteral("/tmp/frVidProektRabot.png"));
 }
 
 TEST_F(VidProektRabotTest, PickList)
