@@ -2,6 +2,7 @@
 
 #include "Calculator.h"
 #include "UClassAct.h"
+#include "UClassCompany.h"
 #include "UClassDopzatrati.h"
 #include "UClassKoefProc.h"
 #include "UClassKoefficent.h"
@@ -14,6 +15,7 @@
 #include "UClassTypeAndConst.h"
 #include "UStreamAssign.h"
 #include "Util.h"
+#include "UtilSaveStream.h"
 
 namespace {
 
@@ -63,6 +65,58 @@ void TSmetaDocument::MarkParamModify()
 {
     StateDoc = 2;
     ParamModify = true;
+}
+
+bool TSmetaDocument::SetHeaderPropByNum(int num, const QString &value)
+{
+    switch (num) {
+    case 2: NamePodryad = value; return true;
+    case 3: NameZakaz = value; return true;
+    case 4: Prilog = value; return true;
+    case 5: DopNum = value; return true;
+    case 6: DopDate = value; return true;
+    case 7: ZakazNum = value; return true;
+    case 8: AdresObj = value; return true;
+    case 22: NameStrojka = value; return true;
+    case 23: IsNotNDSObject = GetBooleanByTextRu(value); return true;
+    default: return false;
+    }
+}
+
+void TSmetaDocument::SaveCommonHead(TStream &p, const uint8_t *kind) const
+{
+    for (const QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum,
+                                &NameStrojka})
+        StrToStream(p, *text);
+    p.WriteInt32(TypeSmeta);
+    p.WriteInt32(FStadSmeta);
+    StrToStream(p, AdresObj);
+    if (kind)
+        p.WriteByte(*kind);
+    StrToStream(p, Prim);
+    p.WriteDouble(FSummaBezNds);
+}
+
+void TSmetaDocument::LoadCommonHead(TStream &p, uint8_t *kind)
+{
+    for (QString *text :
+         {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum, &NameStrojka})
+        StrFromStream(p, *text);
+    TypeSmeta = p.ReadInt32();
+    SetStadSmeta(p.ReadInt32());
+    StrFromStream(p, AdresObj);
+    if (kind)
+        *kind = p.ReadByte();
+    StrFromStream(p, Prim);
+    FSummaBezNds = p.ReadDouble();
+}
+
+void TSmetaDocument::DetachActOrganisations()
+{
+    for (TCompany *company : {ActTotal->PodryadComp.get(), ActTotal->ZakazComp.get()}) {
+        company->ID = -1;
+        company->ID_Bank = -1;
+    }
 }
 
 uint8_t TSmetaDocument::get_DigCountKoef() { return Project ? Project->FDigCountKoef : 5; }

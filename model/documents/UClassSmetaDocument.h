@@ -305,6 +305,19 @@ public:
     // Sets StateDoc 2 and ParamModify.
     void MarkParamModify();
 
+    // --- Helpers of the kinds.
+    // The grid numbers every kind stores alike: the header texts 2-8, the
+    // name 22 and the VAT flag 23 (from its yes/no text). False for
+    // another number.
+    bool SetHeaderPropByNum(int num, const QString &value);
+    // The common head of the properties stream; the kind-of-costs byte
+    // only for the kinds that write one (kind not none).
+    void SaveCommonHead(TStream &p, const uint8_t *kind) const;
+    void LoadCommonHead(TStream &p, uint8_t *kind);
+    // The act's organisations belong to another database once the estimate
+    // comes from an archive: organisation and bank ids -1.
+    void DetachActOrganisations();
+
     // --- Fields.
     double FSummaIziskLabRinok = 0;
     double FSummaIziskKamerRinok = 0;

@@ -393,21 +393,16 @@ bool TSmetaDocumentBase::GetPropByNum(int num, QString &name, QString &value)
 
 QString TSmetaDocumentBase::SetPropByNum(int num, const QString &value)
 {
+    if (SetHeaderPropByNum(num, value)) {
+        MarkParamModify();
+        return QString();
+    }
     switch (num) {
     case 0: set_StadSmeta(LangPrn, value); break;
-    case 2: NamePodryad = value; break;
-    case 3: NameZakaz = value; break;
-    case 4: Prilog = value; break;
-    case 5: DopNum = value; break;
-    case 6: DopDate = value; break;
-    case 7: ZakazNum = value; break;
-    case 8: AdresObj = value; break;
     case 21:
         if (const int kind = GetTypeZatrat2PVal(value); kind >= skProj && kind <= skGeodez)
             SetSmetaKind(kind);
         break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
     case 29: SetSumZPOsnPokazStr(value); break;
     case 30: IsRoundBasis = GetBooleanByTextRu(value); break;
     case 31: SetMinZPStr(value); break;
@@ -552,14 +547,7 @@ void TSmetaDocumentBase::SaveToStream(TStream &stream) const
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    for (const QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum,
-                                &NameStrojka})
-        StrToStream(p, *text);
-    p.WriteInt32(TypeSmeta);
-    p.WriteInt32(FStadSmeta);
-    StrToStream(p, AdresObj);
-    StrToStream(p, Prim);
-    p.WriteDouble(FSummaBezNds);
+    SaveCommonHead(p, nullptr);
     w.Put(1);
     Rasch->SaveToStream(p);
     w.Put(2);
@@ -591,16 +579,7 @@ void TSmetaDocumentBase::LoadFromStream(TStream &stream)
     TMemoryStream p;
     for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
         switch (tag) {
-        case 1:
-            for (QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate,
-                                  &ZakazNum, &NameStrojka})
-                StrFromStream(p, *text);
-            TypeSmeta = p.ReadInt32();
-            SetStadSmeta(p.ReadInt32());
-            StrFromStream(p, AdresObj);
-            StrFromStream(p, Prim);
-            FSummaBezNds = p.ReadDouble();
-            break;
+        case 1: LoadCommonHead(p, nullptr); break;
         case 2: Rasch->LoadFromStream(p); break;
         case 3: KoefProc->LoadFromStream(p); break;
         case 4: FSmetaKind = p.ReadInt32(); break;
@@ -684,10 +663,7 @@ void TSmetaDocumentBase::LoadFromStreamArchiv(TStream &stream)
         switch (tag) {
         case 1:
             LoadFromStream(p);
-            for (TCompany *company : {ActTotal->PodryadComp.get(), ActTotal->ZakazComp.get()}) {
-                company->ID = -1;
-                company->ID_Bank = -1;
-            }
+            DetachActOrganisations();
             break;
         case 2: LoadFromStreamRasc(p, {}); break;
         case 3: Koeff->LoadFromStream(p); break;

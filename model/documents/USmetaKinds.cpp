@@ -1,6 +1,8 @@
 #include "USmetaKinds.h"
 
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaSMR.h"
 
 #include <array>
 #include <stdexcept>
@@ -14,6 +16,20 @@ void RegisterBuiltInSmetaKinds(TKinds &kinds)
 {
     kinds[tdBase] = [](TCollSmetaDocument &project) -> std::unique_ptr<TSmetaDocument> {
         return std::make_unique<TSmetaDocumentBase>(&project);
+    };
+    // Under ДСТУ 8855:2019 (methods 4 and 5) the category of the object is
+    // a consequence class.
+    kinds[tdSMR] = [](TCollSmetaDocument &project) -> std::unique_ptr<TSmetaDocument> {
+        auto smeta = std::make_unique<TSmetaDocumentSMR>(&project);
+        if (const int type = smeta->GetTypeDSTU(); type == 4 || type == 5)
+            smeta->Category->TypeRascheta = 1;
+        return smeta;
+    };
+    kinds[tdExpertiza] = [](TCollSmetaDocument &project) -> std::unique_ptr<TSmetaDocument> {
+        auto smeta = std::make_unique<TSmetaDocumentExpertiza>(&project);
+        if (const int type = smeta->GetTypeDSTU(); type == 4 || type == 5)
+            smeta->Category->TypeRascheta = 1;
+        return smeta;
     };
 }
 

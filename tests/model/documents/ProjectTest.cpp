@@ -98,10 +98,10 @@ TEST_F(ProjectTest, KindFactory)
     EXPECT_FALSE(IsSmetaKindRegistered(-1));
 
     // The built-in table holds the kinds of this library: the estimate by
-    // price collections.
+    // price collections, from construction cost and of expertise.
     ResetSmetaKinds();
     for (int kind = 0; kind < TypeDocCount; ++kind)
-        EXPECT_EQ(IsSmetaKindRegistered(kind), kind == tdBase) << kind;
+        EXPECT_EQ(IsSmetaKindRegistered(kind), kind == tdBase || kind == tdSMR || kind == tdExpertiza) << kind;
     EXPECT_NE(dynamic_cast<TSmetaDocumentBase *>(p.CreateSmeta(tdBase).get()), nullptr);
 }
 
