@@ -151,5 +151,7 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream)
 void TPropertyWriter::Put(uint16_t code)
 {
     SetPropertyS(FScratch, FDest, code);
-    FScratch.Clear();
+    // Emptied, not freed: the next property is written into the same buffer.
+    FScratch.SetSize(0);
+    FScratch.Rewind();
 }
