@@ -51,12 +51,10 @@ bool wideTable(const QString &code, int baseType)
     }
 }
 
-QString padRight20(const QString &s)
+QString padRight20(QString s)
 {
-    QString r = s.left(TObosnovVEZ::FullLength);
-    if (r.size() < TObosnovVEZ::FullLength)
-        r += QString(TObosnovVEZ::FullLength - r.size(), QLatin1Char('0'));
-    return r;
+    s.resize(TObosnovVEZ::FullLength, QLatin1Char('0'));
+    return s;
 }
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
@@ -78,26 +76,36 @@ QString TObosnovVEZ::MakeFullObosnov(const QString &code)
     const QString s = UpperWin1251(code).trimmed();
     if (s.isEmpty())
         return QString(FullLength, QLatin1Char('0'));
-    QString result, part;
+    // Every rate line asks for its key when it is read: the parts are taken
+    // as views of the code and aligned straight into one result.
+    QString result;
+    result.reserve(FullLength + 4);
+    auto appendAligned = [&result](QStringView part) {
+        part = part.trimmed();
+        for (qsizetype n = part.size(); n < 4; ++n)
+            result += QLatin1Char('0');
+        result += part;
+    };
+    const QStringView view(s);
+    qsizetype start = 0;
     int parts = 0;
     bool dash = false;
-    for (QChar c : s) {
-        if (c != QLatin1Char('-')) {
-            part += c;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        if (view[i] != QLatin1Char('-'))
             continue;
-        }
         dash = true;
         if (parts < 5) {
-            result += RAlign(part, 4);
+            appendAligned(view.mid(start, i - start));
             ++parts;
         }
-        part.clear();
+        start = i + 1;
     }
+    const QStringView part = view.mid(start);
     if (!dash && part.size() > 4)
-        return padRight20(part);
+        return padRight20(s);
     if (!part.isEmpty() && parts < 5)
-        result += RAlign(part, 4);
-    return padRight20(result);
+        appendAligned(part);
+    return padRight20(std::move(result));
 }
 
 QString TObosnovVEZ::MakeShortObosnov(const QString &code, const QString &separator)

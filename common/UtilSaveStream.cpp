@@ -2,6 +2,8 @@
 
 #include "Win1251.h"
 
+#include <QVarLengthArray>
+
 void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
 {
     const int64_t size = source.Size();
@@ -20,7 +22,10 @@ void SetPropertyEnd(TStream &dest)
 
 uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
 {
-    dest.Clear();
+    // Readers call this once for every property into the same stream: its
+    // buffer is kept and refilled rather than freed and grown again.
+    dest.SetSize(0);
+    dest.Rewind();
     const uint16_t code = source.ReadValue<uint16_t>();
     if (code == END_OF_PROPERTY)
         return code;
@@ -30,9 +35,9 @@ uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
         // us reserve more than the stream holds.
         if (len > source.Remaining())
             throw EReadError();
-        dest.CopyFrom(source, len);
+        dest.SetSize(len);
+        source.ReadBuffer(dest.Bytes().data(), len);
     }
-    dest.Rewind();
     return code;
 }
 
@@ -50,9 +55,11 @@ void StrFromStream(TStream &stream, QString &text)
     const int16_t len = stream.ReadValue<int16_t>();
     if (len < 0 || len > stream.Remaining())
         throw EReadError();
-    QByteArray bytes(len, Qt::Uninitialized);
+    // Most texts are short: read them on the stack, not into a heap block
+    // that lives only until they are decoded.
+    QVarLengthArray<char, 256> bytes(len);
     stream.ReadBuffer(bytes.data(), len);
-    text = FromWin1251(bytes);
+    text = FromWin1251(QByteArrayView(bytes.data(), len));
 }
 
 QString StrFromStream(TStream &stream)
@@ -144,5 +151,7 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream)
 void TPropertyWriter::Put(uint16_t code)
 {
     SetPropertyS(FScratch, FDest, code);
-    FScratch.Clear();
+    // Emptied, not freed: the next property is written into the same buffer.
+    FScratch.SetSize(0);
+    FScratch.Rewind();
 }

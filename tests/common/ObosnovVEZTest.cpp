@@ -28,6 +28,11 @@ TEST(ObosnovVEZ, FullAndShortForms)
         EXPECT_EQ(full, q(c.full)) << q(c.typed).toStdString();
         EXPECT_EQ(TObosnovVEZ::MakeShortObosnov(full, QStringLiteral("-")), q(c.shortForm)) << full.toStdString();
     }
+    // Spaces around a part are dropped; a code without dashes is cut or
+    // filled to the full length, a short one aligned like a part.
+    EXPECT_EQ(TObosnovVEZ::MakeFullObosnov(q(u"К1- 12 -5")), q(u"00К10012000500000000"));
+    EXPECT_EQ(TObosnovVEZ::MakeFullObosnov(q(u"00К1001200050000000012345")), q(u"00К10012000500000000"));
+    EXPECT_EQ(TObosnovVEZ::MakeFullObosnov(q(u"п12")), q(u"0П120000000000000000"));
     EXPECT_EQ(TObosnovVEZ::MakeShortObosnov(q(u"00К10012000500000000"), QStringLiteral(" ")), q(u"К1 12 5"));
     // A code that already holds the separator stays as it is.
     EXPECT_EQ(TObosnovVEZ::MakeShortObosnov(q(u"К1-0012"), QStringLiteral("-")), q(u"К1-0012"));
