@@ -101,44 +101,17 @@ QCheckBox *Box(QWidget *owner, const char *name, const QString &caption)
     return b;
 }
 
-// Organisations of the settings: objects where the settings offer them,
-// else the stored pair of the user's defaults.
+// The organisations of the settings, as the settings offer them.
 void ReadOrganisations(IProjSettings *settings, TCompany &podr, TCompany &zak)
 {
     if (!settings)
         return;
-    if (settings->get_PodryadComp() || settings->get_ZakazComp()) {
-        podr.Assign(settings->get_PodryadComp());
-        zak.Assign(settings->get_ZakazComp());
-        return;
-    }
-    auto *defaults = dynamic_cast<TProjSettings *>(settings);
-    if (!defaults || defaults->OrganisationsStream.isEmpty())
-        return;
-    try {
-        TMemoryStream stream(defaults->OrganisationsStream);
-        podr.LoadFromStream(stream);
-        zak.LoadFromStream(stream);
-    } catch (const std::exception &e) {
-        LogFile->Write(QStringLiteral("TfmParams: organisations: ") + QString::fromUtf8(e.what()));
-    }
+    podr.Assign(settings->get_PodryadComp());
+    zak.Assign(settings->get_ZakazComp());
 }
-
-bool IsCleared(const TCompany &c) { return c.ID < 0 && c.FullName.isEmpty() && c.Name.isEmpty(); }
 
 void WriteOrganisations(IProjSettings *settings, const TCompany &podr, const TCompany &zak)
 {
-    if (auto *defaults = dynamic_cast<TProjSettings *>(settings)) {
-        if (IsCleared(podr) && IsCleared(zak)) {
-            defaults->OrganisationsStream.clear();
-            return;
-        }
-        TMemoryStream stream;
-        podr.SaveToStream(stream);
-        zak.SaveToStream(stream);
-        defaults->OrganisationsStream = stream.Bytes();
-        return;
-    }
     settings->set_PodryadComp(&podr);
     settings->set_ZakazComp(&zak);
 }

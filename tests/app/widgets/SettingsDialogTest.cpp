@@ -558,11 +558,16 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
     podr.FullName = QStringLiteral("ТОВ «Проєкт-Сервіс»");
     zak.ID = 9;
     zak.FullName = QStringLiteral("Міська рада");
-    TMemoryStream stream;
-    podr.SaveToStream(stream);
-    zak.SaveToStream(stream);
-    User.ps->OrganisationsStream = stream.Bytes();
-    const QByteArray stored = stream.Bytes();
+    User.ps->set_PodryadComp(&podr);
+    User.ps->set_ZakazComp(&zak);
+    // Both organisations as stored.
+    const auto stored = [this] {
+        TMemoryStream stream;
+        User.ps->PodryadComp->SaveToStream(stream);
+        User.ps->ZakazComp->SaveToStream(stream);
+        return stream.Bytes();
+    };
+    const QByteArray before = stored();
     {
         TfmParams form(nullptr, 0, 0, User.ps.get());
         form.show();
@@ -572,7 +577,7 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
         EXPECT_FALSE(form.btnPodrChoose->isEnabled());
         form.btnApply->click();
     }
-    EXPECT_EQ(User.ps->OrganisationsStream, stored);
+    EXPECT_EQ(stored(), before);
     {
         TfmParams form(nullptr, 0, 0, User.ps.get());
         form.show();
@@ -580,14 +585,10 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
         EXPECT_TRUE(form.edPodr->text().isEmpty());
         form.btnApply->click();
     }
-    TMemoryStream back(User.ps->OrganisationsStream);
-    TCompany p2, z2;
-    p2.LoadFromStream(back);
-    z2.LoadFromStream(back);
-    EXPECT_EQ(p2.ID, -1);
-    EXPECT_TRUE(p2.FullName.isEmpty());
-    EXPECT_EQ(z2.ID, 9);
-    EXPECT_EQ(z2.FullName, zak.FullName);
+    EXPECT_EQ(User.ps->PodryadComp->ID, -1);
+    EXPECT_TRUE(User.ps->PodryadComp->FullName.isEmpty());
+    EXPECT_EQ(User.ps->ZakazComp->ID, 9);
+    EXPECT_EQ(User.ps->ZakazComp->FullName, zak.FullName);
 }
 
 TEST_F(SettingsDialog, PayrollTableIsResetOnlyWhenConfirmed)
