@@ -1,12 +1,108 @@
 #include "UBorvinaProgram.h"
 
+#include "IBSQL.h"
+#include "UClassCompany.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UCostModel.h"
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
+#include "URunShowingError.h"
+#include "UShellSlots.h"
+#include "UdmData.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
+#include "UfmCompany.h"
+#include "UfmFavouriteDB.h"
+#include "UfmListDilers.h"
+#include "UfmParams.h"
+#include "UfmSelectPodpisPersonDB.h"
+#include "UfmWhatsNew.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The organisations dialog's modes: browsing the list, choosing one.
+constexpr int CompanyBrowse = 0;
+constexpr int CompanyChoose = 1;
+// The About window's product.
+constexpr int AboutProduct = 1;
+
+// A choice made in a window of the project manager from inside another
+// dialog: an error is shown there and counts as no choice.
+bool ShownChoice(const std::function<bool()> &choice)
+{
+    bool chosen = false;
+    RunShowingError([&] { chosen = choice(); });
+    return chosen;
+}
+
+// The windows the main window's commands open. A window that is not part of
+// the program yet stays unbound, which disables its command.
+TMainFormLinks MainFormLinks()
+{
+    TMainFormLinks links;
+    links.ShowSettings = [](QWidget *owner, int) { ShowUserSettings(owner); };
+    links.ShowCompanies = [](QWidget *owner) {
+        QString id = QStringLiteral("-1");
+        QString name;
+        fmCompanyDLG(owner, CompanyBrowse, id, name);
+    };
+    links.EditFavorites = [](QWidget *owner, int lang) { FavouritesEdit(owner, lang); };
+    links.ShowWhatsNew = [](QWidget *owner, bool force) { ShowWhatsNew(owner, force); };
+    links.ShowAbout = [](QWidget *owner) { ShowListOfDilers(owner, AboutProduct); };
+    return links;
+}
+
+// What the shell's dialogs reach of the main window and of the project
+// manager's windows.
+void BindShellSlots(const TMainFormLinks &links)
+{
+    TShellSlots &shell = ShellSlots();
+    shell.RedrawMDIChildren = [] {
+        if (MainForm)
+            MainForm->SendChildReshow(0);
+    };
+    // The main window reaches the normative base window through its link;
+    // without that window there is nothing to go to.
+    shell.OpenNormBaseByObosnov = nullptr;
+    if (links.CreateNormBaseWindow)
+        shell.OpenNormBaseByObosnov = [](const QString &code) {
+            if (MainForm)
+                MainForm->OpenNormBaseByObosnov(code, false);
+        };
+    shell.ChooseOrganisation = [](QWidget *owner, int current, int &chosen) {
+        QString id = current > 0 ? QString::number(current) : QStringLiteral("-1");
+        QString name;
+        if (!ShownChoice([&] { return fmCompanyDLG(owner, CompanyChoose, id, name); }))
+            return false;
+        bool ok = false;
+        const int value = id.toInt(&ok);
+        if (!ok || value <= 0)
+            return false;
+        chosen = value;
+        return true;
+    };
+    shell.ChooseContact = [](QWidget *, TCompany *contractor, TCompany *customer, int, QString &name) {
+        return ShownChoice([&] {
+            if (!dmData || !dmData->DBProj.Connected())
+                throw std::runtime_error("the projects database is not connected");
+            TIBSQL sq1(dmData->DBProj);
+            TIBSQL sq2(dmData->DBProj);
+            int contactId = 0;
+            QString contactName, dolgn, phone, email;
+            if (SelctContactFromDB(contractor, customer, dmData->DBProj, sq1, sq2, contactId, contactName, dolgn, phone,
+                                   email)
+                != 1)
+                return false;
+            name = contactName;
+            return true;
+        });
+    };
+}
+
+} // namespace
 
 TProgramParts BorvinaProgramParts()
 {
@@ -21,7 +117,9 @@ TProgramParts BorvinaProgramParts()
         InitDocumentsModel();
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
-        return std::make_unique<TMainForm>(TMainFormLinks{}, std::move(instanceMark));
+        TMainFormLinks links = MainFormLinks();
+        BindShellSlots(links);
+        return std::make_unique<TMainForm>(std::move(links), std::move(instanceMark));
     };
     return parts;
 }

@@ -12,6 +12,7 @@
 #include "UMDICommands.h"
 #include "UParamsDef.h"
 #include "UServiceClient.h"
+#include "UShellLinks.h"
 #include "UStartScreen.h"
 #include "UdmData.h"
 #include "UdmIni.h"
@@ -208,6 +209,7 @@ void SetTitleOf(const QObject *root, const char *name, const char *text)
 
 // The start tab types.
 constexpr int StartTabRecent = 1;
+constexpr int StartTabNews = 2;
 
 } // namespace
 
@@ -614,10 +616,21 @@ void TMainForm::CreateCentral()
     th->addWidget(btnActivePan3);
     th->addWidget(btnActivePan1);
     th->addStretch();
-    auto *panNewVersionLink = new QWidget(tabRow);
+    panNewVersionLink = new QWidget(tabRow);
     panNewVersionLink->setObjectName(QStringLiteral("panNewVersionLink"));
+    auto *nh = new QHBoxLayout(panNewVersionLink);
+    nh->setContentsMargins(0, 0, 0, 0);
+    lbNewVersion = new QLabel(panNewVersionLink);
+    lbNewVersion->setObjectName(QStringLiteral("lbNewVersion"));
+    btnNewVersionGo = new QPushButton(panNewVersionLink);
+    btnNewVersionGo->setObjectName(QStringLiteral("btnNewVersionGo"));
+    connect(btnNewVersionGo, &QPushButton::clicked, this, [this] { OpenWebLink(FNews.UpdateLink); });
+    nh->addWidget(lbNewVersion);
+    nh->addWidget(btnNewVersionGo);
     panNewVersionLink->hide();
     th->addWidget(panNewVersionLink);
+    // The notice keeps its distance from the window's right edge.
+    th->addSpacing(14);
     v->addWidget(tabRow);
 
     pan_toolbarNew = new QWidget(central);
@@ -789,6 +802,7 @@ void TMainForm::Retranslate()
     btnActivePan1->setText(T("Нормативная база"));
     chkNeverShow->setText(T("Никогда не отображать этот стартовый экран"));
     btnHideStart->setText(T("Скрыть стартовый экран"));
+    btnNewVersionGo->setText(T("Перейти"));
     const auto box = [this](const char *name, const char *text) { SetTitleOf<QGroupBox>(this, name, text); };
     box("grpTasks", "Задачи для работы");
     box("grpReference", "Справочная информация");
@@ -1053,6 +1067,8 @@ void TMainForm::PostLoginUser()
         return;
     }
     LoadHelpFolder();
+    // The news check runs on a thread of its own and reports back here.
+    TestXMLConnection(DefaultRssUrl, this, [this](bool opened) { RunCommand([&] { OnExistRssNews(opened); }); });
     if (FLinks.ShowWhatsNew)
         FLinks.ShowWhatsNew(this, false);
     const TUserParams &user = CurUser();
@@ -1571,6 +1587,8 @@ void TMainForm::LoadStartTabs()
         if (FCore.OpenLastProject == false && ParamExist(FArguments, QStringLiteral("-lo")))
             FCore.OpenLastProject = true;
     }
+    if (!FNews.AllNewsHtml.isEmpty() && CurUser().fl_LoadRssNews)
+        tc_StartWeb->setTabData(tc_StartWeb->addTab(T("Новости")), StartTabNews);
     if (tc_StartWeb->count() > 0) {
         tc_StartWeb->setCurrentIndex(0);
         StartTab(0);
@@ -1583,15 +1601,46 @@ void TMainForm::StartTab(int index)
 {
     if (index < 0)
         return;
-    if (tc_StartWeb->tabData(index).toInt() == StartTabRecent)
+    const int type = tc_StartWeb->tabData(index).toInt();
+    if (type == StartTabRecent)
         LoadListLastUsedProjectsHtml();
+    else if (type == StartTabNews && FLoadRss)
+        wbProjList->setHtml(FNews.AllNewsHtml);
 }
 
 void TMainForm::LoadListLastUsedProjectsHtml()
 {
     if (dmData && dmIni && dmData->DBProj.Connected() && dmIni->DBINI.Connected())
         CurUser().LoadFromBaseLastProj(dmIni->DBINI, dmData->sqProj);
-    wbProjList->setHtml(StartPageHtml(LastProjectsBody(CurUser().LastProj, QDate::currentDate())));
+    const bool news = CurUser().fl_LoadRssNews;
+    wbProjList->setHtml(StartPageHtml(LastProjectsBody(CurUser().LastProj, QDate::currentDate()),
+                                      news ? FNews.StyleBlock : QString(), news ? FNews.BodyBlock : QString()));
+}
+
+void TMainForm::OnExistRssNews(bool opened)
+{
+    if (!opened)
+        return;
+    LogFile->Write(QStringLiteral("Загрузка блока новостей"));
+    // The program itself is not an argument of the command line.
+    FNews = RssNewsLoaded(RSSManager(), opened, FArguments.mid(1), CurUser().fl_LoadRssNews);
+    if (!FNews.NewVersionText.isEmpty()) {
+        lbNewVersion->setText(FNews.NewVersionText);
+        btnNewVersionGo->setEnabled(!FNews.UpdateLink.isEmpty());
+        panNewVersionLink->show();
+    }
+    if (FNews.AllNewsHtml.isEmpty() || !CurUser().fl_LoadRssNews)
+        return;
+    bool hasNewsTab = false;
+    for (int i = 0; i < tc_StartWeb->count(); ++i)
+        hasNewsTab = hasNewsTab || tc_StartWeb->tabData(i).toInt() == StartTabNews;
+    if (!hasNewsTab) {
+        const QSignalBlocker block(tc_StartWeb);
+        const int at = tc_StartWeb->insertTab(1, T("Новости"));
+        tc_StartWeb->setTabData(at, StartTabNews);
+    }
+    if (StartScreenShowing())
+        StartTab(tc_StartWeb->currentIndex());
 }
 
 void TMainForm::OnStartLink(const QUrl &url)
@@ -1600,8 +1649,7 @@ void TMainForm::OnStartLink(const QUrl &url)
     if (address == QStringLiteral("about:blank"))
         return;
     if (address.contains(QStringLiteral("http"))) {
-        if (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))
-            QDesktopServices::openUrl(url);
+        OpenWebLink(address);
         return;
     }
     OpenProject(address.right(36));

@@ -18,6 +18,7 @@
 #include "UMainFormCore.h"
 #include "UMainFormIdle.h"
 #include "UStartup.h"
+#include "UXMLNews.h"
 
 #include <QMainWindow>
 
@@ -157,6 +158,11 @@ public:
     bool StartScreenShowing() const;
     void LoadStartTabs();
     void LoadListLastUsedProjectsHtml();
+    // The outcome of the news check (message 3034): with `opened`, reads
+    // the news, shows the notice of a newer version and adds the news to
+    // the start screen.
+    void OnExistRssNews(bool opened);
+    const TNewsShown &News() const { return FNews; }
     void LoadFavoritesSborniki(const QStringList &favorites);
     void LoadHelpFolder();
     void LoadUsersProjects();
@@ -221,9 +227,13 @@ private:
     bool FSuppressTabChange = false;
     QStringList HelpFolderDownload;
     TIdleStates FApplied;
+    TNewsShown FNews;
 
     QMdiArea *FMdi = nullptr;
     QTabBar *tc_main = nullptr;
+    QWidget *panNewVersionLink = nullptr;
+    QLabel *lbNewVersion = nullptr;
+    QPushButton *btnNewVersionGo = nullptr;
     QWidget *pan_toolbarNew = nullptr;
     QPushButton *btnActivePan1 = nullptr;
     QPushButton *btnActivePan3 = nullptr;

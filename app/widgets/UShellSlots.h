@@ -12,6 +12,7 @@
 class IProjSettings;
 class QWidget;
 class TCollKoefficent;
+class TCompany;
 
 struct TShellSlots {
     // Message 1224 of the main window: redraw the MDI children and restart
@@ -28,9 +29,11 @@ struct TShellSlots {
     // The organisations dialog in choosing mode, positioned on `current`;
     // true with the chosen organisation's id when confirmed.
     std::function<bool(QWidget *owner, int current, int &chosen)> ChooseOrganisation;
-    // The contact choice for the contractor and the customer; true with the
-    // contact's name in the language.
-    std::function<bool(QWidget *owner, int lang, QString &name)> ChooseContact;
+    // The contact choice among the contacts of the contractor and the
+    // customer (either may be empty); true with the chosen contact's name
+    // for the language.
+    std::function<bool(QWidget *owner, TCompany *contractor, TCompany *customer, int lang, QString &name)>
+        ChooseContact;
     // Stores the user's settings (CurUser) in the users database; raises on
     // failure. Unbound: the users-database module's connection.
     std::function<void()> SaveUserParams;

@@ -101,15 +101,13 @@ QCheckBox *Box(QWidget *owner, const char *name, const QString &caption)
     return b;
 }
 
-// Organisations of the settings.
+// The organisations of the settings, as the settings offer them.
 void ReadOrganisations(IProjSettings *settings, TCompany &podr, TCompany &zak)
 {
     if (!settings)
         return;
-    if (settings->get_PodryadComp())
-        podr.Assign(settings->get_PodryadComp());
-    if (settings->get_ZakazComp())
-        zak.Assign(settings->get_ZakazComp());
+    podr.Assign(settings->get_PodryadComp());
+    zak.Assign(settings->get_ZakazComp());
 }
 
 void WriteOrganisations(IProjSettings *settings, const TCompany &podr, const TCompany &zak)

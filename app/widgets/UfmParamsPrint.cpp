@@ -601,7 +601,8 @@ QWidget *TfmParams::BuildSignaturesPage()
         QTreeWidgetItem *item = tlPodpis->currentItem();
         TPodpis *line = item ? Shown().Podpis->Item(tlPodpis->indexOfTopLevelItem(item)) : nullptr;
         QString name;
-        if (!line || !ShellSlots().ChooseContact || !ShellSlots().ChooseContact(this, FSignsLang, name))
+        if (!line || !ShellSlots().ChooseContact
+            || !ShellSlots().ChooseContact(this, FPodr.get(), FZak.get(), FSignsLang, name))
             return;
         line->Name[FSignsLang] = name;
         MarkPrintOpt();

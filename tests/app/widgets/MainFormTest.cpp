@@ -1,10 +1,15 @@
 // The main window's command dispatch: every tagged action reaches its
 // operation on the active document window, actions follow the active
 // window, the autosave saves the active project, and an exception that ends
-// a command is logged and shown.
+// a command is logged and shown. The news check's outcome on the start
+// screen. The program's start-up: what it binds, and the windows that the
+// main window's commands and the settings dialog then open.
 
 #include "GuiTestSupport.h"
+#include "IBDatabase.h"
+#include "TestDatabases.h"
 #include "TestSupport.h"
+#include "Translation.h"
 #include "UBorvinaProgram.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
@@ -12,13 +17,31 @@
 #include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
+#include "UShellLinks.h"
+#include "UShellSlots.h"
+#include "UdmData.h"
+#include "UfmCompany.h"
+#include "UfmFavouriteDB.h"
+#include "UfmListDilers.h"
+#include "UfmParams.h"
+#include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <stdexcept>
 
@@ -35,7 +58,9 @@ public:
     int ActivePage() const override { return FKind == TMDIChildKind::Project ? FPage : pgNone; }
     int ProjectTypeSmeta() const override { return FKind == TMDIChildKind::Project ? 0 : -1; }
     int DogCenaMode() const override { return DogCena; }
+    void ReshowView() override { ++Reshown; }
     int DogCena = -1;
+    int Reshown = 0;
     QStringList Calls;
     // The next operation raises this text.
     QString Fail;
@@ -342,6 +367,87 @@ TEST_F(MainFormTest, AnExceptionThatEndsACommandIsShown)
     EXPECT_EQ(child->Calls, QStringList{QStringLiteral("Project_Save")});
 }
 
+// A feed offering version 5.9.0, its texts carrying mark-up.
+const char *const NewsFeed = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0"><channel><title>Новини Борвіни</title><description>Що нового</description>
+<item><title>Вийшла версія 5.9.0 &lt;b&gt;</title><link>https://borvina.example/upd</link>
+<guid>n1</guid><pubDate>01.12.2026</pubDate><description>Опис</description>
+<update filever="5.9.0" filedate="01.12.2026"/></item>
+</channel></rss>)";
+
+TEST_F(MainFormTest, TheNewsCheckShowsTheNoticeOfANewVersionAndTheNewsOnTheStartScreen)
+{
+    QTemporaryDir dir;
+    const QString feed = dir.filePath(QStringLiteral("feed.xml"));
+    {
+        QFile f(feed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(NewsFeed);
+    }
+    QStringList opened;
+    SetWebLinkOpener([&](const QUrl &url) { opened << url.toString(); });
+    TUserParams &user = CurUser();
+    const bool savedRss = user.fl_LoadRssNews, savedStart = user.fl_ShowStartScreen;
+    user.fl_ShowStartScreen = true;
+    user.LastProj.Clear();
+    user.LastProj.AddLastProj(QStringLiteral("{00000000-0000-0000-0000-000000000001}"), QStringLiteral("17"),
+                              QStringLiteral("Школа №3"), QDateTime::currentDateTime());
+    auto *panel = FindByName<QWidget>(Form.get(), QStringLiteral("panNewVersionLink"));
+    auto *tabs = FindByName<QTabBar>(Form.get(), QStringLiteral("tc_StartWeb"));
+    auto *page = FindByName<QTextBrowser>(Form.get(), QStringLiteral("wbProjList"));
+    ASSERT_TRUE(panel && tabs && page);
+    const QString address = QStringLiteral("rssurl:") + feed;
+
+    // Nothing is read when the check failed, the command line refuses the
+    // news, or the user does not read them.
+    const struct {
+        bool opened;
+        QString argument;
+        bool readsNews;
+    } nothing[] = {
+        {false, address, true},
+        {true, QStringLiteral("-rss:no"), true},
+        {true, address, false},
+    };
+    for (const auto &c : nothing) {
+        SCOPED_TRACE(c.argument.toStdString());
+        Form->SetArguments({QStringLiteral("Borvina"), c.argument});
+        user.fl_LoadRssNews = c.readsNews;
+        Form->OnExistRssNews(c.opened);
+        EXPECT_FALSE(panel->isVisibleTo(Form.get()));
+        EXPECT_TRUE(Form->News().AllNewsHtml.isEmpty());
+    }
+
+    Form->SetArguments({QStringLiteral("Borvina"), address});
+    user.fl_LoadRssNews = true;
+    Form->ShowStartScreen();
+    ASSERT_EQ(tabs->count(), 1);
+    Form->OnExistRssNews(true);
+    EXPECT_TRUE(panel->isVisibleTo(Form.get()));
+    EXPECT_EQ(FindByName<QLabel>(Form.get(), QStringLiteral("lbNewVersion"))->text(),
+              Tr(QStringLiteral("На сайте доступна новая версия ")) + QStringLiteral("5.9.0"));
+    FindByName<QPushButton>(Form.get(), QStringLiteral("btnNewVersionGo"))->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://borvina.example/upd")});
+    // The news tab comes after the recent projects, whose page carries the
+    // news as well.
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), Tr(QStringLiteral("Новости")));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Школа №3")));
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Вийшла версія 5.9.0 <b>")));
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Вийшла версія 5.9.0 <b>")));
+    EXPECT_FALSE(page->toPlainText().contains(QStringLiteral("Школа №3")));
+    // Built again, the start screen keeps the news.
+    Form->ShowStartScreen();
+    EXPECT_EQ(tabs->count(), 2);
+
+    SetWebLinkOpener({});
+    user.LastProj.Clear();
+    user.fl_LoadRssNews = savedRss;
+    user.fl_ShowStartScreen = savedStart;
+}
+
 TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
 {
     const TProgramParts parts = BorvinaProgramParts();
@@ -354,6 +460,139 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+
+    // The main window: the commands of the windows that exist are on, the
+    // others off.
+    std::unique_ptr<QWidget> window = parts.CreateMainWindow(nullptr);
+    auto *form = dynamic_cast<TMainForm *>(window.get());
+    ASSERT_TRUE(form);
+    const struct {
+        const char *action;
+        bool on;
+    } commands[] = {
+        {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
+        {"actAbout2", true},     {"actKoefDB", false},      {"actIspolBase", false},    {"actOpenDB", false},
+        {"actManagerProj", false}, {"actUpgradeList", false}, {"actPrintSettings", false},
+    };
+    for (const auto &c : commands)
+        EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
+    const TMainFormLinks &links = form->Links();
+    EXPECT_FALSE(links.CreateProjectWindow || links.ShowWizardSmetaCreate || links.SaveProjectToArhive
+                 || links.HasPendingUpdates || links.InstallUpdates);
+
+    // What the shell's dialogs reach: the main window's redraw, the
+    // organisations and contacts of the project manager; the normative base
+    // and the coefficients window are not part of the program yet.
+    TShellSlots &shell = ShellSlots();
+    EXPECT_TRUE(shell.RedrawMDIChildren && shell.ChooseOrganisation && shell.ChooseContact);
+    EXPECT_FALSE(shell.OpenNormBaseByObosnov);
+    EXPECT_FALSE(shell.OpenIndexKoefWindow);
+    EXPECT_FALSE(shell.SaveUserParams) << "the users database of the login stores the settings";
+    auto *child = new TRecordingChild;
+    form->AddChild(child);
+    shell.RedrawMDIChildren();
+    EXPECT_EQ(child->Reshown, 1) << "message 1224 reaches every document window";
+    window.reset();
+    shell.RedrawMDIChildren();
+    ShellSlots() = TShellSlots();
+}
+
+// The program's main window as the start-up makes it, over a projects
+// database with one organisation and its contact.
+class ProgramWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (TIBDatabase *db : {&Dm.DB, &Dm.DBProj})
+            db->SetAccount(DefaultIBAccount());
+        Dm.DB.SetDatabaseName(Dbs.Normative());
+        Dm.DBProj.SetDatabaseName(Dbs.Projects());
+        Dm.DB.Open();
+        Dm.DBProj.Open();
+        ExecCommit(Dm.DBProj, QStringLiteral("insert into company (id, name, fullname, id_category) "
+                                             "values (1, 'Альфа', 'ТОВ Альфа', 0)"));
+        ExecCommit(Dm.DBProj, QStringLiteral("insert into contacts (id, name, dolgn, id_company) "
+                                             "values (1, 'Іваненко І.І.', 'директор', 1)"));
+        SavedDm = std::exchange(dmData, &Dm);
+        TfmParams::SetPrinterSource([] { return TPrinterPapers{}; });
+        const TProgramParts parts = BorvinaProgramParts();
+        parts.BindModel();
+        Window = parts.CreateMainWindow(nullptr);
+        Form = static_cast<TMainForm *>(Window.get());
+        Form->SetRunInitOnShow(false);
+        Form->show();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        ShellSlots() = TShellSlots();
+        TfmParams::SetPrinterSource({});
+        dmData = SavedDm;
+    }
+
+    ScopedLanguage Language{QStringLiteral("ru")};
+    QTemporaryDir Home;
+    ScopedEnv HomeEnv{"HOME", Home.path()};
+    TTestDatabases Dbs;
+    TdmData Dm;
+    TdmData *SavedDm = nullptr;
+    std::unique_ptr<QWidget> Window;
+    TMainForm *Form = nullptr;
+};
+
+TEST_F(ProgramWindows, TheMainWindowsCommandsOpenTheirWindows)
+{
+    const struct {
+        const char *action;
+        bool (*isWindow)(QWidget *);
+    } commands[] = {
+        {"actSettings", [](QWidget *w) { return dynamic_cast<TfmParams *>(w) != nullptr; }},
+        {"actCompany", [](QWidget *w) { return dynamic_cast<TfmCompany *>(w) != nullptr; }},
+        {"actFavoritesEdit", [](QWidget *w) { return dynamic_cast<TfmFavouriteDB *>(w) != nullptr; }},
+        {"actAbout2", [](QWidget *w) { return dynamic_cast<TfmListDilers *>(w) != nullptr; }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.action);
+        WithModal([&] { Form->Action(QString::fromLatin1(c.action))->trigger(); },
+                  [&](QWidget *dialog) {
+                      EXPECT_TRUE(c.isWindow(dialog)) << dialog->metaObject()->className();
+                      static_cast<QDialog *>(dialog)->reject();
+                  });
+    }
+}
+
+TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheProjectsWindows)
+{
+    WithModal([&] { Form->Action(QStringLiteral("actSettings"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *form = dynamic_cast<TfmParams *>(dialog);
+                  ASSERT_TRUE(form);
+                  ASSERT_TRUE(form->btnPodrChoose->isEnabled());
+                  WithModalOver(dialog, [&] { form->btnPodrChoose->click(); },
+                                [&](QWidget *companies) {
+                                    auto *list = dynamic_cast<TfmCompany *>(companies);
+                                    ASSERT_TRUE(list);
+                                    ASSERT_TRUE(list->Locate(QStringLiteral("ID"), QStringLiteral("1")));
+                                    FindByName<QAction>(list, QStringLiteral("actApply"))->trigger();
+                                });
+                  EXPECT_EQ(form->edPodr->text(), QStringLiteral("ТОВ Альфа"));
+
+                  // The signer comes from the contacts of the organisation
+                  // just chosen.
+                  ASSERT_GT(form->tlPodpis->topLevelItemCount(), 0);
+                  form->tlPodpis->setCurrentItem(form->tlPodpis->topLevelItem(0));
+                  ASSERT_TRUE(form->btnPickName->isEnabled());
+                  WithModalOver(dialog, [&] { form->btnPickName->click(); },
+                                [&](QWidget *chooser) {
+                                    auto *contacts = dynamic_cast<TfmSelectPodpisPersonDB *>(chooser);
+                                    ASSERT_TRUE(contacts);
+                                    ASSERT_TRUE(contacts->FocusContact(QStringLiteral("1")));
+                                    FindByName<QPushButton>(contacts, QStringLiteral("btnApply"))->click();
+                                });
+                  EXPECT_EQ(form->tlPodpis->topLevelItem(0)->text(2), QStringLiteral("Іваненко І.І."));
+                  form->btnExit->click();
+              });
 }
 
 } // namespace

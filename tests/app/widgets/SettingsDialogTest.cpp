@@ -560,13 +560,14 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
     zak.FullName = QStringLiteral("Міська рада");
     User.ps->set_PodryadComp(&podr);
     User.ps->set_ZakazComp(&zak);
-    auto storedForm = [&] {
+    // Both organisations as stored.
+    const auto stored = [this] {
         TMemoryStream stream;
-        User.ps->get_PodryadComp()->SaveToStream(stream);
-        User.ps->get_ZakazComp()->SaveToStream(stream);
+        User.ps->PodryadComp->SaveToStream(stream);
+        User.ps->ZakazComp->SaveToStream(stream);
         return stream.Bytes();
     };
-    const QByteArray stored = storedForm();
+    const QByteArray before = stored();
     {
         TfmParams form(nullptr, 0, 0, User.ps.get());
         form.show();
@@ -576,7 +577,7 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
         EXPECT_FALSE(form.btnPodrChoose->isEnabled());
         form.btnApply->click();
     }
-    EXPECT_EQ(storedForm(), stored);
+    EXPECT_EQ(stored(), before);
     {
         TfmParams form(nullptr, 0, 0, User.ps.get());
         form.show();
@@ -584,10 +585,10 @@ TEST_F(SettingsDialog, OrganisationsOfTheDefaultsAreShownClearedAndKeptWhenUntou
         EXPECT_TRUE(form.edPodr->text().isEmpty());
         form.btnApply->click();
     }
-    EXPECT_EQ(User.ps->get_PodryadComp()->ID, -1);
-    EXPECT_TRUE(User.ps->get_PodryadComp()->FullName.isEmpty());
-    EXPECT_EQ(User.ps->get_ZakazComp()->ID, 9);
-    EXPECT_EQ(User.ps->get_ZakazComp()->FullName, zak.FullName);
+    EXPECT_EQ(User.ps->PodryadComp->ID, -1);
+    EXPECT_TRUE(User.ps->PodryadComp->FullName.isEmpty());
+    EXPECT_EQ(User.ps->ZakazComp->ID, 9);
+    EXPECT_EQ(User.ps->ZakazComp->FullName, zak.FullName);
 }
 
 TEST_F(SettingsDialog, PayrollTableIsResetOnlyWhenConfirmed)
