@@ -1,6 +1,7 @@
 #include "USmetaKinds.h"
 
 #include "UClassSmetaDocumentBase.h"
+#include "USmetaKinds4.h"
 
 #include <array>
 #include <stdexcept>
@@ -15,6 +16,7 @@ void RegisterBuiltInSmetaKinds(TKinds &kinds)
     kinds[tdBase] = [](TCollSmetaDocument &project) -> std::unique_ptr<TSmetaDocument> {
         return std::make_unique<TSmetaDocumentBase>(&project);
     };
+    RegisterLabourInspectionAuditAutomationKinds(kinds.data());
 }
 
 TKinds &Kinds()
