@@ -63,24 +63,22 @@ void MakeSummaryLine(TDopZatrati &line, const QString &formula)
     line.Level = 100;
 }
 
-// The summary line put right behind the last of its parts when it stands
-// before it, then given its formula.
+// A summary line that stands before one of its parts is moved right
+// behind the last of them and given its formula; one already behind them
+// is left as it is.
 void PlaceSummary(TCollDopZatrati &list, const QString &name, std::initializer_list<QString> parts,
                   const QString &formula)
 {
-    int at = IndexOf(list, name);
-    if (at < 0)
-        return;
+    const int at = IndexOf(list, name);
     int last = -1;
     for (const QString &part : parts)
         last = std::max(last, IndexOf(list, part));
-    if (last > at) {
-        std::unique_ptr<TDopZatrati> line = list.Remove(at);
-        // The parts behind it moved up by one.
-        list.Insert(last, std::move(line));
-        at = last;
-    }
-    MakeSummaryLine(*list.GetItem(at), formula);
+    if (at < 0 || last < at)
+        return;
+    std::unique_ptr<TDopZatrati> line = list.Remove(at);
+    // The parts behind it moved up by one.
+    list.Insert(last, std::move(line));
+    MakeSummaryLine(*list.GetItem(last), formula);
 }
 
 // The total line "ПБ_СУМ_ЗП" of older stores.
