@@ -241,46 +241,31 @@ void TSmetaASUTP::SaveToStreamRasc(TStream &stream, const TStreamProgress &progr
         QString out;
         progress(QStringLiteral("@"), 0, Table1->Count() + Table2->Count() + Table3->Count(), out, 0);
     }
-    TPropertyWriter w(stream);
-    for (int i = 0; i < TableCount; ++i) {
-        Tables(i)->SaveToStream(w.Payload());
-        w.Put(uint16_t(i + 1));
-    }
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { Table1->SaveToStream(p); },
+                              [this](TStream &p) { Table2->SaveToStream(p); },
+                              [this](TStream &p) { Table3->SaveToStream(p); }});
 }
 
 void TSmetaASUTP::LoadFromStreamRasc(TStream &stream, const TStreamProgress &)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p))
-        if (tag >= 1 && tag <= TableCount)
-            Tables(tag - 1)->LoadFromStream(p);
+    ReadTaggedParts(stream, {[this](TStream &p) { Table1->LoadFromStream(p); },
+                             [this](TStream &p) { Table2->LoadFromStream(p); },
+                             [this](TStream &p) { Table3->LoadFromStream(p); }});
 }
 
 void TSmetaASUTP::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
-    SaveToStream(w.Payload());
-    w.Put(1);
-    SaveToStreamRasc(w.Payload(), progress);
-    w.Put(2);
-    PrintOpt->SaveToStream(w.Payload());
-    w.Put(3);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
+                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
+                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
 void TSmetaASUTP::LoadFromStreamArchiv(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
-        switch (tag) {
-        case 1:
-            LoadFromStream(p);
-            ForgetActCompanies(*ActTotal);
-            break;
-        case 2: LoadFromStreamRasc(p, {}); break;
-        case 3: PrintOpt->LoadFromStream(p); break;
-        default: break;
-        }
-    }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                                 LoadFromStream(p);
+                                 ForgetActCompanies(*ActTotal);
+                             },
+                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
+                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
 }

@@ -207,13 +207,7 @@ void TSmetaDocumentAuto::dzIziskLiveInit(TCollCalculatorDCPokaz &list)
     list.ResultVar = ResultVar;
 }
 
-void TSmetaDocumentAuto::set_NameZakaz(const QString &value)
-{
-    if (NameZakaz == value)
-        return;
-    NameZakaz = value;
-    MarkParamModify();
-}
+void TSmetaDocumentAuto::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
 
 double TSmetaDocumentAuto::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet)
 {
@@ -379,28 +373,16 @@ void TSmetaDocumentAuto::LoadFromStream(TStream &stream)
 
 void TSmetaDocumentAuto::SaveToStreamArchiv(TStream &stream, const TStreamProgress &)
 {
-    TPropertyWriter w(stream);
-    SaveToStream(w.Payload());
-    w.Put(1);
-    Koeff->SaveToStream(w.Payload());
-    w.Put(2);
-    PrintOpt->SaveToStream(w.Payload());
-    w.Put(3);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); }, [this](TStream &p) { Koeff->SaveToStream(p); },
+                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
 void TSmetaDocumentAuto::LoadFromStreamArchiv(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
-        switch (tag) {
-        case 1:
-            LoadFromStream(p);
-            ForgetActCompanies(*ActTotal);
-            break;
-        case 2: Koeff->LoadFromStream(p); break;
-        case 3: PrintOpt->LoadFromStream(p); break;
-        default: break;
-        }
-    }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                                 LoadFromStream(p);
+                                 ForgetActCompanies(*ActTotal);
+                             },
+                             [this](TStream &p) { Koeff->LoadFromStream(p); },
+                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
 }

@@ -65,6 +65,14 @@ void TSmetaDocument::MarkParamModify()
     ParamModify = true;
 }
 
+void TSmetaDocument::SetParamText(QString &field, const QString &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    MarkParamModify();
+}
+
 uint8_t TSmetaDocument::get_DigCountKoef() { return Project ? Project->FDigCountKoef : 5; }
 
 bool TSmetaDocument::get_IsDigCountKoef() { return Project ? Project->FisDigCountKoef : true; }
@@ -75,21 +83,9 @@ int TSmetaDocument::GetTypeDSTU() const { return Project ? Project->FTypeSmeta :
 
 void TSmetaDocument::set_Name(const QString &value) { set_NameStrojka(value); }
 
-void TSmetaDocument::set_NameStrojka(const QString &value)
-{
-    if (NameStrojka == value)
-        return;
-    NameStrojka = value;
-    MarkParamModify();
-}
+void TSmetaDocument::set_NameStrojka(const QString &value) { SetParamText(NameStrojka, value); }
 
-void TSmetaDocument::set_Prilog(const QString &value)
-{
-    if (Prilog == value)
-        return;
-    Prilog = value;
-    MarkParamModify();
-}
+void TSmetaDocument::set_Prilog(const QString &value) { SetParamText(Prilog, value); }
 
 void TSmetaDocument::set_StadSmeta(int, const QString &name) { SetStadSmeta(GetStadiyaVal(name)); }
 

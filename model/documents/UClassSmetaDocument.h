@@ -304,6 +304,8 @@ public:
 
     // Sets StateDoc 2 and ParamModify.
     void MarkParamModify();
+    // Sets a header text; marks the properties changed when it differs.
+    void SetParamText(QString &field, const QString &value);
 
     // --- Fields.
     double FSummaIziskLabRinok = 0;

@@ -86,21 +86,13 @@ TSmetaDocumentManual::~TSmetaDocumentManual()
     Rasc.reset();
 }
 
-void TSmetaDocumentManual::SetText(QString &field, const QString &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    MarkParamModify();
-}
-
-void TSmetaDocumentManual::set_Num(const QString &value) { SetText(Num, value); }
-void TSmetaDocumentManual::set_NamePodryad(const QString &value) { SetText(NamePodryad, value); }
-void TSmetaDocumentManual::set_NameZakaz(const QString &value) { SetText(NameZakaz, value); }
-void TSmetaDocumentManual::set_DopNum(const QString &value) { SetText(DopNum, value); }
-void TSmetaDocumentManual::set_DopDate(const QString &value) { SetText(DopDate, value); }
-void TSmetaDocumentManual::set_AdresObj(const QString &value) { SetText(AdresObj, value); }
-void TSmetaDocumentManual::set_NumZak(const QString &value) { SetText(ZakazNum, value); }
+void TSmetaDocumentManual::set_Num(const QString &value) { SetParamText(Num, value); }
+void TSmetaDocumentManual::set_NamePodryad(const QString &value) { SetParamText(NamePodryad, value); }
+void TSmetaDocumentManual::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
+void TSmetaDocumentManual::set_DopNum(const QString &value) { SetParamText(DopNum, value); }
+void TSmetaDocumentManual::set_DopDate(const QString &value) { SetParamText(DopDate, value); }
+void TSmetaDocumentManual::set_AdresObj(const QString &value) { SetParamText(AdresObj, value); }
+void TSmetaDocumentManual::set_NumZak(const QString &value) { SetParamText(ZakazNum, value); }
 
 void TSmetaDocumentManual::set_Vidzatrat(const QString &value) { SetVidZatrat(GetVidZatratVal(value)); }
 
@@ -421,48 +413,32 @@ void TSmetaDocumentManual::LoadFromStream(TStream &stream)
 
 void TSmetaDocumentManual::SaveToStreamRasc(TStream &stream, const TStreamProgress &)
 {
-    TPropertyWriter w(stream);
-    Rasc->SaveToStream(w.Payload());
-    w.Put(1);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { Rasc->SaveToStream(p); }});
 }
 
 void TSmetaDocumentManual::LoadFromStreamRasc(TStream &stream, const TStreamProgress &)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p))
-        if (tag == 1) {
-            Rasc->LoadFromStream(p);
-            Rasc->SetTypeCalc3P(FTypeCalc3P);
-        }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                        Rasc->LoadFromStream(p);
+                        Rasc->SetTypeCalc3P(FTypeCalc3P);
+                    }});
 }
 
 void TSmetaDocumentManual::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
-    SaveToStream(w.Payload());
-    w.Put(1);
-    SaveToStreamRasc(w.Payload(), progress);
-    w.Put(2);
-    PrintOpt->SaveToStream(w.Payload());
-    w.Put(3);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
+                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
+                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
 void TSmetaDocumentManual::LoadFromStreamArchiv(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
-        switch (tag) {
-        case 1:
-            LoadFromStream(p);
-            ForgetActCompanies(*ActTotal);
-            break;
-        case 2: LoadFromStreamRasc(p, {}); break;
-        case 3: PrintOpt->LoadFromStream(p); break;
-        default: break;
-        }
-    }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                                 LoadFromStream(p);
+                                 ForgetActCompanies(*ActTotal);
+                             },
+                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
+                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
 }
 
 void TSmetaDocumentManual::Clear()

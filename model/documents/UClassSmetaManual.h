@@ -143,7 +143,4 @@ public:
     double SUmZpCivilDog = 0;
     int32_t DogovorType = 0; // 1 a civil-law contract, else a labour contract
     std::unique_ptr<TCollRascenkaManual> Rasc;
-
-private:
-    void SetText(QString &field, const QString &value);
 };

@@ -113,13 +113,7 @@ TSmetaDocumentObserve::~TSmetaDocumentObserve()
     Rasc.reset();
 }
 
-void TSmetaDocumentObserve::set_Num(const QString &value)
-{
-    if (Num == value)
-        return;
-    Num = value;
-    MarkParamModify();
-}
+void TSmetaDocumentObserve::set_Num(const QString &value) { SetParamText(Num, value); }
 
 double TSmetaDocumentObserve::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet)
 {
@@ -365,49 +359,31 @@ void TSmetaDocumentObserve::Migrate()
 
 void TSmetaDocumentObserve::SaveToStreamRasc(TStream &stream, const TStreamProgress &)
 {
-    TPropertyWriter w(stream);
-    Rasc->SaveToStream(w.Payload());
-    w.Put(1);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { Rasc->SaveToStream(p); }});
 }
 
 void TSmetaDocumentObserve::LoadFromStreamRasc(TStream &stream, const TStreamProgress &)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p))
-        if (tag == 1)
-            Rasc->LoadFromStream(p);
+    ReadTaggedParts(stream, {[this](TStream &p) { Rasc->LoadFromStream(p); }});
 }
 
 void TSmetaDocumentObserve::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
-    SaveToStream(w.Payload());
-    w.Put(1);
-    SaveToStreamRasc(w.Payload(), progress);
-    w.Put(2);
-    Koeff->SaveToStream(w.Payload());
-    w.Put(3);
-    PrintOpt->SaveToStream(w.Payload());
-    w.Put(4);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
+                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
+                              [this](TStream &p) { Koeff->SaveToStream(p); },
+                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
 void TSmetaDocumentObserve::LoadFromStreamArchiv(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
-        switch (tag) {
-        case 1:
-            LoadFromStream(p);
-            ForgetActCompanies(*ActTotal);
-            break;
-        case 2: LoadFromStreamRasc(p, {}); break;
-        case 3: Koeff->LoadFromStream(p); break;
-        case 4: PrintOpt->LoadFromStream(p); break;
-        default: break;
-        }
-    }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                                 LoadFromStream(p);
+                                 ForgetActCompanies(*ActTotal);
+                             },
+                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
+                             [this](TStream &p) { Koeff->LoadFromStream(p); },
+                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
 }
 
 void TSmetaDocumentObserve::Clear()

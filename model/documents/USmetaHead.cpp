@@ -60,3 +60,22 @@ double ParamOrZero(const Parametr &prm, const QString &name)
     prm.get(name, value);
     return value;
 }
+
+void WriteTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts)
+{
+    TPropertyWriter w(stream);
+    uint16_t tag = 0;
+    for (const TStreamPart &part : parts) {
+        part(w.Payload());
+        w.Put(++tag);
+    }
+    w.End();
+}
+
+void ReadTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts)
+{
+    TMemoryStream p;
+    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p))
+        if (tag >= 1 && tag <= parts.size())
+            parts.begin()[tag - 1](p);
+}

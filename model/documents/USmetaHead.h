@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 class Parametr;
 class TActTotal;
@@ -28,3 +30,10 @@ int32_t SmetaHeadFromStream(TStream &stream, TSmetaDocument &smeta, TVidZatrat *
 void ForgetActCompanies(TActTotal &act);
 // The variable of the table; 0 when it is missing.
 double ParamOrZero(const Parametr &prm, const QString &name);
+
+// One part of a tagged stream, written or read.
+using TStreamPart = std::function<void(TStream &)>;
+// Each part as the property of its place (1, 2, ...), then the end mark.
+void WriteTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts);
+// Each property read by the part of its place; other properties skipped.
+void ReadTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts);
