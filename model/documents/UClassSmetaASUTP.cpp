@@ -117,27 +117,19 @@ bool TSmetaASUTP::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
-    switch (num) {
-    case 0: value = get_StadSmeta(LangPrn); break;
-    case 4: value = Prilog; break;
-    case 9: value = get_Vidzatrat(); break;
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
-    default: break;
-    }
+    if (num == 9)
+        value = get_Vidzatrat();
+    else
+        GetCommonPropValue(num, value);
     return true;
 }
 
 QString TSmetaASUTP::SetPropByNum(int num, const QString &value)
 {
-    switch (num) {
-    case 0: set_StadSmeta(LangPrn, value); break;
-    case 4: Prilog = value; break;
-    case 9: set_Vidzatrat(value); break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
-    default: break;
-    }
+    if (num == 9)
+        set_Vidzatrat(value);
+    else
+        SetCommonPropValue(num, value);
     MarkParamModify();
     return QString();
 }

@@ -280,23 +280,19 @@ bool TSmetaDocumentAuto::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
-    switch (num) {
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
-    case 32: value = GetIncludeIn1PStr(); break;
-    default: break;
-    }
+    if (num == 32)
+        value = GetIncludeIn1PStr();
+    else
+        GetCommonPropValue(num, value);
     return true;
 }
 
 QString TSmetaDocumentAuto::SetPropByNum(int num, const QString &value)
 {
-    switch (num) {
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
-    case 32: SetIncludeIn1PStr(value); break;
-    default: break;
-    }
+    if (num == 32)
+        SetIncludeIn1PStr(value);
+    else if (num == 22 || num == 23)
+        SetCommonPropValue(num, value);
     MarkParamModify();
     return QString();
 }

@@ -131,6 +131,28 @@ bool TSmetaDocument::GetPropByNum(int num, QString &name, QString &value)
     return false;
 }
 
+bool TSmetaDocument::GetCommonPropValue(int num, QString &value)
+{
+    switch (num) {
+    case 0: value = get_StadSmeta(LangPrn); return true;
+    case 4: value = Prilog; return true;
+    case 22: value = NameStrojka; return true;
+    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); return true;
+    default: return false;
+    }
+}
+
+bool TSmetaDocument::SetCommonPropValue(int num, const QString &value)
+{
+    switch (num) {
+    case 0: set_StadSmeta(LangPrn, value); return true;
+    case 4: Prilog = value; return true;
+    case 22: NameStrojka = value; return true;
+    case 23: IsNotNDSObject = GetBooleanByTextRu(value); return true;
+    default: return false;
+    }
+}
+
 QString TSmetaDocument::PropName(int num)
 {
     return num >= 0 && num < SmetaPropCount ? ListSmetaProp[1][size_t(num)] : QStringLiteral("###");

@@ -187,6 +187,12 @@ public:
     QString SetPropByNum(int, const QString &) override { return QString(); }
     // The estimates' caption of a number ("###" outside 0-32).
     static QString PropName(int num);
+    // The grid values the kinds show alike: the stage (0), the appendix (4),
+    // the construction name (22) and the VAT flag (23) in the print
+    // language; false for another number.
+    bool GetCommonPropValue(int num, QString &value);
+    // Sets one of those; false for another number. Marks nothing.
+    bool SetCommonPropValue(int num, const QString &value);
 
     // --- Calculation and coefficients.
     virtual void UpdateSumZPOsnPokaz(int) {}

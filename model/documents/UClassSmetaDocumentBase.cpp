@@ -369,12 +369,10 @@ bool TSmetaDocumentBase::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
+    if (GetCommonPropValue(num, value))
+        return true;
     switch (num) {
-    case 0: value = GetStadiyaName(FStadSmeta, LangPrn); break;
-    case 4: value = Prilog; break;
     case 21: value = GetTypeZatrat2PName(FSmetaKind, LangPrn); break;
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
     case 29: value = GetSumZPOsnPokazStr(); break;
     case 30: value = GetTextRuByBoolean(IsRoundBasis, LangPrn); break;
     case 31: value = GetMinZPStr(); break;
@@ -385,25 +383,23 @@ bool TSmetaDocumentBase::GetPropByNum(int num, QString &name, QString &value)
 
 QString TSmetaDocumentBase::SetPropByNum(int num, const QString &value)
 {
-    switch (num) {
-    case 0: set_StadSmeta(LangPrn, value); break;
-    case 2: NamePodryad = value; break;
-    case 3: NameZakaz = value; break;
-    case 4: Prilog = value; break;
-    case 5: DopNum = value; break;
-    case 6: DopDate = value; break;
-    case 7: ZakazNum = value; break;
-    case 8: AdresObj = value; break;
-    case 21:
-        if (const int kind = GetTypeZatrat2PVal(value); kind >= skProj && kind <= skGeodez)
-            SetSmetaKind(kind);
-        break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
-    case 29: SetSumZPOsnPokazStr(value); break;
-    case 30: IsRoundBasis = GetBooleanByTextRu(value); break;
-    case 31: SetMinZPStr(value); break;
-    default: break;
+    if (!SetCommonPropValue(num, value)) {
+        switch (num) {
+        case 2: NamePodryad = value; break;
+        case 3: NameZakaz = value; break;
+        case 5: DopNum = value; break;
+        case 6: DopDate = value; break;
+        case 7: ZakazNum = value; break;
+        case 8: AdresObj = value; break;
+        case 21:
+            if (const int kind = GetTypeZatrat2PVal(value); kind >= skProj && kind <= skGeodez)
+                SetSmetaKind(kind);
+            break;
+        case 29: SetSumZPOsnPokazStr(value); break;
+        case 30: IsRoundBasis = GetBooleanByTextRu(value); break;
+        case 31: SetMinZPStr(value); break;
+        default: break;
+        }
     }
     MarkParamModify();
     return QString();

@@ -252,13 +252,11 @@ bool TSmetaDocumentManual::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
+    if (GetCommonPropValue(num, value))
+        return true;
     switch (num) {
-    case 0: value = GetStadiyaName(FStadSmeta, LangPrn); break;
-    case 4: value = Prilog; break;
     case 9: value = get_Vidzatrat(); break;
     case 16: value = TypeCalc3PName(FTypeCalc3P, LangPrn); break;
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
     case 27: value = GetKoef27Str(); break;
     default: break;
     }
@@ -267,27 +265,25 @@ bool TSmetaDocumentManual::GetPropByNum(int num, QString &name, QString &value)
 
 QString TSmetaDocumentManual::SetPropByNum(int num, const QString &value)
 {
-    switch (num) {
-    case 0: set_StadSmeta(LangPrn, value); break;
-    case 2: NamePodryad = value; break;
-    case 3: NameZakaz = value; break;
-    case 4: Prilog = value; break;
-    case 5: DopNum = value; break;
-    case 6: DopDate = value; break;
-    case 7: ZakazNum = value; break;
-    case 8: AdresObj = value; break;
-    case 9: set_Vidzatrat(value); break;
-    case 16:
-        if (const int type = TypeCalc3PByName(value); type >= 0)
-            set_TypeCalc3P(type);
-        break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
-    case 27:
-        SetKoef27Str(value);
-        ModifyKoef = true;
-        break;
-    default: break;
+    if (!SetCommonPropValue(num, value)) {
+        switch (num) {
+        case 2: NamePodryad = value; break;
+        case 3: NameZakaz = value; break;
+        case 5: DopNum = value; break;
+        case 6: DopDate = value; break;
+        case 7: ZakazNum = value; break;
+        case 8: AdresObj = value; break;
+        case 9: set_Vidzatrat(value); break;
+        case 16:
+            if (const int type = TypeCalc3PByName(value); type >= 0)
+                set_TypeCalc3P(type);
+            break;
+        case 27:
+            SetKoef27Str(value);
+            ModifyKoef = true;
+            break;
+        default: break;
+        }
     }
     MarkParamModify();
     return QString();

@@ -158,27 +158,19 @@ bool TSmetaDocumentObserve::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
-    switch (num) {
-    case 0: value = get_StadSmeta(LangPrn); break;
-    case 4: value = Prilog; break;
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
-    case 28: value = GetTextRuByBooleanIsPokazStoimost(FIsPokazStoimost, LangPrn); break;
-    default: break;
-    }
+    if (num == 28)
+        value = GetTextRuByBooleanIsPokazStoimost(FIsPokazStoimost, LangPrn);
+    else
+        GetCommonPropValue(num, value);
     return true;
 }
 
 QString TSmetaDocumentObserve::SetPropByNum(int num, const QString &value)
 {
-    switch (num) {
-    case 0: set_StadSmeta(0, value); break;
-    case 4: Prilog = value; break;
-    case 22: NameStrojka = value; break;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); break;
-    case 28: SetIsPokazStoimost(GetBooleanByTextRuIsPokazStoimost(value)); break;
-    default: break;
-    }
+    if (num == 28)
+        SetIsPokazStoimost(GetBooleanByTextRuIsPokazStoimost(value));
+    else
+        SetCommonPropValue(num, value);
     MarkParamModify();
     return QString();
 }
