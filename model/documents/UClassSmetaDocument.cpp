@@ -72,13 +72,13 @@ bool TSmetaDocument::SetHeaderPropByNum(int num, const QString &value)
     switch (num) {
     case 2: NamePodryad = value; return true;
     case 3: NameZakaz = value; return true;
-    case 4: Prilog = value; return true;
     case 5: DopNum = value; return true;
     case 6: DopDate = value; return true;
     case 7: ZakazNum = value; return true;
     case 8: AdresObj = value; return true;
-    case 22: NameStrojka = value; return true;
-    case 23: IsNotNDSObject = GetBooleanByTextRu(value); return true;
+    case 4:
+    case 22:
+    case 23: return SetCommonPropValue(num, value);
     default: return false;
     }
 }
@@ -111,12 +111,12 @@ void TSmetaDocument::LoadCommonHead(TStream &p, uint8_t *kind)
     FSummaBezNds = p.ReadDouble();
 }
 
-void TSmetaDocument::DetachActOrganisations()
+void TSmetaDocument::SetParamText(QString &field, const QString &value)
 {
-    for (TCompany *company : {ActTotal->PodryadComp.get(), ActTotal->ZakazComp.get()}) {
-        company->ID = -1;
-        company->ID_Bank = -1;
-    }
+    if (field == value)
+        return;
+    field = value;
+    MarkParamModify();
 }
 
 uint8_t TSmetaDocument::get_DigCountKoef() { return Project ? Project->FDigCountKoef : 5; }
@@ -129,21 +129,9 @@ int TSmetaDocument::GetTypeDSTU() const { return Project ? Project->FTypeSmeta :
 
 void TSmetaDocument::set_Name(const QString &value) { set_NameStrojka(value); }
 
-void TSmetaDocument::set_NameStrojka(const QString &value)
-{
-    if (NameStrojka == value)
-        return;
-    NameStrojka = value;
-    MarkParamModify();
-}
+void TSmetaDocument::set_NameStrojka(const QString &value) { SetParamText(NameStrojka, value); }
 
-void TSmetaDocument::set_Prilog(const QString &value)
-{
-    if (Prilog == value)
-        return;
-    Prilog = value;
-    MarkParamModify();
-}
+void TSmetaDocument::set_Prilog(const QString &value) { SetParamText(Prilog, value); }
 
 void TSmetaDocument::set_StadSmeta(int, const QString &name) { SetStadSmeta(GetStadiyaVal(name)); }
 
@@ -187,6 +175,28 @@ bool TSmetaDocument::GetPropByNum(int num, QString &name, QString &value)
     name = num >= 0 && num < SmetaPropCount ? QString() : PropName(num);
     value.clear();
     return false;
+}
+
+bool TSmetaDocument::GetCommonPropValue(int num, QString &value)
+{
+    switch (num) {
+    case 0: value = get_StadSmeta(LangPrn); return true;
+    case 4: value = Prilog; return true;
+    case 22: value = NameStrojka; return true;
+    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); return true;
+    default: return false;
+    }
+}
+
+bool TSmetaDocument::SetCommonPropValue(int num, const QString &value)
+{
+    switch (num) {
+    case 0: set_StadSmeta(LangPrn, value); return true;
+    case 4: Prilog = value; return true;
+    case 22: NameStrojka = value; return true;
+    case 23: IsNotNDSObject = GetBooleanByTextRu(value); return true;
+    default: return false;
+    }
 }
 
 QString TSmetaDocument::PropName(int num)

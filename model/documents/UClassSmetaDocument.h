@@ -187,6 +187,12 @@ public:
     QString SetPropByNum(int, const QString &) override { return QString(); }
     // The estimates' caption of a number ("###" outside 0-32).
     static QString PropName(int num);
+    // The grid values the kinds show alike: the stage (0), the appendix (4),
+    // the construction name (22) and the VAT flag (23) in the print
+    // language; false for another number.
+    bool GetCommonPropValue(int num, QString &value);
+    // Sets one of those; false for another number. Marks nothing.
+    bool SetCommonPropValue(int num, const QString &value);
 
     // --- Calculation and coefficients.
     virtual void UpdateSumZPOsnPokaz(int) {}
@@ -304,6 +310,8 @@ public:
 
     // Sets StateDoc 2 and ParamModify.
     void MarkParamModify();
+    // Sets a header text; marks the properties changed when it differs.
+    void SetParamText(QString &field, const QString &value);
 
     // --- Helpers of the kinds.
     // The grid numbers every kind stores alike: the header texts 2-8, the
@@ -314,9 +322,6 @@ public:
     // only for the kinds that write one (kind not none).
     void SaveCommonHead(TStream &p, const uint8_t *kind) const;
     void LoadCommonHead(TStream &p, uint8_t *kind);
-    // The act's organisations belong to another database once the estimate
-    // comes from an archive: organisation and bank ids -1.
-    void DetachActOrganisations();
 
     // --- Fields.
     double FSummaIziskLabRinok = 0;

@@ -2,7 +2,6 @@
 
 #include "Calculator.h"
 #include "UClassAct.h"
-#include "UClassCompany.h"
 #include "UClassDopzatrati.h"
 #include "UClassKoefProc.h"
 #include "UClassKoefficent.h"
@@ -13,6 +12,7 @@
 #include "UClassProcent.h"
 #include "UClassRascAnalytic.h"
 #include "UClassTypeAndConst.h"
+#include "USmetaHead.h"
 #include "UtilSaveStream.h"
 #include "Util.h"
 
@@ -120,21 +120,13 @@ TSmetaDocumentBase::~TSmetaDocumentBase()
     Rasc.reset();
 }
 
-void TSmetaDocumentBase::SetText(QString &field, const QString &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    MarkParamModify();
-}
-
-void TSmetaDocumentBase::set_Num(const QString &value) { SetText(Num, value); }
-void TSmetaDocumentBase::set_NamePodryad(const QString &value) { SetText(NamePodryad, value); }
-void TSmetaDocumentBase::set_NameZakaz(const QString &value) { SetText(NameZakaz, value); }
-void TSmetaDocumentBase::set_DopNum(const QString &value) { SetText(DopNum, value); }
-void TSmetaDocumentBase::set_DopDate(const QString &value) { SetText(DopDate, value); }
-void TSmetaDocumentBase::set_AdresObj(const QString &value) { SetText(AdresObj, value); }
-void TSmetaDocumentBase::set_NumZak(const QString &value) { SetText(ZakazNum, value); }
+void TSmetaDocumentBase::set_Num(const QString &value) { SetParamText(Num, value); }
+void TSmetaDocumentBase::set_NamePodryad(const QString &value) { SetParamText(NamePodryad, value); }
+void TSmetaDocumentBase::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
+void TSmetaDocumentBase::set_DopNum(const QString &value) { SetParamText(DopNum, value); }
+void TSmetaDocumentBase::set_DopDate(const QString &value) { SetParamText(DopDate, value); }
+void TSmetaDocumentBase::set_AdresObj(const QString &value) { SetParamText(AdresObj, value); }
+void TSmetaDocumentBase::set_NumZak(const QString &value) { SetParamText(ZakazNum, value); }
 
 // ---------------------------------------------------------------------------
 // Kind of estimate and settings
@@ -377,12 +369,10 @@ bool TSmetaDocumentBase::GetPropByNum(int num, QString &name, QString &value)
     value.clear();
     if (!GetCanShowByNum(num))
         return false;
+    if (GetCommonPropValue(num, value))
+        return true;
     switch (num) {
-    case 0: value = GetStadiyaName(FStadSmeta, LangPrn); break;
-    case 4: value = Prilog; break;
     case 21: value = GetTypeZatrat2PName(FSmetaKind, LangPrn); break;
-    case 22: value = NameStrojka; break;
-    case 23: value = GetTextRuByBoolean(IsNotNDSObject, LangPrn); break;
     case 29: value = GetSumZPOsnPokazStr(); break;
     case 30: value = GetTextRuByBoolean(IsRoundBasis, LangPrn); break;
     case 31: value = GetMinZPStr(); break;
@@ -644,33 +634,21 @@ void TSmetaDocumentBase::LoadFromStreamRasc(TStream &stream, const TStreamProgre
 
 void TSmetaDocumentBase::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
-    SaveToStream(w.Payload());
-    w.Put(1);
-    SaveToStreamRasc(w.Payload(), progress);
-    w.Put(2);
-    Koeff->SaveToStream(w.Payload());
-    w.Put(3);
-    PrintOpt->SaveToStream(w.Payload());
-    w.Put(4);
-    w.End();
+    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
+                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
+                              [this](TStream &p) { Koeff->SaveToStream(p); },
+                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
 void TSmetaDocumentBase::LoadFromStreamArchiv(TStream &stream)
 {
-    TMemoryStream p;
-    for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
-        switch (tag) {
-        case 1:
-            LoadFromStream(p);
-            DetachActOrganisations();
-            break;
-        case 2: LoadFromStreamRasc(p, {}); break;
-        case 3: Koeff->LoadFromStream(p); break;
-        case 4: PrintOpt->LoadFromStream(p); break;
-        default: break;
-        }
-    }
+    ReadTaggedParts(stream, {[this](TStream &p) {
+                                 LoadFromStream(p);
+                                 ForgetActCompanies(*ActTotal);
+                             },
+                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
+                             [this](TStream &p) { Koeff->LoadFromStream(p); },
+                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
 }
 
 void TSmetaDocumentBase::Clear()

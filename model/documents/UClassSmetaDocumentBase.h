@@ -197,8 +197,6 @@ public:
     bool IsRoundBasis = true;
 
 private:
-    // Sets a header text; marks the properties changed when it differs.
-    void SetText(QString &field, const QString &value);
     // The estimate answers for the kinds of estimate of the pair.
     bool KindFits(const TSmetaKindPair &pair) const { return pair.Holds(FSmetaKind); }
 };

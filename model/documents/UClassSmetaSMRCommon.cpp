@@ -9,6 +9,7 @@
 #include "UClassKoefficent.h"
 #include "UClassKoefficientDC.h"
 #include "UClassPrint.h"
+#include "USmetaHead.h"
 #include "UClassProcent.h"
 #include "UClassTypeAndConst.h"
 #include "UtilSaveStream.h"
@@ -198,7 +199,7 @@ void TSmetaDocumentSMRCommon::LoadFromStreamArchiv(TStream &stream)
         switch (tag) {
         case 1:
             LoadFromStream(p);
-            DetachActOrganisations();
+            ForgetActCompanies(*ActTotal);
             break;
         case 2: Koeff->LoadFromStream(p); break;
         case 3: PrintOpt->LoadFromStream(p); break;

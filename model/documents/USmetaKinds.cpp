@@ -3,6 +3,7 @@
 #include "UClassSmetaDocumentBase.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaSMR.h"
+#include "USmetaKinds4.h"
 
 #include <array>
 #include <stdexcept>
@@ -31,6 +32,7 @@ void RegisterBuiltInSmetaKinds(TKinds &kinds)
             smeta->Category->TypeRascheta = 1;
         return smeta;
     };
+    RegisterLabourInspectionAuditAutomationKinds(kinds.data());
 }
 
 TKinds &Kinds()

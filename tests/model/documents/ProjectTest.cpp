@@ -97,11 +97,11 @@ TEST_F(ProjectTest, KindFactory)
     EXPECT_THROW(RegisterSmetaKind(8, nullptr), std::invalid_argument);
     EXPECT_FALSE(IsSmetaKindRegistered(-1));
 
-    // The built-in table holds the kinds of this library: the estimate by
-    // price collections, from construction cost and of expertise.
+    // The built-in table holds the kinds of this library.
     ResetSmetaKinds();
+    const TTypeDocSet builtIn{tdBase, tdManual, tdSMR, tdObserve, tdASUTP, tdExpertiza, tdAuto};
     for (int kind = 0; kind < TypeDocCount; ++kind)
-        EXPECT_EQ(IsSmetaKindRegistered(kind), kind == tdBase || kind == tdSMR || kind == tdExpertiza) << kind;
+        EXPECT_EQ(IsSmetaKindRegistered(kind), builtIn.Contains(TTypeDoc(kind))) << kind;
     EXPECT_NE(dynamic_cast<TSmetaDocumentBase *>(p.CreateSmeta(tdBase).get()), nullptr);
 }
 
