@@ -195,6 +195,7 @@ TfrProjectBase::TfrProjectBase(IProjectFrameHost &host, QWidget *parent) : QWidg
     splitter->addWidget(pcDocument);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({700, 450});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -218,8 +219,15 @@ void TfrProjectBase::BuildTree()
     dxProject->setWordWrap(true);
     dxProject->setUniformRowHeights(false);
     dxProject->setColumnHidden(TProjectTreeModel::colTypeDoc, true);
-    dxProject->header()->setSectionResizeMode(TProjectTreeModel::colName, QHeaderView::Stretch);
-    dxProject->header()->setStretchLastSection(false);
+    QHeaderView *header = dxProject->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    header->resizeSection(TProjectTreeModel::colIm, 110);
+    header->resizeSection(TProjectTreeModel::colNum, 60);
+    for (int c : {TProjectTreeModel::colVsego, TProjectTreeModel::colSumProj, TProjectTreeModel::colSumIzisk,
+                  TProjectTreeModel::colSumAdd})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->resizeSection(TProjectTreeModel::colName, 280);
     connect(dxProject->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ChangeNode(); });
     connect(dxProject, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() != TProjectTreeModel::colNum)
