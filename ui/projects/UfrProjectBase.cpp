@@ -18,11 +18,13 @@
 #include "UConstStr.h"
 #include "UDopzatIzisk.h"
 #include "UKoeffInit.h"
+#include "UClassPodpisi.h"
 #include "UPodpisGrid.h"
 #include "UProjectSeam.h"
 #include "UProjectStructure.h"
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
+#include "UfmSelectPodpisPersonDB.h"
 #include "UfmCompany.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
@@ -380,6 +382,12 @@ void TfrProjectBase::BuildDetails()
         LoadSigns(FShownPrint, FSignsLang);
     });
     signBar->addWidget(btnLangBase);
+    // The initials from a contact of the project's organisations.
+    auto *btnInitials = new QToolButton(tsSigns);
+    btnInitials->setObjectName(QStringLiteral("btnInitials"));
+    btnInitials->setText(Tr(QStringLiteral("Фамилия")) + QStringLiteral("…"));
+    connect(btnInitials, &QToolButton::clicked, this, [this] { ChooseSignName(); });
+    signBar->addWidget(btnInitials);
     signBar->addStretch(1);
     auto *signLayout = new QVBoxLayout(tsSigns);
     signLayout->setContentsMargins(2, 2, 2, 2);
@@ -1123,6 +1131,35 @@ void TfrProjectBase::LoadSigns(TPrintDoc *print, int lang)
     const int shown = lang == -1 ? GetLangProj() : lang;
     btnLangBase->setText(shown == 1 ? QStringLiteral("UA") : QStringLiteral("RU"));
     dxSigns->SetList(print->Podpis.get(), shown);
+}
+
+void TfrProjectBase::ChooseSignName()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    TCollPodpis *list = dxSigns->List();
+    TPodpis *line = list ? list->Item(dxSigns->currentRow()) : nullptr;
+    if (!proj || !line || !dmData)
+        return;
+    const int lang = getSignsLang();
+    QString name;
+    try {
+        TIBSQL sq1(dmData->DBProj), sq2(dmData->DBProj);
+        int id = -1;
+        QString dolgn, phone, email;
+        if (SelctContactFromDB(proj->PodryadComp.get(), proj->ZakazComp.get(), dmData->DBProj, sq1, sq2, id, name,
+                               dolgn, phone, email) != 1)
+            return;
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        if (LogFile)
+            LogFile->Write(reason);
+        Warn(reason.toHtmlEscaped(), MB_ICONERROR);
+        return;
+    }
+    line->Name[lang] = name;
+    LoadSigns(FShownPrint, -1);
+    if (dxSigns->OnModified)
+        dxSigns->OnModified();
 }
 
 QString TfrProjectBase::CheckSmetaKind2P(TSmetaDocument &smeta)

@@ -124,6 +124,8 @@ private:
     void AddAndShow(std::unique_ptr<TSmetaDocument> smeta, bool applyKoef);
     void RestoreCell(QTreeWidgetItem *item, const QString &old);
     void PropRowChanged();
+    // The signer chooser for the focused signature line.
+    void ChooseSignName();
     bool ShowSetPropError(const QString &error, QTreeWidgetItem *item, const QString &old);
     void Repaint();
 
