@@ -8,26 +8,10 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QTableWidgetItem *CheckItem(bool checked)
-{
-    auto *item = new QTableWidgetItem;
-    // Toggled by a click on the cell, not by the view.
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-} // namespace
 
 TfmPodpisi::TfmPodpisi(QWidget *owner, const TCollPodpis &podpis, int lang, int typeSmeta)
     : QDialog(owner), FPodpis(std::make_unique<TCollPodpis>()), FLang(lang == 1 ? 1 : 0), FTypeSmeta(typeSmeta)
@@ -65,23 +49,11 @@ TfmPodpisi::TfmPodpisi(QWidget *owner, const TCollPodpis &podpis, int lang, int 
 
     auto *band = new QGroupBox(Tr(QStringLiteral("Подписи документа")), this);
     band->setObjectName(QStringLiteral("gbPodpis"));
-    dxPodpis = new QTableWidget(0, colCount, band);
+    dxPodpis = new TPodpisGrid(band);
     dxPodpis->setObjectName(QStringLiteral("dxPodpis"));
-    dxPodpis->setHorizontalHeaderLabels({QString(), Tr(QStringLiteral("Должность")), Tr(QStringLiteral("Фамилия")),
-                                         Tr(QStringLiteral("Заголовок"))});
-    dxPodpis->verticalHeader()->hide();
-    dxPodpis->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxPodpis->setSelectionMode(QAbstractItemView::SingleSelection);
-    dxPodpis->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    QHeaderView *header = dxPodpis->horizontalHeader();
-    header->setSectionResizeMode(colPrint, QHeaderView::Fixed);
-    header->resizeSection(colPrint, 28);
-    header->setSectionResizeMode(colDolg, QHeaderView::Stretch);
-    header->setSectionResizeMode(colName, QHeaderView::Stretch);
-    header->setSectionResizeMode(colFreeString, QHeaderView::ResizeToContents);
-    connect(dxPodpis, &QTableWidget::cellClicked, this, [this](int row, int column) { CellClicked(row, column); });
-    connect(dxPodpis, &QTableWidget::cellChanged, this, [this](int row, int column) { CellEdited(row, column); });
+    // Any click in the grid counts as an edit of the list, as it always has.
+    connect(dxPodpis, &QTableWidget::cellClicked, this, [this] { FModifyPrintOpt = true; });
+    dxPodpis->OnModified = [this] { FModifyPrintOpt = true; };
     auto *bandLayout = new QVBoxLayout(band);
     bandLayout->addWidget(dxPodpis);
 
@@ -117,43 +89,7 @@ void TfmPodpisi::SetLang(int lang)
     LoadGrid();
 }
 
-void TfmPodpisi::LoadGrid()
-{
-    FLoading = true;
-    dxPodpis->setRowCount(FPodpis->Count());
-    for (int row = 0; row < FPodpis->Count(); ++row) {
-        const TPodpis *p = FPodpis->Item(row);
-        dxPodpis->setItem(row, colPrint, CheckItem(p->IsPrint));
-        dxPodpis->setItem(row, colDolg, new QTableWidgetItem(p->Dolg[FLang]));
-        dxPodpis->setItem(row, colName, new QTableWidgetItem(p->Name[FLang]));
-        dxPodpis->setItem(row, colFreeString, CheckItem(p->IsFreeString));
-    }
-    FLoading = false;
-}
-
-void TfmPodpisi::CellClicked(int row, int column)
-{
-    FModifyPrintOpt = true;
-    TPodpis *p = FPodpis->Item(row);
-    if (!p || (column != colPrint && column != colFreeString))
-        return;
-    bool &flag = column == colPrint ? p->IsPrint : p->IsFreeString;
-    flag = !flag;
-    FLoading = true;
-    dxPodpis->item(row, column)->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
-    FLoading = false;
-}
-
-void TfmPodpisi::CellEdited(int row, int column)
-{
-    if (FLoading)
-        return;
-    TPodpis *p = FPodpis->Item(row);
-    if (!p || (column != colDolg && column != colName))
-        return;
-    (column == colDolg ? p->Dolg : p->Name)[FLang] = dxPodpis->item(row, column)->text();
-    FModifyPrintOpt = true;
-}
+void TfmPodpisi::LoadGrid() { dxPodpis->SetList(FPodpis.get(), FLang); }
 
 void TfmPodpisi::SetDefault()
 {

@@ -6,19 +6,19 @@
 // the caller's list as it was.
 
 #include "UClassPodpisi.h"
+#include "UPodpisGrid.h"
 
 #include <QDialog>
 
 #include <memory>
 
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 class TfmPodpisi : public QDialog {
 public:
     // Columns of the grid.
-    enum { colPrint = 0, colDolg, colName, colFreeString, colCount };
+    enum { colPrint = TPodpisGrid::colPrint, colDolg, colName, colFreeString, colCount };
 
     // A copy of the list, shown in the language (0 Russian, 1 Ukrainian);
     // typeSmeta is the printed-document kind whose defaults the reset takes.
@@ -27,7 +27,7 @@ public:
     const TCollPodpis &Podpis() const { return *FPodpis; }
     int Lang() const { return FLang; }
     bool ModifyPrintOpt() const { return FModifyPrintOpt; }
-    QTableWidget *Grid() const { return dxPodpis; }
+    TPodpisGrid *Grid() const { return dxPodpis; }
 
     // Shows the list in the language.
     void SetLang(int lang);
@@ -36,12 +36,10 @@ public:
 
 private:
     void LoadGrid();
-    void CellClicked(int row, int column);
-    void CellEdited(int row, int column);
 
     QToolButton *btnRus = nullptr;
     QToolButton *btnUkr = nullptr;
-    QTableWidget *dxPodpis = nullptr;
+    TPodpisGrid *dxPodpis = nullptr;
     QPushButton *btnApply = nullptr;
     QPushButton *btnCancel = nullptr;
     QPushButton *btnDefault = nullptr;
@@ -50,7 +48,6 @@ private:
     int FLang = 0;
     int FTypeSmeta = 0;
     bool FModifyPrintOpt = false;
-    bool FLoading = false;
 };
 
 // Edits the list in a modal dialog: 1 when confirmed with "Применить" (the

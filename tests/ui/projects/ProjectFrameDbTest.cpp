@@ -1,0 +1,148 @@
+// The project structure frame's document commands on the test projects
+// database: deleting, saving, showing deleted documents, restoring,
+// purging, and a save that fails.
+
+#include "ProjectFrameSupport.h"
+#include "ProjectsTestSupport.h"
+#include "UProjectTreeModel.h"
+#include "UfrProjectBase.h"
+
+#include <QTreeView>
+
+namespace {
+
+class ProjectFrameDb : public ProjectsDbTest {
+protected:
+    ProjectFrameDb()
+    {
+        PrepareProjectKinds(1);
+        InsertProjectsRow(dm.DBProj, Guid);
+        MakeProject(Guid, 4, 8)->SaveToBase(dm.DBProj);
+        Host.Db = &dm.DBProj;
+        Frame = std::make_unique<TfrProjectBase>(Host);
+        Frame->LoadProject(Guid, 1, QString(), false);
+    }
+    ~ProjectFrameDb() override
+    {
+        Frame.reset();
+        DefaultProjectType = nullptr;
+        ResetSmetaKinds();
+    }
+
+    TCollSmetaDocument &Proj() { return *Host.Proj; }
+    TProjectTreeModel &Model() { return *Frame->TreeModel(); }
+    int Rows() { return Model().rowCount(Model().TopIndex()); }
+    void Select(std::initializer_list<int> rows)
+    {
+        bool first = true;
+        for (int i : rows) {
+            const QModelIndex node = Model().IndexOfSmeta(Proj().GetItem(i));
+            if (first)
+                Frame->SetFocusedDocument(Proj().GetItem(i)->CodeSelf);
+            else
+                Frame->Tree()->selectionModel()->select(node, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            first = false;
+        }
+    }
+    // The stored estimates, all of them or the live ones.
+    int Stored(bool all) { return LoadProject(dm.DBProj, Guid, all)->GetCount(); }
+
+    const QString Guid = GetNewId();
+    TFakeHost Host;
+    std::unique_ptr<TfrProjectBase> Frame;
+};
+
+TEST_F(ProjectFrameDb, LoadsTheProjectWithItsCaption)
+{
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Host.Caption, QStringLiteral("1 - Проєкт"));
+    EXPECT_FALSE(Host.Closed);
+    EXPECT_EQ(Frame->getCurDoc(), static_cast<ISmeta *>(&Proj()));
+}
+
+TEST_F(ProjectFrameDb, DeleteTwoSaveThenShowThemAgainAndRestoreOne)
+{
+    const QString a = Proj().GetItem(1)->CodeSelf, b = Proj().GetItem(3)->CodeSelf;
+    Select({1, 3});
+    AnswerEach({IDYES}, [&] { Frame->DeleteSelected(); });
+    EXPECT_EQ(Rows(), 4); // still shown, marked deleted, until the save
+    EXPECT_EQ(Model().IndexOfSmeta(Proj().GetItem(1)).data(TProjectTreeModel::StateIndexRole).toInt(), 1);
+
+    ASSERT_TRUE(Frame->SaveProject());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Proj().GetIndexByGuid(a), -1);
+    EXPECT_EQ(Proj().GetIndexByGuid(b), -1);
+    EXPECT_FALSE(Frame->Modified());
+    EXPECT_EQ(Frame->getCurDoc(), static_cast<ISmeta *>(&Proj())); // the focused one went
+    EXPECT_EQ(Stored(false), 2);
+    EXPECT_EQ(Stored(true), 4);
+
+    Frame->Action(QStringLiteral("actShowDelDocs"))->trigger();
+    ASSERT_EQ(Rows(), 4);
+    for (const QString &guid : {a, b}) {
+        TSmetaDocument *smeta = Proj().GetItem(Proj().GetIndexByGuid(guid));
+        ASSERT_NE(smeta, nullptr);
+        EXPECT_EQ(Model().IndexOfSmeta(smeta).data(TProjectTreeModel::StateIndexRole).toInt(), 1);
+    }
+    Frame->SetFocusedDocument(a);
+    EXPECT_TRUE(Frame->Action(QStringLiteral("actSmetaCancDel"))->isEnabled());
+    AnswerEach({IDYES}, [&] { Frame->CancelDelete(); });
+    EXPECT_EQ(Proj().GetItem(Proj().GetIndexByGuid(a))->StateDoc, 2);
+    EXPECT_EQ(Proj().GetItem(Proj().GetIndexByGuid(b))->StateDoc, 1);
+    ASSERT_TRUE(Frame->SaveProject());
+    EXPECT_EQ(Stored(false), 3);
+}
+
+TEST_F(ProjectFrameDb, ShowingDeletedDocumentsAsksToSaveAndStopsOnCancel)
+{
+    Select({0});
+    AnswerEach({IDYES}, [&] { Frame->DeleteSelected(); });
+    Host.AskAnswer = IDCANCEL;
+    Frame->ShowDeletedDocs();
+    EXPECT_EQ(Proj().GetItem(0)->StateDoc, 1); // nothing reloaded
+    EXPECT_TRUE(Frame->Modified());
+}
+
+TEST_F(ProjectFrameDb, PurgeSavesFirst)
+{
+    const QString gone = Proj().GetItem(2)->CodeSelf;
+    Select({2});
+    AnswerEach({IDYES}, [&] { Frame->DeleteSelected(); });
+    AnswerEach({IDYES}, [&] { Frame->PurgeDeleted(); });
+    EXPECT_EQ(Host.Saves, 1);
+    EXPECT_EQ(Stored(true), 3);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(LoadProject(dm.DBProj, Guid, true)->GetIndexByGuid(gone), -1);
+}
+
+// A save the database refuses half-way: the stored project stays as it
+// was, and the frame keeps every mark and row, so the next save stores it.
+TEST_F(ProjectFrameDb, AnInjectedSaveFailureKeepsMarksAndRows)
+{
+    const QByteArray before = StoredDigest(dm.DBProj, Guid);
+    Exec(QStringLiteral("create exception doc_refused 'refused'"));
+    Exec(QStringLiteral("create trigger doc_refuse for documents before update as begin "
+                        "if (new.state = 1) then exception doc_refused; end"));
+    Select({0, 1});
+    AnswerEach({IDYES}, [&] { Frame->DeleteSelected(); });
+    AnswerEach({IDOK}, [&] { EXPECT_FALSE(Frame->SaveProject()); });
+    EXPECT_EQ(StoredDigest(dm.DBProj, Guid), before);
+    EXPECT_EQ(Stored(false), 4);
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Proj().GetItem(0)->StateDoc, 1);
+    EXPECT_EQ(Proj().GetItem(1)->StateDoc, 1);
+    EXPECT_TRUE(Frame->Modified());
+    EXPECT_EQ(Proj().StateDoc, 2);
+
+    // Nor does a purge run after it.
+    AnswerEach({IDYES, IDOK}, [&] { Frame->PurgeDeleted(); });
+    EXPECT_EQ(Stored(true), 4);
+    EXPECT_EQ(Rows(), 4);
+
+    Exec(QStringLiteral("drop trigger doc_refuse"));
+    ASSERT_TRUE(Frame->SaveProject());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Stored(false), 2);
+}
+
+} // namespace

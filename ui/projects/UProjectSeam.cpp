@@ -1,0 +1,7 @@
+#include "UProjectSeam.h"
+
+TProjectSeam &ProjectSeam()
+{
+    static TProjectSeam seam;
+    return seam;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The dialogs and printing that the project structure frame opens but other
+// libraries own (the creation dialogs of the estimate kinds, the stage and
+// organisation choosers, the consequence-class objects form, printing of a
+// document). The program's start-up fills each entry with the owner's
+// function; an empty entry means the feature is missing from this program,
+// and the command that needs it does nothing. Tests fill them with fakes.
+//
+// Each dialog entry runs the dialog modally and returns true when the user
+// confirmed it; its estimate or out-parameters then hold the result.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TCollSmetaDocument;
+class TNaborCollSmetaStadii;
+class TSmetaDocument;
+
+struct TProjectSeam {
+    // The creation dialog of forms 2-П and 3-П and of inspection estimates
+    // (TfmSmetaCreate): the flag (chapters by kinds of survey for 2-П, 1 for
+    // 3-П, the averaged indicator for inspection), the survey type.
+    std::function<bool(QWidget *owner, bool flag, int surveyType, TSmetaDocument &smeta)> SmetaCreate;
+    // The automation estimate (TfmSmetaASUTCreate, mode 0 creates).
+    std::function<bool(QWidget *owner, int mode, TSmetaDocument &smeta)> SmetaASUTCreate;
+    // Initialises the coefficient lists of an automation estimate's tables.
+    std::function<void(TSmetaDocument &smeta)> InitASUTPSmetaKoef;
+    // The estimate from construction cost (TfmSmetaSMRCreate): print is set
+    // when the user asked to print it.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta, bool &print)> SmetaSMRCreate;
+    // The expertise calculation (SmetaExpertizaDlg).
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta, bool &print)>
+        SmetaExpertizaDlg;
+    // The road-safety audit calculation (fmSmetaAutoDlg) with its caption.
+    std::function<bool(QWidget *owner, TSmetaDocument &smeta, bool &print, const QString &caption)> SmetaAutoDlg;
+    // The consequence-class calculation (FmSmetaCategoryDlg).
+    std::function<bool(QWidget *owner, TSmetaDocument &smeta)> SmetaCategoryDlg;
+    // The objects form of a consequence-class calculation: works on a copy
+    // and hands it over only when confirmed.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta)> BuildClassParams;
+    // Printing of an estimate from construction cost, an expertise and a
+    // road-audit calculation (PrinDocSMROn, PrinDocExpertizaOn,
+    // PrinDocAutoOn).
+    std::function<void(TSmetaDocument &smeta)> PrintSMR;
+    std::function<void(TSmetaDocument &smeta)> PrintExpertiza;
+    std::function<void(TSmetaDocument &smeta)> PrintAuto;
+    // The stage sets of an estimate from construction cost; none for
+    // another estimate.
+    std::function<TNaborCollSmetaStadii *(TSmetaDocument &smeta)> StageSetsOf;
+    // The design-stage choice (fmStadiiDlg): the stage identifier in and
+    // out.
+    std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int &stadiiId, int lang)>
+        StadiiDlg;
+};
+
+// The process-wide table.
+TProjectSeam &ProjectSeam();

@@ -1,0 +1,155 @@
+#pragma once
+// The project structure frame: page 1 of the project window. On the left
+// the document tree of the open project (the project as the top node, one
+// child per estimate, with numbers, names, states and sums); on the right
+// the focused document's properties ("Общие"), coefficients, accruals,
+// stage shares, kinds of design works and signatures. Its actions create,
+// open, delete, restore, exclude, purge and save the documents.
+//
+// The frame reaches its project window only through IProjectFrameHost, and
+// the dialogs of other libraries through the seam (UProjectSeam.h).
+
+#include "UProjectFrameHost.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class ISmeta;
+class QAction;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCollKoefficent;
+class TCollKoefficentDC;
+class TCollPopravka;
+class TCollSmetaDocument;
+class TPodpisGrid;
+class TPrintDoc;
+class TProjectTreeModel;
+class TSmetaDocument;
+
+class TfrProjectBase : public QWidget {
+public:
+    // Tabs of the detail page control, in order.
+    enum TTab { tabCommon = 0, tabKoef, tabDopZat, tabStadii, tabVidRabot, tabSigns };
+    // Columns of the coefficient grid.
+    enum { kcImage = 0, kcName, kcNote, kcDefault, kcValue, kcCheck, kcCount };
+
+    TfrProjectBase(IProjectFrameHost &host, QWidget *parent = nullptr);
+    ~TfrProjectBase() override;
+
+    // Loads the project of the GUID (kind 1: saved documents only, kind 0:
+    // deleted ones too) or, fromObjects, shows the project in memory again;
+    // focuses the estimate of focusGuid, else the project.
+    void LoadProject(const QString &guid, int kind, const QString &focusGuid, bool fromObjects);
+    void SetFocusedDocument(const QString &guid);
+    ISmeta *getCurDoc() const;
+    TSmetaDocument *getCurSmeta() const;
+    TCollSmetaDocument *getCurProj() const;
+    int GetLangProj() const;
+    int getSignsLang() const;
+    // Recalculates the contract price and the project; with showMessage an
+    // error is shown as a warning. Returns the error text.
+    QString ProjectCalc(bool showMessage);
+    void ChangeView();
+    void SetCaption();
+    void RetranslateLang();
+    // The stage shares of the focused estimate from construction cost were
+    // edited (the stage form's notification).
+    void ReloadSmetaSmrSumByStadii();
+    bool IsSmetaManual() const;
+    void SetParamModify();
+    bool Modified() const { return FModify; }
+
+    // --- The right-hand grids.
+    void LoadSmetaProperty(ISmeta *doc, int focusNum);
+    void LoadKoef(TCollKoefficent *koef, int ownerKind, bool showCheck, TCollPopravka *poprav,
+                  TCollKoefficentDC *koefDC, const QString &focusCode);
+    void LoadSmetaManualRaschet(TSmetaDocument *smeta, const QString &focusVar);
+    void LoadSigns(TPrintDoc *print, int lang);
+    // Checks the kind of a form-2-П estimate: shows an error, offers to
+    // re-form the additional costs of the other survey type. Returns the
+    // error text.
+    QString CheckSmetaKind2P(TSmetaDocument &smeta);
+
+    // --- Document commands.
+    void CreateDocument(QAction *sender);
+    void OpenDoc();
+    void DeleteSelected();
+    void CancelDelete();
+    void ShowDeletedDocs();
+    // Saves the project; false (the failure logged and shown, everything
+    // still marked and in the tree) when it could not be saved.
+    bool SaveProject();
+    void ClearDelDocs();
+    void PurgeDeleted();
+    void ExcludeSelected();
+
+    // --- The property grid's events, public for the window's keys.
+    void CommitPropValue(int row, const QString &text);
+    void PropEditButton();
+    void SetActionsByNode();
+
+    QTreeView *Tree() const { return dxProject; }
+    TProjectTreeModel *TreeModel() const { return FModel; }
+    QTreeWidget *PropGrid() const { return dxCommon; }
+    QTreeWidget *KoefGrid() const { return dxKoef; }
+    QTreeWidget *DopZatGrid() const { return dxDopZat; }
+    TPodpisGrid *SignGrid() const { return dxSigns; }
+    QTabWidget *Tabs() const { return pcDocument; }
+    QAction *Action(const QString &name) const;
+    QMenu *DocMenu() const { return pmDocs; }
+    // The tab carries the mark image (image 0).
+    bool TabMarked(TTab tab) const;
+
+private:
+    void BuildTree();
+    void BuildDetails();
+    void BuildActions();
+    QAction *AddAction(const QString &name, const QString &caption, const std::function<void()> &run);
+    void ChangeNode();
+    void UpdateSmeta(TSmetaDocument &smeta);
+    void UpdateVidRabot(ISmeta *doc);
+    void MarkStadiiTab(TSmetaDocument &smeta);
+    void NumEdited(ISmeta &doc, const QString &text);
+    void FocusIndex(const QModelIndex &index);
+    std::vector<TSmetaDocument *> SelectedSmets() const;
+    void AfterChange();
+    void AddAndShow(std::unique_ptr<TSmetaDocument> smeta, bool applyKoef);
+    void RestoreCell(QTreeWidgetItem *item, const QString &old);
+    void PropRowChanged();
+    // The signer chooser for the focused signature line.
+    void ChooseSignName();
+    bool ShowSetPropError(const QString &error, QTreeWidgetItem *item, const QString &old);
+    void Repaint();
+
+    IProjectFrameHost &FHost;
+    TProjectTreeModel *FModel = nullptr;
+    QTreeView *dxProject = nullptr;
+    QTabWidget *pcDocument = nullptr;
+    QTreeWidget *dxCommon = nullptr;
+    QTreeWidget *dxKoef = nullptr;
+    QTreeWidget *dxDopZat = nullptr;
+    QWidget *pan_Stadii = nullptr;
+    QWidget *frVidProektRabot1 = nullptr;
+    TPodpisGrid *dxSigns = nullptr;
+    QToolButton *btnLangBase = nullptr;
+    QMenu *pmDocs = nullptr;
+    std::vector<QAction *> FActions;
+
+    QString FCaption;
+    bool FModify = false;
+    bool fl_CloseUpCommonOn = false;
+    int FSignsLang = -1;
+    bool FDesignerShow = false;
+    bool FLoadingProps = false;
+    // The document the right-hand grids show.
+    ISmeta *FShownDoc = nullptr;
+    TPrintDoc *FShownPrint = nullptr;
+};
