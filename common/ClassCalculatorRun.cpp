@@ -341,6 +341,11 @@ TRascScript *TPreparedRun::Object(const QString &name, const TfsClass &cls, int 
     return obj.get();
 }
 
+// The program of a run: the scripts of the list, each followed by ";",
+// between these two.
+const QString ProgramBegin = QStringLiteral(" begin ");
+const QString ProgramEnd = QStringLiteral(" end. ");
+
 bool TPreparedRun::Build(const std::vector<TRunItem> &items, QString &error, QString &ErrorPos)
 {
     FScript = TCalculator::FsScriptCreate();
@@ -405,7 +410,7 @@ bool TPreparedRun::Build(const std::vector<TRunItem> &items, QString &error, QSt
             FBindings[item.second].Slot = a.Slot;
         FArrays.push_back(std::move(a));
     }
-    FScript->Lines = QStringLiteral(" begin ") + program + QStringLiteral(" end. ");
+    FScript->Lines = ProgramBegin + program + ProgramEnd;
     return true;
 }
 
@@ -558,6 +563,40 @@ TRunCache &runCache()
 void dropPreparedRuns() { runCache().Clear(); }
 
 } // namespace
+
+int TCalculator::ErrorOffsetInScript(ICollCalculator *list, const QString &name, const QString &ErrorPos)
+{
+    bool lineRead = false, columnRead = false;
+    const int line = ErrorPos.section(QChar(':'), 0, 0).toInt(&lineRead);
+    const int column = ErrorPos.section(QChar(':'), 1, 1).toInt(&columnRead);
+    if (!list || !lineRead || !columnRead || line < 1 || column < 1)
+        return -1;
+    // The program text as Build writes it, and where the script lies in it.
+    QString program = ProgramBegin;
+    qsizetype start = -1, length = 0;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const IVarItem *v = list->GetItemVar(i);
+        if (!v || v->GetScript().isEmpty())
+            continue;
+        const QString script = ChangeCommaToPointForReal(v->GetScript());
+        if (start < 0 && IsSameVarName(v->GetVarName(), name)) {
+            start = program.size();
+            length = script.size();
+        }
+        program += script + QChar(';');
+    }
+    if (start < 0)
+        return -1;
+    qsizetype pos = 0;
+    for (int l = 1; l < line; ++l) {
+        pos = program.indexOf(QChar('\n'), pos);
+        if (pos < 0)
+            return -1;
+        ++pos;
+    }
+    pos += column - 1;
+    return pos >= start && pos <= start + length ? int(pos - start) : -1;
+}
 
 bool TCalculator::Run(ICollCalculator *list, QString &error, QString &ErrorPos, TfsScript *FsScriptPar)
 {

@@ -297,6 +297,10 @@ public:
     // FsScriptPar is the script of the run that runs a nested list; a
     // nested run makes its own script all the same.
     static bool Run(ICollCalculator *list, QString &error, QString &ErrorPos, TfsScript *FsScriptPar = nullptr);
+    // Where the error of a run of the list (its ErrorPos) lies in the script
+    // of the named variable: the 0-based offset there, -1 when it lies
+    // elsewhere or there is no position.
+    static int ErrorOffsetInScript(ICollCalculator *list, const QString &name, const QString &ErrorPos);
     // Adds a function module to the interpreter's list and rebuilds the
     // global unit; RemoveModule takes it off and rebuilds the unit again,
     // so that its functions are gone with it.

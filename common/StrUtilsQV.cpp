@@ -345,6 +345,20 @@ QString DeleteDoubleSpace(const QString &commaText)
     return ListToCommaText(pieces);
 }
 
+QString FillFormat(const QString &pattern, const QStringList &args)
+{
+    QString text;
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
+        if (at < 0)
+            break;
+        text += pattern.mid(from, at - from) + arg;
+        from = at + 2;
+    }
+    return text + pattern.mid(from);
+}
+
 QString ChangeStr(const QString &text, const QString &from, const QString &to)
 {
     if (from.isEmpty())

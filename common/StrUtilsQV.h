@@ -97,6 +97,10 @@ QStringList CommaTextToList(const QString &commaText);
 // occurrence, or only the first when `to` itself contains `from`.
 QString ChangeStr(const QString &text, const QString &from, const QString &to);
 
+// The pattern with each "%s" in turn replaced by the next argument; marks
+// beyond the arguments stay.
+QString FillFormat(const QString &pattern, const QStringList &args);
+
 inline bool Beetween(int x, int low, int high) { return low <= x && x <= high; }
 // Texts compared by their Windows-1251 bytes.
 bool Beetween(const QString &x, const QString &low, const QString &high);

@@ -2,6 +2,8 @@
 
 #include "IBScript.h"
 #include "IBSQL.h"
+#include "UNormBaseText.h"
+#include "UNormBaseWriter.h"
 #include "UUsersDatabase.h"
 #include "UdmData.h"
 #include "UpdateSQLs.h"
@@ -19,15 +21,24 @@ TDatabaseSet DatabaseSetIn(const QString &root)
             dir.absoluteFilePath(MainDomainFile)};
 }
 
-QString DefaultSqlDir()
+namespace {
+
+QString ExecutableDir()
 {
-    const QString exe = QCoreApplication::instance()
+    return QCoreApplication::instance()
         ? QCoreApplication::applicationDirPath()
         : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-    return exe + QStringLiteral("/sql");
 }
 
-namespace {
+void WriteSampleBase(const TDatabaseSet &set, const TIBAccount &account, const TNormBase &base)
+{
+    TIBDatabase ndi;
+    ndi.SetDatabaseName(set.Normative);
+    ndi.SetAccount(account);
+    ndi.Open();
+    WriteNormBase(ndi, base);
+    ndi.Close();
+}
 
 void Upgrade(const TDatabaseSet &set, const TIBAccount &account)
 {
@@ -59,7 +70,12 @@ void Upgrade(const TDatabaseSet &set, const TIBAccount &account)
 
 } // namespace
 
-TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account)
+QString DefaultSqlDir() { return ExecutableDir() + QStringLiteral("/sql"); }
+
+QString DefaultNormBaseDir() { return ExecutableDir() + QStringLiteral("/normbase"); }
+
+TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
+                               const QString &normBaseDir)
 {
     const TDatabaseSet set = DatabaseSetIn(root);
     for (const QString &file : {set.Users, set.Normative, set.Projects})
@@ -68,12 +84,16 @@ TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const
     for (const QString &file : {set.Users, set.Normative, set.Projects})
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw EIBError(QStringLiteral("The folder of %1 cannot be created").arg(file));
+    // Read first, so that a text fault leaves nothing behind.
+    const TNormBase base = normBaseDir.isEmpty() ? TNormBase() : ReadNormBaseDir(normBaseDir);
     const QDir scripts(sqlDir);
     try {
         IBCreateDatabaseFromScript(set.Normative, account, scripts.filePath(QStringLiteral("normative.sql")));
         IBCreateDatabaseFromScript(set.Projects, account, scripts.filePath(QStringLiteral("projects.sql")));
         IBCreateDatabaseFromScript(set.Users, account, scripts.filePath(QStringLiteral("users.sql")));
         Upgrade(set, account);
+        if (!normBaseDir.isEmpty())
+            WriteSampleBase(set, account, base);
     } catch (...) {
         for (const QString &file : {set.Users, set.Normative, set.Projects})
             QFile::remove(file);

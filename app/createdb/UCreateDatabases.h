@@ -4,7 +4,8 @@
 // database "DATA/NBPIR.GDB" and the projects database "DATA/PROJ1.GDB",
 // each from its base DDL script and brought to the current structure by the
 // programs' own schema upgrades (the users database then registers the other
-// two as its built-in domains).
+// two as its built-in domains). The normative database then receives the
+// sample normative base of the installation when its folder is given.
 
 #include "IBDatabase.h"
 
@@ -23,7 +24,15 @@ TDatabaseSet DatabaseSetIn(const QString &root);
 // The folder of the base DDL scripts: "sql" beside the executable.
 QString DefaultSqlDir();
 
-// Creates the set under `root` (folders made as needed) with the account.
-// Refuses (EIBError) when any of the three files exists already; on failure
-// no half-built file is left behind.
-TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account);
+// The folder of the sample normative base: "normbase" beside the
+// executable.
+QString DefaultNormBaseDir();
+
+// Creates the set under `root` (folders made as needed) with the account
+// and, when `normBaseDir` is not empty, writes the normative base of its
+// texts into the normative database (UNormBaseText.h; ENormBaseText for
+// texts that cannot be read, before any file is made). Refuses (EIBError)
+// when any of the three files exists already; on failure no half-built
+// file is left behind.
+TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
+                               const QString &normBaseDir = QString());

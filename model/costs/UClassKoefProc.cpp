@@ -89,6 +89,21 @@ int TCollKoefProc::IndexOfProc(int procId) const
     return -1;
 }
 
+bool TCollKoefProc::DeleteKoef(int procId, const QString &guid)
+{
+    const int entry = IndexOfProc(procId);
+    if (entry < 0)
+        return false;
+    TCollKoefficent &koefs = FItem[static_cast<size_t>(entry)]->Koef;
+    const int index = koefs.GetInedxByGuid(guid);
+    if (index < 0)
+        return false;
+    koefs.Delete(index);
+    if (koefs.GetCount() == 0)
+        Delete(entry);
+    return true;
+}
+
 double TCollKoefProc::GetMultKoefByProc(int procId) const
 {
     const TKoefProc *item = GetItem(IndexOfProc(procId));

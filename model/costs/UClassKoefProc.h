@@ -52,6 +52,10 @@ public:
     void Delete(int index);
     // The first item of that kind of works; -1 when none.
     int IndexOfProc(int procId) const;
+    // Deletes the coefficient of that code from the kind of works, and the
+    // kind's item when that leaves it empty; false when the set does not
+    // hold it.
+    bool DeleteKoef(int procId, const QString &guid);
 
     // The product of that kind's coefficients (every kind of costs, index
     // coefficients included, base 1); 1 when the set lacks the kind.

@@ -372,6 +372,19 @@ void TCollKoefficent::Delete(int index)
         FItem.erase(FItem.begin() + index);
 }
 
+void TCollKoefficent::DeleteWhenParentHasSbornik(const QString &guid, const TCollKoefficent *parent,
+                                                 const QString &sbornik)
+{
+    const int index = GetInedxByGuid(guid);
+    if (index < 0 || !parent)
+        return;
+    for (const auto &k : parent->FItem)
+        if (k->Sbornik == sbornik) {
+            Delete(index);
+            return;
+        }
+}
+
 std::unique_ptr<TKoefficent> TCollKoefficent::Extract(int index)
 {
     if (index < 0 || index >= GetCount())

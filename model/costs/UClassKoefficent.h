@@ -168,6 +168,11 @@ public:
     TKoefficent *GetItem(int index) const;
     TKoefficent *Item(int index) const { return GetItem(index); }
     void Delete(int index);
+    // Deletes this list's coefficient of that code when the parent list
+    // holds a coefficient bound to the price collection `sbornik` (the
+    // parent then brings that collection's index coefficient itself).
+    // Nothing without a parent.
+    void DeleteWhenParentHasSbornik(const QString &guid, const TCollKoefficent *parent, const QString &sbornik);
 
     // Inserts by level and takes ownership; returns the index.
     int Add(std::unique_ptr<TKoefficent> item);

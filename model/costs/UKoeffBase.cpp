@@ -79,6 +79,27 @@ std::unique_ptr<TKoefficent> GetKoefFromBase(const QString &guid)
     return k;
 }
 
+namespace {
+
+// Binds the row values of the coefficient (all but the key).
+void BindKoeffRow(TIBSQL &query, const TKoefficent &koef)
+{
+    TMemoryStream info;
+    koef.SaveToStream(info);
+    query.ParamByName(QStringLiteral("KIND")).SetInteger(koef.BaseKind);
+    query.ParamByName(QStringLiteral("STATE")).SetInteger(koef.State);
+    query.ParamByName(QStringLiteral("OBOSNOV")).SetString(koef.Sbornik);
+    query.ParamByName(QStringLiteral("INFO")).SetBytes(info.Bytes());
+    query.ParamByName(QStringLiteral("CODEPAR")).SetString(koef.CodeParent);
+    query.ParamByName(QStringLiteral("LISTSB")).SetString(koef.ListSb);
+    query.ParamByName(QStringLiteral("NUM")).SetInteger(koef.Num);
+}
+
+const QString InsertKoeffSql = QStringLiteral("insert into KOEFF (CODE, KIND, STATE, OBOSNOV, INFO, CODEPAR, LISTSB, NUM) "
+                                              "values (:CODE, :KIND, :STATE, :OBOSNOV, :INFO, :CODEPAR, :LISTSB, :NUM)");
+
+} // namespace
+
 void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed, bool matchParent)
 {
     const QString where =
@@ -99,25 +120,16 @@ void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed,
         if (!exists && !insertAllowed)
             return;
 
-        TMemoryStream info;
-        koef.SaveToStream(info);
         if (exists) {
             query.SetSQL(QStringLiteral("update KOEFF set KIND = :KIND, STATE = :STATE, OBOSNOV = :OBOSNOV, INFO = :INFO, "
                                         "CODEPAR = :CODEPAR, LISTSB = :LISTSB, NUM = :NUM") +
                          where);
             bindKey();
         } else {
-            query.SetSQL(QStringLiteral("insert into KOEFF (CODE, KIND, STATE, OBOSNOV, INFO, CODEPAR, LISTSB, NUM) "
-                                        "values (:CODE, :KIND, :STATE, :OBOSNOV, :INFO, :CODEPAR, :LISTSB, :NUM)"));
+            query.SetSQL(InsertKoeffSql);
             query.ParamByName(QStringLiteral("CODE")).SetString(koef.Code);
         }
-        query.ParamByName(QStringLiteral("KIND")).SetInteger(koef.BaseKind);
-        query.ParamByName(QStringLiteral("STATE")).SetInteger(koef.State);
-        query.ParamByName(QStringLiteral("OBOSNOV")).SetString(koef.Sbornik);
-        query.ParamByName(QStringLiteral("INFO")).SetBytes(info.Bytes());
-        query.ParamByName(QStringLiteral("CODEPAR")).SetString(koef.CodeParent);
-        query.ParamByName(QStringLiteral("LISTSB")).SetString(koef.ListSb);
-        query.ParamByName(QStringLiteral("NUM")).SetInteger(koef.Num);
+        BindKoeffRow(query, koef);
         query.ExecQuery();
         query.Close();
         query.Transaction().CommitRetaining();
@@ -125,6 +137,15 @@ void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed,
         LogFile->Write(QStringLiteral("SaveKoeffToBase ") + koef.Code + QStringLiteral(": ") + MessageOf(e));
         throw EKoeffLoadDB(Tr(QStringLiteral("Ошибка при загрузке коэффициента: ")) + koef.Code);
     }
+}
+
+void InsertKoeffToBase(TIBSQL &query, const TKoefficent &koef)
+{
+    query.SetSQL(InsertKoeffSql);
+    query.ParamByName(QStringLiteral("CODE")).SetString(koef.Code);
+    BindKoeffRow(query, koef);
+    query.ExecQuery();
+    query.Close();
 }
 
 void SetDefaultIndexGroup(const QString &folderCode, TIBSQL &query)

@@ -36,6 +36,11 @@ std::unique_ptr<TKoefficent> GetKoefFromBase(const QString &guid);
 // Updates the row with the coefficient's code (and parent, when asked), or
 // inserts one when allowed; EKoeffLoadDB on failure.
 void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed, bool matchParent);
+// Adds a row for the coefficient, for bulk loads into a table that has no
+// row of its code: no commit (the caller commits once), and the statement
+// stays prepared from one coefficient to the next. Errors of the database
+// layer pass to the caller.
+void InsertKoeffToBase(TIBSQL &query, const TKoefficent &koef);
 // Makes the folder and everything under it the current index set. Each step
 // is committed; a failure leaves the steps before it in place.
 void SetDefaultIndexGroup(const QString &folderCode, TIBSQL &query);

@@ -168,7 +168,8 @@ public:
     // Deletes the contacts of the company (commit retaining); the caller
     // deletes the company row.
     void DeleteCompany(int CompanyID);
-    // Whether another company's OKPO begins with the text.
+    // Whether another company (an id other than CompanyID) has the same
+    // OKPO, both trimmed; an empty code duplicates nothing.
     bool OKPOExists(const QString &okpo, int CompanyID);
 
     // TPBOOK of the book of the basis code; -1 when the book has no row.
@@ -187,6 +188,13 @@ void AddDocumentsDC(TIBSQL &sqProj);
 // The process-wide data module: created first at start-up by the main
 // program, which owns it; nullptr before that.
 extern TdmData *dmData;
+
+// The stored forms of technical parts. TCH.DATA: the HTML text as its lines,
+// each ended by CR LF, in Windows-1251, packed into a compressed container
+// at the level zlibNormal. BOOK.TCH: the 32-bit little-endian length of the
+// file, then the file as one zlib stream.
+QByteArray PackTchHtml(const QString &html);
+QByteArray PackBookTechPart(const QByteArray &file);
 
 // The temporary folder with its trailing separator (TempQVDir of
 // UConstStr.h), set when the data module is created.

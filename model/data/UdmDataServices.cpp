@@ -201,22 +201,40 @@ void TdmData::SaveTchToBase(int Code, int type, const QString &fileName, TIBSQL 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EIBError(QStringLiteral("Cannot read ") + fileName);
-    // Stored as the text's lines, each ended by CR LF.
+    const QByteArray packed = PackTchHtml(FromWin1251(file.readAll()));
+    statement.Close();
+    statement.SetSQL(QStringLiteral(" update TCH  set TCHTYPE = :TCHTYPE, DATA = :DATA  where (CODE = :CODE) "));
+    statement.ParamByName(QStringLiteral("TCHTYPE")).SetInteger(type);
+    statement.ParamByName(QStringLiteral("DATA")).SetBytes(packed);
+    statement.ParamByName(QStringLiteral("CODE")).SetInteger(Code);
+    statement.ExecQuery();
+    statement.Close();
+}
+
+QByteArray PackTchHtml(const QString &html)
+{
     QByteArray text;
-    for (const QString &line : TextLines(FromWin1251(file.readAll())))
+    for (const QString &line : TextLines(html))
         text += ToWin1251Lossy(line) + QByteArrayLiteral("\r\n");
     TECLMemoryStream container(0, zlibNormal);
     container.WriteBuffer(text.constData(), text.size());
     TMemoryStream packed;
     container.GetCompressedDataStream()->SaveToStream(packed);
+    return packed.Bytes();
+}
 
-    statement.Close();
-    statement.SetSQL(QStringLiteral(" update TCH  set TCHTYPE = :TCHTYPE, DATA = :DATA  where (CODE = :CODE) "));
-    statement.ParamByName(QStringLiteral("TCHTYPE")).SetInteger(type);
-    statement.ParamByName(QStringLiteral("DATA")).SetBytes(packed.Bytes());
-    statement.ParamByName(QStringLiteral("CODE")).SetInteger(Code);
-    statement.ExecQuery();
-    statement.Close();
+QByteArray PackBookTechPart(const QByteArray &file)
+{
+    uLongf size = compressBound(uLong(file.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(file.constData()),
+                  uLong(file.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::runtime_error("the technical part cannot be packed");
+    packed.truncate(qsizetype(size));
+    TMemoryStream out;
+    out.WriteValue<uint32_t>(uint32_t(file.size()));
+    out.WriteBytes(packed);
+    return out.Bytes();
 }
 
 QString TdmData::GetTechPart(const QString &basis, QString &fileName)
@@ -292,9 +310,14 @@ void TdmData::DeleteCompany(int CompanyID)
 
 bool TdmData::OKPOExists(const QString &okpo, int CompanyID)
 {
-    const int n = Scalar(sqProj, QStringLiteral("select count(*) from company where okpo like :okpo and id <> :id"),
+    // Whole codes are compared: a code that only begins another one is a
+    // different organisation's code.
+    const QString code = okpo.trimmed();
+    if (code.isEmpty())
+        return false;
+    const int n = Scalar(sqProj, QStringLiteral("select count(*) from company where trim(okpo) = :okpo and id <> :id"),
                         [&](TIBSQL &q) {
-                            q.ParamByName(QStringLiteral("okpo")).SetString(okpo + QLatin1Char('%'));
+                            q.ParamByName(QStringLiteral("okpo")).SetString(code);
                             q.ParamByName(QStringLiteral("id")).SetInteger(CompanyID);
                         });
     return n > 0;

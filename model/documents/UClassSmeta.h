@@ -59,7 +59,11 @@ class TCollProcentRasc;
 class TCollSmetaStadii;
 class TCompany;
 class TDogovorCena;
+class TIBDatabase;
+class TIBSQL;
 class TPrintDoc;
+class TStream;
+struct CDataProject;
 
 // A failure of a project operation that the user is told about: the
 // message is the translated text.
@@ -67,6 +71,42 @@ class ESmetaDocument : public EPIRExceptions {
 public:
     using EPIRExceptions::EPIRExceptions;
 };
+
+// A project that could not be saved: the database holds the project as it
+// was before the save, and the project in memory stays marked changed. The
+// message is the translated text with the database's reason.
+class EProjectSave : public ESmetaDocument {
+public:
+    using ESmetaDocument::ESmetaDocument;
+};
+
+// A project archive that cannot be read (damaged, cut short, or enciphered
+// with another pass phrase): nothing of it is restored.
+class EProjectArchive : public ESmetaDocument {
+public:
+    using ESmetaDocument::ESmetaDocument;
+};
+
+// The format identifiers of the two project-archive formats whose project
+// properties are stored enciphered with the project-archive pass phrase.
+inline const QString ProjectArchiveFormatCiphered1 = QStringLiteral("97CB74930DAD4CA58D27D2979D0F5832");
+inline const QString ProjectArchiveFormatCiphered2 = QStringLiteral("57DF3B639731450A85234F9732664F47");
+// The pass phrase of the project archives: a setting of the installation
+// (the project archives of the project manager are keyed with the same
+// value), the shipped value until the program sets another. Never logged.
+inline const QString ProjectArchivePassPhraseDefault = QStringLiteral("Rv7#qPz2!Lm9xW4tK");
+QString ProjectArchivePassPhrase();
+// An empty text keeps the pass phrase as it was.
+void SetProjectArchivePassPhrase(const QString &passPhrase);
+
+// Evaluates one list of additional costs against the sums of the last
+// calculation, without recalculating anything: mode 1 against the project's
+// totals, any other mode against the estimate's own variables (with the
+// project's payroll-contribution rates; an inspection estimate's labour
+// input becomes the default value of the list's "ПБ_ТРУД" line). The list
+// is evaluated as a project-level list with 2 decimals. Errors of the
+// evaluation pass to the caller.
+void CalcDopZatrati(int FMode, TCollSmetaDocument *FCurProj, TSmetaDocument *FCurSmt, TCollDopZatrati *FCollDopZat);
 
 // The appendix line printed under the title of a new project.
 extern const QString ProjectPrilogDefault;
@@ -349,6 +389,59 @@ public:
     void GetParametrsForDC(Parametr &prm, IDogovorCenaSmeta *smeta, bool print) override;
     double CalculateDogovorCena(const std::vector<IDogovorCenaSmeta *> *onList, Parametr *prm, bool print,
                                 bool bKoeff, IDogovorCenaSmeta *smeta) override;
+
+    // --- Storage in the projects database (DOCUMENTS: the project's own
+    // row, typedoc -1, and one row per estimate) and in project archives.
+    // The statements and the database belong to the caller.
+    //
+    // Clears the project and loads the project whose Guid is set: its row
+    // (properties, coefficients, additional costs, print options, contract
+    // price) and its estimates (with allRows also those marked deleted).
+    // False, and "Ошибка открытия проекта" reported through the progress,
+    // when the properties cannot be read. A loaded project is unchanged,
+    // except that a project of method 3 and the estimates whose
+    // coefficients follow the project's anew are marked changed. Errors of
+    // the database and of the estimates' readers pass to the caller.
+    bool LoadFromBase(TIBSQL &sq, bool allRows, const TStreamProgress &progress = {});
+    // Saves what changed in one transaction of its own: the PROJECTS row's
+    // edit date, cipher, method and totals; the project's row (inserted
+    // whole when missing, else the flagged blobs); every new or changed
+    // estimate (inserted whole or its flagged blobs) and every deleted one
+    // that has a row (STATE 1). Only after the commit are the flags and
+    // states cleared. On any failure the transaction is rolled back, the
+    // project stays marked changed, the failure is logged and EProjectSave
+    // raised: the database holds the project as before the save.
+    void SaveToBase(TIBDatabase &db, const TStreamProgress &progress = {});
+    // Clears the project and reads the properties of its row alone.
+    void LoadFromBaseProjectProperties(TIBSQL &sq);
+    // The project manager's record: PROJECTS' edit date, number, cipher and
+    // name, then the properties blob with the cipher as the project's
+    // number; one transaction of its own. Nothing without the PROJECTS
+    // row; only the PROJECTS row without a DOCUMENTS row.
+    void SaveToBaseProjectProperties(TIBSQL &sq, const CDataProject &record);
+    // The additional costs alone (no migration on reading).
+    void LoadFromBaseProjectDopzat(TIBSQL &sq);
+    void SaveToBaseProjectDopzat(TIBSQL &sq);
+    // Purges the project's estimate rows marked deleted.
+    void DeleteAllSmetsFromBaseProject(TIBSQL &sq);
+    // The property stream (tags 1-7, 9-15, the end mark).
+    void SaveToStreamProp(TStream &stream) const;
+    // Reads the property stream; guidA is the format identifier of the
+    // archive it comes from (empty from the database): the two enciphered
+    // formats are deciphered first and must then hold a well-formed stream.
+    // An empty stream reads as true. False, never an exception, when the
+    // stream cannot be read.
+    bool LoadFromStreamProp(TStream &stream, const QString &guidA = QString());
+    // The archive stream: properties, coefficients, additional costs, print
+    // options, the estimates' archive forms, the contract price and the
+    // executor positions (from the database when the data module is
+    // connected, else the project's own).
+    void SaveToArhiv(TStream &stream, const TStreamProgress &progress = {});
+    // Clears the project and reads an archive stream. Every part is checked:
+    // a damaged archive, or one enciphered with another pass phrase, leaves
+    // the project cleared and raises EProjectArchive. The organisations of
+    // the restored project belong to no row of this database (ids -1).
+    void LoadFromArhiv(TStream &stream, const QString &guidA = QString());
 
     // Sets StateDoc 2 and the flag of the blob.
     void MarkProp();

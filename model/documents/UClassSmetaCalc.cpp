@@ -12,6 +12,7 @@
 #include "UClassNalog.h"
 #include "UClassPayPF.h"
 #include "UClassProcent.h"
+#include "UClassSmetaDocumentBase.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@ const std::pair<const QString *, QString> PayPF3pVars[3] = {
     {&PayPFGuidSingleCivil, QStringLiteral("К_ГПД_ЕВ")},
     {&PayPFGuidSingleOnDisability, QStringLiteral("К_ВН_ЕВ")},
 };
-
-bool Within(TVidZatratSet kinds, TVidZatratSet group) { return (kinds & group) == kinds; }
 
 // An amount taken back to its value before the estimate's contract-price
 // coefficient.
@@ -318,6 +317,27 @@ void TCollSmetaDocument::GetParamsFromDoc(Parametr &prm)
         prm.add(dzTotalVar + dzNameSuf[k], false, FSums[size_t(k)]);
 }
 
+void CalcDopZatrati(int FMode, TCollSmetaDocument *FCurProj, TSmetaDocument *FCurSmt, TCollDopZatrati *FCollDopZat)
+{
+    if (!FCollDopZat)
+        return;
+    Parametr prm;
+    InitDopzatratiNull(prm);
+    if (FMode == 1) {
+        if (FCurProj)
+            FCurProj->GetParamsFromDoc(prm);
+    } else {
+        if (FCurSmt && FCurSmt->TypeSmeta == tdObserve)
+            if (TDopZatrati *line = FCollDopZat->GetItem(FCollDopZat->GetIndexByNameVar(QStringLiteral("ПБ_ТРУД"))))
+                line->SetDefVal(FCurSmt->GetTrud());
+        if (FCurProj)
+            FCurProj->GetParametrsFor3pZP(prm);
+        if (FCurSmt)
+            FCurSmt->GetParamsFromDoc(prm);
+    }
+    FCollDopZat->Calc(prm, false, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Sum queries
 
@@ -485,39 +505,24 @@ double TCollSmetaDocument::getSummaIziskDopzatrati(TVidZatratSet kinds)
 
 namespace {
 
-// The survey kinds (FSmetaKind) of the estimates by price collections that
-// count for a group of kinds of costs; none (-1) for the empty kind.
-struct TSmetaKinds {
-    int k1 = -1;
-    int k2 = -1;
-};
-
-TSmetaKinds SmetaKindsOf(TVidZatratSet kinds, TVidZatratSet designGroup)
+// The survey kinds of the estimates by price collections that count for a
+// group of kinds of costs; none for the empty kind, an error for a set that
+// fits no group.
+TSmetaKindPair SmetaKindsOf(TVidZatratSet kinds, TVidZatratSet designGroup)
 {
-    if (Within(kinds, designGroup))
-        return {0, 0};
-    if (Within(kinds, vzIziskOnlyGroup))
-        return {1, 1};
-    if (Within(kinds, vzGeodezGroup))
-        return {2, 2};
-    if (Within(kinds, vzIziskGroup))
-        return {1, 2};
-    if (kinds == vzEmpty)
-        return {};
+    TSmetaKindPair pair;
+    if (SmetaKindsOfSet(kinds, designGroup, pair) || kinds == vzEmpty)
+        return pair;
     throw ESmetaDocument(Tr(QStringLiteral("Ошибка при выборе типа сметы!")));
 }
 
-bool SmetaKindFits(const TSmetaDocument &s, TSmetaKinds k)
-{
-    const int kind = s.GetSmetaKind();
-    return kind >= 0 && (kind == k.k1 || kind == k.k2);
-}
+bool SmetaKindFits(const TSmetaDocument &s, TSmetaKindPair k) { return k.Holds(s.GetSmetaKind()); }
 
 } // namespace
 
 double TCollSmetaDocument::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet excluded)
 {
-    const TSmetaKinds k = SmetaKindsOf(kinds, vzProektGroup | vzInspOnlyGroup);
+    const TSmetaKindPair k = SmetaKindsOf(kinds, vzProektGroup | vzInspOnlyGroup);
     double sum = 0;
     for (const auto &s : FItem) {
         if (excluded.Contains(s->TypeSmeta) || s->GetIncludeIn1P() == 0 || !InSelection(s.get()))
@@ -541,7 +546,7 @@ double TCollSmetaDocument::getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet excl
 
 double TCollSmetaDocument::getSumBezNdsSmetaKind(TVidZatratSet kinds)
 {
-    const TSmetaKinds k = SmetaKindsOf(kinds, vzProektGroup);
+    const TSmetaKindPair k = SmetaKindsOf(kinds, vzProektGroup);
     double sum = 0;
     for (const auto &s : FItem) {
         bool counts = false;

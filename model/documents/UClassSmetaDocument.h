@@ -21,6 +21,7 @@
 // changes a stored value sets StateDoc 2 and the flag of its part, so that
 // the next save writes it.
 
+#include "UClassRascenkaParent.h"
 #include "UClassVidZatrat.h"
 #include "UDogovorCenaDocument.h"
 #include "UDopzatDocument.h"
@@ -46,11 +47,8 @@ class TCollRascAnalytic;
 class TCollSmetaDocument;
 class TCollSmetaStadii;
 class TPrintDoc;
+class TIBSQL;
 class TStream;
-
-// Reports the progress of a long stream operation; a call with no text ends
-// the display.
-using TProgressFunc = std::function<void(const QString &text)>;
 
 class TSmetaDocument : public IParent,
                        public IProjSettings,
@@ -209,11 +207,16 @@ public:
     // --- Storage.
     virtual void SaveToStream(TStream &) const {}
     virtual void LoadFromStream(TStream &) {}
-    virtual void SaveToStreamRasc(TStream &, const TProgressFunc &) {}
-    virtual void LoadFromStreamRasc(TStream &, const TProgressFunc &) {}
-    virtual void SaveToStreamArchiv(TStream &, const TProgressFunc &) {}
+    // The lines of the estimate and its archive form; the progress
+    // callback is the one the lines report through (TStreamProgress).
+    virtual void SaveToStreamRasc(TStream &, const TStreamProgress &) {}
+    virtual void LoadFromStreamRasc(TStream &, const TStreamProgress &) {}
+    virtual void SaveToStreamArchiv(TStream &, const TStreamProgress &) {}
     virtual void LoadFromStreamArchiv(TStream &) {}
-    virtual void SaveReport() {}
+    // The estimate's own rows beside its DOCUMENTS row, written through the
+    // statement given: it runs in the transaction of the project's save, so
+    // that they are stored with the rest of the project or not at all.
+    virtual void SaveReport(TIBSQL &) {}
     virtual void SaveReportToStream(TStream &) {}
     virtual void LoadReportFromStream(TStream &) {}
 
@@ -238,6 +241,8 @@ public:
     // The consequence class a consequence-class calculation resulted in
     // (above 0 when it has a result); 0 in the base.
     virtual int GetClassResult() const { return 0; }
+    // The labour input of an inspection estimate (FTrud); 0 in the base.
+    virtual double GetTrud() const { return 0; }
 
     // --- IDogovorCenaSmeta.
     TDCSmetaClass GetDCSmetaClass() const override { return TDCSmetaClass::Other; }

@@ -2,6 +2,7 @@
 
 #include "IBSQL.h"
 #include "IniFile.h"
+#include "UClassCompany.h"
 #include "UClassKoefficent.h"
 #include "UClassNalog.h"
 #include "UClassObosnovVEZ.h"
@@ -114,7 +115,8 @@ constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice
 TProjSettings::TProjSettings()
     : PrintOpt(std::make_unique<TCollPrintDoc>()), Nalogs(std::make_unique<TCollNalog>()),
       DopZat(std::make_unique<TCollDopZatrati>()), KoefVZ(std::make_unique<TCollKoefficent>(QStringLiteral("К"))),
-      FSS(std::make_unique<TCollPayPF>())
+      FSS(std::make_unique<TCollPayPF>()), PodryadComp(std::make_unique<TCompany>()),
+      ZakazComp(std::make_unique<TCompany>())
 {
     Clear();
 }
@@ -131,7 +133,8 @@ void TProjSettings::Clear()
     Stad = 0;
     IsNotNDSObject.Clear();
     PrintOpt->Clear();
-    OrganisationsStream.clear();
+    PodryadComp->Clear();
+    ZakazComp->Clear();
 }
 
 void TProjSettings::set_PrnOpt(const TCollPrintDoc *value)
@@ -164,6 +167,18 @@ void TProjSettings::set_FSS(const TCollPayPF *value)
         FSS->AssignFrom(*value);
 }
 
+void TProjSettings::set_PodryadComp(const TCompany *value)
+{
+    if (value != PodryadComp.get())
+        PodryadComp->Assign(value);
+}
+
+void TProjSettings::set_ZakazComp(const TCompany *value)
+{
+    if (value != ZakazComp.get())
+        ZakazComp->Assign(value);
+}
+
 void TProjSettings::set_StadSmeta(int, const QString &name) { Stad = GetStadiyaVal(name); }
 
 QString TProjSettings::get_StadSmeta(int) { return GetStadiyaName(Stad, 0); }
@@ -183,8 +198,8 @@ void TProjSettings::AssignFromIps(IProjSettings *source)
     set_DopZat(source->get_DopZat());
     set_KoefVZ(source->get_KoefVZ());
     set_FSS(source->get_FSS());
-    if (auto *other = dynamic_cast<TProjSettings *>(source))
-        OrganisationsStream = other->OrganisationsStream;
+    set_PodryadComp(source->get_PodryadComp());
+    set_ZakazComp(source->get_ZakazComp());
 }
 
 void TProjSettings::DefaultReset()
@@ -212,10 +227,9 @@ void TProjSettings::SaveToStream(TStream &stream) const
     w.Put(3);
     FSS->SaveToStream(p);
     w.Put(4);
-    if (!OrganisationsStream.isEmpty()) {
-        p.WriteBuffer(OrganisationsStream.constData(), OrganisationsStream.size());
-        w.Put(5);
-    }
+    PodryadComp->SaveToStream(p);
+    ZakazComp->SaveToStream(p);
+    w.Put(5);
     p.WriteInt32(Stad);
     StrToStream(p, Prilog);
     w.Put(6);
@@ -250,7 +264,10 @@ void TProjSettings::LoadFromStream(TStream &stream)
             FSS->LoadFromStream(p);
             break;
         case 5:
-            OrganisationsStream = p.Bytes();
+            PodryadComp->Clear();
+            PodryadComp->LoadFromStream(p);
+            ZakazComp->Clear();
+            ZakazComp->LoadFromStream(p);
             break;
         case 6:
             Stad = p.ReadInt32();

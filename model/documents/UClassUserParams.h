@@ -35,6 +35,7 @@ class TCollDopZatrati;
 class TCollKoefficent;
 class TCollNalog;
 class TCollPayPF;
+class TCompany;
 class TIBDatabase;
 class TIBSQL;
 class TStream;
@@ -83,13 +84,12 @@ public:
     TCollPayPF *get_FSS() override { return FSS.get(); }
     void set_KoefIndexDiscr(const QString &) override {}
     QString get_KoefIndexDiscr() override { return QString(); }
-    // The organisation records belong to the documents model's organisation
-    // class; until it is there the two organisations are kept in their
-    // stored form (OrganisationsStream) and not offered as objects.
-    void set_PodryadComp(const TCompany *) override {}
-    TCompany *get_PodryadComp() override { return nullptr; }
-    void set_ZakazComp(const TCompany *) override {}
-    TCompany *get_ZakazComp() override { return nullptr; }
+    // The organisations: the getters give the owned records, the setters
+    // copy into them.
+    void set_PodryadComp(const TCompany *value) override;
+    TCompany *get_PodryadComp() override { return PodryadComp.get(); }
+    void set_ZakazComp(const TCompany *value) override;
+    TCompany *get_ZakazComp() override { return ZakazComp.get(); }
     void set_NumZak(const QString &) override {}
     QString get_NumZak() override { return QString(); }
     void set_AdresObj(const QString &) override {}
@@ -130,9 +130,9 @@ public:
     std::unique_ptr<TCollDopZatrati> DopZat;
     std::unique_ptr<TCollKoefficent> KoefVZ;
     std::unique_ptr<TCollPayPF> FSS;
-    // The contractor then the customer, each an organisation record, as
-    // stored; empty for two cleared organisations.
-    QByteArray OrganisationsStream;
+    // The contractor (design organisation) and the customer.
+    std::unique_ptr<TCompany> PodryadComp;
+    std::unique_ptr<TCompany> ZakazComp;
     int32_t Stad = 0;
     QString Prilog;
     TNotNDSObjectFlags IsNotNDSObject;

@@ -4,6 +4,7 @@
 #include "Streams.h"
 #include "UClassIspolBase.h"
 #include "UClassKoefficent.h"
+#include "UClassSmeta.h"
 #include "UKoeffBase.h"
 #include "UdmData.h"
 
@@ -179,4 +180,19 @@ void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_
     q.ExecQuery();
     q.Close();
     dm.TransProj.CommitRetaining();
+}
+
+void InsertProject(TdmData &dm, TCollSmetaDocument &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate)
+{
+    TInsertProjectRow row;
+    row.Guid = Proj.Guid;
+    row.NumInBase = Proj.NumInBase;
+    row.Name = Proj.Name;
+    row.TypeSmeta = Proj.FTypeSmeta;
+    row.ProjComment = Proj.ProjComment;
+    row.Num_ = Proj.Num;
+    row.CollIspBase = Proj.CollIspBase.get();
+    InsertProject(dm, row, CodePar, Num, OwnerName, CreateDate);
+    Proj.NumInBase = row.NumInBase;
 }

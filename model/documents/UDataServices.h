@@ -15,6 +15,7 @@
 
 class TCollIspolBase;
 class TCollKoefficent;
+class TCollSmetaDocument;
 class TdmData;
 
 // A current index coefficient of the ДБН method and its counterpart under
@@ -62,4 +63,9 @@ struct TInsertProjectRow {
 // row (PARENT the project, STATE 0, TYPEDOC -1), then commits retaining.
 // With Num -1 the project first takes the largest number + 1.
 void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate);
+// The same for a project: its GUID, number in the database, name,
+// method, comment, number text and executors; with Num -1 the number found
+// is kept as the project's NumInBase.
+void InsertProject(TdmData &dm, TCollSmetaDocument &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
                    const QDateTime &CreateDate);

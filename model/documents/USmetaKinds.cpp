@@ -1,6 +1,6 @@
 #include "USmetaKinds.h"
 
-#include "UClassSmetaDocument.h"
+#include "UClassSmetaDocumentBase.h"
 
 #include <array>
 #include <stdexcept>
@@ -9,9 +9,13 @@ namespace {
 
 using TKinds = std::array<TSmetaKindFactory, TypeDocCount>;
 
-// The kinds whose classes this library holds join here as the program gets
-// them.
-void RegisterBuiltInSmetaKinds(TKinds &) {}
+// The kinds whose classes this library holds.
+void RegisterBuiltInSmetaKinds(TKinds &kinds)
+{
+    kinds[tdBase] = [](TCollSmetaDocument &project) -> std::unique_ptr<TSmetaDocument> {
+        return std::make_unique<TSmetaDocumentBase>(&project);
+    };
+}
 
 TKinds &Kinds()
 {

@@ -7,9 +7,11 @@
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
 #include "UClassRascenkaBase.h"
+#include "UClassRascenkaNestandCHM.h"
 #include "UClassRascenkaRazdel.h"
 #include "UClassRascenkaObserveNew.h"
 #include "URatesContext.h"
+#include "URecordStreams.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -32,23 +34,6 @@ bool KindIn(const TRascenkaParent *line, std::initializer_list<TRascenkaClassTyp
 // questions.
 constexpr std::initializer_list<TRascenkaClassType> KoefKinds = {tpBase, tpTextPos, tpRazdel, tpN2,
                                                                 tpCalc, tpObserveNew, tpBaseAx};
-
-// Passes over one tagged property record, payloads unread; a length that
-// the stream cannot hold is a read error.
-void SkipPropertyRecord(TStream &stream)
-{
-    for (;;) {
-        const uint16_t code = stream.ReadValue<uint16_t>();
-        if (code == END_OF_PROPERTY)
-            return;
-        const int32_t len = stream.ReadValue<int32_t>();
-        if (len > 0) {
-            if (len > stream.Remaining())
-                throw EReadError();
-            stream.SetPosition(stream.Position() + len);
-        }
-    }
-}
 
 const QString IziskChapterNames[IziskTypeCount][2] = {
     {QString(), QString()},
@@ -78,6 +63,8 @@ std::unique_ptr<TRascenkaParent> CreateRascenkaBuiltIn(uint8_t kind, IParent *Pa
         return std::make_unique<TRascenkaBaseAx>(tpBaseAx);
     case tpNote:
         return std::make_unique<TRascenkaNote>();
+    case tpN2:
+        return std::make_unique<TRascenkaNestandCHM>();
     case tpRazdel:
         return std::make_unique<TRascenkaRazdel>(Parent);
     case tpObserveNew:

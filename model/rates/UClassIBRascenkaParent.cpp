@@ -591,14 +591,6 @@ void TIBRascenkaKonstMetal::Assign(TIBRascenkaKonstMetal &source)
     CopyRecordFrom(source);
 }
 
-namespace {
-bool InCostTable(int novelty, int complexity)
-{
-    return novelty >= 0 && novelty < TIBRascenkaKonstMetal::NoviznaCount && complexity >= 0 &&
-           complexity < TIBRascenkaKonstMetal::HardCount;
-}
-} // namespace
-
 double TIBRascenkaKonstMetal::GetCost(int novelty, int complexity) const
 {
     return InCostTable(novelty, complexity) ? Sum[novelty][complexity] : -1;

@@ -261,6 +261,11 @@ public:
     // The basis code and the plain V7 record of the source; kind, base type
     // and book code stay.
     void Assign(TIBRascenkaKonstMetal &source);
+    // Novelty 0..4 and complexity 0..5: a cell of the cost table.
+    static bool InCostTable(int novelty, int complexity)
+    {
+        return novelty >= 0 && novelty < NoviznaCount && complexity >= 0 && complexity < HardCount;
+    }
     // The cost; -1 outside novelty 0..4 or complexity 0..5.
     double GetCost(int novelty, int complexity) const;
     // Nothing outside the ranges.

@@ -419,15 +419,7 @@ TArrayDouble5 TCollRascenkaASUTP::GetStadProc5() const
 
 void TCollRascenkaASUTP::CheckIndexAndAtutoKoeff(const TCollKoefficent *parentList)
 {
-    const int index = Koef->GetInedxByGuid(KoeffASUTPSmetaCode);
-    if (index < 0 || !parentList)
-        return;
-    for (int i = 0; i < parentList->GetCount(); ++i) {
-        if (parentList->GetItem(i)->Sbornik == ASUTPSbornik) {
-            Koef->Delete(index);
-            return;
-        }
-    }
+    Koef->DeleteWhenParentHasSbornik(KoeffASUTPSmetaCode, parentList, ASUTPSbornik);
 }
 
 bool TCollRascenkaASUTP::AssignKoefFromParent(const TCollKoefficent *parentList, int where)

@@ -86,40 +86,6 @@ void SetBound(const QString &text, double &value)
 
 QString PositiveOrEmpty(double value) { return value > 0 ? Short(value) : QString(); }
 
-// The text of the fault a calculation met, by language.
-QString CalcFaultText(TRascCalcFault fault, int lang)
-{
-    const bool ua = lang == 1;
-    QString reason;
-    switch (fault) {
-    case rcfNoLowerBound:
-        reason = ua ? QStringLiteral("для інтерполяції за нижньою межею не задана нижня межа (Хмин)")
-                    : QStringLiteral("для интерполяции по нижней границе не задана нижняя граница (Хмин)");
-        break;
-    case rcfNoUpperBound:
-        reason = ua ? QStringLiteral("для інтерполяції за верхньою межею не задана верхня межа (Хмакс)")
-                    : QStringLiteral("для интерполяции по верхней границе не задана верхняя граница (Хмакс)");
-        break;
-    case rcfModeNotInBook:
-        reason = ua ? QStringLiteral("інтерполяція за другою розцінкою не застосовується в цьому збірнику")
-                    : QStringLiteral("интерполяция по второй расценке не применяется в этом сборнике");
-        break;
-    case rcfSameUpperBounds:
-        reason = ua ? QStringLiteral("верхня межа другої розцінки дорівнює верхній межі поточної")
-                    : QStringLiteral("верхняя граница второй расценки равна верхней границе текущей");
-        break;
-    case rcfUnknownMode:
-        reason = ua ? QStringLiteral("невідомий режим інтерполяції") : QStringLiteral("неизвестный режим интерполяции");
-        break;
-    case rcfNone:
-        return QString();
-    }
-    return ua ? QStringLiteral("<br>Вартість розцінки не може бути розрахована: ") + reason +
-                    QStringLiteral(". Вартість прийнята рівною 0.")
-              : QStringLiteral("<br>Стоимость расценки не может быть рассчитана: ") + reason +
-                    QStringLiteral(". Стоимость принята равной 0.");
-}
-
 } // namespace
 
 TRascenkaBase::TRascenkaBase(TRascenkaClassType kind) : TRascenkaParent(kind)
@@ -314,11 +280,6 @@ bool TRascenkaBase::IsNeedKoeffForTypicalProjects()
 {
     return ClassType != tpCalc && ClassType != tpBaseAx && Get_B() == 0 && Get_A() > 0 &&
            BookInfo().Book != u"0П46";
-}
-
-QString TRascenkaBase::GetProbleList(int Lang)
-{
-    return CalcFaultText(FCalcFault, Lang) + TRascenkaParent::GetProbleList(Lang);
 }
 
 // ---------------------------------------------------------------------------

@@ -139,9 +139,43 @@ public:
     // The rate is priced by A alone (B 0, A above 0, not in book "0П46"), and
     // it is neither a formula rate nor a unit-price rate.
     bool IsNeedKoeffForTypicalProjects() override;
-    // The reason of a cost the last calculation could not compute, in front
-    // of the warnings every line has.
+
+    // --- Interpolation choice, typical-project coefficient and warnings
+    // (UClassRascenkaBaseInterpol.cpp).
+    // cmp 1 (with its text) when X lies below Xmin, 2 when it lies above a
+    // given Xmax, else 0 and no text.
+    void CheckLiquidObem(int &cmp, QString &text, double X) override;
+    // Chooses the interpolation mode for the main indicator and tells the
+    // user why (message empty when there is nothing to say). A formula
+    // rate and a survey rate never interpolate; a mode the user switched off
+    // or interpolation by a second rate stays.
+    void SetLiquidInterpolation(QString &message) override;
+    // For X below half the lower bound, what the book's instructions
+    // prescribe in that case; otherwise previous.
+    QString MessageFortpInterpolMin(const QString &previous);
+    // Keeps the typical-project coefficient in step with the main indicator
+    // of a rate priced by A alone: for X above 1 (mode not 4) the line gets
+    // a copy of K when it has none (switched off in table 0П40-15), and the
+    // coefficient is computed for X; for X up to 1 or mode 4 it is removed.
+    // A coefficient the user has switched off is left alone (true). K is
+    // the coefficient of the normative base and stays the caller's; none
+    // adds nothing. True when the line carries the coefficient for X.
+    // ECalcFormulaKoef when its formula does not evaluate.
+    bool SetKoeffForTypicalProjects(const TKoefficent *K) override;
+    // The first parameter of K becomes value and K takes the result of its
+    // formula as value and default value. ECalcFormulaKoef when the formula
+    // does not evaluate.
+    void SetKoeffTypicProjParam(TKoefPopr *K, double value) override;
+    // The warnings of the line as an HTML text for the editor (empty when
+    // there is none; always empty for a formula rate): the main indicator
+    // against the bounds, missing parameters of interpolation by a second
+    // rate, a zero stage coefficient, the typical-project coefficient,
+    // rates given for reference only, then the reason of a cost the last
+    // calculation could not compute and the warnings every line has.
     QString GetProbleList(int Lang) override;
+    // The stage multiplier the warnings check: MulKoeff, but stage 7
+    // always k4 + k1 * k7.
+    double StageMultiplierForWarning(int stage) const;
 
     // --- Cost (UClassRascenkaBaseCalc.cpp).
     double CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet) override;

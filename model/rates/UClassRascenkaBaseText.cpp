@@ -10,6 +10,7 @@
 #include "UClassKoefficientDC.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassTypeAndConst.h"
+#include "URaschetParts.h"
 #include "Util.h"
 
 #include <QStringBuilder>
@@ -36,14 +37,6 @@ const QString UserListHeading[2] = {QStringLiteral("Коэффициенты п�
 constexpr uint8_t AllKoefs = 0;
 constexpr uint8_t BaseKoefs = 1;
 constexpr uint8_t UserKoefs = 2;
-
-// The correction part: the product text and the hard-fact text, " * "
-// between; empty when nothing is left but the sign.
-QString CorrectionPart(const QString &product, const QString &hardFakt)
-{
-    const QString text = product.isEmpty() ? hardFakt : QStringLiteral(" * ") % product.trimmed() % hardFakt;
-    return text.trimmed() == u"*" ? QString() : text;
-}
 
 // The additive surplus of the corrections when the line has no
 // coefficients to close it with: it multiplies the cost all the same.

@@ -8,6 +8,7 @@
 #include "StrUtilsQV.h"
 #include "UClassKoefficientDC.h"
 #include "UClassObosnovVEZ.h"
+#include "URaschetParts.h"
 #include "Util.h"
 
 namespace {
@@ -20,13 +21,6 @@ QString Factors(const QString &text, const QString &extra)
 {
     const QString r = text.isEmpty() ? extra : QStringLiteral(" * ") + text + extra;
     return r.trimmed() == u"*" ? QString() : r;
-}
-
-// " + " + text; empty when the text is empty.
-QString Addition(const QString &text)
-{
-    const QString r = QStringLiteral(" + ") + text;
-    return r.trimmed() == u"+" ? QString() : r;
 }
 
 bool Same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -158,7 +152,7 @@ QString TRascenkaObserveNew::GetRaschetSt(int prStadSmeta, Parametr &cprm, bool 
     const QString hard = Poprav->GetRaschetStringHardFakt(plus);
     const QString R = Factors(Poprav->GetRaschetString(false), hard);
     const QString K = GetStadKoefFormulaDig(prStadSmeta);
-    const QString Add = Addition(Poprav->GetRaschetStringAddins());
+    const QString Add = AdditionPart(Poprav->GetRaschetStringAddins());
     const QString P = Proc->get_ClassChange()
                           ? QStringLiteral(" * ") + Fmt(Proc->CalcItemsResult(prStadSmeta) / 100.0)
                           : QString();
@@ -200,7 +194,7 @@ QString TRascenkaObserveNew::GetRaschetFormula(int prStaSmeta, bool, bool)
     QString Kd;
     if (const TCollKoefficentDC *dc = GetKoeffDC())
         Kd = dc->GetFormulaKoefs(T, plus);
-    const QString Add = Addition(Poprav->GetRaschetFormulaAddins());
+    const QString Add = AdditionPart(Poprav->GetRaschetFormulaAddins());
     const QString Pr = Proc->get_ClassChange() ? QStringLiteral(" * ПРОЦ") : QString();
     const QString E = ProjPart->GetChange() ? QStringLiteral(" * КЭ") : QString();
     const QString K = Add.trimmed() + R + Pr + E + Ks + GetStadKoefFormulaSymb(prStaSmeta);

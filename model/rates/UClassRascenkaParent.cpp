@@ -246,17 +246,8 @@ void TRascenkaParent::SetSbornikInKoeffs()
 
 void TRascenkaParent::DeleteKoefProc(int ID_Proc, const QString &GuidKoef)
 {
-    const int entry = KoefsProc->IndexOfProc(ID_Proc);
-    if (entry < 0)
-        return;
-    TKoefProc *kinds = KoefsProc->GetItem(entry);
-    const int index = kinds->Koef.GetInedxByGuid(GuidKoef);
-    if (index < 0)
-        return;
-    kinds->Koef.Delete(index);
-    if (kinds->Koef.GetCount() == 0)
-        KoefsProc->Delete(entry);
-    Proc->KoefToProc(KoefsProc.get());
+    if (KoefsProc->DeleteKoef(ID_Proc, GuidKoef))
+        Proc->KoefToProc(KoefsProc.get());
 }
 
 TCollKoefficentDC *TRascenkaParent::GetKoeffDC() { return Parent ? Parent->GetKoeffDC() : nullptr; }

@@ -236,7 +236,7 @@ public:
     // Enables or disables the percentage item of that ID, if present.
     virtual void SetProcentState(int ID, bool State);
     void SetKoeffTypicProjParam(TKoefPopr *, double) override {}
-    bool SetKoeffForTypicalProjects(TKoefficent *) override { return false; }
+    bool SetKoeffForTypicalProjects(const TKoefficent *) override { return false; }
     bool IsNeedKoeffForTypicalProjects() override { return false; }
     // Switches the typical-project coefficient of the list (the first one in
     // the opposite state) to the state given.

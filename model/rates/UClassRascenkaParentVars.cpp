@@ -63,21 +63,6 @@ int IndexOfRascVariable(const QString &name)
 }
 
 QString VarName(int i) { return ChangeEnglishToRussianLetters(RascVariables[i].Name); }
-
-// The pattern with each "%s" in turn replaced by the next argument.
-QString FillFormat(const QString &pattern, const QStringList &args)
-{
-    QString text;
-    qsizetype from = 0;
-    for (const QString &arg : args) {
-        const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
-        if (at < 0)
-            break;
-        text += pattern.mid(from, at - from) + arg;
-        from = at + 2;
-    }
-    return text + pattern.mid(from);
-}
 } // namespace
 
 bool RascVariablesIsExist(const QString &name) { return IndexOfRascVariable(name) >= 0; }

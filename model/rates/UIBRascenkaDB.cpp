@@ -5,29 +5,47 @@
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 
+namespace {
+
+// Binds the values every row of the record carries.
+void BindRecord(TIBSQL &query, TIBRascenkaParent &record, const QByteArray &blob)
+{
+    query.ParamByName(QStringLiteral("OBOSNOV")).SetString(record.FObosnov);
+    query.ParamByName(QStringLiteral("CT")).SetInteger(record.CT);
+    query.ParamByName(QStringLiteral("RS")).SetBytes(blob);
+    query.ParamByName(QStringLiteral("SEARCHNAME")).SetString(GetSearchName(record.GetName(0)));
+    query.ParamByName(QStringLiteral("SEARCHNAMEUA")).SetString(GetSearchName(record.GetName(1)));
+}
+
+} // namespace
+
 void WriteIBRascRow(TIBSQL &query, TIBRascenkaParent &record)
 {
     const QByteArray blob = IBRascToBlob(record);
-    const auto bind = [&] {
-        query.ParamByName(QStringLiteral("OBOSNOV")).SetString(record.FObosnov);
-        query.ParamByName(QStringLiteral("CT")).SetInteger(record.CT);
-        query.ParamByName(QStringLiteral("RS")).SetBytes(blob);
-        query.ParamByName(QStringLiteral("SEARCHNAME")).SetString(GetSearchName(record.GetName(0)));
-        query.ParamByName(QStringLiteral("SEARCHNAMEUA")).SetString(GetSearchName(record.GetName(1)));
-    };
     query.Close();
     query.SetSQL(QStringLiteral("update RASC set CT = :CT, RS = :RS, SEARCHNAME = :SEARCHNAME, "
                                 "SEARCHNAMEUA = :SEARCHNAMEUA where OBOSNOV = :OBOSNOV"));
-    bind();
+    BindRecord(query, record, blob);
     query.ExecQuery();
     if (query.RowsAffected() == 0) {
         query.SetSQL(QStringLiteral("insert into RASC (OBOSNOV, CT, RS, SEARCHNAME, SEARCHNAMEUA) "
                                     "values (:OBOSNOV, :CT, :RS, :SEARCHNAME, :SEARCHNAMEUA)"));
-        bind();
+        BindRecord(query, record, blob);
         query.ExecQuery();
     }
     query.Close();
     query.Transaction().CommitRetaining();
+}
+
+void InsertIBRascRow(TIBSQL &query, TIBRascenkaParent &record, int32_t state)
+{
+    const QByteArray blob = IBRascToBlob(record);
+    query.SetSQL(QStringLiteral("insert into RASC (OBOSNOV, CT, RS, SEARCHNAME, SEARCHNAMEUA, STATE) "
+                                "values (:OBOSNOV, :CT, :RS, :SEARCHNAME, :SEARCHNAMEUA, :STATE)"));
+    BindRecord(query, record, blob);
+    query.ParamByName(QStringLiteral("STATE")).SetInteger(state);
+    query.ExecQuery();
+    query.Close();
 }
 
 std::unique_ptr<TIBRascenkaParent> ReadIBRascRow(TIBSQL &query, const QString &obosnov, int32_t tpBase,

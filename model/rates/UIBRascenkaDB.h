@@ -21,6 +21,12 @@ class TIBSQL;
 // names. EPIRExceptions, before anything is written, for a record that
 // cannot be stored (kind -1, no basis code).
 void WriteIBRascRow(TIBSQL &query, TIBRascenkaParent &record);
+// Adds a row for the record with its state, for bulk loads into a table
+// that has no row of that code yet: no commit (the caller commits once),
+// and the statement stays prepared from one record to the next.
+// EPIRExceptions as WriteIBRascRow; a row of that code already there is
+// the database's error.
+void InsertIBRascRow(TIBSQL &query, TIBRascenkaParent &record, int32_t state = 0);
 // The record of the row of that basis code (any form), made as LoadIBRasc
 // makes it from the row's kind and blob with the base type and book code
 // given, its state taken from STATE; none when there is no such row.

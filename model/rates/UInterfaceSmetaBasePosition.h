@@ -144,7 +144,7 @@ public:
     virtual void CheckLiquidObem(int &cmp, QString &text, double X) = 0;
     virtual void SetLiquidInterpolation(QString &message) = 0;
     virtual void SetKoeffTypicProjParam(TKoefPopr *K, double value) = 0;
-    virtual bool SetKoeffForTypicalProjects(TKoefficent *K) = 0;
+    virtual bool SetKoeffForTypicalProjects(const TKoefficent *K) = 0;
     virtual bool IsNeedKoeffForTypicalProjects() = 0;
     virtual void SetStateKTP(bool state) = 0;
     // HTML fragments for the editor's warning column.

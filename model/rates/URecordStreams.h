@@ -5,6 +5,23 @@
 
 #include <memory>
 
+// Passes over one tagged property record, payloads unread; a length that
+// the stream cannot hold is a read error.
+inline void SkipPropertyRecord(TStream &stream)
+{
+    for (;;) {
+        const uint16_t code = stream.ReadValue<uint16_t>();
+        if (code == END_OF_PROPERTY)
+            return;
+        const int32_t len = stream.ReadValue<int32_t>();
+        if (len > 0) {
+            if (len > stream.Remaining())
+                throw EReadError();
+            stream.SetPosition(stream.Position() + len);
+        }
+    }
+}
+
 // A property whose payload is one nested record (one that writes itself
 // with SaveToStream).
 template <class T>

@@ -87,6 +87,11 @@ public:
     void CommitRetaining();
     void Rollback();
     void RollbackRetaining();
+    // Ends the transaction without committing, whatever happens: rolls it
+    // back, or lets the handle go when the server refuses (the engine then
+    // drops its work). Nothing when not active; never raises. For a writer
+    // whose work must never be committed once it failed.
+    void Drop() noexcept;
 
     // For the layer: the handle, nullptr when not active.
     Firebird::ITransaction *Handle() const { return FHandle; }
@@ -95,7 +100,6 @@ private:
     friend class TIBDatabase;
     void CheckActive(const char *operation) const;
     void Ended();
-    void Drop() noexcept;
 
     TIBDatabase &FDatabase;
     Firebird::ITransaction *FHandle = nullptr;

@@ -169,6 +169,20 @@ TEST_F(CalculatorRun, FailuresComeBackAsTextAndPosition)
     EXPECT_EQ(Value("A"), 1);
 }
 
+TEST_F(CalculatorRun, ErrorPositionInAVariablesScript)
+{
+    // " begin C = 2.5 * A;B = A +* C; end. ": the "*" after "+" is column 27,
+    // the eighth character of B's script.
+    Fill({{"A", 1, ""}, {"C", 0, "C = 2,5 * A"}, {"B", 0, "B = A +* C"}});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(errorPos, QStringLiteral("1:27"));
+    EXPECT_EQ(TCalculator::ErrorOffsetInScript(&list, QStringLiteral("B"), errorPos), 7);
+    EXPECT_EQ(TCalculator::ErrorOffsetInScript(&list, QStringLiteral("C"), errorPos), -1);
+    EXPECT_EQ(TCalculator::ErrorOffsetInScript(&list, QStringLiteral("A"), errorPos), -1);
+    EXPECT_EQ(TCalculator::ErrorOffsetInScript(&list, QStringLiteral("B"), QString()), -1);
+    EXPECT_EQ(TCalculator::ErrorOffsetInScript(&list, QStringLiteral("B"), QStringLiteral("2:1")), -1);
+}
+
 TEST_F(CalculatorRun, ArrayAndStringVariables)
 {
     Fill({{"M[1]", 2, ""}, {"M[2]", 3, ""}, {"S", 0, "'abc'", DigCountNotSet, "String"}, {"X", 0, "X = M[1] * M[2]"},

@@ -1,6 +1,8 @@
 #include "TestDatabases.h"
 
 #include "IBSQL.h"
+#include "UNormBaseText.h"
+#include "UNormBaseWriter.h"
 #include "UUsersDatabase.h"
 
 #include <QDir>
@@ -37,17 +39,40 @@ void Copy(const QString &from, const QString &to)
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 
+// The set of the build with the sample normative base written into a copy
+// of its normative database; made once by this test program.
+const TDatabaseSet &SampleTemplate()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static TDatabaseSet set;
+    if (!set.Root.isEmpty())
+        return set;
+    const TDatabaseSet &empty = Template();
+    dir = std::make_unique<QTemporaryDir>();
+    set = empty;
+    set.Root = dir->path();
+    set.Normative = QDir(dir->path()).filePath(NormativeDomainFile);
+    Copy(empty.Normative, set.Normative);
+    TIBDatabase ndi;
+    ndi.SetDatabaseName(set.Normative);
+    ndi.SetAccount(DefaultIBAccount());
+    ndi.Open();
+    WriteNormBase(ndi, ReadNormBaseDir(DefaultNormBaseDir()));
+    ndi.Close();
+    return set;
+}
+
 } // namespace
 
-TTestDatabases::TTestDatabases()
+TTestDatabases::TTestDatabases(TTestNormBase normBase)
     : FHadRoot(qEnvironmentVariableIsSet("BORVINA_ROOT")), FOldRoot(qgetenv("BORVINA_ROOT"))
 {
-    const TDatabaseSet &t = Template();
+    const TDatabaseSet &t = normBase == TTestNormBase::Sample ? SampleTemplate() : Template();
     FSet = DatabaseSetIn(FDir.path());
     Copy(t.Users, FSet.Users);
     Copy(t.Normative, FSet.Normative);
     Copy(t.Projects, FSet.Projects);
-    Copy(QDir(t.Root).filePath(ServiceStateFile), QDir(FSet.Root).filePath(ServiceStateFile));
+    Copy(QDir(Template().Root).filePath(ServiceStateFile), QDir(FSet.Root).filePath(ServiceStateFile));
     // The copy's users database names the copies as its built-in domains.
     TIBDatabase users;
     users.SetDatabaseName(FSet.Users);
@@ -82,4 +107,19 @@ void ExecCommit(TIBDatabase &db, const QString &sql, const QByteArray &blob)
     q.ExecQuery();
     q.Close();
     q.Transaction().CommitRetaining();
+}
+
+QStringList QueryRows(TIBDatabase &db, const QString &sql)
+{
+    QStringList out;
+    TIBSQL q(db);
+    q.SetSQL(sql);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            cells << q.Fields(i).AsString().trimmed();
+        out << cells.join(QLatin1Char('|'));
+    }
+    q.Close();
+    return out;
 }

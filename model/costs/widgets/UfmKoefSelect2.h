@@ -15,16 +15,21 @@ class QTreeWidgetItem;
 class TCellEditDelegate;
 class TCollStructSmtCost;
 class TEditTree;
+class TKoeffRecClass;
 
 enum TKoeffType2 { kt2StructSmtCost = 0 };
 
 // One row of the list: its label (Discript) and its value text (ValueStr).
+// LRec links the row to the record it shows where a dialog keeps records
+// of its own (the index records of the price-index pick, owned by that
+// dialog); none otherwise.
 struct TKoefRec {
     int32_t Indx = 0;
     int32_t Check = 0;
     double Value = 0;
     QString ValueStr;
     QString Discript;
+    TKoeffRecClass *LRec = nullptr;
 };
 
 class TfmKoefSelect2 : public QDialog {

@@ -64,20 +64,7 @@ protected:
         SetIBLogSink({});
     }
 
-    QStringList Rows(TIBDatabase &db, const QString &sql)
-    {
-        QStringList out;
-        TIBSQL q(db);
-        q.SetSQL(sql);
-        for (q.ExecQuery(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << q.Fields(i).AsString().trimmed();
-            out << cells.join(QLatin1Char('|'));
-        }
-        q.Close();
-        return out;
-    }
+    QStringList Rows(TIBDatabase &db, const QString &sql) { return QueryRows(db, sql); }
 
     ScopedLanguage Russian{QStringLiteral("ru")};
     TTestDatabases Dbs;
@@ -243,10 +230,18 @@ TEST_F(DataServicesTest, ProjectNumbersAndOrganisations)
     ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (1, 'x', 1)"));
     ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (2, 'y', 1)"));
     ExecCommit(dm.DBProj, QStringLiteral("insert into contacts (id, name, id_company) values (3, 'z', 2)"));
-    EXPECT_TRUE(dm.OKPOExists(QStringLiteral("1234"), 2));
-    EXPECT_FALSE(dm.OKPOExists(QStringLiteral("1234"), 1)); // its own
-    EXPECT_FALSE(dm.OKPOExists(QStringLiteral("999"), 5));
-    EXPECT_FALSE(dm.OKPOExists(QStringLiteral("1' or '1'='1"), 5));
+    // Whole trimmed codes are compared, the organisation's own row left out.
+    const struct {
+        const char *okpo;
+        int id;
+        bool exists;
+    } cases[] = {
+        {"12345678", 2, true},   {" 12345678 ", 2, true}, {"12345678", 1, false}, // its own
+        {"1234", 2, false},      {"123456789", 2, false}, {"999", 5, false},
+        {"", 5, false},          {"1' or '1'='1", 5, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dm.OKPOExists(QString::fromUtf8(c.okpo), c.id), c.exists) << c.okpo << " " << c.id;
     dm.DeleteCompany(1);
     EXPECT_EQ(Rows(dm.DBProj, QStringLiteral("select id from contacts")), QStringList{QStringLiteral("3")});
     EXPECT_EQ(Rows(dm.DBProj, QStringLiteral("select count(*) from company")), QStringList{QStringLiteral("2")});

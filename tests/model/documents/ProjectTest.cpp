@@ -13,6 +13,7 @@
 #include "UClassNalog.h"
 #include "UClassNorms.h"
 #include "UClassProcent.h"
+#include "UClassSmetaDocumentBase.h"
 #include "UClassSmetaStadii.h"
 #include "UClassTypeAndConst.h"
 #include "UDogovorCenaDocument.h"
@@ -96,10 +97,12 @@ TEST_F(ProjectTest, KindFactory)
     EXPECT_THROW(RegisterSmetaKind(8, nullptr), std::invalid_argument);
     EXPECT_FALSE(IsSmetaKindRegistered(-1));
 
-    // The built-in table holds no class of this library yet.
+    // The built-in table holds the kinds of this library: the estimate by
+    // price collections.
     ResetSmetaKinds();
     for (int kind = 0; kind < TypeDocCount; ++kind)
-        EXPECT_FALSE(IsSmetaKindRegistered(kind)) << kind;
+        EXPECT_EQ(IsSmetaKindRegistered(kind), kind == tdBase) << kind;
+    EXPECT_NE(dynamic_cast<TSmetaDocumentBase *>(p.CreateSmeta(tdBase).get()), nullptr);
 }
 
 TEST_F(ProjectTest, ListOfEstimates)

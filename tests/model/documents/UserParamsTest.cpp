@@ -2,6 +2,7 @@
 // projects and the favourites (no database).
 
 #include "TestSupport.h"
+#include "UClassCompany.h"
 #include "UClassKoefficent.h"
 #include "UClassNalog.h"
 #include "UClassObosnovVEZ.h"
@@ -116,6 +117,9 @@ void FillUser(TUserParams &u)
     u.ps->IsNotNDSObject.Set(1, true);
     u.ps->IsNotNDSObject.Set(7, true);
     u.ps->VchasnoToken = QStringLiteral("secret-token");
+    u.ps->PodryadComp->ID = 4;
+    u.ps->PodryadComp->FullName = QStringLiteral("ТОВ «Проектант»");
+    u.ps->ZakazComp->FullName = QStringLiteral("Міська рада");
 }
 
 QByteArray Golden(const TUserParams &u, const QString &storedToken = QString())
@@ -133,6 +137,7 @@ QByteArray Golden(const TUserParams &u, const QString &storedToken = QString())
                                     .Tag(2, StreamOf(*u.ps->Nalogs))
                                     .Tag(3, StreamOf(*u.ps->KoefVZ))
                                     .Tag(4, StreamOf(*u.ps->FSS))
+                                    .Tag(5, StreamOf(*u.ps->PodryadComp) + StreamOf(*u.ps->ZakazComp))
                                     .Tag(6, TRecord::I32(4) + TRecord::Str(QStringLiteral("Додаток")))
                                     .Tag(7, flags)
                                     .Tag(8, TRecord::Str(storedToken))
@@ -204,6 +209,9 @@ TEST(UserParams, RecordReadBack)
     EXPECT_TRUE(u.ps->get_IsNotNDSObjectArr(7));
     EXPECT_FALSE(u.ps->get_IsNotNDSObjectArr(0));
     EXPECT_TRUE(u.ps->VchasnoToken.isEmpty());
+    EXPECT_EQ(u.ps->PodryadComp->ID, 4);
+    EXPECT_EQ(u.ps->PodryadComp->FullName, QStringLiteral("ТОВ «Проектант»"));
+    EXPECT_EQ(u.ps->ZakazComp->FullName, QStringLiteral("Міська рада"));
     EXPECT_EQ(Saved(u), golden);
 
     // A blank stored name does not replace the one of the login.
@@ -324,7 +332,8 @@ TEST(UserParams, ClearAndProjectDefaults)
     ps.set_IsNotNDSObjectArr(8, true);
     EXPECT_FALSE(ps.get_IsNotNDSObjectArr(8));
     EXPECT_TRUE(ps.get_KoefIndexDiscr().isEmpty());
-    EXPECT_EQ(ps.get_PodryadComp(), nullptr);
+    EXPECT_EQ(ps.get_PodryadComp(), ps.PodryadComp.get());
+    EXPECT_EQ(ps.get_ZakazComp()->ID, -1);
     ps.set_StadSmeta(1, GetStadiyaName(3, 1));
     EXPECT_EQ(ps.get_StadSmetaID(), 3);
     EXPECT_EQ(ps.get_StadSmeta(1), GetStadiyaName(3, 0));
@@ -337,6 +346,13 @@ TEST(UserParams, ClearAndProjectDefaults)
     EXPECT_EQ(StreamOf(*copy.Nalogs), StreamOf(*u.ps->Nalogs));
     EXPECT_EQ(StreamOf(*copy.PrintOpt), StreamOf(*u.ps->PrintOpt));
     EXPECT_EQ(StreamOf(*copy.FSS), StreamOf(*u.ps->FSS));
+    // The organisations are copies.
+    u.ps->ZakazComp->FullName = QStringLiteral("Замовник");
+    copy.AssignFromIps(u.ps.get());
+    EXPECT_EQ(copy.ZakazComp->FullName, QStringLiteral("Замовник"));
+    EXPECT_NE(copy.get_ZakazComp(), u.ps->get_ZakazComp());
+    u.ps->Clear();
+    EXPECT_TRUE(u.ps->ZakazComp->FullName.isEmpty());
 }
 
 TEST(RecentProjects, HeadTailAndLimits)

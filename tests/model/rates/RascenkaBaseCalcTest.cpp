@@ -123,7 +123,8 @@ TEST_F(RascenkaBaseCalcTest, CostTheMethodCannotComputeIsZeroWithAWarningAndDoes
             EXPECT_EQ(line->FSumsRub[vzProj], 0) << c.name;
             EXPECT_EQ(line->CalcFault(), c.fault) << c.name;
         }
-        EXPECT_TRUE(line->GetProbleList(0).startsWith(QStringLiteral("<br>Стоимость расценки не может быть рассчитана: ")))
+        EXPECT_TRUE(
+            line->GetProbleList(0).startsWith(QStringLiteral("<html><body>Стоимость расценки не может быть рассчитана: ")))
             << c.name;
         EXPECT_TRUE(line->GetProbleList(1).contains(QStringLiteral("Вартість прийнята рівною 0."))) << c.name;
         // Mended data prices the line again, and the warning goes.

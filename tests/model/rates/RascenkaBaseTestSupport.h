@@ -113,7 +113,7 @@ protected:
     void TearDown() override { ResetRatesContext(); }
 
     // Calculates the line at the stage with a fresh variable table.
-    double Calc(TRascenkaBase &line, int stage = 0)
+    double Calc(TRascenkaParent &line, int stage = 0)
     {
         Parametr cprm;
         return line.CalcRasc(cprm, nullptr, stage);

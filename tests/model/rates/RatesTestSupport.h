@@ -52,19 +52,20 @@ std::unique_ptr<TRascenkaParent> CreateTestLine(uint8_t kind, IParent *parent);
 // A priced line with its basis, kind of costs and cost parameters.
 std::unique_ptr<TTestLine> MakeLine(double a, double x, TVidZatrat vz = vzProj, const QString &obosnov = QString());
 
-// An owner above a list: a coefficient list, the counted state and the
-// calls it received.
+// An owner above a list: a coefficient list, contract-price coefficients
+// (none unless set), the counted state and the calls it received.
 class TTestOwner : public IParent {
 public:
     TTestOwner();
     ~TTestOwner() override;
     TCollKoefficent *get_Koef() override { return Koef.get(); }
-    TCollKoefficentDC *GetKoeffDC() override { return nullptr; }
+    TCollKoefficentDC *GetKoeffDC() override { return KoefDC; }
     bool GetIsCalculate() override { return IsCalculate; }
     void SetIsCalculate(bool value) override { SetCalls.append(value); }
     void SetIsCalculateToDown(bool) override {}
 
     std::unique_ptr<TCollKoefficent> Koef;
+    TCollKoefficentDC *KoefDC = nullptr; // not owned
     bool IsCalculate = true;
     QList<bool> SetCalls;
 };

@@ -1,5 +1,6 @@
 // Device contexts on Qt paint devices: formats, fonts, measuring, drawing,
 // and a recorded document replayed into a PDF file.
+#include "PdfPages.h"
 #include "UConstStr.h"
 #include "uPrDevice.h"
 #include "uPrPage.h"
@@ -12,8 +13,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -281,8 +280,6 @@ void LayOutThreePages(TPrLayout &layout, IPrintDC &dc)
 
 TEST(PrintDevice, ARecordedDocumentReplaysIntoAPdf)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed; scripts/deps.sh installs it";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pages.pdf"));
 
@@ -297,23 +294,9 @@ TEST(PrintDevice, ARecordedDocumentReplaysIntoAPdf)
         LayOutThreePages(layout, measuring);
     }
     ASSERT_EQ(layout.MyPages.CountPages, 2);
-    {
-        QPainter painter(&writer);
-        TPainterDC dc(&writer, fonts, &painter);
-        for (int page = 0; page <= layout.MyPages.CountPages; ++page) {
-            if (page > 0)
-                writer.newPage();
-            EXPECT_TRUE(layout.MyPages.Play(page, dc, 1, 1, 0, 0));
-        }
-    }
+    ReplayIntoPdf(layout.MyPages, writer, fonts);
 
-    QProcess run;
-    run.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    QStringList pages = QString::fromUtf8(run.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
+    const QStringList pages = PdfPageTexts(file);
     ASSERT_EQ(pages.size(), 3);
     for (int page = 1; page <= 3; ++page) {
         const QString &text = pages[page - 1];

@@ -1,0 +1,661 @@
+// The project in the projects database and in archives: the property
+// stream of the project, the rows of DOCUMENTS with their blobs, the
+// PROJECTS row's totals and the archive stream.
+
+#include "UClassSmeta.h"
+
+#include "IBSQL.h"
+#include "Translation.h"
+#include "UClassAct.h"
+#include "UClassCompany.h"
+#include "UClassDogovorCena.h"
+#include "UClassDopzatrati.h"
+#include "UClassIspolBase.h"
+#include "UClassKoefProc.h"
+#include "UClassKoefficent.h"
+#include "UClassLogFile.h"
+#include "UClassNalog.h"
+#include "UClassNorms.h"
+#include "UClassPrint.h"
+#include "UClassProcent.h"
+#include "UClassSmetaStadii.h"
+#include "UDataServices.h"
+#include "UdmData.h"
+#include "Util3.h"
+#include "UtilSaveStream.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <map>
+
+namespace {
+
+QString &PassPhrase()
+{
+    static QString phrase = ProjectArchivePassPhraseDefault;
+    return phrase;
+}
+
+const QString OpenErrorText = QStringLiteral("Ошибка открытия проекта");
+const QString ArchiveSaveText = QStringLiteral("Сохранение проекта в архив");
+const QString SaveFailedText =
+    QStringLiteral("Проект не сохранен: в базе данных остался проект в том виде, в каком он был до сохранения.");
+const QString ArchiveDamagedText =
+    QStringLiteral("Архив проекта поврежден или зашифрован другим ключом. Проект не восстановлен.");
+
+void Report(const TStreamProgress &progress, const QString &text)
+{
+    if (!progress)
+        return;
+    QString out;
+    progress(text, 0, 65535, out, -1);
+}
+
+// Ends the progress display however the scope is left.
+struct TEndProgress {
+    const TStreamProgress &Progress;
+    ~TEndProgress() { Report(Progress, QString()); }
+};
+
+template <class T>
+QByteArray StreamOf(const T &object)
+{
+    TMemoryStream s;
+    object.SaveToStream(s);
+    return s.Bytes();
+}
+
+// Reads a blob into the object; an empty blob changes nothing.
+template <class T>
+void LoadBlob(T &object, const QByteArray &blob)
+{
+    if (blob.isEmpty())
+        return;
+    TMemoryStream s(blob);
+    object.LoadFromStream(s);
+}
+
+// The lines stream of an estimate, enciphered with its GUID.
+QByteArray RascBlobOf(TSmetaDocument &smeta, const TStreamProgress &progress)
+{
+    TMemoryStream s;
+    smeta.SaveToStreamRasc(s, progress);
+    TStreamBF cipher;
+    cipher.Init(smeta.CodeSelf);
+    cipher.SaveToStream(s);
+    return s.Bytes();
+}
+
+// A message of any failure.
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const EIBError *>(&e))
+        return db->Message();
+    if (const auto *model = dynamic_cast<const EPIRExceptions *>(&e))
+        return model->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The blob columns of a DOCUMENTS row to write, by column name (fixed
+// names of this file, never outside text).
+using TBlobs = std::map<QString, QByteArray>;
+
+// Inserts a DOCUMENTS row with its blobs.
+void InsertRow(TIBSQL &q, const QString &guid, const QString &parent, int state, int typedoc, const TBlobs &blobs)
+{
+    QString columns = QStringLiteral("guid, parent, state, typedoc");
+    QString values = QStringLiteral(":guid, :parent, :state, :typedoc");
+    for (const auto &blob : blobs) {
+        columns += QStringLiteral(", ") + blob.first;
+        values += QStringLiteral(", :") + blob.first;
+    }
+    q.SetSQL(QStringLiteral("insert into documents (") + columns + QStringLiteral(") values (") + values +
+             QStringLiteral(")"));
+    q.ParamByName(QStringLiteral("guid")).SetString(guid);
+    q.ParamByName(QStringLiteral("parent")).SetString(parent);
+    q.ParamByName(QStringLiteral("state")).SetInteger(state);
+    q.ParamByName(QStringLiteral("typedoc")).SetInteger(typedoc);
+    for (const auto &blob : blobs)
+        q.ParamByName(blob.first).SetBytes(blob.second);
+    q.ExecQuery();
+    q.Close();
+}
+
+// Updates the state, the kind and the given blobs of the project's row of
+// that GUID; the state and the kind are left alone when state is negative.
+void UpdateRow(TIBSQL &q, const QString &guid, const QString &parent, int state, int typedoc, const TBlobs &blobs)
+{
+    QStringList sets;
+    if (state >= 0)
+        sets << QStringLiteral("state = :state") << QStringLiteral("typedoc = :typedoc");
+    for (const auto &blob : blobs)
+        sets << blob.first + QStringLiteral(" = :") + blob.first;
+    if (sets.isEmpty())
+        return;
+    q.SetSQL(QStringLiteral("update documents set ") + sets.join(QStringLiteral(", ")) +
+             QStringLiteral(" where guid = :guid and parent = :parent"));
+    q.ParamByName(QStringLiteral("guid")).SetString(guid);
+    q.ParamByName(QStringLiteral("parent")).SetString(parent);
+    if (state >= 0) {
+        q.ParamByName(QStringLiteral("state")).SetInteger(state);
+        q.ParamByName(QStringLiteral("typedoc")).SetInteger(typedoc);
+    }
+    for (const auto &blob : blobs)
+        q.ParamByName(blob.first).SetBytes(blob.second);
+    q.ExecQuery();
+    q.Close();
+}
+
+// The GUIDs of the project's DOCUMENTS rows.
+QSet<QString> RowsOf(TIBSQL &q, const QString &guid)
+{
+    QSet<QString> rows;
+    q.SetSQL(QStringLiteral("select guid from documents where parent = :parent"));
+    q.ParamByName(QStringLiteral("parent")).SetString(guid);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        rows.insert(q.Fields(0).AsString().trimmed());
+    q.Close();
+    return rows;
+}
+
+// A well-formed property stream held by the bytes: tag 1 first, every
+// length within the bytes, the end mark, and behind it nothing but the
+// zero padding of the cipher. What a wrong key deciphers fails this.
+bool WellFormedPropertyStream(const QByteArray &bytes)
+{
+    TMemoryStream s(bytes);
+    bool first = true;
+    for (;;) {
+        if (s.Size() - s.Position() < 2)
+            return false;
+        const uint16_t code = s.ReadValue<uint16_t>();
+        if (code == END_OF_PROPERTY)
+            break;
+        if ((first && code != 1) || s.Size() - s.Position() < 4)
+            return false;
+        first = false;
+        const int32_t length = s.ReadInt32();
+        if (length < 0 || length > s.Size() - s.Position())
+            return false;
+        s.SetPosition(s.Position() + length);
+    }
+    const QByteArray rest = bytes.mid(qsizetype(s.Position()));
+    return !first && rest.size() <= 8 && rest.count('\0') == rest.size();
+}
+
+// The organisations of a restored project refer to no row of this
+// database.
+void ForgetCompanyRows(std::initializer_list<TCompany *> companies)
+{
+    for (TCompany *company : companies) {
+        company->ID = -1;
+        company->ID_Bank = -1;
+    }
+}
+
+} // namespace
+
+QString ProjectArchivePassPhrase() { return PassPhrase(); }
+
+void SetProjectArchivePassPhrase(const QString &passPhrase)
+{
+    if (!passPhrase.isEmpty())
+        PassPhrase() = passPhrase;
+}
+
+// ---------------------------------------------------------------------------
+// The property stream
+
+void TCollSmetaDocument::SaveToStreamProp(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    for (const QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate, &ZakazNum})
+        StrToStream(p, *text);
+    p.WriteInt32(StadSmeta);
+    StrToStream(p, AdresObj);
+    StrToStream(p, Prim);
+    StrToStream(p, NameStrojka);
+    p.WriteByte(FDigCount);
+    p.WriteInt32(LangPrn);
+    w.Put(1);
+    Nalogs->SaveToStream(p);
+    w.Put(2);
+    KoefVZ->SaveToStream(p);
+    w.Put(3);
+    KoefProc->SaveToStream(p);
+    w.Put(4);
+    PodryadComp->SaveToStream(p);
+    ZakazComp->SaveToStream(p);
+    w.Put(5);
+    ActTotal->SaveToStream(p);
+    w.Put(6);
+    w.PutStr(7, stKoefIndexDiscr);
+    w.PutInt32(9, FTypeSmeta);
+    w.PutInt32(10, CollNORMSProjIndex);
+    w.PutInt32(11, FVer);
+    Stadii->SaveToStream(p);
+    p.WriteByte(FDigCountKoef);
+    p.WriteBool(FisDigCountKoef);
+    w.Put(12);
+    w.PutBool(13, FCheckKoeffDCInRasc);
+    w.PutInt32(14, FTypeDC);
+    ExpertComp->SaveToStream(p);
+    w.Put(15);
+    w.End();
+}
+
+bool TCollSmetaDocument::LoadFromStreamProp(TStream &stream, const QString &guidA)
+{
+    try {
+        if (stream.Size() - stream.Position() <= 0)
+            return true;
+        TMemoryStream plain;
+        plain.LoadFromStream(stream);
+        plain.Rewind();
+        if (guidA == ProjectArchiveFormatCiphered1 || guidA == ProjectArchiveFormatCiphered2) {
+            TStreamBF cipher;
+            cipher.Init(ProjectArchivePassPhrase());
+            cipher.LoadFromStream(plain);
+            if (!WellFormedPropertyStream(plain.Bytes()))
+                return false;
+        }
+        TMemoryStream p;
+        for (uint16_t tag = GetPropertyS(plain, p); tag != END_OF_PROPERTY; tag = GetPropertyS(plain, p)) {
+            switch (tag) {
+            case 1:
+                for (QString *text : {&Name, &Num, &Prilog, &NamePodryad, &NameZakaz, &WDate, &DopNum, &DopDate,
+                                      &ZakazNum})
+                    StrFromStream(p, *text);
+                StadSmeta = p.ReadInt32();
+                Proc->set_StadProekt(StadSmeta);
+                StrFromStream(p, AdresObj);
+                StrFromStream(p, Prim);
+                StrFromStream(p, NameStrojka);
+                FDigCount = p.ReadByte();
+                LangPrn = p.ReadInt32();
+                break;
+            case 2: LoadProjectNalogs(*Nalogs, p); break;
+            case 3: KoefVZ->LoadFromStream(p); break;
+            case 4: KoefProc->LoadFromStream(p); break;
+            case 5:
+                PodryadComp->Clear();
+                PodryadComp->LoadFromStream(p);
+                ZakazComp->Clear();
+                ZakazComp->LoadFromStream(p);
+                if (NamePodryad.trimmed().isEmpty())
+                    NamePodryad = PodryadComp->FullName;
+                if (NameZakaz.trimmed().isEmpty())
+                    NameZakaz = ZakazComp->FullName;
+                break;
+            case 6: ActTotal->LoadFromStream(p); break;
+            case 7: StrFromStream(p, stKoefIndexDiscr); break;
+            case 9:
+                FTypeSmeta = p.ReadInt32();
+                set_TypeSmeta(FTypeSmeta);
+                break;
+            case 10:
+                CollNORMSProjIndex = p.ReadInt32();
+                CollNORMSProj = CollNORMSProjIndex == 0 ? CollNORMS() : CollNORMSDSTU();
+                set_TypeSmeta(FTypeSmeta);
+                break;
+            case 11: SetVer(p.ReadInt32()); break;
+            case 12:
+                Stadii->LoadFromStream(p);
+                FDigCountKoef = p.ReadByte();
+                FisDigCountKoef = p.ReadBool();
+                break;
+            case 13: FCheckKoeffDCInRasc = p.ReadBool(); break;
+            case 14: SetTypeDC(p.ReadInt32()); break;
+            case 15:
+                ExpertComp->Clear();
+                ExpertComp->LoadFromStream(p);
+                break;
+            default: break;
+            }
+        }
+        return true;
+    } catch (const std::exception &e) {
+        LogFile->Write(Tr(OpenErrorText) + QStringLiteral(": ") + MessageOf(e));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The projects database
+
+bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamProgress &progress)
+{
+    Clear();
+    TCloseQuery close{sq};
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select guid, parent, smets, koefs, state, typedoc, dopzat, printopt, dc from documents "
+                             "where parent = :guid and typedoc = -1"));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    sq.ExecQuery();
+    if (!sq.Eof()) {
+        TMemoryStream smets(sq.FieldByName(QStringLiteral("smets")).AsBytes());
+        if (!LoadFromStreamProp(smets)) {
+            Report(progress, Tr(OpenErrorText));
+            return false;
+        }
+        LoadBlob(*Koeff, sq.FieldByName(QStringLiteral("koefs")).AsBytes());
+        LoadBlob(*DopZat, sq.FieldByName(QStringLiteral("dopzat")).AsBytes());
+        DopZat->CheckNewVersionEN2();
+        LoadBlob(*PrintOpt, sq.FieldByName(QStringLiteral("printopt")).AsBytes());
+        LoadBlob(*DogovorCena, sq.FieldByName(QStringLiteral("dc")).AsBytes());
+    }
+    sq.Close();
+
+    sq.SetSQL(allRows ? QStringLiteral("select guid, parent, smets, koefs, state, typedoc, rasc, printopt from "
+                                       "documents where parent = :guid and typedoc <> -1")
+                      : QStringLiteral("select guid, parent, smets, koefs, state, typedoc, rasc, printopt from "
+                                       "documents where parent = :guid and typedoc <> -1 and state = 0"));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    for (sq.ExecQuery(); !sq.Eof(); sq.Next()) {
+        std::unique_ptr<TSmetaDocument> smeta = CreateSmeta(sq.FieldByName(QStringLiteral("typedoc")).AsInteger());
+        if (!smeta)
+            continue;
+        const QString guid = sq.FieldByName(QStringLiteral("guid")).AsString().trimmed();
+        const QString parent = sq.FieldByName(QStringLiteral("parent")).AsString().trimmed();
+        const int state = sq.FieldByName(QStringLiteral("state")).AsInteger();
+        auto fromRow = [&] {
+            smeta->CodeSelf = guid;
+            smeta->Parent = parent;
+            smeta->Project = this;
+            smeta->StateDoc = state;
+        };
+        fromRow();
+        TMemoryStream rasc(sq.FieldByName(QStringLiteral("rasc")).AsBytes());
+        TStreamBF cipher;
+        cipher.Init(guid);
+        cipher.LoadFromStream(rasc);
+        LoadBlob(*smeta, sq.FieldByName(QStringLiteral("smets")).AsBytes());
+        if (rasc.Size() > 0)
+            smeta->LoadFromStreamRasc(rasc, progress);
+        LoadBlob(*smeta->Koeff, sq.FieldByName(QStringLiteral("koefs")).AsBytes());
+        const QByteArray printOpt = sq.FieldByName(QStringLiteral("printopt")).AsBytes();
+        if (printOpt.isEmpty())
+            smeta->PrintOpt->Assign(*PrintOpt);
+        else
+            LoadBlob(*smeta->PrintOpt, printOpt);
+        // The estimate's own streams must not override what the row says,
+        // and reading them changed nothing that is not stored.
+        fromRow();
+        smeta->ParamModify = smeta->RascModify = smeta->ModifyKoef = false;
+        Add(std::move(smeta));
+    }
+    sq.Close();
+
+    // Reading the properties went through the setters of the method and the
+    // version; as loaded, the project holds what is stored.
+    StateDoc = 0;
+    ModifyProp = ModifyKoef = ModifyDopZat = ModifyPrnOpt = ModifyDCena = false;
+    SetDigCount(FDigCount);
+    KoeffToSmet(FTypeSmeta == 3 ? 3 : -1);
+    return true;
+}
+
+void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &progress)
+{
+    // What was written, cleared once the transaction is committed.
+    std::vector<TSmetaDocument *> written;
+    TIBTransaction tr(db);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(db, tr);
+        q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
+                                "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC where guid = :guid"));
+        q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());
+        q.ParamByName(QStringLiteral("shifr")).SetString(Num);
+        q.ParamByName(QStringLiteral("typeprg")).SetInteger(FTypeSmeta);
+        q.ParamByName(QStringLiteral("SUM_ALL")).SetDouble(FSummaAll);
+        q.ParamByName(QStringLiteral("SUM_DC")).SetDouble(DogovorCena->FSummaDC_full);
+        q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+        q.ExecQuery();
+        q.Close();
+
+        const QSet<QString> rows = RowsOf(q, Guid);
+        const bool whole = !rows.contains(Guid);
+        TBlobs blobs;
+        if (whole || ModifyProp) {
+            TMemoryStream s;
+            SaveToStreamProp(s);
+            blobs[QStringLiteral("smets")] = s.Bytes();
+        }
+        if (whole || ModifyKoef)
+            blobs[QStringLiteral("koefs")] = StreamOf(*Koeff);
+        if (whole || ModifyDopZat)
+            blobs[QStringLiteral("dopzat")] = StreamOf(*DopZat);
+        if (whole || ModifyPrnOpt)
+            blobs[QStringLiteral("printopt")] = StreamOf(*PrintOpt);
+        if (whole || ModifyDCena)
+            blobs[QStringLiteral("dc")] = StreamOf(*DogovorCena);
+        if (whole)
+            InsertRow(q, Guid, Guid, 0, tdProject, blobs);
+        else
+            UpdateRow(q, Guid, Guid, -1, tdProject, blobs);
+
+        for (const auto &item : FItem) {
+            TSmetaDocument &smeta = *item;
+            if (smeta.StateDoc != 1 && smeta.StateDoc != 2)
+                continue;
+            const bool exists = rows.contains(smeta.CodeSelf.trimmed());
+            if (smeta.StateDoc == 1 && !exists)
+                continue;
+            const bool all = !exists;
+            blobs.clear();
+            if (all || smeta.ParamModify) {
+                blobs[QStringLiteral("smets")] = StreamOf(smeta);
+                blobs[QStringLiteral("printopt")] = StreamOf(*smeta.PrintOpt);
+            }
+            if (all || smeta.RascModify)
+                blobs[QStringLiteral("rasc")] = RascBlobOf(smeta, progress);
+            if (all || smeta.ModifyKoef)
+                blobs[QStringLiteral("koefs")] = StreamOf(*smeta.Koeff);
+            const int state = smeta.StateDoc == 1 ? 1 : 0;
+            if (exists)
+                UpdateRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, blobs);
+            else
+                InsertRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, blobs);
+            if (smeta.StateDoc == 2)
+                smeta.SaveReport(q);
+            written.push_back(&smeta);
+        }
+        tr.Commit();
+    } catch (const std::exception &e) {
+        const QString reason = MessageOf(e);
+        tr.Drop();
+        LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
+        throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + reason);
+    }
+
+    StateDoc = 0;
+    ModifyProp = ModifyKoef = ModifyDopZat = ModifyPrnOpt = ModifyDCena = false;
+    for (TSmetaDocument *smeta : written) {
+        if (smeta->StateDoc == 2)
+            smeta->StateDoc = 0;
+        smeta->ParamModify = smeta->RascModify = smeta->ModifyKoef = false;
+    }
+}
+
+void TCollSmetaDocument::LoadFromBaseProjectProperties(TIBSQL &sq)
+{
+    Clear();
+    TCloseQuery close{sq};
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select guid,smets from documents  where parent = :parent and typedoc = -1 "));
+    sq.ParamByName(QStringLiteral("parent")).SetString(Guid);
+    sq.ExecQuery();
+    if (!sq.Eof()) {
+        TMemoryStream smets(sq.FieldByName(QStringLiteral("smets")).AsBytes());
+        LoadFromStreamProp(smets);
+    }
+}
+
+void TCollSmetaDocument::SaveToBaseProjectProperties(TIBSQL &sq, const CDataProject &record)
+{
+    TIBDatabase &db = sq.Database();
+    TIBTransaction tr(db);
+    tr.StartTransaction();
+    try {
+        TIBSQL q(db, tr);
+        q.SetSQL(QStringLiteral("select count(*) from projects where guid = :guid"));
+        q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+        q.ExecQuery();
+        const bool project = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (project) {
+            q.SetSQL(QStringLiteral("update projects set editdate = :editdate, num = :num,  shifr = :shifr, "
+                                    "name = :name  where guid = :guid"));
+            q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());
+            q.ParamByName(QStringLiteral("num")).SetInteger(record.Num);
+            q.ParamByName(QStringLiteral("shifr")).SetString(record.Shifr);
+            q.ParamByName(QStringLiteral("name")).SetString(record.Name);
+            q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+            q.ExecQuery();
+            q.Close();
+            if (!RowsOf(q, Guid).isEmpty()) {
+                Num = record.Shifr;
+                TMemoryStream s;
+                SaveToStreamProp(s);
+                q.SetSQL(QStringLiteral("update documents set  smets = :smets where guid = :guid"));
+                q.ParamByName(QStringLiteral("smets")).SetBytes(s.Bytes());
+                q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+                q.ExecQuery();
+                q.Close();
+            }
+        }
+        tr.Commit();
+    } catch (...) {
+        tr.Drop();
+        throw;
+    }
+}
+
+void TCollSmetaDocument::LoadFromBaseProjectDopzat(TIBSQL &sq)
+{
+    TCloseQuery close{sq};
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select dopzat  from documents where guid = :guid"));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    sq.ExecQuery();
+    if (!sq.Eof())
+        LoadBlob(*DopZat, sq.FieldByName(QStringLiteral("dopzat")).AsBytes());
+}
+
+void TCollSmetaDocument::SaveToBaseProjectDopzat(TIBSQL &sq)
+{
+    TCloseQuery close{sq};
+    sq.Close();
+    if (RowsOf(sq, Guid).isEmpty())
+        return;
+    sq.SetSQL(QStringLiteral("update documents set dopzat = :dopzat where guid = :guid"));
+    sq.ParamByName(QStringLiteral("dopzat")).SetBytes(StreamOf(*DopZat));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    sq.ExecQuery();
+    sq.Close();
+    sq.Transaction().CommitRetaining();
+}
+
+void TCollSmetaDocument::DeleteAllSmetsFromBaseProject(TIBSQL &sq)
+{
+    TCloseQuery close{sq};
+    sq.Close();
+    sq.SetSQL(QStringLiteral("delete from documents where (parent = :guid) AND (STATE = 1)"));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    sq.ExecQuery();
+    sq.Close();
+    sq.Transaction().CommitRetaining();
+}
+
+// ---------------------------------------------------------------------------
+// Archives
+
+void TCollSmetaDocument::SaveToArhiv(TStream &stream, const TStreamProgress &progress)
+{
+    Report(progress, Tr(ArchiveSaveText));
+    TEndProgress end{progress};
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    SaveToStreamProp(p);
+    w.Put(1);
+    Koeff->SaveToStream(p);
+    w.Put(2);
+    DopZat->SaveToStream(p);
+    w.Put(3);
+    PrintOpt->SaveToStream(p);
+    w.Put(4);
+    p.WriteInt32(GetCount() - 1);
+    for (const auto &smeta : FItem) {
+        TMemoryStream record;
+        smeta->SaveToStreamArchiv(record, progress);
+        p.WriteInt32(smeta->TypeSmeta);
+        p.WriteInt32(int32_t(record.Size()));
+        record.SaveToStream(p);
+    }
+    w.Put(5);
+    DogovorCena->SaveToStream(p);
+    w.Put(6);
+    if (dmData && dmData->DBProj.Connected())
+        LoadIspolsFromBase(*dmData, false, Guid, FTypeSmeta)->SaveToStream(p);
+    else
+        CollIspBase->SaveToStream(p);
+    w.Put(7);
+    w.End();
+}
+
+void TCollSmetaDocument::LoadFromArhiv(TStream &stream, const QString &guidA)
+{
+    Clear();
+    try {
+        bool properties = false;
+        TMemoryStream p;
+        for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {
+            switch (tag) {
+            case 1:
+                if (!LoadFromStreamProp(p, guidA))
+                    throw EProjectArchive(QStringLiteral("the project's properties cannot be read"));
+                ForgetCompanyRows({ActTotal->PodryadComp.get(), ActTotal->ZakazComp.get(), PodryadComp.get(),
+                                   ZakazComp.get(), ExpertComp.get()});
+                properties = true;
+                break;
+            case 2: Koeff->LoadFromStream(p); break;
+            case 3: DopZat->LoadFromStream(p); break;
+            case 4: PrintOpt->LoadFromStream(p); break;
+            case 5: {
+                const int32_t last = p.ReadInt32();
+                if (last < -1 || (int64_t(last) + 1) * 8 > p.Size() - p.Position())
+                    throw EProjectArchive(QStringLiteral("a wrong count of estimates"));
+                for (int32_t i = 0; i <= last; ++i) {
+                    const int32_t typedoc = p.ReadInt32();
+                    const int32_t length = p.ReadInt32();
+                    if (length < 0 || length > p.Size() - p.Position())
+                        throw EProjectArchive(QStringLiteral("an estimate record cut short"));
+                    QByteArray bytes(length, Qt::Uninitialized);
+                    p.ReadBuffer(bytes.data(), length);
+                    std::unique_ptr<TSmetaDocument> smeta = CreateSmeta(typedoc);
+                    if (!smeta)
+                        continue;
+                    smeta->TypeSmeta = typedoc;
+                    smeta->Parent = Guid;
+                    TMemoryStream record(bytes);
+                    smeta->LoadFromStreamArchiv(record);
+                    Add(std::move(smeta));
+                }
+                break;
+            }
+            case 6: DogovorCena->LoadFromStream(p); break;
+            case 7: CollIspBase->LoadFromStream(p); break;
+            default: break;
+            }
+        }
+        if (!properties)
+            throw EProjectArchive(QStringLiteral("no project properties"));
+    } catch (const std::exception &e) {
+        LogFile->Write(QStringLiteral("Архив проекта не прочитан: ") + MessageOf(e));
+        Clear();
+        throw EProjectArchive(Tr(ArchiveDamagedText));
+    }
+}
