@@ -3,6 +3,11 @@
 // model (the user's default estimating method, the rate dialogs, the
 // stages dialog) and the main window.
 
+#include "UMainForm.h"
 #include "UProgramEntry.h"
 
 TProgramParts BorvinaProgramParts();
+
+// The links of the main window to the windows of the program (the
+// normative base window ...), with their services bound to the main window.
+TMainFormLinks BorvinaMainFormLinks();
