@@ -7,6 +7,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <exception>
 
@@ -240,4 +243,30 @@ QVariant TRascTreeModel::RateData(const TIBRascenkaParent &r, int column, int ro
         return {};
     default: return {};
     }
+}
+
+TWrapDelegate::TWrapDelegate(QTreeView *view) : QStyledItemDelegate(view), FView(view)
+{
+    // Row heights follow the columns' widths.
+    connect(view->header(), &QHeaderView::sectionResized, view, [view] { view->doItemsLayout(); });
+}
+
+QSize TWrapDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return size;
+    int width = FView->columnWidth(index.column()) - 8;
+    if (index.column() == 0)
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            width -= FView->indentation();
+    if (width <= 20)
+        return size;
+    QFont font = option.font;
+    if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+        font = f.value<QFont>();
+    const QRect r = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+    size.setHeight(std::max(size.height(), r.height() + 4));
+    return size;
 }

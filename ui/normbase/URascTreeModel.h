@@ -75,3 +75,18 @@ private:
     QString FTrudCaption = QStringLiteral("Трудозатраты");
     mutable bool FLoggedError = false;
 };
+
+#include <QStyledItemDelegate>
+
+class QTreeView;
+
+// Draws the cells of a tree as usual and makes a row as high as the
+// wrapped text of its widest-wrapping cell needs in its column's width.
+class TWrapDelegate : public QStyledItemDelegate {
+public:
+    explicit TWrapDelegate(QTreeView *view);
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QTreeView *FView;
+};

@@ -162,6 +162,8 @@ void TfmEditDB::BuildUi()
     dxBooks->setUniformRowHeights(false);
     dxBooks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxBooks->header()->setStretchLastSection(true);
+    dxBooks->setItemDelegate(new TWrapDelegate(dxBooks));
+    dxBooks->setTextElideMode(Qt::ElideNone);
     ll->addWidget(dxBooks, 1);
     panState = new QWidget(left);
     panState->setObjectName(QStringLiteral("panState"));
@@ -260,6 +262,9 @@ void TfmEditDB::BuildUi()
     dxRasc->header()->setSectionResizeMode(rcName, QHeaderView::Stretch);
     dxRasc->header()->setStretchLastSection(false);
     dxRasc->setColumnWidth(rcObosnov, 130);
+    dxRasc->setColumnWidth(rcSize, 130);
+    dxRasc->setItemDelegate(new TWrapDelegate(dxRasc));
+    dxRasc->setTextElideMode(Qt::ElideNone);
     connect(dxRasc->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { Guard("TfmEditDB.dxRascChangeNode", [&] { RascChangeNode(current); }); });
     connect(dxRasc, &QTreeView::expanded, this, [this](const QModelIndex &index) {
@@ -336,6 +341,7 @@ void TfmEditDB::BuildUi()
     dxRes->setRootIsDecorated(false);
     dxRes->setWordWrap(true);
     dxRes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxRes->setItemDelegate(new TWrapDelegate(dxRes));
     dxRes->hide();
     psl->addWidget(dxRes, 1);
     pcBottom->addTab(pgS, QString());

@@ -5,6 +5,7 @@
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UClassObosnovVEZ.h"
+#include "URascTreeModel.h"
 #include "UdmData.h"
 #include "Util.h"
 
@@ -164,6 +165,8 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
     dxPopr->setWordWrap(true);
     dxPopr->setUniformRowHeights(false);
     dxPopr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxPopr->setItemDelegate(new TWrapDelegate(dxPopr));
+    dxPopr->setTextElideMode(Qt::ElideNone);
     dxPopr->header()->setStretchLastSection(false);
     dxPopr->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(dxPopr, 1);
