@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -301,6 +302,9 @@ void TfmEditDB::BuildUi()
     connect(actShowProcVariants, &QAction::toggled, this, [this] {
         Guard("TfmEditDB.ShowProcVariants", [&] { RascChangeNode(dxRasc->currentIndex()); });
     });
+    // F7 in the tree goes to the quick-search box.
+    new QShortcut(QKeySequence(Qt::Key_F7), dxRasc, cbox_fastsearch, qOverload<>(&QWidget::setFocus),
+                  Qt::WidgetShortcut);
     dxRasc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxRasc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmRasc->exec(dxRasc->viewport()->mapToGlobal(at)); });
@@ -652,6 +656,9 @@ void TfmEditDB::LoadSbornik(const QString &code)
         TLoadScope scope(fl_Loading, Tr(QStringLiteral("Загрузка сборника")));
         ParamDef().SetCurSbornik(full);
         dxRasc->setUpdatesEnabled(false);
+        // The tree is drawn again however the load ends.
+        const std::unique_ptr<QTreeView, void (*)(QTreeView *)> updates(
+            dxRasc, [](QTreeView *view) { view->setUpdatesEnabled(true); });
         FRasc->Clear();
         const int count = CountRates(Query(), bookPart, isShowSbornikHide);
         if (count > 0 && NormBaseHost)
@@ -664,7 +671,6 @@ void TfmEditDB::LoadSbornik(const QString &code)
                 findNode = i;
         FRasc->SetTpBook(tpBookCur);
         FRasc->SetTables(std::move(tables));
-        dxRasc->setUpdatesEnabled(true);
         SetColumnsByFamily(FColumns, tpBookCur, bookPart);
         ApplyColumns();
     }
