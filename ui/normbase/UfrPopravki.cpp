@@ -8,12 +8,17 @@
 #include "URascTreeModel.h"
 #include "UdmData.h"
 #include "Util.h"
+#include "UConstStr.h"
+#include "fmQVMessageBoxU.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -176,6 +181,23 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
     layout->addWidget(lbFooter);
     lbEmpty->hide();
 
+    // The in-place formula editor: a panel left of the value cell.
+    panFormula = new QGroupBox(Tr(QStringLiteral(" Формула ")), dxPopr->viewport());
+    panFormula->setObjectName(QStringLiteral("panFormula"));
+    auto *fl = new QHBoxLayout(panFormula);
+    fl->setContentsMargins(2, 2, 2, 2);
+    edFormula = new QLineEdit(panFormula);
+    edFormula->setObjectName(QStringLiteral("edFormula"));
+    fl->addWidget(edFormula);
+    panFormula->setFixedWidth(200);
+    panFormula->hide();
+    connect(edFormula, &QLineEdit::returnPressed, this, [this] { CloseEditor(true); });
+    edFormula->installEventFilter(this);
+    connect(dxPopr, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (FCanEdit && index.column() == 4)
+            OpenEditor(index.row(), false);
+    });
+
     connect(cbox_range, &QComboBox::activated, this, [this](int index) {
         FFilterKind = index & 3;
         Reload();
@@ -236,7 +258,7 @@ void TfrPopravki::AddRow(const TPopravka &p, const QString &low, const QString &
         return item;
     };
     items << langText(p.Name) << langText(p.PrnName);
-    items << new QStandardItem(p.GetIsFormulaPresent() ? p.GetFormulaDisplay() : FormatFloat(fmtPopr, p.get_Value()));
+    items << new QStandardItem(ValueText(p));
     for (QStandardItem *i : items)
         i->setToolTip(i->text());
     FModel->appendRow(items);
@@ -298,4 +320,73 @@ void TfrPopravki::LoadPopravkiFromRasc(const TCollPopravka &list, const QString 
     lbFooter->setText(Tr(QStringLiteral("Результирующий коэффициент")) + QStringLiteral(": <font color=\"maroon\">")
                       + ft_ResultKoeff + QStringLiteral("</font>"));
     lbFooter->show();
+}
+
+QString TfrPopravki::ValueText(const TPopravka &p) const
+{
+    return p.GetIsFormulaPresent() ? p.GetFormulaDisplay() : FormatFloat(fmtPopr, p.get_Value());
+}
+
+void TfrPopravki::OpenEditor(int row, bool selectAll)
+{
+    if (row < 0 || row >= static_cast<int>(FRowObjects.size()))
+        return;
+    FEditRow = row;
+    const QRect cell = dxPopr->visualRect(FModel->index(row, 4));
+    panFormula->move(std::max(0, cell.left() - panFormula->width()), cell.top());
+    edFormula->setText(FRowObjects[row]->Formula);
+    panFormula->show();
+    panFormula->raise();
+    edFormula->setFocus();
+    if (selectAll)
+        edFormula->selectAll();
+    else
+        edFormula->end(false);
+}
+
+void TfrPopravki::CloseEditor(bool save)
+{
+    panFormula->hide();
+    const int row = FEditRow;
+    FEditRow = -1;
+    if (!save)
+        return;
+    if (row < 0 || row >= static_cast<int>(FRowObjects.size())) {
+        QVMessageBox(Tr(QStringLiteral("Ошибка записи значения!")), ProgramName, MB_OK | MB_ICONERROR);
+        return;
+    }
+    TPopravka *p = FRowObjects[row];
+    const QString old = p->Formula;
+    const QString typed = edFormula->text().trimmed();
+    if (!typed.isEmpty())
+        p->Formula = typed;
+    double value = 0;
+    const QString error = GetFloatStr(p->Formula.startsWith(QLatin1Char('=')) ? p->Formula.mid(1) : p->Formula, value);
+    if (!error.isEmpty()) {
+        p->Formula = old;
+        QVMessageBox(error.toHtmlEscaped(), ProgramName, MB_OK | MB_ICONERROR);
+        OpenEditor(row, true);
+        edFormula->setText(typed);
+        edFormula->selectAll();
+        return;
+    }
+    p->FValue = value;
+    FModel->item(row, 4)->setText(ValueText(*p));
+    if (FMode == 1) {
+        ft_ResultKoeff = FormatFloat(fmtPopr, FPopr.CalcPopr(true));
+        lbFooter->setText(Tr(QStringLiteral("Результирующий коэффициент")) + QStringLiteral(": <font color=\"maroon\">")
+                          + ft_ResultKoeff + QStringLiteral("</font>"));
+    }
+    if (OnChangeDataNeed)
+        OnChangeDataNeed();
+}
+
+bool TfrPopravki::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edFormula && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        CloseEditor(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -9,12 +9,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QStandardItemModel;
 class QTreeView;
 class TIBSQL;
@@ -63,12 +65,22 @@ public:
     TPopravka *GetCurPopravka_ptr() const;
     int RowCount() const;
     const TCollPopravka &Popr() const { return FPopr; }
+    // Raised after a value was edited in place.
+    std::function<void()> OnChangeDataNeed;
     QString ResultKoeff() const { return ft_ResultKoeff; }
+
+protected:
+    // Esc in the formula editor closes it without saving.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Reload();
     void ShowRows();
     void AddRow(const TPopravka &p, const QString &low, const QString &high, bool firstEightOnly);
+    // The in-place formula editor of the value cell of a row.
+    void OpenEditor(int row, bool selectAll);
+    void CloseEditor(bool save);
+    QString ValueText(const TPopravka &p) const;
 
     int FMode = 0;
     bool FCanEdit = false;
@@ -89,4 +101,7 @@ private:
     QTreeView *dxPopr = nullptr;
     QStandardItemModel *FModel = nullptr;
     QLabel *lbFooter = nullptr;
+    QWidget *panFormula = nullptr;
+    QLineEdit *edFormula = nullptr;
+    int FEditRow = -1;
 };

@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -466,6 +468,65 @@ TEST(EditDBCorrections, ApplyingACorrectionMakesItsFormula)
     bad.Formula = QStringLiteral("abc");
     EXPECT_NE(PreparePoprToApply(bad), QString());
     EXPECT_DOUBLE_EQ(bad.get_Value(), 3);
+}
+
+TEST(EditDBCorrections, TheValueIsEditedInPlace)
+{
+    ScopedRegionalSettings settings{QChar(','), QChar(' ')};
+    TCollPopravka list;
+    for (double v : {1.1, 1.2}) {
+        auto p = std::make_unique<TPopravka>();
+        p->Code = Full(QStringLiteral("П1-99-%1").arg(list.GetCount() + 1));
+        p->Name[0] = QStringLiteral("Поправка");
+        p->FValue = p->FDefVal = v;
+        p->Formula = QString::number(v);
+        list.Add(std::move(p));
+    }
+    TfrPopravki fr;
+    fr.SetProperty(true, false);
+    fr.resize(900, 300);
+    fr.show();
+    fr.LoadPopravkiFromRasc(list, QString());
+    int changes = 0;
+    fr.OnChangeDataNeed = [&] { ++changes; };
+    EXPECT_EQ(fr.ResultKoeff(), QStringLiteral("1,32"));
+    auto *tree = FindByName<QTreeView>(&fr, QStringLiteral("dxPopr"));
+    auto *panel = FindByName<QWidget>(&fr, QStringLiteral("panFormula"));
+    auto *edit = FindByName<QLineEdit>(&fr, QStringLiteral("edFormula"));
+    auto open = [&] {
+        const QPoint at = tree->visualRect(tree->model()->index(0, 4)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ProcessEvents();
+    };
+    open();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("1.1"));
+    edit->setText(QStringLiteral("2"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_DOUBLE_EQ(fr.Popr().GetItem(0)->get_Value(), 2);
+    EXPECT_EQ(fr.ResultKoeff(), QStringLiteral("2,40"));
+    EXPECT_EQ(changes, 1);
+    // An empty text keeps the formula; a wrong one is refused and reopened.
+    open();
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(fr.Popr().GetItem(0)->Formula, QStringLiteral("2"));
+    open();
+    edit->setText(QStringLiteral("abc"));
+    {
+        TBoxWatcher boxes(IDOK);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(fr.Popr().GetItem(0)->Formula, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(fr.Popr().GetItem(0)->get_Value(), 2);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(EditDBSearchHits, DatabaseTextsAreEscapedBeforeWordsAreMarked)
