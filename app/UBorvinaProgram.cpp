@@ -10,6 +10,8 @@
 #include "URunShowingError.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
+#include "UNormBaseHost.h"
+#include "UfmEditDB.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
@@ -104,6 +106,54 @@ void BindShellSlots(const TMainFormLinks &links)
 
 } // namespace
 
+namespace {
+
+// The normative base window reaches the main window through this.
+class TMainFormNormBaseHost : public INormBaseHost {
+public:
+    void SetStatusString(const QString &text) override
+    {
+        if (MainForm)
+            MainForm->SetStatusString(text);
+    }
+    void SetProgressRz(int maximum) override
+    {
+        if (MainForm)
+            MainForm->SetProgressRz(maximum);
+    }
+    void MakeProgressStepRZ() override
+    {
+        if (MainForm)
+            MainForm->MakeProgressStepRZ();
+    }
+    void SetLangNormBase(int lang) override
+    {
+        if (MainForm)
+            MainForm->SetLangNormBase(lang);
+    }
+    void LoadFavoritesSborniki(const QStringList &favorites) override
+    {
+        if (MainForm)
+            MainForm->LoadFavoritesSborniki(favorites);
+    }
+    void LoadProjectsForCopy(QMenu *menu, bool withPrefix) override
+    {
+        if (MainForm)
+            MainForm->LoadProjectsForCopy(menu, withPrefix);
+    }
+};
+
+} // namespace
+
+TMainFormLinks BorvinaMainFormLinks()
+{
+    static TMainFormNormBaseHost host;
+    NormBaseHost = &host;
+    TMainFormLinks links = MainFormLinks();
+    links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    return links;
+}
+
 TProgramParts BorvinaProgramParts()
 {
     TProgramParts parts;
@@ -117,7 +167,7 @@ TProgramParts BorvinaProgramParts()
         InitDocumentsModel();
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
-        TMainFormLinks links = MainFormLinks();
+        TMainFormLinks links = BorvinaMainFormLinks();
         BindShellSlots(links);
         return std::make_unique<TMainForm>(std::move(links), std::move(instanceMark));
     };

@@ -5,6 +5,11 @@
 // and what the shell's dialogs reach of it and of the project manager's
 // windows (ShellSlots).
 
+#include "UMainForm.h"
 #include "UProgramEntry.h"
 
 TProgramParts BorvinaProgramParts();
+
+// The links of the main window to the windows of the program (the
+// normative base window ...), with their services bound to the main window.
+TMainFormLinks BorvinaMainFormLinks();

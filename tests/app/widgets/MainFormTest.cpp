@@ -471,7 +471,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         bool on;
     } commands[] = {
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
-        {"actAbout2", true},     {"actKoefDB", false},      {"actIspolBase", false},    {"actOpenDB", false},
+        {"actAbout2", true},     {"actKoefDB", false},      {"actIspolBase", false},    {"actOpenDB", true},
         {"actManagerProj", false}, {"actUpgradeList", false}, {"actPrintSettings", false},
     };
     for (const auto &c : commands)
@@ -481,11 +481,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
                  || links.HasPendingUpdates || links.InstallUpdates);
 
     // What the shell's dialogs reach: the main window's redraw, the
-    // organisations and contacts of the project manager; the normative base
-    // and the coefficients window are not part of the program yet.
+    // organisations and contacts of the project manager, the normative base
+    // window; the coefficients window is not part of the program yet.
     TShellSlots &shell = ShellSlots();
     EXPECT_TRUE(shell.RedrawMDIChildren && shell.ChooseOrganisation && shell.ChooseContact);
-    EXPECT_FALSE(shell.OpenNormBaseByObosnov);
+    EXPECT_TRUE(shell.OpenNormBaseByObosnov);
     EXPECT_FALSE(shell.OpenIndexKoefWindow);
     EXPECT_FALSE(shell.SaveUserParams) << "the users database of the login stores the settings";
     auto *child = new TRecordingChild;

@@ -1,0 +1,29 @@
+#pragma once
+// What the normative base window needs of the main window: its status
+// bar and progress, the language of the normative base, the favourites
+// menu and the list of open project windows to send rates to. The
+// program's start-up binds the main window; tests bind a recording fake.
+
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+
+class INormBaseHost {
+public:
+    virtual ~INormBaseHost() = default;
+    virtual void SetStatusString(const QString &text) = 0;
+    virtual void SetProgressRz(int maximum) = 0;
+    virtual void MakeProgressStepRZ() = 0;
+    // The process-wide language of the normative base (0 Russian, 1
+    // Ukrainian), shown again in every window.
+    virtual void SetLangNormBase(int lang) = 0;
+    // The favourites menu made anew from the user's list.
+    virtual void LoadFavoritesSborniki(const QStringList &favorites) = 0;
+    // The entries of the menu for sending rates to the open projects.
+    virtual void LoadProjectsForCopy(QMenu *menu, bool withPrefix) = 0;
+};
+
+// The bound host; none while nothing is bound (the window then reports
+// nowhere).
+extern INormBaseHost *NormBaseHost;
