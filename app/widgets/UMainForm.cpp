@@ -1426,10 +1426,15 @@ void TMainForm::ApplyStates(const TIdleStates &states)
         const TUiState &s = it.value();
         if (name.startsWith(QStringLiteral("tab")) && name.size() == 4) {
             const int i = name.at(3).digitValue();
+            // Hiding or disabling the current tab moves the bar to another
+            // one; that is not the user choosing its command.
+            const bool suppressed = FSuppressTabChange;
+            FSuppressTabChange = true;
             if (s.Visible)
                 tc_main->setTabVisible(i, *s.Visible);
             if (s.Enabled)
                 tc_main->setTabEnabled(i, *s.Enabled);
+            FSuppressTabChange = suppressed;
             continue;
         }
         if (QAction *a = findChild<QAction *>(name))
