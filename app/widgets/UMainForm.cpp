@@ -375,6 +375,23 @@ void TMainForm::CreateActions()
     ActionOf("actPrintSettings")->setEnabled(false);
 }
 
+// Hidden entries that the program fills at run time (recent projects,
+// favourites, send targets); a click runs the command with its entry.
+QList<QAction *> TMainForm::AddRunTimeEntries(QMenu *menu, const char *namePrefix, int count,
+                                               const std::function<void(QAction *)> &command)
+{
+    QList<QAction *> entries;
+    for (int i = 0; i < count; ++i) {
+        QAction *entry = menu->addAction(QString());
+        entry->setObjectName(QString::fromLatin1(namePrefix) + QString::number(i));
+        entry->setData(-1);
+        entry->setVisible(false);
+        connect(entry, &QAction::triggered, this, [this, entry, command] { RunCommand([entry, &command] { command(entry); }); });
+        entries << entry;
+    }
+    return entries;
+}
+
 void TMainForm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
@@ -396,16 +413,9 @@ void TMainForm::CreateMenus()
     add(mmProj, {"actManagerProj"});
     mmProj_sep1 = mmProj->addSeparator();
     mmProj_sep1->setObjectName(QStringLiteral("mmProj_sep1"));
-    for (int i = 0; i < 10; ++i) {
-        QAction *entry = mmProj->addAction(QString());
-        entry->setObjectName(QStringLiteral("mmLastProj%1").arg(i));
-        entry->setData(-1);
-        entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [this, entry] {
-            RunCommand([this, entry] { OpenProject(entry->property("guid").toString()); });
-        });
-        FRecentEntries << entry;
-    }
+    FRecentEntries = AddRunTimeEntries(mmProj, "mmLastProj", 10, [this](QAction *entry) {
+        OpenProject(entry->property("guid").toString());
+    });
     mmProj_sep2 = mmProj->addSeparator();
     add(mmProj, {"actLogOff", "actExit"});
     connect(mmProj, &QMenu::aboutToShow, this, [this] { LoadUsersProjects(); });
@@ -487,26 +497,13 @@ void TMainForm::CreateMenus()
     pmFavorits->setObjectName(QStringLiteral("pmFavorits"));
     add(pmFavorits, {"actFavoritesAdd", "actFavoritesEdit"});
     sep_pmFavorites = pmFavorits->addSeparator();
-    for (int i = 0; i < FavoriteEntriesMax; ++i) {
-        QAction *entry = pmFavorits->addAction(QString());
-        entry->setObjectName(QStringLiteral("mmFavorite%1").arg(i));
-        entry->setData(-1);
-        entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [this, entry] {
-            RunCommand([this, entry] { OpenNormBaseByObosnov(entry->property("code").toString(), false); });
-        });
-        FFavoriteEntries << entry;
-    }
+    FFavoriteEntries = AddRunTimeEntries(pmFavorits, "mmFavorite", FavoriteEntriesMax, [this](QAction *entry) {
+        OpenNormBaseByObosnov(entry->property("code").toString(), false);
+    });
     pmRascToSmeta = new QMenu(this);
     pmRascToSmeta->setObjectName(QStringLiteral("pmRascToSmeta"));
-    for (int i = 0; i < 10; ++i) {
-        QAction *entry = pmRascToSmeta->addAction(QString());
-        entry->setObjectName(QStringLiteral("mmRascToSmeta%1").arg(i));
-        entry->setData(-1);
-        entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [this, entry] { RunCommand([this, entry] { SendRascInProj(entry); }); });
-        FTargetEntries << entry;
-    }
+    FTargetEntries =
+        AddRunTimeEntries(pmRascToSmeta, "mmRascToSmeta", 10, [this](QAction *entry) { SendRascInProj(entry); });
     connect(pmRascToSmeta, &QMenu::aboutToShow, this, [this] { LoadProjectsForCopy(pmRascToSmeta, false); });
 
     menu_Lang = new QMenu(this);

@@ -259,6 +259,8 @@ private:
     QAction *mmProj_sep2 = nullptr;
     QAction *mmSepar_first = nullptr;
     QAction *sep_pmFavorites = nullptr;
+    QList<QAction *> AddRunTimeEntries(QMenu *menu, const char *namePrefix, int count,
+                                       const std::function<void(QAction *)> &command);
     QList<QAction *> FRecentEntries;
     QList<QAction *> FFavoriteEntries;
     QList<QAction *> FHelpEntries;
