@@ -167,18 +167,21 @@ QString TSearchNameReader::Name(const QString &obosnov, const QByteArray &blob, 
     // A record that fails to load keeps what was read of it.
     if (obosnov.left(4) == QStringLiteral("00Н2")) {
         try {
+            F->Metal.setObosnov(obosnov); // the key of the cipher
             F->Metal.LoadFromStreamV7(F->Stream, true);
         } catch (const std::exception &) {
         }
         name = F->Metal.GetName(0);
     } else if (TObosnovVEZ::GetTPBook(obosnov) == 5) {
         try {
+            F->Observe.setObosnov(obosnov); // the key of the cipher
             F->Observe.LoadFromStreamV7(F->Stream, true);
         } catch (const std::exception &) {
         }
         name = F->Observe.GetNameByLang(1);
     } else {
         try {
+            F->Standard.setObosnov(obosnov); // the key of the cipher
             F->Standard.LoadFromStreamV7(F->Stream, true);
         } catch (const std::exception &) {
         }
