@@ -51,6 +51,7 @@ public:
         q.Close();
         return n;
     }
+    ScopedLanguage Language{QStringLiteral("ru")};
     TTestDatabases Dbs;
     TIBDatabase Db;
 };
@@ -244,4 +245,51 @@ TEST(SearchInDB, NamesAndCodesAreEscapedBeforeMarking)
     EXPECT_TRUE(page.contains(QStringLiteral("<td>Труба &lt;b&gt;&amp; <b><span style=\"background-color: #ffff00\">")))
         << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("Труба <b>")));
+}
+
+TEST(SearchInDB, AFailingProgressStepEndsTheSearchAndClearsTheProgress)
+{
+    SearchDb s(TTestNormBase::Sample);
+    TSearchOptions o;
+    o.SearchCondition = QStringLiteral("образец");
+    TSearchResults r;
+    std::vector<int> counts;
+    try {
+        SearchInDB(s.Db, &o, &r, [&](const QString &, int c, int p) {
+            counts.push_back(c);
+            if (p == -1)
+                throw std::runtime_error("no window");
+        });
+        FAIL() << "no error";
+    } catch (const ESearchError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при формировании строки результатов\nno window"));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{19, 0xFFFF, 0xFFFF, 0}));
+}
+
+TEST(SearchRecords, ClearKeepsTheLanguageOnly)
+{
+    TSearchOptions o;
+    o.SearchCondition = QStringLiteral("дом");
+    o.SearchParams = spExactWording;
+    o.IsWholyWords = true;
+    o.SearchRegion << QStringLiteral("00П1");
+    o.LangBase = 1;
+    o.Clear();
+    EXPECT_TRUE(o.SearchCondition.isEmpty());
+    EXPECT_EQ(o.SearchParams, spOneWord);
+    EXPECT_FALSE(o.IsWholyWords);
+    EXPECT_TRUE(o.SearchRegion.isEmpty());
+    EXPECT_EQ(o.LangBase, 1);
+
+    TSearchResults r;
+    r.HtmlMem.Write("x", 1);
+    r.HtmlString = QStringLiteral("x");
+    r.nCount = 3;
+    r.FindRascList << QStringLiteral("a=b");
+    r.SearchWords << QStringLiteral("A");
+    r.Clear();
+    EXPECT_EQ(r.HtmlMem.Size(), 0);
+    EXPECT_TRUE(r.HtmlString.isEmpty() && r.FindRascList.isEmpty() && r.SearchWords.isEmpty());
+    EXPECT_EQ(r.nCount, 0);
 }
