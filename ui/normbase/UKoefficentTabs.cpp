@@ -130,8 +130,8 @@ std::optional<TKoefTabRows> KoefTabRows(int tabKind, const QString &curFolder)
         return TKoefTabRows{root, 300, 399, kind, kind + 1};
     };
     switch (tabKind) {
-    case ktUser: return TKoefTabRows{KoefUserRoot, std::numeric_limits<int>::min(), 99, std::numeric_limits<int>::min(), 99};
-    case ktIndex: return TKoefTabRows{curFolder.isEmpty() ? KoefUserRoot : curFolder, 200, 299, 200, 299};
+    case ktUser: return TKoefTabRows{KoeffRootCode, std::numeric_limits<int>::min(), 99, std::numeric_limits<int>::min(), 99};
+    case ktIndex: return TKoefTabRows{curFolder.isEmpty() ? KoeffRootCode : curFolder, 200, 299, 200, 299};
     case ktDbn2000: return normative(KoefDbn2000Root, 300);
     case ktDstu2013: return normative(KoefDstu2013Root, 310);
     case ktNormative: return normative(KoefNormativeRoot, 320);

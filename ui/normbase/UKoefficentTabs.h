@@ -3,6 +3,8 @@
 // Which tabs the coefficients window shows for its context, which one it
 // opens on, and which KOEFF rows a coefficient tab reads. No widgets here.
 
+#include "UKoeffBase.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,7 +25,6 @@ inline constexpr int ktAsuTechPart = 600;
 inline constexpr int ktSelected = 1000;
 
 // Roots: the CODEPAR of the top-level rows of each group.
-inline const QString KoefUserRoot = QStringLiteral("B157A84A-2887-43AD-9927-F3F546D05E86");
 inline const QString KoefDbn2000Root = QStringLiteral("600D57F0-27AD-4BCF-AF66-04153AB40A8A");
 inline const QString KoefDstu2013Root = QStringLiteral("4EB149A8-CD37-4A42-9665-669FB5228F84");
 inline const QString KoefNormativeRoot = QStringLiteral("AF379E36-100F-43A4-A5E9-9A530E0B458B");

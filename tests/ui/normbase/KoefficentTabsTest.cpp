@@ -82,12 +82,12 @@ TEST(KoefficentTabsTest, RowsReadByEachTab)
 {
     const auto user = KoefTabRows(ktUser, QStringLiteral("SET"));
     ASSERT_TRUE(user);
-    EXPECT_EQ(user->TopParent, KoefUserRoot);
+    EXPECT_EQ(user->TopParent, KoeffRootCode);
     EXPECT_EQ(user->KindTo, 99);
     EXPECT_LT(user->KindFrom, 0);
 
     EXPECT_EQ(KoefTabRows(ktIndex, QStringLiteral("SET"))->TopParent, QStringLiteral("SET"));
-    EXPECT_EQ(KoefTabRows(ktIndex, QString())->TopParent, KoefUserRoot);
+    EXPECT_EQ(KoefTabRows(ktIndex, QString())->TopParent, KoeffRootCode);
     EXPECT_EQ(KoefTabRows(ktIndex, QString())->KindFrom, 200);
 
     const auto dstu = KoefTabRows(ktDstu2013Amended, QString());
