@@ -57,3 +57,26 @@ std::vector<TKoefTabNode> LoadKoefTab(TIBSQL &query, const TKoefTabRows &rows, b
     Attach(top, byParent, placed);
     return top;
 }
+
+QString KoefIndexSetOfList(TIBSQL &query, const TCollKoefficent &list)
+{
+    const int first = list.GetIndexFirstByLevel(2000);
+    if (first < 0)
+        return {};
+    QString code = list.Item(first)->Code;
+    query.Close();
+    TCloseQuery closer{query};
+    query.SetSQL(QStringLiteral("select CODEPAR from KOEFF where CODE = :CODE"));
+    std::set<QString> visited;
+    while (visited.insert(code).second) {
+        query.ParamByName(QStringLiteral("CODE")).SetString(code);
+        query.ExecQuery();
+        const bool found = !query.Eof();
+        const QString parent = found ? query.Fields(0).AsString() : QString();
+        query.Close();
+        if (!found || parent == KoeffRootCode)
+            break;
+        code = parent;
+    }
+    return code;
+}

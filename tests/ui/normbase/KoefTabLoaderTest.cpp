@@ -62,3 +62,32 @@ TEST_F(KoefTabLoaderTest, TreeOrderKindFilterAndDeletedRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KoefTabLoaderTest, IndexSetOfTheProjectWalksUpToTheRoot)
+{
+    Add("SET", 201, KoeffRootCode, 0);
+    Add("SUB", 201, "SET", 0);
+    Add("I1", 200, "SUB", 0);
+    TIBSQL q(dm.DB);
+    TCollKoefficent list(QStringLiteral("К"));
+    EXPECT_TRUE(KoefIndexSetOfList(q, list).isEmpty());
+    struct Case {
+        const char *Code;
+        const char *Set;
+    };
+    for (const Case &c : {Case{"I1", "SET"}, Case{"GONE", "GONE"}}) {
+        TCollKoefficent coll(QStringLiteral("К"));
+        auto other = std::make_unique<TKoefficent>();
+        other->Code = QStringLiteral("USER");
+        coll.Add(std::move(other));
+        auto k = std::make_unique<TKoefficent>();
+        k->Code = QString::fromUtf8(c.Code);
+        k->Level = 2000;
+        coll.Add(std::move(k));
+        EXPECT_EQ(KoefIndexSetOfList(q, coll), QString::fromUtf8(c.Set)) << c.Code;
+    }
+}
+
+} // namespace
