@@ -6,10 +6,14 @@
 #include "IBSQL.h"
 #include "TestDatabases.h"
 #include "UClassObosnovVEZ.h"
+#include "UfmEditBook.h"
 #include "UfmEditSection.h"
 #include "UfmEditTable.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -129,6 +133,60 @@ TEST_F(EditContainersTest, BadTableCodesAreRefused)
         EXPECT_NE(form.result(), QDialog::Accepted);
     }
     EXPECT_TRUE(Rows(QStringLiteral("select OBOSNOV from TABLES")).isEmpty());
+}
+
+TEST_F(EditContainersTest, BooksStoreTheirTechnicalPartAndClearingItStoresNull)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tch.docx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    TIBSQL q(dm.DB);
+    // A typed code needs at least 3 characters.
+    const QString code = TObosnovVEZ::GetBook(TObosnovVEZ::MakeFullObosnov(QStringLiteral("П12")));
+    {
+        TfmEditBook form(nullptr, q);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Новый сборник"));
+        SetText(form, "edObosnov", QStringLiteral("П12"));
+        SetText(form, "edNameRu", QStringLiteral("Сборник 1"));
+        SetText(form, "edTch", dir.filePath(QStringLiteral("missing.docx")));
+        EXPECT_EQ(ClickOk(form), QStringList{QStringLiteral("Файл технической части указан некорректно")});
+        SetText(form, "edTch", path);
+        EXPECT_EQ(ClickOk(form), QStringList());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.Obosnov(), code);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select TPBOOK, OBOSNOV, NAMERU, coalesce(NAMEUA, '<null>'), BOOKTIP from BOOK")),
+              QStringList{QStringLiteral("1|%1|Сборник 1|<null>|.docx").arg(code)});
+    {
+        TIBSQL read(dm.DB);
+        read.SetSQL(QStringLiteral("select TCH from BOOK"));
+        read.ExecQuery();
+        EXPECT_EQ(read.Fields(0).AsBytes(), PackBookTechPart(QByteArray(5000, 'x')));
+        read.Close();
+    }
+    {
+        TfmEditBook form(nullptr, q);
+        SetText(form, "edObosnov", QStringLiteral("П12"));
+        SetText(form, "edNameRu", QStringLiteral("Другой"));
+        EXPECT_EQ(ClickOk(form), QStringList{QStringLiteral("Сборник с таким обоснованием уже существует")});
+    }
+    {
+        TfmEditBook form(nullptr, q, TBookInfo{code, QStringLiteral("Сборник 1"), QString(), 1});
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Редактирование сборника"));
+        auto *box = form.findChild<QLineEdit *>(QStringLiteral("edTch"));
+        EXPECT_EQ(box->text(), QStringLiteral("<заполнено>"));
+        form.findChild<QToolButton *>(QStringLiteral("btnTch"))->click(); // clears
+        EXPECT_TRUE(box->text().isEmpty());
+        SetText(form, "edNameUa", QStringLiteral("Збірник 1"));
+        ClickOk(form);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select NAMEUA, coalesce(BOOKTIP, '<null>'), "
+                                  "case when TCH is null then 'null' else 'data' end from BOOK")),
+              QStringList{QStringLiteral("Збірник 1|<null>|null")});
 }
 
 } // namespace
