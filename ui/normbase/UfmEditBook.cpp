@@ -5,11 +5,9 @@
 #include "UClassObosnovVEZ.h"
 #include "ULoadTechPart.h"
 #include "UdmData.h"
-#include "UfmEditTable.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,7 +17,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -84,17 +81,7 @@ void TfmEditBook::Build()
     form->addRow(Tr(QStringLiteral("Наименование (рус.)")), edNameRu);
     form->addRow(Tr(QStringLiteral("Наименование (укр.)")), edNameUa);
     form->addRow(Tr(QStringLiteral("Техническая часть")), tchRow);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(Tr(QStringLiteral("ОК")), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(Tr(QStringLiteral("Отмена")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, form, [this] { OkClick(); });
 }
 
 // With a document in the box the main button clears it and the view button
@@ -144,20 +131,12 @@ void TfmEditBook::ViewClick()
 
 void TfmEditBook::OkClick()
 {
-    bool written = false;
-    try {
-        written = SetBook();
-    } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()), windowTitle(), MB_OK | MB_ICONERROR);
-    }
-    if (written)
-        accept();
+    WriteAndClose(*this, [this] { return SetBook(); });
 }
 
 bool TfmEditBook::Refuse(const QString &text, bool error)
 {
-    QVMessageBox(Tr(text), windowTitle(), MB_OK | (error ? MB_ICONERROR : MB_ICONWARNING));
-    return false;
+    return RefuseWrite(*this, text, error);
 }
 
 bool TfmEditBook::SetBook()
@@ -189,12 +168,7 @@ bool TfmEditBook::SetBook()
         const int tpBook = TObosnovVEZ::GetTPBook(full);
         if (tpBook == -1 || !TObosnovVEZ::CheckObosnov(typed))
             return Refuse(QStringLiteral("Обоснование указано некорректно"), true);
-        FQuery.SetSQL(QStringLiteral("select count(*) from BOOK where OBOSNOV = :OBOSNOV"));
-        FQuery.ParamByName(QStringLiteral("OBOSNOV")).SetString(code);
-        FQuery.ExecQuery();
-        const bool exists = FQuery.Fields(0).AsInteger() > 0;
-        FQuery.Close();
-        if (exists)
+        if (ObosnovExists(FQuery, QStringLiteral("BOOK"), code))
             return Refuse(QStringLiteral("Сборник с таким обоснованием уже существует"), false);
         FQuery.SetSQL(QStringLiteral("insert into BOOK (TPBOOK, OBOSNOV, NAMERU, NAMEUA, TCH, BOOKTIP) "
                                      "values (:TPBOOK, :OBOSNOV, :NAMERU, :NAMEUA, :TCH, :BOOKTIP)"));

@@ -3,7 +3,7 @@
 // row with its technical part document. It writes its row itself and
 // commits retaining on the caller's statement.
 
-#include "UEditActionType.h"
+#include "UContainerEditing.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,13 +2,10 @@
 
 #include "IBSQL.h"
 #include "Translation.h"
-#include "fmQVMessageBoxU.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -36,38 +33,19 @@ void TfmEditSection::Build()
     edName->setMinimumWidth(360);
     auto *form = new QFormLayout;
     form->addRow(Tr(QStringLiteral("Наименование раздела")), edName);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(Tr(QStringLiteral("ОК")), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(Tr(QStringLiteral("Отмена")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, form, [this] { OkClick(); });
 }
 
 void TfmEditSection::OkClick()
 {
-    bool written = false;
-    try {
-        written = SetSection();
-    } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()), windowTitle(), MB_OK | MB_ICONERROR);
-    }
-    if (written)
-        accept();
+    WriteAndClose(*this, [this] { return SetSection(); });
 }
 
 bool TfmEditSection::SetSection()
 {
     const QString name = edName->text().trimmed();
-    if (name.isEmpty()) {
-        QVMessageBox(Tr(QStringLiteral("Укажите наименование раздела")), windowTitle(), MB_OK | MB_ICONWARNING);
-        return false;
-    }
+    if (name.isEmpty())
+        return RefuseWrite(*this, QStringLiteral("Укажите наименование раздела"), false);
     FQuery.Close();
     if (FActionType == tyAdd) {
         InsertNew(name);

@@ -3,7 +3,7 @@
 // of books shown as one entry of the collection list). It writes its row
 // itself and commits retaining on the caller's statement.
 
-#include "UEditActionType.h"
+#include "UContainerEditing.h"
 
 #include <QDialog>
 #include <QString>

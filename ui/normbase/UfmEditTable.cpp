@@ -3,24 +3,12 @@
 #include "IBSQL.h"
 #include "Translation.h"
 #include "UClassObosnovVEZ.h"
-#include "fmQVMessageBoxU.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
-
-void SetNameOrNull(TIBParam &param, const QString &name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        param.SetNull();
-    else
-        param.SetString(trimmed);
-}
 
 TfmEditTable::TfmEditTable(QWidget *owner, TIBSQL &query) : QDialog(owner), FQuery(query), FActionType(tyAdd)
 {
@@ -57,35 +45,17 @@ void TfmEditTable::Build()
     form->addRow(Tr(QStringLiteral("Обоснование")), edObosnov);
     form->addRow(Tr(QStringLiteral("Наименование (рус.)")), edNameRu);
     form->addRow(Tr(QStringLiteral("Наименование (укр.)")), edNameUa);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(Tr(QStringLiteral("ОК")), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(Tr(QStringLiteral("Отмена")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    AddOkCancel(*this, form, [this] { OkClick(); });
 }
 
 void TfmEditTable::OkClick()
 {
-    bool written = false;
-    try {
-        written = SetTable();
-    } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()), windowTitle(), MB_OK | MB_ICONERROR);
-    }
-    if (written)
-        accept();
+    WriteAndClose(*this, [this] { return SetTable(); });
 }
 
 bool TfmEditTable::Refuse(const QString &text, bool error)
 {
-    QVMessageBox(Tr(text), windowTitle(), MB_OK | (error ? MB_ICONERROR : MB_ICONWARNING));
-    return false;
+    return RefuseWrite(*this, text, error);
 }
 
 bool TfmEditTable::SetTable()
@@ -100,12 +70,7 @@ bool TfmEditTable::SetTable()
         const int tpTable = TObosnovVEZ::GetTPBook(full);
         if (tpTable == -1 || !TObosnovVEZ::CheckObosnov(typed))
             return Refuse(QStringLiteral("Обоснование указано некорректно"), true);
-        FQuery.SetSQL(QStringLiteral("select count(*) from TABLES where OBOSNOV = :OBOSNOV"));
-        FQuery.ParamByName(QStringLiteral("OBOSNOV")).SetString(code);
-        FQuery.ExecQuery();
-        const bool exists = FQuery.Fields(0).AsInteger() > 0;
-        FQuery.Close();
-        if (exists)
+        if (ObosnovExists(FQuery, QStringLiteral("TABLES"), code))
             return Refuse(QStringLiteral("Таблица с таким обоснованием уже существует"), false);
         FQuery.SetSQL(QStringLiteral("insert into TABLES (TPTABLE, OBOSNOV, NAMERU, NAMEUA) "
                                      "values (:TPTABLE, :OBOSNOV, :NAMERU, :NAMEUA)"));

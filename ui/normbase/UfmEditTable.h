@@ -2,7 +2,7 @@
 // The editor of a table of a book of the normative base: one TABLES row.
 // It writes its row itself and commits retaining on the caller's statement.
 
-#include "UEditActionType.h"
+#include "UContainerEditing.h"
 
 #include <QDialog>
 #include <QString>
@@ -46,7 +46,3 @@ private:
     QLineEdit *edNameRu = nullptr;
     QLineEdit *edNameUa = nullptr;
 };
-
-// A trimmed name as a statement parameter value: null when empty.
-class TIBParam;
-void SetNameOrNull(TIBParam &param, const QString &name);
