@@ -1,0 +1,196 @@
+#include "prSmetaBase.h"
+
+#include "UClassPrint.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+#include "Util.h"
+
+#include <algorithm>
+
+prSmetaBase::prSmetaBase(TPrLayout &layout) : TPrinterFrame(layout, 1) {}
+
+int prSmetaBase::Method() const
+{
+    return Proj && Proj->FTypeSmeta == 1 ? 1 : 0;
+}
+
+bool prSmetaBase::Dogovor() const
+{
+    return PrintOpt && PrintOpt->IsDogovorPrice;
+}
+
+QString prSmetaBase::OrLine(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
+}
+
+void prSmetaBase::SetTableColumns(int32_t W)
+{
+    NuppS = ColumnWidth(W, 0.06, 80, 100);
+    NameS = ColumnWidth(W, 0.27, 400, 700);
+    RaschetS = ColumnWidth(W, 0.3, 300, 500);
+    MoneyS = ColumnWidth(W, 0.12, 200, 250);
+    Hars = W - NuppS - NameS - RaschetS - MoneyS;
+    SetColumns({NuppS, Hars, NameS, RaschetS, MoneyS});
+}
+
+bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                        int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
+                        int32_t mFromLeft)
+{
+    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
+        return false;
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    fmtPrn = AmountMask(thousands);
+    fmtPrnDZ = fmtPrn;
+    SetTableColumns(TableWidth());
+    Podpisi = TPodpisLayout::Parts(0, columns[2], columns[3], columns[5]);
+
+    PrintHeader();
+    PrintTitle();
+    PrintTableHeader(HeaderTexts());
+    PrintTableHeaderNums();
+    PrintGrandTotal();
+    PrintPodpisi(false);
+    return true;
+}
+
+void prSmetaBase::PrintTitle()
+{
+    const int32_t right = RightEdge();
+    const bool ua = LangIndex() != 0;
+    if (!Dogovor()) {
+        const int32_t h5 = TextHeight(5) + 20;
+        SelectFont(5);
+        Text(0, 0, right, h5, QStringLiteral("Форма № 2-П"), 38);
+        Lay.StartY += RoundPx(h5 * Lay.Sym);
+        const int32_t h1 = TextHeight(1) + 30;
+        SelectFont(1);
+        Text(0, 0, right, h1, Lang(QStringLiteral("Приложение к "), QStringLiteral("Додаток до")) + Proj->Prilog, 36);
+        Lay.StartY += RoundPx(h1 * Lay.Sym);
+        const QString order = Proj->ZakazNum.trimmed().isEmpty() ? QString(7, QChar('_')) : Proj->ZakazNum;
+        Text(0, 0, right, h1, Lang(QStringLiteral("Заказ № "), QStringLiteral("Замовлення № ")) + order, 34);
+        Lay.StartY += RoundPx((h1 + 20) * Lay.Sym);
+    } else {
+        Lay.StartY += RoundPx(2 * (TextHeight(5) + 20) * Lay.Sym);
+    }
+
+    const int32_t h3 = TextHeight(3) + 20;
+    SelectFont(3);
+    const QString title = Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
+                                    : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
+    Text(0, 0, right, h3, title + SmDoc->Num, 37);
+    Lay.StartY += RoundPx(h3 * Lay.Sym);
+
+    const int32_t hk = TextHeight(1) + 20;
+    SelectFont(1);
+    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
+    const QString kind = Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(ua ? 1 : 0);
+    Text(0, 0, right, hk, kind, 33);
+    Lay.StartY += RoundPx(hk * Lay.Sym);
+
+    // Object: label on the left half, value on the right.
+    const int32_t M = right / 2;
+    const QString objLabel =
+        Method() == 0
+            ? Lang(QStringLiteral("Наименование предприятия, стройки, сооружения, стадии проектирования, этапа, "
+                                  "вида проектных или изыскательских работ: "),
+                   QStringLiteral("Найменування підприємства, будівництва, спорудження, стадії проектування, етапу, "
+                                  "виду проектних або вишукувальних робіт: "))
+            : Lang(QStringLiteral("Наименование объекта строительства, стадии проектирования, вида проектных или "
+                                  "изыскательских работ"),
+                   QStringLiteral("Найменування об'єкта будівництва, стадії проектування, виду проектних або "
+                                  "вишукувальних робіт"));
+    const int32_t row = TextHeight(1) + 10;
+    const int n = LabelValue(objLabel, M - 150, OrLine(SmDoc->NameStrojka), M, right - 50, right - M - 50,
+                             PrintOpt && PrintOpt->IsBoldNameDoc ? 5 : 1);
+    Lay.StartY += RoundPx((n + 1) * row * Lay.Sym);
+
+    auto labelWidth = [this](const QString &label) {
+        MeasureWith(5);
+        const int32_t w = Lay.UnitsX(Dc->TextExtent(label).width()) + 10;
+        RestoreFont();
+        return w;
+    };
+    const QString podrLabel =
+        Method() == 0 ? Lang(QStringLiteral("Наименование проектной организации: "),
+                             QStringLiteral("Найменування проектної організації: "))
+                      : Lang(QStringLiteral("Наименование проектной (изыскательской) организации: "),
+                             QStringLiteral("Найменування проектної (вишукувальної) організації: "));
+    int32_t lw = labelWidth(podrLabel);
+    int k = LabelValue(podrLabel, lw, OrLine(Proj->NamePodryad), lw, right - 100, right - lw - 100,
+                       PrintOpt && PrintOpt->IsBoldPodryad ? 5 : 1);
+    Lay.StartY += RoundPx(k * row * Lay.Sym);
+    const QString zakLabel = Lang(QStringLiteral("Наименование организации-заказчика: "),
+                                  QStringLiteral("Найменування організації-замовника: "));
+    lw = labelWidth(zakLabel);
+    k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
+                   PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
+    Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
+}
+
+int prSmetaBase::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                            int32_t valueRight, int32_t valueCx, int valueFont)
+{
+    const int32_t row = TextHeight(1) + 10;
+    QStringList labels;
+    QStringList values;
+    MeasureWith(1);
+    Wrap(labels, labelCx, label);
+    Wrap(values, valueCx, value);
+    RestoreFont();
+    SelectFont(1);
+    for (int i = 0; i < labels.size(); ++i)
+        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
+    SelectFont(valueFont);
+    for (int i = 0; i < values.size(); ++i)
+        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
+    return int(std::max(labels.size(), values.size()));
+}
+
+QStringList prSmetaBase::HeaderTexts() const
+{
+    const bool m1 = Method() == 1;
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    return {
+        m1 ? Lang(QStringLiteral("№   п/п"), QStringLiteral("Ч.ч.")) : QStringLiteral("№   п/п"),
+        m1 ? Lang(QStringLiteral("Характеристика объекта строительства или вида работ"),
+                  QStringLiteral("Характеристика об'єкта будівництва або виду робіт"))
+           : Lang(QStringLiteral("Характеристика предприятия, здания сооружения или вида работ"),
+                  QStringLiteral("Характеристика підприємства, будівлі, споруди або виду робіт")),
+        m1 ? Lang(QStringLiteral("Наименование документа обоснования и №№ частей, глав, таблиц, пунктов"),
+                  QStringLiteral("Назва документу обгрунтування та №№ частин, глав, таблиць, пунктів"))
+           : Lang(QStringLiteral("№№ частей, глав, таблиц, §§ и пунктов, указаний к разделу или главе Сборника цен "
+                                 "на проектные и изыскательские работы для строительства"),
+                  QStringLiteral("№№ частин, глав, таблиць, §§ і пунктів, вказівок до розділу або глави Збірника "
+                                 "цін на проектні й вишукувальні роботи для будівництва")),
+        Lang(QStringLiteral("Расчет стоимости"), QStringLiteral("Розрахунок вартості")),
+        thousands ? Lang(QStringLiteral("Стоимость, тыс.грн"), QStringLiteral("Вартість, тис.грн"))
+                  : Lang(QStringLiteral("Стоимость, грн"), QStringLiteral("Вартість,грн")),
+    };
+}
+
+void prSmetaBase::PrintGrandTotal()
+{
+    BreakIfNeeded(TextHeight(7) + 10, true);
+    Lay.StartY += RoundPx(40 * Lay.Sym);
+    const QString label =
+        Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
+        : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
+                        : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
+    const double sum = Proj->FSummaAll;
+    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
+                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = TextHeight(1) + 10;
+    const int32_t right = RightEdge();
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, right, text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}

@@ -1,0 +1,134 @@
+// The printer of form 2-П on the recording device of 254 dots per inch whose
+// characters are 10 pixels wide and 40 high (a row of any font is 50 page
+// units, one pixel per page unit).
+#include "FakeDC.h"
+#include "TestSupport.h"
+#include "UClassPrint.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+#include "Util.h"
+#include "prSmetaBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SmetaBasePrinter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Smeta.TypeSmeta = tdBase;
+        Smeta.Num = QStringLiteral("2-1-7");
+        Smeta.NameStrojka = QStringLiteral("Школа на 600 мест");
+        Proj.ProjNum = 1024;
+        Proj.ZakazNum = QStringLiteral("З-15");
+        Proj.NamePodryad = QStringLiteral("Проектный институт");
+        Proj.FDigCount = 2;
+        Proj.FSummaAll = 1234567.89;
+        Lay.MyPages.ClearMyPages();
+    }
+
+    // Lays the estimate out on pages 2000 + 150 wide and 2800 high.
+    void Print()
+    {
+        ASSERT_TRUE(Printer.Print(Dc, Proj, &Smeta, 1, 10, 2150, 2800, 0, 0));
+    }
+    // The texts every page draws, in order.
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (int page = 0; page <= Lay.MyPages.CountPages; ++page) {
+            TFakeDC out;
+            EXPECT_TRUE(Lay.MyPages.Play(page, out, 1, 1, 0, 0));
+            for (const QString &call : out.Calls)
+                if (call.startsWith(QStringLiteral("text ")))
+                    texts << call.section(QChar(' '), 3);
+        }
+        return texts;
+    }
+    TPrintDoc &Opt() { return *Smeta.PrintOpt->Item(1); }
+
+    ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
+    ScopedLanguage Russian{QStringLiteral("ru")};
+    TPrLayout Lay;
+    TFakeDC Dc{254, 10, 40};
+    TCollSmetaDocument Proj;
+    TSmetaDocumentBase Smeta{&Proj};
+    prSmetaBase Printer{Lay};
+};
+
+} // namespace
+
+TEST_F(SmetaBasePrinter, ColumnsOfATableTwoMetresWideAreClampedToTheirLimits)
+{
+    struct Case {
+        int32_t W;
+        std::vector<int32_t> bounds;
+    } cases[] = {
+        {2000, {0, 100, 720, 1260, 1760, 2000}},
+        // a narrow table: every share below its minimum
+        {1000, {0, 80, 100, 500, 800, 1000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.W);
+        Printer.SetTableColumns(c.W);
+        EXPECT_EQ(Printer.columns, c.bounds);
+    }
+    Printer.SetTableColumns(2000);
+    EXPECT_EQ(Printer.Hars, 620);
+    EXPECT_EQ(Printer.NameS, 540);
+}
+
+TEST_F(SmetaBasePrinter, TitleBlockAndNumbersRowAndGrandTotalInWords)
+{
+    Print();
+    const QStringList t = Texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("Форма № 2-П")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Заказ № З-15")));
+    EXPECT_TRUE(t.contains(QStringLiteral("СМЕТА №2-1-7")));
+    EXPECT_TRUE(t.contains(QStringLiteral(" Проектный институт")));
+    // empty customer: 34 underscores
+    EXPECT_TRUE(t.contains(QChar(' ') + QString(34, QChar('_'))));
+    // the row of column numbers shows exactly 1 to 5
+    for (const char *n : {"1", "2", "3", "4", "5"})
+        EXPECT_EQ(t.count(QString::fromLatin1(n)), 1) << n;
+    EXPECT_FALSE(t.contains(QStringLiteral("6")));
+    const QString total = t.filter(QStringLiteral("Всего по смете")).join(QChar(' '));
+    EXPECT_TRUE(total.contains(QStringLiteral("1 234 567,89"))) << total.toStdString();
+    EXPECT_TRUE(total.contains(QStringLiteral("(один миллион"))) << total.toStdString();
+}
+
+TEST_F(SmetaBasePrinter, ContractPriceAndThousandsChangeTitleAndHeader)
+{
+    Opt().IsDogovorPrice = true;
+    Opt().RoundDig = 1;
+    Print();
+    const QStringList t = Texts();
+    EXPECT_FALSE(t.contains(QStringLiteral("Форма № 2-П")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Договорная цена №2-1-7")));
+    EXPECT_TRUE(t.join(QChar(' ')).contains(QStringLiteral("тыс.грн")));
+    // amounts in thousands with three more decimals
+    EXPECT_EQ(FormatFloat(Printer.fmtPrn, 1234567.89 / 1000), QStringLiteral("1 234,56789"));
+    EXPECT_EQ(Printer.fmtPrnDZ, Printer.fmtPrn);
+    // the grand total stays in hryvnias
+    EXPECT_TRUE(t.filter(QStringLiteral("Всего по договорной цене")).join(QChar(' ')).contains(QStringLiteral("1 234 567,89")));
+}
+
+TEST_F(SmetaBasePrinter, UkrainianTextsForTheUkrainianPrintLanguage)
+{
+    Proj.LangPrn = 1;
+    Proj.FTypeSmeta = 1;
+    Print();
+    const QStringList t = Texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("КОШТОРИС №2-1-7")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Ч.ч.")) || t.join(QChar(' ')).contains(QStringLiteral("Ч.ч.")));
+    EXPECT_TRUE(t.join(QChar(' ')).contains(QStringLiteral("Всього за кошторисом")));
+}
+
+TEST_F(SmetaBasePrinter, AnEstimateOfAnotherKindIsRefusedBeforeAnythingIsRecorded)
+{
+    TSmetaDocument other(&Proj);
+    other.TypeSmeta = -1;
+    EXPECT_THROW(Printer.Print(Dc, Proj, &other, 1, 10, 2150, 2800, 0, 0), EPrintSmeta);
+    EXPECT_EQ(Lay.MyPages.CountPages, -1);
+}
