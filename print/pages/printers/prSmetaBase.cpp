@@ -3,6 +3,9 @@
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassRascenkaRazdel.h"
+#include "Translation.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -50,6 +53,10 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
     PrintTitle();
     PrintTableHeader(HeaderTexts());
     PrintTableHeaderNums();
+    if (auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc)) {
+        base->Rasc->setLang(LangIndex());
+        PrintRascList(*base->Rasc, true);
+    }
     PrintGrandTotal();
     PrintPodpisi(false);
     return true;
@@ -193,4 +200,81 @@ void prSmetaBase::PrintGrandTotal()
     for (int i = 0; i < lines.size(); ++i)
         Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
     Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+void prSmetaBase::PrintRascLine(TRascenkaParent &line)
+{
+    const int L = LangIndex();
+    const bool formula = PrintOpt && PrintOpt->IsPrintFormulaSymb;
+    const bool note = PrintOpt && PrintOpt->IsPrintNote;
+    const bool osn = PrintOpt && PrintOpt->IsPrintOsnPokaz;
+    const bool fullNames = PrintOpt && PrintOpt->IsPrintKoefsFullNames;
+    QString table;
+    const QString name = line.get_NameForPrint(L, formula, table) + QChar('\n') + line.get_PoprList(L, fullNames) +
+                         QChar('\n') + line.get_KoefList(L, fullNames, SmDoc->GetTypeDSTU());
+    const QString raschet = formula ? line.GetRaschetFormula_() + QChar('\n') + line.GetRaschetString()
+                                    : line.GetRaschetString();
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    PrintRow({{line.GetNumber(), 1, -1, 37, 5, 0, 0},
+              {line.get_HarakterForPrint(L, note, osn), 1, -1, 36, 5, 0, 5},
+              {name, 6, 1, 36, 5, 0, 5},
+              {raschet, 1, -1, 36, 5, 0, 5},
+              {line.get_SummaForPrint(thousands ? 1 : 0), 7, -1, 38, 0, 10, 10}},
+             TextHeight(1), 10);
+}
+
+void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
+{
+    const bool note = PrintOpt && PrintOpt->IsPrintNote;
+    for (int i = 0; i < list.Count(); ++i) {
+        TRascenkaParent *line = list.GetItem(i);
+        if (!line)
+            continue;
+        if (line->ClassType == tpNote ? !note : !line->get_IsCalculate())
+            continue;
+        switch (line->ClassType) {
+        case tpBase:
+        case tpNote:
+        case tpTextPos:
+        case tpRazdel:
+        case tpN2:
+        case tpCalc:
+        case tpObserveNew:
+            break;
+        default:
+            throw EPrintSmeta(Tr(QStringLiteral("Указанного типа расцеки нет!")));
+        }
+        PrintRascLine(*line);
+        if (line->ClassType == tpRazdel) {
+            if (auto *section = dynamic_cast<TRascenkaRazdel *>(line); section && section->CollRasc)
+                PrintRascList(*section->CollRasc, false);
+        }
+    }
+
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    const double sum = thousands ? list.FSummaBezNds / 1000.0 : list.FSummaBezNds;
+    const QString amount = FormatFloat(fmtPrn, sum);
+    const int32_t r = TextHeight(1) + 10;
+    BreakIfNeeded(r, true);
+    SelectFont(1);
+    if (top) {
+        const QString label = Dogovor()
+                                  ? Lang(QStringLiteral("Итого по договорной цене"), QStringLiteral("Разом за договірною ціною"))
+                              : Method() == 0 ? Lang(QStringLiteral("Итого по смете"), QStringLiteral("Всього по кошторису"))
+                                              : Lang(QStringLiteral("Итого"), QStringLiteral("Разом"));
+        Text(columns[1] + 10, 0, columns[2], r, label, 36);
+        SelectFont(7);
+        Text(columns[3], 0, columns[5] - 10, r, amount, 38);
+        for (int b : {0, 1, 3, 5})
+            Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+    } else {
+        Text(columns[1] + 10, 0, columns[2], r,
+             Lang(QStringLiteral("Итого по разделу"), QStringLiteral("Разом по розділу")), 36);
+        SelectFont(7);
+        Text(columns[4], 0, columns[5] - 10, r, amount, 38);
+        for (int32_t x : columns)
+            Line(x, 0, x, r);
+    }
+    Line(columns.front(), r, columns.back(), r);
+    Lay.StartY += RoundPx(r * Lay.Sym);
 }

@@ -6,6 +6,8 @@
 
 #include "uPrFrame.h"
 
+class TCollRascenkaParent;
+class TRascenkaParent;
 class TSmetaDocumentBase;
 
 class prSmetaBase : public TPrinterFrame {
@@ -26,6 +28,13 @@ public:
     QStringList HeaderTexts() const;
 
     void PrintTitle();
+    // The rate lines of a list in order, a section's own list after it,
+    // then the list's total: "Итого по разделу" for a section's list, the
+    // estimate's total for the top one. A line of a kind that has no
+    // printed form raises EPrintSmeta.
+    void PrintRascList(TCollRascenkaParent &list, bool top);
+    // One rate line's row of five cells.
+    void PrintRascLine(TRascenkaParent &line);
     void PrintGrandTotal();
 
     int32_t NuppS = 0;

@@ -5,13 +5,38 @@
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassRascenkaRazdel.h"
 #include "UClassSmetaDocumentBase.h"
+#include "URatesContext.h"
 #include "Util.h"
 #include "prSmetaBase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A rate line whose printed texts are given.
+class TPrintedLine : public TRascenkaParent {
+public:
+    TPrintedLine(const QString &num, const QString &text, double sum, TRascenkaClassType kind = tpBase)
+        : TRascenkaParent(kind), Num(num), Text(text)
+    {
+        FIsCalculate = true;
+        FSumma = sum;
+        FDigCount = 2;
+    }
+    double CalcRasc(Parametr &, TCollRascAnalytic *, int) override { return FSumma; }
+    void SaveToStream(TStream &, const TStreamProgress & = {}) override {}
+    void LoadFromStream(TStream &, const TStreamProgress & = {}) override {}
+    QString GetNumber() override { return Num; }
+    QString get_HarakterForPrint(int, bool, bool) override { return Text; }
+    QString get_SummaForPrint(int Thous) override { return TRascenkaParent::get_SummaForPrint(Thous); }
+    void Off() { FIsCalculate = false; }
+
+    QString Num;
+    QString Text;
+};
 
 class SmetaBasePrinter : public ::testing::Test {
 protected:
@@ -131,4 +156,48 @@ TEST_F(SmetaBasePrinter, AnEstimateOfAnotherKindIsRefusedBeforeAnythingIsRecorde
     other.TypeSmeta = -1;
     EXPECT_THROW(Printer.Print(Dc, Proj, &other, 1, 10, 2150, 2800, 0, 0), EPrintSmeta);
     EXPECT_EQ(Lay.MyPages.CountPages, -1);
+}
+
+TEST_F(SmetaBasePrinter, RateLinesSectionsAndTotals)
+{
+    TCollRascenkaParent &rasc = *Smeta.Rasc;
+    rasc.Add(std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Обмерные работы"), 1500));
+    auto off = std::make_unique<TPrintedLine>(QStringLiteral("2"), QStringLiteral("Выключенная строка"), 700);
+    off->Off();
+    rasc.Add(std::move(off));
+    auto note = std::make_unique<TRascenkaNote>();
+    note->SetHaracter(QStringLiteral("Примечание к смете"));
+    rasc.Add(std::move(note));
+    auto section = std::make_unique<TRascenkaRazdel>(&rasc);
+    TRascenkaRazdel *raw = section.get();
+    rasc.Add(std::move(section));
+    raw->CollRasc->Add(std::make_unique<TPrintedLine>(QStringLiteral("3"), QStringLiteral("Изыскания"), 250));
+    raw->CollRasc->FSummaBezNds = 250;
+    rasc.FSummaBezNds = 1750;
+
+    for (bool notes : {false, true}) {
+        SCOPED_TRACE(notes);
+        Lay.MyPages.ClearMyPages();
+        Opt().IsPrintNote = notes;
+        Print();
+        const QStringList t = Texts();
+        EXPECT_TRUE(t.contains(QStringLiteral(" Обмерные работы")));
+        // wrapped lines begin with a blank
+        EXPECT_TRUE(t.contains(QStringLiteral(" 1 500,00")));
+        EXPECT_FALSE(t.join(QChar(' ')).contains(QStringLiteral("Выключенная")));
+        EXPECT_EQ(t.contains(QStringLiteral(" Примечание к смете")), notes);
+        EXPECT_TRUE(t.contains(QStringLiteral(" Изыскания")));
+        const qsizetype section = t.indexOf(QStringLiteral("Итого по разделу"));
+        ASSERT_GE(section, 0);
+        EXPECT_EQ(t.value(section + 1), QStringLiteral("250,00"));
+        const qsizetype total = t.indexOf(QStringLiteral("Итого по смете"));
+        ASSERT_GT(total, section);
+        EXPECT_EQ(t.value(total + 1), QStringLiteral("1 750,00"));
+    }
+}
+
+TEST_F(SmetaBasePrinter, ALineOfAKindWithoutPrintedFormStopsTheLayout)
+{
+    Smeta.Rasc->Add(std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Ручная"), 10, tpManual));
+    EXPECT_THROW(Print(), EPrintSmeta);
 }
