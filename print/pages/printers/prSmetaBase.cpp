@@ -4,6 +4,7 @@
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassDopzatrati.h"
 #include "UClassRascenkaRazdel.h"
 #include "Translation.h"
 #include "Util.h"
@@ -57,6 +58,7 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
         base->Rasc->setLang(LangIndex());
         PrintRascList(*base->Rasc, true);
     }
+    PrintDopZat();
     PrintGrandTotal();
     PrintPodpisi(false);
     return true;
@@ -277,4 +279,73 @@ void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
     }
     Line(columns.front(), r, columns.back(), r);
     Lay.StartY += RoundPx(r * Lay.Sym);
+}
+
+void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,
+                                 int32_t textShift)
+{
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    const QString amount = FormatFloat(fmtPrnDZ, thousands ? dz.Value / 1000.0 : dz.Value);
+    const int32_t row = TextHeight(7) + 10;
+    const std::vector<TRowCell> cells = {
+        {QString(), 1, 1, 36, 5, 0, 0},
+        {name, dz.FormatBold ? 5 : 1, 1, uint16_t(dz.AlignRight ? 38 : 36), 5, 10, 5},
+        {basis, 1, 1, 36, 5, 0, 5},
+        {dz.IsPrint ? dz.FormulaDig : QString(), 7, textShift > 0 ? 7 : 1, 36, 5, 0, textShift > 0 ? 10 : 5},
+        {amount, dz.FormatBold ? 8 : 7, 7, 38, 0, 10, 10},
+    };
+    if (textShift == 0) {
+        PrintRow(cells, row, gap);
+        return;
+    }
+    // The project's lines: every text 0.4 mm lower inside its row.
+    std::vector<QStringList> lines(cells.size());
+    qsizetype most = 1;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        MeasureWith(cells[i].MeasureFont);
+        Wrap(lines[i], columns[i + 1] - columns[i] - cells[i].WrapLess, cells[i].Text);
+        most = std::max(most, lines[i].size());
+    }
+    RestoreFont();
+    const int32_t R = row * int32_t(most);
+    BreakIfNeeded(R, true);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        SelectFont(cells[i].Font);
+        for (int j = 0; j < lines[i].size(); ++j)
+            Text(columns[i] + cells[i].Left, j * row + textShift, columns[i + 1] - cells[i].Right,
+                 (j + 1) * row + textShift, lines[i][j], cells[i].Format);
+    }
+    for (int32_t x : columns)
+        Line(x, 0, x, R);
+    Line(columns.front(), R, columns.back(), R);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+void prSmetaBase::PrintDopZat()
+{
+    const int L = LangIndex();
+    if (SmDoc->Rasch) {
+        const TCollDopZatrati &list = *SmDoc->Rasch;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TDopZatrati *dz = list.Item(i);
+            if (!dz || !dz->IsCalc || (dz->Value == 0 && !dz->NameVar().isEmpty()))
+                continue;
+            PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10,
+                           0);
+        }
+    }
+    if (Proj->DopZat) {
+        const TCollDopZatrati &list = *Proj->DopZat;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TDopZatrati *dz = list.Item(i);
+            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
+                continue;
+            const QString name = Dogovor() && dz->KindDZ == 1
+                                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
+                                     : dz->Name[L];
+            PrintDopZatRow(*dz, name, QString(), 0, 4);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "uPrFrame.h"
 
 class TCollRascenkaParent;
+class TDopZatrati;
 class TRascenkaParent;
 class TSmetaDocumentBase;
 
@@ -35,6 +36,9 @@ public:
     void PrintRascList(TCollRascenkaParent &list, bool top);
     // One rate line's row of five cells.
     void PrintRascLine(TRascenkaParent &line);
+    // The estimate's additional costs, then the project's lines that belong
+    // in estimates.
+    void PrintDopZat();
     void PrintGrandTotal();
 
     int32_t NuppS = 0;
@@ -46,6 +50,10 @@ public:
     QString fmtPrnDZ;
 
 private:
+    // One additional-cost row: the name in column 2, the basis in column 3,
+    // the formula in column 4 when printed, the amount in column 5.
+    void PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,
+                        int32_t textShift);
     // The estimating method of the project: 0 or 1.
     int Method() const;
     bool Dogovor() const;

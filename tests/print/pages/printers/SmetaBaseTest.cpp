@@ -6,6 +6,7 @@
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassDopzatrati.h"
 #include "UClassRascenkaRazdel.h"
 #include "UClassSmetaDocumentBase.h"
 #include "URatesContext.h"
@@ -200,4 +201,42 @@ TEST_F(SmetaBasePrinter, ALineOfAKindWithoutPrintedFormStopsTheLayout)
 {
     Smeta.Rasc->Add(std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Ручная"), 10, tpManual));
     EXPECT_THROW(Print(), EPrintSmeta);
+}
+
+TEST_F(SmetaBasePrinter, AdditionalCostsOfZeroPrintOnlyWithoutAVariable)
+{
+    struct Line {
+        const char *name;
+        const char *var;
+        double value;
+        bool calc;
+        bool printed;
+    } lines[] = {
+        {"Непредвиденные", "NEPR", 0, true, false},
+        {"Командировочные", "", 0, true, true},
+        {"Транспорт", "TRANS", 120.5, true, true},
+        {"Отключенные", "", 80, false, false},
+    };
+    Smeta.Rasch->Clear();
+    for (const Line &l : lines) {
+        auto dz = std::make_unique<TDopZatrati>();
+        dz->Name[0] = QString::fromUtf8(l.name);
+        dz->SetNameVar(QString::fromUtf8(l.var));
+        dz->Value = l.value;
+        dz->IsCalc = l.calc;
+        Smeta.Rasch->Add(std::move(dz));
+    }
+    auto proj = std::make_unique<TDopZatrati>();
+    proj->Name[0] = QStringLiteral("НДС проекта");
+    proj->Value = 300;
+    proj->IsLocSmt = true;
+    Proj.DopZat->Clear();
+    Proj.DopZat->Add(std::move(proj));
+    Print();
+    const QString all = Texts().join(QChar('|'));
+    for (const Line &l : lines)
+        EXPECT_EQ(all.contains(QString::fromUtf8(l.name)), l.printed) << l.name;
+    EXPECT_TRUE(all.contains(QStringLiteral(" 120,50")));
+    EXPECT_TRUE(all.contains(QStringLiteral("НДС проекта")));
+    EXPECT_TRUE(all.contains(QStringLiteral(" 300,00")));
 }
