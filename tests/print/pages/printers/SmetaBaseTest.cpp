@@ -240,3 +240,39 @@ TEST_F(SmetaBasePrinter, AdditionalCostsOfZeroPrintOnlyWithoutAVariable)
     EXPECT_TRUE(all.contains(QStringLiteral("НДС проекта")));
     EXPECT_TRUE(all.contains(QStringLiteral(" 300,00")));
 }
+
+TEST_F(SmetaBasePrinter, SolidSignaturesKeepTheGrandTotalWithThem)
+{
+    // The page of the first text containing `what`.
+    auto pageOf = [this](const QString &what) {
+        for (int page = 0; page <= Lay.MyPages.CountPages; ++page) {
+            TFakeDC out;
+            Lay.MyPages.Play(page, out, 1, 1, 0, 0);
+            if (out.Calls.join(QChar('|')).contains(what))
+                return page;
+        }
+        return -1;
+    };
+    Opt().IsPrintNote = true;
+    const QString lastSignature = QStringLiteral("М. П.");
+    int split = 0;
+    for (int n = 1; n <= 60; ++n) {
+        auto note = std::make_unique<TRascenkaNote>();
+        note->SetHaracter(QStringLiteral("Строка %1").arg(n));
+        Smeta.Rasc->Add(std::move(note));
+        for (bool solid : {false, true}) {
+            Lay.MyPages.ClearMyPages();
+            Opt().IsSolidPodp = solid;
+            Print();
+            const int total = pageOf(QStringLiteral("Всего по смете"));
+            const int signatures = pageOf(lastSignature);
+            ASSERT_GE(total, 0);
+            if (solid)
+                EXPECT_EQ(total, signatures) << n;
+            else if (total != signatures)
+                ++split;
+        }
+    }
+    // without the option some length leaves the signatures alone on a page
+    EXPECT_GT(split, 0);
+}
