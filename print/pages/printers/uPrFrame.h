@@ -229,11 +229,12 @@ protected:
     // else the estimate's.
     virtual QString HeaderNum() const;
 
-private:
     // Selects the font on the device only, for measuring; RestoreFont puts
     // back the font the recording has.
     void MeasureWith(int font);
     void RestoreFont();
+
+private:
 
     // The font last selected through the frame; -1 before any.
     int FFont = -1;

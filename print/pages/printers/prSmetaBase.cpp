@@ -1,0 +1,351 @@
+#include "prSmetaBase.h"
+
+#include "UClassPrint.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassDopzatrati.h"
+#include "UClassRascenkaRazdel.h"
+#include "Translation.h"
+#include "Util.h"
+
+#include <algorithm>
+
+prSmetaBase::prSmetaBase(TPrLayout &layout) : TPrinterFrame(layout, 1) {}
+
+int prSmetaBase::Method() const
+{
+    return Proj && Proj->FTypeSmeta == 1 ? 1 : 0;
+}
+
+bool prSmetaBase::Dogovor() const
+{
+    return PrintOpt && PrintOpt->IsDogovorPrice;
+}
+
+QString prSmetaBase::OrLine(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
+}
+
+void prSmetaBase::SetTableColumns(int32_t W)
+{
+    NuppS = ColumnWidth(W, 0.06, 80, 100);
+    NameS = ColumnWidth(W, 0.27, 400, 700);
+    RaschetS = ColumnWidth(W, 0.3, 300, 500);
+    MoneyS = ColumnWidth(W, 0.12, 200, 250);
+    Hars = W - NuppS - NameS - RaschetS - MoneyS;
+    SetColumns({NuppS, Hars, NameS, RaschetS, MoneyS});
+}
+
+bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                        int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
+                        int32_t mFromLeft)
+{
+    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
+        return false;
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    fmtPrn = AmountMask(thousands);
+    fmtPrnDZ = fmtPrn;
+    SetTableColumns(TableWidth());
+    Podpisi = TPodpisLayout::Parts(0, columns[2], columns[3], columns[5]);
+
+    PrintHeader();
+    PrintTitle();
+    PrintTableHeader(HeaderTexts());
+    PrintTableHeaderNums();
+    if (auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc)) {
+        base->Rasc->setLang(LangIndex());
+        PrintRascList(*base->Rasc, true);
+    }
+    PrintDopZat();
+    PrintGrandTotal();
+    PrintPodpisi(false);
+    return true;
+}
+
+void prSmetaBase::PrintTitle()
+{
+    const int32_t right = RightEdge();
+    const bool ua = LangIndex() != 0;
+    if (!Dogovor()) {
+        const int32_t h5 = TextHeight(5) + 20;
+        SelectFont(5);
+        Text(0, 0, right, h5, QStringLiteral("Форма № 2-П"), 38);
+        Lay.StartY += RoundPx(h5 * Lay.Sym);
+        const int32_t h1 = TextHeight(1) + 30;
+        SelectFont(1);
+        Text(0, 0, right, h1, Lang(QStringLiteral("Приложение к "), QStringLiteral("Додаток до")) + Proj->Prilog, 36);
+        Lay.StartY += RoundPx(h1 * Lay.Sym);
+        const QString order = Proj->ZakazNum.trimmed().isEmpty() ? QString(7, QChar('_')) : Proj->ZakazNum;
+        Text(0, 0, right, h1, Lang(QStringLiteral("Заказ № "), QStringLiteral("Замовлення № ")) + order, 34);
+        Lay.StartY += RoundPx((h1 + 20) * Lay.Sym);
+    } else {
+        Lay.StartY += RoundPx(2 * (TextHeight(5) + 20) * Lay.Sym);
+    }
+
+    const int32_t h3 = TextHeight(3) + 20;
+    SelectFont(3);
+    const QString title = Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
+                                    : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
+    Text(0, 0, right, h3, title + SmDoc->Num, 37);
+    Lay.StartY += RoundPx(h3 * Lay.Sym);
+
+    const int32_t hk = TextHeight(1) + 20;
+    SelectFont(1);
+    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
+    const QString kind = Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(ua ? 1 : 0);
+    Text(0, 0, right, hk, kind, 33);
+    Lay.StartY += RoundPx(hk * Lay.Sym);
+
+    // Object: label on the left half, value on the right.
+    const int32_t M = right / 2;
+    const QString objLabel =
+        Method() == 0
+            ? Lang(QStringLiteral("Наименование предприятия, стройки, сооружения, стадии проектирования, этапа, "
+                                  "вида проектных или изыскательских работ: "),
+                   QStringLiteral("Найменування підприємства, будівництва, спорудження, стадії проектування, етапу, "
+                                  "виду проектних або вишукувальних робіт: "))
+            : Lang(QStringLiteral("Наименование объекта строительства, стадии проектирования, вида проектных или "
+                                  "изыскательских работ"),
+                   QStringLiteral("Найменування об'єкта будівництва, стадії проектування, виду проектних або "
+                                  "вишукувальних робіт"));
+    const int32_t row = TextHeight(1) + 10;
+    const int n = LabelValue(objLabel, M - 150, OrLine(SmDoc->NameStrojka), M, right - 50, right - M - 50,
+                             PrintOpt && PrintOpt->IsBoldNameDoc ? 5 : 1);
+    Lay.StartY += RoundPx((n + 1) * row * Lay.Sym);
+
+    auto labelWidth = [this](const QString &label) {
+        MeasureWith(5);
+        const int32_t w = Lay.UnitsX(Dc->TextExtent(label).width()) + 10;
+        RestoreFont();
+        return w;
+    };
+    const QString podrLabel =
+        Method() == 0 ? Lang(QStringLiteral("Наименование проектной организации: "),
+                             QStringLiteral("Найменування проектної організації: "))
+                      : Lang(QStringLiteral("Наименование проектной (изыскательской) организации: "),
+                             QStringLiteral("Найменування проектної (вишукувальної) організації: "));
+    int32_t lw = labelWidth(podrLabel);
+    int k = LabelValue(podrLabel, lw, OrLine(Proj->NamePodryad), lw, right - 100, right - lw - 100,
+                       PrintOpt && PrintOpt->IsBoldPodryad ? 5 : 1);
+    Lay.StartY += RoundPx(k * row * Lay.Sym);
+    const QString zakLabel = Lang(QStringLiteral("Наименование организации-заказчика: "),
+                                  QStringLiteral("Найменування організації-замовника: "));
+    lw = labelWidth(zakLabel);
+    k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
+                   PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
+    Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
+}
+
+int prSmetaBase::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                            int32_t valueRight, int32_t valueCx, int valueFont)
+{
+    const int32_t row = TextHeight(1) + 10;
+    QStringList labels;
+    QStringList values;
+    MeasureWith(1);
+    Wrap(labels, labelCx, label);
+    Wrap(values, valueCx, value);
+    RestoreFont();
+    SelectFont(1);
+    for (int i = 0; i < labels.size(); ++i)
+        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
+    SelectFont(valueFont);
+    for (int i = 0; i < values.size(); ++i)
+        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
+    return int(std::max(labels.size(), values.size()));
+}
+
+QStringList prSmetaBase::HeaderTexts() const
+{
+    const bool m1 = Method() == 1;
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    return {
+        m1 ? Lang(QStringLiteral("№   п/п"), QStringLiteral("Ч.ч.")) : QStringLiteral("№   п/п"),
+        m1 ? Lang(QStringLiteral("Характеристика объекта строительства или вида работ"),
+                  QStringLiteral("Характеристика об'єкта будівництва або виду робіт"))
+           : Lang(QStringLiteral("Характеристика предприятия, здания сооружения или вида работ"),
+                  QStringLiteral("Характеристика підприємства, будівлі, споруди або виду робіт")),
+        m1 ? Lang(QStringLiteral("Наименование документа обоснования и №№ частей, глав, таблиц, пунктов"),
+                  QStringLiteral("Назва документу обгрунтування та №№ частин, глав, таблиць, пунктів"))
+           : Lang(QStringLiteral("№№ частей, глав, таблиц, §§ и пунктов, указаний к разделу или главе Сборника цен "
+                                 "на проектные и изыскательские работы для строительства"),
+                  QStringLiteral("№№ частин, глав, таблиць, §§ і пунктів, вказівок до розділу або глави Збірника "
+                                 "цін на проектні й вишукувальні роботи для будівництва")),
+        Lang(QStringLiteral("Расчет стоимости"), QStringLiteral("Розрахунок вартості")),
+        thousands ? Lang(QStringLiteral("Стоимость, тыс.грн"), QStringLiteral("Вартість, тис.грн"))
+                  : Lang(QStringLiteral("Стоимость, грн"), QStringLiteral("Вартість,грн")),
+    };
+}
+
+void prSmetaBase::PrintGrandTotal()
+{
+    BreakIfNeeded(TextHeight(7) + 10, true);
+    Lay.StartY += RoundPx(40 * Lay.Sym);
+    const QString label =
+        Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
+        : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
+                        : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
+    const double sum = Proj->FSummaAll;
+    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
+                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = TextHeight(1) + 10;
+    const int32_t right = RightEdge();
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, right, text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+void prSmetaBase::PrintRascLine(TRascenkaParent &line)
+{
+    const int L = LangIndex();
+    const bool formula = PrintOpt && PrintOpt->IsPrintFormulaSymb;
+    const bool note = PrintOpt && PrintOpt->IsPrintNote;
+    const bool osn = PrintOpt && PrintOpt->IsPrintOsnPokaz;
+    const bool fullNames = PrintOpt && PrintOpt->IsPrintKoefsFullNames;
+    QString table;
+    const QString name = line.get_NameForPrint(L, formula, table) + QChar('\n') + line.get_PoprList(L, fullNames) +
+                         QChar('\n') + line.get_KoefList(L, fullNames, SmDoc->GetTypeDSTU());
+    const QString raschet = formula ? line.GetRaschetFormula_() + QChar('\n') + line.GetRaschetString()
+                                    : line.GetRaschetString();
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    PrintRow({{line.GetNumber(), 1, -1, 37, 5, 0, 0},
+              {line.get_HarakterForPrint(L, note, osn), 1, -1, 36, 5, 0, 5},
+              {name, 6, 1, 36, 5, 0, 5},
+              {raschet, 1, -1, 36, 5, 0, 5},
+              {line.get_SummaForPrint(thousands ? 1 : 0), 7, -1, 38, 0, 10, 10}},
+             TextHeight(1), 10);
+}
+
+void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
+{
+    const bool note = PrintOpt && PrintOpt->IsPrintNote;
+    for (int i = 0; i < list.Count(); ++i) {
+        TRascenkaParent *line = list.GetItem(i);
+        if (!line)
+            continue;
+        if (line->ClassType == tpNote ? !note : !line->get_IsCalculate())
+            continue;
+        switch (line->ClassType) {
+        case tpBase:
+        case tpNote:
+        case tpTextPos:
+        case tpRazdel:
+        case tpN2:
+        case tpCalc:
+        case tpObserveNew:
+            break;
+        default:
+            throw EPrintSmeta(Tr(QStringLiteral("Указанного типа расцеки нет!")));
+        }
+        PrintRascLine(*line);
+        if (line->ClassType == tpRazdel) {
+            if (auto *section = dynamic_cast<TRascenkaRazdel *>(line); section && section->CollRasc)
+                PrintRascList(*section->CollRasc, false);
+        }
+    }
+
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    const double sum = thousands ? list.FSummaBezNds / 1000.0 : list.FSummaBezNds;
+    const QString amount = FormatFloat(fmtPrn, sum);
+    const int32_t r = TextHeight(1) + 10;
+    BreakIfNeeded(r, true);
+    SelectFont(1);
+    if (top) {
+        const QString label = Dogovor()
+                                  ? Lang(QStringLiteral("Итого по договорной цене"), QStringLiteral("Разом за договірною ціною"))
+                              : Method() == 0 ? Lang(QStringLiteral("Итого по смете"), QStringLiteral("Всього по кошторису"))
+                                              : Lang(QStringLiteral("Итого"), QStringLiteral("Разом"));
+        Text(columns[1] + 10, 0, columns[2], r, label, 36);
+        SelectFont(7);
+        Text(columns[3], 0, columns[5] - 10, r, amount, 38);
+        for (int b : {0, 1, 3, 5})
+            Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+    } else {
+        Text(columns[1] + 10, 0, columns[2], r,
+             Lang(QStringLiteral("Итого по разделу"), QStringLiteral("Разом по розділу")), 36);
+        SelectFont(7);
+        Text(columns[4], 0, columns[5] - 10, r, amount, 38);
+        for (int32_t x : columns)
+            Line(x, 0, x, r);
+    }
+    Line(columns.front(), r, columns.back(), r);
+    Lay.StartY += RoundPx(r * Lay.Sym);
+}
+
+void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,
+                                 int32_t textShift)
+{
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    const QString amount = FormatFloat(fmtPrnDZ, thousands ? dz.Value / 1000.0 : dz.Value);
+    const int32_t row = TextHeight(7) + 10;
+    const std::vector<TRowCell> cells = {
+        {QString(), 1, 1, 36, 5, 0, 0},
+        {name, dz.FormatBold ? 5 : 1, 1, uint16_t(dz.AlignRight ? 38 : 36), 5, 10, 5},
+        {basis, 1, 1, 36, 5, 0, 5},
+        {dz.IsPrint ? dz.FormulaDig : QString(), 7, textShift > 0 ? 7 : 1, 36, 5, 0, textShift > 0 ? 10 : 5},
+        {amount, dz.FormatBold ? 8 : 7, 7, 38, 0, 10, 10},
+    };
+    if (textShift == 0) {
+        PrintRow(cells, row, gap);
+        return;
+    }
+    // The project's lines: every text 0.4 mm lower inside its row.
+    std::vector<QStringList> lines(cells.size());
+    qsizetype most = 1;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        MeasureWith(cells[i].MeasureFont);
+        Wrap(lines[i], columns[i + 1] - columns[i] - cells[i].WrapLess, cells[i].Text);
+        most = std::max(most, lines[i].size());
+    }
+    RestoreFont();
+    const int32_t R = row * int32_t(most);
+    BreakIfNeeded(R, true);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        SelectFont(cells[i].Font);
+        for (int j = 0; j < lines[i].size(); ++j)
+            Text(columns[i] + cells[i].Left, j * row + textShift, columns[i + 1] - cells[i].Right,
+                 (j + 1) * row + textShift, lines[i][j], cells[i].Format);
+    }
+    for (int32_t x : columns)
+        Line(x, 0, x, R);
+    Line(columns.front(), R, columns.back(), R);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+void prSmetaBase::PrintDopZat()
+{
+    const int L = LangIndex();
+    if (SmDoc->Rasch) {
+        const TCollDopZatrati &list = *SmDoc->Rasch;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TDopZatrati *dz = list.Item(i);
+            if (!dz || !dz->IsCalc || (dz->Value == 0 && !dz->NameVar().isEmpty()))
+                continue;
+            PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10,
+                           0);
+        }
+    }
+    if (Proj->DopZat) {
+        const TCollDopZatrati &list = *Proj->DopZat;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TDopZatrati *dz = list.Item(i);
+            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
+                continue;
+            const QString name = Dogovor() && dz->KindDZ == 1
+                                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
+                                     : dz->Name[L];
+            PrintDopZatRow(*dz, name, QString(), 0, 4);
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// An estimate of form 2-П laid out against a PDF device with real fonts,
+// replayed into the PDF and read back with pdftotext.
+#include "PdfPages.h"
+#include "TestSupport.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassPrint.h"
+#include "UClassRascenkaRazdel.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+#include "prSmetaBase.h"
+#include "uPrDevice.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(SmetaBasePdf, TitleAndTotalInWordsReachThePdf)
+{
+    ScopedRegionalSettings regional(QChar(','), QChar(' '));
+    QTemporaryDir dir;
+    const QString file = qEnvironmentVariableIsSet("BORVINA_KEEP_PDF") ? qEnvironmentVariable("BORVINA_KEEP_PDF")
+                                                                       : dir.filePath(QStringLiteral("smeta.pdf"));
+
+    TCollSmetaDocument proj;
+    proj.ProjNum = 1024;
+    proj.FDigCount = 2;
+    proj.FSummaAll = 15250.4;
+    proj.NamePodryad = QStringLiteral("Проектный институт");
+    proj.NameZakaz = QStringLiteral("Городской отдел образования");
+    TSmetaDocumentBase smeta(&proj);
+    smeta.TypeSmeta = tdBase;
+    smeta.Num = QStringLiteral("2-1-7");
+    smeta.NameStrojka = QStringLiteral("Школа на 600 мест, стадия П");
+    auto note = std::make_unique<TRascenkaNote>();
+    note->SetHaracter(QStringLiteral("Обмерные работы здания школы"));
+    smeta.Rasc->Add(std::move(note));
+    smeta.Rasc->FSummaBezNds = 15250.4;
+    TPrintDoc &opt = *smeta.PrintOpt->Item(1);
+    opt.IsPrintNote = true;
+
+    QPdfWriter writer(file);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                                     QPageLayout::Millimeter));
+    const TDeviceCaps caps = DeviceCapsOf(writer);
+    std::array<TPrnFont, 3> f;
+    for (size_t i = 0; i < 3; ++i)
+        f[i] = TPrnFont{opt.Fonts[i].Name, opt.Fonts[i].sz};
+    const TFontec fonts = LoadFonts(caps.LogPixelsY, f);
+
+    TPrLayout lay;
+    lay.MyPages.ClearMyPages();
+    {
+        TPainterDC measuring(&writer, fonts);
+        prSmetaBase printer(lay);
+        ASSERT_TRUE(printer.Print(measuring, proj, &smeta, 1, 10, caps.HorzRes, caps.VertRes, caps.PhysicalOffsetY,
+                                  caps.PhysicalOffsetX));
+    }
+    ReplayIntoPdf(lay.MyPages, writer, fonts);
+
+    const QStringList pages = PdfPageTexts(file);
+    ASSERT_EQ(pages.size(), lay.MyPages.CountPages + 1);
+    const QString text = pages.join(QChar('\n')).simplified();
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains(QStringLiteral("Форма № 2-П")));
+    EXPECT_TRUE(text.contains(QStringLiteral("СМЕТА №2-1-7")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Школа на 600 мест")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Обмерные работы здания школы")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Итого по смете")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Всего по смете: 15 250,40 (пятнадцать тысяч")));
+}
