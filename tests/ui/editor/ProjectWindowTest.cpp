@@ -1,0 +1,189 @@
+// The project window on the fixture project of every kind (in memory):
+// the page an opened estimate shows, the caption, the close question with
+// its answers, the save without a question while the system suspends, and
+// a save that fails while closing.
+
+#include "ProjectFrameSupport.h"
+#include "UEditorSeam.h"
+#include "UProjectSeam.h"
+#include "UProjectTreeModel.h"
+#include "UfmProject.h"
+#include "UfrProjectBase.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QTreeView>
+
+namespace {
+
+// The window with the database save replaced: it records the saves and
+// fails when told to.
+class TTestProjectWindow : public TfmProject {
+public:
+    using TfmProject::TfmProject;
+    void SaveProj1() override
+    {
+        ++Saves;
+        if (FailSave)
+            throw EProjectSave(QStringLiteral("disk full"));
+        for (int i = 0; i < Project()->GetCount(); ++i)
+            Project()->GetItem(i)->ParamModify = false;
+    }
+    int Saves = 0;
+    bool FailSave = false;
+};
+
+class ProjectWindow : public ::testing::Test {
+protected:
+    ProjectWindow()
+    {
+        PrepareProjectKinds(1);
+        RegisterStandInKinds();
+    }
+    ~ProjectWindow() override
+    {
+        Window.reset();
+        ProjectSeam() = TProjectSeam();
+        EditorSeam() = TEditorSeam();
+        DefaultProjectType = nullptr;
+        ResetSmetaKinds();
+    }
+    // Opens the fixture project, with the estimate of that index (-1: none).
+    void Open(int smetaIndex = -1, const QString &name = QStringLiteral("Проект"))
+    {
+        auto proj = std::make_unique<TCollSmetaDocument>();
+        FillFixtureProject(*proj);
+        proj->Name = name;
+        proj->NumInBase = 17;
+        const QString guid = smetaIndex >= 0 ? proj->GetItem(smetaIndex)->CodeSelf : QString();
+        Window = std::make_unique<TTestProjectWindow>(std::move(proj), guid);
+        Window->resize(1000, 700);
+        Window->show();
+    }
+    TCollSmetaDocument &Proj() { return *Window->Project(); }
+    TSmetaDocument *Focused()
+    {
+        const QModelIndex index = Window->Frame()->Tree()->currentIndex();
+        return Window->Frame()->TreeModel()->SmetaAt(index);
+    }
+
+    std::unique_ptr<TTestProjectWindow> Window;
+};
+
+TEST_F(ProjectWindow, OpensTheEstimateOnItsPageOrFocusesItOnTheStructurePage)
+{
+    // Each estimate of the fixture, in its order, and the page it opens on:
+    // the four kinds with an editor page, the dialog kinds on page 1.
+    const int pages[] = {pgSmeta2P, pgSmeta2P, pgSmeta2P, pgSmeta3P, pgStructure,
+                         pgObserve, pgAsutp,   pgStructure, pgStructure, pgStructure};
+    for (int i = 0; i < int(std::size(pages)); ++i) {
+        SCOPED_TRACE(i);
+        Open(i);
+        EXPECT_EQ(Window->ActivePage(), pages[i]);
+        EXPECT_EQ(Window->PageWidget(pages[i])->isVisible(), true);
+        for (int p = pgStructure; p <= pgAsutp; ++p)
+            if (p != pages[i])
+                EXPECT_FALSE(Window->PageWidget(p)->isVisible()) << "page " << p;
+        EXPECT_EQ(Focused(), Proj().GetItem(i));
+        EXPECT_EQ(Window->Smeta(), pages[i] == pgStructure ? nullptr : Proj().GetItem(i));
+    }
+}
+
+TEST_F(ProjectWindow, WithoutAnEstimateShowsTheStructureAndAnUnknownOneIsAnError)
+{
+    Open();
+    EXPECT_EQ(Window->ActivePage(), pgStructure);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("17 - Проект"));
+
+    AnswerEach({IDOK}, [&] { Window->SetSmetaGuid(GetNewId()); });
+    EXPECT_EQ(Window->ActivePage(), pgStructure);
+    EXPECT_EQ(Window->Smeta(), nullptr);
+}
+
+TEST_F(ProjectWindow, CaptionShortensNamesLongerThan30Characters)
+{
+    const QString n30(30, QLatin1Char('a'));
+    const QString n31 = n30 + QLatin1Char('b');
+    Open(0, n30);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("17 - ") + n30 + QStringLiteral(" \\ Документ 1"));
+    Proj().GetItem(0)->NameStrojka = n31;
+    Window->SetActivePage(pgStructure);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("17 - ") + n30);
+    Window->SetActivePage(pgSmeta2P);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("17 - ") + n30 + QStringLiteral(" \\ ") + n30 + QStringLiteral("..."));
+    Open(-1, n31);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("17 - ") + n30 + QStringLiteral("..."));
+}
+
+TEST_F(ProjectWindow, ClosingAsksOnlyForAModifiedProject)
+{
+    struct Case {
+        const char *name;
+        bool modify;
+        bool suspending;
+        std::vector<int> answers;
+        bool closed;
+        int saves;
+    };
+    const Case cases[] = {
+        {"unmodified", false, false, {}, true, 0},
+        {"yes", true, false, {IDYES}, true, 1},
+        {"no", true, false, {IDNO}, true, 0},
+        {"cancel", true, false, {IDCANCEL}, false, 0},
+        {"suspending", true, true, {}, true, 1},
+        {"unmodified suspending", false, true, {}, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        EditorSeam().IsSuspending = [s = c.suspending] { return s; };
+        if (c.modify)
+            Window->Frame()->SetParamModify();
+        bool closed = false;
+        AnswerEach(c.answers, [&] { closed = Window->close(); });
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(Window->isVisible(), !c.closed);
+        EXPECT_EQ(Window->Saves, c.saves);
+        if (!c.closed)
+            EXPECT_TRUE(Window->Modified());
+    }
+}
+
+TEST_F(ProjectWindow, AFailedSaveOnCloseKeepsTheWindowAndTheMarks)
+{
+    for (bool suspending : {false, true}) {
+        SCOPED_TRACE(suspending);
+        Open();
+        EditorSeam().IsSuspending = [suspending] { return suspending; };
+        Window->FailSave = true;
+        Window->Frame()->SetParamModify();
+        bool closed = true;
+        // The question (unless suspending), then the error of the save.
+        AnswerEach(suspending ? std::vector<int>{IDOK} : std::vector<int>{IDYES, IDOK},
+                   [&] { closed = Window->close(); });
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(Window->Saves, 1);
+        EXPECT_TRUE(Window->Modified());
+        EXPECT_TRUE(Proj().GetItem(0)->ParamModify);
+    }
+}
+
+TEST_F(ProjectWindow, AskToSaveSavesOnYesAndStopsWhenTheSaveFailed)
+{
+    Open();
+    Window->Frame()->SetParamModify();
+    int answer = 0;
+    AnswerEach({IDNO}, [&] { answer = Window->AskToSave(); });
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(Window->Saves, 0);
+    Window->FailSave = true;
+    AnswerEach({IDYES, IDOK}, [&] { answer = Window->AskToSave(); });
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_TRUE(Window->Modified());
+    Window->FailSave = false;
+    AnswerEach({IDYES}, [&] { answer = Window->AskToSave(); });
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_EQ(Window->Saves, 2);
+}
+
+} // namespace
