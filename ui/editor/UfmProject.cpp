@@ -6,6 +6,7 @@
 #include "UConstStr.h"
 #include "UEditorSeam.h"
 #include "UInterfaceSmeta.h"
+#include "UProjectCommands.h"
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
 #include "UfrProjectBase.h"
@@ -214,9 +215,21 @@ int TfmProject::AskToSave()
     return answer;
 }
 
-void TfmProject::Project_Save()
+void TfmProject::RunCommand(const char *operation)
 {
-    frProjectBase->SaveProject();
+    if (const TProjectCommandTarget *t = ProjectCommandTarget(operation, FActivePage))
+        RunFrameAction(QString::fromLatin1(t->Frame), QString::fromLatin1(t->Action));
+}
+
+void TfmProject::RunFrameAction(const QString &frame, const QString &action)
+{
+    QAction *a = nullptr;
+    if (frame == frProjectBase->objectName())
+        a = frProjectBase->Action(action);
+    else if (QWidget *w = FPages->findChild<QWidget *>(frame))
+        a = w->findChild<QAction *>(action);
+    if (a && a->isEnabled())
+        a->trigger();
 }
 
 void TfmProject::ReloadProject()

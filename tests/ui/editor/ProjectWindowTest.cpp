@@ -5,6 +5,7 @@
 
 #include "ProjectFrameSupport.h"
 #include "UEditorSeam.h"
+#include "UMDICommands.h"
 #include "UProjectSeam.h"
 #include "UProjectTreeModel.h"
 #include "UfmProject.h"
@@ -28,8 +29,11 @@ public:
         for (int i = 0; i < Project()->GetCount(); ++i)
             Project()->GetItem(i)->ParamModify = false;
     }
+    // Records the frame actions instead of running them.
+    void RunFrameAction(const QString &frame, const QString &action) override { Ran << frame + u'.' + action; }
     int Saves = 0;
     bool FailSave = false;
+    QStringList Ran;
 };
 
 class ProjectWindow : public ::testing::Test {
@@ -184,6 +188,77 @@ TEST_F(ProjectWindow, AskToSaveSavesOnYesAndStopsWhenTheSaveFailed)
     AnswerEach({IDYES}, [&] { answer = Window->AskToSave(); });
     EXPECT_EQ(answer, IDYES);
     EXPECT_EQ(Window->Saves, 2);
+}
+
+TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
+{
+    // Commands whose target depends on the page: tag, then the target on
+    // pages 1-5 ("" where the command does nothing).
+    struct PerPage {
+        int Tag;
+        const char *Target[5];
+    };
+    const PerPage perPage[] = {
+        {1028, {"frProjectBase.actKoefSel", "frSmetaBase.actKoefSel", "", "frSmetaObserve.actKoeff", "frSmetaASUTP.actKoef"}},
+        {1029, {"", "", "", "", "frSmetaASUTP.actKoef"}},
+        {1431, {"", "", "", "", "frSmetaASUTP.actRascASUTPEdit"}},
+        {1052, {"", "frSmetaBase.actRascMoveUp", "frSmetaManual.RascMoveUp", "frSmetaObserve.RascMoveUp", ""}},
+        {1053, {"", "frSmetaBase.actRascMoveDown", "frSmetaManual.RascMoveDown", "frSmetaObserve.RascMoveDown", ""}},
+        {1051, {"", "frSmetaBase.actRazdelAdd", "", "", ""}},
+        {1040, {"", "frSmetaBase.actRascAdd", "frSmetaManual.actRascAdd", "frSmetaObserve.actRascAdd", ""}},
+        {1042, {"", "frSmetaBase.actRascDelete", "frSmetaManual.actRascDel", "frSmetaObserve.actRascDel", ""}},
+        {1044, {"", "frSmetaBase.actFindRascInDB", "", "frSmetaObserve.actFindRascInDB", ""}},
+        {1045, {"frProjectBase.actVidRabot", "frSmetaBase.actVidRabot", "", "", ""}},
+        {1055, {"", "frSmetaBase.actRazdelIziskAdd", "", "", ""}},
+        {1035, {"", "frSmetaBase.actSelectAll", "", "", ""}},
+        {1310, {"", "", "", "frSmetaObserve.TechPartOpen", "frSmetaASUTP.TechPartOpen"}},
+    };
+    // Commands that act the same on every page.
+    const std::pair<int, const char *> everyPage[] = {
+        {1009, "frProjectBase.actSmetaBaseCreate"},      {1400, "frProjectBase.actSmetaBaseIzCreate"},
+        {1410, "frProjectBase.actSmetaBaseIzGDCreate"},  {1024, "frProjectBase.actSmetaResCreate"},
+        {1026, "frProjectBase.actSmetaSMRCreate"},       {1435, "frProjectBase.actSmetaSMRCreate_7_15"},
+        {1432, "frProjectBase.actSmetaExpertizaCreate"}, {1436, "frProjectBase.actSmetaExpertizaCreate_7_15"},
+        {1433, "frProjectBase.actSmetaCategoryCreate"},  {1437, "frProjectBase.actSmetaCategoryCreate_8855"},
+        {1420, "frProjectBase.actSmetaObserve"},         {1430, "frProjectBase.actSmetaASUTPCreate"},
+        {1442, "frProjectBase.actSmetaAutoCreate"},      {1012, "frProjectBase.actProjectSave"},
+        {1010, "frProjectBase.actSmetaDel"},             {1438, "frProjectBase.actSmetaDeleteAll"},
+        {1011, "frProjectBase.actSmetaCancDel"},         {1013, "frProjectBase.actShowDelDocs"},
+        {1014, "frProjectBase.actProjectCalc"},          {1100, "frProjectBase.actPrintDoc"},
+        {1102, "frProjectBase.actPacketPrint"},          {1015, "frProjectBase.actDopZat"},
+        {1016, "frProjectBase.actPrintOpt"},             {1025, "frProjectBase.actRaschet"},
+        {1027, "frProjectBase.actDogovorCena"},          {1439, "frProjectBase.actDogCena"},
+        {1440, "frProjectBase.actDogovorCenaPokaz"},     {1434, "frProjectBase.actProjectModify"},
+        {1150, "frProjectBase.actAct"},                  {1441, "frSmetaBase.actRascColor"},
+        {1041, "frSmetaBase.actRascInsert"},             {1062, "frSmetaBase.actRascCalcAdd"},
+        {1043, "frSmetaBase.actRefreshFromDB"},          {1046, "frSmetaBase.actPopravki"},
+        {1047, "frSmetaBase.actRascTextPos"},            {1048, "frSmetaBase.actRascNoteAdd"},
+        {1049, "frSmetaBase.actrefreshFromDBRasc"},      {1050, "frSmetaBase.actRefreshFromDBProc"},
+        {1059, "frSmetaManual.actRascEdit"},             {1060, "frSmetaManual.actIspolChangeDB"},
+        {1054, "frSmetaObserve.actRascUpdateFromDB"},
+    };
+    Open();
+    for (const TMDICommand &cmd : MDICommands()) {
+        for (int page = pgStructure; page <= pgAsutp; ++page) {
+            SCOPED_TRACE(testing::Message() << cmd.Operation << " on page " << page);
+            QString expected;
+            for (const PerPage &p : perPage)
+                if (p.Tag == cmd.Tag)
+                    expected = QString::fromUtf8(p.Target[page - 1]);
+            for (const auto &[tag, target] : everyPage)
+                if (tag == cmd.Tag)
+                    expected = QString::fromUtf8(target);
+            Window->SetActivePage(page);
+            Window->Ran.clear();
+            DispatchMDICommand(*Window, cmd.Tag);
+            EXPECT_EQ(Window->Ran, expected.isEmpty() ? QStringList() : QStringList{expected});
+        }
+    }
+    // The one command without a tag.
+    Window->SetActivePage(pgSmeta3P);
+    Window->Ran.clear();
+    Window->SmetaBase_Calc();
+    EXPECT_EQ(Window->Ran, QStringList{QStringLiteral("frSmetaBase.actSmetaCalc")});
 }
 
 } // namespace
