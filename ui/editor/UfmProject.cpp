@@ -159,6 +159,19 @@ void TfmProject::SetSmetaGuid(const QString &guid)
     }
 }
 
+void TfmProject::SelectDocument(const QString &guid)
+{
+    if (guid.isEmpty() || !FProj)
+        return;
+    const bool top = guid == FProj->Guid || FProj->GetIndexByGuid(guid) < 0;
+    if (top)
+        SetActivePage(pgStructure);
+    frProjectBase->Tree()->clearSelection();
+    frProjectBase->SetFocusedDocument(top ? FProj->Guid : guid);
+    if (FActivePage == pgSmeta2P || FActivePage == pgSmeta3P)
+        RunFrameAction(frProjectBase->objectName(), QStringLiteral("actOpenDoc"));
+}
+
 void TfmProject::SetActivePage(int page)
 {
     if (page < pgStructure || page > pgAsutp)

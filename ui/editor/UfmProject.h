@@ -36,6 +36,11 @@ public:
     void SetActivePage(int page) override;
     int ActivePage() const override { return FActivePage; }
 
+    // The structure pop-up's choice (message 1124): focuses the document of
+    // the GUID (the project when none matches; then page 1) and, on pages 2
+    // and 3, opens it. An empty GUID does nothing.
+    void SelectDocument(const QString &guid);
+
     TfrProjectBase *Frame() const { return frProjectBase; }
     TSmetaDocument *Smeta() const { return FSmeta; }
     // The page widget of a page number (1-5).

@@ -190,6 +190,41 @@ TEST_F(ProjectWindow, AskToSaveSavesOnYesAndStopsWhenTheSaveFailed)
     EXPECT_EQ(Window->Saves, 2);
 }
 
+TEST_F(ProjectWindow, SelectionByGuidFocusesTheDocumentAndOpensItOnEstimatePages)
+{
+    // Page shown before, the chosen document (estimate index, -1 the
+    // project, -2 a GUID not in the project), then the focused estimate
+    // (-1 the project), the page and whether the open action ran.
+    struct Case {
+        int page;
+        int chosen;
+        int focused;
+        int pageAfter;
+        bool opened;
+    };
+    const Case cases[] = {
+        {pgStructure, 4, 4, pgStructure, false}, {pgSmeta2P, 3, 3, pgSmeta2P, true},
+        {pgSmeta3P, 0, 0, pgSmeta3P, true},      {pgObserve, 0, 0, pgObserve, false},
+        {pgSmeta2P, -1, -1, pgStructure, false}, {pgSmeta3P, -2, -1, pgStructure, false},
+    };
+    Open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << ' ' << c.chosen);
+        Window->SetActivePage(c.page);
+        Window->Ran.clear();
+        const QString guid = c.chosen >= 0 ? Proj().GetItem(c.chosen)->CodeSelf
+                             : c.chosen == -1 ? Proj().Guid
+                                              : GetNewId();
+        Window->SelectDocument(guid);
+        EXPECT_EQ(Focused(), c.focused >= 0 ? Proj().GetItem(c.focused) : nullptr);
+        EXPECT_EQ(Window->ActivePage(), c.pageAfter);
+        EXPECT_EQ(Window->Ran.contains(QStringLiteral("frProjectBase.actOpenDoc")), c.opened);
+    }
+    Window->Ran.clear();
+    Window->SelectDocument(QString());
+    EXPECT_TRUE(Window->Ran.isEmpty());
+}
+
 TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
 {
     // Commands whose target depends on the page: tag, then the target on
