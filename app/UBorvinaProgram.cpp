@@ -10,7 +10,9 @@
 #include "URunShowingError.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
+#include "UEditorSeam.h"
 #include "UNormBaseHost.h"
+#include "UfmProject.h"
 #include "UfmEditDB.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
@@ -151,6 +153,11 @@ TMainFormLinks BorvinaMainFormLinks()
     NormBaseHost = &host;
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
+        return new TfmProject(projectGuid, smetaGuid);
+    };
+    // A project window saves without asking while the system suspends.
+    EditorSeam().IsSuspending = [] { return MainForm && MainForm->Core().isPowerBroadcast; };
     return links;
 }
 

@@ -477,8 +477,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     for (const auto &c : commands)
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
     const TMainFormLinks &links = form->Links();
-    EXPECT_FALSE(links.CreateProjectWindow || links.ShowWizardSmetaCreate || links.SaveProjectToArhive
-                 || links.HasPendingUpdates || links.InstallUpdates);
+    EXPECT_TRUE(links.CreateProjectWindow);
+    EXPECT_FALSE(links.ShowWizardSmetaCreate || links.SaveProjectToArhive || links.HasPendingUpdates
+                 || links.InstallUpdates);
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base

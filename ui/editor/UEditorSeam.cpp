@@ -1,0 +1,7 @@
+#include "UEditorSeam.h"
+
+TEditorSeam &EditorSeam()
+{
+    static TEditorSeam seam;
+    return seam;
+}

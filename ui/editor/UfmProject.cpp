@@ -1,0 +1,286 @@
+#include "UfmProject.h"
+
+#include "UClassLogFile.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocument.h"
+#include "UConstStr.h"
+#include "UEditorSeam.h"
+#include "UInterfaceSmeta.h"
+#include "UProjectCommands.h"
+#include "UProjectTreeModel.h"
+#include "UdmData.h"
+#include "UfrProjectBase.h"
+#include "fmQVMessageBoxU.h"
+#include "Translation.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+QString ShortCaption(const QString &text)
+{
+    return text.size() <= 30 ? text : text.left(30) + QStringLiteral("...");
+}
+
+namespace {
+
+// An estimate editor page not built yet: an empty panel of the frame's name.
+QWidget *PlaceholderFrame(const QString &name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+TfmProject::TfmProject(const QString &projGuid, const QString &smetaGuid, QWidget *parent)
+    : TMDIChild(parent), FProjGuid(projGuid), FSmetaGuid(smetaGuid)
+{
+    Build();
+}
+
+TfmProject::TfmProject(std::unique_ptr<TCollSmetaDocument> project, const QString &smetaGuid, QWidget *parent)
+    : TMDIChild(parent), FProjGuid(project ? project->Guid : QString()), FSmetaGuid(smetaGuid)
+{
+    FProj = std::move(project);
+    FFromObjects = FProj != nullptr;
+    Build();
+}
+
+TfmProject::~TfmProject()
+{
+    // The frame refers to the project: it goes first.
+    delete FPages;
+    FPages = nullptr;
+}
+
+void TfmProject::Build()
+{
+    setObjectName(QStringLiteral("fmProject"));
+    setWindowTitle(Tr(QStringLiteral("Структура проекта")));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPages = new QStackedWidget(this);
+    FPages->setObjectName(QStringLiteral("pcPages"));
+    frProjectBase = new TfrProjectBase(*this, FPages);
+    frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
+    frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
+    frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
+    frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
+    frSmetaASUTP = PlaceholderFrame(QStringLiteral("frSmetaASUTP"), FPages);
+    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
+        FPages->addWidget(w);
+    layout->addWidget(FPages);
+}
+
+QWidget *TfmProject::PageWidget(int page) const
+{
+    switch (page) {
+    case pgStructure: return frProjectBase;
+    case pgSmeta2P: return frSmetaBase;
+    case pgSmeta3P: return frSmetaManual;
+    case pgObserve: return frSmetaObserve;
+    case pgAsutp: return frSmetaASUTP;
+    default: return nullptr;
+    }
+}
+
+void TfmProject::showEvent(QShowEvent *event)
+{
+    TMDIChild::showEvent(event);
+    if (FLoaded)
+        return;
+    FLoaded = true;
+    if (!FProj)
+        FProj = std::make_unique<TCollSmetaDocument>();
+    FSmeta = nullptr;
+    SetProjGuid(FProjGuid);
+}
+
+void TfmProject::SetProjGuid(const QString &guid)
+{
+    FLoaded = true;
+    if (!FProj)
+        FProj = std::make_unique<TCollSmetaDocument>();
+    FProjGuid = guid;
+    FProj->Guid = guid;
+    FSmeta = nullptr;
+    SetActivePage(pgStructure);
+    // The frame closes the window when the project cannot be loaded.
+    FClosing = false;
+    frProjectBase->LoadProject(guid, 1, QString(), FFromObjects);
+    FFromObjects = false;
+    if (FClosing)
+        return;
+    if (QAction *entry = MenuEntry())
+        entry->setText(WindowMenuCaption(windowTitle()));
+    if (!FSmetaGuid.isEmpty())
+        SetSmetaGuid(FSmetaGuid);
+    else
+        SetActivePage(pgStructure);
+}
+
+void TfmProject::SetSmetaGuid(const QString &guid)
+{
+    FSmetaGuid = guid;
+    frProjectBase->SetFocusedDocument(guid);
+    const int index = FProj ? FProj->GetIndexByGuid(guid) : -1;
+    TSmetaDocument *smeta = index >= 0 ? FProj->GetItem(index) : nullptr;
+    if (!smeta) {
+        QVMessageBox(Tr(QStringLiteral("Ошибка при загрузке документа")), ProgramName, MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The editors of these kinds are pages of this window; the other kinds
+    // are edited in dialogs of the structure frame.
+    switch (smeta->TypeSmeta) {
+    case tdBase:
+        FSmeta = smeta;
+        SetActivePage(pgSmeta2P);
+        break;
+    case tdManual:
+        FSmeta = smeta;
+        SetActivePage(pgSmeta3P);
+        break;
+    case tdObserve:
+        FSmeta = smeta;
+        SetActivePage(pgObserve);
+        break;
+    case tdASUTP:
+        FSmeta = smeta;
+        SetActivePage(pgAsutp);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmProject::SelectDocument(const QString &guid)
+{
+    if (guid.isEmpty() || !FProj)
+        return;
+    const bool top = guid == FProj->Guid || FProj->GetIndexByGuid(guid) < 0;
+    if (top)
+        SetActivePage(pgStructure);
+    frProjectBase->Tree()->clearSelection();
+    frProjectBase->SetFocusedDocument(top ? FProj->Guid : guid);
+    if (FActivePage == pgSmeta2P || FActivePage == pgSmeta3P)
+        RunFrameAction(frProjectBase->objectName(), QStringLiteral("actOpenDoc"));
+}
+
+void TfmProject::SetActivePage(int page)
+{
+    if (page < pgStructure || page > pgAsutp)
+        return;
+    FActivePage = page;
+    if (page == pgStructure)
+        frProjectBase->Tabs()->setCurrentIndex(TfrProjectBase::tabCommon);
+    FPages->setCurrentWidget(PageWidget(page));
+    setWindowTitle(ProjectCaption());
+}
+
+QString TfmProject::ProjectCaption() const
+{
+    if (!FProj)
+        return Tr(QStringLiteral("Структура проекта"));
+    QString caption = QString::number(FProj->NumInBase) + QStringLiteral(" - ") + ShortCaption(FProj->Name);
+    if (FActivePage != pgStructure && FSmeta)
+        caption += QStringLiteral(" \\ ") + ShortCaption(FSmeta->NameStrojka);
+    return caption;
+}
+
+void TfmProject::SetWindowCaption(const QString &caption)
+{
+    // The frame names the project after loading it or after its
+    // properties changed; the window keeps its own form of the caption.
+    (void)caption;
+    setWindowTitle(ProjectCaption());
+    if (QAction *entry = MenuEntry())
+        entry->setText(WindowMenuCaption(windowTitle()));
+}
+
+void TfmProject::SaveProj1()
+{
+    if (!FProj)
+        return;
+    if (!dmData)
+        throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
+    FProj->SaveToBase(dmData->DBProj);
+}
+
+bool TfmProject::Modified() const
+{
+    return frProjectBase->Modified() || (FProj && FProj->IsModify());
+}
+
+int TfmProject::AskToSave()
+{
+    const QString name = FProj ? FProj->Name : QString();
+    const int answer = QVMessageBox(Tr(QStringLiteral("Проект")) + QStringLiteral(" \n") + name + QLatin1Char('\n') +
+                                        Tr(QStringLiteral("Был изменен. Сохранить изменения?")),
+                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES && !frProjectBase->SaveProject())
+        return IDCANCEL;
+    return answer;
+}
+
+void TfmProject::RunCommand(const char *operation)
+{
+    if (const TProjectCommandTarget *t = ProjectCommandTarget(operation, FActivePage))
+        RunFrameAction(QString::fromLatin1(t->Frame), QString::fromLatin1(t->Action));
+}
+
+void TfmProject::RunFrameAction(const QString &frame, const QString &action)
+{
+    QAction *a = nullptr;
+    if (frame == frProjectBase->objectName())
+        a = frProjectBase->Action(action);
+    else if (QWidget *w = FPages->findChild<QWidget *>(frame))
+        a = w->findChild<QAction *>(action);
+    if (a && a->isEnabled())
+        a->trigger();
+}
+
+void TfmProject::ReloadProject()
+{
+    if (FProj)
+        frProjectBase->LoadProject(FProj->Guid, 1, QString(), false);
+}
+
+void TfmProject::CloseProjectWindow()
+{
+    FClosing = true;
+    // The frame asks while loading; the window goes once that is over.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+bool TfmProject::CloseQuery()
+{
+    if (!Modified())
+        return true;
+    if (EditorSeam().IsSuspending && EditorSeam().IsSuspending())
+        return frProjectBase->SaveProject();
+    const QString name = FProj ? FProj->Name : QString();
+    const int answer = QVMessageBox(Tr(QStringLiteral("Сохранить изменения в проекте")) + QStringLiteral(" \"") +
+                                        ShortCaption(name) + QStringLiteral("\"?"),
+                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return frProjectBase->SaveProject();
+    return true;
+}
+
+void TfmProject::closeEvent(QCloseEvent *event)
+{
+    // A project that could not be loaded closes without a question.
+    if (!FClosing && !CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TMDIChild::closeEvent(event);
+}

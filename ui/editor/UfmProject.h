@@ -1,0 +1,168 @@
+#pragma once
+// The window of one open project. It owns the project for as long as it
+// lives and shows it on one of five pages: the structure frame (page 1)
+// and the editors of estimates on form 2-П, form 3-П, inspection and
+// automation (pages 2-5). Estimates of the other kinds are edited in
+// dialogs started from the structure frame.
+//
+// The main window reaches it through TMDIChild's command operations; the
+// structure frame through IProjectFrameHost.
+
+#include "UMDIChild.h"
+#include "UProjectFrameHost.h"
+
+#include <memory>
+
+class QStackedWidget;
+class TCollSmetaDocument;
+class TSmetaDocument;
+class TfrProjectBase;
+
+class TfmProject : public TMDIChild, public IProjectFrameHost {
+public:
+    // Nothing is loaded here: the project is loaded when the window is
+    // first shown (SetProjGuid).
+    TfmProject(const QString &projGuid, const QString &smetaGuid, QWidget *parent = nullptr);
+    // A project already in memory (loaded by the caller): the window takes
+    // it and shows it without reading the database.
+    TfmProject(std::unique_ptr<TCollSmetaDocument> project, const QString &smetaGuid, QWidget *parent = nullptr);
+    ~TfmProject() override;
+
+    // Loads the project of the GUID and shows it; then opens FSmetaGuid.
+    void SetProjGuid(const QString &guid);
+    // Opens the estimate of the GUID on its page (a dialog kind: only its
+    // tree node is focused).
+    void SetSmetaGuid(const QString &guid) override;
+    void SetActivePage(int page) override;
+    int ActivePage() const override { return FActivePage; }
+
+    // The structure pop-up's choice (message 1124): focuses the document of
+    // the GUID (the project when none matches; then page 1) and, on pages 2
+    // and 3, opens it. An empty GUID does nothing.
+    void SelectDocument(const QString &guid);
+
+    TfrProjectBase *Frame() const { return frProjectBase; }
+    TSmetaDocument *Smeta() const { return FSmeta; }
+    // The page widget of a page number (1-5).
+    QWidget *PageWidget(int page) const;
+    // The caption the window shows.
+    QString ProjectCaption() const;
+
+    // --- IProjectFrameHost.
+    TCollSmetaDocument *Project() override { return FProj.get(); }
+    void SaveProj1() override;
+    // "Проект ... Был изменен. Сохранить изменения?": IDYES once saved,
+    // IDNO, IDCANCEL (also when the save failed).
+    int AskToSave() override;
+    void CopySMT() override { CopySMT(false); }
+    void PasteSMT() override { PasteSMT(false); }
+    void CutSMT() override {}
+    void ReloadProject() override;
+    void CloseProjectWindow() override;
+    void SetWindowCaption(const QString &caption) override;
+    bool CanShowPopup() override { return FCanShowPopup; }
+    void SetCanShowPopup(bool value) override { FCanShowPopup = value; }
+
+    // --- TMDIChild.
+    TMDIChildKind Kind() const override { return TMDIChildKind::Project; }
+    QString ProjectGuid() const override { return FProjGuid; }
+    void CopySMT(bool /*send*/) override {}
+    void PasteSMT(bool /*send*/) override {}
+
+    // --- The commands served by a frame's action (UProjectCommands.h).
+    void Project_SmetaBaseAdd() override { RunCommand("Project_SmetaBaseAdd"); }
+    void Project_SmetaBaseAddGL() override { RunCommand("Project_SmetaBaseAddGL"); }
+    void Project_SmetaBaseAddGD() override { RunCommand("Project_SmetaBaseAddGD"); }
+    void Project_SmetaManualAdd() override { RunCommand("Project_SmetaManualAdd"); }
+    void Project_SmetaSmrAdd() override { RunCommand("Project_SmetaSmrAdd"); }
+    void Project_SmetaSmrAdd_7_15() override { RunCommand("Project_SmetaSmrAdd_7_15"); }
+    void Project_SmetaExpertizaAdd() override { RunCommand("Project_SmetaExpertizaAdd"); }
+    void Project_SmetaExpertizaAdd_7_15() override { RunCommand("Project_SmetaExpertizaAdd_7_15"); }
+    void Project_SmetaCategoryAdd() override { RunCommand("Project_SmetaCategoryAdd"); }
+    void Project_SmetaCategoryAdd8855() override { RunCommand("Project_SmetaCategoryAdd8855"); }
+    void Project_SmetaObsAdd() override { RunCommand("Project_SmetaObsAdd"); }
+    void Project_SmetaASUTPAdd() override { RunCommand("Project_SmetaASUTPAdd"); }
+    void Project_SmetaAutoAdd() override { RunCommand("Project_SmetaAutoAdd"); }
+    void Project_Save() override { RunCommand("Project_Save"); }
+    void Project_Delete() override { RunCommand("Project_Delete"); }
+    void Project_DeleteAll() override { RunCommand("Project_DeleteAll"); }
+    void Project_UnDelete() override { RunCommand("Project_UnDelete"); }
+    void Project_ShowDelDoc() override { RunCommand("Project_ShowDelDoc"); }
+    void Project_Calc() override { RunCommand("Project_Calc"); }
+    void PrintDoc() override { RunCommand("PrintDoc"); }
+    void PacketPrint() override { RunCommand("PacketPrint"); }
+    void Project_DopZat() override { RunCommand("Project_DopZat"); }
+    void Project_Property() override { RunCommand("Project_Property"); }
+    void Project_Raschet() override { RunCommand("Project_Raschet"); }
+    void Project_DogovorCena() override { RunCommand("Project_DogovorCena"); }
+    void Project_DogCena() override { RunCommand("Project_DogCena"); }
+    void Project_DogCenaN() override { RunCommand("Project_DogCenaN"); }
+    void ManagProj_ProjectModify() override { RunCommand("ManagProj_ProjectModify"); }
+    void ActTotal() override { RunCommand("ActTotal"); }
+    void KoefficentSel() override { RunCommand("KoefficentSel"); }
+    void SmetaAsuKoeffSel() override { RunCommand("SmetaAsuKoeffSel"); }
+    void SmetaAsutpEdit() override { RunCommand("SmetaAsutpEdit"); }
+    void SmetaRasc_Up() override { RunCommand("SmetaRasc_Up"); }
+    void SmetaRasc_Down() override { RunCommand("SmetaRasc_Down"); }
+    void SmetaRasc_ColorRasc() override { RunCommand("SmetaRasc_ColorRasc"); }
+    void SmetaBase_RazdelAdd() override { RunCommand("SmetaBase_RazdelAdd"); }
+    void SmateBase_RascAdd() override { RunCommand("SmateBase_RascAdd"); }
+    void SmateBase_RascInsert() override { RunCommand("SmateBase_RascInsert"); }
+    void SmetaBase_RascDelete() override { RunCommand("SmetaBase_RascDelete"); }
+    void SmetaBase_Calc() override { RunCommand("SmetaBase_Calc"); }
+    void SmateBase_RascAddCalc() override { RunCommand("SmateBase_RascAddCalc"); }
+    void SmetaBase_RascRefreshFromBase() override { RunCommand("SmetaBase_RascRefreshFromBase"); }
+    void SmetaBase_RascFindInBase() override { RunCommand("SmetaBase_RascFindInBase"); }
+    void SmetaBase_VidRabot() override { RunCommand("SmetaBase_VidRabot"); }
+    void SmetaBase_Popravki() override { RunCommand("SmetaBase_Popravki"); }
+    void SmetaBase_RascTextPos() override { RunCommand("SmetaBase_RascTextPos"); }
+    void SmetaBase_RascPrim() override { RunCommand("SmetaBase_RascPrim"); }
+    void SmetaBase_RascRefreshFromBaseParam() override { RunCommand("SmetaBase_RascRefreshFromBaseParam"); }
+    void SmetaBase_RascRefreshFromBaseProc() override { RunCommand("SmetaBase_RascRefreshFromBaseProc"); }
+    void SmetaBase_RazdelIziskAdd() override { RunCommand("SmetaBase_RazdelIziskAdd"); }
+    void SmetaManual_NameEdit() override { RunCommand("SmetaManual_NameEdit"); }
+    void SmetaManual_IspolAdd() override { RunCommand("SmetaManual_IspolAdd"); }
+    void Smetaobs_RascUpdateFromDB() override { RunCommand("Smetaobs_RascUpdateFromDB"); }
+    void SelectAll() override { RunCommand("SelectAll"); }
+    void TechPart() override { RunCommand("TechPart"); }
+
+    // Runs the operation's action on the active page; nothing when the
+    // table names none there.
+    void RunCommand(const char *operation);
+    // Triggers a frame's action; a missing or disabled action does nothing.
+    virtual void RunFrameAction(const QString &frame, const QString &action);
+
+    // The modified state of the project (the frame's mark or the project's).
+    bool Modified() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Build();
+    // The close question and the saving before close: false keeps the
+    // window open.
+    bool CloseQuery();
+
+    QString FProjGuid;
+    QString FSmetaGuid;
+    int FActivePage = 1;
+    bool FCanShowPopup = true;
+    bool FLoaded = false;
+    bool FFromObjects = false;
+    bool FClosing = false;
+    std::unique_ptr<TCollSmetaDocument> FProj;
+    TSmetaDocument *FSmeta = nullptr;
+
+    QStackedWidget *FPages = nullptr;
+    TfrProjectBase *frProjectBase = nullptr;
+    QWidget *frSmetaBase = nullptr;
+    QWidget *frSmetaManual = nullptr;
+    QWidget *frSmetaObserve = nullptr;
+    QWidget *frSmetaASUTP = nullptr;
+};
+
+// Shortens a text for a caption: at most 30 characters, else the first 30
+// and "...".
+QString ShortCaption(const QString &text);
