@@ -4,6 +4,7 @@
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UCellEditDelegate.h"
+#include "UfmFormulaAdd.h"
 #include "UClassKoefPopr.h"
 #include "UConstStr.h"
 #include "Util.h"
@@ -11,7 +12,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,27 +62,11 @@ TfmPopravkiAdd::TfmPopravkiAdd(QWidget *owner, IKoefPopr *item) : QDialog(owner)
 
     auto *gbVars = new QGroupBox(Tr(QStringLiteral("Переменные")), this);
     gbVars->setObjectName(QStringLiteral("gbVars"));
-    tvVars = new TEditTree(gbVars);
-    tvVars->setObjectName(QStringLiteral("tvVars"));
-    tvVars->setColumnCount(3);
-    tvVars->setRootIsDecorated(false);
+    tvVars = NewVarsGrid(
+        gbVars, this, [](const QModelIndex &index) { return index.column() != tvVars_Name; },
+        [this](QTreeWidgetItem *row, int column, const QString &text) { CellEdited(row, column, text); }, FDelegate);
     tvVars->setHeaderLabels(
         {Tr(QStringLiteral("Шифр")), Tr(QStringLiteral("Описание")), Tr(QStringLiteral("Значение"))});
-    tvVars->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed);
-    tvVars->header()->setStretchLastSection(false);
-    tvVars->header()->resizeSection(tvVars_Name, 90);
-    tvVars->header()->setSectionResizeMode(tvVars_Descr, QHeaderView::Stretch);
-    tvVars->header()->resizeSection(tvVars_Value, 120);
-    FDelegate = new TCellEditDelegate(
-        this, [](const QModelIndex &index) { return index.column() != tvVars_Name; },
-        [this](const QModelIndex &index, const QString &text) {
-            CellEdited(tvVars->itemFromIndex(index), index.column(), text);
-        },
-        false);
-    tvVars->setItemDelegate(FDelegate);
-    auto *varsLayout = new QVBoxLayout(gbVars);
-    varsLayout->addWidget(tvVars);
 
     edResult = new QLineEdit(this);
     edResult->setObjectName(QStringLiteral("edResult"));
