@@ -14,6 +14,7 @@
 #include "UParamsDef.h"
 #include "URascTreeModel.h"
 #include "UdmData.h"
+#include "UfmPopravki.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
 #include "fmQVMessageBoxU.h"
@@ -398,6 +399,7 @@ void TfmEditDB::BuildUi()
     // "Поправки".
     frPopravki = new TfrPopravki;
     pcBottom->addTab(frPopravki, QString());
+    frPopravki->OnRowDoubleClicked = [this] { Guard("ShowPopravkiList", [this] { ShowPopravkiList(); }); };
     // "Результаты поиска".
     auto *pgR = new QWidget;
     pgR->setObjectName(QStringLiteral("tsSearch"));
@@ -870,6 +872,16 @@ void TfmEditDB::RascChangeNode(const QModelIndex &index)
         ParamDef().SetCurSbornik(record->FObosnov);
         frPopravki->LoadPopravki(record->FObosnov, QString(), FFilterKind);
     }
+}
+
+void TfmEditDB::ShowPopravkiList()
+{
+    const TIBRascenkaParent *record = FocusedRate();
+    if (!record || IsPlaceholder(record))
+        return;
+    TfmPopravki fm(this, 0);
+    fm.LoadRascDB(record->FObosnov);
+    fm.exec();
 }
 
 void TfmEditDB::ShowOrdinaryRate(const TIBRascenkaParent &record)

@@ -82,6 +82,9 @@ public:
     void ShowSearchResults(const std::vector<std::pair<QString, QString>> &hits, const QStringList &words);
     void ApplyResultFilter();
     void CloseSearchResults();
+    // The correction list window on the focused record's corrections (a
+    // double click in the page "Поправки").
+    void ShowPopravkiList();
 
 private:
     void BuildUi();

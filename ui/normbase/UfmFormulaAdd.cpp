@@ -106,6 +106,31 @@ struct TfmFormulaAdd::TListState {
     }
 };
 
+TEditTree *NewVarsGrid(QGroupBox *box, QObject *form, const TCellEditDelegate::TCanEdit &canEdit,
+                       const TVarsEdited &edited, TCellEditDelegate *&delegate)
+{
+    auto *tree = new TEditTree(box);
+    tree->setObjectName(QStringLiteral("tvVars"));
+    tree->setColumnCount(3);
+    tree->setRootIsDecorated(false);
+    tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->resizeSection(TfmFormulaAdd::tvVars_Name, 90);
+    tree->header()->setSectionResizeMode(TfmFormulaAdd::tvVars_Descr, QHeaderView::Stretch);
+    tree->header()->resizeSection(TfmFormulaAdd::tvVars_Value, 120);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(tree);
+    delegate = new TCellEditDelegate(
+        form, canEdit,
+        [tree, edited](const QModelIndex &index, const QString &text) {
+            edited(tree->itemFromIndex(index), index.column(), text);
+        },
+        false);
+    tree->setItemDelegate(delegate);
+    return tree;
+}
+
 TfmFormulaAdd::TfmFormulaAdd(QWidget *owner, TCollCalculator *coll, const QString &formula, bool restoreOnCancel)
     : QDialog(owner), FCollCalculator(coll)
 {
@@ -141,25 +166,9 @@ TfmFormulaAdd::TfmFormulaAdd(QWidget *owner, TCollCalculator *coll, const QStrin
 
     gbVars = new QGroupBox(this);
     gbVars->setObjectName(QStringLiteral("gbVars"));
-    tvVars = new TEditTree(gbVars);
-    tvVars->setObjectName(QStringLiteral("tvVars"));
-    tvVars->setColumnCount(3);
-    tvVars->setRootIsDecorated(false);
-    tvVars->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
-    tvVars->header()->setStretchLastSection(false);
-    tvVars->header()->resizeSection(tvVars_Name, 90);
-    tvVars->header()->setSectionResizeMode(tvVars_Descr, QHeaderView::Stretch);
-    tvVars->header()->resizeSection(tvVars_Value, 120);
-    FDelegate = new TCellEditDelegate(
-        this, [](const QModelIndex &) { return true; },
-        [this](const QModelIndex &index, const QString &text) {
-            NewText(tvVars->itemFromIndex(index), index.column(), text);
-        },
-        false);
-    tvVars->setItemDelegate(FDelegate);
-    auto *varsLayout = new QVBoxLayout(gbVars);
-    varsLayout->addWidget(tvVars);
+    tvVars = NewVarsGrid(
+        gbVars, this, [](const QModelIndex &) { return true; },
+        [this](QTreeWidgetItem *row, int column, const QString &text) { NewText(row, column, text); }, FDelegate);
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

@@ -8,10 +8,13 @@
 // the list back as it found it when the user cancels; the non-modal one
 // edits it live while it is open, so the list must outlive the window.
 
+#include "UCellEditDelegate.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -108,6 +111,14 @@ private:
     std::unique_ptr<TListState> FKept;
     bool FFilling = false;
 };
+
+// The variables grid of the formula editors (columns tvVars_Name,
+// tvVars_Descr and tvVars_Value) filling the group box, with its cell
+// delegate: the cells canEdit allows open an editor, and each typed text
+// goes to edited at once.
+using TVarsEdited = std::function<void(QTreeWidgetItem *row, int column, const QString &text)>;
+TEditTree *NewVarsGrid(QGroupBox *box, QObject *form, const TCellEditDelegate::TCanEdit &canEdit,
+                       const TVarsEdited &edited, TCellEditDelegate *&delegate);
 
 // The editor over the list with the formula, in the language of the
 // variable descriptions, without the cost commands. Modal: true when the

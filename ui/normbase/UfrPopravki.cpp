@@ -20,12 +20,16 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString fmtPopr = QStringLiteral("#0.00####");
+
+// A name or note shown in the other language (grey whatever the marks).
+constexpr int FallbackRole = Qt::UserRole + 1;
 
 bool CoversWholeBook(const QString &low, const QString &high)
 {
@@ -196,6 +200,8 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
     connect(dxPopr, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (FCanEdit && index.column() == 4)
             OpenEditor(index.row(), false);
+        else if (OnRowDoubleClicked)
+            OnRowDoubleClicked();
     });
 
     connect(cbox_range, &QComboBox::activated, this, [this](int index) {
@@ -236,7 +242,7 @@ TPopravka *TfrPopravki::GetCurPopravka_ptr() const
     return FRowObjects[i.row()];
 }
 
-void TfrPopravki::AddRow(const TPopravka &p, const QString &low, const QString &high, bool firstEightOnly)
+void TfrPopravki::AddRow(TPopravka &p, const QString &low, const QString &high, bool firstEightOnly)
 {
     QList<QStandardItem *> items;
     const QString code = fn_GetBasis(p.Code);
@@ -255,6 +261,7 @@ void TfrPopravki::AddRow(const TPopravka &p, const QString &low, const QString &
             item->setForeground(Qt::gray);
         }
         item->setText(RemoveUnChar(t));
+        item->setData(item->foreground() == QBrush(Qt::gray), FallbackRole);
         return item;
     };
     items << langText(p.Name) << langText(p.PrnName);
@@ -262,6 +269,9 @@ void TfrPopravki::AddRow(const TPopravka &p, const QString &low, const QString &
     for (QStandardItem *i : items)
         i->setToolTip(i->text());
     FModel->appendRow(items);
+    FRowObjects.push_back(&p);
+    if (IsMarked)
+        MarkRow(FModel->rowCount() - 1);
 }
 
 void TfrPopravki::ShowRows()
@@ -290,7 +300,6 @@ void TfrPopravki::LoadPopravki(const QString &stObosnov, const QString &filterNa
     }
     for (const TPoprRow &r : FRows) {
         AddRow(*r.Popr, r.Low, r.High, false);
-        FRowObjects.push_back(r.Popr.get());
     }
     lbEmpty->setText(Tr(QStringLiteral("Нет ни одной поправки по выбранной позиции")) + QLatin1Char('\n') + stObosnov);
     ShowRows();
@@ -302,24 +311,108 @@ void TfrPopravki::LoadPopravkiFromRasc(const TCollPopravka &list, const QString 
     panTop->hide();
     ClearGrid();
     FPopr.AssignFrom(list);
-    ft_ResultKoeff = FormatFloat(fmtPopr, FPopr.CalcPopr(true));
-    int focus = -1;
+    const TPopravka *focus = nullptr;
+    for (int i = 0; i < FPopr.GetCount() && !focus; ++i) {
+        if (fn_GetBasis(FPopr.GetItem(i)->Code.left(8)) == focusCode)
+            focus = FPopr.GetItem(i);
+    }
+    ShowApplied(focus);
+}
+
+void TfrPopravki::ShowApplied(const TPopravka *focus)
+{
+    ClearGrid();
+    int focusRow = -1;
     for (int i = 0; i < FPopr.GetCount(); ++i) {
         TPopravka *p = FPopr.GetItem(i);
         const QStringList lows = p->Obosnov1.split(QLatin1Char(';'));
         const QStringList highs = p->Obosnov2.split(QLatin1Char(';'));
         AddRow(*p, lows.value(0), highs.value(0), true);
-        FRowObjects.push_back(p);
-        if (focus < 0 && fn_GetBasis(p->Code.left(8)) == focusCode)
-            focus = i;
+        if (p == focus)
+            focusRow = i;
     }
     lbEmpty->setText(Tr(QStringLiteral("Нет ни одной примененной поправки по выбранной позиции")));
     ShowRows();
-    if (focus >= 0)
-        dxPopr->setCurrentIndex(FModel->index(focus, 0));
+    if (focusRow >= 0)
+        dxPopr->setCurrentIndex(FModel->index(focusRow, 0));
+    ShowResult();
+}
+
+void TfrPopravki::ShowResult()
+{
+    ft_ResultKoeff = FormatFloat(fmtPopr, FPopr.CalcPopr(true));
     lbFooter->setText(Tr(QStringLiteral("Результирующий коэффициент")) + QStringLiteral(": <font color=\"maroon\">")
                       + ft_ResultKoeff + QStringLiteral("</font>"));
     lbFooter->show();
+}
+
+bool TfrPopravki::GetCurPopravka(TPopravka &popr) const
+{
+    const TPopravka *cur = GetCurPopravka_ptr();
+    if (!cur)
+        return false;
+    popr.AssignFrom(*cur);
+    return true;
+}
+
+bool TfrPopravki::SetCurPopravka(const QString &code, bool next)
+{
+    for (int row = 0; row < static_cast<int>(FRowObjects.size()); ++row) {
+        const QString &c = FRowObjects[row]->Code;
+        if (next ? c > code : c == code) {
+            dxPopr->selectionModel()->clearSelection();
+            dxPopr->setCurrentIndex(FModel->index(row, 0));
+            dxPopr->scrollTo(FModel->index(row, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TfrPopravki::InsertPopravkaAfterCur(std::unique_ptr<TPopravka> popr)
+{
+    if (FMode != 1 || !popr)
+        return false;
+    const TPopravka *inserted = popr.get();
+    FPopr.InsertAfter(std::move(popr), GetCurPopravka_ptr());
+    ShowApplied(inserted);
+    return true;
+}
+
+bool TfrPopravki::DeletePopravka()
+{
+    const TPopravka *cur = GetCurPopravka_ptr();
+    if (FMode != 1 || !cur)
+        return false;
+    for (int i = 0; i < FPopr.GetCount(); ++i) {
+        if (FPopr.GetItem(i) != cur)
+            continue;
+        FPopr.Delete(i);
+        // The row that takes its place keeps the focus.
+        ShowApplied(FPopr.GetItem(std::min(i, FPopr.GetCount() - 1)));
+        return true;
+    }
+    return false;
+}
+
+void TfrPopravki::MarkRow(int row)
+{
+    const bool marked = IsMarked && row < static_cast<int>(FRowObjects.size()) && IsMarked(*FRowObjects[row]);
+    for (int column = 0; column < FModel->columnCount(); ++column) {
+        QStandardItem *item = FModel->item(row, column);
+        if (!item)
+            continue;
+        const bool fallback = item->data(FallbackRole).toBool();
+        item->setForeground(marked || fallback ? QBrush(Qt::gray) : QBrush());
+    }
+    if (QStandardItem *code = FModel->item(row, 0))
+        code->setIcon(marked ? style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+}
+
+void TfrPopravki::RefreshMarks()
+{
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        MarkRow(row);
 }
 
 QString TfrPopravki::ValueText(const TPopravka &p) const
@@ -364,7 +457,9 @@ void TfrPopravki::CloseEditor(bool save)
     const QString error = GetFloatStr(p->Formula.startsWith(QLatin1Char('=')) ? p->Formula.mid(1) : p->Formula, value);
     if (!error.isEmpty()) {
         p->Formula = old;
+        fl_CloseEditor = true;
         QVMessageBox(error.toHtmlEscaped(), ProgramName, MB_OK | MB_ICONERROR);
+        fl_CloseEditor = false;
         OpenEditor(row, true);
         edFormula->setText(typed);
         edFormula->selectAll();
@@ -372,11 +467,8 @@ void TfrPopravki::CloseEditor(bool save)
     }
     p->FValue = value;
     FModel->item(row, 4)->setText(ValueText(*p));
-    if (FMode == 1) {
-        ft_ResultKoeff = FormatFloat(fmtPopr, FPopr.CalcPopr(true));
-        lbFooter->setText(Tr(QStringLiteral("Результирующий коэффициент")) + QStringLiteral(": <font color=\"maroon\">")
-                          + ft_ResultKoeff + QStringLiteral("</font>"));
-    }
+    if (FMode == 1)
+        ShowResult();
     if (OnChangeDataNeed)
         OnChangeDataNeed();
 }
@@ -388,5 +480,16 @@ bool TfrPopravki::eventFilter(QObject *watched, QEvent *event)
         CloseEditor(false);
         return true;
     }
+    // Leaving the edit drops what was typed; not while the frame itself
+    // shows an error of the typed formula.
+    if (watched == edFormula && event->type() == QEvent::FocusOut && panFormula->isVisible() && !fl_CloseEditor)
+        CloseEditor(false);
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrPopravki::resizeEvent(QResizeEvent *event)
+{
+    if (panFormula->isVisible())
+        CloseEditor(false);
+    QWidget::resizeEvent(event);
 }

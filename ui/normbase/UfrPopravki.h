@@ -63,6 +63,22 @@ public:
     void ClearGrid();
     // The focused correction; none without a focused row.
     TPopravka *GetCurPopravka_ptr() const;
+    // A copy of the focused correction; false without a focused row.
+    bool GetCurPopravka(TPopravka &popr) const;
+    // Focuses the first row whose code (short form) is the code, or with
+    // `next` the first whose code sorts after it; false when there is none.
+    bool SetCurPopravka(const QString &code, bool next);
+    // Mode 1 only (false otherwise): the correction goes behind the focused
+    // one (at the end without focus) and is focused; the focused one leaves
+    // the list.
+    bool InsertPopravkaAfterCur(std::unique_ptr<TPopravka> popr);
+    bool DeletePopravka();
+    // Rows for which this answers true show grey with the "applied" picture.
+    std::function<bool(const TPopravka &)> IsMarked;
+    void RefreshMarks();
+    // A double click on a row that does not open the formula editor.
+    std::function<void()> OnRowDoubleClicked;
+    QTreeView *Grid() const { return dxPopr; }
     int RowCount() const;
     const TCollPopravka &Popr() const { return FPopr; }
     // Raised after a value was edited in place.
@@ -72,11 +88,18 @@ public:
 protected:
     // Esc in the formula editor closes it without saving.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Resizing closes the formula editor without saving.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void Reload();
     void ShowRows();
-    void AddRow(const TPopravka &p, const QString &low, const QString &high, bool firstEightOnly);
+    // Mode 1: the rows of FPopr, the combined factor and the footer; the
+    // given correction focused.
+    void ShowApplied(const TPopravka *focus);
+    void ShowResult();
+    void MarkRow(int row);
+    void AddRow(TPopravka &p, const QString &low, const QString &high, bool firstEightOnly);
     // The in-place formula editor of the value cell of a row.
     void OpenEditor(int row, bool selectAll);
     void CloseEditor(bool save);
@@ -104,4 +127,5 @@ private:
     QWidget *panFormula = nullptr;
     QLineEdit *edFormula = nullptr;
     int FEditRow = -1;
+    bool fl_CloseEditor = false; // the frame itself is closing the editor
 };

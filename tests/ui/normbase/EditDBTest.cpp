@@ -12,6 +12,7 @@
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "UClassRascenkaBase.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "UEditDBData.h"
@@ -22,6 +23,7 @@
 #include "URascTreeModel.h"
 #include "UdmData.h"
 #include "UfmEditDB.h"
+#include "UfmPopravki.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
 #include "fmQVMessageBoxU.h"
@@ -529,6 +531,181 @@ TEST(EditDBCorrections, TheValueIsEditedInPlace)
     EXPECT_EQ(changes, 2);
 }
 
+namespace {
+
+// A rate line of a project with the correction П1-99-1 applied.
+std::unique_ptr<TRascenkaBase> LineWithCorrection()
+{
+    auto line = std::make_unique<TRascenkaBase>(tpBase);
+    line->SetObosnov(QStringLiteral("П1-1-1"));
+    line->Name = QStringLiteral("Расценка П1-1-1");
+    auto p = std::make_unique<TPopravka>();
+    p->Code = Full(QStringLiteral("П1-99-1"));
+    p->Name[0] = QStringLiteral("Сложность");
+    p->FValue = p->FDefVal = 1.1;
+    p->Formula = QStringLiteral("1.10");
+    line->Poprav->Add(std::move(p));
+    return line;
+}
+
+QStringList RowCodes(TfrPopravki *fr)
+{
+    QStringList codes;
+    for (int i = 0; i < fr->RowCount(); ++i)
+        codes << fr->Grid()->model()->index(i, 0).data().toString();
+    return codes;
+}
+
+// The applied list's codes (its grid shows only book and table).
+QStringList AppliedCodes(const TfmPopravki &fm)
+{
+    QStringList codes;
+    for (int i = 0; i < fm.Popravki().GetCount(); ++i)
+        codes << fn_GetBasis(fm.Popravki().GetItem(i)->Code);
+    return codes;
+}
+
+} // namespace
+
+TEST_F(EditDBTest, CorrectionListWindowAppliesAndCancelsCorrectionsOfALine)
+{
+    auto line = LineWithCorrection();
+    TfmPopravki fm(nullptr, 1);
+    fm.LoadRascProj(*line);
+    fm.show();
+    ProcessEvents();
+    auto *base = FindByName<TfrPopravki>(&fm, QStringLiteral("frPopr"));
+    auto *applied = FindByName<TfrPopravki>(&fm, QStringLiteral("frApplied"));
+    EXPECT_EQ(FindByName<QLabel>(&fm, QStringLiteral("lbObosnov"))->text(), QStringLiteral("П1-1-1"));
+    EXPECT_EQ(FindByName<QLabel>(&fm, QStringLiteral("lbName"))->text(), QStringLiteral("Расценка П1-1-1"));
+    const QString c1 = QStringLiteral("П1-99-1"), c2 = QStringLiteral("П1-99-2"), c3 = QStringLiteral("П1-99-3");
+    ASSERT_EQ(RowCodes(base), (QStringList{c1, c2, c3, c3}));
+    EXPECT_EQ(AppliedCodes(fm), QStringList{c1});
+    EXPECT_EQ(RowCodes(applied), QStringList{QStringLiteral("П1-99")});
+    // The correction already applied shows grey in the base's list.
+    auto grey = [&](int row) { return base->Grid()->model()->index(row, 0).data(Qt::ForegroundRole) == QBrush(Qt::gray); };
+    EXPECT_TRUE(grey(0));
+    EXPECT_FALSE(grey(2));
+
+    // Apply П1-99-3 (TypeCalc 0, 1.2): its formula is its value.
+    ASSERT_TRUE(base->SetCurPopravka(Full(c3), false));
+    FindByName<QAction>(&fm, QStringLiteral("actApplyPopr"))->trigger();
+    EXPECT_EQ(AppliedCodes(fm), (QStringList{c1, c3}));
+    EXPECT_EQ(fm.Popravki().GetItem(1)->Formula, QStringLiteral("1.20"));
+    EXPECT_DOUBLE_EQ(fm.Popravki().GetItem(1)->get_Value(), 1.2);
+    EXPECT_EQ(applied->ResultKoeff(), QStringLiteral("1,32"));
+    EXPECT_TRUE(fm.Changed());
+    EXPECT_TRUE(grey(2));
+    EXPECT_EQ(line->Poprav->GetCount(), 1); // the line waits for the caller
+
+    // A double click on the applied row's code finds it in the base's list.
+    base->SetCurPopravka(Full(c1), false);
+    const QPoint at = applied->Grid()->visualRect(applied->Grid()->model()->index(1, 0)).center();
+    QTest::mouseClick(applied->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(applied->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(base->GetCurPopravka_ptr()->Code, Full(c3));
+
+    // Cancel the focused applied correction after the question.
+    applied->SetCurPopravka(Full(c1), false);
+    {
+        TBoxWatcher yes(IDYES);
+        FindByName<QAction>(&fm, QStringLiteral("actCancelPopr"))->trigger();
+        EXPECT_EQ(yes.Texts, QStringList{QStringLiteral("Отменить поправку П1-99-1?")});
+    }
+    EXPECT_EQ(AppliedCodes(fm), QStringList{c3});
+    EXPECT_FALSE(grey(0));
+
+    // The rate's tab disables applying and cancelling.
+    auto *tabs = FindByName<QTabWidget>(&fm, QStringLiteral("pcMain"));
+    tabs->setCurrentWidget(FindByName<QWidget>(&fm, QStringLiteral("tsRasc")));
+    EXPECT_FALSE(FindByName<QAction>(&fm, QStringLiteral("actApplyPopr"))->isEnabled());
+    EXPECT_FALSE(FindByName<QAction>(&fm, QStringLiteral("actCancelPopr"))->isEnabled());
+
+    // Closing after a change asks once: Cancel stays, Yes applies.
+    {
+        TBoxWatcher cancel(IDCANCEL);
+        fm.close();
+        EXPECT_EQ(cancel.Texts.size(), 1);
+    }
+    EXPECT_TRUE(fm.isVisible());
+    EXPECT_FALSE(fm.apply);
+    {
+        TBoxWatcher yes(IDYES);
+        FindByName<QAction>(&fm, QStringLiteral("actExit"))->trigger();
+        EXPECT_EQ(yes.Texts, QStringList{QStringLiteral("Список поправок был изменен, вы хотите сохранить изменения?")});
+    }
+    EXPECT_FALSE(fm.isVisible());
+    EXPECT_TRUE(fm.apply);
+    ASSERT_EQ(fm.Popravki().GetCount(), 1);
+    EXPECT_EQ(fm.Popravki().GetItem(0)->Code, Full(c3));
+}
+
+TEST_F(EditDBTest, CorrectionListWindowUndoesChangesAndClosesQuietly)
+{
+    auto line = LineWithCorrection();
+    TfmPopravki fm(nullptr, 1);
+    fm.LoadRascProj(*line);
+    fm.show();
+    auto *applied = FindByName<TfrPopravki>(&fm, QStringLiteral("frApplied"));
+    // Nothing focused in the applied list: nothing to cancel.
+    applied->ClearGrid();
+    {
+        TBoxWatcher ok(IDOK);
+        FindByName<QAction>(&fm, QStringLiteral("actCancelPopr"))->trigger();
+        EXPECT_EQ(ok.Texts, QStringList{QStringLiteral("Не выбрана поправка!")});
+    }
+    FindByName<TfrPopravki>(&fm, QStringLiteral("frPopr"))->SetCurPopravka(Full(QStringLiteral("П1-99-3")), false);
+    FindByName<QAction>(&fm, QStringLiteral("actApplyPopr"))->trigger();
+    ASSERT_EQ(fm.Popravki().GetCount(), 2);
+    {
+        TBoxWatcher yes(IDYES);
+        FindByName<QAction>(&fm, QStringLiteral("actCancelChanges"))->trigger();
+        EXPECT_EQ(yes.Texts.size(), 1);
+    }
+    EXPECT_EQ(AppliedCodes(fm), QStringList{QStringLiteral("П1-99-1")});
+    EXPECT_EQ(applied->RowCount(), 1);
+    EXPECT_FALSE(fm.Changed());
+    {
+        TBoxWatcher none(IDYES);
+        fm.close();
+        EXPECT_TRUE(none.Texts.isEmpty());
+    }
+    EXPECT_FALSE(fm.apply);
+    // "Применить" closes with the list, without a question.
+    TfmPopravki again(nullptr, 1);
+    again.LoadRascProj(*line);
+    again.show();
+    FindByName<QAction>(&again, QStringLiteral("actApply"))->trigger();
+    EXPECT_TRUE(again.apply);
+    EXPECT_FALSE(again.isVisible());
+}
+
+TEST_F(EditDBTest, TheRatesCorrectionListOpensFromThePageOfCorrections)
+{
+    auto w = Open(QStringLiteral("П1"));
+    FindByName<QTreeView>(w.get(), QStringLiteral("dxRasc"))->setCurrentIndex(w->RascModel()->RateIndex(0, 0));
+    FindByName<QTabWidget>(w.get(), QStringLiteral("pcBottom"))->setCurrentIndex(pgPopr);
+    ProcessEvents();
+    auto *page = FindByName<QTreeView>(w.get(), QStringLiteral("dxPopr"));
+    const QPoint at = page->visualRect(page->model()->index(0, 2)).center();
+    QStringList codes;
+    bool appliedShown = true;
+    int tabs = 0;
+    ASSERT_TRUE(page->isVisible());
+    QTest::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    WithModal([&] { QTest::mouseDClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, at); },
+              [&](QWidget *dialog) {
+                  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Список поправочных коэффициентов"));
+                  codes = RowCodes(FindByName<TfrPopravki>(dialog, QStringLiteral("frPopr")));
+                  appliedShown = FindByName<QWidget>(dialog, QStringLiteral("panApplied"))->isVisible();
+                  tabs = FindByName<QTabWidget>(dialog, QStringLiteral("pcMain"))->count();
+                  FindByName<QAction>(dialog, QStringLiteral("actExit"))->trigger();
+              });
+    EXPECT_EQ(codes.size(), 4);
+    EXPECT_FALSE(appliedShown);
+    EXPECT_EQ(tabs, 1);
+}
+
 TEST(EditDBSearchHits, DatabaseTextsAreEscapedBeforeWordsAreMarked)
 {
     const QString html = SearchHitsHtml({{QStringLiteral("П1-1-1"), QStringLiteral("<img src=x> Труба & труба")}},
@@ -604,6 +781,29 @@ TEST_F(EditDBTest, TheRatePagesShowTheFocusedRate)
     // A placeholder empties the pages.
     tree->setCurrentIndex(w->RascModel()->RateIndex(1, 0));
     EXPECT_TRUE(FindByName<QPlainTextEdit>(w.get(), QStringLiteral("mmSostav"))->toPlainText().isEmpty());
+}
+
+TEST_F(EditDBTest, WindowStateSaveKeepsTheFrameAndPanelSizes)
+{
+    TParamsDef &p = ParamDef();
+    const TParamRect pos = p.NormBasePos();
+    const int left = p.NormBaseLeft(), bottom = p.NormBaseBottom();
+    const bool maximised = p.NormBaseMaximaize();
+    auto w = Open(QStringLiteral("П1"));
+    w->move(30, 40);
+    ProcessEvents();
+    p.SetNormBaseMaximaize(true);
+    w->WindowStateSave();
+    // Width and height stand in the places of right and bottom.
+    EXPECT_EQ(p.NormBasePos(), (TParamRect{w->x(), w->y(), 1200, 800}));
+    EXPECT_FALSE(p.NormBaseMaximaize());
+    EXPECT_EQ(p.NormBaseBottom(), FindByName<QTabWidget>(w.get(), QStringLiteral("pcBottom"))->height());
+    EXPECT_EQ(p.NormBaseLeft(), FindByName<QTreeView>(w.get(), QStringLiteral("dxBooks"))->parentWidget()->width());
+    EXPECT_GT(p.NormBaseLeft(), 0);
+    p.SetNormBasePos(pos);
+    p.SetNormBaseLeft(left);
+    p.SetNormBaseBottom(bottom);
+    p.SetNormBaseMaximaize(maximised);
 }
 
 TEST_F(EditDBTest, TheMainWindowsCommandsReachTheOneWindow)
