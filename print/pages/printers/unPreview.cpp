@@ -646,11 +646,6 @@ void PrintP1(TfmPreview &sender)
             QApplication::restoreOverrideCursor();
         }
     } restore{sender};
-    TPrintDoc *opt = sender.PrintOpt();
-    std::array<TPrnFont, 3> f;
-    for (size_t i = 0; i < f.size(); ++i)
-        f[i] = opt ? TPrnFont{opt->Fonts[i].Name, opt->Fonts[i].sz} : TPrnFont{};
-    const TFontec fonts = LoadFonts(sender.Printer().Caps().LogPixelsY, f);
-    const std::unique_ptr<IPrintSink> sink = sender.Printer().Sink(fonts);
+    const std::unique_ptr<IPrintSink> sink = sender.Printer().Sink(sender.Fonts(sender.Printer().Caps().LogPixelsY));
     PrintRecordedPages(sender.MyPages(), choice, *sink);
 }

@@ -116,6 +116,8 @@ public:
     const TMyMetaPage &MyPages() const { return FLay.MyPages; }
     // The page shown, from 1.
     int CurrentPage() const;
+    // The font table of the print options for a device of dpi dots per inch.
+    TFontec Fonts(double dpi) const;
 
     // FirstShow when a project is set.
     void UpdateShow();
@@ -156,7 +158,6 @@ protected:
 
 private:
     void BuildWindow();
-    TFontec Fonts(double dpi) const;
     // The screen painter of the page view.
     void Reshow(QPainter &dc);
     void DrawPaper(QPainter &dc, QPoint offset) const;

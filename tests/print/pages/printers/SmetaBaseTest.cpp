@@ -386,6 +386,46 @@ TEST_F(SmetaBasePrinter, KindsOfWorksAndConstructiveElementsGoOnUnderColumnThree
     }
 }
 
+TEST_F(SmetaBasePrinter, KindsThatDoNotFitGoOnAfterTheColumnNumbersOfTheNextPage)
+{
+    auto owned = std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Проект школы"), 1500);
+    TPrintedLine &line = *owned;
+    Smeta.Rasc->Add(std::move(owned));
+    for (int i = 0; i < 60; ++i)
+        AddKind(*line.Proc, 9400 + i, QStringLiteral("Вид %1").arg(i), 1, 10, true);
+    Opt().IsPrintVidRabotRasc = true;
+    Print();
+    ASSERT_GE(Lay.MyPages.CountPages, 1);
+    TFakeDC second;
+    ASSERT_TRUE(Lay.MyPages.Play(1, second, 1, 1, 0, 0));
+    // the page is ruled across where the table closes before the break
+    const QStringList first = FirstPage();
+    qsizetype lastKind = -1;
+    for (qsizetype i = 0; i < first.size(); ++i)
+        if (first[i].contains(QStringLiteral(" Вид ")))
+            lastKind = i;
+    ASSERT_GE(lastKind, 0);
+    bool closed = false;
+    for (qsizetype i = lastKind; i < first.size(); ++i) {
+        const QStringList xy = first[i].section(QChar(' '), 1, 1).split(QChar(','));
+        closed = closed || (first[i].startsWith(QStringLiteral("line ")) && xy.value(0) == u"150" &&
+                            xy.value(2) == u"2150" && xy.value(1) == xy.value(3));
+    }
+    EXPECT_TRUE(closed);
+    // the next kind starts 1 mm below the row of column numbers
+    std::vector<int> five;
+    std::vector<int> kind;
+    for (const QString &call : second.Calls) {
+        if (five.empty() && call.startsWith(QStringLiteral("text ")) && call.section(QChar(' '), 3) == u"5")
+            five = TextRect({call}, QStringLiteral("5"));
+        if (kind.empty() && call.contains(QStringLiteral(" Вид ")))
+            kind = TextRect({call}, QStringLiteral(" Вид "));
+    }
+    ASSERT_EQ(five.size(), 4u);
+    ASSERT_EQ(kind.size(), 4u);
+    EXPECT_EQ(kind[1], five[3] + 10);
+}
+
 TEST_F(SmetaBasePrinter, KindsOfWorksSummariesOfSectionsAndTheEstimate)
 {
     auto section = std::make_unique<TRascenkaRazdel>(Smeta.Rasc.get());
