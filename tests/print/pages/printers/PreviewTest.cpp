@@ -207,8 +207,6 @@ TEST_F(Preview, PagesAndTheirNavigation)
     const QImage shot = Find<THexDump>(form.get(), "Scb")->grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2), QColor(128, 128, 128));
     EXPECT_EQ(shot.pixelColor(40, 40), QColor(Qt::white));
-    if (qEnvironmentVariableIsSet("BORVINA_SHOT"))
-        form->grab().save(qEnvironmentVariable("BORVINA_SHOT"));
 }
 
 TEST_F(Preview, PrintSettingsAndPrinterSetupLayThePagesOutAgain)
@@ -309,6 +307,7 @@ TEST_F(Preview, ADocumentTypeWithoutPrinterSaysSo)
     smeta->show();
     EXPECT_GE(smeta->MyPages().CountPages, 0);
     EXPECT_FALSE(Find<QLabel>(smeta.get(), "lblNoPrinter")->isVisible());
+    // BORVINA_SHOT=file.png keeps a picture of the window
     smeta->resize(900, 700);
     if (qEnvironmentVariableIsSet("BORVINA_SHOT"))
         smeta->grab().save(qEnvironmentVariable("BORVINA_SHOT"));
