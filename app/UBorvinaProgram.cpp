@@ -22,6 +22,7 @@
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
+#include "unPreview.h"
 
 #include <stdexcept>
 
@@ -172,6 +173,16 @@ TProgramParts BorvinaProgramParts()
         ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
         InitCostModel();
         InitDocumentsModel();
+        // The preview's print settings: the dialog on the print settings
+        // of the current project for the document type.
+        PreviewPrintSettings = [](QWidget *owner, IProjSettings *settings, int docType, int &stateDoc,
+                                  bool &modifyPrintOpt) {
+            TParamsResult result;
+            const bool applied = ShowPrintSettings(owner, 2, settings, docType, result);
+            stateDoc = result.StateDoc;
+            modifyPrintOpt = result.ModifyPrintOpt;
+            return applied;
+        };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
         TMainFormLinks links = BorvinaMainFormLinks();

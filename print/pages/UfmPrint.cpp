@@ -78,9 +78,24 @@ TUpDown::TUpDown(QWidget *owner, QLineEdit *associate, int min, int max)
         b->setFixedSize(16, 11);
         layout->addWidget(b);
     }
-    QObject::connect(FUp, &QToolButton::clicked, this, [this] { SetPosition(FPosition + 1); });
-    QObject::connect(FDown, &QToolButton::clicked, this, [this] { SetPosition(FPosition - 1); });
+    QObject::connect(FUp, &QToolButton::clicked, this, [this] {
+        SetPosition(FPosition + 1);
+        if (OnClick)
+            OnClick();
+    });
+    QObject::connect(FDown, &QToolButton::clicked, this, [this] {
+        SetPosition(FPosition - 1);
+        if (OnClick)
+            OnClick();
+    });
     SetPosition(min);
+}
+
+void TUpDown::SetRange(int min, int max)
+{
+    FMin = min;
+    FMax = std::max(min, max);
+    SetPosition(FPosition);
 }
 
 void TUpDown::SetPosition(int position)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -42,6 +43,12 @@ public:
     int Position() const { return FPosition; }
     // Held within the minimum and the maximum; the edit shows it.
     void SetPosition(int position);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    // The new range; the position is held within it.
+    void SetRange(int min, int max);
+    // Called after an arrow moved the position.
+    std::function<void()> OnClick;
 
 private:
     QLineEdit *FAssociate;

@@ -4,7 +4,11 @@
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassConstructiv.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
+#include "UClassKoefficientDC.h"
+#include "UClassProcent.h"
 #include "UClassRascenkaRazdel.h"
 #include "Translation.h"
 #include "Util.h"
@@ -57,6 +61,11 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
     if (auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc)) {
         base->Rasc->setLang(LangIndex());
         PrintRascList(*base->Rasc, true);
+        PrintKoeffDC();
+        if (PrintOpt && PrintOpt->IsPrintVidRabotSmeta && base->get_Proc()) {
+            PrintVidRabotSummary(*base->get_Proc());
+            Line(columns.front(), 0, columns.back(), 0);
+        }
     }
     PrintDopZat();
     PrintGrandTotal();
@@ -204,6 +213,45 @@ void prSmetaBase::PrintGrandTotal()
     Lay.StartY += RoundPx(R * Lay.Sym);
 }
 
+QString prSmetaBase::Amount(double value) const
+{
+    const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
+    return FormatFloat(fmtPrn, thousands ? value / 1000.0 : value);
+}
+
+void prSmetaBase::ContBlock(const std::vector<TContCell> &cells, int32_t rowHeight, int32_t &contY)
+{
+    std::vector<QStringList> lines(cells.size());
+    qsizetype most = 1;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        MeasureWith(cells[i].MeasureFont);
+        Wrap(lines[i], cells[i].WrapCx, cells[i].Text);
+        most = std::max(most, lines[i].size());
+    }
+    RestoreFont();
+    const int32_t H = rowHeight * int32_t(most);
+    if (int64_t(Lay.UnitsY(contY)) + H > Lay.Ht) {
+        Line(columns.front(), 0, columns.back(), 0);
+        NextPage(true);
+        contY = Lay.StartY + RoundPx(10 * Lay.Sym);
+    }
+    const int32_t below = Lay.StartY;
+    Lay.StartY = contY;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TContCell &c = cells[i];
+        if (lines[i].isEmpty())
+            continue;
+        SelectFont(c.Font);
+        for (int j = 0; j < lines[i].size(); ++j)
+            Text(columns[c.Col] + c.Left, j * rowHeight, columns[c.Col + 1] - c.Right, (j + 1) * rowHeight,
+                 lines[i][j], c.Format);
+    }
+    for (int32_t x : columns)
+        Line(x, 0, x, H);
+    contY += RoundPx(H * Lay.Sym);
+    Lay.StartY = std::max(below, contY);
+}
+
 void prSmetaBase::PrintRascLine(TRascenkaParent &line)
 {
     const int L = LangIndex();
@@ -217,12 +265,144 @@ void prSmetaBase::PrintRascLine(TRascenkaParent &line)
     const QString raschet = formula ? line.GetRaschetFormula_() + QChar('\n') + line.GetRaschetString()
                                     : line.GetRaschetString();
     const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
-    PrintRow({{line.GetNumber(), 1, -1, 37, 5, 0, 0},
-              {line.get_HarakterForPrint(L, note, osn), 1, -1, 36, 5, 0, 5},
-              {name, 6, 1, 36, 5, 0, 5},
-              {raschet, 1, -1, 36, 5, 0, 5},
-              {line.get_SummaForPrint(thousands ? 1 : 0), 7, -1, 38, 0, 10, 10}},
-             TextHeight(1), 10);
+    const int32_t r = TextHeight(1);
+    std::vector<int> counts;
+    const int32_t R = PrintRow({{line.GetNumber(), 1, -1, 37, 5, 0, 0},
+                                {line.get_HarakterForPrint(L, note, osn), 1, -1, 36, 5, 0, 5},
+                                {name, 6, 1, 36, 5, 0, 5},
+                                {raschet, 1, -1, 36, 5, 0, 5},
+                                {line.get_SummaForPrint(thousands ? 1 : 0), 7, -1, 38, 0, 10, 10}},
+                               r, 10, false, &counts);
+    // Where column 3's text ends: the blocks below go on from there.
+    int32_t contY = Lay.StartY - RoundPx(R * Lay.Sym) + RoundPx(r * counts.at(2) * Lay.Sym);
+
+    const bool section = line.ClassType == tpRazdel;
+    const int32_t col3 = columns[3] - columns[2] - 5;
+    const int32_t r6 = TextHeight(6);
+    const int32_t row = TextHeight(1) + 10;
+    TCollProcentRasc *proc = line.get_Proc();
+    if (proc && proc->get_ClassChange())
+        ContBlock({{2, line.get_ProcItog(L, PrintOpt), 6, 6, 36, 5, 0, col3}}, r6, contY);
+
+    if (PrintOpt && PrintOpt->IsPrintVidRabotRasc && !section && proc && proc->Count() > 0) {
+        const QString heading = proc->get_ClassChange()
+                                    ? QStringLiteral("в т.ч.:  ")
+                                    : Lang(QStringLiteral("По видам проектных работ:"),
+                                           QStringLiteral("По видам проектних робіт:"));
+        ContBlock({{2, heading, 6, 6, 36, 5, 0, columns[3] - columns[1] - 5}}, r6, contY);
+        const TCollKoefProc *koefs = line.get_KoefProc();
+        for (int i = 0; i < proc->Count(); ++i) {
+            const TProcentRasc *item = proc->GetItem(i);
+            if (!item || !item->FIsEnable)
+                continue;
+            const int at = koefs ? koefs->IndexOfProc(item->ID) : -1;
+            const TKoefProc *k = at >= 0 ? koefs->GetItem(at) : nullptr;
+            QString kind = item->GetNameValue(L);
+            if (k)
+                kind += QChar('\n') + k->GetKoefList(L);
+            QString calc = FormatFloat(QStringLiteral("#0.##"), item->Get_Value(item->FStadProekt)) + QChar('%');
+            if (k && k->Koef.GetCount() > 0)
+                calc += k->Koef.GetListMultForRascBase(line.get_VidZatratVal(), false, QString());
+            calc += QStringLiteral(" = ") + Amount(item->FSummaStatic);
+            ContBlock({{2, kind, 6, 1, 36, 5, 0, col3}, {3, calc, 1, 1, 36, 5, 0, columns[4] - columns[3] - 5}}, row,
+                      contY);
+        }
+    }
+
+    TCollConstructivVid *parts = line.ProjPart.get();
+    if (parts && parts->GetChange())
+        ContBlock({{2, parts->GetItogString(L), 6, 6, 36, 5, 0, col3}}, r6, contY);
+    if (PrintOpt && PrintOpt->IsPrintProjPartRasc && !section && parts && parts->Count() > 0) {
+        const QString heading = parts->GetChange()
+                                    ? QStringLiteral("в т.ч.:  ")
+                                    : Lang(QStringLiteral("По видам конструктивных элементов:"),
+                                           QStringLiteral("За видами конструктивних елементів:"));
+        ContBlock({{2, heading, 1, 1, 36, 5, 0, col3}}, r, contY);
+        if (const TCollConstructiv *set = parts->GetCurrentConstructiv()) {
+            for (int i = 0; i < set->Count(); ++i) {
+                const TConstructivElement *e = set->Getitem(i);
+                if (!e || !e->FIsEnable)
+                    continue;
+                const QString calc = FormatFloat(QStringLiteral("#0.##"), e->FValue) + QStringLiteral("% = ") +
+                                     Amount(e->Summ(parts->SummWOConstr));
+                ContBlock({{2, e->GetNameValue(L), 6, 1, 36, 5, 0, col3},
+                           {3, calc, 1, 1, 36, 5, 0, columns[4] - columns[3] - 5}},
+                          row, contY);
+            }
+        }
+    }
+
+    // The line is closed: the rules reach one row below, the table is ruled
+    // across where the line ends.
+    for (int32_t x : columns)
+        Line(x, -10, x, r);
+    Line(columns.front(), 0, columns.back(), 0);
+}
+
+void prSmetaBase::VidRabotRow(const QString &name, const QString &percent, const QString &amount)
+{
+    const int32_t row = TextHeight(1) + 10;
+    QStringList names;
+    MeasureWith(1);
+    Wrap(names, columns[3] - columns[1] - 5, name);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(names.size(), 1));
+    if (!Fits(R)) {
+        Line(columns.front(), 0, columns.back(), 0);
+        NextPage(true);
+    }
+    SelectFont(1);
+    for (int j = 0; j < names.size(); ++j)
+        Text(columns[1] + 5, j * row, columns[3], (j + 1) * row, names[j], 36);
+    if (!percent.isEmpty())
+        Text(columns[3], 0, columns[4], row, percent, 37);
+    if (!amount.isEmpty()) {
+        SelectFont(7);
+        Text(columns[4], 0, columns[5] - 10, row, amount, 38);
+    }
+    for (int b : {0, 1, 3, 4, 5})
+        Line(columns[size_t(b)], 0, columns[size_t(b)], R);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+void prSmetaBase::PrintVidRabotSummary(const TCollProcentRasc &proc)
+{
+    VidRabotRow(Lang(QStringLiteral("По видам проектных работ:"), QStringLiteral("По видам проектних робіт:")),
+                QString(), QString());
+    for (int i = 0; i < proc.Count(); ++i) {
+        const TProcentRasc *item = proc.GetItem(i);
+        if (!item || !item->FIsEnable)
+            continue;
+        VidRabotRow(item->GetNameValue(LangIndex()),
+                    FormatFloat(QStringLiteral("#0.##"), item->Get_Value(item->FStadProekt)) + QChar('%'),
+                    Amount(item->FSummaStatic));
+    }
+}
+
+void prSmetaBase::PrintKoeffDC()
+{
+    const TCollKoefficentDC *dc = SmDoc->GetKoeffDCList();
+    if (!dc || dc->GetCalcByVidZatrat() == 1)
+        return;
+    const int32_t r = TextHeight(1) + 10;
+    BreakIfNeeded(r, true);
+    int32_t h = 0;
+    int32_t most = 0;
+    MultiStrInRamka(columns[1], columns[3], r, dc->GetNameLang(LangIndex()), 1, 36, h, most, false);
+    MultiStrInRamka(columns[3], columns[4] - 10, r, FormatFloat(QStringLiteral("##0.00##"), dc->GetCalcByVidZatrat()),
+                    7, 38, h, most, false);
+    PrintColumns({columns[0], columns[1], columns[3], columns[4], columns[5]}, most);
+    Lay.StartY += RoundPx(most * Lay.Sym);
+
+    most = 0;
+    MultiStrInRamka(columns[1], columns[3], r,
+                    Lang(QStringLiteral("Итого по смете с учетом коэффициента: "),
+                         QStringLiteral("Всього за кошторисом з урахуванням коефіцієнта: ")),
+                    1, 36, h, most, false);
+    MultiStrInRamka(columns[3], columns[5] - 10, r,
+                    Amount(RoundF(Proj->FDigCount, SmDoc->GetSummaBezNDSWithKoeffDC())), 7, 38, h, most, false);
+    PrintColumns({columns[0], columns[1], columns[3], columns[5]}, most);
+    Lay.StartY += RoundPx(most * Lay.Sym);
 }
 
 void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
@@ -279,6 +459,10 @@ void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
     }
     Line(columns.front(), r, columns.back(), r);
     Lay.StartY += RoundPx(r * Lay.Sym);
+    if (!top && PrintOpt && PrintOpt->IsPrintVidRabotRazdel && list.Proc && list.Proc->Count() > 0)
+        PrintVidRabotSummary(*list.Proc);
+    // The list is closed.
+    Line(columns.front(), 0, columns.back(), 0);
 }
 
 void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,

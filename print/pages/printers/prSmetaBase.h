@@ -6,6 +6,7 @@
 
 #include "uPrFrame.h"
 
+class TCollProcentRasc;
 class TCollRascenkaParent;
 class TDopZatrati;
 class TRascenkaParent;
@@ -34,8 +35,16 @@ public:
     // estimate's total for the top one. A line of a kind that has no
     // printed form raises EPrintSmeta.
     void PrintRascList(TCollRascenkaParent &list, bool top);
-    // One rate line's row of five cells.
+    // One rate line: its row of five cells, then under column 3 its
+    // percentage summary, its kinds of design works and its constructive
+    // elements, closed by a rule.
     void PrintRascLine(TRascenkaParent &line);
+    // The kinds-of-works summary of a percentage list: a heading, then one
+    // row per enabled kind with its name, percentage and amount.
+    void PrintVidRabotSummary(const TCollProcentRasc &proc);
+    // The estimate's coefficient of the contract price and the estimate's
+    // total with it, when the coefficient is not 1.
+    void PrintKoeffDC();
     // The estimate's additional costs, then the project's lines that belong
     // in estimates.
     void PrintDopZat();
@@ -50,6 +59,30 @@ public:
     QString fmtPrnDZ;
 
 private:
+    // A cell of a block printed under a rate line: the column (0-based), the
+    // text wrapped to WrapCx in MeasureFont and drawn in Font from the
+    // column's left boundary + Left to its right boundary - Right.
+    struct TContCell {
+        size_t Col;
+        QString Text;
+        int Font;
+        int MeasureFont;
+        uint16_t Format;
+        int32_t Left;
+        int32_t Right;
+        int32_t WrapCx;
+    };
+    // A block of rows of rowHeight drawn from the continuation point contY
+    // (device pixels), with rules at every boundary over it. When it does
+    // not fit, the table is closed with a rule and the page broken first;
+    // the block then starts 1 mm below the column numbers. contY moves
+    // below the block, StartY at least there.
+    void ContBlock(const std::vector<TContCell> &cells, int32_t rowHeight, int32_t &contY);
+    // The amount in the mask of the lines, in thousands when asked.
+    QString Amount(double value) const;
+    // One row of the kinds-of-works summary: the text over columns 2 and 3,
+    // the percentage in column 4, the amount in column 5.
+    void VidRabotRow(const QString &name, const QString &percent, const QString &amount);
     // One additional-cost row: the name in column 2, the basis in column 3,
     // the formula in column 4 when printed, the amount in column 5.
     void PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,

@@ -254,7 +254,8 @@ void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t Ras
     Line(bounds.front(), RascHt, bounds.back(), RascHt);
 }
 
-int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap)
+int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
+                                std::vector<int> *Lines)
 {
     const int n = ColumnCount();
     const size_t used = std::min(cells.size(), size_t(std::max(n, 0)));
@@ -281,8 +282,14 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     }
     for (int32_t x : columns)
         Line(x, -Gap, x, R);
-    Line(columns.front(), R, columns.back(), R);
+    if (BottomRule)
+        Line(columns.front(), R, columns.back(), R);
     Lay.StartY += RoundPx(R * Lay.Sym);
+    if (Lines) {
+        Lines->clear();
+        for (const QStringList &l : lines)
+            Lines->push_back(int(l.size()));
+    }
     return R;
 }
 

@@ -163,9 +163,11 @@ public:
     // A table row: the cells (one per column, missing ones empty) wrapped,
     // the page broken first (with the column numbers) when the row does not
     // fit, StartY moved down by Gap, the lines drawn in rows of rowHeight,
-    // rules at every boundary from -Gap and under the row; StartY below it.
+    // rules at every boundary from -Gap and, with BottomRule, under the row;
+    // StartY below it. Lines, when given, receives each cell's line count.
     // Returns the row's height (at least one row).
-    int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0);
+    int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
+                     bool BottomRule = true, std::vector<int> *Lines = nullptr);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it

@@ -4,10 +4,12 @@
 // text, so tests compare what a replay drew.
 
 #include "uPrDevice.h"
+#include "uPrintSink.h"
 
 #include <QStringList>
 
 #include <stdexcept>
+#include <vector>
 
 class TFakeDC : public IPrintDC {
 public:
@@ -68,4 +70,26 @@ private:
     int FDpi;
     double FAdvance;
     double FHeight;
+};
+
+// A print sink that records every job as the page numbers (from 1) it
+// received, read from the last word of each text a page draws.
+class TRecordingSink : public IPrintSink {
+public:
+    std::vector<std::vector<int>> Jobs;
+    TFakeDC Dc;
+
+    void BeginJob() override { Jobs.emplace_back(); }
+    IPrintDC &BeginPage() override
+    {
+        Dc.Calls.clear();
+        return Dc;
+    }
+    void EndPage() override
+    {
+        for (const QString &call : Dc.Calls)
+            if (call.startsWith(QStringLiteral("text ")))
+                Jobs.back().push_back(call.section(QChar(' '), -1).toInt());
+    }
+    void EndJob() override {}
 };

@@ -5,32 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Records every job as the page numbers (from 1) it received, read from the
-// text each page draws.
-class TRecordingSink : public IPrintSink {
-public:
-    std::vector<std::vector<int>> Jobs;
-    TFakeDC Dc;
-
-    void BeginJob() override { Jobs.emplace_back(); }
-    IPrintDC &BeginPage() override
-    {
-        Dc.Calls.clear();
-        return Dc;
-    }
-    void EndPage() override
-    {
-        for (const QString &call : Dc.Calls)
-            if (call.startsWith(QStringLiteral("text ")))
-                Jobs.back().push_back(call.section(QChar(' '), -1).toInt());
-    }
-    void EndJob() override {}
-};
-
-} // namespace
-
 TEST(PrintRecordedPages, CopiesRangesAndPageLists)
 {
     TMyMetaPage pages;

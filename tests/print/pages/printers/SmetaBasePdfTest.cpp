@@ -3,7 +3,9 @@
 #include "PdfPages.h"
 #include "TestSupport.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassKoefficientDC.h"
 #include "UClassPrint.h"
+#include "URatesContext.h"
 #include "UClassRascenkaRazdel.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
@@ -38,9 +40,34 @@ TEST(SmetaBasePdf, TitleAndTotalInWordsReachThePdf)
     auto note = std::make_unique<TRascenkaNote>();
     note->SetHaracter(QStringLiteral("Обмерные работы здания школы"));
     smeta.Rasc->Add(std::move(note));
+    auto section = std::make_unique<TRascenkaRazdel>(smeta.Rasc.get());
+    section->SetHaracter(QStringLiteral("Раздел 1. Изыскания"));
+    auto inSection = std::make_unique<TRascenkaNote>();
+    inSection->SetHaracter(QStringLiteral("Топографическая съемка участка"));
+    section->CollRasc->Add(std::move(inSection));
+    section->CollRasc->FSummaBezNds = 3250.4;
+    smeta.Rasc->Add(std::move(section));
     smeta.Rasc->FSummaBezNds = 15250.4;
+    // the estimate's split by kinds of design works
+    auto kindName = std::make_unique<TProcentName>();
+    kindName->NameRU = QStringLiteral("Рабочий проект");
+    RatesContext().VidRabName.Add(QStringLiteral("9301"), std::move(kindName));
+    auto kind = std::make_unique<TProcentRasc>();
+    kind->ID = 9301;
+    kind->Set_Value(0, 100);
+    kind->FSummaStatic = 15250.4;
+    smeta.Proc->Add(std::move(kind));
+    // a contract-price coefficient of 1.1
+    auto dc = std::make_unique<TKoefficent>();
+    dc->Name[0] = QStringLiteral("Договорной коэффициент изменения стоимости");
+    dc->set_DefValI(1.1);
+    dc->IsCalculate = true;
+    smeta.GetKoeffDCList()->Clear();
+    smeta.GetKoeffDCList()->Add(std::move(dc));
+    smeta.FSumZP = 15250.4;
     TPrintDoc &opt = *smeta.PrintOpt->Item(1);
     opt.IsPrintNote = true;
+    opt.IsPrintVidRabotSmeta = true;
 
     QPdfWriter writer(file);
     writer.setResolution(600);
@@ -71,5 +98,8 @@ TEST(SmetaBasePdf, TitleAndTotalInWordsReachThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Школа на 600 мест")));
     EXPECT_TRUE(text.contains(QStringLiteral("Обмерные работы здания школы")));
     EXPECT_TRUE(text.contains(QStringLiteral("Итого по смете")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Итого по разделу")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Итого по смете с учетом коэффициента: 16 775,44")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Рабочий проект 100% 15 250,40")));
     EXPECT_TRUE(text.contains(QStringLiteral("Всего по смете: 15 250,40 (пятнадцать тысяч")));
 }

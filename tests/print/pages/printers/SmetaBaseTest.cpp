@@ -6,7 +6,10 @@
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassConstructiv.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
+#include "UClassKoefficientDC.h"
 #include "UClassRascenkaRazdel.h"
 #include "UClassSmetaDocumentBase.h"
 #include "URatesContext.h"
@@ -32,12 +35,45 @@ public:
     void LoadFromStream(TStream &, const TStreamProgress & = {}) override {}
     QString GetNumber() override { return Num; }
     QString get_HarakterForPrint(int, bool, bool) override { return Text; }
+    QString get_NameForPrint(int, bool, QString &) override { return Basis; }
     QString get_SummaForPrint(int Thous) override { return TRascenkaParent::get_SummaForPrint(Thous); }
+    QString get_ProcItog(int, const IPrintProcOptions *) override { return Itog; }
     void Off() { FIsCalculate = false; }
 
     QString Num;
     QString Text;
+    QString Basis = QStringLiteral("СЦП табл. 5");
+    QString Itog = QStringLiteral("Итоговый коэф. по видам проектных работ : 0,6");
 };
+
+// A kind of design works named in the rates context, its share of the cost.
+void AddKind(TCollProcentRasc &list, int id, const QString &name, double percent, double sum, bool enabled)
+{
+    auto kindName = std::make_unique<TProcentName>();
+    kindName->NameRU = name;
+    RatesContext().VidRabName.Add(QString::number(id), std::move(kindName));
+    auto item = std::make_unique<TProcentRasc>();
+    item->ID = id;
+    item->Set_Value(0, percent);
+    item->FSummaStatic = sum;
+    item->FIsEnable = enabled;
+    list.Add(std::move(item));
+}
+
+// The first text call on any page that contains `what`: its rectangle
+// (left, top, right, bottom) in device pixels; empty when none.
+std::vector<int> TextRect(const QStringList &calls, const QString &what)
+{
+    for (const QString &call : calls) {
+        if (!call.startsWith(QStringLiteral("text ")) || !call.section(QChar(' '), 3).contains(what))
+            continue;
+        std::vector<int> r;
+        for (const QString &v : call.section(QChar(' '), 1, 1).split(QChar(',')))
+            r.push_back(v.toInt());
+        return r;
+    }
+    return {};
+}
 
 class SmetaBasePrinter : public ::testing::Test {
 protected:
@@ -73,6 +109,13 @@ protected:
         return texts;
     }
     TPrintDoc &Opt() { return *Smeta.PrintOpt->Item(1); }
+    // Every call of the first page.
+    QStringList FirstPage() const
+    {
+        TFakeDC out;
+        EXPECT_TRUE(Lay.MyPages.Play(0, out, 1, 1, 0, 0));
+        return out.Calls;
+    }
 
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
     ScopedLanguage Russian{QStringLiteral("ru")};
@@ -275,4 +318,182 @@ TEST_F(SmetaBasePrinter, SolidSignaturesKeepTheGrandTotalWithThem)
     }
     // without the option some length leaves the signatures alone on a page
     EXPECT_GT(split, 0);
+}
+
+TEST_F(SmetaBasePrinter, KindsOfWorksAndConstructiveElementsGoOnUnderColumnThree)
+{
+    auto owned = std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Проект школы"), 1500);
+    TPrintedLine &line = *owned;
+    Smeta.Rasc->Add(std::move(owned));
+    // a disabled kind changes the split
+    AddKind(*line.Proc, 9101, QStringLiteral("Обмерные чертежи"), 60, 900, true);
+    AddKind(*line.Proc, 9102, QStringLiteral("Рабочая документация"), 40, 600, false);
+    auto koef = std::make_unique<TKoefProc>();
+    koef->ProcID = 9101;
+    line.KoefsProc->Add(std::move(koef));
+
+    auto elementName = std::make_unique<TConstructivName>();
+    elementName->NameRU = QStringLiteral("Фундаменты");
+    RatesContext().ConstElList.Add(QStringLiteral("9201"), std::move(elementName));
+    TCollConstructiv set;
+    for (auto [id, share, on] : {std::tuple{9201, 30.0, true}, std::tuple{9202, 70.0, false}}) {
+        auto e = std::make_unique<TConstructivElement>();
+        e->SetId(id);
+        e->SetValue(share);
+        e->SetISEnable(on);
+        set.AddItem(std::move(e));
+    }
+    line.ProjPart->AddItem(set);
+    line.ProjPart->SummWOConstr = 1500;
+
+    struct Case {
+        bool kinds;
+        bool parts;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kinds);
+        Lay.MyPages.ClearMyPages();
+        Opt().IsPrintVidRabotRasc = k.kinds;
+        Opt().IsPrintProjPartRasc = k.parts;
+        Print();
+        const QStringList calls = FirstPage();
+        const QString all = calls.join(QChar('|'));
+        // the summaries of a changed split print either way
+        const std::vector<int> itog = TextRect(calls, QStringLiteral("Итоговый коэф."));
+        ASSERT_EQ(itog.size(), 4u);
+        EXPECT_TRUE(all.contains(line.ProjPart->GetItogString(0).section(QChar(' '), 0, 1)));
+        // column 3 goes on right below the basis text of the line, from its
+        // left boundary + 5 (the page starts 150 from the left)
+        const std::vector<int> basis = TextRect(calls, QStringLiteral("СЦП табл. 5"));
+        ASSERT_EQ(basis.size(), 4u);
+        EXPECT_EQ(itog[0], Printer.columns[2] + 5 + 150);
+        EXPECT_EQ(itog[1], basis[1] + Printer.TextHeight(1));
+
+        EXPECT_EQ(all.contains(QStringLiteral("в т.ч.:")), k.kinds);
+        EXPECT_EQ(all.contains(QStringLiteral("Обмерные чертежи")), k.kinds);
+        EXPECT_FALSE(all.contains(QStringLiteral("Рабочая документация")));
+        EXPECT_EQ(all.contains(QStringLiteral("60% = 900,00")), k.kinds);
+        EXPECT_EQ(all.contains(QStringLiteral("Фундаменты")), k.parts);
+        EXPECT_EQ(all.contains(QStringLiteral("30% = 450,00")), k.parts);
+        if (k.kinds) {
+            // the kind's row is below the summary, its percentage in column 4
+            const std::vector<int> kind = TextRect(calls, QStringLiteral("Обмерные чертежи"));
+            const std::vector<int> calc = TextRect(calls, QStringLiteral("60% = 900,00"));
+            EXPECT_GT(kind[1], itog[1]);
+            EXPECT_EQ(calc[0], Printer.columns[3] + 5 + 150);
+            EXPECT_EQ(calc[1], kind[1]);
+        }
+    }
+}
+
+TEST_F(SmetaBasePrinter, KindsThatDoNotFitGoOnAfterTheColumnNumbersOfTheNextPage)
+{
+    auto owned = std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Проект школы"), 1500);
+    TPrintedLine &line = *owned;
+    Smeta.Rasc->Add(std::move(owned));
+    for (int i = 0; i < 60; ++i)
+        AddKind(*line.Proc, 9400 + i, QStringLiteral("Вид %1").arg(i), 1, 10, true);
+    Opt().IsPrintVidRabotRasc = true;
+    Print();
+    ASSERT_GE(Lay.MyPages.CountPages, 1);
+    TFakeDC second;
+    ASSERT_TRUE(Lay.MyPages.Play(1, second, 1, 1, 0, 0));
+    // the page is ruled across where the table closes before the break
+    const QStringList first = FirstPage();
+    qsizetype lastKind = -1;
+    for (qsizetype i = 0; i < first.size(); ++i)
+        if (first[i].contains(QStringLiteral(" Вид ")))
+            lastKind = i;
+    ASSERT_GE(lastKind, 0);
+    bool closed = false;
+    for (qsizetype i = lastKind; i < first.size(); ++i) {
+        const QStringList xy = first[i].section(QChar(' '), 1, 1).split(QChar(','));
+        closed = closed || (first[i].startsWith(QStringLiteral("line ")) && xy.value(0) == u"150" &&
+                            xy.value(2) == u"2150" && xy.value(1) == xy.value(3));
+    }
+    EXPECT_TRUE(closed);
+    // the next kind starts 1 mm below the row of column numbers
+    std::vector<int> five;
+    std::vector<int> kind;
+    for (const QString &call : second.Calls) {
+        if (five.empty() && call.startsWith(QStringLiteral("text ")) && call.section(QChar(' '), 3) == u"5")
+            five = TextRect({call}, QStringLiteral("5"));
+        if (kind.empty() && call.contains(QStringLiteral(" Вид ")))
+            kind = TextRect({call}, QStringLiteral(" Вид "));
+    }
+    ASSERT_EQ(five.size(), 4u);
+    ASSERT_EQ(kind.size(), 4u);
+    EXPECT_EQ(kind[1], five[3] + 10);
+}
+
+TEST_F(SmetaBasePrinter, KindsOfWorksSummariesOfSectionsAndTheEstimate)
+{
+    auto section = std::make_unique<TRascenkaRazdel>(Smeta.Rasc.get());
+    TRascenkaRazdel *raw = section.get();
+    Smeta.Rasc->Add(std::move(section));
+    raw->CollRasc->Add(std::make_unique<TPrintedLine>(QStringLiteral("1"), QStringLiteral("Изыскания"), 250));
+    raw->CollRasc->FSummaBezNds = 250;
+    AddKind(*raw->CollRasc->Proc, 9111, QStringLiteral("Инженерные изыскания"), 100, 250, true);
+    Smeta.Proc->Clear();
+    AddKind(*Smeta.Proc, 9112, QStringLiteral("Вся смета"), 75.5, 1000, true);
+    AddKind(*Smeta.Proc, 9113, QStringLiteral("Отключенный вид"), 24.5, 1, false);
+
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        Lay.MyPages.ClearMyPages();
+        Opt().IsPrintVidRabotRazdel = on;
+        Opt().IsPrintVidRabotSmeta = on;
+        Print();
+        const QStringList t = Texts();
+        EXPECT_EQ(t.count(QStringLiteral(" По видам проектных работ:")), on ? 2 : 0);
+        const qsizetype sectionTotal = t.indexOf(QStringLiteral("Итого по разделу"));
+        const qsizetype kind = t.indexOf(QStringLiteral(" Инженерные изыскания"));
+        const qsizetype total = t.indexOf(QStringLiteral("Итого по смете"));
+        const qsizetype whole = t.indexOf(QStringLiteral(" Вся смета"));
+        if (!on) {
+            EXPECT_EQ(kind, -1);
+            EXPECT_EQ(whole, -1);
+            continue;
+        }
+        // the section's summary follows its total, the estimate's the
+        // estimate's total; percentage then amount
+        EXPECT_GT(kind, sectionTotal);
+        EXPECT_LT(kind, total);
+        EXPECT_EQ(t.value(kind + 1), QStringLiteral("100%"));
+        EXPECT_EQ(t.value(kind + 2), QStringLiteral("250,00"));
+        EXPECT_GT(whole, total);
+        EXPECT_EQ(t.value(whole + 1), QStringLiteral("75,5%"));
+        EXPECT_EQ(t.value(whole + 2), QStringLiteral("1 000,00"));
+        EXPECT_FALSE(t.contains(QStringLiteral(" Отключенный вид")));
+    }
+}
+
+TEST_F(SmetaBasePrinter, ContractPriceCoefficientRowsOnlyWhenItIsNotOne)
+{
+    TCollKoefficentDC &dc = *Smeta.GetKoeffDCList();
+    dc.Clear();
+    Smeta.FSumZP = 1000;
+    for (double value : {1.0, 1.25}) {
+        SCOPED_TRACE(value);
+        dc.Clear();
+        auto k = std::make_unique<TKoefficent>();
+        k->Name[0] = QStringLiteral("Договорной коэффициент");
+        k->set_DefValI(value);
+        k->IsCalculate = true;
+        dc.Add(std::move(k));
+        Lay.MyPages.ClearMyPages();
+        Print();
+        const QStringList t = Texts();
+        const qsizetype row = t.indexOf(QStringLiteral(" Итого по смете с учетом коэффициента: "));
+        if (value == 1) {
+            EXPECT_EQ(row, -1);
+            continue;
+        }
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(t.value(row + 1), QStringLiteral(" 1 250,00"));
+        const qsizetype name = t.indexOf(QStringLiteral(" Договорной коэффициент"));
+        ASSERT_GE(name, 0);
+        EXPECT_EQ(t.value(name + 1), QStringLiteral(" 1,25"));
+        EXPECT_GT(name, t.indexOf(QStringLiteral("Итого по смете")));
+    }
 }
