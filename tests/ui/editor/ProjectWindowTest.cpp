@@ -363,4 +363,24 @@ TEST_F(ProjectWindow, WindowStateSaveStoresThePlaceAndThePanels)
     EXPECT_EQ(ParamDef().ProjectProjBottom(), Window->Frame()->Tabs()->height());
 }
 
+TEST_F(ProjectWindow, TheStructureIsShownAgainFromMemoryOnItsPageOnly)
+{
+    Open();
+    // A change in memory only: the rebuilt tree shows it.
+    auto added = Proj().CreateSmeta(tdBase);
+    added->CodeSelf = GetNewId();
+    TSmetaDocument *smeta = Proj().Add(std::move(added));
+    Window->SetActivePage(pgSmeta2P);
+    Window->RefreshProjFromClass(smeta->CodeSelf, false);
+    EXPECT_NE(Focused(), smeta);
+    Window->SetActivePage(pgStructure);
+    Window->RefreshProjFromClass(smeta->CodeSelf, false);
+    EXPECT_EQ(Focused(), smeta);
+    // Redrawing after the display settings changed: nothing is open, so
+    // the project is focused.
+    Window->ReshowView();
+    EXPECT_EQ(Focused(), nullptr);
+    EXPECT_EQ(Window->Frame()->getCurDoc(), static_cast<ISmeta *>(&Proj()));
+}
+
 } // namespace
