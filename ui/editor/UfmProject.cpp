@@ -13,6 +13,7 @@
 #include "UProjectCommands.h"
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
+#include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
@@ -129,6 +130,8 @@ void TfmProject::Build()
     for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
+    fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
+    fmVarNameHint->setObjectName(QStringLiteral("fmVarNameHint"));
     OpenWindows().push_back(this);
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { EvAppIdle(); });
@@ -233,8 +236,12 @@ void TfmProject::SetActivePage(int page)
     if (page < pgStructure || page > pgAsutp)
         return;
     FActivePage = page;
-    if (page == pgStructure)
+    if (page == pgStructure) {
+        // The right-hand panels follow the focused node again.
+        if (ISmeta *doc = frProjectBase->getCurDoc())
+            frProjectBase->SetFocusedDocument(doc->get_CodeSelf());
         frProjectBase->Tabs()->setCurrentIndex(TfrProjectBase::tabCommon);
+    }
     FPages->setCurrentWidget(PageWidget(page));
     setWindowTitle(ProjectCaption());
 }
@@ -368,6 +375,45 @@ void TfmProject::closeEvent(QCloseEvent *event)
     ParamDef().SetCurSmeta(-1);
     TMDIChild::closeEvent(event);
 }
+
+TProjectFrameActions TfmProject::FrameActions() const
+{
+    auto enabled = [this](const char *name) {
+        const QAction *a = frProjectBase->Action(QString::fromLatin1(name));
+        return a && a->isEnabled();
+    };
+    TProjectFrameActions f;
+    f.KoefSel = enabled("actKoefSel");
+    f.VidRabot = enabled("actVidRabot");
+    f.SmetaDel = enabled("actSmetaDel");
+    f.SmetaCancDel = enabled("actSmetaCancDel");
+    f.DogovorCena = enabled("actDogovorCena");
+    f.ProjectModify = enabled("actProjectModify");
+    f.Raschet = enabled("actRaschet");
+    f.Act = enabled("actAct");
+    f.PasteVidRabot = enabled("actPasteVidRabot");
+    const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
+    f.IspolUpdateVisible = ispol && ispol->isVisible();
+    // The estimate frames' actions join when the frames are built.
+    return f;
+}
+
+int TfmProject::ProjectTypeSmeta() const { return FProj ? FProj->get_TypeSmeta() : -1; }
+
+int TfmProject::ProjectLangPrn() const { return FProj ? FProj->LangPrn : -1; }
+
+int TfmProject::DogCenaMode() const { return FProj ? FProj->GetTypeDC() : -1; }
+
+QString TfmProject::TargetCaption() const
+{
+    if (!FProj)
+        return QString();
+    return FSmeta ? FProj->Name + QStringLiteral(" - ") + FSmeta->NameStrojka : FProj->Name;
+}
+
+void TfmProject::OpenCurrentDocument() { frProjectBase->OpenDoc(); }
+
+void TfmProject::IspolUpdate() { RunFrameAction(frProjectBase->objectName(), QStringLiteral("actIspolUpdate")); }
 
 void TfmProject::PrintDoc() { PrintDocOn(frProjectBase->getCurDoc(), *this); }
 

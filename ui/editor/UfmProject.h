@@ -16,6 +16,7 @@
 class ISmeta;
 class QStackedWidget;
 class TCollSmetaDocument;
+class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
 
@@ -43,6 +44,9 @@ public:
     void SelectDocument(const QString &guid);
 
     TfrProjectBase *Frame() const { return frProjectBase; }
+    // The drop-down list of additional-cost variable names that the
+    // formula editors of the estimate pages open.
+    TfmDopZatHint *VarNameHint() const { return fmVarNameHint; }
     TSmetaDocument *Smeta() const { return FSmeta; }
     // The page widget of a page number (1-5).
     QWidget *PageWidget(int page) const;
@@ -67,6 +71,15 @@ public:
     // --- TMDIChild.
     TMDIChildKind Kind() const override { return TMDIChildKind::Project; }
     QString ProjectGuid() const override { return FProjGuid; }
+    // --- What the main window reads while it idles.
+    TProjectFrameActions FrameActions() const override;
+    int ProjectTypeSmeta() const override;
+    int ProjectLangPrn() const override;
+    int DogCenaMode() const override;
+    // The project name and the construction name of the estimate shown.
+    QString TargetCaption() const override;
+    void OpenCurrentDocument() override;
+    void IspolUpdate() override;
     void CopySMT(bool /*send*/) override {}
     void PasteSMT(bool /*send*/) override {}
 
@@ -202,6 +215,7 @@ private:
     TSmetaDocument *FSmeta = nullptr;
 
     QStackedWidget *FPages = nullptr;
+    TfmDopZatHint *fmVarNameHint = nullptr;
     TfrProjectBase *frProjectBase = nullptr;
     QWidget *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;

@@ -7,6 +7,7 @@
 #include "UClassUserParams.h"
 #include "UMDICommands.h"
 #include "UParamsDef.h"
+#include "UfmDopZatHint.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -381,6 +382,35 @@ TEST_F(ProjectWindow, TheStructureIsShownAgainFromMemoryOnItsPageOnly)
     Window->ReshowView();
     EXPECT_EQ(Focused(), nullptr);
     EXPECT_EQ(Window->Frame()->getCurDoc(), static_cast<ISmeta *>(&Proj()));
+}
+
+TEST_F(ProjectWindow, TheVariableHintInsertsItsChoiceWhenItHides)
+{
+    Open(0);
+    TfmDopZatHint *hint = Window->VarNameHint();
+    ASSERT_NE(hint, nullptr);
+    hint->LoadVars({QStringLiteral("ЗП"), QStringLiteral("МАТ")});
+    hint->FOpenType = 0;
+    hint->show();
+    hint->CurVar = QStringLiteral("МАТ");
+    Window->Ran.clear();
+    hint->hide();
+    EXPECT_EQ(Window->Ran, QStringList{QStringLiteral("insert МАТ")});
+}
+
+TEST_F(ProjectWindow, TheMainWindowReadsTheProjectAndTheEstimateShown)
+{
+    Open(0);
+    Proj().set_TypeSmeta(3);
+    Proj().LangPrn = 1;
+    EXPECT_EQ(Window->ProjectTypeSmeta(), 3);
+    EXPECT_EQ(Window->ProjectLangPrn(), 1);
+    EXPECT_EQ(Window->DogCenaMode(), Proj().GetTypeDC());
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект - Документ 1"));
+    Window->SetSmetaGuid(Proj().GetItem(5)->CodeSelf);
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект - Документ 6"));
+    Open();
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект"));
 }
 
 } // namespace
