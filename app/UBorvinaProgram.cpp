@@ -13,6 +13,7 @@
 #include "UEditorSeam.h"
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
+#include "UPrintProject.h"
 #include "UfmEditDB.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
@@ -159,6 +160,19 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     // A project window saves without asking while the system suspends.
     EditorSeam().IsSuspending = [] { return MainForm && MainForm->Core().isPowerBroadcast; };
+    EditorSeam().StatusText = [](const QString &text) {
+        if (MainForm)
+            MainForm->SetStatusString(text);
+    };
+    EditorSeam().Progress = [](const QString &text, int count, int position) {
+        if (MainForm)
+            MainForm->func_progress(text, count, position);
+    };
+    EditorSeam().CreateNewSmeta2PProj = [] {
+        if (MainForm)
+            MainForm->CreateNewSmeta2PProj();
+    };
+    BindEditorPrinting();
     return links;
 }
 

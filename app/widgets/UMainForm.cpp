@@ -1108,6 +1108,14 @@ bool TMainForm::CheckUpgrade()
     return true;
 }
 
+void TMainForm::CreateNewSmeta2PProj()
+{
+    QString projectGuid, smetaGuid;
+    // Mode 1: silently, the default project with one design estimate.
+    if (FLinks.ShowWizardSmetaCreate && FLinks.ShowWizardSmetaCreate(1, projectGuid, smetaGuid))
+        OpenProject(projectGuid, smetaGuid);
+}
+
 void TMainForm::OpenProject(const QString &projectGuid, const QString &smetaGuid)
 {
     if (projectGuid.isEmpty())

@@ -118,6 +118,9 @@ public:
     bool CheckUpgrade();
     // Opens (or focuses) the project window and leaves the backup copy.
     void OpenProject(const QString &projectGuid, const QString &smetaGuid = QString());
+    // A new form-2-П estimate in a project of its own, made by the creation
+    // wizard without questions, opens in its window.
+    void CreateNewSmeta2PProj();
     // The change of user (actLogOff).
     void actLogOffExecute();
 

@@ -4,12 +4,78 @@
 // entry; an empty entry means the feature is missing and the step that
 // needs it is skipped. Tests fill them with recording fakes.
 
+#include <QString>
+
 #include <functional>
+
+class QWidget;
+class TCollSmetaDocument;
+class TSmetaDocument;
+
+// The report models of the report engine, one per printed form.
+enum class TReportModel {
+    Print1P,       // summary estimate, form 1-П
+    Print2PDBN,    // any estimate of a ДБН project (DSTU type 0)
+    Print2P,       // form 2-П
+    Print2PP,      // checking form 2-П
+    Print2P3Na,    // form 3-На from a form-2-П estimate
+    Print3P,       // form 3-П (sub-type: simplified)
+    PrintASUTP,
+    PrintSMR,
+    PrintExp,
+    PrintAuto,
+    PrintObserve,
+};
+
+// One printed document for the report engine: the model made of the
+// project or estimate, the template of TypeDoc in its ДБН or ДСТУ variant.
+struct TReportRequest {
+    TReportModel Model = TReportModel::Print1P;
+    int TypeDoc = 0;
+    int SubType = 0;
+    bool Dbn = false;
+    TCollSmetaDocument *Project = nullptr;
+    TSmetaDocument *Smeta = nullptr;
+};
+
+// The title lines of a consequence-class calculation's Word report: its
+// number, the program's title and version in Russian and Ukrainian, and
+// the project's number (or order number) with the document's name.
+struct TCategoryReportHeaders {
+    QString EstimNumber;
+    QString LeftHeader;
+    QString LeftHeaderUA;
+    QString RightHeader;
+    QString RightHeaderUa;
+    bool operator==(const TCategoryReportHeaders &) const = default;
+};
 
 struct TEditorSeam {
     // The main window is closing itself because the system suspends: a
     // modified project is then saved without a question.
     std::function<bool()> IsSuspending;
+    // The main window's status text and progress line (text "@" keeps the
+    // text; count 65535 keeps the total, negative adds to it).
+    std::function<void(const QString &text)> StatusText;
+    std::function<void(const QString &text, int count, int position)> Progress;
+    // The main window's silent creation of a new form-2-П estimate in a
+    // project of its own, which then opens in a window of its own.
+    std::function<void()> CreateNewSmeta2PProj;
+
+    // --- Printing.
+    // The printed-document chooser: the sub-type, -1 when not confirmed.
+    std::function<int(QWidget *owner, int typeDoc, TSmetaDocument *smeta, int lang)> SelectPrintDocument;
+    // The report window with the model and template of the request, shown
+    // and freed.
+    std::function<void(QWidget *owner, const TReportRequest &request)> ShowReport;
+    // The own preview of the page recorder, shown modally and freed.
+    std::function<void(QWidget *owner, int typeDoc, TCollSmetaDocument &project, TSmetaDocument *smeta)> ShowPreview;
+    // Builds the Word report of a consequence-class calculation into its
+    // report stream with those title lines; false when the builder failed
+    // (no input data).
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
+                       const TCategoryReportHeaders &headers)>
+        CategoryReport;
 };
 
 // The process-wide table.

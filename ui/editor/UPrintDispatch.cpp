@@ -1,5 +1,6 @@
 #include "UPrintDispatch.h"
 
+#include "UEditorSeam.h"
 #include "UInterfaceSmeta.h"
 
 namespace {
@@ -80,5 +81,30 @@ TPrintDecision DecidePrint(const TPrintRequest &r, int subType)
         return own;
     default:
         return {};
+    }
+}
+
+std::optional<TReportModel> ReportModelFor(int document, int smetaKind, int dstuType)
+{
+    if (smetaKind < 0)
+        return TReportModel::Print1P;
+    if (dstuType == 0)
+        return TReportModel::Print2PDBN;
+    if (dstuType < 1 || dstuType > 5)
+        return std::nullopt;
+    switch (smetaKind) {
+    case tdBase:
+        if (document == pdCheck2P)
+            return TReportModel::Print2PP;
+        if (document == pd3Na)
+            return TReportModel::Print2P3Na;
+        return TReportModel::Print2P;
+    case tdASUTP: return TReportModel::PrintASUTP;
+    case tdManual: return TReportModel::Print3P;
+    case tdSMR: return TReportModel::PrintSMR;
+    case tdExpertiza: return TReportModel::PrintExp;
+    case tdAuto: return TReportModel::PrintAuto;
+    case tdObserve: return TReportModel::PrintObserve;
+    default: return std::nullopt;
     }
 }

@@ -49,3 +49,11 @@ bool PrintAsksChooser(const TPrintRequest &request);
 // The decision once the chooser answered (subType -1: not confirmed;
 // ignored when the chooser is not asked).
 TPrintDecision DecidePrint(const TPrintRequest &request, int subType);
+
+enum class TReportModel;
+
+// The report model the report engine builds for a printed document of an
+// estimate of that kind (-1: the project) and DSTU type: the ДБН model for
+// DSTU type 0, the model of the estimate's class for 1-5; none for a
+// consequence-class calculation under 1-5 or another DSTU type.
+std::optional<TReportModel> ReportModelFor(int document, int smetaKind, int dstuType);

@@ -32,7 +32,6 @@ const TProjectCommandTarget Targets[] = {
     {"Project_UnDelete", 0, frBase, "actSmetaCancDel"},
     {"Project_ShowDelDoc", 0, frBase, "actShowDelDocs"},
     {"Project_Calc", 0, frBase, "actProjectCalc"},
-    {"PrintDoc", 0, frBase, "actPrintDoc"},
     {"PacketPrint", 0, frBase, "actPacketPrint"},
     {"Project_DopZat", 0, frBase, "actDopZat"},
     {"Project_Property", 0, frBase, "actPrintOpt"},

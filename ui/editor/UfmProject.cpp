@@ -3,18 +3,25 @@
 #include "UClassLogFile.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
+#include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "UEditorSeam.h"
 #include "UInterfaceSmeta.h"
+#include "UKoeffBase.h"
+#include "UParamsDef.h"
+#include "UPrintProject.h"
 #include "UProjectCommands.h"
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
+#include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,7 +43,53 @@ QWidget *PlaceholderFrame(const QString &name, QWidget *parent)
     return w;
 }
 
+// The open project windows, for the print steps of the structure frame's
+// dialogs, which know only the estimate.
+std::vector<TfmProject *> &OpenWindows()
+{
+    static std::vector<TfmProject *> windows;
+    return windows;
+}
+
+// The status text and progress line of the main window, when it has them.
+void Status(const QString &text)
+{
+    if (EditorSeam().StatusText)
+        EditorSeam().StatusText(text);
+}
+
+void ClearProgress()
+{
+    if (EditorSeam().Progress)
+        EditorSeam().Progress(QString(), 0, 0);
+}
+
 } // namespace
+
+TfmProject *ProjectWindowOf(const TSmetaDocument &smeta)
+{
+    for (TfmProject *w : OpenWindows()) {
+        TCollSmetaDocument *proj = w->Project();
+        const int index = proj ? proj->GetIndexByGuid(smeta.CodeSelf) : -1;
+        if (index >= 0 && proj->GetItem(index) == &smeta)
+            return w;
+    }
+    return nullptr;
+}
+
+bool IspolUpdateVisible(TCollSmetaDocument *project, ISmeta *focused)
+{
+    if (!project || !focused)
+        return false;
+    bool has3P = false;
+    for (int i = 0; i < project->GetCount() && !has3P; ++i)
+        has3P = project->GetItem(i)->TypeSmeta == tdManual;
+    if (!has3P)
+        return false;
+    if (focused == static_cast<ISmeta *>(project))
+        return true;
+    return focused->get_TypeSmeta() == tdManual;
+}
 
 TfmProject::TfmProject(const QString &projGuid, const QString &smetaGuid, QWidget *parent)
     : TMDIChild(parent), FProjGuid(projGuid), FSmetaGuid(smetaGuid)
@@ -54,6 +107,7 @@ TfmProject::TfmProject(std::unique_ptr<TCollSmetaDocument> project, const QStrin
 
 TfmProject::~TfmProject()
 {
+    std::erase(OpenWindows(), this);
     // The frame refers to the project: it goes first.
     delete FPages;
     FPages = nullptr;
@@ -76,6 +130,11 @@ void TfmProject::Build()
     for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
+    fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
+    fmVarNameHint->setObjectName(QStringLiteral("fmVarNameHint"));
+    OpenWindows().push_back(this);
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { EvAppIdle(); });
 }
 
 QWidget *TfmProject::PageWidget(int page) const
@@ -177,8 +236,12 @@ void TfmProject::SetActivePage(int page)
     if (page < pgStructure || page > pgAsutp)
         return;
     FActivePage = page;
-    if (page == pgStructure)
+    if (page == pgStructure) {
+        // The right-hand panels follow the focused node again.
+        if (ISmeta *doc = frProjectBase->getCurDoc())
+            frProjectBase->SetFocusedDocument(doc->get_CodeSelf());
         frProjectBase->Tabs()->setCurrentIndex(TfrProjectBase::tabCommon);
+    }
     FPages->setCurrentWidget(PageWidget(page));
     setWindowTitle(ProjectCaption());
 }
@@ -209,7 +272,21 @@ void TfmProject::SaveProj1()
         return;
     if (!dmData)
         throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
-    FProj->SaveToBase(dmData->DBProj);
+    // The status and the progress go whatever the outcome.
+    struct TClear {
+        ~TClear()
+        {
+            ClearProgress();
+            Status(QString());
+        }
+    } clear;
+    Status(Tr(QStringLiteral("Сохранение проекта")));
+    TStreamProgress progress;
+    if (EditorSeam().Progress)
+        progress = [](const QString &text, int, int count, QString &, int position) {
+            EditorSeam().Progress(text, count, position);
+        };
+    FProj->SaveToBase(dmData->DBProj, progress);
 }
 
 bool TfmProject::Modified() const
@@ -260,6 +337,19 @@ void TfmProject::CloseProjectWindow()
 
 bool TfmProject::CloseQuery()
 {
+    if (!SaveBeforeClose())
+        return false;
+    // The user's coefficient library is kept beside the backups; the window
+    // closes whatever becomes of it.
+    const QString reserve = CurUser().FolderRezerv;
+    if (!reserve.isEmpty() && QDir().mkpath(reserve))
+        SaveKoeffUserToFile(QDir(reserve).filePath(QStringLiteral("KoeffUsers.tmpl")));
+    ParamDef().SetCurSmeta(-1);
+    return true;
+}
+
+bool TfmProject::SaveBeforeClose()
+{
     if (!Modified())
         return true;
     if (EditorSeam().IsSuspending && EditorSeam().IsSuspending())
@@ -282,5 +372,144 @@ void TfmProject::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    ParamDef().SetCurSmeta(-1);
     TMDIChild::closeEvent(event);
+}
+
+TProjectFrameActions TfmProject::FrameActions() const
+{
+    auto enabled = [this](const char *name) {
+        const QAction *a = frProjectBase->Action(QString::fromLatin1(name));
+        return a && a->isEnabled();
+    };
+    TProjectFrameActions f;
+    f.KoefSel = enabled("actKoefSel");
+    f.VidRabot = enabled("actVidRabot");
+    f.SmetaDel = enabled("actSmetaDel");
+    f.SmetaCancDel = enabled("actSmetaCancDel");
+    f.DogovorCena = enabled("actDogovorCena");
+    f.ProjectModify = enabled("actProjectModify");
+    f.Raschet = enabled("actRaschet");
+    f.Act = enabled("actAct");
+    f.PasteVidRabot = enabled("actPasteVidRabot");
+    const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
+    f.IspolUpdateVisible = ispol && ispol->isVisible();
+    // The estimate frames' actions join when the frames are built.
+    return f;
+}
+
+int TfmProject::ProjectTypeSmeta() const { return FProj ? FProj->get_TypeSmeta() : -1; }
+
+int TfmProject::ProjectLangPrn() const { return FProj ? FProj->LangPrn : -1; }
+
+int TfmProject::DogCenaMode() const { return FProj ? FProj->GetTypeDC() : -1; }
+
+QString TfmProject::TargetCaption() const
+{
+    if (!FProj)
+        return QString();
+    return FSmeta ? FProj->Name + QStringLiteral(" - ") + FSmeta->NameStrojka : FProj->Name;
+}
+
+void TfmProject::OpenCurrentDocument() { frProjectBase->OpenDoc(); }
+
+void TfmProject::IspolUpdate() { RunFrameAction(frProjectBase->objectName(), QStringLiteral("actIspolUpdate")); }
+
+void TfmProject::PrintDoc() { PrintDocOn(frProjectBase->getCurDoc(), *this); }
+
+void TfmProject::Refresh()
+{
+    if (FActivePage != pgStructure || !FProj)
+        return;
+    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите обновить данные из базы?")), ProgramName,
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // Changes not saved are dropped: the user asked for the stored state.
+    ReloadProject();
+}
+
+void TfmProject::WindowStateSave()
+{
+    QWidget *frame = parentWidget() ? parentWidget() : this;
+    TParamsDef &p = ParamDef();
+    p.SetProjectMaximaize(frame->isMaximized());
+    p.SetProjectPos({frame->x(), frame->y(), frame->width(), frame->height()});
+    // The estimate editor's bottom panel is not built yet: its page
+    // height stands for it.
+    p.SetProjectSmtBottom(frSmetaBase->height());
+    p.SetProjectProjBottom(frProjectBase->Tabs()->height());
+}
+
+void TfmProject::RetranslateLang()
+{
+    setWindowTitle(ProjectCaption());
+    if (QAction *entry = MenuEntry())
+        entry->setText(WindowMenuCaption(windowTitle()));
+    if (frProjectBase->isVisible())
+        frProjectBase->RetranslateLang();
+}
+
+void TfmProject::ReshowView()
+{
+    if (FActivePage == pgStructure) {
+        frProjectBase->ChangeView();
+        RefreshProjFromClass(FSmeta ? FSmeta->CodeSelf : QString(), false);
+    } else if (FActivePage == pgSmeta2P) {
+        RefreshSmetaFromClass(-1);
+    }
+}
+
+void TfmProject::CreateNewSmeta2PProj()
+{
+    if (EditorSeam().CreateNewSmeta2PProj)
+        EditorSeam().CreateNewSmeta2PProj();
+}
+
+void TfmProject::RefreshProjFromClass(const QString &smetaGuid, bool showDeleted)
+{
+    if (FActivePage != pgStructure || !FProj)
+        return;
+    frProjectBase->LoadProject(FProj->Guid, showDeleted ? 0 : 1, smetaGuid, true);
+}
+
+void TfmProject::RefreshSmetaFromClass(int conversionCode)
+{
+    if (!FProj || !FSmeta)
+        return;
+    // The estimate editors show the estimate again once they are built;
+    // the coefficients go down to the estimates now.
+    if (FActivePage == pgSmeta2P) {
+        FProj->KoeffToSmet(conversionCode);
+        FProj->KoefProcToSmet(conversionCode);
+    }
+}
+
+void TfmProject::VarNameHintClosed(int openType, const QString &curVar)
+{
+    if (curVar.isEmpty() || openType != 0 || FActivePage != pgSmeta2P)
+        return;
+    SmetaBaseInsertVarName(curVar);
+}
+
+void TfmProject::PostStadiiChanged()
+{
+    QTimer::singleShot(0, this, [this] { frProjectBase->ReloadSmetaSmrSumByStadii(); });
+}
+
+void TfmProject::PostVidRabotChanged()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (FActivePage == pgSmeta2P)
+            SmetaBaseRecalcRasc(true);
+    });
+}
+
+void TfmProject::SmetaBaseInsertVarName(const QString & /*name*/) {}
+
+void TfmProject::SmetaBaseRecalcRasc(bool /*all*/) {}
+
+void TfmProject::EvAppIdle()
+{
+    if (QAction *a = frProjectBase->Action(QStringLiteral("actIspolUpdate")))
+        a->setVisible(IspolUpdateVisible(FProj.get(), frProjectBase->getCurDoc()));
 }

@@ -13,8 +13,10 @@
 
 #include <memory>
 
+class ISmeta;
 class QStackedWidget;
 class TCollSmetaDocument;
+class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
 
@@ -42,6 +44,9 @@ public:
     void SelectDocument(const QString &guid);
 
     TfrProjectBase *Frame() const { return frProjectBase; }
+    // The drop-down list of additional-cost variable names that the
+    // formula editors of the estimate pages open.
+    TfmDopZatHint *VarNameHint() const { return fmVarNameHint; }
     TSmetaDocument *Smeta() const { return FSmeta; }
     // The page widget of a page number (1-5).
     QWidget *PageWidget(int page) const;
@@ -66,6 +71,15 @@ public:
     // --- TMDIChild.
     TMDIChildKind Kind() const override { return TMDIChildKind::Project; }
     QString ProjectGuid() const override { return FProjGuid; }
+    // --- What the main window reads while it idles.
+    TProjectFrameActions FrameActions() const override;
+    int ProjectTypeSmeta() const override;
+    int ProjectLangPrn() const override;
+    int DogCenaMode() const override;
+    // The project name and the construction name of the estimate shown.
+    QString TargetCaption() const override;
+    void OpenCurrentDocument() override;
+    void IspolUpdate() override;
     void CopySMT(bool /*send*/) override {}
     void PasteSMT(bool /*send*/) override {}
 
@@ -89,7 +103,8 @@ public:
     void Project_UnDelete() override { RunCommand("Project_UnDelete"); }
     void Project_ShowDelDoc() override { RunCommand("Project_ShowDelDoc"); }
     void Project_Calc() override { RunCommand("Project_Calc"); }
-    void PrintDoc() override { RunCommand("PrintDoc"); }
+    // Prints the focused document of the structure (PrintDocOn).
+    void PrintDoc() override;
     void PacketPrint() override { RunCommand("PacketPrint"); }
     void Project_DopZat() override { RunCommand("Project_DopZat"); }
     void Project_Property() override { RunCommand("Project_Property"); }
@@ -126,6 +141,48 @@ public:
     void SelectAll() override { RunCommand("SelectAll"); }
     void TechPart() override { RunCommand("TechPart"); }
 
+    // --- The window's own commands and view operations.
+    // Page 1: reloads the project from the database once the user agreed.
+    void Refresh() override;
+    // The window's place and panel heights into the window defaults.
+    void WindowStateSave() override;
+    void RetranslateLang() override;
+    void ReshowView() override;
+    void CreateNewSmeta2PProj() override;
+    // Page 1: the structure shown again from the objects in memory.
+    void RefreshProjFromClass(const QString &smetaGuid, bool showDeleted);
+    // Pages 2-4: the estimate shown again from memory (page 2 after the
+    // project's coefficients went down to its estimates with that code).
+    void RefreshSmetaFromClass(int conversionCode);
+
+    // --- Notifications of the windows the project window owns.
+    // The additional-cost hint closed (its open type, the chosen name):
+    // on page 2 the name goes into the formula being edited.
+    void VarNameHintClosed(int openType, const QString &curVar);
+    // The stage shares of the focused estimate from construction cost were
+    // edited; handled once the editing is over.
+    void PostStadiiChanged();
+    // A percentage of the kinds of design works was edited: page 2
+    // recalculates its line, once the editing is over.
+    void PostVidRabotChanged();
+
+    // --- Idle: the frame's performers command follows the focused node.
+    void EvAppIdle();
+
+    // --- Printing (the decision is in UPrintDispatch.h).
+    // The document of the type through the chooser and the path its
+    // answer leads to; smeta is none for the project.
+    void PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocument *smeta);
+    // The document through the report engine.
+    void ShowPrint2P(int typeDoc, int subType, TCollSmetaDocument &project, TSmetaDocument *smeta);
+    // The Word report of a consequence-class calculation; false when it
+    // could not be built.
+    bool SmetaDocumentCategoryReport(int typeDoc, TCollSmetaDocument &project, TSmetaDocument &calc);
+
+    // The estimate editors' operations that the window forwards.
+    virtual void SmetaBaseInsertVarName(const QString &name);
+    virtual void SmetaBaseRecalcRasc(bool all);
+
     // Runs the operation's action on the active page; nothing when the
     // table names none there.
     void RunCommand(const char *operation);
@@ -144,6 +201,8 @@ private:
     // The close question and the saving before close: false keeps the
     // window open.
     bool CloseQuery();
+    // The question (or the save while suspending) of a modified project.
+    bool SaveBeforeClose();
 
     QString FProjGuid;
     QString FSmetaGuid;
@@ -156,12 +215,22 @@ private:
     TSmetaDocument *FSmeta = nullptr;
 
     QStackedWidget *FPages = nullptr;
+    TfmDopZatHint *fmVarNameHint = nullptr;
     TfrProjectBase *frProjectBase = nullptr;
     QWidget *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;
     QWidget *frSmetaObserve = nullptr;
     QWidget *frSmetaASUTP = nullptr;
 };
+
+// The open project window whose project holds the estimate; none when no
+// window shows it.
+TfmProject *ProjectWindowOf(const TSmetaDocument &smeta);
+
+// Whether the frame's performers command is offered: the focused node
+// holds the project or a form-3-П estimate, and the project has a form-3-П
+// estimate.
+bool IspolUpdateVisible(TCollSmetaDocument *project, ISmeta *focused);
 
 // Shortens a text for a caption: at most 30 characters, else the first 30
 // and "...".

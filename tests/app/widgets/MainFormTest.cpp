@@ -14,6 +14,8 @@
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UDocumentsModel.h"
+#include "UEditorSeam.h"
+#include "UProjectSeam.h"
 #include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
@@ -478,6 +480,10 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
     const TMainFormLinks &links = form->Links();
     EXPECT_TRUE(links.CreateProjectWindow);
+    // The project window's status, progress and new-estimate message reach
+    // the main window; the structure frame's dialogs print through it.
+    EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);
+    EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
     EXPECT_FALSE(links.ShowWizardSmetaCreate || links.SaveProjectToArhive || links.HasPendingUpdates
                  || links.InstallUpdates);
 

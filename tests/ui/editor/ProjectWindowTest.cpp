@@ -3,75 +3,18 @@
 // its answers, the save without a question while the system suspends, and
 // a save that fails while closing.
 
-#include "ProjectFrameSupport.h"
-#include "UEditorSeam.h"
+#include "ProjectWindowSupport.h"
+#include "UClassUserParams.h"
 #include "UMDICommands.h"
-#include "UProjectSeam.h"
-#include "UProjectTreeModel.h"
-#include "UfmProject.h"
-#include "UfrProjectBase.h"
-#include "fmQVMessageBoxU.h"
+#include "UParamsDef.h"
+#include "UfmDopZatHint.h"
 
-#include <QTreeView>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
-
-// The window with the database save replaced: it records the saves and
-// fails when told to.
-class TTestProjectWindow : public TfmProject {
-public:
-    using TfmProject::TfmProject;
-    void SaveProj1() override
-    {
-        ++Saves;
-        if (FailSave)
-            throw EProjectSave(QStringLiteral("disk full"));
-        for (int i = 0; i < Project()->GetCount(); ++i)
-            Project()->GetItem(i)->ParamModify = false;
-    }
-    // Records the frame actions instead of running them.
-    void RunFrameAction(const QString &frame, const QString &action) override { Ran << frame + u'.' + action; }
-    int Saves = 0;
-    bool FailSave = false;
-    QStringList Ran;
-};
-
-class ProjectWindow : public ::testing::Test {
-protected:
-    ProjectWindow()
-    {
-        PrepareProjectKinds(1);
-        RegisterStandInKinds();
-    }
-    ~ProjectWindow() override
-    {
-        Window.reset();
-        ProjectSeam() = TProjectSeam();
-        EditorSeam() = TEditorSeam();
-        DefaultProjectType = nullptr;
-        ResetSmetaKinds();
-    }
-    // Opens the fixture project, with the estimate of that index (-1: none).
-    void Open(int smetaIndex = -1, const QString &name = QStringLiteral("Проект"))
-    {
-        auto proj = std::make_unique<TCollSmetaDocument>();
-        FillFixtureProject(*proj);
-        proj->Name = name;
-        proj->NumInBase = 17;
-        const QString guid = smetaIndex >= 0 ? proj->GetItem(smetaIndex)->CodeSelf : QString();
-        Window = std::make_unique<TTestProjectWindow>(std::move(proj), guid);
-        Window->resize(1000, 700);
-        Window->show();
-    }
-    TCollSmetaDocument &Proj() { return *Window->Project(); }
-    TSmetaDocument *Focused()
-    {
-        const QModelIndex index = Window->Frame()->Tree()->currentIndex();
-        return Window->Frame()->TreeModel()->SmetaAt(index);
-    }
-
-    std::unique_ptr<TTestProjectWindow> Window;
-};
 
 TEST_F(ProjectWindow, OpensTheEstimateOnItsPageOrFocusesItOnTheStructurePage)
 {
@@ -259,7 +202,7 @@ TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
         {1442, "frProjectBase.actSmetaAutoCreate"},      {1012, "frProjectBase.actProjectSave"},
         {1010, "frProjectBase.actSmetaDel"},             {1438, "frProjectBase.actSmetaDeleteAll"},
         {1011, "frProjectBase.actSmetaCancDel"},         {1013, "frProjectBase.actShowDelDocs"},
-        {1014, "frProjectBase.actProjectCalc"},          {1100, "frProjectBase.actPrintDoc"},
+        {1014, "frProjectBase.actProjectCalc"},
         {1102, "frProjectBase.actPacketPrint"},          {1015, "frProjectBase.actDopZat"},
         {1016, "frProjectBase.actPrintOpt"},             {1025, "frProjectBase.actRaschet"},
         {1027, "frProjectBase.actDogovorCena"},          {1439, "frProjectBase.actDogCena"},
@@ -272,8 +215,12 @@ TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
         {1059, "frSmetaManual.actRascEdit"},             {1060, "frSmetaManual.actIspolChangeDB"},
         {1054, "frSmetaObserve.actRascUpdateFromDB"},
     };
+    // The window's own commands, tested on their own.
+    const int own[] = {1034, 1100, 1311};
     Open();
     for (const TMDICommand &cmd : MDICommands()) {
+        if (std::ranges::find(own, cmd.Tag) != std::end(own))
+            continue;
         for (int page = pgStructure; page <= pgAsutp; ++page) {
             SCOPED_TRACE(testing::Message() << cmd.Operation << " on page " << page);
             QString expected;
@@ -294,6 +241,176 @@ TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
     Window->Ran.clear();
     Window->SmetaBase_Calc();
     EXPECT_EQ(Window->Ran, QStringList{QStringLiteral("frSmetaBase.actSmetaCalc")});
+}
+
+TEST_F(ProjectWindow, RefreshAsksOnTheStructurePageOnlyAndReloadsOnYes)
+{
+    struct Case {
+        int page;
+        std::vector<int> answers;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {pgStructure, {IDYES}, true}, {pgStructure, {IDNO}, false}, {pgSmeta2P, {}, false},
+        {pgSmeta3P, {}, false},       {pgObserve, {}, false},       {pgAsutp, {}, false},
+    };
+    Open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << ' ' << c.answers.size());
+        Window->SetActivePage(c.page);
+        Window->Ran.clear();
+        AnswerEach(c.answers, [&] { DispatchMDICommand(*Window, 1034); });
+        EXPECT_EQ(Window->Ran.contains(QStringLiteral("reload")), c.reloaded);
+    }
+}
+
+TEST_F(ProjectWindow, MessagesOfTheOwnedWindowsReachTheEditorOnPage2Only)
+{
+    // The additional-cost hint: open type, chosen name, page, inserted.
+    struct Hint {
+        int openType;
+        const char *name;
+        int page;
+        bool inserted;
+    };
+    const Hint hints[] = {
+        {0, "ЗП", pgSmeta2P, true}, {1, "ЗП", pgSmeta2P, false}, {0, "", pgSmeta2P, false},
+        {0, "ЗП", pgStructure, false}, {0, "ЗП", pgSmeta3P, false}, {0, "ЗП", pgObserve, false},
+        {0, "ЗП", pgAsutp, false},
+    };
+    Open(0);
+    for (const Hint &h : hints) {
+        SCOPED_TRACE(testing::Message() << h.openType << ' ' << h.name << ' ' << h.page);
+        Window->SetActivePage(h.page);
+        Window->Ran.clear();
+        Window->VarNameHintClosed(h.openType, QString::fromUtf8(h.name));
+        EXPECT_EQ(Window->Ran, h.inserted ? QStringList{QStringLiteral("insert ЗП")} : QStringList());
+    }
+    // The kinds of works: posted, so nothing happens before the event loop
+    // runs; then the line is recalculated on page 2 only.
+    for (int page = pgStructure; page <= pgAsutp; ++page) {
+        SCOPED_TRACE(page);
+        Window->SetActivePage(page);
+        Window->Ran.clear();
+        Window->PostVidRabotChanged();
+        EXPECT_TRUE(Window->Ran.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Window->Ran, page == pgSmeta2P ? QStringList{QStringLiteral("recalc 1")} : QStringList());
+    }
+}
+
+TEST_F(ProjectWindow, ThePerformersCommandFollowsTheFocusedNodeAndTheLabourEstimates)
+{
+    // Fixture order: 0-2 form 2-П, 3 form 3-П, 4 from construction cost.
+    Open();
+    TCollSmetaDocument &proj = Proj();
+    EXPECT_TRUE(IspolUpdateVisible(&proj, &proj));
+    EXPECT_TRUE(IspolUpdateVisible(&proj, proj.GetItem(3)));
+    EXPECT_FALSE(IspolUpdateVisible(&proj, proj.GetItem(0)));
+    EXPECT_FALSE(IspolUpdateVisible(&proj, proj.GetItem(4)));
+    EXPECT_FALSE(IspolUpdateVisible(&proj, nullptr));
+    // Without a form-3-П estimate not even the project offers it.
+    TCollSmetaDocument none;
+    none.Add(none.CreateSmeta(tdBase));
+    EXPECT_FALSE(IspolUpdateVisible(&none, &none));
+    EXPECT_FALSE(IspolUpdateVisible(&none, none.GetItem(0)));
+}
+
+TEST_F(ProjectWindow, ClosingKeepsTheCoefficientLibraryInTheReserveFolderAndForgetsTheEstimate)
+{
+    QTemporaryDir dir;
+    const QString reserve = dir.filePath(QStringLiteral("Резерв/sub"));
+    const QString saved = CurUser().FolderRezerv;
+    CurUser().FolderRezerv = reserve;
+    Open(0);
+    ParamDef().SetCurSmeta(1);
+    EXPECT_TRUE(Window->close());
+    CurUser().FolderRezerv = saved;
+    // The folder is made for the library (written only when the library
+    // holds coefficients), and no estimate is current any more.
+    EXPECT_TRUE(QFileInfo(reserve).isDir());
+    EXPECT_EQ(ParamDef().CurSmeta(), -1);
+
+    // Cancel keeps the window and the current estimate.
+    Open(0);
+    ParamDef().SetCurSmeta(1);
+    Window->Frame()->SetParamModify();
+    AnswerEach({IDCANCEL}, [&] { EXPECT_FALSE(Window->close()); });
+    EXPECT_EQ(ParamDef().CurSmeta(), 1);
+    ParamDef().SetCurSmeta(-1);
+}
+
+TEST_F(ProjectWindow, TheMessageCreatingAForm2PEstimateGoesToTheMainWindow)
+{
+    Open();
+    int created = 0;
+    EditorSeam().CreateNewSmeta2PProj = [&] { ++created; };
+    Window->HandleMessage(WM_CREATESMETA2P);
+    EXPECT_EQ(created, 1);
+    // Without a main window the message does nothing.
+    EditorSeam().CreateNewSmeta2PProj = nullptr;
+    Window->HandleMessage(WM_CREATESMETA2P);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(ProjectWindow, WindowStateSaveStoresThePlaceAndThePanels)
+{
+    Open();
+    Window->move(12, 34);
+    Window->resize(800, 600);
+    Window->WindowStateSave();
+    EXPECT_FALSE(ParamDef().ProjectMaximaize());
+    EXPECT_EQ(ParamDef().ProjectPos(), (TParamRect{Window->x(), Window->y(), 800, 600}));
+    EXPECT_EQ(ParamDef().ProjectProjBottom(), Window->Frame()->Tabs()->height());
+}
+
+TEST_F(ProjectWindow, TheStructureIsShownAgainFromMemoryOnItsPageOnly)
+{
+    Open();
+    // A change in memory only: the rebuilt tree shows it.
+    auto added = Proj().CreateSmeta(tdBase);
+    added->CodeSelf = GetNewId();
+    TSmetaDocument *smeta = Proj().Add(std::move(added));
+    Window->SetActivePage(pgSmeta2P);
+    Window->RefreshProjFromClass(smeta->CodeSelf, false);
+    EXPECT_NE(Focused(), smeta);
+    Window->SetActivePage(pgStructure);
+    Window->RefreshProjFromClass(smeta->CodeSelf, false);
+    EXPECT_EQ(Focused(), smeta);
+    // Redrawing after the display settings changed: nothing is open, so
+    // the project is focused.
+    Window->ReshowView();
+    EXPECT_EQ(Focused(), nullptr);
+    EXPECT_EQ(Window->Frame()->getCurDoc(), static_cast<ISmeta *>(&Proj()));
+}
+
+TEST_F(ProjectWindow, TheVariableHintInsertsItsChoiceWhenItHides)
+{
+    Open(0);
+    TfmDopZatHint *hint = Window->VarNameHint();
+    ASSERT_NE(hint, nullptr);
+    hint->LoadVars({QStringLiteral("ЗП"), QStringLiteral("МАТ")});
+    hint->FOpenType = 0;
+    hint->show();
+    hint->CurVar = QStringLiteral("МАТ");
+    Window->Ran.clear();
+    hint->hide();
+    EXPECT_EQ(Window->Ran, QStringList{QStringLiteral("insert МАТ")});
+}
+
+TEST_F(ProjectWindow, TheMainWindowReadsTheProjectAndTheEstimateShown)
+{
+    Open(0);
+    Proj().set_TypeSmeta(3);
+    Proj().LangPrn = 1;
+    EXPECT_EQ(Window->ProjectTypeSmeta(), 3);
+    EXPECT_EQ(Window->ProjectLangPrn(), 1);
+    EXPECT_EQ(Window->DogCenaMode(), Proj().GetTypeDC());
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект - Документ 1"));
+    Window->SetSmetaGuid(Proj().GetItem(5)->CodeSelf);
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект - Документ 6"));
+    Open();
+    EXPECT_EQ(Window->TargetCaption(), QStringLiteral("Проект"));
 }
 
 } // namespace
