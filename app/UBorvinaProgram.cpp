@@ -18,6 +18,7 @@
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
+#include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
@@ -76,6 +77,9 @@ void BindShellSlots(const TMainFormLinks &links)
             if (MainForm)
                 MainForm->OpenNormBaseByObosnov(code, false);
         };
+    shell.OpenIndexKoefWindow = [](QWidget *owner, TCollKoefficent &list, int lang, QString &code, QString &name) {
+        return ShownChoice([&] { return ShowIndexKoefWindow(owner, list, lang, code, name); });
+    };
     shell.ChooseOrganisation = [](QWidget *owner, int current, int &chosen) {
         QString id = current > 0 ? QString::number(current) : QStringLiteral("-1");
         QString name;
@@ -153,6 +157,7 @@ TMainFormLinks BorvinaMainFormLinks()
     NormBaseHost = &host;
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };
