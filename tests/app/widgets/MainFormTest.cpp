@@ -484,11 +484,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base
-    // window; the coefficients window is not part of the program yet.
+    // window and the coefficients window.
     TShellSlots &shell = ShellSlots();
     EXPECT_TRUE(shell.RedrawMDIChildren && shell.ChooseOrganisation && shell.ChooseContact);
     EXPECT_TRUE(shell.OpenNormBaseByObosnov);
-    EXPECT_FALSE(shell.OpenIndexKoefWindow);
+    EXPECT_TRUE(shell.OpenIndexKoefWindow);
     EXPECT_FALSE(shell.SaveUserParams) << "the users database of the login stores the settings";
     auto *child = new TRecordingChild;
     form->AddChild(child);
