@@ -232,6 +232,7 @@ void TfmKoefficent::BuildUi()
     dxKoef->setHeaderLabels({QString(), Tr(QStringLiteral("Наименование")), Tr(QStringLiteral("Норма")),
                              Tr(QStringLiteral("Значение")), Tr(QStringLiteral("Примечание для печати")),
                              QStringLiteral("№")});
+    dxKoef->setTreePosition(colName);
     dxKoef->setColumnHidden(colPrn, true);
     dxKoef->setColumnHidden(colNum, true);
     dxKoef->setColumnHidden(colCheck, FMode != 1 && FMode != 3);
