@@ -526,12 +526,13 @@ void TfmKoefficent::ShowRow(QTreeWidgetItem *row)
     row->setText(colValue, showValue ? FormatFloat(FmtValue, item->get_FaktI()) : QString());
     row->setText(colPrn, item->get_NamePrnI(FLang));
     row->setText(colNum, QString::number(item->get_NumI()));
-    const QStyle *style = dxKoef->style();
+    static const QIcon folderIcon = dxKoef->style()->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon deletedIcon = dxKoef->style()->standardIcon(QStyle::SP_DialogDiscardButton);
     if (item->get_IsFolderI())
-        row->setIcon(colName, style->standardIcon(QStyle::SP_DirIcon));
+        row->setIcon(colName, folderIcon);
     else if (item->get_StateI() != 0)
-        row->setIcon(colName, style->standardIcon(QStyle::SP_DialogDiscardButton));
-    else
+        row->setIcon(colName, deletedIcon);
+    else if (!row->icon(colName).isNull())
         row->setIcon(colName, QIcon());
     if (item->get_IsFolderI()) {
         row->setData(colCheck, Qt::CheckStateRole, QVariant());

@@ -80,7 +80,7 @@ TEST_F(KoefUserCommandsTest, FolderChoicesAndIndexSets)
 TEST_F(KoefUserCommandsTest, FilterKeepsNamesAndEqualNumbersAndPrunesEmptyFolders)
 {
     const auto node = [](const char *code, int kind, const char *name, const char *formula) {
-        TKoefTabNode n{std::make_unique<TKoefficent>(), {}};
+        TKoefTabNode n{std::make_unique<TKoefficent>(), {}, {}};
         n.Koef->Code = QString::fromUtf8(code);
         n.Koef->BaseKind = kind;
         n.Koef->Name[0] = QString::fromUtf8(name);
