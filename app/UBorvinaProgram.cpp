@@ -8,6 +8,7 @@
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
 #include "URunShowingError.h"
+#include "UQVClipboard.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
 #include "UEditorSeam.h"
@@ -158,6 +159,10 @@ TMainFormLinks BorvinaMainFormLinks()
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
+    TfmKoefficent::ClipboardKoef = [] {
+        const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
+        return koef ? koef->Bytes() : QByteArray();
+    };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };

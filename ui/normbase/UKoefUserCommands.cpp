@@ -222,3 +222,24 @@ int LoadKoefTemplateToBase(TIBSQL &query, const QString &fileName)
         SaveKoeffToBase(query, *list.Item(i), true, false);
     return list.Count();
 }
+
+std::unique_ptr<TKoefficent> KoefFromClipboardBytes(const QByteArray &bytes)
+{
+    try {
+        TMemoryStream stream(bytes);
+        stream.ReadValue<uint8_t>();
+        if (stream.ReadValue<int32_t>() < 1)
+            return nullptr;
+        const int32_t size = stream.ReadValue<int32_t>();
+        if (size <= 0 || size > stream.Remaining())
+            return nullptr;
+        QByteArray body(size, Qt::Uninitialized);
+        stream.ReadBuffer(body.data(), size);
+        TMemoryStream koefStream(body);
+        auto koef = std::make_unique<TKoefficent>();
+        koef->LoadFromStream(koefStream);
+        return koef;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}

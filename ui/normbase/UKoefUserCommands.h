@@ -74,3 +74,8 @@ void CheckKoefTemplate(TIBSQL &query, const TCollKoefficent &list);
 // raise EKoefTemplate; a database failure raises EKoeffLoadDB after the
 // rows before it were written.
 int LoadKoefTemplateToBase(TIBSQL &query, const QString &fileName);
+
+// The coefficient of the program's clipboard format: a flag byte, a 32-bit
+// count, then per coefficient a 32-bit size and its stream. The first one;
+// none when the bytes hold none or are damaged.
+std::unique_ptr<TKoefficent> KoefFromClipboardBytes(const QByteArray &bytes);

@@ -118,6 +118,7 @@ std::function<QString(QWidget *, bool, const QString &, const QString &)> TfmKoe
         return save ? QFileDialog::getSaveFileName(owner, QString(), folder, filter)
                     : QFileDialog::getOpenFileName(owner, QString(), folder, filter);
     };
+std::function<QByteArray()> TfmKoefficent::ClipboardKoef;
 std::function<bool(QWidget *, int, bool, IKoefPopr &)> TfmKoefficent::EditKoefItem =
     [](QWidget *owner, int callerKind, bool add, IKoefPopr &item) {
         return ShowKoeffAdd(owner, callerKind, add ? oAdd : oEdit, item);
@@ -1140,7 +1141,29 @@ void TfmKoefficent::LoadTemplateClick()
     Reload(FocusedCode());
 }
 
-void TfmKoefficent::PasteClick() {}
+void TfmKoefficent::PasteClick()
+{
+    // The clipboard's coefficient becomes a user coefficient in the focused
+    // user folder (the top level otherwise); the window stays open.
+    if (!ClipboardKoef || !PravaOfCurrentUser.CanEditUserNb)
+        return;
+    const auto user = std::find(FTabs.begin(), FTabs.end(), ktUser);
+    std::unique_ptr<TKoefficent> koef = KoefFromClipboardBytes(ClipboardKoef());
+    if (!koef || user == FTabs.end())
+        return;
+    QString parent = KoeffRootCode;
+    if (const auto *focused = dynamic_cast<const TKoefficent *>(RowObject(CurrentRow())))
+        if (focused->BaseKind == 1)
+            parent = focused->Code;
+    koef->Code = GetNewId();
+    koef->CodeParent = parent;
+    koef->BaseKind = 0;
+    koef->State = 0;
+    if (!RunShowingError([&] { WriteRow(*koef); }))
+        return;
+    ArrFindKoef[static_cast<int>(user - FTabs.begin())] = koef->Code;
+    SelectTab(ktUser);
+}
 
 void ShowKoefWindow(QWidget *owner, int lang)
 {

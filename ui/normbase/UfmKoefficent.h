@@ -103,6 +103,9 @@ public:
     // The editor of a coefficient or folder (folder kind 2, else 0); true
     // when confirmed. Unbound: TfmKoeffAdd.
     static std::function<bool(QWidget *owner, int callerKind, bool add, IKoefPopr &item)> EditKoefItem;
+    // The bytes of the program clipboard's coefficient format; empty when it
+    // holds none. Unbound: paste does nothing.
+    static std::function<QByteArray()> ClipboardKoef;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -391,6 +391,37 @@ TEST_F(KoefWindowTest, TemplatesSaveTheTreeAndRefuseAnotherKind)
     EXPECT_EQ(Count(), before);
 }
 
+TEST_F(KoefWindowTest, PasteAfterOpenInsertsTheClipboardCoefficientAsAUserCoefficient)
+{
+    TKoefficent source;
+    source.Code = QStringLiteral("N1"); // a normative code: the copy gets its own
+    source.Name[0] = QStringLiteral("Из проекта");
+    source.set_FaktI(1.7);
+    TMemoryStream koef;
+    source.SaveToStream(koef);
+    TMemoryStream clip;
+    clip.WriteValue<uint8_t>(0);
+    clip.WriteValue<int32_t>(1);
+    clip.WriteValue<int32_t>(static_cast<int32_t>(koef.Size()));
+    clip.WriteBuffer(koef.Bytes().constData(), koef.Size());
+    const auto saved = TfmKoefficent::ClipboardKoef;
+    TfmKoefficent::ClipboardKoef = [&] { return clip.Bytes(); };
+    EXPECT_FALSE(KoefFromClipboardBytes(clip.Bytes().left(12))) << "a cut payload gives nothing";
+
+    TfmKoefficent w(nullptr, 1, nullptr, nullptr, -1, QString(), vzNone, -1, 0, -1);
+    w.SetPasteAfterOpen(true);
+    w.show();
+    ProcessEvents();
+    EXPECT_EQ(w.CurTabKind(), ktUser);
+    const IKoefPopr *pasted = w.RowObject(Tree(w)->currentItem());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->get_NameI(0), QStringLiteral("Из проекта"));
+    EXPECT_NE(pasted->get_CodeI(), QStringLiteral("N1"));
+    EXPECT_EQ(ParentOf(pasted->get_CodeI()), KoeffRootCode);
+    EXPECT_EQ(IntOf(QStringLiteral("select KIND from KOEFF where CODE = :C"), QStringLiteral("N1")), 320);
+    TfmKoefficent::ClipboardKoef = saved;
+}
+
 // The coefficient and folder editor.
 class KoeffAddTest : public ::testing::Test {
 protected:
