@@ -337,8 +337,6 @@ void TfmKoefficent::showEvent(QShowEvent *event)
     btnSetProject->setVisible(FMode == 1 || FMode == 3);
 }
 
-void TfmKoefficent::closeEvent(QCloseEvent *event) { QDialog::closeEvent(event); }
-
 void TfmKoefficent::SelectTab(int tabKind)
 {
     for (size_t i = 0; i < FTabs.size(); ++i)
@@ -896,39 +894,35 @@ void TfmKoefficent::ConfirmValue(QTreeWidgetItem *row, const QString &text)
     LoadKoeff2(code, QString(), false);
 }
 
-void TfmKoefficent::AddClick()
+void TfmKoefficent::AddUserRow(int baseKind, const QString &parent)
 {
     if (!PravaOfCurrentUser.CanEditUserNb || !EditKoefItem)
         return;
-    QString parent = KoeffRootCode;
-    if (const auto *focused = dynamic_cast<const TKoefficent *>(RowObject(CurrentRow())))
-        parent = focused->get_IsFolderI() ? focused->Code : focused->CodeParent;
     TKoefficent koef;
     koef.Code = GetNewId();
     koef.CodeParent = parent;
-    koef.BaseKind = 0;
-    if (!EditKoefItem(this, 0, true, koef))
+    koef.BaseKind = baseKind;
+    if (!EditKoefItem(this, baseKind == 1 ? 2 : 0, true, koef))
         return;
     if (RunShowingError([&] { WriteRow(koef); }))
         Reload(koef.Code);
 }
 
+void TfmKoefficent::AddClick()
+{
+    QString parent = KoeffRootCode;
+    if (const auto *focused = dynamic_cast<const TKoefficent *>(RowObject(CurrentRow())))
+        parent = focused->get_IsFolderI() ? focused->Code : focused->CodeParent;
+    AddUserRow(0, parent);
+}
+
 void TfmKoefficent::AddFolderClick()
 {
-    if (!PravaOfCurrentUser.CanEditUserNb || !EditKoefItem)
-        return;
     QString parent = KoeffRootCode;
     if (const auto *focused = dynamic_cast<const TKoefficent *>(RowObject(CurrentRow())))
         if (!focused->get_IsFolderI())
             parent = focused->CodeParent;
-    TKoefficent folder;
-    folder.Code = GetNewId();
-    folder.CodeParent = parent;
-    folder.BaseKind = 1;
-    if (!EditKoefItem(this, 2, true, folder))
-        return;
-    if (RunShowingError([&] { WriteRow(folder); }))
-        Reload(folder.Code);
+    AddUserRow(1, parent);
 }
 
 void TfmKoefficent::EditClick()
@@ -978,6 +972,33 @@ void TfmKoefficent::RestoreClick()
 }
 
 namespace {
+// The folder the user picks in the list dialog; empty when none is picked.
+QString PickFolder(const QString &caption, const std::vector<TKoefFolderChoice> &folders)
+{
+    std::vector<std::unique_ptr<TSelectListItem>> ids;
+    TSelectListItems items;
+    for (const TKoefFolderChoice &f : folders) {
+        ids.push_back(std::make_unique<TSelectListItem>(f.Code));
+        items.emplace_back(f.Name, ids.back().get());
+    }
+    QString text;
+    const TSelectListItem *chosen = nullptr;
+    if (!SelectFromListBox(caption, items, 0, text, chosen) || !chosen)
+        return {};
+    return chosen->id;
+}
+
+// A failed write of a command that copies coefficients into KOEFF.
+void ShowSaveError(const QString &action, const std::exception &e)
+{
+    const QString message = Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) + QChar('\n') +
+                            Tr(QStringLiteral("Действие")) + QStringLiteral(": ") + action + QChar('\n') +
+                            Tr(QStringLiteral("Системное сообщение")) + QStringLiteral(": ") + ErrorText(e);
+    if (LogFile)
+        LogFile->Write(message);
+    ShowError(message);
+}
+
 // The nearest live row at or above the row.
 QString NearestLive(const TfmKoefficent &form, QTreeWidget *tree, QTreeWidgetItem *row)
 {
@@ -1025,24 +1046,16 @@ void TfmKoefficent::MoveClick()
         Inform(Tr(QStringLiteral("Не выбран ни один коэффициент!")));
         return;
     }
-    std::vector<std::unique_ptr<TSelectListItem>> ids;
-    TSelectListItems items;
-    ids.push_back(std::make_unique<TSelectListItem>(KoeffRootCode));
-    items.emplace_back(Tr(QStringLiteral("[Верхний уровень]")), ids.back().get());
+    std::vector<TKoefFolderChoice> folders{{KoeffRootCode, Tr(QStringLiteral("[Верхний уровень]"))}};
     for (int i = 0; i < dxKoef->topLevelItemCount(); ++i) {
         const IKoefPopr *item = RowObject(dxKoef->topLevelItem(i));
-        if (item && item->get_IsFolderI() && item->get_StateI() == 0) {
-            ids.push_back(std::make_unique<TSelectListItem>(item->get_CodeI()));
-            items.emplace_back(item->get_NameI(0), ids.back().get());
-        }
+        if (item && item->get_IsFolderI() && item->get_StateI() == 0)
+            folders.push_back({item->get_CodeI(), item->get_NameI(0)});
     }
-    QString text;
-    const TSelectListItem *chosen = nullptr;
-    if (!SelectFromListBox(Tr(QStringLiteral("Выбор папки для перемещения выбранных коэффициентов")), items, 0, text,
-                           chosen) ||
-        !chosen)
+    const QString parent =
+        PickFolder(Tr(QStringLiteral("Выбор папки для перемещения выбранных коэффициентов")), folders);
+    if (parent.isEmpty())
         return;
-    const QString parent = chosen->id;
     if (RunShowingError([&] { WithQuery([&](TIBSQL &query) { KoefMoveRows(query, codes, parent); }); }))
         Reload(codes.first());
 }
@@ -1060,34 +1073,20 @@ void TfmKoefficent::CopyToUserClick()
     std::vector<TKoefFolderChoice> folders;
     if (!RunShowingError([&] { WithQuery([&](TIBSQL &query) { folders = KoefUserFolderChoices(query); }); }))
         return;
-    std::vector<std::unique_ptr<TSelectListItem>> ids;
-    TSelectListItems items;
-    for (const TKoefFolderChoice &f : folders) {
-        ids.push_back(std::make_unique<TSelectListItem>(f.Code));
-        items.emplace_back(f.Name, ids.back().get());
-    }
-    QString text;
-    const TSelectListItem *chosen = nullptr;
-    if (!SelectFromListBox(Tr(QStringLiteral("Выбор папки для перемещения выбранного коэффициента")), items, 0, text,
-                           chosen) ||
-        !chosen)
+    const QString parent =
+        PickFolder(Tr(QStringLiteral("Выбор папки для перемещения выбранного коэффициента")), folders);
+    if (parent.isEmpty())
         return;
     TKoefficent koef;
     koef.AssignFromInterface(*item);
     koef.Code = GetNewId();
-    koef.CodeParent = chosen->id;
+    koef.CodeParent = parent;
     koef.BaseKind = 0;
     koef.State = 0;
     try {
         WriteRow(koef);
     } catch (const std::exception &e) {
-        const QString message = Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) + QChar('\n') +
-                                Tr(QStringLiteral("Действие: ")) + FActions[QStringLiteral("actCopyToUser")]->text() +
-                                QChar('\n') + Tr(QStringLiteral("Системное сообщение")) + QStringLiteral(": ") +
-                                ErrorText(e);
-        if (LogFile)
-            LogFile->Write(message);
-        ShowError(message);
+        ShowSaveError(FActions[QStringLiteral("actCopyToUser")]->text(), e);
         return;
     }
     if (std::find(FTabs.begin(), FTabs.end(), ktUser) == FTabs.end()) {
@@ -1130,13 +1129,7 @@ void TfmKoefficent::LoadTemplateClick()
     } catch (const EKoefTemplate &e) {
         ShowError(e.Message);
     } catch (const std::exception &e) {
-        const QString message = Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) + QChar('\n') +
-                                Tr(QStringLiteral("Действие")) + QStringLiteral(": ") +
-                                FActions[QStringLiteral("actLoadTmpl")]->text() + QChar('\n') +
-                                Tr(QStringLiteral("Системное сообщение")) + QStringLiteral(": ") + ErrorText(e);
-        if (LogFile)
-            LogFile->Write(message);
-        ShowError(message);
+        ShowSaveError(FActions[QStringLiteral("actLoadTmpl")]->text(), e);
     }
     Reload(FocusedCode());
 }

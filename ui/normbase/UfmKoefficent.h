@@ -109,7 +109,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildUi();
@@ -125,6 +124,7 @@ private:
     std::vector<const TKoefficent *> ShownKoefs() const;
     bool CanWriteKind(int kind) const;
     void WriteRow(const TKoefficent &koef);
+    void AddUserRow(int baseKind, const QString &parent);
     QString TabFilter() const;
 
     int FMode = 0;
