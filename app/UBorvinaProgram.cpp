@@ -8,6 +8,7 @@
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
 #include "URunShowingError.h"
+#include "UQVClipboard.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
 #include "UEditorSeam.h"
@@ -19,6 +20,7 @@
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
+#include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
@@ -78,6 +80,9 @@ void BindShellSlots(const TMainFormLinks &links)
             if (MainForm)
                 MainForm->OpenNormBaseByObosnov(code, false);
         };
+    shell.OpenIndexKoefWindow = [](QWidget *owner, TCollKoefficent &list, int lang, QString &code, QString &name) {
+        return ShownChoice([&] { return ShowIndexKoefWindow(owner, list, lang, code, name); });
+    };
     shell.ChooseOrganisation = [](QWidget *owner, int current, int &chosen) {
         QString id = current > 0 ? QString::number(current) : QStringLiteral("-1");
         QString name;
@@ -155,6 +160,11 @@ TMainFormLinks BorvinaMainFormLinks()
     NormBaseHost = &host;
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
+    TfmKoefficent::ClipboardKoef = [] {
+        const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
+        return koef ? koef->Bytes() : QByteArray();
+    };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };

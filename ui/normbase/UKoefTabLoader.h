@@ -14,6 +14,7 @@ class TKoefficent;
 struct TKoefTabNode {
     std::unique_ptr<TKoefficent> Koef;
     std::vector<TKoefTabNode> Children;
+    QString Obosnov; // the row's OBOSNOV, which orders rows of one NUM and KIND
 };
 
 // Deleted rows (STATE <> 0) only with showDeleted. A row whose INFO cannot

@@ -24,6 +24,7 @@
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
+#include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
@@ -473,7 +474,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         bool on;
     } commands[] = {
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
-        {"actAbout2", true},     {"actKoefDB", false},      {"actIspolBase", false},    {"actOpenDB", true},
+        {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", false},    {"actOpenDB", true},
         {"actManagerProj", false}, {"actUpgradeList", false}, {"actPrintSettings", false},
     };
     for (const auto &c : commands)
@@ -489,11 +490,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base
-    // window; the coefficients window is not part of the program yet.
+    // window and the coefficients window.
     TShellSlots &shell = ShellSlots();
     EXPECT_TRUE(shell.RedrawMDIChildren && shell.ChooseOrganisation && shell.ChooseContact);
     EXPECT_TRUE(shell.OpenNormBaseByObosnov);
-    EXPECT_FALSE(shell.OpenIndexKoefWindow);
+    EXPECT_TRUE(shell.OpenIndexKoefWindow);
     EXPECT_FALSE(shell.SaveUserParams) << "the users database of the login stores the settings";
     auto *child = new TRecordingChild;
     form->AddChild(child);
@@ -558,6 +559,13 @@ TEST_F(ProgramWindows, TheMainWindowsCommandsOpenTheirWindows)
         {"actCompany", [](QWidget *w) { return dynamic_cast<TfmCompany *>(w) != nullptr; }},
         {"actFavoritesEdit", [](QWidget *w) { return dynamic_cast<TfmFavouriteDB *>(w) != nullptr; }},
         {"actAbout2", [](QWidget *w) { return dynamic_cast<TfmListDilers *>(w) != nullptr; }},
+        {"actKoefDB",
+         [](QWidget *w) {
+             // Browsing: opens on the index sets, nothing to apply.
+             auto *koef = dynamic_cast<TfmKoefficent *>(w);
+             return koef && koef->CurTabKind() == ktIndex && koef->Tabs().size() == 7 &&
+                    !FindByName<QPushButton>(koef, QStringLiteral("btnApply"))->isVisible();
+         }},
     };
     for (const auto &c : commands) {
         SCOPED_TRACE(c.action);
@@ -567,6 +575,22 @@ TEST_F(ProgramWindows, TheMainWindowsCommandsOpenTheirWindows)
                       static_cast<QDialog *>(dialog)->reject();
                   });
     }
+}
+
+TEST_F(ProgramWindows, TheIndexCoefficientSlotOpensTheCoefficientsWindowOnTheIndexSets)
+{
+    ASSERT_TRUE(ShellSlots().OpenIndexKoefWindow);
+    TCollKoefficent list(QStringLiteral("К"));
+    QString code, name;
+    bool chosen = true;
+    WithModal([&] { chosen = ShellSlots().OpenIndexKoefWindow(Form, list, 0, code, name); },
+              [&](QWidget *dialog) {
+                  auto *koef = dynamic_cast<TfmKoefficent *>(dialog);
+                  ASSERT_TRUE(koef);
+                  EXPECT_EQ(koef->Tabs(), std::vector<int>{ktIndex});
+                  koef->reject();
+              });
+    EXPECT_FALSE(chosen);
 }
 
 TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheProjectsWindows)

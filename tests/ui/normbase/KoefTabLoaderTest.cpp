@@ -1,27 +1,14 @@
 // A coefficient tab read from KOEFF rows of a real (embedded) database.
 
 #include "IBSQL.h"
-#include "NormbaseTestSupport.h"
+#include "KoefTestSupport.h"
 #include "UKoefTabLoader.h"
 #include "UKoeffBase.h"
 
 namespace {
 
-class KoefTabLoaderTest : public NormbaseDbTest {
+class KoefTabLoaderTest : public KoefDbTest {
 protected:
-    void Add(const char *code, int kind, const QString &parent, int num, const char *obosnov = "", int state = 0)
-    {
-        TKoefficent k;
-        k.Code = QString::fromUtf8(code);
-        k.BaseKind = kind;
-        k.CodeParent = parent;
-        k.Num = num;
-        k.Sbornik = QString::fromUtf8(obosnov);
-        k.set_StateI(state);
-        k.Name[0] = k.Code;
-        TIBSQL q(dm.DB);
-        SaveKoeffToBase(q, k, true, false);
-    }
     static QStringList Flatten(const std::vector<TKoefTabNode> &nodes, const QString &indent = QString())
     {
         QStringList out;
