@@ -80,23 +80,17 @@ void LoadBlob(T &object, const QByteArray &blob)
 }
 
 // The lines stream of an estimate is stored enciphered with the estimate's
-// GUID. Blowfish in ECB mode: every blob is enciphered apart, so several
-// blobs may be done at once on different threads with the same result.
-void EncipherLines(QByteArray &bytes, const QString &guid)
+// GUID. Blowfish in ECB mode: every blob is done apart, with a cipher of its
+// own, so several blobs may be done at once on different threads.
+void CipherLines(QByteArray &bytes, const QString &guid, bool encipher)
 {
     TMemoryStream s(std::move(bytes));
     TStreamBF cipher;
     cipher.Init(guid);
-    cipher.SaveToStream(s);
-    bytes = std::move(s.Bytes());
-}
-
-void DecipherLines(QByteArray &bytes, const QString &guid)
-{
-    TMemoryStream s(std::move(bytes));
-    TStreamBF cipher;
-    cipher.Init(guid);
-    cipher.LoadFromStream(s);
+    if (encipher)
+        cipher.SaveToStream(s);
+    else
+        cipher.LoadFromStream(s);
     bytes = std::move(s.Bytes());
 }
 
@@ -106,7 +100,7 @@ QByteArray RascBlobOf(TSmetaDocument &smeta, const TStreamProgress &progress)
     TMemoryStream s;
     smeta.SaveToStreamRasc(s, progress);
     QByteArray bytes = std::move(s.Bytes());
-    EncipherLines(bytes, smeta.CodeSelf);
+    CipherLines(bytes, smeta.CodeSelf, true);
     return bytes;
 }
 
@@ -406,7 +400,7 @@ bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamPro
         rows.size(),
         [&rows](size_t i) {
             try {
-                DecipherLines(rows[i].Lines, rows[i].Guid);
+                CipherLines(rows[i].Lines, rows[i].Guid, false);
             } catch (...) {
                 rows[i].LinesFailure = std::current_exception();
             }
