@@ -7,6 +7,7 @@
 
 #include "ProjectStorageSupport.h"
 #include "TestDatabases.h"
+#include "UtilParallel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,10 @@ void BM_Project_Save(benchmark::State &state)
         auto p = MakeProject(guid, Estimates, Lines);
         state.ResumeTiming();
         p->SaveToBase(b.Db);
+        // Freeing the project is no part of the save.
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Project_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
@@ -106,17 +111,25 @@ void BM_Baseline_Save(benchmark::State &state)
 }
 BENCHMARK(BM_Baseline_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The argument: how many threads decipher the estimates' lines (0: as
+// many as the machine has cores, as the program does).
 void BM_Project_Load(benchmark::State &state)
 {
     TBench &b = Bench();
+    const unsigned threads = ParallelForThreads.exchange(static_cast<unsigned>(state.range(0)));
     for (auto _ : state) {
         auto p = LoadProject(b.Db, b.StoredGuid);
         if (!p || p->GetCount() != Estimates)
             state.SkipWithError("project not loaded");
         benchmark::DoNotOptimize(p);
+        // Freeing the project is no part of the load.
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
     }
+    ParallelForThreads = threads;
 }
-BENCHMARK(BM_Project_Load)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Project_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_Baseline_Load(benchmark::State &state)
 {

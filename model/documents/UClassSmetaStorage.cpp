@@ -22,12 +22,15 @@
 #include "UDataServices.h"
 #include "UdmData.h"
 #include "Util3.h"
+#include "UtilParallel.h"
 #include "UtilSaveStream.h"
 
 #include <QDateTime>
 #include <QSet>
 
+#include <exception>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -76,15 +79,29 @@ void LoadBlob(T &object, const QByteArray &blob)
     object.LoadFromStream(s);
 }
 
-// The lines stream of an estimate, enciphered with its GUID.
+// The lines stream of an estimate is stored enciphered with the estimate's
+// GUID. Blowfish in ECB mode: every blob is done apart, with a cipher of its
+// own, so several blobs may be done at once on different threads.
+void CipherLines(QByteArray &bytes, const QString &guid, bool encipher)
+{
+    TMemoryStream s(std::move(bytes));
+    TStreamBF cipher;
+    cipher.Init(guid);
+    if (encipher)
+        cipher.SaveToStream(s);
+    else
+        cipher.LoadFromStream(s);
+    bytes = std::move(s.Bytes());
+}
+
+// The lines blob of an estimate as stored.
 QByteArray RascBlobOf(TSmetaDocument &smeta, const TStreamProgress &progress)
 {
     TMemoryStream s;
     smeta.SaveToStreamRasc(s, progress);
-    TStreamBF cipher;
-    cipher.Init(smeta.CodeSelf);
-    cipher.SaveToStream(s);
-    return s.Bytes();
+    QByteArray bytes = std::move(s.Bytes());
+    CipherLines(bytes, smeta.CodeSelf, true);
+    return bytes;
 }
 
 // A message of any failure.
@@ -353,40 +370,71 @@ bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamPro
                       : QStringLiteral("select guid, parent, smets, koefs, state, typedoc, rasc, printopt from "
                                        "documents where parent = :guid and typedoc <> -1 and state = 0"));
     sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    // An estimate's row as fetched.
+    struct TEstimateRow {
+        QString Guid, Parent;
+        int State = 0, Typedoc = 0;
+        QByteArray Smets, Koefs, Lines, PrintOpt;
+        std::exception_ptr LinesFailure;
+    };
+    std::vector<TEstimateRow> rows;
     for (sq.ExecQuery(); !sq.Eof(); sq.Next()) {
-        std::unique_ptr<TSmetaDocument> smeta = CreateSmeta(sq.FieldByName(QStringLiteral("typedoc")).AsInteger());
+        TEstimateRow &row = rows.emplace_back();
+        row.Guid = sq.FieldByName(QStringLiteral("guid")).AsString().trimmed();
+        row.Parent = sq.FieldByName(QStringLiteral("parent")).AsString().trimmed();
+        row.State = sq.FieldByName(QStringLiteral("state")).AsInteger();
+        row.Typedoc = sq.FieldByName(QStringLiteral("typedoc")).AsInteger();
+        row.Smets = sq.FieldByName(QStringLiteral("smets")).AsBytes();
+        row.Koefs = sq.FieldByName(QStringLiteral("koefs")).AsBytes();
+        row.Lines = sq.FieldByName(QStringLiteral("rasc")).AsBytes();
+        row.PrintOpt = sq.FieldByName(QStringLiteral("printopt")).AsBytes();
+    }
+    sq.Close();
+
+    // Deciphering the lines is a third of a load and touches nothing but
+    // its row, so the rows are deciphered on several threads. A failure is
+    // kept and raised where reading in row order meets it. The estimates
+    // themselves are read on this thread, in order: their readers share the
+    // rates context, the rate records' cipher, the log and the progress.
+    ParallelFor(
+        rows.size(),
+        [&rows](size_t i) {
+            try {
+                CipherLines(rows[i].Lines, rows[i].Guid, false);
+            } catch (...) {
+                rows[i].LinesFailure = std::current_exception();
+            }
+        });
+
+    for (TEstimateRow &row : rows) {
+        std::unique_ptr<TSmetaDocument> smeta = CreateSmeta(row.Typedoc);
         if (!smeta)
             continue;
-        const QString guid = sq.FieldByName(QStringLiteral("guid")).AsString().trimmed();
-        const QString parent = sq.FieldByName(QStringLiteral("parent")).AsString().trimmed();
-        const int state = sq.FieldByName(QStringLiteral("state")).AsInteger();
         auto fromRow = [&] {
-            smeta->CodeSelf = guid;
-            smeta->Parent = parent;
+            smeta->CodeSelf = row.Guid;
+            smeta->Parent = row.Parent;
             smeta->Project = this;
-            smeta->StateDoc = state;
+            smeta->StateDoc = row.State;
         };
         fromRow();
-        TMemoryStream rasc(sq.FieldByName(QStringLiteral("rasc")).AsBytes());
-        TStreamBF cipher;
-        cipher.Init(guid);
-        cipher.LoadFromStream(rasc);
-        LoadBlob(*smeta, sq.FieldByName(QStringLiteral("smets")).AsBytes());
+        if (row.LinesFailure)
+            std::rethrow_exception(row.LinesFailure);
+        TMemoryStream rasc(std::move(row.Lines));
+        LoadBlob(*smeta, row.Smets);
         if (rasc.Size() > 0)
             smeta->LoadFromStreamRasc(rasc, progress);
-        LoadBlob(*smeta->Koeff, sq.FieldByName(QStringLiteral("koefs")).AsBytes());
-        const QByteArray printOpt = sq.FieldByName(QStringLiteral("printopt")).AsBytes();
-        if (printOpt.isEmpty())
+        LoadBlob(*smeta->Koeff, row.Koefs);
+        if (row.PrintOpt.isEmpty())
             smeta->PrintOpt->Assign(*PrintOpt);
         else
-            LoadBlob(*smeta->PrintOpt, printOpt);
+            LoadBlob(*smeta->PrintOpt, row.PrintOpt);
         // The estimate's own streams must not override what the row says,
         // and reading them changed nothing that is not stored.
         fromRow();
         smeta->ParamModify = smeta->RascModify = smeta->ModifyKoef = false;
         Add(std::move(smeta));
+        row = TEstimateRow();
     }
-    sq.Close();
 
     // Reading the properties went through the setters of the method and the
     // version; as loaded, the project holds what is stored.

@@ -8,7 +8,10 @@
 #include "Translation.h"
 #include "UClassCompany.h"
 #include "UClassDogovorCena.h"
+#include "UClassKoefficent.h"
+#include "UClassPrint.h"
 #include "Util3.h"
+#include "UtilParallel.h"
 #include "UtilSaveStream.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +243,90 @@ TEST_F(ProjectStorageDb, AFailureHalfWayLeavesTheStoredProjectAsItWas)
     EXPECT_EQ(back->Name, QStringLiteral("Нова назва"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Lines(*back->GetItem(back->GetIndexByGuid(p->GetItem(i)->CodeSelf))), 5);
+}
+
+// Loads the project with the estimates' lines deciphered on that many
+// threads.
+std::unique_ptr<TCollSmetaDocument> LoadProjectOn(unsigned threads, TIBDatabase &db, const QString &guid)
+{
+    const unsigned before = ParallelForThreads.exchange(threads);
+    struct TRestore {
+        unsigned Threads;
+        ~TRestore() { ParallelForThreads = Threads; }
+    } restore{before};
+    return LoadProject(db, guid);
+}
+
+// Everything the project holds of an estimate, in its stored forms.
+QByteArray EstimateBytes(TSmetaDocument &smeta)
+{
+    TMemoryStream s;
+    StrToStream(s, smeta.CodeSelf);
+    s.WriteInt32(smeta.StateDoc);
+    smeta.SaveToStream(s);
+    smeta.SaveToStreamRasc(s, {});
+    smeta.Koeff->SaveToStream(s);
+    smeta.PrintOpt->SaveToStream(s);
+    return s.Bytes();
+}
+
+TEST_F(ProjectStorageDb, AParallelLoadReadsWhatASequentialOneReads)
+{
+    auto made = MakeProject(Guid, 9, 700);
+    made->SaveToBase(Db);
+    auto one = LoadProjectOn(1, Db, Guid);
+    auto many = LoadProjectOn(8, Db, Guid);
+    ASSERT_TRUE(one && many);
+    ASSERT_EQ(one->GetCount(), 9);
+    ASSERT_EQ(many->GetCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        TSmetaDocument &a = *one->GetItem(i);
+        TSmetaDocument &b = *many->GetItem(i);
+        EXPECT_TRUE(EstimateBytes(a) == EstimateBytes(b));
+        // And both read every line that was saved.
+        EXPECT_EQ(Lines(b), Lines(*made->GetItem(made->GetIndexByGuid(b.CodeSelf))));
+        EXPECT_FALSE(b.ParamModify || b.RascModify || b.ModifyKoef);
+    }
+    TMemoryStream a, b;
+    one->SaveToArhiv(a);
+    many->SaveToArhiv(b);
+    EXPECT_TRUE(a.Bytes() == b.Bytes());
+    EXPECT_FALSE(many->IsModify());
+}
+
+TEST_F(ProjectStorageDb, ADamagedEstimateFailsTheLoadOnAnyNumberOfThreads)
+{
+    auto made = MakeProject(Guid, 6, 60);
+    made->SaveToBase(Db);
+    // Lines that are no whole number of cipher blocks: no key reads them.
+    const QString damaged = made->GetItem(3)->CodeSelf;
+    {
+        TIBSQL q(Db);
+        q.SetSQL(QStringLiteral("update documents set rasc = :rasc where guid = :guid"));
+        q.ParamByName(QStringLiteral("rasc")).SetBytes(Blob(damaged, QStringLiteral("rasc")).chopped(3));
+        q.ParamByName(QStringLiteral("guid")).SetString(damaged);
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+    }
+    QStringList failures;
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        try {
+            LoadProjectOn(threads, Db, Guid);
+            ADD_FAILURE() << "loaded";
+        } catch (const ECipherError &e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0], failures[1]);
+    // The deleted rows are not read, so without it the project loads.
+    ExecCommit(Db, QStringLiteral("update documents set state = 1 where guid = '%1'").arg(damaged));
+    auto rest = LoadProjectOn(8, Db, Guid);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->GetCount(), 5);
 }
 
 // Rebuilds an archive with the property stream of tag 1 enciphered by the
