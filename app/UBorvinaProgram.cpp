@@ -13,6 +13,8 @@
 #include "UEditorSeam.h"
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
+#include "UProjectSeam.h"
+#include "UfmSMRSquareCost.h"
 #include "UfmEditDB.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
@@ -158,6 +160,20 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     // A project window saves without asking while the system suspends.
     EditorSeam().IsSuspending = [] { return MainForm && MainForm->Core().isPowerBroadcast; };
+    // The project structure frame's progress line and averaged-cost pick.
+    ProjectSeam().Progress = [](const QString &text, int count, int position) {
+        if (MainForm)
+            MainForm->func_progress(text, count, position);
+    };
+    ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
+        TfmSMRSquareCost dlg(owner, tableType, unitNum, lang);
+        dlg.exec();
+        if (!dlg.Apply())
+            return false;
+        cost = dlg.Cost();
+        unitNum = dlg.GetSelectedNum();
+        return true;
+    };
     return links;
 }
 

@@ -13,6 +13,8 @@
 #include "UClassProcent.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaManual.h"
+#include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
@@ -25,7 +27,9 @@
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
 #include "UfmSelectPodpisPersonDB.h"
+#include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
+#include "UfrVidProektRabot.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -58,7 +62,7 @@ namespace {
 constexpr int PropNumRole = Qt::UserRole + 1;
 
 // Property numbers whose value column has an edit button.
-bool HasEditButton(int num) { return num == 0 || num == 2 || num == 3; }
+bool HasEditButton(int num) { return num == 0 || num == 2 || num == 3 || num == 13 || num == 14 || num == 19 || num == 29; }
 
 // Properties whose change recalculates the project.
 bool RecalcProp(int n)
@@ -202,9 +206,37 @@ TfrProjectBase::TfrProjectBase(IProjectFrameHost &host, QWidget *parent) : QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     ChangeView();
+    CreateFormStadii();
 }
 
 TfrProjectBase::~TfrProjectBase() = default;
+
+void TfrProjectBase::CreateFormStadii()
+{
+    if (fmClassSmetaStadii)
+        return;
+    fmClassSmetaStadii = new TfmClassSmetaStadii(pan_Stadii, 1);
+    fmClassSmetaStadii->setObjectName(QStringLiteral("fmClassSmetaStadii"));
+    pan_Stadii->layout()->addWidget(fmClassSmetaStadii);
+    // Edited shares come back to the frame, which recalculates.
+    fmClassSmetaStadii->hwndParentForm = this;
+    fmClassSmetaStadii->show();
+}
+
+void TfrProjectBase::DestroyFormStadii()
+{
+    delete fmClassSmetaStadii;
+    fmClassSmetaStadii = nullptr;
+}
+
+bool TfrProjectBase::event(QEvent *event)
+{
+    if (event->type() == QEvent::Type(WM_SMETASTADII_CHANGE)) {
+        ReloadSmetaSmrSumByStadii();
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void TfrProjectBase::BuildTree()
 {
@@ -339,12 +371,12 @@ void TfrProjectBase::BuildDetails()
     pan_Stadii = new QWidget(pcDocument);
     pan_Stadii->setObjectName(QStringLiteral("pan_Stadii"));
     new QVBoxLayout(pan_Stadii);
+    pan_Stadii->layout()->setContentsMargins(0, 0, 0, 0);
     pcDocument->addTab(pan_Stadii, Tr(QStringLiteral("Составляющие стоимости")));
 
     // "Виды проектных работ".
-    frVidProektRabot1 = new QWidget(pcDocument);
+    frVidProektRabot1 = new TfrVidProektRabot(pcDocument);
     frVidProektRabot1->setObjectName(QStringLiteral("frVidProektRabot1"));
-    new QVBoxLayout(frVidProektRabot1);
     pcDocument->addTab(frVidProektRabot1, Tr(QStringLiteral("Виды проектных работ")));
 
     // "Подписи".
@@ -532,15 +564,23 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
                     sqBase.Fields(4).IsNull() ? 0 : DateTimeToDelphi(sqBase.Fields(4).AsDateTime());
             }
             sqBase.Close();
+            ShowProgress(Tr(QStringLiteral("Загрузка проекта")));
             proj->Clear();
             proj->Guid = guid;
-            loaded = proj->LoadFromBase(sqBase, kind == 0);
+            const TProjectSeam &seam = ProjectSeam();
+            TStreamProgress progress;
+            if (seam.Progress)
+                progress = [&seam](const QString &text, int, int count, QString &, int position) {
+                    seam.Progress(text, count, position);
+                };
+            loaded = proj->LoadFromBase(sqBase, kind == 0, progress);
             sqBase.Transaction().CommitRetaining();
         } catch (const std::exception &e) {
             reason = QString::fromUtf8(e.what());
         }
         if (!loaded) {
             const QString text = Tr(QStringLiteral("Не удалось загрузить документы проекта."));
+            ShowProgress(text);
             if (LogFile)
                 LogFile->Write(text + QLatin1Char(' ') + reason);
             dxProject->setUpdatesEnabled(true);
@@ -548,6 +588,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
             FHost.CloseProjectWindow();
             return;
         }
+        ShowProgress(QString());
         SetCaption();
         proj->KoeffToSmet(-1);
         proj->KoefProcToSmet(-1);
@@ -778,6 +819,7 @@ void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
         LoadKoef(smeta.Koeff.get(), 10, check, poprav, dc, QString());
     pcDocument->setTabVisible(tabStadii, type == tdSMR);
     if (type == tdSMR) {
+        LoadStadiiForm(smeta);
         MarkStadiiTab(smeta);
     }
     LoadSmetaManualRaschet(&smeta, QString());
@@ -786,11 +828,29 @@ void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
     UpdateVidRabot(&smeta);
 }
 
+TNaborCollSmetaStadii *TfrProjectBase::StageSetsOf(ISmeta *doc)
+{
+    auto *smr = dynamic_cast<TSmetaDocumentSMR *>(doc);
+    return smr && smr->get_TypeSmeta() == tdSMR ? smr->Stadii.get() : nullptr;
+}
+
+void TfrProjectBase::LoadStadiiForm(TSmetaDocument &smeta)
+{
+    if (TNaborCollSmetaStadii *sets = StageSetsOf(&smeta); sets && fmClassSmetaStadii)
+        sets->LoadWindow(fmClassSmetaStadii, GetLangProj());
+}
+
 void TfrProjectBase::MarkStadiiTab(TSmetaDocument &smeta)
 {
-    TNaborCollSmetaStadii *sets = ProjectSeam().StageSetsOf ? ProjectSeam().StageSetsOf(smeta) : nullptr;
+    TNaborCollSmetaStadii *sets = StageSetsOf(&smeta);
     const bool marked = sets && StadiiSharesMarked(*sets);
     pcDocument->setTabIcon(tabStadii, marked ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+}
+
+void TfrProjectBase::ShowProgress(const QString &text)
+{
+    if (ProjectSeam().Progress)
+        ProjectSeam().Progress(text, text.isEmpty() ? 0 : 65535, 0);
 }
 
 bool TfrProjectBase::TabMarked(TTab tab) const { return !pcDocument->tabIcon(tab).isNull(); }
@@ -800,10 +860,20 @@ void TfrProjectBase::UpdateVidRabot(ISmeta *doc)
     if (!doc)
         return;
     auto *smeta = dynamic_cast<TSmetaDocument *>(doc);
+    int mode = vrmDocView;
     if (smeta && smeta->get_TypeSmeta() == tdSMR) {
+        mode = vrmViewDocSMR;
         const bool change = smeta->Proc && smeta->Proc->get_ClassChange();
         pcDocument->setTabIcon(tabVidRabot, change ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
     }
+    frVidProektRabot1->SetProperty(mode, doc->get_StadSmetaID(), GetLangProj());
+    frVidProektRabot1->SetKoefProc(doc->get_KoefProc());
+    // A view of a copy: the document may go (a save drops deleted ones)
+    // while the frame still shows it.
+    if (const TCollProcentRasc *proc = doc->get_Proc())
+        frVidProektRabot1->SetProc(*proc);
+    else
+        frVidProektRabot1->SetProc(TCollProcentRasc());
 }
 
 void TfrProjectBase::ReloadSmetaSmrSumByStadii()
@@ -1062,8 +1132,104 @@ void TfrProjectBase::PropEditButton()
         item->setText(1, loaded.FullName);
         doc->set_ModifyProp(true);
         doc->set_StateDoc(2);
+    } else if (smeta && (n == 13 || n == 14 || n == 19)) {
+        if (!EditSmrProperty(*smeta, item, n))
+            return;
+    } else if (smeta && n == 29) {
+        if (!EditInspection(*smeta, item))
+            return;
     }
     Repaint();
+}
+
+bool TfrProjectBase::ReapplyProp(ISmeta &doc, QTreeWidgetItem *item, int n)
+{
+    QString name, old;
+    doc.GetPropByNum(n, name, old);
+    const QString text = item->text(1);
+    if (ShowSetPropError(doc.SetPropByNum(n, text), item, old))
+        return false;
+    doc.GetPropByNum(n, name, old);
+    item->setText(1, old);
+    return true;
+}
+
+bool TfrProjectBase::EditSmrProperty(TSmetaDocument &smeta, QTreeWidgetItem *item, int n)
+{
+    auto *smr = dynamic_cast<TSmetaDocumentSMR *>(&smeta);
+    if (!smr || smr->get_TypeSmeta() != tdSMR)
+        return false;
+    QString name, value;
+    if (n == 13) {
+        if (!ProjectSeam().CategorySMRDlg)
+            return false;
+        ProjectSeam().CategorySMRDlg(this, smr->GetTypeDSTU(), *smr->Category);
+        smr->set_ModifyProp(true);
+        smr->GetPropByNum(13, name, value);
+        item->setText(1, value);
+        ProjectCalc(false);
+        return true;
+    }
+    if (n == 14) {
+        LoadStadiiForm(*smr);
+        if (!ReapplyProp(*smr, item, 14))
+            return false;
+        MarkStadiiTab(*smr);
+        ProjectCalc(false);
+        return true;
+    }
+    // 19: the averaged cost of a unit from the normative tables.
+    if (!ProjectSeam().SMRSquareCostDlg)
+        return false;
+    int unit = smr->EdIzmIndex;
+    double cost = smr->SquareCost;
+    try {
+        if (!ProjectSeam().SMRSquareCostDlg(this, smr->GetTableSMRType(), GetLangProj(), unit, cost))
+            return false;
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        if (LogFile)
+            LogFile->Write(error);
+        Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+        return false;
+    }
+    smr->SquareCost = cost;
+    smr->EdIzmIndex = unit;
+    // The chosen cost is what the cell now says; the estimate takes it as
+    // if it were typed.
+    smr->GetPropByNum(19, name, value);
+    item->setText(1, value);
+    if (!ReapplyProp(*smr, item, 19))
+        return false;
+    ProjectCalc(false);
+    LoadSmetaProperty(smr, 19);
+    return true;
+}
+
+bool TfrProjectBase::EditInspection(TSmetaDocument &smeta, QTreeWidgetItem *item)
+{
+    const int lang = GetLangProj();
+    if (auto *manual = dynamic_cast<TSmetaDocumentManual *>(&smeta)) {
+        int kind = manual->GetVidInspection();
+        if (!ProjectSeam().VidInspection3PDlg || !ProjectSeam().VidInspection3PDlg(this, kind, lang))
+            return false;
+        manual->SetVidInspection(TVidInspection(kind));
+        item->setText(1, manual->GetSumZPOsnPokazStr());
+    } else if (auto *base = dynamic_cast<TSmetaDocumentBase *>(&smeta)) {
+        int kind = base->GetVidInspection();
+        double cost = base->GetSumZPOsnPokaz();
+        if (!ProjectSeam().VidInspectionDlg || !ProjectSeam().VidInspectionDlg(this, kind, cost, lang))
+            return false;
+        base->SetVidInspection(TVidInspection(kind));
+        base->SetSumZPOsnPokaz(cost);
+        item->setText(1, base->GetSumZPOsnPokazStr());
+    } else {
+        return false;
+    }
+    smeta.ParamModify = true;
+    smeta.StateDoc = 2;
+    ProjectCalc(false);
+    return true;
 }
 
 void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showCheck, TCollPopravka *poprav,
@@ -1279,35 +1445,57 @@ void TfrProjectBase::CreateDocument(QAction *sender)
         }
         if (!smeta)
             return;
-        bool print = false;
-        bool confirmed = false;
-        if (smr && seam.SmetaSMRCreate)
-            confirmed = seam.SmetaSMRCreate(this, *proj, *smeta, print);
-        else if (auto_ && seam.SmetaAutoDlg)
-            confirmed = seam.SmetaAutoDlg(
-                this, *smeta, print, Tr(QStringLiteral("Расчет стоимости аудита безопасности автомобильных дорог")));
-        else if (!smr && !auto_ && seam.SmetaExpertizaDlg)
-            confirmed = seam.SmetaExpertizaDlg(this, *proj, *smeta, print);
-        if (!confirmed) {
-            if (auto_)
-                ProjectCalc(false);
+        // The actions of letter 7/15-6135 make calculation type 1.
+        if (made && name.endsWith(QStringLiteral("_7_15")))
+            if (auto *common = dynamic_cast<TSmetaDocumentSMRCommon *>(smeta))
+                common->SetTypeRascheta(1);
+        // The error text the estimate's calculation left.
+        auto calcError = [smeta] {
+            auto *common = dynamic_cast<TSmetaDocumentSMRCommon *>(smeta);
+            return common ? common->FErrorMessage : QString();
+        };
+        // The expertise dialog comes back while the calculation fails.
+        for (;;) {
+            bool print = false;
+            bool confirmed = false;
+            if (smr && seam.SmetaSMRCreate)
+                confirmed = seam.SmetaSMRCreate(this, *proj, *smeta, print);
+            else if (auto_ && seam.SmetaAutoDlg)
+                confirmed = seam.SmetaAutoDlg(
+                    this, *smeta, print, Tr(QStringLiteral("Расчет стоимости аудита безопасности автомобильных дорог")));
+            else if (!smr && !auto_ && seam.SmetaExpertizaDlg)
+                confirmed = seam.SmetaExpertizaDlg(this, *proj, *smeta, print);
+            if (!confirmed) {
+                if (auto_)
+                    ProjectCalc(false);
+                return;
+            }
+            if (made) {
+                if (made->get_IsNotNDSObject())
+                    proj->ModifyDopZat = proj->DopZat->CheckNewVersion();
+                proj->Add(std::move(made));
+                proj->StateDoc = 2;
+            }
+            smeta->StateDoc = 2;
+            smeta->ParamModify = true;
+            proj->KoeffToSmet(-1);
+            ProjectCalc(false);
+            const QString error = calcError();
+            const bool expertiza = !smr && !auto_;
+            if (!error.isEmpty()) {
+                Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+                if (expertiza)
+                    continue;
+            }
+            LoadProject(proj->Guid, 1, smeta->CodeSelf, true);
+            if (print) {
+                if (expertiza)
+                    ProjectCalc(false);
+                const auto &printer = smr ? seam.PrintSMR : auto_ ? seam.PrintAuto : seam.PrintExpertiza;
+                if (printer)
+                    printer(*smeta);
+            }
             return;
-        }
-        if (made) {
-            if (made->get_IsNotNDSObject())
-                proj->ModifyDopZat = proj->DopZat->CheckNewVersion();
-            proj->Add(std::move(made));
-            proj->StateDoc = 2;
-        }
-        smeta->StateDoc = 2;
-        smeta->ParamModify = true;
-        proj->KoeffToSmet(-1);
-        ProjectCalc(false);
-        LoadProject(proj->Guid, 1, smeta->CodeSelf, true);
-        if (print) {
-            const auto &printer = smr ? seam.PrintSMR : auto_ ? seam.PrintAuto : seam.PrintExpertiza;
-            if (printer)
-                printer(*smeta);
         }
     } else if (name.startsWith(QStringLiteral("actSmetaCategoryCreate"))) {
         auto smeta = CreateSmeta(tdCategory, *proj);

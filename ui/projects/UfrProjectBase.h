@@ -29,6 +29,9 @@ class TCollKoefficent;
 class TCollKoefficentDC;
 class TCollPopravka;
 class TCollSmetaDocument;
+class TfmClassSmetaStadii;
+class TfrVidProektRabot;
+class TNaborCollSmetaStadii;
 class TPodpisGrid;
 class TPrintDoc;
 class TProjectTreeModel;
@@ -63,6 +66,12 @@ public:
     // The stage shares of the focused estimate from construction cost were
     // edited (the stage form's notification).
     void ReloadSmetaSmrSumByStadii();
+    // The stage share form docked on its tab (made with the frame; the
+    // project window may drop it before it goes).
+    void CreateFormStadii();
+    void DestroyFormStadii();
+    TfmClassSmetaStadii *FormStadii() const { return fmClassSmetaStadii; }
+    TfrVidProektRabot *VidRabotFrame() const { return frVidProektRabot1; }
     bool IsSmetaManual() const;
     void SetParamModify();
     bool Modified() const { return FModify; }
@@ -96,6 +105,12 @@ public:
     void PropEditButton();
     void SetActionsByNode();
 
+protected:
+    // The stage share form's notification (WM_SMETASTADII_CHANGE).
+    bool event(QEvent *event) override;
+
+public:
+
     QTreeView *Tree() const { return dxProject; }
     TProjectTreeModel *TreeModel() const { return FModel; }
     QTreeWidget *PropGrid() const { return dxCommon; }
@@ -117,6 +132,18 @@ private:
     void UpdateSmeta(TSmetaDocument &smeta);
     void UpdateVidRabot(ISmeta *doc);
     void MarkStadiiTab(TSmetaDocument &smeta);
+    // The stage sets of an estimate from construction cost, none for
+    // another document.
+    static TNaborCollSmetaStadii *StageSetsOf(ISmeta *doc);
+    void LoadStadiiForm(TSmetaDocument &smeta);
+    // The edit button of properties 13, 14, 19 and 29; false when nothing
+    // changed.
+    bool EditSmrProperty(TSmetaDocument &smeta, QTreeWidgetItem *item, int n);
+    bool EditInspection(TSmetaDocument &smeta, QTreeWidgetItem *item);
+    // Re-applies the cell's text as the property; false (the error shown,
+    // the cell restored) when the document refused it.
+    bool ReapplyProp(ISmeta &doc, QTreeWidgetItem *item, int n);
+    void ShowProgress(const QString &text);
     void NumEdited(ISmeta &doc, const QString &text);
     void FocusIndex(const QModelIndex &index);
     std::vector<TSmetaDocument *> SelectedSmets() const;
@@ -137,7 +164,8 @@ private:
     QTreeWidget *dxKoef = nullptr;
     QTreeWidget *dxDopZat = nullptr;
     QWidget *pan_Stadii = nullptr;
-    QWidget *frVidProektRabot1 = nullptr;
+    TfrVidProektRabot *frVidProektRabot1 = nullptr;
+    TfmClassSmetaStadii *fmClassSmetaStadii = nullptr;
     TPodpisGrid *dxSigns = nullptr;
     QToolButton *btnLangBase = nullptr;
     QMenu *pmDocs = nullptr;

@@ -113,10 +113,10 @@ inline const TFixtureEstimate FixtureEstimates[] = {
     {tdBase, skGeol, false},
     {tdBase, skGeodez, false},
     {tdManual, 0, true},    // labour estimate, form 3-П
-    {tdSMR, 0, true},       // from construction cost
+    {tdSMR, 0, false},      // from construction cost
     {tdObserve, 0, true},   // inspection
     {tdASUTP, 0, true},     // automation
-    {tdExpertiza, 0, true}, // expertise
+    {tdExpertiza, 0, false}, // expertise
     {tdCategory, 0, true},  // consequence class (its own library registers it)
     {tdAuto, 0, true},      // road-safety audit
 };
