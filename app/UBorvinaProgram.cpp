@@ -25,6 +25,8 @@
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
 
+#include <QAction>
+
 #include <stdexcept>
 
 namespace {
@@ -165,14 +167,16 @@ TMainFormLinks BorvinaMainFormLinks()
         if (MainForm)
             MainForm->func_progress(text, count, position);
     };
+    ProjectSeam().ShowLetterActions = [](bool visible) {
+        if (!MainForm)
+            return;
+        for (const char *name : {"actSmetaAddSMR_7_15", "actSmetaAddExpertiza_7_15"})
+            if (QAction *a = MainForm->Action(QString::fromLatin1(name)))
+                a->setVisible(visible);
+    };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
-        TfmSMRSquareCost dlg(owner, tableType, unitNum, lang);
-        dlg.exec();
-        if (!dlg.Apply())
-            return false;
-        cost = dlg.Cost();
-        unitNum = dlg.GetSelectedNum();
-        return true;
+        QString priceDate, letterRu, letterUa;
+        return fmSMRSquareCostDlg(owner, tableType, unitNum, cost, priceDate, letterRu, letterUa, lang);
     };
     return links;
 }

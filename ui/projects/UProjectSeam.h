@@ -66,6 +66,9 @@ struct TProjectSeam {
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.
     std::function<void(const QString &text, int count, int position)> Progress;
+    // Shows or hides the main window's two commands of letter 7/15-6135,
+    // which follow the frame's own.
+    std::function<void(bool visible)> ShowLetterActions;
 };
 
 // The process-wide table.

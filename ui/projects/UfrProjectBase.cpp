@@ -73,6 +73,14 @@ bool RecalcProp(int n)
 
 QString KoefText(double value) { return FormatFloat(QStringLiteral("#0.00###"), value); }
 
+// The look of the frame's pop-up menus: the program's menu font and rows
+// at least 25 pixels high.
+void ApplyMenuLook(QMenu *menu)
+{
+    menu->setFont(QFont(FFontMenu, FFontMenuSize));
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 25px; }"));
+}
+
 void Warn(const QString &text, int icon) { QVMessageBox(text, ProgramName, MB_OK | icon); }
 
 bool AskYesNo(const QString &text, int icon = MB_ICONQUESTION)
@@ -87,9 +95,25 @@ bool AskYesNo(const QString &text, int icon = MB_ICONQUESTION)
 class TPropValueDelegate : public QStyledItemDelegate {
 public:
     TPropValueDelegate(TfrProjectBase *frame, std::function<bool()> closingUp,
-                       std::function<void(QWidget *, int, const QString &)> closeUp)
-        : QStyledItemDelegate(frame), FFrame(frame), FClosingUp(std::move(closingUp)), FCloseUp(std::move(closeUp))
+                       std::function<void(QWidget *, int, const QString &)> closeUp,
+                       std::function<void(QLineEdit *, const QPoint &)> editorMenu)
+        : QStyledItemDelegate(frame), FFrame(frame), FClosingUp(std::move(closingUp)), FCloseUp(std::move(closeUp)),
+          FEditorMenu(std::move(editorMenu))
     {
+    }
+
+    // A right click in the open editor shows the frame's copy and paste
+    // menu.
+    void HookMenu(QLineEdit *line) const
+    {
+        if (!line)
+            return;
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        QPointer<QLineEdit> guard(line);
+        QObject::connect(line, &QWidget::customContextMenuRequested, line, [this, guard](const QPoint &at) {
+            if (guard)
+                FEditorMenu(guard, guard->mapToGlobal(at));
+        });
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -97,12 +121,16 @@ public:
         if (index.column() != 1)
             return nullptr;
         const QStringList pick = index.data(PropNumRole + 1).toStringList();
-        if (pick.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (pick.isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            HookMenu(qobject_cast<QLineEdit *>(editor));
+            return editor;
+        }
         auto *combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("dxCommon_Val"));
         combo->addItems(pick);
         combo->setEditable(index.data(PropNumRole + 2).toBool());
+        HookMenu(combo->lineEdit());
         const int row = index.row();
         QPointer<QComboBox> guard(combo);
         QObject::connect(combo, &QComboBox::activated, combo, [this, guard, row](int i) {
@@ -150,6 +178,7 @@ private:
     TfrProjectBase *FFrame;
     std::function<bool()> FClosingUp;
     std::function<void(QWidget *, int, const QString &)> FCloseUp;
+    std::function<void(QLineEdit *, const QPoint &)> FEditorMenu;
 };
 
 // The document tree: Enter outside the "№" column opens the document, the
@@ -326,7 +355,34 @@ void TfrProjectBase::BuildDetails()
                 if (self)
                     self->CommitPropValue(row, text);
             });
+        },
+        [this](QLineEdit *editor, const QPoint &at) {
+            FMenuEditor = editor;
+            PopupMenu1->popup(at);
         }));
+    // The editor's clipboard menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ApplyMenuLook(PopupMenu1);
+    QAction *copy = PopupMenu1->addAction(Tr(QStringLiteral("Копировать")));
+    copy->setObjectName(QStringLiteral("miPropCopy"));
+    connect(copy, &QAction::triggered, this, [this] {
+        if (FMenuEditor)
+            FMenuEditor->copy();
+    });
+    QAction *paste = PopupMenu1->addAction(Tr(QStringLiteral("Вставить")));
+    paste->setObjectName(QStringLiteral("miPropPaste"));
+    connect(paste, &QAction::triggered, this, [this] {
+        if (FMenuEditor)
+            FMenuEditor->paste();
+    });
+    // A selected row without the focus looks as in the document tree.
+    {
+        QPalette palette = dxCommon->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Inactive, role, dxProject->palette().color(QPalette::Inactive, role));
+        dxCommon->setPalette(palette);
+    }
     connect(dxCommon, &QTreeWidget::currentItemChanged, this, [this] { PropRowChanged(); });
     auto *btnValEdit = new QToolButton(tsCommon);
     btnValEdit->setObjectName(QStringLiteral("btnValEdit"));
@@ -413,6 +469,20 @@ void TfrProjectBase::BuildDetails()
         FSignsLang = (getSignsLang() + 1) % 2;
         LoadSigns(FShownPrint, FSignsLang);
     });
+    // The language menu: Russian (tag 0) and Ukrainian (tag 1).
+    menu_Lang = new QMenu(btnLangBase);
+    menu_Lang->setObjectName(QStringLiteral("menu_Lang"));
+    ApplyMenuLook(menu_Lang);
+    for (const auto &[caption, tag] : {std::pair{"Русский", 0}, std::pair{"Украинский", 1}}) {
+        QAction *item = menu_Lang->addAction(Tr(QString::fromUtf8(caption)));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, item] {
+            FSignsLang = item->data().toInt();
+            LoadSigns(FShownPrint, FSignsLang);
+        });
+    }
+    btnLangBase->setMenu(menu_Lang);
+    btnLangBase->setPopupMode(QToolButton::MenuButtonPopup);
     signBar->addWidget(btnLangBase);
     // The initials from a contact of the project's organisations.
     auto *btnInitials = new QToolButton(tsSigns);
@@ -510,10 +580,12 @@ void TfrProjectBase::BuildActions()
 
     pmDocs = new QMenu(this);
     pmDocs->setObjectName(QStringLiteral("pmDocs"));
+    ApplyMenuLook(pmDocs);
     pmDocs->addAction(Action(QStringLiteral("actOpenDoc")));
     pmDocs->addSeparator();
     QMenu *add = pmDocs->addMenu(Tr(QStringLiteral("Добавить в проект")));
     add->setObjectName(QStringLiteral("miAddToProject"));
+    ApplyMenuLook(add);
     for (const char *name : {"actSmetaBaseCreate", "actSmetaBaseIzGDCreate", "actSmetaBaseIzCreate", "-",
                              "actSmetaResCreate", "actSmetaSMRCreate", "actSmetaSMRCreate_7_15",
                              "actSmetaExpertizaCreate", "actSmetaAutoCreate", "actSmetaExpertizaCreate_7_15",
@@ -776,6 +848,8 @@ void TfrProjectBase::SetActionsByNode()
     const bool letter = proj && proj->FTypeSmeta < 4;
     Action(QStringLiteral("actSmetaSMRCreate_7_15"))->setVisible(letter);
     Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->setVisible(letter);
+    if (ProjectSeam().ShowLetterActions)
+        ProjectSeam().ShowLetterActions(letter);
 }
 
 void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)

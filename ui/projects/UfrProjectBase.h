@@ -11,6 +11,7 @@
 
 #include "UProjectFrameHost.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 
 class ISmeta;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -169,6 +171,10 @@ private:
     TPodpisGrid *dxSigns = nullptr;
     QToolButton *btnLangBase = nullptr;
     QMenu *pmDocs = nullptr;
+    QMenu *menu_Lang = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    // The property editor the clipboard menu works on.
+    QPointer<QLineEdit> FMenuEditor;
     std::vector<QAction *> FActions;
 
     QString FCaption;

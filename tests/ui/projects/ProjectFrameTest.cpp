@@ -7,9 +7,11 @@
 #include "ProjectFrameSupport.h"
 #include "ProjectsTestSupport.h"
 #include "UClassAct.h"
+#include "UClassCompany.h"
 #include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
+#include "UClassSmetaAuto.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaManual.h"
 #include "UClassSmetaSMR.h"
@@ -24,7 +26,11 @@
 #include "UfrProjectBase.h"
 #include "UfrVidProektRabot.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -207,7 +213,8 @@ TEST_F(ProjectFrame, NumberEditedInTheTree)
 TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
 {
     Smeta(1).StateDoc = 1;
-    StandIn(5).Calc = false;
+    Smeta(5).SetIsCalculateToDown(false);
+    Smeta(5).SetIsCalculate(false);
     const QStringList names = {QStringLiteral("actSmetaDel"),    QStringLiteral("actSmetaCancDel"),
                                QStringLiteral("actDopZat"),      QStringLiteral("actExcludeCalc"),
                                QStringLiteral("actKoeff"),       QStringLiteral("actVidRabot"),
@@ -237,12 +244,16 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
         EXPECT_EQ(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked(), c.ticked);
         EXPECT_FALSE(Frame->Action(QStringLiteral("actNalog"))->isVisible());
     }
-    // The commands of letter 7/15-6135 only under the methods below 4.
+    // The commands of letter 7/15-6135 only under the methods below 4; the
+    // main window's follow.
+    int mainShown = -1;
+    ProjectSeam().ShowLetterActions = [&](bool visible) { mainShown = visible; };
     for (int method : {3, 4}) {
         Proj().FTypeSmeta = method;
         Frame->SetActionsByNode();
         EXPECT_EQ(Frame->Action(QStringLiteral("actSmetaSMRCreate_7_15"))->isVisible(), method < 4);
         EXPECT_EQ(Frame->Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->isVisible(), method < 4);
+        EXPECT_EQ(mainShown, method < 4 ? 1 : 0);
     }
 }
 
@@ -309,6 +320,30 @@ TEST_F(ProjectFrame, RefusedValueRestoresTheCell)
     EXPECT_EQ(Frame->PropGrid()->topLevelItem(row)->text(1), QStringLiteral("Д-1"));
     EXPECT_EQ(s.Props[5], QStringLiteral("Д-1"));
     EXPECT_EQ(s.StateDoc, 0);
+}
+
+TEST_F(ProjectFrame, PropertyEditorHasACopyAndPasteMenu)
+{
+    Frame->show();
+    Frame->SetFocusedDocument(Proj().Guid);
+    const int row = Row(1);
+    ASSERT_GE(row, 0);
+    QTreeWidget *grid = Frame->PropGrid();
+    grid->setCurrentItem(grid->topLevelItem(row), 1);
+    grid->editItem(grid->topLevelItem(row), 1);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Школа №5"));
+    editor->selectAll();
+    emit editor->customContextMenuRequested(QPoint(2, 2));
+    auto *menu = FindByName<QMenu>(Frame.get(), QStringLiteral("PopupMenu1"));
+    EXPECT_TRUE(menu->isVisible());
+    FindByName<QAction>(menu, QStringLiteral("miPropCopy"))->trigger();
+    menu->hide();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Школа №5"));
+    editor->clear();
+    FindByName<QAction>(menu, QStringLiteral("miPropPaste"))->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("Школа №5"));
 }
 
 TEST_F(ProjectFrame, ClearingTheProjectsOrganisationAsksFirst)
@@ -537,6 +572,14 @@ TEST_F(ProjectFrame, SignaturesPerLanguage)
         EXPECT_EQ(grid->Lang(), c.lang);
         EXPECT_EQ(grid->item(0, TPodpisGrid::colDolg)->text(), c.dolg);
     }
+    // The language menu's items set the language by their tags.
+    QMenu *menu = FindByName<QMenu>(Frame.get(), QStringLiteral("menu_Lang"));
+    ASSERT_EQ(menu->actions().size(), 2);
+    for (int tag : {0, 1}) {
+        menu->actions()[tag]->trigger();
+        EXPECT_EQ(Frame->getSignsLang(), tag);
+        EXPECT_EQ(grid->item(0, TPodpisGrid::colDolg)->text(), first->Dolg[tag]);
+    }
     // An edit goes into the language shown and marks the print options.
     FindByName<QToolButton>(Frame.get(), QStringLiteral("btnLangRus"))->click();
     grid->item(0, TPodpisGrid::colDolg)->setText(QStringLiteral("Директор"));
@@ -583,10 +626,16 @@ TEST_F(ProjectFrame, NewEstimateDefaults)
         EXPECT_NE(smeta->CodeSelf, Proj().GetItem(0)->CodeSelf);
     }
     EXPECT_EQ(CreateSmeta(9, Proj()), nullptr);
-    // The expert organisation is the contractor of expertise and road audit.
-    for (int type : {tdExpertiza, tdAuto}) {
-        auto smeta = CreateSmeta(type, Proj());
+    // The expert organisation is the contractor of expertise and road audit,
+    // by name and identifier.
+    Proj().ExpertComp->ID = 77;
+    {
+        auto smeta = CreateSmeta(tdExpertiza, Proj());
         EXPECT_EQ(smeta->get_NamePodryad(), QStringLiteral("ДП Експертиза"));
+        EXPECT_EQ(dynamic_cast<TSmetaDocumentExpertiza &>(*smeta).GetIdPodryad(), 77);
+        auto audit = CreateSmeta(tdAuto, Proj());
+        EXPECT_EQ(audit->NamePodryad, QStringLiteral("ДП Експертиза"));
+        EXPECT_EQ(dynamic_cast<TSmetaDocumentAuto &>(*audit).GetIdPodryad(), 77);
     }
     EXPECT_TRUE(CreateSmeta(tdSMR, Proj())->get_NamePodryad().isEmpty());
 
@@ -651,7 +700,7 @@ TEST_F(ProjectFrame, ExcludeThreeTogglesAll)
     Select({3, 5, 6});
     Frame->ExcludeSelected();
     for (int i : {3, 5, 6}) {
-        EXPECT_FALSE(StandIn(i).Calc) << i;
+        EXPECT_FALSE(Smeta(i).GetIsCalculate()) << i;
         EXPECT_EQ(Node(i).data(TProjectTreeModel::StateIndexRole).toInt(), StateImageExcluded);
         EXPECT_TRUE(Smeta(i).RascModify);
     }
@@ -661,7 +710,7 @@ TEST_F(ProjectFrame, ExcludeThreeTogglesAll)
     Select({3, 5, 6});
     Frame->ExcludeSelected();
     for (int i : {3, 5, 6})
-        EXPECT_TRUE(StandIn(i).Calc) << i;
+        EXPECT_TRUE(Smeta(i).GetIsCalculate()) << i;
     EXPECT_FALSE(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked());
 }
 
