@@ -442,6 +442,17 @@ TEST_F(ProjectFrame, EditButtonsOfConstructionCostAndInspection)
     EXPECT_EQ(cell(13), Smr().Category->get_Category());
     EXPECT_TRUE(Smr().get_ModifyProp());
 
+    // 14: the stage sets go to the docked form again, the active one stays
+    // and the tab mark follows its shares.
+    TCollSmetaStadii *active = Smr().Stadii->Item(Smr().Stadii->ActiveIndex);
+    for (int i = 0; i < active->Count(); ++i)
+        active->Item(i)->Value = 0;
+    active->Item(0)->Value = 99.99;
+    press(14);
+    EXPECT_EQ(cell(14), Smr().Stadii->GetNameActiveStad(Proj().LangPrn));
+    EXPECT_EQ(Frame->FormStadii()->Stadii(), Smr().Stadii.get());
+    EXPECT_TRUE(Frame->TabMarked(TfrProjectBase::tabStadii));
+
     // 19: the averaged cost per unit; a cancelled pick and a failing one
     // change nothing.
     Smr().TypeCalcSMR = 1;
