@@ -5,6 +5,7 @@
 #include "UClassAct.h"
 #include "UClassCompany.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
 #include "UClassKoefficent.h"
 #include "UClassKoefficientDC.h"
 #include "UClassLogFile.h"
@@ -238,7 +239,17 @@ TfrProjectBase::TfrProjectBase(IProjectFrameHost &host, QWidget *parent) : QWidg
     CreateFormStadii();
 }
 
-TfrProjectBase::~TfrProjectBase() = default;
+TfrProjectBase::~TfrProjectBase()
+{
+    frVidProektRabot1->SetKoefProc(nullptr);
+    DetachViews();
+}
+
+void TfrProjectBase::DetachViews()
+{
+    if (fmClassSmetaStadii)
+        fmClassSmetaStadii->LoadStadii(*FNoStadii, GetLangProj());
+}
 
 void TfrProjectBase::CreateFormStadii()
 {
@@ -433,6 +444,9 @@ void TfrProjectBase::BuildDetails()
     // "Виды проектных работ".
     frVidProektRabot1 = new TfrVidProektRabot(pcDocument);
     frVidProektRabot1->setObjectName(QStringLiteral("frVidProektRabot1"));
+    FNoStadii = std::make_unique<TNaborCollSmetaStadii>();
+    FShownKoefProc = std::make_unique<TCollKoefProc>();
+    frVidProektRabot1->SetKoefProc(FShownKoefProc.get());
     pcDocument->addTab(frVidProektRabot1, Tr(QStringLiteral("Виды проектных работ")));
 
     // "Подписи".
@@ -614,6 +628,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
     if (!proj)
         return;
     FSignsLang = -1;
+    DetachViews();
     dxProject->setUpdatesEnabled(false);
     FModel->SetProject(nullptr);
     FShownDoc = nullptr;
@@ -940,9 +955,12 @@ void TfrProjectBase::UpdateVidRabot(ISmeta *doc)
         const bool change = smeta->Proc && smeta->Proc->get_ClassChange();
         pcDocument->setTabIcon(tabVidRabot, change ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
     }
+    if (const TCollKoefProc *koefProc = doc->get_KoefProc())
+        FShownKoefProc->AssignFrom(*koefProc);
+    else
+        FShownKoefProc->Clear();
     frVidProektRabot1->SetProperty(mode, doc->get_StadSmetaID(), GetLangProj());
-    frVidProektRabot1->SetKoefProc(doc->get_KoefProc());
-    // A view of a copy: the document may go (a save drops deleted ones)
+    // Views of copies: the document may go (a save drops deleted ones)
     // while the frame still shows it.
     if (const TCollProcentRasc *proc = doc->get_Proc())
         frVidProektRabot1->SetProc(*proc);
@@ -1686,6 +1704,7 @@ void TfrProjectBase::ClearDelDocs()
     TSmetaDocument *focused = getCurSmeta();
     const bool focusedRemoved = focused && focused->StateDoc == 1;
     const QString focusGuid = focused && !focusedRemoved ? focused->CodeSelf : QString();
+    DetachViews();
     FModel->SetProject(nullptr);
     for (int i = proj->GetCount() - 1; i >= 0; --i)
         if (proj->GetItem(i)->StateDoc == 1)

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ISmeta;
@@ -27,6 +28,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCollKoefProc;
 class TCollKoefficent;
 class TCollKoefficentDC;
 class TCollPopravka;
@@ -146,6 +148,9 @@ private:
     // the cell restored) when the document refused it.
     bool ReapplyProp(ISmeta &doc, QTreeWidgetItem *item, int n);
     void ShowProgress(const QString &text);
+    // The stage form and the kinds-of-works frame let go of the documents
+    // before the frame drops any.
+    void DetachViews();
     void NumEdited(ISmeta &doc, const QString &text);
     void FocusIndex(const QModelIndex &index);
     std::vector<TSmetaDocument *> SelectedSmets() const;
@@ -168,6 +173,10 @@ private:
     QWidget *pan_Stadii = nullptr;
     TfrVidProektRabot *frVidProektRabot1 = nullptr;
     TfmClassSmetaStadii *fmClassSmetaStadii = nullptr;
+    // What the two views show when they hold no document's data: the
+    // kinds-of-works frame always reads its coefficients from the copy.
+    std::unique_ptr<TNaborCollSmetaStadii> FNoStadii;
+    std::unique_ptr<TCollKoefProc> FShownKoefProc;
     TPodpisGrid *dxSigns = nullptr;
     QToolButton *btnLangBase = nullptr;
     QMenu *pmDocs = nullptr;
