@@ -15,6 +15,8 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "UProjectSeam.h"
+#include "UfmSMRSquareCost.h"
 #include "UfmEditDB.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
@@ -26,6 +28,8 @@
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
 #include "unPreview.h"
+
+#include <QAction>
 
 #include <stdexcept>
 
@@ -183,6 +187,22 @@ TMainFormLinks BorvinaMainFormLinks()
             MainForm->CreateNewSmeta2PProj();
     };
     BindEditorPrinting();
+    // The project structure frame's progress line and averaged-cost pick.
+    ProjectSeam().Progress = [](const QString &text, int count, int position) {
+        if (MainForm)
+            MainForm->func_progress(text, count, position);
+    };
+    ProjectSeam().ShowLetterActions = [](bool visible) {
+        if (!MainForm)
+            return;
+        for (const char *name : {"actSmetaAddSMR_7_15", "actSmetaAddExpertiza_7_15"})
+            if (QAction *a = MainForm->Action(QString::fromLatin1(name)))
+                a->setVisible(visible);
+    };
+    ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
+        QString priceDate, letterRu, letterUa;
+        return fmSMRSquareCostDlg(owner, tableType, unitNum, cost, priceDate, letterRu, letterUa, lang);
+    };
     return links;
 }
 

@@ -116,6 +116,8 @@ public:
 
     // --- Category.
     virtual void SetTypeRascheta(int32_t value);
+    // 1 for a calculation per letter 7/15-6135, else 0.
+    int GetTypeRascheta() const override { return FTypeRascheta; }
 
     // --- Fields.
     std::array<double, VidZatratCount> FSums{};

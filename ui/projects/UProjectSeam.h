@@ -15,7 +15,7 @@
 
 class QWidget;
 class TCollSmetaDocument;
-class TNaborCollSmetaStadii;
+class TCategorySMR;
 class TSmetaDocument;
 
 struct TProjectSeam {
@@ -46,13 +46,29 @@ struct TProjectSeam {
     std::function<void(TSmetaDocument &smeta)> PrintSMR;
     std::function<void(TSmetaDocument &smeta)> PrintExpertiza;
     std::function<void(TSmetaDocument &smeta)> PrintAuto;
-    // The stage sets of an estimate from construction cost; none for
-    // another estimate.
-    std::function<TNaborCollSmetaStadii *(TSmetaDocument &smeta)> StageSetsOf;
     // The design-stage choice (fmStadiiDlg): the stage identifier in and
     // out.
     std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int &stadiiId, int lang)>
         StadiiDlg;
+    // The category or consequence class of an object from construction
+    // cost (TfmCategorySMR), for the estimate's method; edits the category
+    // in place.
+    std::function<void(QWidget *owner, int typeDSTU, TCategorySMR &category)> CategorySMRDlg;
+    // The averaged cost of construction per unit (TfmSMRSquareCost) of the
+    // table type, in the language; the selected row in and out, the cost
+    // out. Errors of the table type and of the database pass on.
+    std::function<bool(QWidget *owner, int tableType, int lang, int &unitNum, double &cost)> SMRSquareCostDlg;
+    // The method of inspection with its cost per man-day (fmVidInspectionDlg)
+    // and the method alone (fmVidInspection3PDlg).
+    std::function<bool(QWidget *owner, int &kind, double &cost, int lang)> VidInspectionDlg;
+    std::function<bool(QWidget *owner, int &kind, int lang)> VidInspection3PDlg;
+    // The main window's progress line: the text ("@" keeps it), the count
+    // of steps (65535 keeps it, a negative one adds), the position (a
+    // negative one steps on). An empty text with count 0 clears it.
+    std::function<void(const QString &text, int count, int position)> Progress;
+    // Shows or hides the main window's two commands of letter 7/15-6135,
+    // which follow the frame's own.
+    std::function<void(bool visible)> ShowLetterActions;
 };
 
 // The process-wide table.

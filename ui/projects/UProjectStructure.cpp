@@ -5,8 +5,11 @@
 #include "UClassCollRascenkaParent.h"
 #include "UClassDopzatrati.h"
 #include "UClassPrint.h"
+#include "UClassCompany.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaAuto.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaExpertiza.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UDopzatIzisk.h"
@@ -205,7 +208,15 @@ std::unique_ptr<TSmetaDocument> CreateSmeta(int type, TCollSmetaDocument &projec
         smeta->set_NameStrojka(project.get_NameStrojka());
         if (type == tdExpertiza)
             smeta->set_Vidzatrat(QString::number(vzProj));
+        // The expert organisation is the contractor, by name and by its
+        // identifier in the organisations list. The road audit keeps the
+        // name without a setter of its own.
         smeta->set_NamePodryad(project.get_NameExpert());
+        smeta->NamePodryad = project.get_NameExpert();
+        if (auto *expertiza = dynamic_cast<TSmetaDocumentExpertiza *>(smeta.get()))
+            expertiza->SetIdPodryad(project.ExpertComp->ID);
+        else if (auto *audit = dynamic_cast<TSmetaDocumentAuto *>(smeta.get()))
+            audit->SetIdPodryad(project.ExpertComp->ID);
         break;
     default: break;
     }

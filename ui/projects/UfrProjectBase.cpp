@@ -5,6 +5,7 @@
 #include "UClassAct.h"
 #include "UClassCompany.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
 #include "UClassKoefficent.h"
 #include "UClassKoefficientDC.h"
 #include "UClassLogFile.h"
@@ -13,6 +14,8 @@
 #include "UClassProcent.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaManual.h"
+#include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
@@ -25,7 +28,9 @@
 #include "UProjectTreeModel.h"
 #include "UdmData.h"
 #include "UfmSelectPodpisPersonDB.h"
+#include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
+#include "UfrVidProektRabot.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -58,7 +63,7 @@ namespace {
 constexpr int PropNumRole = Qt::UserRole + 1;
 
 // Property numbers whose value column has an edit button.
-bool HasEditButton(int num) { return num == 0 || num == 2 || num == 3; }
+bool HasEditButton(int num) { return num == 0 || num == 2 || num == 3 || num == 13 || num == 14 || num == 19 || num == 29; }
 
 // Properties whose change recalculates the project.
 bool RecalcProp(int n)
@@ -68,6 +73,14 @@ bool RecalcProp(int n)
 }
 
 QString KoefText(double value) { return FormatFloat(QStringLiteral("#0.00###"), value); }
+
+// The look of the frame's pop-up menus: the program's menu font and rows
+// at least 25 pixels high.
+void ApplyMenuLook(QMenu *menu)
+{
+    menu->setFont(QFont(FFontMenu, FFontMenuSize));
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 25px; }"));
+}
 
 void Warn(const QString &text, int icon) { QVMessageBox(text, ProgramName, MB_OK | icon); }
 
@@ -83,9 +96,25 @@ bool AskYesNo(const QString &text, int icon = MB_ICONQUESTION)
 class TPropValueDelegate : public QStyledItemDelegate {
 public:
     TPropValueDelegate(TfrProjectBase *frame, std::function<bool()> closingUp,
-                       std::function<void(QWidget *, int, const QString &)> closeUp)
-        : QStyledItemDelegate(frame), FFrame(frame), FClosingUp(std::move(closingUp)), FCloseUp(std::move(closeUp))
+                       std::function<void(QWidget *, int, const QString &)> closeUp,
+                       std::function<void(QLineEdit *, const QPoint &)> editorMenu)
+        : QStyledItemDelegate(frame), FFrame(frame), FClosingUp(std::move(closingUp)), FCloseUp(std::move(closeUp)),
+          FEditorMenu(std::move(editorMenu))
     {
+    }
+
+    // A right click in the open editor shows the frame's copy and paste
+    // menu.
+    void HookMenu(QLineEdit *line) const
+    {
+        if (!line)
+            return;
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        QPointer<QLineEdit> guard(line);
+        QObject::connect(line, &QWidget::customContextMenuRequested, line, [this, guard](const QPoint &at) {
+            if (guard)
+                FEditorMenu(guard, guard->mapToGlobal(at));
+        });
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -93,12 +122,16 @@ public:
         if (index.column() != 1)
             return nullptr;
         const QStringList pick = index.data(PropNumRole + 1).toStringList();
-        if (pick.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (pick.isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            HookMenu(qobject_cast<QLineEdit *>(editor));
+            return editor;
+        }
         auto *combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("dxCommon_Val"));
         combo->addItems(pick);
         combo->setEditable(index.data(PropNumRole + 2).toBool());
+        HookMenu(combo->lineEdit());
         const int row = index.row();
         QPointer<QComboBox> guard(combo);
         QObject::connect(combo, &QComboBox::activated, combo, [this, guard, row](int i) {
@@ -146,6 +179,7 @@ private:
     TfrProjectBase *FFrame;
     std::function<bool()> FClosingUp;
     std::function<void(QWidget *, int, const QString &)> FCloseUp;
+    std::function<void(QLineEdit *, const QPoint &)> FEditorMenu;
 };
 
 // The document tree: Enter outside the "№" column opens the document, the
@@ -202,9 +236,47 @@ TfrProjectBase::TfrProjectBase(IProjectFrameHost &host, QWidget *parent) : QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     ChangeView();
+    CreateFormStadii();
 }
 
-TfrProjectBase::~TfrProjectBase() = default;
+TfrProjectBase::~TfrProjectBase()
+{
+    frVidProektRabot1->SetKoefProc(nullptr);
+    DetachViews();
+}
+
+void TfrProjectBase::DetachViews()
+{
+    if (fmClassSmetaStadii)
+        fmClassSmetaStadii->LoadStadii(*FNoStadii, GetLangProj());
+}
+
+void TfrProjectBase::CreateFormStadii()
+{
+    if (fmClassSmetaStadii)
+        return;
+    fmClassSmetaStadii = new TfmClassSmetaStadii(pan_Stadii, 1);
+    fmClassSmetaStadii->setObjectName(QStringLiteral("fmClassSmetaStadii"));
+    pan_Stadii->layout()->addWidget(fmClassSmetaStadii);
+    // Edited shares come back to the frame, which recalculates.
+    fmClassSmetaStadii->hwndParentForm = this;
+    fmClassSmetaStadii->show();
+}
+
+void TfrProjectBase::DestroyFormStadii()
+{
+    delete fmClassSmetaStadii;
+    fmClassSmetaStadii = nullptr;
+}
+
+bool TfrProjectBase::event(QEvent *event)
+{
+    if (event->type() == QEvent::Type(WM_SMETASTADII_CHANGE)) {
+        ReloadSmetaSmrSumByStadii();
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void TfrProjectBase::BuildTree()
 {
@@ -294,7 +366,34 @@ void TfrProjectBase::BuildDetails()
                 if (self)
                     self->CommitPropValue(row, text);
             });
+        },
+        [this](QLineEdit *editor, const QPoint &at) {
+            FMenuEditor = editor;
+            PopupMenu1->popup(at);
         }));
+    // The editor's clipboard menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ApplyMenuLook(PopupMenu1);
+    QAction *copy = PopupMenu1->addAction(Tr(QStringLiteral("Копировать")));
+    copy->setObjectName(QStringLiteral("miPropCopy"));
+    connect(copy, &QAction::triggered, this, [this] {
+        if (FMenuEditor)
+            FMenuEditor->copy();
+    });
+    QAction *paste = PopupMenu1->addAction(Tr(QStringLiteral("Вставить")));
+    paste->setObjectName(QStringLiteral("miPropPaste"));
+    connect(paste, &QAction::triggered, this, [this] {
+        if (FMenuEditor)
+            FMenuEditor->paste();
+    });
+    // A selected row without the focus looks as in the document tree.
+    {
+        QPalette palette = dxCommon->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Inactive, role, dxProject->palette().color(QPalette::Inactive, role));
+        dxCommon->setPalette(palette);
+    }
     connect(dxCommon, &QTreeWidget::currentItemChanged, this, [this] { PropRowChanged(); });
     auto *btnValEdit = new QToolButton(tsCommon);
     btnValEdit->setObjectName(QStringLiteral("btnValEdit"));
@@ -339,12 +438,15 @@ void TfrProjectBase::BuildDetails()
     pan_Stadii = new QWidget(pcDocument);
     pan_Stadii->setObjectName(QStringLiteral("pan_Stadii"));
     new QVBoxLayout(pan_Stadii);
+    pan_Stadii->layout()->setContentsMargins(0, 0, 0, 0);
     pcDocument->addTab(pan_Stadii, Tr(QStringLiteral("Составляющие стоимости")));
 
     // "Виды проектных работ".
-    frVidProektRabot1 = new QWidget(pcDocument);
+    frVidProektRabot1 = new TfrVidProektRabot(pcDocument);
     frVidProektRabot1->setObjectName(QStringLiteral("frVidProektRabot1"));
-    new QVBoxLayout(frVidProektRabot1);
+    FNoStadii = std::make_unique<TNaborCollSmetaStadii>();
+    FShownKoefProc = std::make_unique<TCollKoefProc>();
+    frVidProektRabot1->SetKoefProc(FShownKoefProc.get());
     pcDocument->addTab(frVidProektRabot1, Tr(QStringLiteral("Виды проектных работ")));
 
     // "Подписи".
@@ -381,6 +483,20 @@ void TfrProjectBase::BuildDetails()
         FSignsLang = (getSignsLang() + 1) % 2;
         LoadSigns(FShownPrint, FSignsLang);
     });
+    // The language menu: Russian (tag 0) and Ukrainian (tag 1).
+    menu_Lang = new QMenu(btnLangBase);
+    menu_Lang->setObjectName(QStringLiteral("menu_Lang"));
+    ApplyMenuLook(menu_Lang);
+    for (const auto &[caption, tag] : {std::pair{"Русский", 0}, std::pair{"Украинский", 1}}) {
+        QAction *item = menu_Lang->addAction(Tr(QString::fromUtf8(caption)));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, item] {
+            FSignsLang = item->data().toInt();
+            LoadSigns(FShownPrint, FSignsLang);
+        });
+    }
+    btnLangBase->setMenu(menu_Lang);
+    btnLangBase->setPopupMode(QToolButton::MenuButtonPopup);
     signBar->addWidget(btnLangBase);
     // The initials from a contact of the project's organisations.
     auto *btnInitials = new QToolButton(tsSigns);
@@ -478,10 +594,12 @@ void TfrProjectBase::BuildActions()
 
     pmDocs = new QMenu(this);
     pmDocs->setObjectName(QStringLiteral("pmDocs"));
+    ApplyMenuLook(pmDocs);
     pmDocs->addAction(Action(QStringLiteral("actOpenDoc")));
     pmDocs->addSeparator();
     QMenu *add = pmDocs->addMenu(Tr(QStringLiteral("Добавить в проект")));
     add->setObjectName(QStringLiteral("miAddToProject"));
+    ApplyMenuLook(add);
     for (const char *name : {"actSmetaBaseCreate", "actSmetaBaseIzGDCreate", "actSmetaBaseIzCreate", "-",
                              "actSmetaResCreate", "actSmetaSMRCreate", "actSmetaSMRCreate_7_15",
                              "actSmetaExpertizaCreate", "actSmetaAutoCreate", "actSmetaExpertizaCreate_7_15",
@@ -510,6 +628,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
     if (!proj)
         return;
     FSignsLang = -1;
+    DetachViews();
     dxProject->setUpdatesEnabled(false);
     FModel->SetProject(nullptr);
     FShownDoc = nullptr;
@@ -532,15 +651,23 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
                     sqBase.Fields(4).IsNull() ? 0 : DateTimeToDelphi(sqBase.Fields(4).AsDateTime());
             }
             sqBase.Close();
+            ShowProgress(Tr(QStringLiteral("Загрузка проекта")));
             proj->Clear();
             proj->Guid = guid;
-            loaded = proj->LoadFromBase(sqBase, kind == 0);
+            const TProjectSeam &seam = ProjectSeam();
+            TStreamProgress progress;
+            if (seam.Progress)
+                progress = [&seam](const QString &text, int, int count, QString &, int position) {
+                    seam.Progress(text, count, position);
+                };
+            loaded = proj->LoadFromBase(sqBase, kind == 0, progress);
             sqBase.Transaction().CommitRetaining();
         } catch (const std::exception &e) {
             reason = QString::fromUtf8(e.what());
         }
         if (!loaded) {
             const QString text = Tr(QStringLiteral("Не удалось загрузить документы проекта."));
+            ShowProgress(text);
             if (LogFile)
                 LogFile->Write(text + QLatin1Char(' ') + reason);
             dxProject->setUpdatesEnabled(true);
@@ -548,6 +675,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
             FHost.CloseProjectWindow();
             return;
         }
+        ShowProgress(QString());
         SetCaption();
         proj->KoeffToSmet(-1);
         proj->KoefProcToSmet(-1);
@@ -735,6 +863,8 @@ void TfrProjectBase::SetActionsByNode()
     const bool letter = proj && proj->FTypeSmeta < 4;
     Action(QStringLiteral("actSmetaSMRCreate_7_15"))->setVisible(letter);
     Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->setVisible(letter);
+    if (ProjectSeam().ShowLetterActions)
+        ProjectSeam().ShowLetterActions(letter);
 }
 
 void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
@@ -778,6 +908,7 @@ void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
         LoadKoef(smeta.Koeff.get(), 10, check, poprav, dc, QString());
     pcDocument->setTabVisible(tabStadii, type == tdSMR);
     if (type == tdSMR) {
+        LoadStadiiForm(smeta);
         MarkStadiiTab(smeta);
     }
     LoadSmetaManualRaschet(&smeta, QString());
@@ -786,11 +917,29 @@ void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
     UpdateVidRabot(&smeta);
 }
 
+TNaborCollSmetaStadii *TfrProjectBase::StageSetsOf(ISmeta *doc)
+{
+    auto *smr = dynamic_cast<TSmetaDocumentSMR *>(doc);
+    return smr && smr->get_TypeSmeta() == tdSMR ? smr->Stadii.get() : nullptr;
+}
+
+void TfrProjectBase::LoadStadiiForm(TSmetaDocument &smeta)
+{
+    if (TNaborCollSmetaStadii *sets = StageSetsOf(&smeta); sets && fmClassSmetaStadii)
+        sets->LoadWindow(fmClassSmetaStadii, GetLangProj());
+}
+
 void TfrProjectBase::MarkStadiiTab(TSmetaDocument &smeta)
 {
-    TNaborCollSmetaStadii *sets = ProjectSeam().StageSetsOf ? ProjectSeam().StageSetsOf(smeta) : nullptr;
+    TNaborCollSmetaStadii *sets = StageSetsOf(&smeta);
     const bool marked = sets && StadiiSharesMarked(*sets);
     pcDocument->setTabIcon(tabStadii, marked ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+}
+
+void TfrProjectBase::ShowProgress(const QString &text)
+{
+    if (ProjectSeam().Progress)
+        ProjectSeam().Progress(text, text.isEmpty() ? 0 : 65535, 0);
 }
 
 bool TfrProjectBase::TabMarked(TTab tab) const { return !pcDocument->tabIcon(tab).isNull(); }
@@ -800,10 +949,23 @@ void TfrProjectBase::UpdateVidRabot(ISmeta *doc)
     if (!doc)
         return;
     auto *smeta = dynamic_cast<TSmetaDocument *>(doc);
+    int mode = vrmDocView;
     if (smeta && smeta->get_TypeSmeta() == tdSMR) {
+        mode = vrmViewDocSMR;
         const bool change = smeta->Proc && smeta->Proc->get_ClassChange();
         pcDocument->setTabIcon(tabVidRabot, change ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
     }
+    if (const TCollKoefProc *koefProc = doc->get_KoefProc())
+        FShownKoefProc->AssignFrom(*koefProc);
+    else
+        FShownKoefProc->Clear();
+    frVidProektRabot1->SetProperty(mode, doc->get_StadSmetaID(), GetLangProj());
+    // Views of copies: the document may go (a save drops deleted ones)
+    // while the frame still shows it.
+    if (const TCollProcentRasc *proc = doc->get_Proc())
+        frVidProektRabot1->SetProc(*proc);
+    else
+        frVidProektRabot1->SetProc(TCollProcentRasc());
 }
 
 void TfrProjectBase::ReloadSmetaSmrSumByStadii()
@@ -1062,8 +1224,104 @@ void TfrProjectBase::PropEditButton()
         item->setText(1, loaded.FullName);
         doc->set_ModifyProp(true);
         doc->set_StateDoc(2);
+    } else if (smeta && (n == 13 || n == 14 || n == 19)) {
+        if (!EditSmrProperty(*smeta, item, n))
+            return;
+    } else if (smeta && n == 29) {
+        if (!EditInspection(*smeta, item))
+            return;
     }
     Repaint();
+}
+
+bool TfrProjectBase::ReapplyProp(ISmeta &doc, QTreeWidgetItem *item, int n)
+{
+    QString name, old;
+    doc.GetPropByNum(n, name, old);
+    const QString text = item->text(1);
+    if (ShowSetPropError(doc.SetPropByNum(n, text), item, old))
+        return false;
+    doc.GetPropByNum(n, name, old);
+    item->setText(1, old);
+    return true;
+}
+
+bool TfrProjectBase::EditSmrProperty(TSmetaDocument &smeta, QTreeWidgetItem *item, int n)
+{
+    auto *smr = dynamic_cast<TSmetaDocumentSMR *>(&smeta);
+    if (!smr || smr->get_TypeSmeta() != tdSMR)
+        return false;
+    QString name, value;
+    if (n == 13) {
+        if (!ProjectSeam().CategorySMRDlg)
+            return false;
+        ProjectSeam().CategorySMRDlg(this, smr->GetTypeDSTU(), *smr->Category);
+        smr->set_ModifyProp(true);
+        smr->GetPropByNum(13, name, value);
+        item->setText(1, value);
+        ProjectCalc(false);
+        return true;
+    }
+    if (n == 14) {
+        LoadStadiiForm(*smr);
+        if (!ReapplyProp(*smr, item, 14))
+            return false;
+        MarkStadiiTab(*smr);
+        ProjectCalc(false);
+        return true;
+    }
+    // 19: the averaged cost of a unit from the normative tables.
+    if (!ProjectSeam().SMRSquareCostDlg)
+        return false;
+    int unit = smr->EdIzmIndex;
+    double cost = smr->SquareCost;
+    try {
+        if (!ProjectSeam().SMRSquareCostDlg(this, smr->GetTableSMRType(), GetLangProj(), unit, cost))
+            return false;
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        if (LogFile)
+            LogFile->Write(error);
+        Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+        return false;
+    }
+    smr->SquareCost = cost;
+    smr->EdIzmIndex = unit;
+    // The chosen cost is what the cell now says; the estimate takes it as
+    // if it were typed.
+    smr->GetPropByNum(19, name, value);
+    item->setText(1, value);
+    if (!ReapplyProp(*smr, item, 19))
+        return false;
+    ProjectCalc(false);
+    LoadSmetaProperty(smr, 19);
+    return true;
+}
+
+bool TfrProjectBase::EditInspection(TSmetaDocument &smeta, QTreeWidgetItem *item)
+{
+    const int lang = GetLangProj();
+    if (auto *manual = dynamic_cast<TSmetaDocumentManual *>(&smeta)) {
+        int kind = manual->GetVidInspection();
+        if (!ProjectSeam().VidInspection3PDlg || !ProjectSeam().VidInspection3PDlg(this, kind, lang))
+            return false;
+        manual->SetVidInspection(TVidInspection(kind));
+        item->setText(1, manual->GetSumZPOsnPokazStr());
+    } else if (auto *base = dynamic_cast<TSmetaDocumentBase *>(&smeta)) {
+        int kind = base->GetVidInspection();
+        double cost = base->GetSumZPOsnPokaz();
+        if (!ProjectSeam().VidInspectionDlg || !ProjectSeam().VidInspectionDlg(this, kind, cost, lang))
+            return false;
+        base->SetVidInspection(TVidInspection(kind));
+        base->SetSumZPOsnPokaz(cost);
+        item->setText(1, base->GetSumZPOsnPokazStr());
+    } else {
+        return false;
+    }
+    smeta.ParamModify = true;
+    smeta.StateDoc = 2;
+    ProjectCalc(false);
+    return true;
 }
 
 void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showCheck, TCollPopravka *poprav,
@@ -1279,35 +1537,57 @@ void TfrProjectBase::CreateDocument(QAction *sender)
         }
         if (!smeta)
             return;
-        bool print = false;
-        bool confirmed = false;
-        if (smr && seam.SmetaSMRCreate)
-            confirmed = seam.SmetaSMRCreate(this, *proj, *smeta, print);
-        else if (auto_ && seam.SmetaAutoDlg)
-            confirmed = seam.SmetaAutoDlg(
-                this, *smeta, print, Tr(QStringLiteral("Расчет стоимости аудита безопасности автомобильных дорог")));
-        else if (!smr && !auto_ && seam.SmetaExpertizaDlg)
-            confirmed = seam.SmetaExpertizaDlg(this, *proj, *smeta, print);
-        if (!confirmed) {
-            if (auto_)
-                ProjectCalc(false);
+        // The actions of letter 7/15-6135 make calculation type 1.
+        if (made && name.endsWith(QStringLiteral("_7_15")))
+            if (auto *common = dynamic_cast<TSmetaDocumentSMRCommon *>(smeta))
+                common->SetTypeRascheta(1);
+        // The error text the estimate's calculation left.
+        auto calcError = [smeta] {
+            auto *common = dynamic_cast<TSmetaDocumentSMRCommon *>(smeta);
+            return common ? common->FErrorMessage : QString();
+        };
+        // The expertise dialog comes back while the calculation fails.
+        for (;;) {
+            bool print = false;
+            bool confirmed = false;
+            if (smr && seam.SmetaSMRCreate)
+                confirmed = seam.SmetaSMRCreate(this, *proj, *smeta, print);
+            else if (auto_ && seam.SmetaAutoDlg)
+                confirmed = seam.SmetaAutoDlg(
+                    this, *smeta, print, Tr(QStringLiteral("Расчет стоимости аудита безопасности автомобильных дорог")));
+            else if (!smr && !auto_ && seam.SmetaExpertizaDlg)
+                confirmed = seam.SmetaExpertizaDlg(this, *proj, *smeta, print);
+            if (!confirmed) {
+                if (auto_)
+                    ProjectCalc(false);
+                return;
+            }
+            if (made) {
+                if (made->get_IsNotNDSObject())
+                    proj->ModifyDopZat = proj->DopZat->CheckNewVersion();
+                proj->Add(std::move(made));
+                proj->StateDoc = 2;
+            }
+            smeta->StateDoc = 2;
+            smeta->ParamModify = true;
+            proj->KoeffToSmet(-1);
+            ProjectCalc(false);
+            const QString error = calcError();
+            const bool expertiza = !smr && !auto_;
+            if (!error.isEmpty()) {
+                Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+                if (expertiza)
+                    continue;
+            }
+            LoadProject(proj->Guid, 1, smeta->CodeSelf, true);
+            if (print) {
+                if (expertiza)
+                    ProjectCalc(false);
+                const auto &printer = smr ? seam.PrintSMR : auto_ ? seam.PrintAuto : seam.PrintExpertiza;
+                if (printer)
+                    printer(*smeta);
+            }
             return;
-        }
-        if (made) {
-            if (made->get_IsNotNDSObject())
-                proj->ModifyDopZat = proj->DopZat->CheckNewVersion();
-            proj->Add(std::move(made));
-            proj->StateDoc = 2;
-        }
-        smeta->StateDoc = 2;
-        smeta->ParamModify = true;
-        proj->KoeffToSmet(-1);
-        ProjectCalc(false);
-        LoadProject(proj->Guid, 1, smeta->CodeSelf, true);
-        if (print) {
-            const auto &printer = smr ? seam.PrintSMR : auto_ ? seam.PrintAuto : seam.PrintExpertiza;
-            if (printer)
-                printer(*smeta);
         }
     } else if (name.startsWith(QStringLiteral("actSmetaCategoryCreate"))) {
         auto smeta = CreateSmeta(tdCategory, *proj);
@@ -1424,6 +1704,7 @@ void TfrProjectBase::ClearDelDocs()
     TSmetaDocument *focused = getCurSmeta();
     const bool focusedRemoved = focused && focused->StateDoc == 1;
     const QString focusGuid = focused && !focusedRemoved ? focused->CodeSelf : QString();
+    DetachViews();
     FModel->SetProject(nullptr);
     for (int i = proj->GetCount() - 1; i >= 0; --i)
         if (proj->GetItem(i)->StateDoc == 1)

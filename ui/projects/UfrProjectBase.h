@@ -11,24 +11,31 @@
 
 #include "UProjectFrameHost.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ISmeta;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCollKoefProc;
 class TCollKoefficent;
 class TCollKoefficentDC;
 class TCollPopravka;
 class TCollSmetaDocument;
+class TfmClassSmetaStadii;
+class TfrVidProektRabot;
+class TNaborCollSmetaStadii;
 class TPodpisGrid;
 class TPrintDoc;
 class TProjectTreeModel;
@@ -63,6 +70,12 @@ public:
     // The stage shares of the focused estimate from construction cost were
     // edited (the stage form's notification).
     void ReloadSmetaSmrSumByStadii();
+    // The stage share form docked on its tab (made with the frame; the
+    // project window may drop it before it goes).
+    void CreateFormStadii();
+    void DestroyFormStadii();
+    TfmClassSmetaStadii *FormStadii() const { return fmClassSmetaStadii; }
+    TfrVidProektRabot *VidRabotFrame() const { return frVidProektRabot1; }
     bool IsSmetaManual() const;
     void SetParamModify();
     bool Modified() const { return FModify; }
@@ -96,6 +109,12 @@ public:
     void PropEditButton();
     void SetActionsByNode();
 
+protected:
+    // The stage share form's notification (WM_SMETASTADII_CHANGE).
+    bool event(QEvent *event) override;
+
+public:
+
     QTreeView *Tree() const { return dxProject; }
     TProjectTreeModel *TreeModel() const { return FModel; }
     QTreeWidget *PropGrid() const { return dxCommon; }
@@ -117,6 +136,21 @@ private:
     void UpdateSmeta(TSmetaDocument &smeta);
     void UpdateVidRabot(ISmeta *doc);
     void MarkStadiiTab(TSmetaDocument &smeta);
+    // The stage sets of an estimate from construction cost, none for
+    // another document.
+    static TNaborCollSmetaStadii *StageSetsOf(ISmeta *doc);
+    void LoadStadiiForm(TSmetaDocument &smeta);
+    // The edit button of properties 13, 14, 19 and 29; false when nothing
+    // changed.
+    bool EditSmrProperty(TSmetaDocument &smeta, QTreeWidgetItem *item, int n);
+    bool EditInspection(TSmetaDocument &smeta, QTreeWidgetItem *item);
+    // Re-applies the cell's text as the property; false (the error shown,
+    // the cell restored) when the document refused it.
+    bool ReapplyProp(ISmeta &doc, QTreeWidgetItem *item, int n);
+    void ShowProgress(const QString &text);
+    // The stage form and the kinds-of-works frame let go of the documents
+    // before the frame drops any.
+    void DetachViews();
     void NumEdited(ISmeta &doc, const QString &text);
     void FocusIndex(const QModelIndex &index);
     std::vector<TSmetaDocument *> SelectedSmets() const;
@@ -137,10 +171,19 @@ private:
     QTreeWidget *dxKoef = nullptr;
     QTreeWidget *dxDopZat = nullptr;
     QWidget *pan_Stadii = nullptr;
-    QWidget *frVidProektRabot1 = nullptr;
+    TfrVidProektRabot *frVidProektRabot1 = nullptr;
+    TfmClassSmetaStadii *fmClassSmetaStadii = nullptr;
+    // What the two views show when they hold no document's data: the
+    // kinds-of-works frame always reads its coefficients from the copy.
+    std::unique_ptr<TNaborCollSmetaStadii> FNoStadii;
+    std::unique_ptr<TCollKoefProc> FShownKoefProc;
     TPodpisGrid *dxSigns = nullptr;
     QToolButton *btnLangBase = nullptr;
     QMenu *pmDocs = nullptr;
+    QMenu *menu_Lang = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    // The property editor the clipboard menu works on.
+    QPointer<QLineEdit> FMenuEditor;
     std::vector<QAction *> FActions;
 
     QString FCaption;

@@ -4,6 +4,7 @@
 
 #include "ProjectFrameSupport.h"
 #include "ProjectsTestSupport.h"
+#include "UProjectSeam.h"
 #include "UProjectTreeModel.h"
 #include "UfrProjectBase.h"
 
@@ -25,6 +26,7 @@ protected:
     ~ProjectFrameDb() override
     {
         Frame.reset();
+        ProjectSeam() = TProjectSeam();
         DefaultProjectType = nullptr;
         ResetSmetaKinds();
     }
@@ -58,6 +60,23 @@ TEST_F(ProjectFrameDb, LoadsTheProjectWithItsCaption)
     EXPECT_EQ(Host.Caption, QStringLiteral("1 - Проєкт"));
     EXPECT_FALSE(Host.Closed);
     EXPECT_EQ(Frame->getCurDoc(), static_cast<ISmeta *>(&Proj()));
+}
+
+TEST_F(ProjectFrameDb, LoadingShowsProgressAndClearsIt)
+{
+    QStringList texts;
+    int lastCount = -1;
+    ProjectSeam().Progress = [&](const QString &text, int count, int) {
+        if (text != QStringLiteral("@"))
+            texts << text;
+        lastCount = count;
+    };
+    Frame->LoadProject(Guid, 1, QString(), false);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("Загрузка проекта"));
+    EXPECT_TRUE(texts.last().isEmpty());
+    EXPECT_EQ(lastCount, 0);
+    EXPECT_EQ(Rows(), 4);
 }
 
 TEST_F(ProjectFrameDb, DeleteTwoSaveThenShowThemAgainAndRestoreOne)

@@ -100,9 +100,10 @@ public:
     QString Refuse;
 };
 
-// The estimates of the fixture project, in its order. A kind whose own
-// class is not in this program yet is a stand-in; once the class joins the
-// kind factory, its line's flag turns false.
+// The estimates of the fixture project, in its order. The consequence
+// class has no class in this program yet and is a stand-in; so is the
+// form-3-П estimate, which the property grid's tests steer (its shown,
+// typed and refused numbers). Every other kind is the program's own.
 struct TFixtureEstimate {
     int Type;
     int SurveyKind; // form 2-П only
@@ -112,13 +113,13 @@ inline const TFixtureEstimate FixtureEstimates[] = {
     {tdBase, skProj, false},
     {tdBase, skGeol, false},
     {tdBase, skGeodez, false},
-    {tdManual, 0, true},    // labour estimate, form 3-П
-    {tdSMR, 0, true},       // from construction cost
-    {tdObserve, 0, true},   // inspection
-    {tdASUTP, 0, true},     // automation
-    {tdExpertiza, 0, true}, // expertise
+    {tdManual, 0, true},    // labour estimate, form 3-П (steered)
+    {tdSMR, 0, false},      // from construction cost
+    {tdObserve, 0, false},  // inspection
+    {tdASUTP, 0, false},    // automation
+    {tdExpertiza, 0, false}, // expertise
     {tdCategory, 0, true},  // consequence class (its own library registers it)
-    {tdAuto, 0, true},      // road-safety audit
+    {tdAuto, 0, false},     // road-safety audit
 };
 
 // The stand-ins join the kind factory.

@@ -7,9 +7,14 @@
 #include "ProjectFrameSupport.h"
 #include "ProjectsTestSupport.h"
 #include "UClassAct.h"
+#include "UClassCompany.h"
 #include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
+#include "UClassSmetaAuto.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaManual.h"
+#include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UDopzatIzisk.h"
@@ -17,9 +22,15 @@
 #include "UProjectSeam.h"
 #include "UProjectStructure.h"
 #include "UProjectTreeModel.h"
+#include "UfmClassSmetaStadii.h"
 #include "UfrProjectBase.h"
+#include "UfrVidProektRabot.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -49,6 +60,8 @@ protected:
     TCollSmetaDocument &Proj() { return *Host.Proj; }
     TSmetaDocument &Smeta(int i) { return *Proj().GetItem(i); }
     TStandInSmeta &StandIn(int i) { return dynamic_cast<TStandInSmeta &>(Smeta(i)); }
+    TSmetaDocumentSMRCommon &Common(int i) { return dynamic_cast<TSmetaDocumentSMRCommon &>(Smeta(i)); }
+    TSmetaDocumentSMR &Smr() { return dynamic_cast<TSmetaDocumentSMR &>(Smeta(4)); }
     TProjectTreeModel &Model() { return *Frame->TreeModel(); }
     QModelIndex Node(int i, int column = 0) { return Model().IndexOfSmeta(&Smeta(i), column); }
     void Focus(int i) { Frame->SetFocusedDocument(Smeta(i).CodeSelf); }
@@ -92,8 +105,8 @@ TEST_F(ProjectFrame, TreeShowsProjectAndEveryEstimateWithNamesAndSuffixes)
               QStringLiteral("Проект (") + Proj().get_TypeSmetaName() + QLatin1Char(')'));
     EXPECT_EQ(Model().TopIndex(TProjectTreeModel::colTypeDoc).data().toString(), QStringLiteral("-1"));
 
-    StandIn(4).TypeRascheta = 1;  // construction cost per letter 7/15-6135
-    StandIn(7).TypeRascheta = 0;  // expertise
+    Common(4).SetTypeRascheta(1); // construction cost per letter 7/15-6135
+    Common(7).SetTypeRascheta(0); // expertise
     StandIn(8).TypeRascheta = 2;  // consequence class per ДСТУ 8855
     const struct {
         int row;
@@ -200,7 +213,8 @@ TEST_F(ProjectFrame, NumberEditedInTheTree)
 TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
 {
     Smeta(1).StateDoc = 1;
-    StandIn(5).Calc = false;
+    Smeta(5).SetIsCalculateToDown(false);
+    Smeta(5).SetIsCalculate(false);
     const QStringList names = {QStringLiteral("actSmetaDel"),    QStringLiteral("actSmetaCancDel"),
                                QStringLiteral("actDopZat"),      QStringLiteral("actExcludeCalc"),
                                QStringLiteral("actKoeff"),       QStringLiteral("actVidRabot"),
@@ -230,12 +244,16 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
         EXPECT_EQ(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked(), c.ticked);
         EXPECT_FALSE(Frame->Action(QStringLiteral("actNalog"))->isVisible());
     }
-    // The commands of letter 7/15-6135 only under the methods below 4.
+    // The commands of letter 7/15-6135 only under the methods below 4; the
+    // main window's follow.
+    int mainShown = -1;
+    ProjectSeam().ShowLetterActions = [&](bool visible) { mainShown = visible; };
     for (int method : {3, 4}) {
         Proj().FTypeSmeta = method;
         Frame->SetActionsByNode();
         EXPECT_EQ(Frame->Action(QStringLiteral("actSmetaSMRCreate_7_15"))->isVisible(), method < 4);
         EXPECT_EQ(Frame->Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->isVisible(), method < 4);
+        EXPECT_EQ(mainShown, method < 4 ? 1 : 0);
     }
 }
 
@@ -304,6 +322,30 @@ TEST_F(ProjectFrame, RefusedValueRestoresTheCell)
     EXPECT_EQ(s.StateDoc, 0);
 }
 
+TEST_F(ProjectFrame, PropertyEditorHasACopyAndPasteMenu)
+{
+    Frame->show();
+    Frame->SetFocusedDocument(Proj().Guid);
+    const int row = Row(1);
+    ASSERT_GE(row, 0);
+    QTreeWidget *grid = Frame->PropGrid();
+    grid->setCurrentItem(grid->topLevelItem(row), 1);
+    grid->editItem(grid->topLevelItem(row), 1);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Школа №5"));
+    editor->selectAll();
+    emit editor->customContextMenuRequested(QPoint(2, 2));
+    auto *menu = FindByName<QMenu>(Frame.get(), QStringLiteral("PopupMenu1"));
+    EXPECT_TRUE(menu->isVisible());
+    FindByName<QAction>(menu, QStringLiteral("miPropCopy"))->trigger();
+    menu->hide();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Школа №5"));
+    editor->clear();
+    FindByName<QAction>(menu, QStringLiteral("miPropPaste"))->trigger();
+    EXPECT_EQ(editor->text(), QStringLiteral("Школа №5"));
+}
+
 TEST_F(ProjectFrame, ClearingTheProjectsOrganisationAsksFirst)
 {
     Proj().set_NamePodryad(QStringLiteral("ТОВ Проект"));
@@ -317,13 +359,9 @@ TEST_F(ProjectFrame, ClearingTheProjectsOrganisationAsksFirst)
 
 TEST_F(ProjectFrame, StageSharesMarkTheTab)
 {
-    TNaborCollSmetaStadii sets;
-    sets.Init();
+    TNaborCollSmetaStadii &sets = *Smr().Stadii;
     TCollSmetaStadii *active = sets.Item(sets.ActiveIndex);
     ASSERT_NE(active, nullptr);
-    ProjectSeam().StageSetsOf = [&](TSmetaDocument &smeta) {
-        return smeta.get_TypeSmeta() == tdSMR ? &sets : nullptr;
-    };
     // The first stage takes what makes the included shares sum to the total.
     auto setSum = [&](double total) {
         for (int i = 0; i < active->Count(); ++i)
@@ -340,13 +378,128 @@ TEST_F(ProjectFrame, StageSharesMarkTheTab)
         Focus(0);
         EXPECT_FALSE(Frame->Tabs()->isTabVisible(TfrProjectBase::tabStadii));
     }
-    // The stage form's notification marks the estimate changed.
+    // The docked form shows the estimate's own sets; a share typed there
+    // comes back to the frame, which marks the estimate changed.
+    setSum(100);
     Focus(4);
-    setSum(99.99);
-    Frame->ReloadSmetaSmrSumByStadii();
+    TfmClassSmetaStadii *form = Frame->FormStadii();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Mode(), 1);
+    EXPECT_EQ(form->Stadii(), &sets);
+    EXPECT_EQ(form->parentWidget()->objectName(), QStringLiteral("pan_Stadii"));
+    EXPECT_FALSE(Frame->TabMarked(TfrProjectBase::tabStadii));
+    ASSERT_GT(form->Tree()->topLevelItemCount(), 0);
+    form->dxStadiiEdited(form->Tree()->topLevelItem(0), QStringLiteral("50"));
+    ProcessEvents();
     EXPECT_EQ(Smeta(4).StateDoc, 2);
     EXPECT_TRUE(Smeta(4).ParamModify);
     EXPECT_TRUE(Frame->TabMarked(TfrProjectBase::tabStadii));
+}
+
+TEST_F(ProjectFrame, KindsOfWorksFollowTheNode)
+{
+    TfrVidProektRabot *frame = Frame->VidRabotFrame();
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        int row;
+        int mode;
+    } cases[] = {{0, vrmDocView}, {4, vrmViewDocSMR}, {7, vrmDocView}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        Focus(c.row);
+        EXPECT_EQ(frame->Mode(), c.mode);
+        // A copy of the document's split, not the split itself.
+        ASSERT_NE(frame->Proc(), nullptr);
+        EXPECT_NE(frame->Proc(), Smeta(c.row).get_Proc());
+        EXPECT_EQ(frame->Proc()->Count(), Smeta(c.row).get_Proc()->Count());
+    }
+    Frame->SetFocusedDocument(Proj().Guid);
+    EXPECT_EQ(frame->Mode(), vrmDocView);
+}
+
+TEST_F(ProjectFrame, EditButtonsOfConstructionCostAndInspection)
+{
+    auto press = [&](int num) {
+        const int row = Row(num);
+        EXPECT_GE(row, 0) << num;
+        if (row < 0)
+            return;
+        Frame->PropGrid()->setCurrentItem(Frame->PropGrid()->topLevelItem(row), 1);
+        EXPECT_TRUE(Frame->findChild<QToolButton *>(QStringLiteral("btnValEdit"))->isEnabled()) << num;
+        Frame->PropEditButton();
+    };
+    auto cell = [&](int num) { return Frame->PropGrid()->topLevelItem(Row(num))->text(1); };
+
+    // 13: the category dialog edits the estimate's category in place.
+    int seenType = -1;
+    ProjectSeam().CategorySMRDlg = [&](QWidget *, int typeDSTU, TCategorySMR &category) {
+        seenType = typeDSTU;
+        category.FCategory = 3;
+    };
+    Focus(4);
+    press(13);
+    EXPECT_EQ(seenType, Smr().GetTypeDSTU());
+    EXPECT_EQ(cell(13), Smr().Category->get_Category());
+    EXPECT_TRUE(Smr().get_ModifyProp());
+
+    // 14: the stage sets go to the docked form again, the active one stays
+    // and the tab mark follows its shares.
+    TCollSmetaStadii *active = Smr().Stadii->Item(Smr().Stadii->ActiveIndex);
+    for (int i = 0; i < active->Count(); ++i)
+        active->Item(i)->Value = 0;
+    active->Item(0)->Value = 99.99;
+    press(14);
+    EXPECT_EQ(cell(14), Smr().Stadii->GetNameActiveStad(Proj().LangPrn));
+    EXPECT_EQ(Frame->FormStadii()->Stadii(), Smr().Stadii.get());
+    EXPECT_TRUE(Frame->TabMarked(TfrProjectBase::tabStadii));
+
+    // 19: the averaged cost per unit; a cancelled pick and a failing one
+    // change nothing.
+    Smr().TypeCalcSMR = 1;
+    Focus(0);
+    Focus(4);
+    Smr().EdIzmIndex = -1;
+    Smr().SquareCost = 100;
+    int seenUnit = -2;
+    bool apply = false;
+    bool fail = false;
+    ProjectSeam().SMRSquareCostDlg = [&](QWidget *, int, int, int &unit, double &cost) {
+        if (fail)
+            throw std::runtime_error("Ошибка при выборе типа таблиц");
+        seenUnit = unit;
+        unit = 2;
+        cost = 12345.5;
+        return apply;
+    };
+    press(19);
+    EXPECT_EQ(seenUnit, -1);
+    EXPECT_EQ(Smr().SquareCost, 100);
+    fail = true;
+    WithModal([&] { press(19); }, [](QWidget *box) { Answer(box, IDOK); });
+    EXPECT_EQ(Smr().SquareCost, 100);
+    fail = false;
+    apply = true;
+    press(19);
+    EXPECT_EQ(Smr().SquareCost, 12345.5);
+    EXPECT_EQ(Smr().EdIzmIndex, 2);
+    EXPECT_EQ(cell(19), QStringLiteral("12345.5"));
+    EXPECT_EQ(Frame->PropGrid()->currentItem(), Frame->PropGrid()->topLevelItem(Row(19)));
+    EXPECT_EQ(Smr().StateDoc, 2);
+
+    // 29 of form 2-П: the method of inspection with its cost.
+    auto &base = static_cast<TSmetaDocumentBase &>(Smeta(0));
+    ProjectSeam().VidInspectionDlg = [](QWidget *, int &kind, double &cost, int) {
+        kind = vinspTool;
+        cost = 2400;
+        return true;
+    };
+    Focus(0);
+    press(29);
+    EXPECT_EQ(base.GetVidInspection(), vinspTool);
+    EXPECT_EQ(base.GetSumZPOsnPokaz(), 2400);
+    EXPECT_EQ(cell(29), base.GetSumZPOsnPokazStr());
+    EXPECT_TRUE(base.ParamModify);
+    EXPECT_EQ(base.StateDoc, 2);
 }
 
 TEST_F(ProjectFrame, CheckSmetaKind2P)
@@ -430,6 +583,14 @@ TEST_F(ProjectFrame, SignaturesPerLanguage)
         EXPECT_EQ(grid->Lang(), c.lang);
         EXPECT_EQ(grid->item(0, TPodpisGrid::colDolg)->text(), c.dolg);
     }
+    // The language menu's items set the language by their tags.
+    QMenu *menu = FindByName<QMenu>(Frame.get(), QStringLiteral("menu_Lang"));
+    ASSERT_EQ(menu->actions().size(), 2);
+    for (int tag : {0, 1}) {
+        menu->actions()[tag]->trigger();
+        EXPECT_EQ(Frame->getSignsLang(), tag);
+        EXPECT_EQ(grid->item(0, TPodpisGrid::colDolg)->text(), first->Dolg[tag]);
+    }
     // An edit goes into the language shown and marks the print options.
     FindByName<QToolButton>(Frame.get(), QStringLiteral("btnLangRus"))->click();
     grid->item(0, TPodpisGrid::colDolg)->setText(QStringLiteral("Директор"));
@@ -476,10 +637,16 @@ TEST_F(ProjectFrame, NewEstimateDefaults)
         EXPECT_NE(smeta->CodeSelf, Proj().GetItem(0)->CodeSelf);
     }
     EXPECT_EQ(CreateSmeta(9, Proj()), nullptr);
-    // The expert organisation is the contractor of expertise and road audit.
-    for (int type : {tdExpertiza, tdAuto}) {
-        auto smeta = CreateSmeta(type, Proj());
+    // The expert organisation is the contractor of expertise and road audit,
+    // by name and identifier.
+    Proj().ExpertComp->ID = 77;
+    {
+        auto smeta = CreateSmeta(tdExpertiza, Proj());
         EXPECT_EQ(smeta->get_NamePodryad(), QStringLiteral("ДП Експертиза"));
+        EXPECT_EQ(dynamic_cast<TSmetaDocumentExpertiza &>(*smeta).GetIdPodryad(), 77);
+        auto audit = CreateSmeta(tdAuto, Proj());
+        EXPECT_EQ(audit->NamePodryad, QStringLiteral("ДП Експертиза"));
+        EXPECT_EQ(dynamic_cast<TSmetaDocumentAuto &>(*audit).GetIdPodryad(), 77);
     }
     EXPECT_TRUE(CreateSmeta(tdSMR, Proj())->get_NamePodryad().isEmpty());
 
@@ -510,22 +677,51 @@ TEST_F(ProjectFrame, NewEstimateDefaults)
     EXPECT_EQ(Proj().GetCount(), 11);
 }
 
+TEST_F(ProjectFrame, CalculationTypeAndErrorsOfNewCalculations)
+{
+    // The actions of letter 7/15-6135 make calculation type 1.
+    ProjectSeam().SmetaSMRCreate = [](QWidget *, TCollSmetaDocument &, TSmetaDocument &, bool &) { return true; };
+    Frame->Action(QStringLiteral("actSmetaSMRCreate_7_15"))->trigger();
+    EXPECT_EQ(Frame->getCurSmeta()->get_TypeSmeta(), tdSMR);
+    EXPECT_EQ(Frame->getCurSmeta()->GetTypeRascheta(), 1);
+    Frame->Action(QStringLiteral("actSmetaSMRCreate"))->trigger();
+    EXPECT_EQ(Frame->getCurSmeta()->GetTypeRascheta(), 0);
+
+    // An expertise whose calculation fails shows the error and comes back;
+    // it is added once.
+    int calls = 0;
+    ProjectSeam().SmetaExpertizaDlg = [&](QWidget *, TCollSmetaDocument &, TSmetaDocument &smeta, bool &) {
+        ++calls;
+        // A table the method does not have, then one it has.
+        dynamic_cast<TSmetaDocumentExpertiza &>(smeta).SetNumberTable(calls == 1 ? 99 : 1);
+        smeta.set_SummaSMR(QStringLiteral("1000"));
+        return calls <= 2;
+    };
+    const int before = Proj().GetCount();
+    AnswerEach({IDOK}, [&] { Frame->Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->trigger(); });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Proj().GetCount(), before + 1);
+    ASSERT_EQ(Frame->getCurSmeta()->get_TypeSmeta(), tdExpertiza);
+    EXPECT_EQ(Frame->getCurSmeta()->GetTypeRascheta(), 1);
+    EXPECT_TRUE(Common(Proj().GetIndexByGuid(Frame->getCurSmeta()->CodeSelf)).FErrorMessage.isEmpty());
+}
+
 TEST_F(ProjectFrame, ExcludeThreeTogglesAll)
 {
     Select({3, 5, 6});
     Frame->ExcludeSelected();
     for (int i : {3, 5, 6}) {
-        EXPECT_FALSE(StandIn(i).Calc) << i;
+        EXPECT_FALSE(Smeta(i).GetIsCalculate()) << i;
         EXPECT_EQ(Node(i).data(TProjectTreeModel::StateIndexRole).toInt(), StateImageExcluded);
         EXPECT_TRUE(Smeta(i).RascModify);
     }
-    EXPECT_TRUE(StandIn(4).Calc);
+    EXPECT_TRUE(Smeta(4).GetIsCalculate());
     EXPECT_TRUE(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked());
     EXPECT_TRUE(Frame->Modified());
     Select({3, 5, 6});
     Frame->ExcludeSelected();
     for (int i : {3, 5, 6})
-        EXPECT_TRUE(StandIn(i).Calc) << i;
+        EXPECT_TRUE(Smeta(i).GetIsCalculate()) << i;
     EXPECT_FALSE(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked());
 }
 
