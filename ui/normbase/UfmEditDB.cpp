@@ -14,8 +14,11 @@
 #include "UParamsDef.h"
 #include "URascTreeModel.h"
 #include "UdmData.h"
+#include "UdmSearch.h"
+#include "UfmSearchInDB.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
+#include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
@@ -282,6 +285,12 @@ void TfmEditDB::BuildUi()
     pmRasc->addSeparator();
     QAction *fav = pmRasc->addAction(Tr(QStringLiteral("Добавить таблицу в избранное")));
     fav->setObjectName(QStringLiteral("actFavAdd"));
+    QAction *search = pmRasc->addAction(Tr(QStringLiteral("Поиск в нормативной базе")));
+    search->setObjectName(QStringLiteral("actSearchInDB"));
+    search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    search->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(search);
+    connect(search, &QAction::triggered, this, [this] { SearchInDB(); });
     pmRasc->addSeparator();
     QAction *tech = pmRasc->addAction(Tr(QStringLiteral("Техническая часть")));
     tech->setObjectName(QStringLiteral("actTechPart"));
@@ -454,6 +463,7 @@ void TfmEditDB::BuildUi()
             codes.insert(line.section(QLatin1Char('='), 0, 0));
         FRasc->SetHighlight(codes, btnHighlight->isChecked() ? cbox_color->currentData().value<QColor>() : QColor());
     };
+    FRefreshHighlight = highlight;
     connect(btnHighlight, &QToolButton::toggled, this, highlight);
     connect(cbox_color, &QComboBox::currentIndexChanged, this, highlight);
     connect(actFilter, &QAction::triggered, this, [this, highlight] {
@@ -474,7 +484,9 @@ void TfmEditDB::BuildUi()
         Guard("TfmEditDB.SearchLink", [&] {
             const QString target = url.toString();
             if (target.contains(QStringLiteral("cmd"))) {
-                if (target.contains(QStringLiteral("cmd_Close")))
+                if (target.contains(QStringLiteral("cmd_SearchInBase")))
+                    QuickSearch(cbox_fastsearch->currentText(), true);
+                else if (target.contains(QStringLiteral("cmd_Close")))
                     CloseSearchResults();
                 return;
             }
@@ -789,12 +801,56 @@ bool TfmEditDB::SearchByObosnov(const QString &code)
     return false;
 }
 
-void TfmEditDB::QuickSearch(const QString &text)
+void TfmEditDB::QuickSearch(const QString &text, bool wholeBase)
 {
-    // Words and "*"-led texts are the search dialog's; here a code is sought.
-    if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('*')))
-        return;
-    Guard("TfmEditDB.QuickSearch", [&] { SearchRasc(text, true); });
+    Guard("TfmEditDB.QuickSearch", [&] {
+        if (SearchRasc(text, false))
+            return;
+        FFindRascList.clear();
+        FSearchWords.clear();
+        FFindRascListTemp.clear();
+        FSearchWordsTemp.clear();
+        TSearchOptions options;
+        TSearchResults results;
+        options.SearchCondition = text;
+        options.SearchParams = spAllWords;
+        options.IsWholyWords = false;
+        if (!wholeBase && !FSbornikNum.isEmpty())
+            options.SearchRegion << FSbornikNum;
+        options.LangBase = Language;
+        Query(); // the normative base must be open
+        bool searched = false;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct TRestore {
+                ~TRestore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            searched = ::SearchInDB(dmData->DB, &options, &results, [](const QString &status, int count, int position) {
+                if (!NormBaseHost)
+                    return;
+                NormBaseHost->SetStatusString(status);
+                if (count != 0xFFFF)
+                    NormBaseHost->SetProgressRz(count);
+                if (position < 0)
+                    NormBaseHost->MakeProgressStepRZ();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        }
+        if (!searched)
+            return;
+        ShowSearchPage(FromWin1251(results.HtmlMem.Bytes()), results.FindRascList, results.SearchWords);
+        if (results.nCount > 0 && !QuickSearchList.contains(text))
+            QuickSearchList << text;
+        const QString typed = cbox_fastsearch->currentText();
+        cbox_fastsearch->clear();
+        cbox_fastsearch->addItems(QuickSearchList);
+        cbox_fastsearch->setCurrentText(typed);
+    });
+}
+
+void TfmEditDB::SearchInDB()
+{
+    Guard("TfmEditDB.SearchInDB", [&] { fmSearchInDBDlg(this, this, isShowSbornikHide, FSbornikNum); });
 }
 
 void TfmEditDB::LocateObosnov(const QString &code, bool selectSbornik)
@@ -1054,17 +1110,32 @@ void TfmEditDB::ReshowView()
 
 void TfmEditDB::ShowSearchResults(const std::vector<std::pair<QString, QString>> &hits, const QStringList &words)
 {
-    FHits = hits;
-    FFindRascList.clear();
+    QStringList entries;
     for (const auto &[code, text] : hits)
-        FFindRascList << code + QLatin1Char('=') + text;
+        entries << code + QLatin1Char('=') + text;
+    ShowSearchPage(SearchHitsHtml(hits, words), entries, words);
+}
+
+void TfmEditDB::ShowSearchPage(const QString &html, const QStringList &entries, const QStringList &words)
+{
+    FHits.clear();
+    for (const QString &e : entries) {
+        const qsizetype eq = e.indexOf(QLatin1Char('='));
+        FHits.emplace_back(e.left(eq), eq < 0 ? QString() : e.mid(eq + 1));
+    }
+    FFindRascList = entries;
+    FFindRascListTemp = entries;
     FSearchWords = words;
-    FFindRascListTemp = FFindRascList;
+    FSearchWordsTemp = words;
+    cbox_search->setCurrentText(QString());
     pcBottom->setTabVisible(pgSearch, true);
     pcBottom->setCurrentIndex(pgSearch);
     lbSearchStatus1->setText(Tr(QStringLiteral("Поиск по наименованию")));
-    lbSearchStatus2->setText(Tr(QStringLiteral("Количество найденных позиций: ")) + QString::number(hits.size()));
-    ApplyResultFilter();
+    lbSearchStatus2->setText(Tr(QStringLiteral("Количество найденных позиций: ")) + QString::number(entries.size()));
+    htmlSearch->clearHistory();
+    htmlSearch->setHtml(html);
+    if (FRefreshHighlight)
+        FRefreshHighlight();
 }
 
 void TfmEditDB::ApplyResultFilter()
