@@ -10,6 +10,7 @@
 #include "URunShowingError.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
+#include "UdmIni.h"
 #include "UEditorSeam.h"
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
@@ -142,6 +143,11 @@ public:
     {
         if (MainForm)
             MainForm->LoadProjectsForCopy(menu, withPrefix);
+    }
+    void SaveUserOptions() override
+    {
+        if (dmIni)
+            CurUser().SaveToBase(dmIni->DBINI);
     }
 };
 

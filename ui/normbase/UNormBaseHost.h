@@ -22,6 +22,8 @@ public:
     virtual void LoadFavoritesSborniki(const QStringList &favorites) = 0;
     // The entries of the menu for sending rates to the open projects.
     virtual void LoadProjectsForCopy(QMenu *menu, bool withPrefix) = 0;
+    // The logged-in user's options written to the users database.
+    virtual void SaveUserOptions() {}
 };
 
 // The bound host; none while nothing is bound (the window then reports

@@ -15,6 +15,7 @@
 #include "URascTreeModel.h"
 #include "UdmData.h"
 #include "UdmSearch.h"
+#include "UfmChapter.h"
 #include "UfmSearchInDB.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
@@ -1066,6 +1067,30 @@ void TfmEditDB::FavoritesAdd()
         user.SortFavSborniki();
     if (NormBaseHost)
         NormBaseHost->LoadFavoritesSborniki(user.FavoriteSbornki);
+}
+
+void TfmEditDB::ChaptersDB()
+{
+    Guard("TfmEditDB.ChaptersDB", [&] {
+        QString code;
+        if (const TIBRascenkaParent *r = FocusedRate(); r && !IsPlaceholder(r))
+            code = r->FObosnov.trimmed();
+        else if (const TSbornikInfo *t = FocusedTable())
+            code = t->obosnov_full.trimmed();
+        // With no row the contents open at the current book.
+        if (code.isEmpty())
+            code = FSbornikNum;
+        if (!code.isEmpty())
+            code = TObosnovVEZ::MakeFullObosnov(TObosnovVEZ::GetRascBookTable(FullOf(code)));
+        TfmChapter chapters(this, -1, code, true, Language);
+        if (!chapters.FCanShow || chapters.exec() != QDialog::Accepted || !chapters.Apply
+            || chapters.Basis.trimmed().isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        const QString full = MskObosnov(chapters.Basis);
+        FindBook(full);
+        SetSbornik(full);
+    });
 }
 
 void TfmEditDB::TechPart()

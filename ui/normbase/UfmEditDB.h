@@ -49,6 +49,7 @@ public:
     void SetShowSbornikHide(bool on) override { isShowSbornikHide = on; }
     void FavoritesAdd() override;
     void TechPart() override;
+    void ChaptersDB() override;
     void WindowStateSave() override;
     void ReshowView() override;
     void RetranslateLang() override;
