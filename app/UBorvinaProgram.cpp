@@ -144,6 +144,11 @@ public:
         if (MainForm)
             MainForm->LoadProjectsForCopy(menu, withPrefix);
     }
+    void SendRascInProj(QAction *entry) override
+    {
+        if (MainForm)
+            MainForm->SendRascInProj(entry);
+    }
     void SaveUserOptions() override
     {
         if (dmIni)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QMenu;
 
 class INormBaseHost {
@@ -24,6 +25,9 @@ public:
     virtual void LoadProjectsForCopy(QMenu *menu, bool withPrefix) = 0;
     // The logged-in user's options written to the users database.
     virtual void SaveUserOptions() {}
+    // Sends the focused rate to the project window an entry of the send
+    // menu names (the entry's "window" property).
+    virtual void SendRascInProj(QAction *) {}
 };
 
 // The bound host; none while nothing is bound (the window then reports

@@ -14,6 +14,8 @@
 #include "UParamsDef.h"
 #include "URascTreeModel.h"
 #include "UdmData.h"
+#include "UCopyRasc.h"
+#include "UQVClipboard.h"
 #include "UdmSearch.h"
 #include "UfmChapter.h"
 #include "UfmSearchInDB.h"
@@ -114,6 +116,7 @@ TfmEditDB::TfmEditDB(QWidget *parent, const QString &bookCode, const QString &ra
             if (!bookCode.isEmpty())
                 SetSbornik(bookCode);
         }
+        VisiableClipboardBuffer();
     });
 }
 
@@ -279,6 +282,45 @@ void TfmEditDB::BuildUi()
 
     pmRasc = new QMenu(this);
     pmRasc->setObjectName(QStringLiteral("pmRasc"));
+    // Ten entries sending the focused rate to the open project windows.
+    QList<QAction *> sendEntries;
+    for (int i = 0; i < 10; ++i) {
+        QAction *e = pmRasc->addAction(QString());
+        e->setObjectName(QStringLiteral("mmRascToSmeta%1").arg(i));
+        e->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)));
+        e->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        e->setVisible(false);
+        addAction(e);
+        connect(e, &QAction::triggered, this, [this, e] {
+            Guard("TfmEditDB.SendRascInProj", [&] {
+                if (NormBaseHost && FocusedRate())
+                    NormBaseHost->SendRascInProj(e);
+            });
+        });
+        sendEntries << e;
+    }
+    pmRasc->addSeparator();
+    QAction *copy = pmRasc->addAction(Tr(QStringLiteral("Копировать")));
+    copy->setObjectName(QStringLiteral("actCopy"));
+    copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    copy->setVisible(false);
+    addAction(copy);
+    QAction *copyPlus = pmRasc->addAction(Tr(QStringLiteral("Добавить в буфер")));
+    copyPlus->setObjectName(QStringLiteral("actCopyPlus"));
+    QAction *copyVid = pmRasc->addAction(Tr(QStringLiteral("Копировать виды работ")));
+    copyVid->setObjectName(QStringLiteral("actCopyVidRabot"));
+    connect(copy, &QAction::triggered, this, [this] { Guard("TfmEditDB.CopySMT", [&] { CopySMT(false); }); });
+    connect(copyPlus, &QAction::triggered, this, [this] { CopyPlusSMT(); });
+    connect(copyVid, &QAction::triggered, this, [this] { Guard("TfmEditDB.CopyVidRabot", [&] { CopyVidRabot(); }); });
+    connect(pmRasc, &QMenu::aboutToShow, this, [this, sendEntries] {
+        if (NormBaseHost)
+            NormBaseHost->LoadProjectsForCopy(pmRasc, true);
+        const bool withObject = FocusedRate() || FocusedTable();
+        for (QAction *e : sendEntries)
+            e->setEnabled(withObject);
+    });
+    pmRasc->addSeparator();
     QAction *expandAll = pmRasc->addAction(Tr(QStringLiteral("Раскрыть все")));
     expandAll->setObjectName(QStringLiteral("actExpandAll"));
     QAction *collapseAll = pmRasc->addAction(Tr(QStringLiteral("Свернуть все")));
@@ -315,6 +357,11 @@ void TfmEditDB::BuildUi()
     // F7 in the tree goes to the quick-search box.
     new QShortcut(QKeySequence(Qt::Key_F7), dxRasc, cbox_fastsearch, qOverload<>(&QWidget::setFocus),
                   Qt::WidgetShortcut);
+    // A double click on a rate adds it to the clipboard.
+    connect(dxRasc, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.parent().isValid())
+            CopyPlusSMT();
+    });
     dxRasc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxRasc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmRasc->exec(dxRasc->viewport()->mapToGlobal(at)); });
@@ -504,6 +551,11 @@ void TfmEditDB::BuildUi()
     // "Буфер обмена" and "Техническая часть".
     auto *pgB = new QWidget;
     pgB->setObjectName(QStringLiteral("tsBuffer"));
+    auto *pbl = new QVBoxLayout(pgB);
+    lbBuffer = new QListWidget(pgB);
+    lbBuffer->setObjectName(QStringLiteral("lbBuffer"));
+    pbl->addWidget(lbBuffer);
+    connect(lbBuffer, &QListWidget::itemDoubleClicked, this, [this] { SearchRascFromBuffer(); });
     pcBottom->addTab(pgB, QString());
     frTech = new TfrTech;
     pcBottom->addTab(frTech, QString());
@@ -1091,6 +1143,106 @@ void TfmEditDB::ChaptersDB()
         FindBook(full);
         SetSbornik(full);
     });
+}
+
+QString TfmEditDB::BookStateComment(const QString &code)
+{
+    TIBSQL &q = Query();
+    q.Close();
+    q.SetSQL(QStringLiteral("select STATE_COMMENT from BOOK where OBOSNOV = :OBOSNOV"));
+    q.ParamByName(QStringLiteral("OBOSNOV")).SetString(TObosnovVEZ::GetBook(FullOf(code)));
+    q.ExecQuery();
+    const QString comment = q.Eof() ? QString() : q.Fields(0).AsString();
+    q.Close();
+    return comment;
+}
+
+void TfmEditDB::CopySMT(bool send)
+{
+    TIBRascenkaParent *r = FocusedRate();
+    if (!r)
+        return; // no row, or a table
+    if (IsPlaceholder(r)) {
+        Message(Tr(QStringLiteral("Ошибка при копировании. Не выбрана расценка!")), MB_ICONERROR);
+        return;
+    }
+    auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(r);
+    if (metal) {
+        metal->GrNovizni = cbox_novizna->currentIndex();
+        metal->GrHard = cbox_hard->currentIndex();
+    }
+    ParamDef().SetCurSbornik(metal ? r->FObosnov : FullOf(r->FObosnov));
+    CopyRascToClipboard(ClipBoardSP(), *r, BookStateComment(r->FObosnov), send, Language);
+    VisiableClipboardBuffer();
+}
+
+void TfmEditDB::CopyPlusSMT()
+{
+    Guard("TfmEditDB.CopyPlusSMT", [&] {
+        TIBRascenkaParent *r = FocusedRate();
+        if (!r) {
+            if (FocusedTable()) {
+                const QStringList keep = ClipBoardSP().CopyPlusStr;
+                for (int f : {cbRascProjBase, cbRascProjObs, cbRascProjRes})
+                    ClipBoardSP().Clear(f);
+                ClipBoardSP().CopyPlusStr = keep;
+            }
+            return;
+        }
+        if (IsPlaceholder(r)) {
+            Message(Tr(QStringLiteral("Ошибка при копировании. Не выбрана расценка!")), MB_ICONERROR);
+            return;
+        }
+        if (auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(r)) {
+            metal->GrNovizni = cbox_novizna->currentIndex();
+            metal->GrHard = cbox_hard->currentIndex();
+        }
+        // A failure leaves the format as it was; Guard logs and shows it.
+        CopyPlusRascToClipboard(ClipBoardSP(), *r, BookStateComment(r->FObosnov), Language);
+        VisiableClipboardBuffer();
+    });
+}
+
+void TfmEditDB::CopyVidRabot()
+{
+    const TIBRascenkaParent *r = FocusedRate();
+    if (!r || IsPlaceholder(r) || !dynamic_cast<const TIBRascenka *>(r))
+        return;
+    CopyVidRabotToClipboard(ClipBoardSP(), *r);
+    TMDIChild::CopyVidRabot();
+}
+
+void TfmEditDB::SearchRascFromBuffer()
+{
+    Guard("TfmEditDB.SearchRascFromBuffer", [&] {
+        if (QListWidgetItem *item = lbBuffer->currentItem())
+            SearchRasc(item->data(Qt::UserRole).toString(), true);
+    });
+}
+
+void TfmEditDB::VisiableClipboardBuffer()
+{
+    TQVCLipboard &cb = ClipBoardSP();
+    const bool wanted = ClipboardHoldsRates(cb);
+    if (!wanted && !pcBottom->isTabVisible(pgBuffer))
+        return;
+    pcBottom->setTabVisible(pgBuffer, wanted);
+    if (!wanted) {
+        pcBottom->setCurrentIndex(pgSostav);
+        return;
+    }
+    pcBottom->setCurrentIndex(pgBuffer);
+    lbBuffer->clear();
+    for (int f : {cbRascBase, cbRascObsBase, cbRascNestandCHM}) {
+        const QStringList *codes = nullptr;
+        const QStringList *names = nullptr;
+        if (!cb.GetCommentsAsHandle(f, codes, names))
+            continue;
+        for (int i = 0; i < codes->size(); ++i) {
+            auto *item = new QListWidgetItem(codes->at(i) + QStringLiteral("  ") + names->value(i), lbBuffer);
+            item->setData(Qt::UserRole, codes->at(i));
+        }
+    }
 }
 
 void TfmEditDB::TechPart()

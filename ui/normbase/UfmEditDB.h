@@ -50,6 +50,14 @@ public:
     void FavoritesAdd() override;
     void TechPart() override;
     void ChaptersDB() override;
+    // Copying and sending the focused rate through the program's clipboard.
+    void CopySMT(bool send) override;
+    void CopyPlusSMT() override;
+    void CopyVidRabot() override;
+    void ClearBuffer() override { VisiableClipboardBuffer(); }
+    void SearchRascFromBuffer() override;
+    // The clipboard page shown while the rate formats hold data.
+    void VisiableClipboardBuffer();
     void WindowStateSave() override;
     void ReshowView() override;
     void RetranslateLang() override;
@@ -164,6 +172,8 @@ private:
     TfrTech *frTech = nullptr;
     QMenu *pmRasc = nullptr;
     QAction *actShowProcVariants = nullptr;
+    QListWidget *lbBuffer = nullptr;
+    QString BookStateComment(const QString &code);
 };
 
 // The main window's history of quick-search texts.

@@ -126,6 +126,7 @@ TEST(ChapterXml, SearchNodeFindsTheTableOfABasis)
 
 TEST(ChapterFindList, WordsRowsAndPage)
 {
+    ScopedLanguage language(QStringLiteral("ru"));
     const TChapterNodes nodes = LoadChapterXml(
         Xml(QStringLiteral("<SOSTAV NR=\"Жилые дома &lt;b&gt;\" OB=\"П1-1\"/><SOSTAV NR=\"Домики\" OB=\"П1-2\"/>")), 0,
         true, 0, 7);
