@@ -26,15 +26,15 @@ QString PlusLine(const TIBRascenkaParent &record, const QString &code, int lang)
     return code + QLatin1Char(' ') + record.GetName(lang).left(64);
 }
 
-void EmptyProjectLines(TQVCLipboard &clipboard)
+} // namespace
+
+void EmptyProjectLineFormats(TQVCLipboard &clipboard)
 {
     const QStringList keep = clipboard.CopyPlusStr;
     for (int f : {cbRascProjBase, cbRascProjObs, cbRascProjRes})
         clipboard.Clear(f);
     clipboard.CopyPlusStr = keep;
 }
-
-} // namespace
 
 int RascClipboardFormat(const TIBRascenkaParent &record, bool send)
 {
@@ -93,7 +93,7 @@ bool CopyRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record, con
 bool CopyPlusRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record, const QString &stateComment,
                              int lang)
 {
-    EmptyProjectLines(clipboard);
+    EmptyProjectLineFormats(clipboard);
     const int format = RascClipboardFormat(record, false);
     const QString code = record.getObosnov();
     const QString name = RascCopyName(record, lang);

@@ -32,6 +32,9 @@ bool CopyRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record, con
 // blank; an error while building leaves the format as it was and passes on.
 bool CopyPlusRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record, const QString &stateComment,
                              int lang);
+// Empties the formats of rate lines copied inside a project, keeping the
+// copy-plus list.
+void EmptyProjectLineFormats(TQVCLipboard &clipboard);
 // The rate's kinds of design works into "COLLPROCENT".
 void CopyVidRabotToClipboard(TQVCLipboard &clipboard, const TIBRascenkaParent &record);
 // The rate formats whose content the window's clipboard page shows hold data.

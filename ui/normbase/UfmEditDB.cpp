@@ -302,10 +302,10 @@ void TfmEditDB::BuildUi()
     pmRasc->addSeparator();
     QAction *copy = pmRasc->addAction(Tr(QStringLiteral("Копировать")));
     copy->setObjectName(QStringLiteral("actCopy"));
+    // Ctrl+C is the main window's copy command, which reaches CopySMT.
     copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    copy->setShortcutContext(Qt::WidgetShortcut);
     copy->setVisible(false);
-    addAction(copy);
     QAction *copyPlus = pmRasc->addAction(Tr(QStringLiteral("Добавить в буфер")));
     copyPlus->setObjectName(QStringLiteral("actCopyPlus"));
     QAction *copyVid = pmRasc->addAction(Tr(QStringLiteral("Копировать виды работ")));
@@ -330,9 +330,10 @@ void TfmEditDB::BuildUi()
     fav->setObjectName(QStringLiteral("actFavAdd"));
     QAction *search = pmRasc->addAction(Tr(QStringLiteral("Поиск в нормативной базе")));
     search->setObjectName(QStringLiteral("actSearchInDB"));
+    // Shown in the menu only: the main window's Ctrl+F reaches this window's
+    // search, and a second window-wide Ctrl+F would make the key ambiguous.
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    search->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(search);
+    search->setShortcutContext(Qt::WidgetShortcut);
     connect(search, &QAction::triggered, this, [this] { SearchInDB(); });
     pmRasc->addSeparator();
     QAction *tech = pmRasc->addAction(Tr(QStringLiteral("Техническая часть")));
@@ -1181,12 +1182,8 @@ void TfmEditDB::CopyPlusSMT()
     Guard("TfmEditDB.CopyPlusSMT", [&] {
         TIBRascenkaParent *r = FocusedRate();
         if (!r) {
-            if (FocusedTable()) {
-                const QStringList keep = ClipBoardSP().CopyPlusStr;
-                for (int f : {cbRascProjBase, cbRascProjObs, cbRascProjRes})
-                    ClipBoardSP().Clear(f);
-                ClipBoardSP().CopyPlusStr = keep;
-            }
+            if (FocusedTable())
+                EmptyProjectLineFormats(ClipBoardSP());
             return;
         }
         if (IsPlaceholder(r)) {

@@ -12,6 +12,10 @@
 #include "UClassIBRascenkaParent.h"
 #include "UConstStr.h"
 #include "UCopyRasc.h"
+#include "UBorvinaProgram.h"
+#include "UMDIChildState.h"
+#include "UMainForm.h"
+#include "UNormBaseHost.h"
 #include "UQVClipboard.h"
 #include "URascTreeModel.h"
 #include "UdmData.h"
@@ -21,6 +25,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -243,6 +248,54 @@ TEST_F(CopyWindowTest, CopiesFromTheTreeAndRefusesAPlaceholder)
     w.CopyPlusSMT();
     EXPECT_EQ(texts, QStringList(2, QStringLiteral("Ошибка при копировании. Не выбрана расценка!")));
     EXPECT_EQ(ClipBoardSP().GetAsHandle(cbRascBase)->Bytes(), held);
+}
+
+// An open project window that takes what is sent to it.
+class TPasteTarget : public TMDIChild {
+public:
+    TMDIChildKind Kind() const override { return TMDIChildKind::Project; }
+    int ActivePage() const override { return pgSmeta2P; }
+    QString TargetCaption() const override { return QStringLiteral("Проект 1"); }
+    void PasteSMT(bool send) override
+    {
+        Sends << send;
+        if (TMemoryStream *s = ClipBoardSP().GetAsHandle(cbRascBaseSend))
+            Received = s->Bytes();
+    }
+    QList<bool> Sends;
+    QByteArray Received;
+};
+
+TEST_F(CopyWindowTest, SendingPutsTheRateIntoTheChosenProjectWindow)
+{
+    TMainForm form(BorvinaMainFormLinks());
+    form.SetRunInitOnShow(false);
+    form.show();
+    ProcessEvents();
+    auto *target = new TPasteTarget;
+    form.AddChild(target);
+    auto *w = new TfmEditDB(nullptr, QStringLiteral("П1"), QString(), true);
+    form.AddChild(w);
+    ProcessEvents();
+    ASSERT_EQ(form.ActiveChild(), w);
+    auto *tree = FindByName<QTreeView>(w, QStringLiteral("dxRasc"));
+    tree->setCurrentIndex(w->RascModel()->RateIndex(0, 0));
+    auto *menu = FindByName<QMenu>(w, QStringLiteral("pmRasc"));
+    emit menu->aboutToShow();
+    auto *entry = FindByName<QAction>(w, QStringLiteral("mmRascToSmeta0"));
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_TRUE(entry->text().contains(QStringLiteral("Проект 1")));
+    EXPECT_FALSE(FindByName<QAction>(w, QStringLiteral("mmRascToSmeta1"))->isVisible());
+    EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+    entry->trigger();
+    ProcessEvents();
+    EXPECT_EQ(target->Sends, QList<bool>{true});
+    ASSERT_FALSE(target->Received.isEmpty());
+    EXPECT_EQ(target->Received.left(4), Int32(1));
+    EXPECT_TRUE(target->Received.contains(Str(w->RascModel()->Rate(0, 0)->getObosnov())));
+    // Sending is not copying: the copy formats stay empty.
+    EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
+    NormBaseHost = nullptr;
 }
 
 } // namespace
