@@ -4,6 +4,7 @@
 // does from the normative base window.
 
 #include "GuiTestSupport.h"
+#include "NormbaseTestSupport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "IBSQL.h"
@@ -167,13 +168,8 @@ public:
 
 class ChapterWindowTest : public ::testing::Test {
 protected:
-    ChapterWindowTest() : Dbs(TTestNormBase::Sample)
+    ChapterWindowTest()
     {
-        dm.DB.SetDatabaseName(Dbs.Normative());
-        dm.DB.SetAccount(DefaultIBAccount());
-        dm.DB.Open();
-        FSavedDm = dmData;
-        dmData = &dm;
         Language = 0;
         NormBaseHost = &Host;
         FSavedFavorites = CurUser().FavoriteSbornki;
@@ -181,7 +177,6 @@ protected:
     }
     ~ChapterWindowTest() override
     {
-        dmData = FSavedDm;
         NormBaseHost = nullptr;
         CurUser().FavoriteSbornki = FSavedFavorites;
     }
@@ -192,12 +187,11 @@ protected:
     }
 
     ScopedLanguage FLanguage{QStringLiteral("ru")};
-    TTestDatabases Dbs;
-    TdmData dm;
+    TNormbaseDm Db{TTestNormBase::Sample};
+    TdmData &dm = Db.dm;
     TFavHost Host;
 
 private:
-    TdmData *FSavedDm = nullptr;
     QStringList FSavedFavorites;
 };
 
@@ -206,17 +200,8 @@ TEST_F(ChapterWindowTest, OpensAtTheTableSearchesAndPicksForTheWindow)
     auto w = std::make_unique<TfmEditDB>(nullptr, QStringLiteral("П1"), QStringLiteral("П1-2-1"), false);
     w->show();
     ProcessEvents();
-    QStringList boxes;
-    QTimer boxTimer;
-    boxTimer.setInterval(5);
-    QObject::connect(&boxTimer, &QTimer::timeout, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
-            boxes << BoxText(box);
-            Answer(box, IDOK);
-        }
-    });
-    boxTimer.start();
+    TBoxWatcher watcher;
+    const QStringList &boxes = watcher.Texts;
     WithModal([&] { w->ChaptersDB(); },
               [&](QWidget *d) {
                   EXPECT_EQ(Current(d), QStringLiteral("П1-2"));

@@ -3,6 +3,7 @@
 // refused records and a failing accumulation; the window's copy commands.
 
 #include "GuiTestSupport.h"
+#include "NormbaseTestSupport.h"
 #include "IBSQL.h"
 #include "Streams.h"
 #include "UClassObosnovVEZ.h"
@@ -169,27 +170,15 @@ TEST(CopyRasc, AccumulatesRecordsCommentsAndLines)
 
 class CopyWindowTest : public ::testing::Test {
 protected:
-    CopyWindowTest() : Dbs(TTestNormBase::Sample)
+    CopyWindowTest()
     {
-        dm.DB.SetDatabaseName(Dbs.Normative());
-        dm.DB.SetAccount(DefaultIBAccount());
-        dm.DB.Open();
-        FSavedDm = dmData;
-        dmData = &dm;
         Language = 0;
         ClipBoardSP().Clear();
     }
-    ~CopyWindowTest() override
-    {
-        dmData = FSavedDm;
-        ClipBoardSP().Clear();
-    }
+    ~CopyWindowTest() override { ClipBoardSP().Clear(); }
     ScopedLanguage FLanguage{QStringLiteral("ru")};
-    TTestDatabases Dbs;
-    TdmData dm;
-
-private:
-    TdmData *FSavedDm = nullptr;
+    TNormbaseDm Db{TTestNormBase::Sample};
+    TdmData &dm = Db.dm;
 };
 
 TEST_F(CopyWindowTest, CopiesFromTheTreeAndRefusesAPlaceholder)
@@ -233,17 +222,8 @@ TEST_F(CopyWindowTest, CopiesFromTheTreeAndRefusesAPlaceholder)
     ASSERT_NE(w.FocusedRate(), nullptr);
     EXPECT_TRUE(w.FocusedRate()->getObosnov().isEmpty()) << w.FocusedRate()->getObosnov().toStdString();
     const QByteArray held = ClipBoardSP().GetAsHandle(cbRascBase)->Bytes();
-    QStringList texts;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
-            texts << BoxText(box);
-            Answer(box, IDOK);
-        }
-    });
-    answer.start();
+    TBoxWatcher watcher;
+    const QStringList &texts = watcher.Texts;
     w.CopySMT(false);
     w.CopyPlusSMT();
     EXPECT_EQ(texts, QStringList(2, QStringLiteral("Ошибка при копировании. Не выбрана расценка!")));

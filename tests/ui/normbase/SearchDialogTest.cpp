@@ -3,6 +3,7 @@
 // histories and saved options) and the book picker.
 
 #include "GuiTestSupport.h"
+#include "NormbaseTestSupport.h"
 #include "IBSQL.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
@@ -38,38 +39,10 @@
 
 namespace {
 
-// Answers the program's message boxes while it lives: questions with
-// `question`, the others with OK; keeps the texts shown.
-class TAnswers {
-public:
-    explicit TAnswers(int question = IDYES)
-    {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this, question] {
-            QWidget *box = QApplication::activeModalWidget();
-            if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
-                const QString text = BoxText(box);
-                Texts << text;
-                Answer(box, text.contains(QLatin1Char('?')) ? question : IDOK);
-            }
-        });
-        FTimer.start();
-    }
-    QStringList Texts;
-
-private:
-    QTimer FTimer;
-};
-
 class SearchDialogTest : public ::testing::Test {
 protected:
-    explicit SearchDialogTest(TTestNormBase base = TTestNormBase::Sample) : Dbs(base)
+    explicit SearchDialogTest(TTestNormBase base = TTestNormBase::Sample) : Db(base)
     {
-        dm.DB.SetDatabaseName(Dbs.Normative());
-        dm.DB.SetAccount(DefaultIBAccount());
-        dm.DB.Open();
-        FSavedDm = dmData;
-        dmData = &dm;
         Language = 0;
         FSavedOption = ParamDef().fmSearchInDBOption();
         stlSearchInDB.clear();
@@ -77,7 +50,6 @@ protected:
     }
     ~SearchDialogTest() override
     {
-        dmData = FSavedDm;
         ParamDef().SetfmSearchInDBOption(FSavedOption);
         stlSearchInDB.clear();
         stlSearchInDBObosnov.clear();
@@ -104,11 +76,10 @@ protected:
     }
 
     ScopedLanguage FLanguage{QStringLiteral("ru")};
-    TTestDatabases Dbs;
-    TdmData dm;
+    TNormbaseDm Db;
+    TdmData &dm = Db.dm;
 
 private:
-    TdmData *FSavedDm = nullptr;
     TfmSearchInDBOption FSavedOption;
 };
 
@@ -171,7 +142,7 @@ TEST_F(SearchDialogTest, NameSearchHandsItsHitsToTheWindowAndKeepsTheOptions)
     TfmSearchInDBOption saved;
     saved.chbox_CurSbornikItemIndex = QStringLiteral("CHBOX_CURSBORNIK"); // case does not matter
     ParamDef().SetfmSearchInDBOption(saved);
-    TAnswers answers;
+    TBoxWatcher answers;
     const bool found = RunDialog(w.get(), QStringLiteral("П1"), [&](QWidget *d) {
         EXPECT_TRUE(FindByName<QRadioButton>(d, QStringLiteral("chbox_CurSbornik"))->isChecked());
         EXPECT_TRUE(FindByName<QRadioButton>(d, QStringLiteral("chbox_CurSbornik"))->text().endsWith(QStringLiteral(" П1")));
@@ -217,7 +188,7 @@ TEST_F(SearchDialogTest, NameSearchHandsItsHitsToTheWindowAndKeepsTheOptions)
 
 TEST_F(SearchDialogTest, CancelledRatesAreSearchedOnlyWhenShown)
 {
-    TAnswers answers;
+    TBoxWatcher answers;
     EXPECT_FALSE(RunDialog(nullptr, QStringLiteral("П1"), [&](QWidget *d) {
         FindByName<QRadioButton>(d, QStringLiteral("chbox_allbase"))->setChecked(true);
         Search(d, QStringLiteral("отменена"));
@@ -233,7 +204,7 @@ TEST_F(SearchDialogTest, CancelledRatesAreSearchedOnlyWhenShown)
 TEST_F(SearchDialogTest, BasisSearchGoesToTheRateOrRefusesAMalformedCode)
 {
     auto w = Open(QStringLiteral("П1"));
-    TAnswers answers;
+    TBoxWatcher answers;
     const bool found = RunDialog(w.get(), QStringLiteral("П1"), [&](QWidget *d) {
         FindByName<QRadioButton>(d, QStringLiteral("rg_search0"))->setChecked(true);
         EXPECT_FALSE(FindByName<QWidget>(d, QStringLiteral("rg_text"))->isEnabled());
@@ -289,7 +260,7 @@ protected:
 
 TEST_F(SearchDialogManyTest, StopAsksAndNoGoesOnToTheLimit)
 {
-    TAnswers answers(IDNO);
+    TBoxWatcher answers(IDOK, IDNO);
     int stops = 0;
     const bool found = RunDialog(nullptr, QStringLiteral("П9"), [&](QWidget *d) {
         StopOnceWhileReading(d, stops);
@@ -306,7 +277,7 @@ TEST_F(SearchDialogManyTest, StopAsksAndNoGoesOnToTheLimit)
 TEST_F(SearchDialogManyTest, StopAndYesKeepsTheRatesFoundSoFar)
 {
     auto w = std::make_unique<TfmEditDB>(nullptr, QString(), QString(), false);
-    TAnswers answers(IDYES);
+    TBoxWatcher answers(IDOK, IDYES);
     const bool found = RunDialog(w.get(), QStringLiteral("П9"), [&](QWidget *d) {
         int stops = 0;
         StopOnceWhileReading(d, stops);
@@ -337,7 +308,7 @@ TEST_F(SearchDialogTest, BookPickerTicksAndReturnsBookCodes)
     EXPECT_TRUE(picker.GetCheckedSborniks().isEmpty());
 
     // Through the dialog: the picked books are the area of the search.
-    TAnswers answers;
+    TBoxWatcher answers;
     const bool found = RunDialog(nullptr, QStringLiteral("П1"), [&](QWidget *d) {
         FindByName<QRadioButton>(d, QStringLiteral("chbox_books"))->setChecked(true);
         EXPECT_TRUE(FindByName<QLineEdit>(d, QStringLiteral("e_sborniks"))->isEnabled());
