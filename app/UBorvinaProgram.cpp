@@ -11,6 +11,7 @@
 #include "UQVClipboard.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
+#include "UdmIni.h"
 #include "UEditorSeam.h"
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
@@ -153,6 +154,16 @@ public:
     {
         if (MainForm)
             MainForm->LoadProjectsForCopy(menu, withPrefix);
+    }
+    void SendRascInProj(QAction *entry) override
+    {
+        if (MainForm)
+            MainForm->SendRascInProj(entry);
+    }
+    void SaveUserOptions() override
+    {
+        if (dmIni)
+            CurUser().SaveToBase(dmIni->DBINI);
     }
 };
 

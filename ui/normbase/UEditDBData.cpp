@@ -5,6 +5,8 @@
 #include "UClassIBRascenkaObserve.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
+#include "UdmSearch.h"
+#include "Win1251.h"
 
 #include <algorithm>
 
@@ -340,16 +342,11 @@ QString SearchHitsHtml(const std::vector<std::pair<QString, QString>> &hits, con
 {
     if (hits.empty())
         return QString();
-    QStringList escapedWords;
+    QStringList trimmed;
     for (const QString &w : words)
-        if (!w.trimmed().isEmpty())
-            escapedWords << w.trimmed().toHtmlEscaped();
-    QString html = QStringLiteral("<html><body><table border=\"1\" width=\"100%\" cellspacing=\"0\" "
-                                  "cellpadding=\"2\" style=\"font-family: 'Microsoft Sans Serif'\">");
-    for (const auto &[code, text] : hits) {
-        const QString c = code.toHtmlEscaped();
-        html += QStringLiteral("<tr><td width=\"100\"><a href=\"%1\">%1</a></td><td>%2</td></tr>")
-                    .arg(c, MarkWordsEx(text.toHtmlEscaped(), escapedWords, fsBold, 0xFFFF00, 0));
-    }
-    return html + QStringLiteral("</table></body></html>");
+        trimmed << w.trimmed();
+    QString html = FromWin1251(SearchPageHead(QStringLiteral("Microsoft Sans Serif")));
+    for (const auto &[code, text] : hits)
+        html += SearchLinkRow(code, code, text, trimmed);
+    return html + FromWin1251(SearchPageTail());
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QMenu;
 
 class INormBaseHost {
@@ -22,6 +23,11 @@ public:
     virtual void LoadFavoritesSborniki(const QStringList &favorites) = 0;
     // The entries of the menu for sending rates to the open projects.
     virtual void LoadProjectsForCopy(QMenu *menu, bool withPrefix) = 0;
+    // The logged-in user's options written to the users database.
+    virtual void SaveUserOptions() {}
+    // Sends the focused rate to the project window an entry of the send
+    // menu names (the entry's "window" property).
+    virtual void SendRascInProj(QAction *) {}
 };
 
 // The bound host; none while nothing is bound (the window then reports

@@ -134,15 +134,19 @@ QByteArray SearchNotFoundPage()
     return ToWin1251Lossy(page);
 }
 
-QString SearchPageRow(const QString &obosnov, const QString &name, const QStringList &words)
+QString SearchLinkRow(const QString &target, const QString &text, const QString &name, const QStringList &words)
 {
     QStringList escaped;
     for (const QString &w : words)
         if (!w.isEmpty())
             escaped << w.toHtmlEscaped();
     return QStringLiteral("<tr><td width=\"100px\"><a href=\"%1\">%2</a></td><td>%3</td></tr>")
-        .arg(obosnov.toHtmlEscaped(), TObosnovVEZ::MakeShortObosnov(obosnov).toHtmlEscaped(),
-             MarkWordsEx(name.toHtmlEscaped(), escaped, fsBold, 0xFFFF00, 0));
+        .arg(target.toHtmlEscaped(), text.toHtmlEscaped(), MarkWordsEx(name.toHtmlEscaped(), escaped, fsBold, 0xFFFF00, 0));
+}
+
+QString SearchPageRow(const QString &obosnov, const QString &name, const QStringList &words)
+{
+    return SearchLinkRow(obosnov, TObosnovVEZ::MakeShortObosnov(obosnov), name, words);
 }
 
 struct TSearchNameReader::TImpl {
@@ -193,6 +197,67 @@ QString TSearchNameReader::Name(const QString &obosnov, const QByteArray &blob, 
     return name;
 }
 
+int ListSearchHits(TIBSQL &sq, TIBSQL &sq2, const TSearchCondition &cond, int lang, const TSearchSteps &steps)
+{
+    int count = 0;
+    try {
+        sq.Close();
+        sq.SetSQL(QStringLiteral("select count(*) from RASC where ") + cond.Where);
+        BindAll(sq, cond);
+        sq.ExecQuery();
+        count = sq.Fields(0).AsInteger();
+        sq.Close();
+    } catch (const std::exception &) {
+        throw ESearchError(Tr(QStringLiteral("Ошибка при формировании запроса поиска. Попробуйте изменить область поиска.")));
+    }
+    if (steps.Counted && !steps.Counted(count))
+        return count;
+    try {
+        sq.SetSQL(QStringLiteral("select OBOSNOV from RASC where ") + cond.Where + QStringLiteral(" order by OBOSNOV"));
+        BindAll(sq, cond);
+        sq.ExecQuery();
+    } catch (const std::exception &) {
+        throw ESearchError(Tr(QStringLiteral("Ошибка при формировании запроса поиска. Попробуйте изменить область поиска.")));
+    }
+    TSearchNameReader reader;
+    sq2.Close();
+    sq2.SetSQL(QStringLiteral("select RS from RASC where OBOSNOV = :OBOSNOV"));
+    int listed = 0;
+    while (!sq.Eof() && listed < SearchHitLimit) {
+        if (steps.Proceed && !steps.Proceed())
+            break;
+        const QString obosnov = sq.Fields(0).AsString();
+        sq.Next();
+        QByteArray blob;
+        bool found = false;
+        try {
+            sq2.Close();
+            sq2.ParamByName(QStringLiteral("OBOSNOV")).SetString(obosnov);
+            sq2.ExecQuery();
+            found = !sq2.Eof();
+            if (found)
+                blob = sq2.Fields(0).AsBytes();
+            sq2.Close();
+        } catch (const std::exception &e) {
+            throw ESearchError(Tr(QStringLiteral("Ошибка при запросе ")) + QLatin1Char('\n') + sq2.SQL() + QLatin1Char('\n')
+                               + QString::fromUtf8(e.what()));
+        }
+        if (!found)
+            continue;
+        QString name;
+        try {
+            name = reader.Name(obosnov, blob, lang);
+        } catch (const std::exception &e) {
+            throw ESearchError(Tr(QStringLiteral("Ошбика при чтении данных")) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        }
+        ++listed;
+        if (steps.Hit)
+            steps.Hit(obosnov, name);
+    }
+    sq.Close();
+    return count;
+}
+
 bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *results,
                 const TSearchProgress &progress)
 {
@@ -222,50 +287,15 @@ bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *
     results->HtmlString.clear();
     results->SearchWords = cond.Words;
     results->HtmlMem.Write(SearchPageHead().constData(), SearchPageHead().size());
-    int count = 0;
-    try {
-        sq.SetSQL(QStringLiteral("select count(*) from RASC where ") + cond.Where);
-        BindAll(sq, cond);
-        sq.ExecQuery();
-        count = sq.Fields(0).AsInteger();
-        sq.Close();
+    TSearchSteps steps;
+    steps.Counted = [&](int count) {
         if (count > 0)
             step(status, std::min(count, SearchHitLimit), 0);
-        sq.SetSQL(QStringLiteral("select OBOSNOV from RASC where ") + cond.Where + QStringLiteral(" order by OBOSNOV"));
-        BindAll(sq, cond);
-        sq.ExecQuery();
-    } catch (const std::exception &) {
-        throw ESearchError(Tr(QStringLiteral("Ошибка при формировании запроса поиска. Попробуйте изменить область поиска.")));
-    }
-    step(status, 0xFFFF, 0);
-    TSearchNameReader reader;
-    sq2.SetSQL(QStringLiteral("select RS from RASC where OBOSNOV = :OBOSNOV"));
+        step(status, 0xFFFF, 0);
+        return true;
+    };
     int listed = 0;
-    while (!sq.Eof() && listed < SearchHitLimit) {
-        const QString obosnov = sq.Fields(0).AsString();
-        sq.Next();
-        QByteArray blob;
-        bool found = false;
-        try {
-            sq2.Close();
-            sq2.ParamByName(QStringLiteral("OBOSNOV")).SetString(obosnov);
-            sq2.ExecQuery();
-            found = !sq2.Eof();
-            if (found)
-                blob = sq2.Fields(0).AsBytes();
-            sq2.Close();
-        } catch (const std::exception &e) {
-            throw ESearchError(Tr(QStringLiteral("Ошибка при запросе ")) + QLatin1Char('\n') + sq2.SQL() + QLatin1Char('\n')
-                               + QString::fromUtf8(e.what()));
-        }
-        if (!found)
-            continue;
-        QString name;
-        try {
-            name = reader.Name(obosnov, blob, options->LangBase);
-        } catch (const std::exception &e) {
-            throw ESearchError(Tr(QStringLiteral("Ошбика при чтении данных")) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
-        }
+    steps.Hit = [&](const QString &obosnov, const QString &name) {
         results->FindRascList << TObosnovVEZ::MakeShortObosnov(obosnov) + QLatin1Char('=') + name;
         const QByteArray row = ToWin1251Lossy(SearchPageRow(obosnov, name, cond.Words));
         results->HtmlMem.Write(row.constData(), row.size());
@@ -276,8 +306,8 @@ bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *
             throw ESearchError(Tr(QStringLiteral("Ошибка при формировании строки результатов")) + QLatin1Char('\n')
                                + QString::fromUtf8(e.what()));
         }
-    }
-    sq.Close();
+    };
+    ListSearchHits(sq, sq2, cond, options->LangBase, steps);
     results->nCount = listed;
     const QByteArray tail = listed > 0 ? SearchPageTail() : SearchNotFoundPage();
     results->HtmlMem.Write(tail.constData(), tail.size());

@@ -70,8 +70,10 @@ TSearchCondition MakeSearchCondition(const QString &text, TSearchParams params, 
 QByteArray SearchPageHead(const QString &fontFace = QStringLiteral("microsoft sans serif"));
 QByteArray SearchPageTail();
 QByteArray SearchNotFoundPage();
-// One row: basis link and the name with the words marked; code and name
-// are escaped before marking.
+// One row: a link (target, text) and the name with the words marked bold
+// on yellow; link and name are escaped before marking.
+QString SearchLinkRow(const QString &target, const QString &text, const QString &name, const QStringList &words);
+// The row of a rate: its basis as stored behind its short form.
 QString SearchPageRow(const QString &obosnov, const QString &name, const QStringList &words);
 
 // The name of the rate of that basis from its record blob, by family:
@@ -91,6 +93,22 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> F;
 };
+
+// The steps of one name search over RASC, each optional: `Counted` with
+// the number of rows meeting the condition (false: list nothing),
+// `Proceed` before each further rate (false: stop with what was found),
+// `Hit` with each listed rate's basis as stored and its name.
+struct TSearchSteps {
+    std::function<bool(int count)> Counted;
+    std::function<bool()> Proceed;
+    std::function<void(const QString &obosnov, const QString &name)> Hit;
+};
+
+// Counts, lists in basis order (at most SearchHitLimit rates) and reads
+// the name of each listed rate through the statements `sq` and `sq2` (on
+// the caller's transaction); returns the count. ESearchError when the
+// condition's statements or a rate's row fail.
+int ListSearchHits(TIBSQL &sq, TIBSQL &sq2, const TSearchCondition &cond, int lang, const TSearchSteps &steps);
 
 // status text, count (0xFFFF keeps the total), position (-1 one step)
 using TSearchProgress = std::function<void(const QString &text, int count, int position)>;

@@ -15,8 +15,14 @@
 #include "URascTreeModel.h"
 #include "UdmData.h"
 #include "UfmPopravki.h"
+#include "UCopyRasc.h"
+#include "UQVClipboard.h"
+#include "UdmSearch.h"
+#include "UfmChapter.h"
+#include "UfmSearchInDB.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
+#include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
@@ -111,6 +117,7 @@ TfmEditDB::TfmEditDB(QWidget *parent, const QString &bookCode, const QString &ra
             if (!bookCode.isEmpty())
                 SetSbornik(bookCode);
         }
+        VisiableClipboardBuffer();
     });
 }
 
@@ -276,6 +283,45 @@ void TfmEditDB::BuildUi()
 
     pmRasc = new QMenu(this);
     pmRasc->setObjectName(QStringLiteral("pmRasc"));
+    // Ten entries sending the focused rate to the open project windows.
+    QList<QAction *> sendEntries;
+    for (int i = 0; i < 10; ++i) {
+        QAction *e = pmRasc->addAction(QString());
+        e->setObjectName(QStringLiteral("mmRascToSmeta%1").arg(i));
+        e->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)));
+        e->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        e->setVisible(false);
+        addAction(e);
+        connect(e, &QAction::triggered, this, [this, e] {
+            Guard("TfmEditDB.SendRascInProj", [&] {
+                if (NormBaseHost && FocusedRate())
+                    NormBaseHost->SendRascInProj(e);
+            });
+        });
+        sendEntries << e;
+    }
+    pmRasc->addSeparator();
+    QAction *copy = pmRasc->addAction(Tr(QStringLiteral("Копировать")));
+    copy->setObjectName(QStringLiteral("actCopy"));
+    // Ctrl+C is the main window's copy command, which reaches CopySMT.
+    copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    copy->setVisible(false);
+    QAction *copyPlus = pmRasc->addAction(Tr(QStringLiteral("Добавить в буфер")));
+    copyPlus->setObjectName(QStringLiteral("actCopyPlus"));
+    QAction *copyVid = pmRasc->addAction(Tr(QStringLiteral("Копировать виды работ")));
+    copyVid->setObjectName(QStringLiteral("actCopyVidRabot"));
+    connect(copy, &QAction::triggered, this, [this] { Guard("TfmEditDB.CopySMT", [&] { CopySMT(false); }); });
+    connect(copyPlus, &QAction::triggered, this, [this] { CopyPlusSMT(); });
+    connect(copyVid, &QAction::triggered, this, [this] { Guard("TfmEditDB.CopyVidRabot", [&] { CopyVidRabot(); }); });
+    connect(pmRasc, &QMenu::aboutToShow, this, [this, sendEntries] {
+        if (NormBaseHost)
+            NormBaseHost->LoadProjectsForCopy(pmRasc, true);
+        const bool withObject = FocusedRate() || FocusedTable();
+        for (QAction *e : sendEntries)
+            e->setEnabled(withObject);
+    });
+    pmRasc->addSeparator();
     QAction *expandAll = pmRasc->addAction(Tr(QStringLiteral("Раскрыть все")));
     expandAll->setObjectName(QStringLiteral("actExpandAll"));
     QAction *collapseAll = pmRasc->addAction(Tr(QStringLiteral("Свернуть все")));
@@ -283,6 +329,13 @@ void TfmEditDB::BuildUi()
     pmRasc->addSeparator();
     QAction *fav = pmRasc->addAction(Tr(QStringLiteral("Добавить таблицу в избранное")));
     fav->setObjectName(QStringLiteral("actFavAdd"));
+    QAction *search = pmRasc->addAction(Tr(QStringLiteral("Поиск в нормативной базе")));
+    search->setObjectName(QStringLiteral("actSearchInDB"));
+    // Shown in the menu only: the main window's Ctrl+F reaches this window's
+    // search, and a second window-wide Ctrl+F would make the key ambiguous.
+    search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    search->setShortcutContext(Qt::WidgetShortcut);
+    connect(search, &QAction::triggered, this, [this] { SearchInDB(); });
     pmRasc->addSeparator();
     QAction *tech = pmRasc->addAction(Tr(QStringLiteral("Техническая часть")));
     tech->setObjectName(QStringLiteral("actTechPart"));
@@ -306,6 +359,11 @@ void TfmEditDB::BuildUi()
     // F7 in the tree goes to the quick-search box.
     new QShortcut(QKeySequence(Qt::Key_F7), dxRasc, cbox_fastsearch, qOverload<>(&QWidget::setFocus),
                   Qt::WidgetShortcut);
+    // A double click on a rate adds it to the clipboard.
+    connect(dxRasc, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.parent().isValid())
+            CopyPlusSMT();
+    });
     dxRasc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxRasc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmRasc->exec(dxRasc->viewport()->mapToGlobal(at)); });
@@ -456,6 +514,7 @@ void TfmEditDB::BuildUi()
             codes.insert(line.section(QLatin1Char('='), 0, 0));
         FRasc->SetHighlight(codes, btnHighlight->isChecked() ? cbox_color->currentData().value<QColor>() : QColor());
     };
+    FRefreshHighlight = highlight;
     connect(btnHighlight, &QToolButton::toggled, this, highlight);
     connect(cbox_color, &QComboBox::currentIndexChanged, this, highlight);
     connect(actFilter, &QAction::triggered, this, [this, highlight] {
@@ -476,7 +535,9 @@ void TfmEditDB::BuildUi()
         Guard("TfmEditDB.SearchLink", [&] {
             const QString target = url.toString();
             if (target.contains(QStringLiteral("cmd"))) {
-                if (target.contains(QStringLiteral("cmd_Close")))
+                if (target.contains(QStringLiteral("cmd_SearchInBase")))
+                    QuickSearch(cbox_fastsearch->currentText(), true);
+                else if (target.contains(QStringLiteral("cmd_Close")))
                     CloseSearchResults();
                 return;
             }
@@ -493,6 +554,11 @@ void TfmEditDB::BuildUi()
     // "Буфер обмена" and "Техническая часть".
     auto *pgB = new QWidget;
     pgB->setObjectName(QStringLiteral("tsBuffer"));
+    auto *pbl = new QVBoxLayout(pgB);
+    lbBuffer = new QListWidget(pgB);
+    lbBuffer->setObjectName(QStringLiteral("lbBuffer"));
+    pbl->addWidget(lbBuffer);
+    connect(lbBuffer, &QListWidget::itemDoubleClicked, this, [this] { SearchRascFromBuffer(); });
     pcBottom->addTab(pgB, QString());
     frTech = new TfrTech;
     pcBottom->addTab(frTech, QString());
@@ -791,12 +857,56 @@ bool TfmEditDB::SearchByObosnov(const QString &code)
     return false;
 }
 
-void TfmEditDB::QuickSearch(const QString &text)
+void TfmEditDB::QuickSearch(const QString &text, bool wholeBase)
 {
-    // Words and "*"-led texts are the search dialog's; here a code is sought.
-    if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('*')))
-        return;
-    Guard("TfmEditDB.QuickSearch", [&] { SearchRasc(text, true); });
+    Guard("TfmEditDB.QuickSearch", [&] {
+        if (SearchRasc(text, false))
+            return;
+        FFindRascList.clear();
+        FSearchWords.clear();
+        FFindRascListTemp.clear();
+        FSearchWordsTemp.clear();
+        TSearchOptions options;
+        TSearchResults results;
+        options.SearchCondition = text;
+        options.SearchParams = spAllWords;
+        options.IsWholyWords = false;
+        if (!wholeBase && !FSbornikNum.isEmpty())
+            options.SearchRegion << FSbornikNum;
+        options.LangBase = Language;
+        Query(); // the normative base must be open
+        bool searched = false;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct TRestore {
+                ~TRestore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            searched = ::SearchInDB(dmData->DB, &options, &results, [](const QString &status, int count, int position) {
+                if (!NormBaseHost)
+                    return;
+                NormBaseHost->SetStatusString(status);
+                if (count != 0xFFFF)
+                    NormBaseHost->SetProgressRz(count);
+                if (position < 0)
+                    NormBaseHost->MakeProgressStepRZ();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        }
+        if (!searched)
+            return;
+        ShowSearchPage(FromWin1251(results.HtmlMem.Bytes()), results.FindRascList, results.SearchWords);
+        if (results.nCount > 0 && !QuickSearchList.contains(text))
+            QuickSearchList << text;
+        const QString typed = cbox_fastsearch->currentText();
+        cbox_fastsearch->clear();
+        cbox_fastsearch->addItems(QuickSearchList);
+        cbox_fastsearch->setCurrentText(typed);
+    });
+}
+
+void TfmEditDB::SearchInDB()
+{
+    Guard("TfmEditDB.SearchInDB", [&] { fmSearchInDBDlg(this, this, isShowSbornikHide, FSbornikNum); });
 }
 
 void TfmEditDB::LocateObosnov(const QString &code, bool selectSbornik)
@@ -1024,6 +1134,126 @@ void TfmEditDB::FavoritesAdd()
         NormBaseHost->LoadFavoritesSborniki(user.FavoriteSbornki);
 }
 
+void TfmEditDB::ChaptersDB()
+{
+    Guard("TfmEditDB.ChaptersDB", [&] {
+        QString code;
+        if (const TIBRascenkaParent *r = FocusedRate(); r && !IsPlaceholder(r))
+            code = r->FObosnov.trimmed();
+        else if (const TSbornikInfo *t = FocusedTable())
+            code = t->obosnov_full.trimmed();
+        // With no row the contents open at the current book.
+        if (code.isEmpty())
+            code = FSbornikNum;
+        if (!code.isEmpty())
+            code = TObosnovVEZ::MakeFullObosnov(TObosnovVEZ::GetRascBookTable(FullOf(code)));
+        TfmChapter chapters(this, -1, code, true, Language);
+        if (!chapters.FCanShow || chapters.exec() != QDialog::Accepted || !chapters.Apply
+            || chapters.Basis.trimmed().isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        const QString full = MskObosnov(chapters.Basis);
+        FindBook(full);
+        SetSbornik(full);
+    });
+}
+
+QString TfmEditDB::BookStateComment(const QString &code)
+{
+    TIBSQL &q = Query();
+    q.Close();
+    q.SetSQL(QStringLiteral("select STATE_COMMENT from BOOK where OBOSNOV = :OBOSNOV"));
+    q.ParamByName(QStringLiteral("OBOSNOV")).SetString(TObosnovVEZ::GetBook(FullOf(code)));
+    q.ExecQuery();
+    const QString comment = q.Eof() ? QString() : q.Fields(0).AsString();
+    q.Close();
+    return comment;
+}
+
+void TfmEditDB::CopySMT(bool send)
+{
+    TIBRascenkaParent *r = FocusedRate();
+    if (!r)
+        return; // no row, or a table
+    if (IsPlaceholder(r)) {
+        Message(Tr(QStringLiteral("Ошибка при копировании. Не выбрана расценка!")), MB_ICONERROR);
+        return;
+    }
+    auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(r);
+    if (metal) {
+        metal->GrNovizni = cbox_novizna->currentIndex();
+        metal->GrHard = cbox_hard->currentIndex();
+    }
+    ParamDef().SetCurSbornik(metal ? r->FObosnov : FullOf(r->FObosnov));
+    CopyRascToClipboard(ClipBoardSP(), *r, BookStateComment(r->FObosnov), send, Language);
+    VisiableClipboardBuffer();
+}
+
+void TfmEditDB::CopyPlusSMT()
+{
+    Guard("TfmEditDB.CopyPlusSMT", [&] {
+        TIBRascenkaParent *r = FocusedRate();
+        if (!r) {
+            if (FocusedTable())
+                EmptyProjectLineFormats(ClipBoardSP());
+            return;
+        }
+        if (IsPlaceholder(r)) {
+            Message(Tr(QStringLiteral("Ошибка при копировании. Не выбрана расценка!")), MB_ICONERROR);
+            return;
+        }
+        if (auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(r)) {
+            metal->GrNovizni = cbox_novizna->currentIndex();
+            metal->GrHard = cbox_hard->currentIndex();
+        }
+        // A failure leaves the format as it was; Guard logs and shows it.
+        CopyPlusRascToClipboard(ClipBoardSP(), *r, BookStateComment(r->FObosnov), Language);
+        VisiableClipboardBuffer();
+    });
+}
+
+void TfmEditDB::CopyVidRabot()
+{
+    const TIBRascenkaParent *r = FocusedRate();
+    if (!r || IsPlaceholder(r) || !dynamic_cast<const TIBRascenka *>(r))
+        return;
+    CopyVidRabotToClipboard(ClipBoardSP(), *r);
+    TMDIChild::CopyVidRabot();
+}
+
+void TfmEditDB::SearchRascFromBuffer()
+{
+    Guard("TfmEditDB.SearchRascFromBuffer", [&] {
+        if (QListWidgetItem *item = lbBuffer->currentItem())
+            SearchRasc(item->data(Qt::UserRole).toString(), true);
+    });
+}
+
+void TfmEditDB::VisiableClipboardBuffer()
+{
+    TQVCLipboard &cb = ClipBoardSP();
+    const bool wanted = ClipboardHoldsRates(cb);
+    if (!wanted && !pcBottom->isTabVisible(pgBuffer))
+        return;
+    pcBottom->setTabVisible(pgBuffer, wanted);
+    if (!wanted) {
+        pcBottom->setCurrentIndex(pgSostav);
+        return;
+    }
+    pcBottom->setCurrentIndex(pgBuffer);
+    lbBuffer->clear();
+    for (int f : {cbRascBase, cbRascObsBase, cbRascNestandCHM}) {
+        const QStringList *codes = nullptr;
+        const QStringList *names = nullptr;
+        if (!cb.GetCommentsAsHandle(f, codes, names))
+            continue;
+        for (int i = 0; i < codes->size(); ++i) {
+            auto *item = new QListWidgetItem(codes->at(i) + QStringLiteral("  ") + names->value(i), lbBuffer);
+            item->setData(Qt::UserRole, codes->at(i));
+        }
+    }
+}
+
 void TfmEditDB::TechPart()
 {
     QString code;
@@ -1066,17 +1296,32 @@ void TfmEditDB::ReshowView()
 
 void TfmEditDB::ShowSearchResults(const std::vector<std::pair<QString, QString>> &hits, const QStringList &words)
 {
-    FHits = hits;
-    FFindRascList.clear();
+    QStringList entries;
     for (const auto &[code, text] : hits)
-        FFindRascList << code + QLatin1Char('=') + text;
+        entries << code + QLatin1Char('=') + text;
+    ShowSearchPage(SearchHitsHtml(hits, words), entries, words);
+}
+
+void TfmEditDB::ShowSearchPage(const QString &html, const QStringList &entries, const QStringList &words)
+{
+    FHits.clear();
+    for (const QString &e : entries) {
+        const qsizetype eq = e.indexOf(QLatin1Char('='));
+        FHits.emplace_back(e.left(eq), eq < 0 ? QString() : e.mid(eq + 1));
+    }
+    FFindRascList = entries;
+    FFindRascListTemp = entries;
     FSearchWords = words;
-    FFindRascListTemp = FFindRascList;
+    FSearchWordsTemp = words;
+    cbox_search->setCurrentText(QString());
     pcBottom->setTabVisible(pgSearch, true);
     pcBottom->setCurrentIndex(pgSearch);
     lbSearchStatus1->setText(Tr(QStringLiteral("Поиск по наименованию")));
-    lbSearchStatus2->setText(Tr(QStringLiteral("Количество найденных позиций: ")) + QString::number(hits.size()));
-    ApplyResultFilter();
+    lbSearchStatus2->setText(Tr(QStringLiteral("Количество найденных позиций: ")) + QString::number(entries.size()));
+    htmlSearch->clearHistory();
+    htmlSearch->setHtml(html);
+    if (FRefreshHighlight)
+        FRefreshHighlight();
 }
 
 void TfmEditDB::ApplyResultFilter()

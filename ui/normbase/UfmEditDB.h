@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     void SetShowSbornikHide(bool on) override { isShowSbornikHide = on; }
     void FavoritesAdd() override;
     void TechPart() override;
+    void ChaptersDB() override;
+    // Copying and sending the focused rate through the program's clipboard.
+    void CopySMT(bool send) override;
+    void CopyPlusSMT() override;
+    void CopyVidRabot() override;
+    void ClearBuffer() override { VisiableClipboardBuffer(); }
+    void SearchRascFromBuffer() override;
+    // The clipboard page shown while the rate formats hold data.
+    void VisiableClipboardBuffer();
     void WindowStateSave() override;
     void ReshowView() override;
     void RetranslateLang() override;
@@ -58,9 +68,12 @@ public:
     bool SearchByObosnov(const QString &code);
     void SetSbornik(const QString &code);
     void FindBook(const QString &code);
-    // The quick-search box: a code goes to its rate; word search is the
-    // search dialog's.
-    void QuickSearch(const QString &text);
+    // The quick-search box: a code goes to its rate, other texts are
+    // sought by all their words in the current book (the whole base when
+    // asked) and the hits shown on the results page.
+    void QuickSearch(const QString &text, bool wholeBase = false);
+    // The search dialog over this window's book.
+    void SearchInDB() override;
     // Reads the table's rates (row of the table), expanding it and focusing
     // the rate of findCode when given.
     void LoadRascByTable(int table, bool expand, bool clear, const QString &findCode);
@@ -80,6 +93,9 @@ public:
     TSbornikInfo *FocusedTable() const;
     // The result page: hits (code, text) shown through the filter.
     void ShowSearchResults(const std::vector<std::pair<QString, QString>> &hits, const QStringList &words);
+    // A search's page, its "short basis=name" entries and its words, shown
+    // on the results page unfiltered.
+    void ShowSearchPage(const QString &html, const QStringList &entries, const QStringList &words);
     void ApplyResultFilter();
     void CloseSearchResults();
     // The correction list window on the focused record's corrections (a
@@ -112,6 +128,7 @@ private:
     TRascColumns FColumns;
     std::vector<std::pair<QString, QString>> FHits;
     bool FHoldBookChange = false;
+    std::function<void()> FRefreshHighlight;
     const TIBRascenkaParent *FVariantsRecord = nullptr;
 
     QComboBox *cbox_books = nullptr;
@@ -158,7 +175,12 @@ private:
     TfrTech *frTech = nullptr;
     QMenu *pmRasc = nullptr;
     QAction *actShowProcVariants = nullptr;
+    QListWidget *lbBuffer = nullptr;
+    QString BookStateComment(const QString &code);
 };
+
+// The main window's history of quick-search texts.
+extern QStringList QuickSearchList;
 
 // The open normative base window among the main window's children, if any.
 // Creates the window for the main window's openers ("Открыть нормативную

@@ -17,17 +17,19 @@
 #include <gtest/gtest.h>
 
 // Answers every message box of the program that opens while it lives with
-// `answer`, keeping the texts shown.
+// `answer` (questions, the texts holding "?", with `question` when one is
+// given), keeping the texts shown.
 class TBoxWatcher {
 public:
-    explicit TBoxWatcher(int answer = IDOK) : FAnswer(answer)
+    explicit TBoxWatcher(int answer = IDOK, int question = -1) : FAnswer(answer)
     {
         FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, question] {
             QWidget *box = QApplication::activeModalWidget();
             if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
-                Texts << BoxText(box);
-                Answer(box, FAnswer);
+                const QString text = BoxText(box);
+                Texts << text;
+                Answer(box, question >= 0 && text.contains(QLatin1Char('?')) ? question : FAnswer);
             }
         });
         FTimer.start();
@@ -37,6 +39,30 @@ public:
 private:
     int FAnswer;
     QTimer FTimer;
+};
+
+// A fresh set of test databases (the normative one empty or the sample
+// base) and a data module connected to the normative one, the process-wide
+// dmData while it lives.
+class TNormbaseDm {
+public:
+    explicit TNormbaseDm(TTestNormBase base) : Dbs(base)
+    {
+        dm.DB.SetDatabaseName(Dbs.Normative());
+        dm.DB.SetAccount(DefaultIBAccount());
+        dm.DB.Open();
+        FSaved = dmData;
+        dmData = &dm;
+    }
+    ~TNormbaseDm() { dmData = FSaved; }
+    TNormbaseDm(const TNormbaseDm &) = delete;
+    TNormbaseDm &operator=(const TNormbaseDm &) = delete;
+
+    TTestDatabases Dbs;
+    TdmData dm;
+
+private:
+    TdmData *FSaved = nullptr;
 };
 
 class NormbaseDbTest : public ::testing::Test {
