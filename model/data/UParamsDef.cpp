@@ -227,8 +227,11 @@ TParamRect TParamsDef::LoadRectToIni(const QString &section, const QString &key)
 TParamsDef &ParamDef()
 {
     static const std::unique_ptr<TParamsDef> instance = [] {
-        const QString folder =
-            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        // A folder named in the environment wins, so that processes run side by
+        // side (the test runner's) each keep their own defaults.
+        QString folder = qEnvironmentVariable(ParamsDefFolderVariable);
+        if (folder.isEmpty())
+            folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
         return std::make_unique<TParamsDef>(QDir(folder).filePath(ParamsDefFileName));
     }();
     return *instance;

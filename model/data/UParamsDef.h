@@ -38,6 +38,8 @@ struct TfmSearchInDBOption {
 
 // The file of the defaults beside the program.
 inline const QString ParamsDefFileName = QStringLiteral("defaults.ini");
+// The environment variable that names another folder for that file.
+inline constexpr const char *ParamsDefFolderVariable = "BORVINA_DEFAULTS_DIR";
 
 class TParamsDef {
 public:
