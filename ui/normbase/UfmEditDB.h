@@ -31,6 +31,7 @@ class TRascTreeModel;
 class TfrPopravki;
 class TfrTech;
 class TIBRascenkaParent;
+class TEditDBEditing;
 
 // The pages of the window's lower part.
 enum TEditDBPage { pgSostav, pgVidRabot, pgConstr, pgPopr, pgSearch, pgBuffer, pgTech };
@@ -84,6 +85,7 @@ public:
     void CloseSearchResults();
 
 private:
+    friend class TEditDBEditing;
     void BuildUi();
     void Retranslate();
     void LoadListBook(const QString &code);
@@ -155,6 +157,7 @@ private:
     TfrTech *frTech = nullptr;
     QMenu *pmRasc = nullptr;
     QAction *actShowProcVariants = nullptr;
+    TEditDBEditing *FEditing = nullptr;
 };
 
 // The open normative base window among the main window's children, if any.

@@ -11,13 +11,14 @@
 #include "UdmData.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 // Answers every message box of the program that opens while it lives with
-// `answer`, keeping the texts shown.
+// `answer` (OK where the box has no such button), keeping the texts shown.
 class TBoxWatcher {
 public:
     explicit TBoxWatcher(int answer = IDOK) : FAnswer(answer)
@@ -27,7 +28,11 @@ public:
             QWidget *box = QApplication::activeModalWidget();
             if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
                 Texts << BoxText(box);
-                Answer(box, FAnswer);
+                // A box without that answer (a message after a question) gets OK.
+                bool has = false;
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    has = has || (b->isVisible() && b->property("tag").toInt() == FAnswer);
+                Answer(box, has ? FAnswer : IDOK);
             }
         });
         FTimer.start();
