@@ -324,6 +324,17 @@ void TEditDBEditing::RefreshTable()
     F.LoadRascByTable(table, true, !onlyPlaceholder, QString());
 }
 
+void TEditDBEditing::ShowFamily(int tpBook)
+{
+    F.LoadListBook(QString());
+    const int at = F.cbox_books->findData(tpBook);
+    if (at < 0)
+        return;
+    F.cbox_books->setCurrentIndex(at);
+    F.tpBookCur = tpBook;
+    F.LoadBooks(tpBook, true, QString());
+}
+
 void TEditDBEditing::NewSection()
 {
     if (!NormBaseEditingOn())
@@ -331,13 +342,7 @@ void TEditDBEditing::NewSection()
     TfmEditSection form(&F, F.Query());
     if (form.exec() != QDialog::Accepted)
         return;
-    F.LoadListBook(QString());
-    const int at = F.cbox_books->findData(form.GetCurTpBook());
-    if (at >= 0) {
-        F.cbox_books->setCurrentIndex(at);
-        F.tpBookCur = form.GetCurTpBook();
-        F.LoadBooks(F.tpBookCur, true, QString());
-    }
+    ShowFamily(form.GetCurTpBook());
 }
 
 void TEditDBEditing::EditSection()
@@ -347,13 +352,7 @@ void TEditDBEditing::EditSection()
     TfmEditSection form(&F, F.Query(), TSectionInfo{F.tpBookCur, F.cbox_books->currentText()});
     if (form.exec() != QDialog::Accepted)
         return;
-    F.LoadListBook(QString());
-    const int at = F.cbox_books->findData(form.GetCurTpBook());
-    if (at >= 0) {
-        F.cbox_books->setCurrentIndex(at);
-        F.tpBookCur = form.GetCurTpBook();
-        F.LoadBooks(F.tpBookCur, true, QString());
-    }
+    ShowFamily(form.GetCurTpBook());
 }
 
 void TEditDBEditing::NewBook()

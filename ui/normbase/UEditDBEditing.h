@@ -43,6 +43,9 @@ private:
     // The focused correction's code, selected again in the frame after a
     // reload; false when the frame has no row of that code.
     bool SelectPopr(const QString &code);
+    // The families listed again, that of the section selected and its books
+    // listed when it is there.
+    void ShowFamily(int tpBook);
 
     TfmEditDB &F;
     bool FShortcuts = false;

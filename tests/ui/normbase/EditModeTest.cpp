@@ -21,6 +21,9 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -476,6 +479,26 @@ TEST_F(EditModeTest, WindowAddsCorrectionThroughTheEditor)
               QStringList{QStringLiteral("1")});
     ASSERT_NE(frame->GetCurPopravka_ptr(), nullptr);
     EXPECT_EQ(frame->GetCurPopravka_ptr()->Code, Full(QStringLiteral("П1-99-5")));
+}
+
+} // namespace
+
+namespace {
+
+// A new section is numbered past the written families, listed and selected.
+TEST_F(EditModeTest, NewSectionIsListedAndSelected)
+{
+    ModeOn(false, true, true);
+    auto w = Open();
+    WithModal([&] { w->findChild<QAction *>(QStringLiteral("actNewSection"))->trigger(); },
+              [&](QWidget *dialog) {
+                  FindByName<QLineEdit>(dialog, QStringLiteral("edName"))->setText(QStringLiteral("Новый раздел"));
+                  FindByName<QPushButton>(dialog, QStringLiteral("btnOk"))->click();
+              });
+    auto *families = FindByName<QComboBox>(w.get(), QStringLiteral("cbox_books"));
+    EXPECT_EQ(families->count(), 2);
+    EXPECT_EQ(families->currentText(), QStringLiteral("Новый раздел"));
+    EXPECT_EQ(w->tpBookCur, 2);
 }
 
 } // namespace
