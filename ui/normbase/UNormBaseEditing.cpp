@@ -9,6 +9,7 @@
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
 #include "UConstStr.h"
+#include "UContainerEditing.h"
 #include "UIBRascenkaDB.h"
 #include "UPravaOfCurrentUser.h"
 
@@ -28,16 +29,7 @@ QString InDataRoot(const QString &name)
     return QDir(root).filePath(name);
 }
 
-bool RascExists(TIBSQL &query, const QString &full)
-{
-    query.Close();
-    query.SetSQL(QStringLiteral("select count(*) from RASC where OBOSNOV = :OBOSNOV"));
-    query.ParamByName(QStringLiteral("OBOSNOV")).SetString(full);
-    query.ExecQuery();
-    const bool exists = query.Fields(0).AsInteger() > 0;
-    query.Close();
-    return exists;
-}
+bool RascExists(TIBSQL &query, const QString &full) { return ObosnovExists(query, QStringLiteral("RASC"), full); }
 
 bool PoprExists(TIBSQL &query, const QString &code)
 {

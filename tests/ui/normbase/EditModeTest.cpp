@@ -70,30 +70,11 @@ TNormBase SmallBase()
     return base;
 }
 
-class EditModeTest : public ::testing::Test {
+class EditModeTest : public NormbaseDbTest {
 protected:
-    EditModeTest()
-    {
-        {
-            TIBDatabase ndi;
-            ndi.SetDatabaseName(Dbs.Normative());
-            ndi.SetAccount(DefaultIBAccount());
-            ndi.Open();
-            WriteNormBase(ndi, SmallBase());
-            ndi.Close();
-        }
-        dm.DB.SetDatabaseName(Dbs.Normative());
-        dm.DB.SetAccount(DefaultIBAccount());
-        dm.DB.Open();
-        dm.DB.DefaultTransaction().StartTransaction();
-        FSavedDm = dmData;
-        dmData = &dm;
-        FSavedRight = PravaOfCurrentUser.CanEditNb;
-    }
+    EditModeTest() { WriteNormBase(dm.DB, SmallBase()); }
     ~EditModeTest() override
     {
-        dmData = FSavedDm;
-        PravaOfCurrentUser.CanEditNb = FSavedRight;
         flDevelMode = flEditorMode = false;
         RunRascEditor = nullptr;
         RunPoprEditor = nullptr;
@@ -144,14 +125,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    TTestDatabases Dbs;
-    TdmData dm;
-    ScopedRegionalSettings FSettings{QChar(','), QChar(' ')};
-    ScopedLanguage FLanguage{QStringLiteral("ru")};
-
-private:
-    TdmData *FSavedDm = nullptr;
-    bool FSavedRight = false;
 };
 
 const QString R1 = QStringLiteral("П1-1-1");
