@@ -30,11 +30,12 @@ inline int ShowZastavka = 0;
 // command-line switch "UNASDESIGNER" of the main program).
 inline bool UnasDisigner = false;
 
-// Switches of the build: large tool buttons, development features,
-// normative-base editor features.
+// Switch of the build: large tool buttons.
 inline constexpr bool flLargeBtn = false;
-inline constexpr bool flDevelMode = false;
-inline constexpr bool flEditorMode = false;
+// The developer and editor modes of the normative base window: false in
+// every run; nothing in the program sets them, only tests do.
+inline bool flDevelMode = false;
+inline bool flEditorMode = false;
 
 // The program's release as two-digit year and quarter: archives made by a
 // later release are refused.

@@ -511,7 +511,10 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
     if (IsFieldExist(DBProj, QStringLiteral("COMPANY"), QStringLiteral("RS")) &&
         Field_Length(P, QStringLiteral("COMPANY"), QStringLiteral("RS")) < 29)
         r.Counted(P, QStringLiteral("43"), QStringLiteral("ALTER TABLE COMPANY ALTER RS TYPE VARCHAR(29)"));
-    // 44
+    // 44: numbers of new families of price collections (LISTBOOK.TPBOOK),
+    // taken from a generator so that two editors never number alike.
+    CreateMissing(N, {Generator(QStringLiteral("GEN_LISTBOOK"))}, plainN, 0);
+    // 45
     if (!r.Failed().isEmpty())
         throw EDB_Normativ_Update(r.Failed());
 }

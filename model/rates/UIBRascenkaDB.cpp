@@ -37,6 +37,33 @@ void WriteIBRascRow(TIBSQL &query, TIBRascenkaParent &record)
     query.Transaction().CommitRetaining();
 }
 
+bool UpdateIBRascRow(TIBSQL &query, const QString &oldObosnov, TIBRascenkaParent &record)
+{
+    const QByteArray blob = IBRascToBlob(record);
+    query.Close();
+    query.SetSQL(QStringLiteral("update RASC set CT = :CT, OBOSNOV = :OBOSNOV, RS = :RS, SEARCHNAME = :SEARCHNAME, "
+                                "SEARCHNAMEUA = :SEARCHNAMEUA where OBOSNOV = :OLDOBOSNOV"));
+    BindRecord(query, record, blob);
+    query.ParamByName(QStringLiteral("OLDOBOSNOV")).SetString(oldObosnov);
+    query.ExecQuery();
+    const bool found = query.RowsAffected() > 0;
+    query.Close();
+    query.Transaction().CommitRetaining();
+    return found;
+}
+
+bool DeleteIBRascRow(TIBSQL &query, const QString &obosnov)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("delete from RASC where OBOSNOV = :OBOSNOV"));
+    query.ParamByName(QStringLiteral("OBOSNOV")).SetString(obosnov);
+    query.ExecQuery();
+    const bool found = query.RowsAffected() > 0;
+    query.Close();
+    query.Transaction().CommitRetaining();
+    return found;
+}
+
 void InsertIBRascRow(TIBSQL &query, TIBRascenkaParent &record, int32_t state)
 {
     const QByteArray blob = IBRascToBlob(record);

@@ -21,6 +21,12 @@ class TIBSQL;
 // names. EPIRExceptions, before anything is written, for a record that
 // cannot be stored (kind -1, no basis code).
 void WriteIBRascRow(TIBSQL &query, TIBRascenkaParent &record);
+// Writes the record into the row of `oldObosnov` (full form), which takes
+// the record's own code: the normative base editor moves a rate this way.
+// Returns whether there was such a row. EPIRExceptions as WriteIBRascRow.
+bool UpdateIBRascRow(TIBSQL &query, const QString &oldObosnov, TIBRascenkaParent &record);
+// Deletes the row of that full code; returns whether there was one.
+bool DeleteIBRascRow(TIBSQL &query, const QString &obosnov);
 // Adds a row for the record with its state, for bulk loads into a table
 // that has no row of that code yet: no commit (the caller commits once),
 // and the statement stays prepared from one record to the next.

@@ -63,3 +63,17 @@ void SetNameOrNull(TIBParam &param, const QString &name)
     else
         param.SetString(trimmed);
 }
+
+int NextFamilyNumber(TIBSQL &query)
+{
+    const QString generator = QStringLiteral("GEN_LISTBOOK");
+    qint64 number = query.Database().GenId(generator);
+    query.Close();
+    query.SetSQL(QStringLiteral("select coalesce(max(TPBOOK), 0) from LISTBOOK"));
+    query.ExecQuery();
+    const qint64 largest = query.Fields(0).AsInt64();
+    query.Close();
+    if (number <= largest)
+        number = query.Database().GenId(generator, largest - number + 1);
+    return int(number);
+}

@@ -27,3 +27,9 @@ bool RefuseWrite(const QDialog &form, const QString &text, bool error);
 bool ObosnovExists(TIBSQL &query, const QString &table, const QString &code);
 // A trimmed name as a statement parameter value: null when empty.
 void SetNameOrNull(TIBParam &param, const QString &name);
+// The number of a new family of price collections: the next value of the
+// generator GEN_LISTBOOK, moved past the largest TPBOOK when rows were
+// written with numbers of their own (the sample base, update packages).
+// Generator values are never handed out twice, so two editors adding at
+// once get different numbers without any lock.
+int NextFamilyNumber(TIBSQL &query);

@@ -115,6 +115,23 @@ void TRascTreeModel::SetRates(int table, std::vector<std::unique_ptr<TIBRascenka
     }
 }
 
+void TRascTreeModel::ReplaceRate(int table, int row, std::unique_ptr<TIBRascenkaParent> record)
+{
+    if (!Rate(table, row) || !record)
+        return;
+    FTables[table].Rates[row] = std::move(record);
+    emit dataChanged(RateIndex(table, row, 0), RateIndex(table, row, rcCount - 1));
+}
+
+void TRascTreeModel::RemoveRate(int table, int row)
+{
+    if (!Rate(table, row))
+        return;
+    beginRemoveRows(TableIndex(table), row, row);
+    FTables[table].Rates.erase(FTables[table].Rates.begin() + row);
+    endRemoveRows();
+}
+
 QModelIndex TRascTreeModel::TableIndex(int table, int column) const { return index(table, column); }
 
 QModelIndex TRascTreeModel::RateIndex(int table, int row, int column) const

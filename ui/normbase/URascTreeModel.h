@@ -40,6 +40,9 @@ public:
     TIBRascenkaParent *Rate(int table, int row) const;
     // The table's rows replaced by the records.
     void SetRates(int table, std::vector<std::unique_ptr<TIBRascenkaParent>> rates);
+    // The rate row takes the record (its cells drawn again); the row removed.
+    void ReplaceRate(int table, int row, std::unique_ptr<TIBRascenkaParent> record);
+    void RemoveRate(int table, int row);
     // The first child is a placeholder (the table's rates are not read).
     bool IsTableUnread(int table) const;
 

@@ -1,4 +1,5 @@
 #include "UfmEditDB.h"
+#include "UEditDBEditing.h"
 
 #include "IBSQL.h"
 #include "StrUtilsQV.h"
@@ -109,6 +110,7 @@ TfmEditDB::TfmEditDB(QWidget *parent, const QString &bookCode, const QString &ra
     BuildUi();
     Retranslate();
     frTech->Init();
+    FEditing = new TEditDBEditing(*this);
     Guard("TfmEditDB.Create", [&] {
         if (!rascCode.isEmpty()) {
             FindRasc(rascCode, false);

@@ -32,6 +32,7 @@ class TRascTreeModel;
 class TfrPopravki;
 class TfrTech;
 class TIBRascenkaParent;
+class TEditDBEditing;
 
 // The pages of the window's lower part.
 enum TEditDBPage { pgSostav, pgVidRabot, pgConstr, pgPopr, pgSearch, pgBuffer, pgTech };
@@ -103,6 +104,7 @@ public:
     void ShowPopravkiList();
 
 private:
+    friend class TEditDBEditing;
     void BuildUi();
     void Retranslate();
     void LoadListBook(const QString &code);
@@ -177,6 +179,7 @@ private:
     QAction *actShowProcVariants = nullptr;
     QListWidget *lbBuffer = nullptr;
     QString BookStateComment(const QString &code);
+    TEditDBEditing *FEditing = nullptr;
 };
 
 // The main window's history of quick-search texts.

@@ -61,25 +61,16 @@ bool TfmEditSection::SetSection()
     return true;
 }
 
-// The number is taken and the row inserted by one statement, so that no
-// other statement of ours runs between reading the largest number and using
-// it. The number is then read back by the name within the same transaction.
 void TfmEditSection::InsertNew(const QString &name)
 {
-    FQuery.SetSQL(QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) "
-                                 "select coalesce(max(TPBOOK), 0) + 1, cast(:NAME as varchar(256)) from LISTBOOK"));
+    const int tpBook = NextFamilyNumber(FQuery);
+    FQuery.Close();
+    FQuery.SetSQL(QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (:TPBOOK, :NAME)"));
+    FQuery.ParamByName(QStringLiteral("TPBOOK")).SetInteger(tpBook);
     FQuery.ParamByName(QStringLiteral("NAME")).SetString(name);
     FQuery.ExecQuery();
     FQuery.Close();
-    FQuery.SetSQL(QStringLiteral("select max(TPBOOK) from LISTBOOK where NAME = :NAME"));
-    FQuery.ParamByName(QStringLiteral("NAME")).SetString(name);
-    FQuery.ExecQuery();
-    if (FQuery.Eof() || FQuery.Fields(0).IsNull()) {
-        FQuery.Close();
-        throw std::runtime_error("the new section was not stored");
-    }
-    FSection.TpBook = int(FQuery.Fields(0).AsInteger());
-    FQuery.Close();
+    FSection.TpBook = tpBook;
 }
 
 void TfmEditSection::done(int result)

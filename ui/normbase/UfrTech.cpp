@@ -2,6 +2,7 @@
 
 #include "Translation.h"
 #include "UConstStr.h"
+#include "UPravaOfCurrentUser.h"
 #include "ULoadTechPart.h"
 #include "UdmData.h"
 #include "Win1251.h"
@@ -88,7 +89,7 @@ TfrTech::TfrTech(QWidget *parent) : QWidget(parent)
     FSections[0]->setChecked(true);
     actSave = tbTech->addAction(Tr(QStringLiteral("Сохранить файл в техчасть")));
     actSave->setObjectName(QStringLiteral("actSaveTch"));
-    actSave->setVisible(flEditorMode);
+    actSave->setVisible(flDevelMode && PravaOfCurrentUser.CanEditNb);
     layout->addWidget(tbTech);
     wbTech = new TTechBrowser(this);
     wbTech->setObjectName(QStringLiteral("wbTech"));
@@ -144,7 +145,7 @@ void TfrTech::LoadTech(const QString &obosnov, TVidIzisk vidIz, int section)
         a->setIcon(has ? yes : no);
         a->setProperty("available", has);
     }
-    actSave->setVisible(flEditorMode);
+    actSave->setVisible(flDevelMode && PravaOfCurrentUser.CanEditNb);
     if (code == FCurrentTchCode)
         return;
     FCurrentTchCode = code;

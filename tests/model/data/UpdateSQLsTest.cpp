@@ -107,6 +107,7 @@ TEST_F(UpdateSQLsTest, BuildsTheCurrentStructureAndASecondRunChangesNothing)
     EXPECT_EQ(Scalar(Ndi, QStringLiteral("select vers from getversion")), 11);
     EXPECT_EQ(Scalar(Proj, QStringLiteral("select vers from getversion")), 11);
     EXPECT_EQ(Scalar(Proj, QStringLiteral("select gen_id(gen_company, 0) from rdb$database")), 1);
+    EXPECT_EQ(Scalar(Ndi, QStringLiteral("select gen_id(gen_listbook, 0) from rdb$database")), 0);
 
     // Only the statements that run at every connect run again.
     const QStringList second = Upgrade();

@@ -67,6 +67,25 @@ TEST_F(EditContainersTest, NewSectionsAreNumberedFromOneAndNamesAreEdited)
               (QStringList{QStringLiteral("1|Инженерные изыскания"), QStringLiteral("2|Проектирование")}));
 }
 
+// Families written with numbers of their own (the sample base) are skipped,
+// and a number once handed out is never handed out again, even when its
+// row is gone: two editors adding at once cannot take the same number.
+TEST_F(EditContainersTest, NewSectionNumbersComeFromTheGeneratorPastWrittenFamilies)
+{
+    Exec(QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (7, 'Семь')"));
+    TIBSQL q(dm.DB);
+    EXPECT_EQ(NextFamilyNumber(q), 8);
+    EXPECT_EQ(NextFamilyNumber(q), 9);
+    {
+        TfmEditSection form(nullptr, q);
+        SetText(form, "edName", QStringLiteral("Новый"));
+        ClickOk(form);
+        EXPECT_EQ(form.GetCurTpBook(), 10);
+    }
+    Exec(QStringLiteral("delete from LISTBOOK where TPBOOK = 10"));
+    EXPECT_EQ(NextFamilyNumber(q), 11);
+}
+
 TEST_F(EditContainersTest, BlankSectionNameIsRefusedAndNothingWritten)
 {
     TIBSQL q(dm.DB);

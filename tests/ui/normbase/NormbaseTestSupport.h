@@ -11,6 +11,7 @@
 #include "UdmData.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -18,7 +19,7 @@
 
 // Answers every message box of the program that opens while it lives with
 // `answer` (questions, the texts holding "?", with `question` when one is
-// given), keeping the texts shown.
+// given; OK where the box has no such button), keeping the texts shown.
 class TBoxWatcher {
 public:
     explicit TBoxWatcher(int answer = IDOK, int question = -1) : FAnswer(answer)
@@ -29,7 +30,12 @@ public:
             if (box && box->isVisible() && box->objectName() == QStringLiteral("fmQVMessageBox")) {
                 const QString text = BoxText(box);
                 Texts << text;
-                Answer(box, question >= 0 && text.contains(QLatin1Char('?')) ? question : FAnswer);
+                const int answer = question >= 0 && text.contains(QLatin1Char('?')) ? question : FAnswer;
+                // A box without that answer (a message after a question) gets OK.
+                bool has = false;
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    has = has || (b->isVisible() && b->property("tag").toInt() == answer);
+                Answer(box, has ? answer : IDOK);
             }
         });
         FTimer.start();
