@@ -1,6 +1,7 @@
 #include "UManagerProjectModel.h"
 
 #include "Translation.h"
+#include "UClassUserParams.h"
 #include "Util.h"
 #include "Win1251.h"
 
@@ -174,4 +175,37 @@ void TManagerProjectModel::sort(int column, Qt::SortOrder order)
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     endResetModel();
+}
+
+void FillRecentView(TManagerProjectModel &model, const TCollLastProj &recent, const QDate &today)
+{
+    static const char *const Groups[] = {"Сегодня",
+                                         "Вчера",
+                                         "Неделю назад",
+                                         "Более двух недель назад",
+                                         "Более месяца назад",
+                                         "Более года назад"};
+    TCollLastProj sorted;
+    sorted.Assign(recent);
+    sorted.SortByDateEdit();
+    model.Clear();
+    for (int group = 0; group < 6; ++group) {
+        const auto entries = sorted.GetListGroupDays(group, today);
+        if (!entries || entries->Count() == 0)
+            continue;
+        model.AddCaption(Tr(QString::fromUtf8(Groups[group])));
+        for (int i = 0; i < entries->Count(); ++i) {
+            const TLastProj &e = *entries->Item(i);
+            CDataProject p;
+            p.Guid = e.Guid;
+            p.Num = e.Num.toInt();
+            p.Name = e.Name;
+            p.Shifr = e.Shifr;
+            p.OwnerName = e.Ownername;
+            p.CreateDate = e.CreateDAte;
+            p.EditDate = e.EditDate;
+            p.CodePar = e.CodePar;
+            model.AddProject(p);
+        }
+    }
 }

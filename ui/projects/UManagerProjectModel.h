@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class TCollLastProj;
+
 class TManagerProjectModel : public QAbstractTableModel {
 public:
     enum TColumn { colNum, colShifr, colName, colSummaAll, colSummaDC, colComment, colDate, colCount };
@@ -51,3 +53,9 @@ private:
     std::vector<TRow> FRows;
     QString FNameCaption;
 };
+
+// The recent view: the list sorted by edit date, newest first, in the groups
+// "Сегодня" to "Более года назад" by their day ranges from today; a group
+// with entries adds its caption row and one row per entry (an entry two
+// ranges hold is listed under both); empty groups add nothing.
+void FillRecentView(TManagerProjectModel &model, const TCollLastProj &recent, const QDate &today);

@@ -1,6 +1,7 @@
 // The project list's rows: texts of the columns and the sort by column.
 
 #include "TestSupport.h"
+#include "UClassUserParams.h"
 #include "UManagerProjectModel.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,27 @@ TEST(ManagerProjectModel, CaptionRowsCarryNoProjectAndKeepTheirPlace)
     m.sort(TManagerProjectModel::colNum);
     EXPECT_EQ(Column(m, TManagerProjectModel::colNum), (QStringList{"", "5", "4"}));
     EXPECT_EQ(m.Project(5), nullptr);
+}
+
+TEST(ManagerProjectModel, RecentGroupsAtTheirDayBounds)
+{
+    const QDate today(2026, 6, 15);
+    TCollLastProj recent;
+    for (int days : {0, 1, 2, 14, 15, 30, 31, 365, 366, 395, 4016, 4017})
+        recent.AddLastProjInTheEnd(QStringLiteral("g%1").arg(days), QString::number(days), QStringLiteral("n%1").arg(days),
+                                   QDateTime(today.addDays(-days), QTime(9, 0)));
+    TManagerProjectModel m;
+    FillRecentView(m, recent, today);
+    QStringList shown;
+    for (int row = 0; row < m.rowCount(); ++row)
+        shown << (m.Project(row) ? m.index(row, TManagerProjectModel::colNum).data().toString()
+                                 : m.index(row, TManagerProjectModel::colName).data().toString());
+    EXPECT_EQ(shown, (QStringList{"Сегодня", "0", "Вчера", "1", "Неделю назад", "2", "14", "Более двух недель назад",
+                                  "15", "30", "Более месяца назад", "30", "31", "365", "366", "395",
+                                  "Более года назад", "366", "395", "4016"}));
+    // No entries, no rows.
+    FillRecentView(m, TCollLastProj(), today);
+    EXPECT_EQ(m.rowCount(), 0);
 }
 
 } // namespace
