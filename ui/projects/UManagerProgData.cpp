@@ -3,6 +3,7 @@
 #include "IBDatabase.h"
 #include "IBSQL.h"
 #include "Util.h"
+#include "UdmData.h"
 #include "Win1251.h"
 
 #include <functional>
@@ -114,6 +115,25 @@ bool ProjectMatchesSearch(const CDataProject &project, const QString &text, int 
     default:
         return false;
     }
+}
+
+TManagerCommands ManagerCommands(int curFolderType, const CDataFolder *selected)
+{
+    const bool pseudo = curFolderType == FolderSearchResults || curFolderType == FolderRecentProjects;
+    const int par = selected ? selected->CodePar : 0;
+    const bool root = par == FolderPrivate || par == FolderRecycled || par == FolderCommon;
+    TManagerCommands c;
+    c.FolderRecover = curFolderType == FolderRecycled && selected && par != FolderRecycled;
+    c.FolderMoveDelete = selected && !root && !pseudo;
+    c.FolderRename = selected && (!root || par == FolderCommon) && !pseudo;
+    c.FolderArchive = !pseudo;
+    c.CreatePaste = !pseudo && curFolderType != FolderRecycled;
+    c.ProjectModifyDelete = !pseudo;
+    c.ProjectRecover = curFolderType == FolderRecycled;
+    c.TrashClearVisible = curFolderType == FolderRecycled;
+    c.HistoryClearVisible = curFolderType == FolderRecentProjects;
+    c.ProjectMove = curFolderType != FolderRecycled;
+    return c;
 }
 
 QString NormaliseManagerName(const QString &text)

@@ -75,6 +75,24 @@ bool ProjectMatchesSearch(const CDataProject &project, const QString &text, int 
 // apostrophes as backquotes, trimmed, each "_%" as two blanks, trimmed.
 QString NormaliseManagerName(const QString &text);
 
+// Which commands of the window are enabled (visible for the two clear
+// commands) for the kind of root above the selected node (CurFolderType:
+// 1 private, 2 bin, 3 common, -1 search results, -2 recent projects, 0 none)
+// and the selected node's folder data (none for a node without).
+struct TManagerCommands {
+    bool FolderRecover = false; // "Восстановить папку из корзины"
+    bool FolderMoveDelete = false; // "Переместить", "Удалить" (folder)
+    bool FolderRename = false;
+    bool FolderArchive = false; // "Сохранить папку в архив"
+    bool CreatePaste = false; // "Создать проект", "Вставить", "Создать папку"
+    bool ProjectModifyDelete = false; // "Редактировать", "Удалить" (project)
+    bool ProjectRecover = false;
+    bool TrashClearVisible = false;
+    bool HistoryClearVisible = false;
+    bool ProjectMove = false;
+};
+TManagerCommands ManagerCommands(int curFolderType, const CDataFolder *selected);
+
 // The order clause of a project list by the sorted column.
 enum TProjectOrder { poNone, poNum, poName, poShifr, poSumAll, poEditDate, poOther };
 

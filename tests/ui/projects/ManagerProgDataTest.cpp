@@ -145,6 +145,38 @@ TEST_F(ManagerProgDataTest, ListAndSearchByArea)
     EXPECT_EQ(Guids(admin.SearchProjects("12", saEverywhere, poNum)), (QStringList{"B1", "A1", "C1"}));
 }
 
+TEST(ManagerCommands, EnabledByFolderType)
+{
+    // The node: a root (CodePar 1, 2, 3), a folder (CodePar 40), none.
+    const auto folder = [](int par) {
+        CDataFolder f;
+        f.CodePar = par;
+        return f;
+    };
+    const CDataFolder privateRoot = folder(1), bin = folder(2), common = folder(3), inner = folder(40);
+    struct Case {
+        int type;
+        const CDataFolder *node;
+        // recover, move/delete, rename, archive, create/paste, modify/delete, project recover,
+        // clear bin, clear history, project move
+        QString expected;
+    } cases[] = {
+        {1, &privateRoot, "0001110001"}, {1, &inner, "0111110001"}, {3, &common, "0011110001"},
+        {2, &bin, "0001011100"},         {2, &inner, "1111011100"}, {-1, nullptr, "0000000001"},
+        {-2, nullptr, "0000000011"},     {0, nullptr, "0001110001"},
+    };
+    for (const Case &c : cases) {
+        const TManagerCommands m = ManagerCommands(c.type, c.node);
+        const bool flags[] = {m.FolderRecover,       m.FolderMoveDelete, m.FolderRename,      m.FolderArchive,
+                              m.CreatePaste,         m.ProjectModifyDelete, m.ProjectRecover, m.TrashClearVisible,
+                              m.HistoryClearVisible, m.ProjectMove};
+        QString got;
+        for (bool f : flags)
+            got += f ? '1' : '0';
+        EXPECT_EQ(got, c.expected) << c.type << " " << (c.node ? c.node->CodePar : 0);
+    }
+}
+
 TEST_F(ManagerProgDataTest, NameNormalisation)
 {
     EXPECT_EQ(NormaliseManagerName("  Мост 'Северный'_%2  "), "Мост `Северный`  2");

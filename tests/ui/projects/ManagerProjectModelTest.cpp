@@ -73,6 +73,7 @@ TEST(ManagerProjectModel, CaptionRowsCarryNoProjectAndKeepTheirPlace)
 
 TEST(ManagerProjectModel, RecentGroupsAtTheirDayBounds)
 {
+    ScopedLanguage language(QStringLiteral("ru"));
     const QDate today(2026, 6, 15);
     TCollLastProj recent;
     for (int days : {0, 1, 2, 14, 15, 30, 31, 365, 366, 395, 4016, 4017})
