@@ -1,0 +1,285 @@
+// The project manager's reads and changes on a small fixture of two users
+// and an administrator: the tree by role, listing and search, folder and
+// project operations with their transactions.
+
+#include "ProjectsTestSupport.h"
+#include "UManagerProgData.h"
+
+namespace {
+
+// Users 10 (Иванов), 20 (Петров); administrator 30 (Админ).
+// Folders: 11 root of 10, 21 root of 20, 12 bin of 10, 22 bin of 20, 3x common.
+class ManagerProgDataTest : public ProjectsDbTest {
+protected:
+    ManagerProgDataTest()
+    {
+        Exec("delete from DOCUMENTS");
+        Exec("delete from PROJECTS");
+        Exec("delete from FOLDERS");
+        Folder(11, 1, "Проекты - Иванов", 10);
+        Folder(21, 1, "Проекты - Петров", 20);
+        Folder(31, 1, "Проекты - Админ", 30);
+        Folder(12, 2, "Корзина", 10);
+        Folder(22, 2, "Корзина", 20);
+        Folder(30, 3, "Общие проекты", -1);
+        Folder(40, 11, "Дороги", 10);
+        Folder(41, 40, "Мосты", 10);
+        Folder(42, 41, "Опоры", 10);
+        Folder(50, 30, "Школы", -1);
+        Project("A1", 40, 112, "Мост через реку", "ШФ-7", "первый", 1500);
+        Project("A2", 41, 5, "Опора", "X", "", 0);
+        Project("A3", 42, 6, "Свая", "Y", "", 0);
+        Project("B1", 21, 12, "Дом Петрова", "П-1", "", 0);
+        Project("C1", 50, 300, "школа №1", "Ш", "срочно", 0, 2500);
+        Exec("set generator GEN_FOLDERS to 100");
+    }
+
+    void Folder(int code, int par, const QString &name, int owner)
+    {
+        Exec(QStringLiteral("insert into FOLDERS (CODESELF, CODEPAR, NAME, MODE, OWNER, OWNERCODE, ISDEL) "
+                            "values (%1, %2, '%3', 0, 'x', %4, 0)")
+                 .arg(code)
+                 .arg(par)
+                 .arg(name)
+                 .arg(owner));
+    }
+    void Project(const QString &guid, int par, int num, const QString &name, const QString &shifr,
+                 const QString &comment, double sum, double dc = 0)
+    {
+        Exec(QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, SHIFR, COMMENT, SUM_ALL, SUM_DC, ISDEL) "
+                            "values ('%1', %2, %3, '%4', '%5', '%6', %7, %8, 0)")
+                 .arg(guid)
+                 .arg(par)
+                 .arg(num)
+                 .arg(name, shifr, comment)
+                 .arg(sum)
+                 .arg(dc));
+        Exec(QStringLiteral("insert into DOCUMENTS (GUID, PARENT, STATE, TYPEDOC) values ('%1', '%1', 0, -1)").arg(guid));
+        Exec(QStringLiteral("insert into DOCUMENTS (GUID, PARENT, STATE, TYPEDOC) values ('%1-s', '%1', 0, 1)").arg(guid));
+        Exec(QStringLiteral("insert into PROJECTREPORT (PROJECTID, ESTIMID, REPORTID) values ('%1', 'e', 1)").arg(guid));
+    }
+
+    TManagerUser User(int code) const
+    {
+        TManagerUser user;
+        user.UCode = code;
+        user.IsAdmin = code == 30;
+        user.DisplayName = code == 10 ? QStringLiteral("Иванов") : code == 20 ? "Петров" : "Админ";
+        user.UserNames = {{10, "Иванов"}, {20, "Петров"}};
+        return user;
+    }
+
+    static QStringList Texts(const std::vector<std::unique_ptr<TFolderNode>> &nodes)
+    {
+        QStringList out;
+        for (const auto &node : nodes)
+            out << node->Text;
+        return out;
+    }
+    static QStringList Guids(const std::vector<CDataProject> &projects)
+    {
+        QStringList out;
+        for (const auto &p : projects)
+            out << p.Guid;
+        return out;
+    }
+};
+
+TEST_F(ManagerProgDataTest, TreeByRole)
+{
+    struct Case {
+        int user;
+        QStringList roots;
+    } cases[] = {
+        {10, {"Проекты - Иванов", "Общие проекты", "Корзина"}},
+        {20, {"Проекты - Петров", "Общие проекты", "Корзина"}},
+        // The administrator's own root: its owner is missing from the user
+        // list, so the folder's own name shows.
+        {30, {"Проекты - Админ", "Проекты - Иванов", "Проекты - Петров", "Общие проекты"}},
+    };
+    for (const Case &c : cases) {
+        TManagerProgData data(dm.DBProj, User(c.user));
+        const auto roots = data.LoadFolderRoots();
+        EXPECT_EQ(Texts(roots), c.roots) << c.user;
+    }
+    TManagerProgData data(dm.DBProj, User(10));
+    const auto roots = data.LoadFolderRoots();
+    TFolderNode *deep = roots[0]->Find(42);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->Text, "Опоры");
+    EXPECT_TRUE(deep->Data.IsEmpty);
+    EXPECT_FALSE(roots[0]->Find(40)->Data.IsEmpty);
+    EXPECT_EQ(roots[1]->Find(50)->Data.UCode, -1);
+    // An empty bin with a project lying in it is not empty.
+    EXPECT_TRUE(roots[2]->Data.IsEmpty);
+    data.SendProjectsToBin({"A3"}, 12);
+    EXPECT_FALSE(data.LoadFolderRoots()[2]->Data.IsEmpty);
+}
+
+TEST_F(ManagerProgDataTest, ListAndSearchByArea)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    EXPECT_EQ(Guids(data.ProjectsOfFolder(40)), QStringList{"A1"});
+    struct Case {
+        QString text;
+        int area;
+        QStringList found;
+    } cases[] = {
+        // 112 contains 12; C1 stays by its contract price (2500 >= 12);
+        // Петров's project numbered 12 is not his to see.
+        {"12", saEverywhere, {"A1", "C1"}},
+        {"Мост", saEverywhere, {"A1"}},
+        {"мост", saName, {"A1"}},
+        {"шф", saShifr, {"A1"}},
+        {"30", saNum, {"C1"}},
+        {"СРОЧНО", saComment, {"C1"}},
+        {"1500", saSum, {"A1", "C1"}},
+        {"2000,5", saSum, {"C1"}},
+        {"abc", saSum, {}},
+        {"", saEverywhere, {}},
+        {"Свая", saShifr, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Guids(data.SearchProjects(c.text, c.area, poNum)), c.found) << c.text.toStdString() << c.area;
+    TManagerProgData admin(dm.DBProj, User(30));
+    EXPECT_EQ(Guids(admin.SearchProjects("12", saEverywhere, poNum)), (QStringList{"B1", "A1", "C1"}));
+}
+
+TEST(ManagerCommands, EnabledByFolderType)
+{
+    // The node: a root (CodePar 1, 2, 3), a folder (CodePar 40), none.
+    const auto folder = [](int par) {
+        CDataFolder f;
+        f.CodePar = par;
+        return f;
+    };
+    const CDataFolder privateRoot = folder(1), bin = folder(2), common = folder(3), inner = folder(40);
+    struct Case {
+        int type;
+        const CDataFolder *node;
+        // recover, move/delete, rename, archive, create/paste, modify/delete, project recover,
+        // clear bin, clear history, project move
+        QString expected;
+    } cases[] = {
+        {1, &privateRoot, "0001110001"}, {1, &inner, "0111110001"}, {3, &common, "0011110001"},
+        {2, &bin, "0001011100"},         {2, &inner, "1111011100"}, {-1, nullptr, "0000000001"},
+        {-2, nullptr, "0000000011"},     {0, nullptr, "0001110001"},
+    };
+    for (const Case &c : cases) {
+        const TManagerCommands m = ManagerCommands(c.type, c.node);
+        const bool flags[] = {m.FolderRecover,       m.FolderMoveDelete, m.FolderRename,      m.FolderArchive,
+                              m.CreatePaste,         m.ProjectModifyDelete, m.ProjectRecover, m.TrashClearVisible,
+                              m.HistoryClearVisible, m.ProjectMove};
+        QString got;
+        for (bool f : flags)
+            got += f ? '1' : '0';
+        EXPECT_EQ(got, c.expected) << c.type << " " << (c.node ? c.node->CodePar : 0);
+    }
+}
+
+TEST_F(ManagerProgDataTest, NameNormalisation)
+{
+    EXPECT_EQ(NormaliseManagerName("  Мост 'Северный'_%2  "), "Мост `Северный`  2");
+    EXPECT_EQ(NormaliseManagerName(" _%x_% "), "x");
+    EXPECT_EQ(NormaliseManagerName("   "), "");
+}
+
+TEST_F(ManagerProgDataTest, CreateFolderRefusesDuplicateSibling)
+{
+    TManagerProgData data(dm.DBProj, User(30));
+    const auto roots = data.LoadFolderRoots();
+    // Created by the administrator inside Иванов's root: Иванов owns it.
+    const int code = data.CreateFolder(roots[1]->Data, "Новая");
+    EXPECT_GT(code, 100);
+    EXPECT_EQ(One(QStringLiteral("select CODEPAR, OWNERCODE, OWNER from FOLDERS where CODESELF = %1").arg(code)),
+              "11|10|Админ");
+    EXPECT_THROW(data.CreateFolder(roots[1]->Data, "Новая"), EFolderDuplicate);
+    EXPECT_NO_THROW(data.CreateFolder(roots[3]->Data, "Новая"));
+    EXPECT_EQ(One("select count(*) from FOLDERS where NAME = 'Новая'"), "2");
+}
+
+TEST_F(ManagerProgDataTest, BinAndRestoreFolder)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    data.SendFolderToBin(40, 12);
+    EXPECT_EQ(One("select CODEPAR, ISDEL from FOLDERS where CODESELF = 40"), "12|1");
+    EXPECT_EQ(Rows("select GUID, ISDEL from PROJECTS where GUID in ('A1','A2') order by GUID"),
+              (QStringList{"A1|1", "A2|0"}));
+    EXPECT_NE(data.LoadFolderRoots()[2]->Find(42), nullptr);
+    data.RestoreFolder(40, 30);
+    EXPECT_EQ(One("select CODEPAR, ISDEL from FOLDERS where CODESELF = 40"), "30|0");
+    EXPECT_EQ(One("select ISDEL from PROJECTS where GUID = 'A1'"), "0");
+}
+
+TEST_F(ManagerProgDataTest, CommonFolderInBinStaysVisibleToItsSender)
+{
+    // A common folder (owner -1) sent to Иванов's bin must stay in his bin
+    // so that he can restore it.
+    TManagerProgData data(dm.DBProj, User(10));
+    data.SendFolderToBin(50, 12);
+    const auto roots = data.LoadFolderRoots();
+    ASSERT_EQ(roots[2]->Text, "Корзина");
+    EXPECT_NE(roots[2]->Find(50), nullptr);
+    EXPECT_FALSE(roots[2]->Data.IsEmpty);
+}
+
+TEST_F(ManagerProgDataTest, DeleteInBinAndClearBinTakeTheWholeSubtree)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    data.SendFolderToBin(40, 12);
+    data.DeleteFolderTree(41);
+    EXPECT_EQ(Rows("select CODESELF from FOLDERS where CODESELF in (40,41,42) order by 1"), QStringList{"40"});
+    EXPECT_EQ(Rows("select GUID from PROJECTS where GUID in ('A1','A2','A3')"), QStringList{"A1"});
+    EXPECT_EQ(One("select count(*) from DOCUMENTS where PARENT in ('A2','A3')"), "0");
+    EXPECT_EQ(One("select count(*) from PROJECTREPORT where PROJECTID in ('A2','A3')"), "0");
+
+    data.SendProjectsToBin({"C1"}, 12);
+    data.ClearBin(12);
+    EXPECT_EQ(One("select count(*) from FOLDERS where CODESELF in (40,41,42)"), "0");
+    EXPECT_EQ(One("select count(*) from PROJECTS where GUID in ('A1','C1')"), "0");
+    EXPECT_EQ(One("select count(*) from DOCUMENTS where PARENT in ('A1','C1')"), "0");
+    EXPECT_EQ(One("select count(*) from PROJECTREPORT"), "1"); // B1's
+    EXPECT_EQ(One("select count(*) from FOLDERS where CODESELF = 12"), "1");
+}
+
+TEST_F(ManagerProgDataTest, FailedClearBinLeavesEverything)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    data.SendFolderToBin(40, 12);
+    // A trigger refuses the delete of the deepest folder's project: nothing
+    // of the subtree may go.
+    Exec("create exception E_NO 'refused'");
+    Exec("create trigger T_NO for PROJECTS before delete as begin if (old.GUID = 'A3') then exception E_NO; end");
+    EXPECT_THROW(data.ClearBin(12), EIBError);
+    EXPECT_EQ(One("select count(*) from FOLDERS where CODESELF in (40,41,42)"), "3");
+    EXPECT_EQ(One("select count(*) from PROJECTS where GUID in ('A1','A2','A3')"), "3");
+    EXPECT_EQ(One("select count(*) from DOCUMENTS where PARENT in ('A1','A2','A3')"), "6");
+}
+
+TEST_F(ManagerProgDataTest, MoveFolderGivesTheNewOwnerToItsSubtree)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    data.MoveFolder(40, 50);
+    EXPECT_EQ(Rows("select CODESELF, CODEPAR, OWNERCODE from FOLDERS where CODESELF in (40,41,42) order by 1"),
+              (QStringList{"40|50|-1", "41|40|-1", "42|41|-1"}));
+    EXPECT_THROW(data.MoveFolder(50, 42), std::runtime_error); // below itself
+    EXPECT_EQ(One("select CODEPAR from FOLDERS where CODESELF = 50"), "30");
+}
+
+TEST_F(ManagerProgDataTest, ProjectsToBinMoveAndDelete)
+{
+    TManagerProgData data(dm.DBProj, User(10));
+    data.SendProjectsToBin({"A1", "A2"}, 12);
+    EXPECT_EQ(Rows("select GUID, CODEPAR, ISDEL from PROJECTS where GUID in ('A1','A2') order by 1"),
+              (QStringList{"A1|12|1", "A2|12|1"}));
+    data.MoveProjects({"A2"}, 50);
+    EXPECT_EQ(One("select CODEPAR, ISDEL from PROJECTS where GUID = 'A2'"), "50|0");
+    data.DeleteProject("A1");
+    EXPECT_EQ(One("select count(*) from PROJECTS where GUID = 'A1'"), "0");
+    EXPECT_EQ(One("select count(*) from DOCUMENTS where PARENT = 'A1'"), "0");
+    EXPECT_EQ(One("select count(*) from PROJECTREPORT where PROJECTID = 'A1'"), "0");
+    data.SaveComment("A2", "it's");
+    EXPECT_EQ(One("select COMMENT from PROJECTS where GUID = 'A2'"), "it`s");
+}
+
+} // namespace

@@ -1,0 +1,487 @@
+#include "UManagerProgData.h"
+
+#include "IBDatabase.h"
+#include "IBSQL.h"
+#include "Util.h"
+#include "UdmData.h"
+#include "Win1251.h"
+
+#include <functional>
+
+namespace {
+
+const QString MarkerGuid = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+const QString FolderColumns = QStringLiteral("select CODEPAR, CODESELF, NAME, MODE, OWNER, OWNERCODE from FOLDERS ");
+
+const QString ProjectColumns =
+    QStringLiteral("select P.GUID, P.CODEPAR, P.NUM, P.NAME, P.COMMENT, P.EDITDATE, P.SHIFR, P.CREATEDATE, "
+                   "P.OWNERNAME, P.SUM_ALL, P.SUM_DC from PROJECTS P ");
+
+QString OrderClause(TProjectOrder order)
+{
+    switch (order) {
+    case poNone:
+    case poNum:
+        return QStringLiteral(" order by P.NUM");
+    case poName:
+        return QStringLiteral(" order by P.NAME");
+    case poShifr:
+        return QStringLiteral(" order by P.SHIFR");
+    case poSumAll:
+        return QStringLiteral(" order by P.SUM_ALL");
+    case poEditDate:
+        return QStringLiteral(" order by P.EDITDATE");
+    case poOther:
+        break;
+    }
+    return QString();
+}
+
+// Runs the work in a transaction of its own: committed when it returns,
+// rolled back when it raises (the first failure is passed on).
+void InOneTransaction(TIBDatabase &db, const std::function<void(TIBSQL &)> &work)
+{
+    TIBTransaction transaction(db);
+    TIBSQL q(db, transaction);
+    transaction.StartTransaction();
+    try {
+        work(q);
+        q.Close();
+        transaction.Commit();
+    } catch (...) {
+        q.Close();
+        try {
+            transaction.Rollback();
+        } catch (const std::exception &) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
+
+void Exec(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind = {})
+{
+    q.Close();
+    q.SetSQL(sql);
+    if (bind)
+        bind(q);
+    q.ExecQuery();
+    q.Close();
+}
+
+bool Contains(const QString &where, const QString &upperText)
+{
+    return UpperWin1251(where).contains(upperText);
+}
+
+} // namespace
+
+TFolderNode *TFolderNode::Find(int32_t code)
+{
+    if (Data.CodeSelf == code)
+        return this;
+    for (auto &child : Children)
+        if (TFolderNode *found = child->Find(code))
+            return found;
+    return nullptr;
+}
+
+bool ProjectMatchesSearch(const CDataProject &project, const QString &text, int area)
+{
+    if (text.isEmpty())
+        return false;
+    const QString upper = UpperWin1251(text);
+    const auto sumTest = [&] {
+        double value = 0;
+        if (!ConvertFloatStr3(text, value))
+            return false;
+        return project.SummaAll >= value || project.SUM_DC >= value;
+    };
+    switch (area) {
+    case saEverywhere:
+        return Contains(project.Name, upper) || Contains(project.Shifr, upper) ||
+               QString::number(project.Num).contains(upper) || Contains(project.Comment, upper) || sumTest();
+    case saName:
+        return Contains(project.Name, upper);
+    case saShifr:
+        return Contains(project.Shifr, upper);
+    case saNum:
+        return QString::number(project.Num).contains(upper);
+    case saSum:
+        return sumTest();
+    case saComment:
+        return Contains(project.Comment, upper);
+    default:
+        return false;
+    }
+}
+
+TManagerCommands ManagerCommands(int curFolderType, const CDataFolder *selected)
+{
+    const bool pseudo = curFolderType == FolderSearchResults || curFolderType == FolderRecentProjects;
+    const int par = selected ? selected->CodePar : 0;
+    const bool root = par == FolderPrivate || par == FolderRecycled || par == FolderCommon;
+    TManagerCommands c;
+    c.FolderRecover = curFolderType == FolderRecycled && selected && par != FolderRecycled;
+    c.FolderMoveDelete = selected && !root && !pseudo;
+    c.FolderRename = selected && (!root || par == FolderCommon) && !pseudo;
+    c.FolderArchive = !pseudo;
+    c.CreatePaste = !pseudo && curFolderType != FolderRecycled;
+    c.ProjectModifyDelete = !pseudo;
+    c.ProjectRecover = curFolderType == FolderRecycled;
+    c.TrashClearVisible = curFolderType == FolderRecycled;
+    c.HistoryClearVisible = curFolderType == FolderRecentProjects;
+    c.ProjectMove = curFolderType != FolderRecycled;
+    return c;
+}
+
+QString NormaliseManagerName(const QString &text)
+{
+    QString name = text.trimmed();
+    name.replace(QLatin1Char('\''), QLatin1Char('`'));
+    name = name.trimmed();
+    name.replace(QStringLiteral("_%"), QStringLiteral("  "));
+    return name.trimmed();
+}
+
+TManagerProgData::TManagerProgData(TIBDatabase &db, TManagerUser user) : FDb(db), FUser(std::move(user)) {}
+
+std::unique_ptr<TFolderNode> TManagerProgData::RootFrom(TIBSQL &q)
+{
+    auto node = std::make_unique<TFolderNode>();
+    node->Data.CodePar = q.FieldByName(QStringLiteral("CODEPAR")).AsInteger();
+    node->Data.CodeSelf = q.FieldByName(QStringLiteral("CODESELF")).AsInteger();
+    node->Data.Mode = q.FieldByName(QStringLiteral("MODE")).AsInteger();
+    node->Data.Owner = q.FieldByName(QStringLiteral("OWNER")).AsString();
+    node->Data.UCode = q.FieldByName(QStringLiteral("OWNERCODE")).AsInteger();
+    node->Text = q.FieldByName(QStringLiteral("NAME")).AsString().trimmed();
+    return node;
+}
+
+void TManagerProgData::LoadChildren(TFolderNode &node)
+{
+    {
+        TIBSQL q(FDb);
+        q.SetSQL(FolderColumns + QStringLiteral("where CODEPAR = :code order by NAME"));
+        q.ParamByName(QStringLiteral("code")).SetInteger(node.Data.CodeSelf);
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            node.Children.push_back(RootFrom(q));
+    }
+    node.Data.IsEmpty = node.Children.empty();
+    for (auto &child : node.Children)
+        LoadChildren(*child);
+}
+
+std::vector<std::unique_ptr<TFolderNode>> TManagerProgData::LoadFolderRoots()
+{
+    std::vector<std::unique_ptr<TFolderNode>> roots;
+    TIBSQL q(FDb);
+    // Private roots.
+    q.SetSQL(FolderColumns + QStringLiteral("where CODEPAR = 1") +
+             (FUser.IsAdmin ? QString() : QStringLiteral(" and OWNERCODE = :owner")) + QStringLiteral(" order by NAME"));
+    if (!FUser.IsAdmin)
+        q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        auto root = RootFrom(q);
+        const auto name = FUser.UserNames.constFind(root->Data.UCode);
+        if (name != FUser.UserNames.constEnd())
+            root->Text = QStringLiteral("Проекты") + QStringLiteral(" - ") + name.value();
+        roots.push_back(std::move(root));
+    }
+    q.Close();
+    // The common root, then the user's bin: the first row of each.
+    q.SetSQL(FolderColumns + QStringLiteral("where CODEPAR = 3 order by NAME"));
+    q.ExecQuery();
+    if (!q.Eof())
+        roots.push_back(RootFrom(q));
+    q.Close();
+    q.SetSQL(FolderColumns + QStringLiteral("where CODEPAR = 2 and OWNERCODE = :owner order by NAME"));
+    q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
+    q.ExecQuery();
+    TFolderNode *bin = nullptr;
+    if (!q.Eof()) {
+        roots.push_back(RootFrom(q));
+        bin = roots.back().get();
+    }
+    q.Close();
+
+    // Below the bin every folder it holds is listed, whoever owns it: a
+    // common folder sent there must stay reachable to be restored.
+    for (auto &root : roots)
+        LoadChildren(*root);
+    if (bin && bin->Data.IsEmpty) {
+        q.SetSQL(QStringLiteral("select count(*) from PROJECTS where CODEPAR = :code"));
+        q.ParamByName(QStringLiteral("code")).SetInteger(bin->Data.CodeSelf);
+        q.ExecQuery();
+        bin->Data.IsEmpty = q.Fields(0).AsInteger() == 0;
+        q.Close();
+    }
+    return roots;
+}
+
+CDataProject TManagerProgData::ProjectFrom(TIBSQL &q) const
+{
+    CDataProject p;
+    p.Guid = q.Fields(0).AsString().trimmed();
+    p.CodePar = q.Fields(1).AsInteger();
+    p.Num = q.Fields(2).AsInteger();
+    p.Name = q.Fields(3).AsString();
+    p.Comment = q.Fields(4).AsString();
+    if (!q.Fields(5).IsNull())
+        p.EditDate = q.Fields(5).AsDateTime();
+    p.Shifr = q.Fields(6).AsString();
+    if (!q.Fields(7).IsNull())
+        p.CreateDate = q.Fields(7).AsDateTime();
+    p.OwnerName = q.Fields(8).AsString();
+    p.SummaAll = q.Fields(9).IsNull() ? 0 : q.Fields(9).AsDouble();
+    p.SUM_DC = q.Fields(10).IsNull() ? 0 : q.Fields(10).AsDouble();
+    p.Cenalevel = -1;
+    return p;
+}
+
+std::vector<CDataProject> TManagerProgData::ProjectsOfFolder(int32_t code, TProjectOrder order)
+{
+    std::vector<CDataProject> out;
+    TIBSQL q(FDb);
+    q.SetSQL(ProjectColumns + QStringLiteral("where P.CODEPAR = :code and P.GUID <> :marker") + OrderClause(order));
+    q.ParamByName(QStringLiteral("code")).SetInteger(code);
+    q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        out.push_back(ProjectFrom(q));
+    return out;
+}
+
+std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, int area, TProjectOrder order)
+{
+    std::vector<CDataProject> out;
+    if (text.isEmpty())
+        return out;
+    TIBSQL q(FDb);
+    q.SetSQL(ProjectColumns + QStringLiteral("join FOLDERS F on P.CODEPAR = F.CODESELF where P.GUID <> :marker") +
+             (FUser.IsAdmin ? QString() : QStringLiteral(" and (F.OWNERCODE = :owner or F.OWNERCODE = -1)")) +
+             OrderClause(order));
+    q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
+    if (!FUser.IsAdmin)
+        q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        CDataProject p = ProjectFrom(q);
+        if (ProjectMatchesSearch(p, text, area))
+            out.push_back(std::move(p));
+    }
+    return out;
+}
+
+bool TManagerProgData::FolderNameExists(int32_t parent, const QString &name)
+{
+    TIBSQL q(FDb);
+    q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
+    q.ParamByName(QStringLiteral("codepar")).SetInteger(parent);
+    q.ParamByName(QStringLiteral("name")).SetString(name);
+    q.ExecQuery();
+    return q.Fields(0).AsInteger() > 0;
+}
+
+int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name)
+{
+    int32_t code = 0;
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
+        q.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
+        q.ParamByName(QStringLiteral("name")).SetString(name);
+        q.ExecQuery();
+        const bool exists = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (exists)
+            throw EFolderDuplicate(name.toStdString());
+        q.SetSQL(QStringLiteral("Select GEN_ID(GEN_FOLDERS, 1) FROM RDB$DATABASE"));
+        q.ExecQuery();
+        code = q.Fields(0).AsInteger();
+        q.Close();
+        Exec(q,
+             QStringLiteral("insert into FOLDERS (CODEPAR, CODESELF, NAME, MODE, OWNER, OWNERCODE) "
+                            "values (:codepar, :codeself, :name, 0, :owner, :ownercode)"),
+             [&](TIBSQL &s) {
+                 s.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
+                 s.ParamByName(QStringLiteral("codeself")).SetInteger(code);
+                 s.ParamByName(QStringLiteral("name")).SetString(name);
+                 s.ParamByName(QStringLiteral("owner")).SetString(FUser.DisplayName);
+                 s.ParamByName(QStringLiteral("ownercode")).SetInteger(parent.UCode);
+             });
+    });
+    return code;
+}
+
+void TManagerProgData::RenameFolder(int32_t code, const QString &name)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        Exec(q, QStringLiteral("update FOLDERS set NAME = :name where CODESELF = :code"), [&](TIBSQL &s) {
+            s.ParamByName(QStringLiteral("name")).SetString(name);
+            s.ParamByName(QStringLiteral("code")).SetInteger(code);
+        });
+    });
+}
+
+void TManagerProgData::SendFolderToBin(int32_t code, int32_t binCode)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        Exec(q, QStringLiteral("update PROJECTS set ISDEL = 1 where CODEPAR = :codepar"),
+             [&](TIBSQL &s) { s.ParamByName(QStringLiteral("codepar")).SetInteger(code); });
+        Exec(q, QStringLiteral("update FOLDERS set CODEPAR = :bin, ISDEL = 1 where CODESELF = :code"), [&](TIBSQL &s) {
+            s.ParamByName(QStringLiteral("bin")).SetInteger(binCode);
+            s.ParamByName(QStringLiteral("code")).SetInteger(code);
+        });
+    });
+}
+
+QList<int32_t> TManagerProgData::Subtree(int32_t code)
+{
+    QList<int32_t> codes{code};
+    TIBSQL q(FDb);
+    q.SetSQL(QStringLiteral("select CODESELF from FOLDERS where CODEPAR = :code"));
+    // Breadth first; a folder that is its own ancestor (a damaged tree) is
+    // taken once.
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        q.Close();
+        q.ParamByName(QStringLiteral("code")).SetInteger(codes[i]);
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            const int32_t child = q.Fields(0).AsInteger();
+            if (!codes.contains(child))
+                codes << child;
+        }
+    }
+    return codes;
+}
+
+void TManagerProgData::DeleteProjectsOf(TIBSQL &q, const QString &where, const std::function<void(TIBSQL &)> &bind)
+{
+    Exec(q, QStringLiteral("delete from DOCUMENTS where PARENT in (select GUID from PROJECTS where ") + where + ")",
+         bind);
+    Exec(q, QStringLiteral("delete from PROJECTREPORT where PROJECTID in (select GUID from PROJECTS where ") + where +
+                ")",
+         bind);
+    Exec(q, QStringLiteral("delete from PROJECTS where ") + where, bind);
+}
+
+void TManagerProgData::DeleteFolderTree(int32_t code)
+{
+    const QList<int32_t> codes = Subtree(code);
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        for (int32_t folder : codes) {
+            const auto bind = [folder](TIBSQL &s) { s.ParamByName(QStringLiteral("code")).SetInteger(folder); };
+            DeleteProjectsOf(q, QStringLiteral("CODEPAR = :code"), bind);
+            Exec(q, QStringLiteral("delete from FOLDERS where CODESELF = :code"), bind);
+        }
+    });
+}
+
+void TManagerProgData::ClearBin(int32_t binCode)
+{
+    QList<int32_t> codes = Subtree(binCode);
+    codes.removeFirst();
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        for (int32_t folder : codes) {
+            const auto bind = [folder](TIBSQL &s) { s.ParamByName(QStringLiteral("code")).SetInteger(folder); };
+            DeleteProjectsOf(q, QStringLiteral("CODEPAR = :code"), bind);
+            Exec(q, QStringLiteral("delete from FOLDERS where CODESELF = :code"), bind);
+        }
+        DeleteProjectsOf(q, QStringLiteral("CODEPAR = :code"),
+                         [binCode](TIBSQL &s) { s.ParamByName(QStringLiteral("code")).SetInteger(binCode); });
+    });
+}
+
+void TManagerProgData::RestoreFolder(int32_t code, int32_t dest)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        Exec(q, QStringLiteral("update FOLDERS set CODEPAR = :dest, ISDEL = 0 where CODESELF = :code"),
+             [&](TIBSQL &s) {
+                 s.ParamByName(QStringLiteral("dest")).SetInteger(dest);
+                 s.ParamByName(QStringLiteral("code")).SetInteger(code);
+             });
+        Exec(q, QStringLiteral("update PROJECTS set ISDEL = 0 where CODEPAR = :code"),
+             [&](TIBSQL &s) { s.ParamByName(QStringLiteral("code")).SetInteger(code); });
+    });
+}
+
+void TManagerProgData::MoveFolder(int32_t code, int32_t dest)
+{
+    const QList<int32_t> codes = Subtree(code);
+    if (codes.contains(dest))
+        throw std::runtime_error("a folder cannot move below itself");
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        q.SetSQL(QStringLiteral("select OWNERCODE, OWNER from FOLDERS where CODESELF = :codeself"));
+        q.ParamByName(QStringLiteral("codeself")).SetInteger(dest);
+        q.ExecQuery();
+        // A destination without a row (it vanished meanwhile) moves nothing.
+        if (q.Eof())
+            throw std::runtime_error("the destination folder does not exist");
+        const int32_t ownerCode = q.Fields(0).AsInteger();
+        const QString owner = q.Fields(1).AsString();
+        q.Close();
+        Exec(q, QStringLiteral("update FOLDERS set CODEPAR = :dest where CODESELF = :code"), [&](TIBSQL &s) {
+            s.ParamByName(QStringLiteral("dest")).SetInteger(dest);
+            s.ParamByName(QStringLiteral("code")).SetInteger(code);
+        });
+        for (int32_t folder : codes)
+            Exec(q, QStringLiteral("update FOLDERS set OWNERCODE = :ownercode, OWNER = :owner where CODESELF = :code"),
+                 [&](TIBSQL &s) {
+                     s.ParamByName(QStringLiteral("ownercode")).SetInteger(ownerCode);
+                     s.ParamByName(QStringLiteral("owner")).SetString(owner);
+                     s.ParamByName(QStringLiteral("code")).SetInteger(folder);
+                 });
+    });
+}
+
+void TManagerProgData::SendProjectsToBin(const QStringList &guids, int32_t binCode)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        for (const QString &guid : guids)
+            Exec(q, QStringLiteral("update PROJECTS set CODEPAR = :codepar, ISDEL = 1 where GUID = :guid"),
+                 [&](TIBSQL &s) {
+                     s.ParamByName(QStringLiteral("codepar")).SetInteger(binCode);
+                     s.ParamByName(QStringLiteral("guid")).SetString(guid);
+                 });
+    });
+}
+
+void TManagerProgData::MoveProjects(const QStringList &guids, int32_t dest)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        for (const QString &guid : guids)
+            Exec(q, QStringLiteral("update PROJECTS set CODEPAR = :codepar, ISDEL = 0 where GUID = :guid"),
+                 [&](TIBSQL &s) {
+                     s.ParamByName(QStringLiteral("codepar")).SetInteger(dest);
+                     s.ParamByName(QStringLiteral("guid")).SetString(guid);
+                 });
+    });
+}
+
+void TManagerProgData::DeleteProject(const QString &guid)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        DeleteProjectsOf(q, QStringLiteral("GUID = :guid"),
+                         [&](TIBSQL &s) { s.ParamByName(QStringLiteral("guid")).SetString(guid); });
+    });
+}
+
+void TManagerProgData::SaveComment(const QString &guid, const QString &comment)
+{
+    QString text = comment;
+    text.replace(QLatin1Char('\''), QLatin1Char('`'));
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        Exec(q, QStringLiteral("update PROJECTS set COMMENT = :comment where GUID = :guid"), [&](TIBSQL &s) {
+            s.ParamByName(QStringLiteral("comment")).SetString(text);
+            s.ParamByName(QStringLiteral("guid")).SetString(guid);
+        });
+    });
+}
+
+void TManagerProgData::RenameProject(const QString &guid, const QString &name)
+{
+    InOneTransaction(FDb, [&](TIBSQL &q) {
+        Exec(q, QStringLiteral("update PROJECTS set NAME = :name where GUID = :guid"), [&](TIBSQL &s) {
+            s.ParamByName(QStringLiteral("name")).SetString(name);
+            s.ParamByName(QStringLiteral("guid")).SetString(guid);
+        });
+    });
+}

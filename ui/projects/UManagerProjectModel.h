@@ -1,0 +1,61 @@
+#pragma once
+// The rows of the project manager's project list: one CDataProject per row
+// (or a caption row without data, as the group rows of the recent view),
+// in the columns of the list. Sorting orders two project rows by the
+// column's value: numbers and dates numerically, name and cipher byte-wise
+// in Windows-1251.
+
+#include "UInterfaceProjSettings.h"
+
+#include <QAbstractTableModel>
+
+#include <optional>
+#include <vector>
+
+class TCollLastProj;
+
+class TManagerProjectModel : public QAbstractTableModel {
+public:
+    enum TColumn { colNum, colShifr, colName, colSummaAll, colSummaDC, colComment, colDate, colCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Replaces every row.
+    void SetProjects(std::vector<CDataProject> projects);
+    // A caption row (no project), e.g. a group of the recent view.
+    void AddCaption(const QString &caption);
+    void AddProject(const CDataProject &project);
+    void Clear();
+
+    // The project of the row; none for a caption row or a row out of range.
+    const CDataProject *Project(int row) const;
+    // The row of the GUID; -1 when none.
+    int RowOf(const QString &guid) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The caption of the name column (the selected folder's text).
+    void SetNameCaption(const QString &caption);
+
+    // Sums as whole numbers with thousands separators; empty when 0.
+    static QString SumText(double value);
+
+private:
+    struct TRow {
+        QString Caption;
+        std::optional<CDataProject> Project;
+    };
+    std::vector<TRow> FRows;
+    QString FNameCaption;
+};
+
+// The recent view: the list sorted by edit date, newest first, in the groups
+// "Сегодня" to "Более года назад" by their day ranges from today; a group
+// with entries adds its caption row and one row per entry (an entry two
+// ranges hold is listed under both); empty groups add nothing.
+void FillRecentView(TManagerProjectModel &model, const TCollLastProj &recent, const QDate &today);
