@@ -156,6 +156,18 @@ public:
     }
 };
 
+// The own preview of a printed document of a project window: modal, freed
+// when closed. A printer routine that fails is shown, not thrown into the
+// project window.
+void ShowOwnPreview(QWidget *owner, int typeDoc, TCollSmetaDocument &project, TSmetaDocument *smeta)
+{
+    RunShowingError([&] {
+        TfmPreview preview(owner, typeDoc, &project, smeta, nullptr);
+        preview.UpdateShow();
+        preview.exec();
+    });
+}
+
 } // namespace
 
 TMainFormLinks BorvinaMainFormLinks()
@@ -187,6 +199,7 @@ TMainFormLinks BorvinaMainFormLinks()
             MainForm->CreateNewSmeta2PProj();
     };
     BindEditorPrinting();
+    EditorSeam().ShowPreview = ShowOwnPreview;
     // The project structure frame's progress line and averaged-cost pick.
     ProjectSeam().Progress = [](const QString &text, int count, int position) {
         if (MainForm)
