@@ -2,6 +2,8 @@
 
 #include "IBSQL.h"
 #include "UClassCompany.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocument.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UCostModel.h"
@@ -27,6 +29,7 @@
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
+#include "fmKoefSelectU.h"
 #include "unPreview.h"
 
 #include <QAction>
@@ -211,6 +214,18 @@ TMainFormLinks BorvinaMainFormLinks()
         for (const char *name : {"actSmetaAddSMR_7_15", "actSmetaAddExpertiza_7_15"})
             if (QAction *a = MainForm->Action(QString::fromLatin1(name)))
                 a->setVisible(visible);
+    };
+    // The design stage of the properties grid, chosen from the stages of
+    // the estimate, or of the project on the project node.
+    ProjectSeam().StadiiDlg = [](QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int &stadiiId,
+                                 int lang) {
+        ISmeta &document = smeta ? static_cast<ISmeta &>(*smeta) : project;
+        TCollSmetaStadii *stadii = document.get_Stadii();
+        int32_t id = stadiiId;
+        if (!stadii || fmStadiiDlg(owner, *stadii, id, lang) != KoefSelectOK)
+            return false;
+        stadiiId = id;
+        return true;
     };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
         QString priceDate, letterRu, letterUa;

@@ -1,12 +1,14 @@
-// Printing from a project window of the program as its start-up binds it:
-// an estimate of a ДБН project reaches the own preview on the system's
-// printer, and a document type without a printed form says so there.
+// The project window as the program's start-up binds it: an estimate of a
+// ДБН project prints into the own preview on the system's printer, a
+// document type without a printed form says so there; the properties grid
+// chooses the design stage in the stage dialog.
 
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "UBorvinaProgram.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
+#include "UClassSmetaStadii.h"
 #include "UClassTypeAndConst.h"
 #include "UEditorSeam.h"
 #include "UPrintProject.h"
@@ -15,6 +17,8 @@
 #include "unPreview.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +35,7 @@ struct TSeenPreview {
     bool SaysNoPrinter = false;
 };
 
-class ProgramPrint : public ::testing::Test {
+class ProgramProjectWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +90,7 @@ protected:
     TSmetaDocument *Observe = nullptr;
 };
 
-TEST_F(ProgramPrint, AnEstimateOfADbnProjectOpensTheOwnPreview)
+TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
 {
     ASSERT_TRUE(EditorSeam().ShowPreview);
     const TSeenPreview seen = Print(Smeta2P);
@@ -99,7 +103,7 @@ TEST_F(ProgramPrint, AnEstimateOfADbnProjectOpensTheOwnPreview)
     EXPECT_FALSE(seen.SaysNoPrinter) << "form 2-П has its printer";
 }
 
-TEST_F(ProgramPrint, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)
+TEST_F(ProgramProjectWindow, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)
 {
     ASSERT_EQ(PreviewPrinterOf(6), nullptr) << "inspection has no printer routine yet";
     const TSeenPreview seen = Print(Observe);
@@ -107,6 +111,52 @@ TEST_F(ProgramPrint, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)
     EXPECT_EQ(seen.Type, 6);
     EXPECT_EQ(seen.Doc, Observe);
     EXPECT_TRUE(seen.SaysNoPrinter);
+}
+
+TEST_F(ProgramProjectWindow, ChoosesTheDesignStageOfTheEstimateOrTheProject)
+{
+    const auto &choose = ProjectSeam().StadiiDlg;
+    ASSERT_TRUE(choose);
+    TCollSmetaDocument &proj = *Window->Project();
+    TCollSmetaStadii::InitFromListStadiiView(*proj.get_Stadii());
+    // The estimate has stages of its own, fewer than the project's.
+    TCollSmetaStadii &own = *Smeta2P->get_Stadii();
+    own.Clear();
+    for (int id : {41, 42, 43}) {
+        auto stage = std::make_unique<TSmetaStadii>();
+        stage->idStadii = id;
+        own.Add(std::move(stage));
+    }
+    ASSERT_GT(proj.get_Stadii()->Count(), own.Count());
+    const struct {
+        const char *name;
+        TSmetaDocument *smeta;
+        TCollSmetaStadii *stages;
+        bool confirm;
+    } cases[] = {
+        {"estimate, confirmed", Smeta2P, Smeta2P->get_Stadii(), true},
+        {"project, confirmed", nullptr, proj.get_Stadii(), true},
+        {"estimate, cancelled", Smeta2P, Smeta2P->get_Stadii(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = c.stages->Item(0)->idStadii;
+        int rows = -1;
+        bool chosen = false;
+        WithModal([&] { chosen = choose(Window.get(), c.smeta, proj, id, 0); },
+                  [&](QWidget *dialog) {
+                      auto *tree = FindByName<QTreeWidget>(dialog, QStringLiteral("vtKoef"));
+                      rows = tree->topLevelItemCount();
+                      tree->setCurrentItem(tree->topLevelItem(1));
+                      if (c.confirm)
+                          FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click();
+                      else
+                          dialog->close();
+                  });
+        EXPECT_EQ(rows, c.stages->Count()) << "the stages of the document";
+        EXPECT_EQ(chosen, c.confirm);
+        EXPECT_EQ(id, c.stages->Item(c.confirm ? 1 : 0)->idStadii);
+    }
 }
 
 } // namespace
