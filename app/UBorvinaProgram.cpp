@@ -2,6 +2,8 @@
 
 #include "IBSQL.h"
 #include "UClassCompany.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocument.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UCostModel.h"
@@ -28,6 +30,7 @@
 #include "UfmParams.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
+#include "fmKoefSelectU.h"
 #include "unPreview.h"
 
 #include <QAction>
@@ -167,6 +170,18 @@ public:
     }
 };
 
+// The own preview of a printed document of a project window: modal, freed
+// when closed. A printer routine that fails is shown, not thrown into the
+// project window.
+void ShowOwnPreview(QWidget *owner, int typeDoc, TCollSmetaDocument &project, TSmetaDocument *smeta)
+{
+    RunShowingError([&] {
+        TfmPreview preview(owner, typeDoc, &project, smeta, nullptr);
+        preview.UpdateShow();
+        preview.exec();
+    });
+}
+
 } // namespace
 
 TMainFormLinks BorvinaMainFormLinks()
@@ -198,6 +213,7 @@ TMainFormLinks BorvinaMainFormLinks()
             MainForm->CreateNewSmeta2PProj();
     };
     BindEditorPrinting();
+    EditorSeam().ShowPreview = ShowOwnPreview;
     // The project structure frame's progress line and averaged-cost pick.
     ProjectSeam().Progress = [](const QString &text, int count, int position) {
         if (MainForm)
@@ -209,6 +225,18 @@ TMainFormLinks BorvinaMainFormLinks()
         for (const char *name : {"actSmetaAddSMR_7_15", "actSmetaAddExpertiza_7_15"})
             if (QAction *a = MainForm->Action(QString::fromLatin1(name)))
                 a->setVisible(visible);
+    };
+    // The design stage of the properties grid, chosen from the stages of
+    // the estimate, or of the project on the project node.
+    ProjectSeam().StadiiDlg = [](QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int &stadiiId,
+                                 int lang) {
+        ISmeta &document = smeta ? static_cast<ISmeta &>(*smeta) : project;
+        TCollSmetaStadii *stadii = document.get_Stadii();
+        int32_t id = stadiiId;
+        if (!stadii || fmStadiiDlg(owner, *stadii, id, lang) != KoefSelectOK)
+            return false;
+        stadiiId = id;
+        return true;
     };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
         QString priceDate, letterRu, letterUa;

@@ -64,6 +64,7 @@ struct TEditorSeam {
 
     // --- Printing.
     // The printed-document chooser: the sub-type, -1 when not confirmed.
+    // While it is missing the document itself (sub-type 0) is printed.
     std::function<int(QWidget *owner, int typeDoc, TSmetaDocument *smeta, int lang)> SelectPrintDocument;
     // The report window with the model and template of the request, shown
     // and freed.

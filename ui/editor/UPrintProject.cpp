@@ -151,11 +151,10 @@ void TfmProject::PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocu
     request.SmetaKind = smeta ? smeta->TypeSmeta : -1;
     request.DstuType = smeta ? smeta->GetTypeDSTU() : 0;
     int subType = 0;
-    if (PrintAsksChooser(request)) {
-        if (!seam.SelectPrintDocument)
-            return;
+    // Without the chooser there is no other form to offer: the document
+    // itself is printed.
+    if (PrintAsksChooser(request) && seam.SelectPrintDocument)
         subType = seam.SelectPrintDocument(this, typeDoc, smeta, project.LangPrn);
-    }
     const TPrintDecision decision = DecidePrint(request, subType);
     switch (decision.Path) {
     case TPrintPath::None:

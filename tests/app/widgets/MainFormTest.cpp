@@ -485,6 +485,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);
     EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
+    // The own preview and the stage dialog are part of the program; the
+    // printed-document chooser, the report engine and the Word report not
+    // yet.
+    EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
+    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
     EXPECT_FALSE(links.ShowWizardSmetaCreate || links.SaveProjectToArhive || links.HasPendingUpdates
                  || links.InstallUpdates);
 

@@ -106,6 +106,27 @@ TEST_F(PrintProject, EachDocumentTakesThePathOfItsMethodAndTheChoice)
     EXPECT_TRUE(Log.isEmpty());
 }
 
+TEST_F(PrintProject, WithoutTheChooserTheDocumentItselfIsPrinted)
+{
+    EditorSeam().SelectPrintDocument = nullptr;
+    const struct {
+        const char *name;
+        int index;
+        int method;
+        QStringList log;
+    } cases[] = {
+        {"2-П of a ДБН project", ix2P, 0, {"preview 1"}},
+        {"2-П under method 2", ix2P, 2, {"report 1/0/ДСТУ model 2"}},
+        {"project under method 1", -1, 1, {"report 0/0/ДСТУ model 0"}},
+        {"construction cost of a ДБН project", ixSMR, 0, {"report 3/0/ДБН model 1"}},
+    };
+    Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Print(c.index, c.method), c.log);
+    }
+}
+
 TEST_F(PrintProject, UntranslatedCoefficientNamesAreAskedAboutOnlyWithFullNames)
 {
     Open();

@@ -1,0 +1,162 @@
+// The project window as the program's start-up binds it: an estimate of a
+// ДБН project prints into the own preview on the system's printer, a
+// document type without a printed form says so there; the properties grid
+// chooses the design stage in the stage dialog.
+
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+#include "UBorvinaProgram.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocument.h"
+#include "UClassSmetaStadii.h"
+#include "UClassTypeAndConst.h"
+#include "UEditorSeam.h"
+#include "UPrintProject.h"
+#include "UProjectSeam.h"
+#include "UfmProject.h"
+#include "unPreview.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the preview showed when it came up.
+struct TSeenPreview {
+    bool Opened = false;
+    QWidget *Owner = nullptr;
+    int Type = -1;
+    TCollSmetaDocument *Proj = nullptr;
+    TSmetaDocument *Doc = nullptr;
+    int Pages = 0;
+    bool SaysNoPrinter = false;
+};
+
+class ProgramProjectWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The links bind the project window's seams as the program does.
+        Links = BorvinaMainFormLinks();
+        auto proj = std::make_unique<TCollSmetaDocument>();
+        proj->set_TypeSmeta(0);
+        proj->Name = QStringLiteral("Школа");
+        Smeta2P = proj->Add(proj->CreateSmeta(tdBase));
+        Smeta2P->Num = QStringLiteral("2-1");
+        Observe = proj->Add(proj->CreateSmeta(tdObserve));
+        Window = std::make_unique<TfmProject>(std::move(proj), QString());
+        Window->resize(900, 600);
+        Window->show();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        EditorSeam() = TEditorSeam();
+        ProjectSeam() = TProjectSeam();
+    }
+    // Prints the node from the window and closes the preview it opens.
+    TSeenPreview Print(ISmeta *node)
+    {
+        TSeenPreview seen;
+        WithModal([&] { PrintDocOn(node, *Window); },
+                  [&](QWidget *dialog) {
+                      auto *preview = dynamic_cast<TfmPreview *>(dialog);
+                      if (!preview) {
+                          ADD_FAILURE() << "not the preview: " << dialog->metaObject()->className();
+                          dialog->close();
+                          return;
+                      }
+                      seen.Opened = true;
+                      seen.Owner = preview->parentWidget();
+                      seen.Type = preview->TipDocumenta();
+                      seen.Proj = preview->CurProj();
+                      seen.Doc = preview->CurDoc();
+                      seen.Pages = preview->MyPages().CountPages + 1;
+                      auto *none = preview->findChild<QLabel *>(QStringLiteral("lblNoPrinter"));
+                      seen.SaysNoPrinter = none && none->isVisible();
+                      preview->close();
+                  });
+        return seen;
+    }
+
+    ScopedLanguage Language{QStringLiteral("ru")};
+    TMainFormLinks Links;
+    std::unique_ptr<TfmProject> Window;
+    TSmetaDocument *Smeta2P = nullptr;
+    TSmetaDocument *Observe = nullptr;
+};
+
+TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
+{
+    ASSERT_TRUE(EditorSeam().ShowPreview);
+    const TSeenPreview seen = Print(Smeta2P);
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Owner, Window.get());
+    EXPECT_EQ(seen.Type, 1);
+    EXPECT_EQ(seen.Proj, Window->Project());
+    EXPECT_EQ(seen.Doc, Smeta2P);
+    EXPECT_GE(seen.Pages, 1);
+    EXPECT_FALSE(seen.SaysNoPrinter) << "form 2-П has its printer";
+}
+
+TEST_F(ProgramProjectWindow, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)
+{
+    ASSERT_EQ(PreviewPrinterOf(6), nullptr) << "inspection has no printer routine yet";
+    const TSeenPreview seen = Print(Observe);
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Type, 6);
+    EXPECT_EQ(seen.Doc, Observe);
+    EXPECT_TRUE(seen.SaysNoPrinter);
+}
+
+TEST_F(ProgramProjectWindow, ChoosesTheDesignStageOfTheEstimateOrTheProject)
+{
+    const auto &choose = ProjectSeam().StadiiDlg;
+    ASSERT_TRUE(choose);
+    TCollSmetaDocument &proj = *Window->Project();
+    TCollSmetaStadii::InitFromListStadiiView(*proj.get_Stadii());
+    // The estimate has stages of its own, fewer than the project's.
+    TCollSmetaStadii &own = *Smeta2P->get_Stadii();
+    own.Clear();
+    for (int id : {41, 42, 43}) {
+        auto stage = std::make_unique<TSmetaStadii>();
+        stage->idStadii = id;
+        own.Add(std::move(stage));
+    }
+    ASSERT_GT(proj.get_Stadii()->Count(), own.Count());
+    const struct {
+        const char *name;
+        TSmetaDocument *smeta;
+        TCollSmetaStadii *stages;
+        bool confirm;
+    } cases[] = {
+        {"estimate, confirmed", Smeta2P, Smeta2P->get_Stadii(), true},
+        {"project, confirmed", nullptr, proj.get_Stadii(), true},
+        {"estimate, cancelled", Smeta2P, Smeta2P->get_Stadii(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = c.stages->Item(0)->idStadii;
+        int rows = -1;
+        bool chosen = false;
+        WithModal([&] { chosen = choose(Window.get(), c.smeta, proj, id, 0); },
+                  [&](QWidget *dialog) {
+                      auto *tree = FindByName<QTreeWidget>(dialog, QStringLiteral("vtKoef"));
+                      rows = tree->topLevelItemCount();
+                      tree->setCurrentItem(tree->topLevelItem(1));
+                      if (c.confirm)
+                          FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click();
+                      else
+                          dialog->close();
+                  });
+        EXPECT_EQ(rows, c.stages->Count()) << "the stages of the document";
+        EXPECT_EQ(chosen, c.confirm);
+        EXPECT_EQ(id, c.stages->Item(c.confirm ? 1 : 0)->idStadii);
+    }
+}
+
+} // namespace
