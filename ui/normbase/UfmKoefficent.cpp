@@ -15,6 +15,7 @@
 #include "UdmData.h"
 #include "UfmKoeffAdd.h"
 #include "UfmListBoxSel.h"
+#include "UfmPopravkiAdd.h"
 #include "UfrPopravki.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
@@ -72,6 +73,26 @@ void WithQuery(Work &&work)
 class TValueDelegate : public QStyledItemDelegate {
 public:
     explicit TValueDelegate(TfmKoefficent *form) : QStyledItemDelegate(form), FForm(form) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        auto *tree = qobject_cast<QTreeWidget *>(parent->parentWidget());
+        QTreeWidgetItem *row = tree ? tree->itemFromIndex(index) : nullptr;
+        if (!row || !FForm->EditsFormula(row))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        // A formula with variables is edited in its own dialog, opened once
+        // the view has finished starting the edit.
+        QMetaObject::invokeMethod(
+            FForm, [form = FForm, tree, row] {
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    if (*it == row) {
+                        form->EditRowFormula(row);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+        return nullptr;
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         auto *edit = qobject_cast<QLineEdit *>(editor);
@@ -119,6 +140,9 @@ std::function<QString(QWidget *, bool, const QString &, const QString &)> TfmKoe
                     : QFileDialog::getOpenFileName(owner, QString(), folder, filter);
     };
 std::function<QByteArray()> TfmKoefficent::ClipboardKoef;
+std::function<bool(QWidget *, IKoefPopr &)> TfmKoefficent::EditFormula = [](QWidget *owner, IKoefPopr &item) {
+    return ShowFormPopravkiAdd(owner, &item);
+};
 std::function<bool(QWidget *, int, bool, IKoefPopr &)> TfmKoefficent::EditKoefItem =
     [](QWidget *owner, int callerKind, bool add, IKoefPopr &item) {
         return ShowKoeffAdd(owner, callerKind, add ? oAdd : oEdit, item);
@@ -821,6 +845,10 @@ void TfmKoefficent::AddKoefPoprToRasc(IKoefPopr &item, TKoeffOperationes op)
             }
             chosen->set_FaktI(k->get_FaktI());
             chosen->set_FormulaI(k->get_FormulaI());
+            if (k->get_IsFormulaPresentI()) {
+                chosen->set_VarListI(&k->get_VarListI());
+                chosen->set_VarListNamesI(&k->get_VarListNamesI());
+            }
         }
         return;
     }
@@ -863,14 +891,43 @@ void TfmKoefficent::ConfirmValue(QTreeWidgetItem *row, const QString &text)
     if (item->get_BaseKindI() == 0)
         item->set_DefValI(value);
     item->set_FaktI(value);
+    KeepValue(row);
+}
+
+bool TfmKoefficent::EditsFormula(QTreeWidgetItem *row) const
+{
+    const int kind = CurTabKind();
+    const IKoefPopr *item = RowObject(row);
+    return item && (kind == ktUser || kind == ktSelected) && !item->get_IsFolderI() &&
+           item->get_FormulaI().trimmed().startsWith(QLatin1Char('='));
+}
+
+void TfmKoefficent::EditRowFormula(QTreeWidgetItem *row)
+{
+    IKoefPopr *item = RowObject(row);
+    if (!item || !EditFormula || !EditFormula(this, *item)) {
+        if (item)
+            ShowRow(row);
+        return;
+    }
+    KeepValue(row);
+}
+
+void TfmKoefficent::KeepValue(QTreeWidgetItem *row)
+{
+    IKoefPopr *item = RowObject(row);
+    const int kind = CurTabKind();
     const QString code = item->get_CodeI();
     if (kind == ktSelected) {
         IKoefPopr *chosen = dynamic_cast<TPopravka *>(item)
                                 ? static_cast<IKoefPopr *>(FCollPopr->GetObjectByGuid(code))
                                 : static_cast<IKoefPopr *>(FCollKoef->GetKoefByGuid(code));
         if (chosen) {
-            chosen->set_FaktI(value);
+            chosen->set_FaktI(item->get_FaktI());
             chosen->set_FormulaI(item->get_FormulaI());
+            // A formula keeps its variables, or it no longer evaluates.
+            chosen->set_VarListI(&item->get_VarListI());
+            chosen->set_VarListNamesI(&item->get_VarListNamesI());
         }
     }
     bool written = false;

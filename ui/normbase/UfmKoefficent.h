@@ -78,6 +78,16 @@ public:
     bool IsSelected(const IKoefPopr &item) const;
     // Confirms a text typed into the value column.
     void ConfirmValue(QTreeWidgetItem *row, const QString &text);
+    // True when editing the row's value opens the formula editor in place of
+    // the cell editor: a formula ("=...") on the user and "Выбранные" tabs.
+    bool EditsFormula(QTreeWidgetItem *row) const;
+    // The formula editor on the row's object; a confirmed formula is kept
+    // as a typed value is.
+    void EditRowFormula(QTreeWidgetItem *row);
+    // A click in the corrections frame's check column (tabs 500 and 510):
+    // a chosen correction leaves FCollPopr, another one is evaluated and
+    // appended.
+    void TogglePopravka(const TPopravka &popr);
     void AddClick();
     void AddFolderClick();
     void EditClick();
@@ -103,6 +113,9 @@ public:
     // The editor of a coefficient or folder (folder kind 2, else 0); true
     // when confirmed. Unbound: TfmKoeffAdd.
     static std::function<bool(QWidget *owner, int callerKind, bool add, IKoefPopr &item)> EditKoefItem;
+    // The formula editor with variables; true when confirmed. Unbound:
+    // ShowFormPopravkiAdd.
+    static std::function<bool(QWidget *owner, IKoefPopr &item)> EditFormula;
     // The bytes of the program clipboard's coefficient format; empty when it
     // holds none. Unbound: paste does nothing.
     static std::function<QByteArray()> ClipboardKoef;
@@ -124,6 +137,10 @@ private:
     std::vector<const TKoefficent *> ShownKoefs() const;
     bool CanWriteKind(int kind) const;
     void WriteRow(const TKoefficent &koef);
+    // Keeps a value the row took (typed or from the formula editor): the
+    // caller's copy on "Выбранные", KOEFF without an owner, the selection on
+    // request; then the tab reloads.
+    void KeepValue(QTreeWidgetItem *row);
     void AddUserRow(int baseKind, const QString &parent);
     QString TabFilter() const;
 

@@ -422,6 +422,70 @@ TEST_F(KoefWindowTest, PasteAfterOpenInsertsTheClipboardCoefficientAsAUserCoeffi
     TfmKoefficent::ClipboardKoef = saved;
 }
 
+TEST_F(KoefWindowTest, AFormulaOpensTheFormulaEditorOnTheUserAndChosenTabs)
+{
+    TKoefficent &u2 = *Rows[8];
+    ASSERT_EQ(u2.Code, QStringLiteral("U2"));
+    u2.set_FormulaI(QStringLiteral("=a*2"));
+    const QStringList vars{QStringLiteral("a=0,6")};
+    u2.set_VarListI(&vars);
+    {
+        TIBSQL q(dm.DB);
+        SaveKoeffToBase(q, u2, true, false);
+    }
+    const auto saved = TfmKoefficent::EditFormula;
+    int opened = 0;
+    bool confirm = true;
+    TfmKoefficent::EditFormula = [&](QWidget *, IKoefPopr &item) {
+        ++opened;
+        if (!confirm)
+            return false;
+        const QStringList vars{QStringLiteral("a=0,7")};
+        item.set_VarListI(&vars);
+        item.set_FaktI(1.4);
+        item.set_DefValI(1.4);
+        return true;
+    };
+    const auto edit = [](TfmKoefficent &w, const char *code) {
+        QTreeWidgetItem *row = w.FindRow(QString::fromUtf8(code));
+        EXPECT_TRUE(row) << code;
+        Tree(w)->setCurrentItem(row, TfmKoefficent::colValue);
+        Tree(w)->editItem(row, TfmKoefficent::colValue);
+        ProcessEvents();
+    };
+
+    // Without an owner the user tab writes the confirmed formula to KOEFF.
+    auto w = Open(0);
+    w->SelectTab(ktUser);
+    edit(*w, "U2");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Read(QStringLiteral("U2"))->get_VarListI(), QStringList{QStringLiteral("a=0,7")});
+    EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.4);
+    confirm = false;
+    edit(*w, "U2");
+    EXPECT_EQ(opened, 2);
+    EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.4) << "Cancel writes nothing";
+    edit(*w, "U1");
+    EXPECT_EQ(opened, 2) << "a plain value is edited in its cell";
+    EXPECT_TRUE(Tree(*w)->findChild<QLineEdit *>());
+    w.reset();
+
+    // "Выбранные": the caller's copy takes the formula's value and variables.
+    confirm = true;
+    TCollKoefficent list{QString()};
+    list.AddCopy(u2);
+    auto chooser = Open(1, &list, 0);
+    ASSERT_EQ(chooser->CurTabKind(), ktSelected);
+    edit(*chooser, "U2");
+    EXPECT_EQ(opened, 3);
+    const TKoefficent *chosen = chooser->CollKoef().GetKoefByGuid(QStringLiteral("U2"));
+    ASSERT_TRUE(chosen);
+    EXPECT_DOUBLE_EQ(chosen->get_FaktI(), 1.4);
+    EXPECT_EQ(chosen->get_VarListI(), QStringList{QStringLiteral("a=0,7")});
+    EXPECT_EQ(chosen->get_FormulaI(), QStringLiteral("=a*2"));
+    TfmKoefficent::EditFormula = saved;
+}
+
 // The coefficient and folder editor.
 class KoeffAddTest : public ::testing::Test {
 protected:
