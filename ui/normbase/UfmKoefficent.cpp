@@ -179,6 +179,8 @@ TfmKoefficent::TfmKoefficent(QWidget *owner, int mode, const TCollKoefficent *co
     ArrFindKoef = QStringList(static_cast<int>(FTabs.size()), QString());
     FTabFilter = QStringList(static_cast<int>(FTabs.size()), QString());
     frPopravki1->SetProperty(true, true);
+    frPopravki1->IsChecked = [this](const TPopravka &popr) { return FCollPopr->GetIndexByCode(popr.Code) >= 0; };
+    frPopravki1->OnCheckClicked = [this](const TPopravka &popr) { TogglePopravka(popr); };
 }
 
 TfmKoefficent::~TfmKoefficent() = default;
@@ -863,6 +865,37 @@ void TfmKoefficent::AddKoefPoprToRasc(IKoefPopr &item, TKoeffOperationes op)
     } else if ((op == koToggle || op == koDel) && index >= 0) {
         FCollPopr->Delete(index);
     }
+}
+
+void TfmKoefficent::TogglePopravka(const TPopravka &popr)
+{
+    const int index = FCollPopr->GetIndexByCode(popr.Code);
+    if (index >= 0) {
+        FCollPopr->Delete(index);
+        return;
+    }
+    auto copy = std::make_unique<TPopravka>();
+    copy->AssignFrom(popr);
+    QString text;
+    if (copy->GetIsFormulaPresent()) {
+        // The user gives the variables their values; Cancel adds nothing.
+        if (!EditFormula || !EditFormula(this, *copy))
+            return;
+        text = copy->GetFormulaDigits();
+    } else {
+        copy->Formula = (copy->TypeCalc == 1 ? QStringLiteral("1 - ") : QString()) +
+                        FormatFloat(QStringLiteral("#0.00####"), copy->get_Value());
+        text = copy->Formula;
+    }
+    double value = 0;
+    const QString error = GetFloatStr(text, value);
+    if (!error.isEmpty()) {
+        ShowError(Tr(error));
+        return;
+    }
+    copy->set_FaktI(value);
+    copy->set_DefValI(value);
+    FCollPopr->Add(std::move(copy));
 }
 
 void TfmKoefficent::WriteRow(const TKoefficent &koef)

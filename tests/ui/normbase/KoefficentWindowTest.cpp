@@ -8,6 +8,7 @@
 #include "UKoefUserCommands.h"
 #include "UfmKoeffAdd.h"
 #include "UfmKoefficent.h"
+#include "UfrPopravki.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,9 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -483,6 +487,82 @@ TEST_F(KoefWindowTest, AFormulaOpensTheFormulaEditorOnTheUserAndChosenTabs)
     EXPECT_DOUBLE_EQ(chosen->get_FaktI(), 1.4);
     EXPECT_EQ(chosen->get_VarListI(), QStringList{QStringLiteral("a=0,7")});
     EXPECT_EQ(chosen->get_FormulaI(), QStringLiteral("=a*2"));
+    TfmKoefficent::EditFormula = saved;
+}
+
+TEST_F(KoefWindowTest, TheCorrectionsFrameCheckColumnTogglesTheChosenCorrections)
+{
+    const auto popr = [](const char *code, int typeCalc, double value, const char *formula = "",
+                         const char *var = "") {
+        auto p = std::make_unique<TPopravka>();
+        p->Code = QString::fromUtf8(code);
+        p->Name[0] = p->Code;
+        p->TypeCalc = static_cast<uint8_t>(typeCalc);
+        p->FValue = p->FDefVal = value;
+        p->Formula = QString::fromUtf8(formula);
+        if (*var)
+            p->VarList << QString::fromUtf8(var);
+        return p;
+    };
+    TCollPopravka shown;
+    shown.Add(popr("P0", 0, 1.1));
+    shown.Add(popr("P1", 1, 0.2));
+    shown.Add(popr("PF", 0, 1, "=a+1", "a=0,5"));
+    shown.Add(popr("PE", 0, 1, "=a+", "a=1"));
+    const auto saved = TfmKoefficent::EditFormula;
+    bool confirm = true;
+    TfmKoefficent::EditFormula = [&](QWidget *, IKoefPopr &item) {
+        const QStringList vars{QStringLiteral("a=0,7")};
+        item.set_VarListI(&vars);
+        return confirm;
+    };
+
+    TfmKoefficent w(nullptr, 1, nullptr, nullptr, 30, QString(), vzNone, 0, 0, -1);
+    w.show();
+    ProcessEvents();
+    w.SelectTab(ktTechPart);
+    auto *frame = FindByName<TfrPopravki>(&w, QStringLiteral("frPopravki1"));
+    frame->LoadPopravkiFromRasc(shown, QString());
+    auto *grid = FindByName<QTreeView>(frame, QStringLiteral("dxPopr"));
+    ASSERT_FALSE(grid->isColumnHidden(TfrPopravki::colCheck));
+    EXPECT_EQ(grid->header()->visualIndex(TfrPopravki::colCheck), 0) << "the check column comes first";
+    const auto click = [&](int row) {
+        const QModelIndex cell = grid->model()->index(row, TfrPopravki::colCheck);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ProcessEvents();
+        return grid->model()->data(cell, Qt::CheckStateRole).toInt();
+    };
+    const auto chosen = [&](const char *code) { return w.CollPopr().GetObjectByGuid(QString::fromUtf8(code)); };
+
+    EXPECT_EQ(click(0), Qt::Checked);
+    ASSERT_TRUE(chosen("P0"));
+    EXPECT_EQ(chosen("P0")->Formula, QStringLiteral("1,10"));
+    EXPECT_DOUBLE_EQ(chosen("P0")->get_FaktI(), 1.1);
+    EXPECT_EQ(click(0), Qt::Unchecked);
+    EXPECT_FALSE(chosen("P0")) << "a second click removes it";
+
+    EXPECT_EQ(click(1), Qt::Checked);
+    ASSERT_TRUE(chosen("P1"));
+    EXPECT_EQ(chosen("P1")->Formula, QStringLiteral("1 - 0,20"));
+    EXPECT_DOUBLE_EQ(chosen("P1")->get_FaktI(), 0.8);
+    EXPECT_DOUBLE_EQ(chosen("P1")->get_DefValI(), 0.8);
+
+    confirm = false;
+    EXPECT_EQ(click(2), Qt::Unchecked) << "Cancel in the formula editor adds nothing";
+    confirm = true;
+    EXPECT_EQ(click(2), Qt::Checked);
+    ASSERT_TRUE(chosen("PF"));
+    EXPECT_DOUBLE_EQ(chosen("PF")->get_FaktI(), 1.7) << "the variables' values from the editor";
+    EXPECT_EQ(chosen("PF")->Formula, QStringLiteral("=a+1"));
+
+    {
+        TBoxWatcher boxes;
+        EXPECT_EQ(click(3), Qt::Unchecked);
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts.size(), 1) << "the evaluator's error is shown";
+    }
+    EXPECT_FALSE(chosen("PE"));
+    EXPECT_EQ(w.CollPopr().GetCount(), 2);
     TfmKoefficent::EditFormula = saved;
 }
 
