@@ -32,12 +32,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -126,6 +129,47 @@ private:
     TfmKoefficent *FForm;
 };
 
+// The Russian name of a row, by which the user tab sorts and which the
+// height of a row follows.
+constexpr int RussianNameRole = Qt::UserRole + 1;
+
+class TKoefRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return QString::compare(data(TfmKoefficent::colName, RussianNameRole).toString(),
+                                other.data(TfmKoefficent::colName, RussianNameRole).toString(),
+                                Qt::CaseInsensitive) < 0;
+    }
+};
+
+// The name column: a row is as high as its name wrapped in the column
+// needs, the Russian one or the one shown, whichever is longer.
+class TNameDelegate : public QStyledItemDelegate {
+public:
+    explicit TNameDelegate(QTreeWidget *tree) : QStyledItemDelegate(tree), FTree(tree) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        int depth = 1;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        const int width = std::max(20, FTree->columnWidth(TfmKoefficent::colName) - depth * FTree->indentation() -
+                                           FTree->iconSize().width() - 12);
+        const QFontMetrics metrics(option.font);
+        int height = 0;
+        for (const QString &text : {index.data(RussianNameRole).toString(), index.data(Qt::DisplayRole).toString()})
+            height = std::max(height,
+                              metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height());
+        size.setHeight(std::max(size.height(), height + 4));
+        return size;
+    }
+
+private:
+    QTreeWidget *FTree;
+};
+
 } // namespace
 
 QStringList &KoefSearchList()
@@ -201,7 +245,12 @@ void TfmKoefficent::BuildUi()
     };
     makeAction("actAddFolder", "Добавить папку", &TfmKoefficent::AddFolderClick);
     makeAction("actAdd", "Добавить", &TfmKoefficent::AddClick);
-    makeAction("actEdit", "Редактировать", &TfmKoefficent::EditClick)->setShortcut(Qt::Key_F3);
+    makeAction("actEdit", "Редактировать", &TfmKoefficent::EditClick);
+    // F3 is the window's own key: it also reaches index coefficients, whose
+    // tab does not show the command.
+    auto *editKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    editKey->setObjectName(QStringLiteral("scEdit"));
+    connect(editKey, &QShortcut::activated, this, &TfmKoefficent::EditClick);
     makeAction("actDel", "Удалить", &TfmKoefficent::DeleteClick);
     makeAction("actRestore", "Отменить", &TfmKoefficent::RestoreClick);
     makeAction("actPurge", "Отчистить", &TfmKoefficent::PurgeClick);
@@ -269,6 +318,14 @@ void TfmKoefficent::BuildUi()
     dxKoef->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     dxKoef->setItemDelegateForColumn(colValue, new TValueDelegate(this));
+    dxKoef->setItemDelegateForColumn(colName, new TNameDelegate(dxKoef));
+    dxKoef->setUniformRowHeights(false);
+    dxKoef->header()->setSectionsClickable(true);
+    connect(dxKoef->header(), &QHeaderView::sectionClicked, this, &TfmKoefficent::SortClick);
+    connect(dxKoef->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == colName)
+            dxKoef->doItemsLayout();
+    });
     dxKoef->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const char *name : {"actAddFolder", "actAdd", "actEdit", "actDel", "actCopyToUser"})
         dxKoef->addAction(FActions[QString::fromLatin1(name)]);
@@ -479,6 +536,7 @@ void TfmKoefficent::LoadKoeff2(const QString &focusCode, const QString &filter, 
             AddRow(nullptr, std::move(copy));
         }
     }
+    ApplySort();
     dxKoef->expandAll();
     dxKoef->setUpdatesEnabled(true);
     FLoading = false;
@@ -506,7 +564,7 @@ void TfmKoefficent::FillTree(std::vector<TKoefTabNode> &nodes, QTreeWidgetItem *
 
 QTreeWidgetItem *TfmKoefficent::AddRow(QTreeWidgetItem *parent, std::unique_ptr<TKoefPopr> object)
 {
-    auto *row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(dxKoef);
+    auto *row = parent ? new TKoefRow(parent) : new TKoefRow(dxKoef);
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     FObjects[row] = std::move(object);
     ShowRow(row);
@@ -545,6 +603,7 @@ void TfmKoefficent::ShowRow(QTreeWidgetItem *row)
     if (other)
         name = item->get_NameI(FLang == 0 ? 1 : 0);
     row->setText(colName, name);
+    row->setData(colName, RussianNameRole, item->get_NameI(0));
     row->setForeground(colName, other ? QBrush(Qt::gray) : QBrush());
     row->setText(colNorm, item->get_IsFolderI() ? QString() : FormatFloat(FmtNorm, item->get_DefValI()));
     const bool showValue = kind == ktUser ? !item->get_IsFolderI() : item->CanShowFakt();
@@ -586,6 +645,27 @@ void TfmKoefficent::ShowRow(QTreeWidgetItem *row)
     }
 }
 
+void TfmKoefficent::SortClick(int column)
+{
+    if (CurTabKind() != ktUser)
+        return;
+    FSortOrder = FSorted && FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    FSorted = true;
+    FSortColumn = column;
+    ApplySort();
+}
+
+void TfmKoefficent::ApplySort()
+{
+    QHeaderView *header = dxKoef->header();
+    const bool sorted = FSorted && CurTabKind() == ktUser;
+    header->setSortIndicatorShown(sorted);
+    if (!sorted)
+        return;
+    header->setSortIndicator(FSortColumn, FSortOrder);
+    dxKoef->sortItems(FSortColumn, FSortOrder);
+}
+
 QTreeWidgetItem *TfmKoefficent::CurrentRow() const { return dxKoef->currentItem(); }
 
 QString TfmKoefficent::FocusedCode() const
@@ -611,6 +691,13 @@ void TfmKoefficent::RowChanged()
     if (item && !item->get_IsFolderI())
         lbPrn->setText(item->get_NamePrnI(FLang));
     UpdateActions();
+}
+
+bool TfmKoefficent::CanEditRow(const IKoefPopr *item) const
+{
+    const int kind = CurTabKind();
+    return item && ((kind == ktUser && PravaOfCurrentUser.CanEditUserNb) ||
+                    ((FMode == 1 || FMode == 3) && kind == ktIndex && !item->get_IsFolderI()));
 }
 
 bool TfmKoefficent::CanWriteKind(int kind) const
@@ -642,8 +729,7 @@ void TfmKoefficent::UpdateActions()
     FActions[QStringLiteral("actPurge")]->setEnabled(PravaOfCurrentUser.CanEditNb);
     FActions[QStringLiteral("actMove")]->setEnabled(userRight && isCoef);
     FActions[QStringLiteral("actCopyToUser")]->setEnabled(userRight && isCoef);
-    const bool editable = item && ((user && userRight) || ((FMode == 1 || FMode == 3) && kind == ktIndex && isCoef));
-    FActions[QStringLiteral("actEdit")]->setEnabled(editable);
+    FActions[QStringLiteral("actEdit")]->setEnabled(CanEditRow(item));
     btnSetDefault->setEnabled(PravaOfCurrentUser.CanEditNb);
 }
 
@@ -1019,7 +1105,9 @@ void TfmKoefficent::EditClick()
 {
     QTreeWidgetItem *row = CurrentRow();
     auto *koef = dynamic_cast<TKoefficent *>(RowObject(row));
-    if (!koef || !EditKoefItem || !FActions[QStringLiteral("actEdit")]->isEnabled())
+    // Not the action's state: a hidden action is disabled, and F3 reaches
+    // the index tab, where the command is not shown.
+    if (!koef || !EditKoefItem || !CanEditRow(koef))
         return;
     if (!EditKoefItem(this, koef->get_IsFolderI() ? 2 : 0, false, *koef))
         return;

@@ -100,6 +100,9 @@ public:
     void SaveTemplateClick();
     void LoadTemplateClick();
     void PasteClick();
+    // A click on a column's header: on the user tab the rows sort by their
+    // Russian names, the order turning at each click.
+    void SortClick(int column);
     // The object of a row; none for a row of the corrections frame.
     IKoefPopr *RowObject(QTreeWidgetItem *row) const;
     QTreeWidgetItem *FindRow(const QString &code) const;
@@ -129,6 +132,7 @@ private:
     void FillTree(std::vector<TKoefTabNode> &nodes, QTreeWidgetItem *parent);
     QTreeWidgetItem *AddRow(QTreeWidgetItem *parent, std::unique_ptr<TKoefPopr> object);
     void ShowRow(QTreeWidgetItem *row);
+    void ApplySort();
     void RowChanged();
     void UpdateActions();
     void Reload(const QString &focusCode);
@@ -136,6 +140,8 @@ private:
     QTreeWidgetItem *CurrentRow() const;
     std::vector<const TKoefficent *> ShownKoefs() const;
     bool CanWriteKind(int kind) const;
+    // "Редактировать" may open the editor on the row's object.
+    bool CanEditRow(const IKoefPopr *item) const;
     void WriteRow(const TKoefficent &koef);
     // Keeps a value the row took (typed or from the formula editor): the
     // caller's copy on "Выбранные", KOEFF without an owner, the selection on
@@ -162,6 +168,9 @@ private:
     bool FShowDeleted = false;
     bool FReadFailed = false;
     bool FLoading = false;
+    bool FSorted = false;
+    Qt::SortOrder FSortOrder = Qt::DescendingOrder;
+    int FSortColumn = 1;
     std::vector<std::unique_ptr<TKoefficent>> FSets;
     std::map<QTreeWidgetItem *, std::unique_ptr<TKoefPopr>> FObjects;
 

@@ -566,6 +566,103 @@ TEST_F(KoefWindowTest, TheCorrectionsFrameCheckColumnTogglesTheChosenCorrections
     TfmKoefficent::EditFormula = saved;
 }
 
+TEST_F(KoefWindowTest, TheUserTabSortsByRussianNamesOnAHeaderClick)
+{
+    Rows[7]->Name[1] = QStringLiteral("Яр"); // U1 shown in Ukrainian as "Яр", in Russian "Горные условия"
+    {
+        TIBSQL q(dm.DB);
+        SaveKoeffToBase(q, *Rows[7], true, false);
+    }
+    Add("U3", 0, KoeffRootCode, 2, "", 0, 0, "Абсолютная");
+    auto w = Open(0);
+    w->SetLang(1);
+    w->SelectTab(ktUser);
+    EXPECT_EQ(Codes(*w), (QStringList{"F1", "U1", "U2", "U3"})) << "the stored order first";
+    QHeaderView *header = Tree(*w)->header();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+        ProcessEvents();
+    };
+    clickHeader(TfmKoefficent::colValue);
+    EXPECT_EQ(Codes(*w), (QStringList{"U3", "F1", "U1", "U2"})) << "any column compares the Russian names";
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    clickHeader(TfmKoefficent::colName);
+    EXPECT_EQ(Codes(*w), (QStringList{"U2", "F1", "U1", "U3"})) << "a second click turns the order";
+    w->ConfirmValue(w->FindRow(QStringLiteral("U3")), QStringLiteral("1,5"));
+    EXPECT_EQ(Codes(*w), (QStringList{"U2", "F1", "U1", "U3"})) << "a reload keeps the order";
+
+    w->SelectTab(ktNormative);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    Add("N2", 320, KoefNormativeRoot, 1, "", 0, 0, "Альфа");
+    w->SelectTab(ktNormative);
+    clickHeader(TfmKoefficent::colName);
+    EXPECT_EQ(Codes(*w), (QStringList{"N1", "N2"})) << "other tabs keep the stored order";
+}
+
+TEST_F(KoefWindowTest, RowsAreAsHighAsTheWrappedName)
+{
+    Add("UL", 0, KoeffRootCode, 3, "", 0, 0,
+        "Коэффициент на выполнение работ в стесненных условиях застроенной части города при наличии "
+        "действующих подземных коммуникаций и интенсивного движения транспорта");
+    auto w = Open(0);
+    w->SelectTab(ktUser);
+    QTreeWidget *tree = Tree(*w);
+    tree->setColumnWidth(TfmKoefficent::colName, 300);
+    ProcessEvents();
+    const auto height = [&](const char *code) { return tree->visualItemRect(w->FindRow(QString::fromUtf8(code))).height(); };
+    const int one = height("U2");
+    const int wide = height("UL");
+    EXPECT_GE(wide, 2 * one) << "the long name wraps to several lines";
+    tree->setColumnWidth(TfmKoefficent::colName, 150);
+    ProcessEvents();
+    EXPECT_GT(height("UL"), wide) << "a narrower column gives more lines";
+    EXPECT_EQ(height("U2"), one);
+    w->SetLang(1);
+    ProcessEvents();
+    EXPECT_EQ(height("UL"), tree->visualItemRect(w->FindRow(QStringLiteral("UL"))).height());
+    EXPECT_GT(height("UL"), 2 * one) << "the Russian name counts while the other language shows";
+}
+
+TEST_F(KoefWindowTest, F3EditsIndexCoefficientsInTheChoosingModes)
+{
+    QStringList edited;
+    TfmKoefficent::EditKoefItem = [&](QWidget *, int callerKind, bool add, IKoefPopr &item) {
+        edited << item.get_CodeI() + QStringLiteral(":%1:%2").arg(callerKind).arg(add);
+        item.set_NameI(0, QStringLiteral("Изменен"));
+        return true;
+    };
+    const auto pressF3 = [](TfmKoefficent &w, const char *code) {
+        Focus(w, code);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        Tree(w)->setFocus();
+        TypeKey(&w, Qt::Key_F3);
+        ProcessEvents();
+    };
+    {
+        auto w = Open(0);
+        ASSERT_EQ(w->CurTabKind(), ktIndex);
+        pressF3(*w, "I2");
+        EXPECT_TRUE(edited.isEmpty()) << "browsing edits no index coefficient";
+        w->SelectTab(ktUser);
+        pressF3(*w, "U2");
+        EXPECT_EQ(edited, QStringList{QStringLiteral("U2:0:0")});
+    }
+    edited.clear();
+    auto w = Open(1);
+    w->SelectTab(ktIndex);
+    EXPECT_FALSE(FindByName<QAction>(w.get(), QStringLiteral("actEdit"))->isVisible());
+    FindByName<QComboBox>(w.get(), QStringLiteral("cbFolders"))->setCurrentIndex(1);
+    pressF3(*w, "G2");
+    EXPECT_TRUE(edited.isEmpty()) << "not a group of the set";
+    pressF3(*w, "I3");
+    EXPECT_EQ(edited, QStringList{QStringLiteral("I3:0:0")});
+    EXPECT_EQ(w->FindRow(QStringLiteral("I3"))->text(TfmKoefficent::colName), QStringLiteral("Изменен"));
+    EXPECT_EQ(Read(QStringLiteral("I3"))->get_NameI(0), QStringLiteral("Изменен"));
+}
+
 // The coefficient and folder editor.
 class KoeffAddTest : public ::testing::Test {
 protected:
