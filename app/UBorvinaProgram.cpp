@@ -25,9 +25,11 @@
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
+#include "UfmKoeffAdd.h"
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
+#include "UfmPopravkiAdd.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "UfmWhatsNew.h"
 #include "fmKoefSelectU.h"
@@ -195,6 +197,8 @@ TMainFormLinks BorvinaMainFormLinks()
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
         return koef ? koef->Bytes() : QByteArray();
     };
+    // The coefficient editor's formula button edits the formula with its variables.
+    TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };

@@ -15,6 +15,7 @@
 #include "UdmData.h"
 #include "UfmKoeffAdd.h"
 #include "UfmListBoxSel.h"
+#include "UfmPopravkiAdd.h"
 #include "UfrPopravki.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
@@ -31,12 +32,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +76,26 @@ void WithQuery(Work &&work)
 class TValueDelegate : public QStyledItemDelegate {
 public:
     explicit TValueDelegate(TfmKoefficent *form) : QStyledItemDelegate(form), FForm(form) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        auto *tree = qobject_cast<QTreeWidget *>(parent->parentWidget());
+        QTreeWidgetItem *row = tree ? tree->itemFromIndex(index) : nullptr;
+        if (!row || !FForm->EditsFormula(row))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        // A formula with variables is edited in its own dialog, opened once
+        // the view has finished starting the edit.
+        QMetaObject::invokeMethod(
+            FForm, [form = FForm, tree, row] {
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    if (*it == row) {
+                        form->EditRowFormula(row);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+        return nullptr;
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         auto *edit = qobject_cast<QLineEdit *>(editor);
@@ -105,6 +129,47 @@ private:
     TfmKoefficent *FForm;
 };
 
+// The Russian name of a row, by which the user tab sorts and which the
+// height of a row follows.
+constexpr int RussianNameRole = Qt::UserRole + 1;
+
+class TKoefRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return QString::compare(data(TfmKoefficent::colName, RussianNameRole).toString(),
+                                other.data(TfmKoefficent::colName, RussianNameRole).toString(),
+                                Qt::CaseInsensitive) < 0;
+    }
+};
+
+// The name column: a row is as high as its name wrapped in the column
+// needs, the Russian one or the one shown, whichever is longer.
+class TNameDelegate : public QStyledItemDelegate {
+public:
+    explicit TNameDelegate(QTreeWidget *tree) : QStyledItemDelegate(tree), FTree(tree) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        int depth = 1;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        const int width = std::max(20, FTree->columnWidth(TfmKoefficent::colName) - depth * FTree->indentation() -
+                                           FTree->iconSize().width() - 12);
+        const QFontMetrics metrics(option.font);
+        int height = 0;
+        for (const QString &text : {index.data(RussianNameRole).toString(), index.data(Qt::DisplayRole).toString()})
+            height = std::max(height,
+                              metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height());
+        size.setHeight(std::max(size.height(), height + 4));
+        return size;
+    }
+
+private:
+    QTreeWidget *FTree;
+};
+
 } // namespace
 
 QStringList &KoefSearchList()
@@ -119,6 +184,9 @@ std::function<QString(QWidget *, bool, const QString &, const QString &)> TfmKoe
                     : QFileDialog::getOpenFileName(owner, QString(), folder, filter);
     };
 std::function<QByteArray()> TfmKoefficent::ClipboardKoef;
+std::function<bool(QWidget *, IKoefPopr &)> TfmKoefficent::EditFormula = [](QWidget *owner, IKoefPopr &item) {
+    return ShowFormPopravkiAdd(owner, &item);
+};
 std::function<bool(QWidget *, int, bool, IKoefPopr &)> TfmKoefficent::EditKoefItem =
     [](QWidget *owner, int callerKind, bool add, IKoefPopr &item) {
         return ShowKoeffAdd(owner, callerKind, add ? oAdd : oEdit, item);
@@ -155,6 +223,8 @@ TfmKoefficent::TfmKoefficent(QWidget *owner, int mode, const TCollKoefficent *co
     ArrFindKoef = QStringList(static_cast<int>(FTabs.size()), QString());
     FTabFilter = QStringList(static_cast<int>(FTabs.size()), QString());
     frPopravki1->SetProperty(true, true);
+    frPopravki1->IsChecked = [this](const TPopravka &popr) { return FCollPopr->GetIndexByCode(popr.Code) >= 0; };
+    frPopravki1->OnCheckClicked = [this](const TPopravka &popr) { TogglePopravka(popr); };
 }
 
 TfmKoefficent::~TfmKoefficent() = default;
@@ -175,7 +245,12 @@ void TfmKoefficent::BuildUi()
     };
     makeAction("actAddFolder", "Добавить папку", &TfmKoefficent::AddFolderClick);
     makeAction("actAdd", "Добавить", &TfmKoefficent::AddClick);
-    makeAction("actEdit", "Редактировать", &TfmKoefficent::EditClick)->setShortcut(Qt::Key_F3);
+    makeAction("actEdit", "Редактировать", &TfmKoefficent::EditClick);
+    // F3 is the window's own key: it also reaches index coefficients, whose
+    // tab does not show the command.
+    auto *editKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    editKey->setObjectName(QStringLiteral("scEdit"));
+    connect(editKey, &QShortcut::activated, this, &TfmKoefficent::EditClick);
     makeAction("actDel", "Удалить", &TfmKoefficent::DeleteClick);
     makeAction("actRestore", "Отменить", &TfmKoefficent::RestoreClick);
     makeAction("actPurge", "Отчистить", &TfmKoefficent::PurgeClick);
@@ -243,6 +318,14 @@ void TfmKoefficent::BuildUi()
     dxKoef->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     dxKoef->setItemDelegateForColumn(colValue, new TValueDelegate(this));
+    dxKoef->setItemDelegateForColumn(colName, new TNameDelegate(dxKoef));
+    dxKoef->setUniformRowHeights(false);
+    dxKoef->header()->setSectionsClickable(true);
+    connect(dxKoef->header(), &QHeaderView::sectionClicked, this, &TfmKoefficent::SortClick);
+    connect(dxKoef->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == colName)
+            dxKoef->doItemsLayout();
+    });
     dxKoef->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const char *name : {"actAddFolder", "actAdd", "actEdit", "actDel", "actCopyToUser"})
         dxKoef->addAction(FActions[QString::fromLatin1(name)]);
@@ -453,6 +536,7 @@ void TfmKoefficent::LoadKoeff2(const QString &focusCode, const QString &filter, 
             AddRow(nullptr, std::move(copy));
         }
     }
+    ApplySort();
     dxKoef->expandAll();
     dxKoef->setUpdatesEnabled(true);
     FLoading = false;
@@ -480,7 +564,7 @@ void TfmKoefficent::FillTree(std::vector<TKoefTabNode> &nodes, QTreeWidgetItem *
 
 QTreeWidgetItem *TfmKoefficent::AddRow(QTreeWidgetItem *parent, std::unique_ptr<TKoefPopr> object)
 {
-    auto *row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(dxKoef);
+    auto *row = parent ? new TKoefRow(parent) : new TKoefRow(dxKoef);
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     FObjects[row] = std::move(object);
     ShowRow(row);
@@ -519,6 +603,7 @@ void TfmKoefficent::ShowRow(QTreeWidgetItem *row)
     if (other)
         name = item->get_NameI(FLang == 0 ? 1 : 0);
     row->setText(colName, name);
+    row->setData(colName, RussianNameRole, item->get_NameI(0));
     row->setForeground(colName, other ? QBrush(Qt::gray) : QBrush());
     row->setText(colNorm, item->get_IsFolderI() ? QString() : FormatFloat(FmtNorm, item->get_DefValI()));
     const bool showValue = kind == ktUser ? !item->get_IsFolderI() : item->CanShowFakt();
@@ -560,6 +645,27 @@ void TfmKoefficent::ShowRow(QTreeWidgetItem *row)
     }
 }
 
+void TfmKoefficent::SortClick(int column)
+{
+    if (CurTabKind() != ktUser)
+        return;
+    FSortOrder = FSorted && FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    FSorted = true;
+    FSortColumn = column;
+    ApplySort();
+}
+
+void TfmKoefficent::ApplySort()
+{
+    QHeaderView *header = dxKoef->header();
+    const bool sorted = FSorted && CurTabKind() == ktUser;
+    header->setSortIndicatorShown(sorted);
+    if (!sorted)
+        return;
+    header->setSortIndicator(FSortColumn, FSortOrder);
+    dxKoef->sortItems(FSortColumn, FSortOrder);
+}
+
 QTreeWidgetItem *TfmKoefficent::CurrentRow() const { return dxKoef->currentItem(); }
 
 QString TfmKoefficent::FocusedCode() const
@@ -585,6 +691,13 @@ void TfmKoefficent::RowChanged()
     if (item && !item->get_IsFolderI())
         lbPrn->setText(item->get_NamePrnI(FLang));
     UpdateActions();
+}
+
+bool TfmKoefficent::CanEditRow(const IKoefPopr *item) const
+{
+    const int kind = CurTabKind();
+    return item && ((kind == ktUser && PravaOfCurrentUser.CanEditUserNb) ||
+                    ((FMode == 1 || FMode == 3) && kind == ktIndex && !item->get_IsFolderI()));
 }
 
 bool TfmKoefficent::CanWriteKind(int kind) const
@@ -616,8 +729,7 @@ void TfmKoefficent::UpdateActions()
     FActions[QStringLiteral("actPurge")]->setEnabled(PravaOfCurrentUser.CanEditNb);
     FActions[QStringLiteral("actMove")]->setEnabled(userRight && isCoef);
     FActions[QStringLiteral("actCopyToUser")]->setEnabled(userRight && isCoef);
-    const bool editable = item && ((user && userRight) || ((FMode == 1 || FMode == 3) && kind == ktIndex && isCoef));
-    FActions[QStringLiteral("actEdit")]->setEnabled(editable);
+    FActions[QStringLiteral("actEdit")]->setEnabled(CanEditRow(item));
     btnSetDefault->setEnabled(PravaOfCurrentUser.CanEditNb);
 }
 
@@ -821,6 +933,10 @@ void TfmKoefficent::AddKoefPoprToRasc(IKoefPopr &item, TKoeffOperationes op)
             }
             chosen->set_FaktI(k->get_FaktI());
             chosen->set_FormulaI(k->get_FormulaI());
+            if (k->get_IsFormulaPresentI()) {
+                chosen->set_VarListI(&k->get_VarListI());
+                chosen->set_VarListNamesI(&k->get_VarListNamesI());
+            }
         }
         return;
     }
@@ -835,6 +951,37 @@ void TfmKoefficent::AddKoefPoprToRasc(IKoefPopr &item, TKoeffOperationes op)
     } else if ((op == koToggle || op == koDel) && index >= 0) {
         FCollPopr->Delete(index);
     }
+}
+
+void TfmKoefficent::TogglePopravka(const TPopravka &popr)
+{
+    const int index = FCollPopr->GetIndexByCode(popr.Code);
+    if (index >= 0) {
+        FCollPopr->Delete(index);
+        return;
+    }
+    auto copy = std::make_unique<TPopravka>();
+    copy->AssignFrom(popr);
+    QString text;
+    if (copy->GetIsFormulaPresent()) {
+        // The user gives the variables their values; Cancel adds nothing.
+        if (!EditFormula || !EditFormula(this, *copy))
+            return;
+        text = copy->GetFormulaDigits();
+    } else {
+        copy->Formula = (copy->TypeCalc == 1 ? QStringLiteral("1 - ") : QString()) +
+                        FormatFloat(QStringLiteral("#0.00####"), copy->get_Value());
+        text = copy->Formula;
+    }
+    double value = 0;
+    const QString error = GetFloatStr(text, value);
+    if (!error.isEmpty()) {
+        ShowError(Tr(error));
+        return;
+    }
+    copy->set_FaktI(value);
+    copy->set_DefValI(value);
+    FCollPopr->Add(std::move(copy));
 }
 
 void TfmKoefficent::WriteRow(const TKoefficent &koef)
@@ -863,14 +1010,43 @@ void TfmKoefficent::ConfirmValue(QTreeWidgetItem *row, const QString &text)
     if (item->get_BaseKindI() == 0)
         item->set_DefValI(value);
     item->set_FaktI(value);
+    KeepValue(row);
+}
+
+bool TfmKoefficent::EditsFormula(QTreeWidgetItem *row) const
+{
+    const int kind = CurTabKind();
+    const IKoefPopr *item = RowObject(row);
+    return item && (kind == ktUser || kind == ktSelected) && !item->get_IsFolderI() &&
+           item->get_FormulaI().trimmed().startsWith(QLatin1Char('='));
+}
+
+void TfmKoefficent::EditRowFormula(QTreeWidgetItem *row)
+{
+    IKoefPopr *item = RowObject(row);
+    if (!item || !EditFormula || !EditFormula(this, *item)) {
+        if (item)
+            ShowRow(row);
+        return;
+    }
+    KeepValue(row);
+}
+
+void TfmKoefficent::KeepValue(QTreeWidgetItem *row)
+{
+    IKoefPopr *item = RowObject(row);
+    const int kind = CurTabKind();
     const QString code = item->get_CodeI();
     if (kind == ktSelected) {
         IKoefPopr *chosen = dynamic_cast<TPopravka *>(item)
                                 ? static_cast<IKoefPopr *>(FCollPopr->GetObjectByGuid(code))
                                 : static_cast<IKoefPopr *>(FCollKoef->GetKoefByGuid(code));
         if (chosen) {
-            chosen->set_FaktI(value);
+            chosen->set_FaktI(item->get_FaktI());
             chosen->set_FormulaI(item->get_FormulaI());
+            // A formula keeps its variables, or it no longer evaluates.
+            chosen->set_VarListI(&item->get_VarListI());
+            chosen->set_VarListNamesI(&item->get_VarListNamesI());
         }
     }
     bool written = false;
@@ -929,7 +1105,9 @@ void TfmKoefficent::EditClick()
 {
     QTreeWidgetItem *row = CurrentRow();
     auto *koef = dynamic_cast<TKoefficent *>(RowObject(row));
-    if (!koef || !EditKoefItem || !FActions[QStringLiteral("actEdit")]->isEnabled())
+    // Not the action's state: a hidden action is disabled, and F3 reaches
+    // the index tab, where the command is not shown.
+    if (!koef || !EditKoefItem || !CanEditRow(koef))
         return;
     if (!EditKoefItem(this, koef->get_IsFolderI() ? 2 : 0, false, *koef))
         return;

@@ -78,6 +78,16 @@ public:
     bool IsSelected(const IKoefPopr &item) const;
     // Confirms a text typed into the value column.
     void ConfirmValue(QTreeWidgetItem *row, const QString &text);
+    // True when editing the row's value opens the formula editor in place of
+    // the cell editor: a formula ("=...") on the user and "Выбранные" tabs.
+    bool EditsFormula(QTreeWidgetItem *row) const;
+    // The formula editor on the row's object; a confirmed formula is kept
+    // as a typed value is.
+    void EditRowFormula(QTreeWidgetItem *row);
+    // A click in the corrections frame's check column (tabs 500 and 510):
+    // a chosen correction leaves FCollPopr, another one is evaluated and
+    // appended.
+    void TogglePopravka(const TPopravka &popr);
     void AddClick();
     void AddFolderClick();
     void EditClick();
@@ -90,6 +100,9 @@ public:
     void SaveTemplateClick();
     void LoadTemplateClick();
     void PasteClick();
+    // A click on a column's header: on the user tab the rows sort by their
+    // Russian names, the order turning at each click.
+    void SortClick(int column);
     // The object of a row; none for a row of the corrections frame.
     IKoefPopr *RowObject(QTreeWidgetItem *row) const;
     QTreeWidgetItem *FindRow(const QString &code) const;
@@ -103,6 +116,9 @@ public:
     // The editor of a coefficient or folder (folder kind 2, else 0); true
     // when confirmed. Unbound: TfmKoeffAdd.
     static std::function<bool(QWidget *owner, int callerKind, bool add, IKoefPopr &item)> EditKoefItem;
+    // The formula editor with variables; true when confirmed. Unbound:
+    // ShowFormPopravkiAdd.
+    static std::function<bool(QWidget *owner, IKoefPopr &item)> EditFormula;
     // The bytes of the program clipboard's coefficient format; empty when it
     // holds none. Unbound: paste does nothing.
     static std::function<QByteArray()> ClipboardKoef;
@@ -116,6 +132,7 @@ private:
     void FillTree(std::vector<TKoefTabNode> &nodes, QTreeWidgetItem *parent);
     QTreeWidgetItem *AddRow(QTreeWidgetItem *parent, std::unique_ptr<TKoefPopr> object);
     void ShowRow(QTreeWidgetItem *row);
+    void ApplySort();
     void RowChanged();
     void UpdateActions();
     void Reload(const QString &focusCode);
@@ -123,7 +140,13 @@ private:
     QTreeWidgetItem *CurrentRow() const;
     std::vector<const TKoefficent *> ShownKoefs() const;
     bool CanWriteKind(int kind) const;
+    // "Редактировать" may open the editor on the row's object.
+    bool CanEditRow(const IKoefPopr *item) const;
     void WriteRow(const TKoefficent &koef);
+    // Keeps a value the row took (typed or from the formula editor): the
+    // caller's copy on "Выбранные", KOEFF without an owner, the selection on
+    // request; then the tab reloads.
+    void KeepValue(QTreeWidgetItem *row);
     void AddUserRow(int baseKind, const QString &parent);
     QString TabFilter() const;
 
@@ -145,6 +168,9 @@ private:
     bool FShowDeleted = false;
     bool FReadFailed = false;
     bool FLoading = false;
+    bool FSorted = false;
+    Qt::SortOrder FSortOrder = Qt::DescendingOrder;
+    int FSortColumn = 1;
     std::vector<std::unique_ptr<TKoefficent>> FSets;
     std::map<QTreeWidgetItem *, std::unique_ptr<TKoefPopr>> FObjects;
 

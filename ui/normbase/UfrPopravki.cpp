@@ -163,10 +163,10 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
     lbEmpty->setStyleSheet(QStringLiteral("color: grey; font-style: italic"));
     lbEmpty->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbEmpty);
-    FModel = new QStandardItemModel(0, 5, this);
+    FModel = new QStandardItemModel(0, 6, this);
     FModel->setHorizontalHeaderLabels({Tr(QStringLiteral("Код")), Tr(QStringLiteral("Диапазон")),
                                        Tr(QStringLiteral("Наименование")), Tr(QStringLiteral("Примечание")),
-                                       Tr(QStringLiteral("Значение"))});
+                                       Tr(QStringLiteral("Значение")), QString()});
     dxPopr = new QTreeView(this);
     dxPopr->setObjectName(QStringLiteral("dxPopr"));
     dxPopr->setModel(FModel);
@@ -178,6 +178,9 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
     dxPopr->setTextElideMode(Qt::ElideNone);
     dxPopr->header()->setStretchLastSection(false);
     dxPopr->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    dxPopr->header()->moveSection(colCheck, 0);
+    dxPopr->header()->resizeSection(colCheck, 28);
+    dxPopr->setColumnHidden(colCheck, true);
     layout->addWidget(dxPopr, 1);
     lbFooter = new QLabel(this);
     lbFooter->setObjectName(QStringLiteral("lbFooter"));
@@ -204,6 +207,14 @@ TfrPopravki::TfrPopravki(QWidget *parent) : QWidget(parent)
             OnRowDoubleClicked();
     });
 
+    connect(dxPopr, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (!FCanShowCheck || index.column() != colCheck || !OnCheckClicked ||
+            index.row() >= static_cast<int>(FRowObjects.size()))
+            return;
+        OnCheckClicked(*FRowObjects[index.row()]);
+        RefreshChecks();
+    });
+
     connect(cbox_range, &QComboBox::activated, this, [this](int index) {
         FFilterKind = index & 3;
         Reload();
@@ -217,6 +228,7 @@ void TfrPopravki::SetProperty(bool canEdit, bool canShowCheck)
 {
     FCanEdit = canEdit;
     FCanShowCheck = canShowCheck;
+    dxPopr->setColumnHidden(colCheck, !FCanShowCheck);
 }
 
 void TfrPopravki::Reload()
@@ -268,10 +280,12 @@ void TfrPopravki::AddRow(TPopravka &p, const QString &low, const QString &high, 
     items << new QStandardItem(ValueText(p));
     for (QStandardItem *i : items)
         i->setToolTip(i->text());
+    items << new QStandardItem;
     FModel->appendRow(items);
     FRowObjects.push_back(&p);
     if (IsMarked)
         MarkRow(FModel->rowCount() - 1);
+    CheckRow(FModel->rowCount() - 1);
 }
 
 void TfrPopravki::ShowRows()
@@ -407,6 +421,21 @@ void TfrPopravki::MarkRow(int row)
     }
     if (QStandardItem *code = FModel->item(row, 0))
         code->setIcon(marked ? style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+}
+
+void TfrPopravki::CheckRow(int row)
+{
+    QStandardItem *check = FModel->item(row, colCheck);
+    if (!check || row >= static_cast<int>(FRowObjects.size()))
+        return;
+    const bool on = IsChecked && IsChecked(*FRowObjects[row]);
+    check->setData(on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void TfrPopravki::RefreshChecks()
+{
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        CheckRow(row);
 }
 
 void TfrPopravki::RefreshMarks()

@@ -51,6 +51,9 @@ public:
     explicit TfrPopravki(QWidget *parent = nullptr);
     ~TfrPopravki() override;
 
+    // The check column: the model's last column, shown first.
+    static constexpr int colCheck = 5;
+
     void SetLanguage(int lang) { FLanguage = lang == 1 ? 1 : 0; }
     int Language() const { return FLanguage; }
     void SetProperty(bool canEdit, bool canShowCheck);
@@ -76,6 +79,12 @@ public:
     // Rows for which this answers true show grey with the "applied" picture.
     std::function<bool(const TPopravka &)> IsMarked;
     void RefreshMarks();
+    // With the check column shown: whether a correction is checked, and a
+    // click in that column on a row's correction (the marks are redrawn
+    // after it).
+    std::function<bool(const TPopravka &)> IsChecked;
+    std::function<void(const TPopravka &)> OnCheckClicked;
+    void RefreshChecks();
     // A double click on a row that does not open the formula editor.
     std::function<void()> OnRowDoubleClicked;
     QTreeView *Grid() const { return dxPopr; }
@@ -99,6 +108,7 @@ private:
     void ShowApplied(const TPopravka *focus);
     void ShowResult();
     void MarkRow(int row);
+    void CheckRow(int row);
     void AddRow(TPopravka &p, const QString &low, const QString &high, bool firstEightOnly);
     // The in-place formula editor of the value cell of a row.
     void OpenEditor(int row, bool selectAll);

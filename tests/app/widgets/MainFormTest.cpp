@@ -24,6 +24,7 @@
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
+#include "UfmKoeffAdd.h"
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
@@ -466,6 +467,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
+    TfmKoeffAdd::EditFormula = {};
     std::unique_ptr<QWidget> window = parts.CreateMainWindow(nullptr);
     auto *form = dynamic_cast<TMainForm *>(window.get());
     ASSERT_TRUE(form);
@@ -500,6 +502,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(shell.RedrawMDIChildren && shell.ChooseOrganisation && shell.ChooseContact);
     EXPECT_TRUE(shell.OpenNormBaseByObosnov);
     EXPECT_TRUE(shell.OpenIndexKoefWindow);
+    EXPECT_TRUE(TfmKoeffAdd::EditFormula) << "the coefficient editor's formula button works";
     EXPECT_FALSE(shell.SaveUserParams) << "the users database of the login stores the settings";
     auto *child = new TRecordingChild;
     form->AddChild(child);

@@ -8,6 +8,7 @@
 #include "UKoefUserCommands.h"
 #include "UfmKoeffAdd.h"
 #include "UfmKoefficent.h"
+#include "UfrPopravki.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,9 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -420,6 +424,243 @@ TEST_F(KoefWindowTest, PasteAfterOpenInsertsTheClipboardCoefficientAsAUserCoeffi
     EXPECT_EQ(ParentOf(pasted->get_CodeI()), KoeffRootCode);
     EXPECT_EQ(IntOf(QStringLiteral("select KIND from KOEFF where CODE = :C"), QStringLiteral("N1")), 320);
     TfmKoefficent::ClipboardKoef = saved;
+}
+
+TEST_F(KoefWindowTest, AFormulaOpensTheFormulaEditorOnTheUserAndChosenTabs)
+{
+    TKoefficent &u2 = *Rows[8];
+    ASSERT_EQ(u2.Code, QStringLiteral("U2"));
+    u2.set_FormulaI(QStringLiteral("=a*2"));
+    const QStringList vars{QStringLiteral("a=0,6")};
+    u2.set_VarListI(&vars);
+    {
+        TIBSQL q(dm.DB);
+        SaveKoeffToBase(q, u2, true, false);
+    }
+    const auto saved = TfmKoefficent::EditFormula;
+    int opened = 0;
+    bool confirm = true;
+    TfmKoefficent::EditFormula = [&](QWidget *, IKoefPopr &item) {
+        ++opened;
+        if (!confirm)
+            return false;
+        const QStringList vars{QStringLiteral("a=0,7")};
+        item.set_VarListI(&vars);
+        item.set_FaktI(1.4);
+        item.set_DefValI(1.4);
+        return true;
+    };
+    const auto edit = [](TfmKoefficent &w, const char *code) {
+        QTreeWidgetItem *row = w.FindRow(QString::fromUtf8(code));
+        EXPECT_TRUE(row) << code;
+        Tree(w)->setCurrentItem(row, TfmKoefficent::colValue);
+        Tree(w)->editItem(row, TfmKoefficent::colValue);
+        ProcessEvents();
+    };
+
+    // Without an owner the user tab writes the confirmed formula to KOEFF.
+    auto w = Open(0);
+    w->SelectTab(ktUser);
+    edit(*w, "U2");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Read(QStringLiteral("U2"))->get_VarListI(), QStringList{QStringLiteral("a=0,7")});
+    EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.4);
+    confirm = false;
+    edit(*w, "U2");
+    EXPECT_EQ(opened, 2);
+    EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.4) << "Cancel writes nothing";
+    edit(*w, "U1");
+    EXPECT_EQ(opened, 2) << "a plain value is edited in its cell";
+    EXPECT_TRUE(Tree(*w)->findChild<QLineEdit *>());
+    w.reset();
+
+    // "Выбранные": the caller's copy takes the formula's value and variables.
+    confirm = true;
+    TCollKoefficent list{QString()};
+    list.AddCopy(u2);
+    auto chooser = Open(1, &list, 0);
+    ASSERT_EQ(chooser->CurTabKind(), ktSelected);
+    edit(*chooser, "U2");
+    EXPECT_EQ(opened, 3);
+    const TKoefficent *chosen = chooser->CollKoef().GetKoefByGuid(QStringLiteral("U2"));
+    ASSERT_TRUE(chosen);
+    EXPECT_DOUBLE_EQ(chosen->get_FaktI(), 1.4);
+    EXPECT_EQ(chosen->get_VarListI(), QStringList{QStringLiteral("a=0,7")});
+    EXPECT_EQ(chosen->get_FormulaI(), QStringLiteral("=a*2"));
+    TfmKoefficent::EditFormula = saved;
+}
+
+TEST_F(KoefWindowTest, TheCorrectionsFrameCheckColumnTogglesTheChosenCorrections)
+{
+    const auto popr = [](const char *code, int typeCalc, double value, const char *formula = "",
+                         const char *var = "") {
+        auto p = std::make_unique<TPopravka>();
+        p->Code = QString::fromUtf8(code);
+        p->Name[0] = p->Code;
+        p->TypeCalc = static_cast<uint8_t>(typeCalc);
+        p->FValue = p->FDefVal = value;
+        p->Formula = QString::fromUtf8(formula);
+        if (*var)
+            p->VarList << QString::fromUtf8(var);
+        return p;
+    };
+    TCollPopravka shown;
+    shown.Add(popr("P0", 0, 1.1));
+    shown.Add(popr("P1", 1, 0.2));
+    shown.Add(popr("PF", 0, 1, "=a+1", "a=0,5"));
+    shown.Add(popr("PE", 0, 1, "=a+", "a=1"));
+    const auto saved = TfmKoefficent::EditFormula;
+    bool confirm = true;
+    TfmKoefficent::EditFormula = [&](QWidget *, IKoefPopr &item) {
+        const QStringList vars{QStringLiteral("a=0,7")};
+        item.set_VarListI(&vars);
+        return confirm;
+    };
+
+    TfmKoefficent w(nullptr, 1, nullptr, nullptr, 30, QString(), vzNone, 0, 0, -1);
+    w.show();
+    ProcessEvents();
+    w.SelectTab(ktTechPart);
+    auto *frame = FindByName<TfrPopravki>(&w, QStringLiteral("frPopravki1"));
+    frame->LoadPopravkiFromRasc(shown, QString());
+    auto *grid = FindByName<QTreeView>(frame, QStringLiteral("dxPopr"));
+    ASSERT_FALSE(grid->isColumnHidden(TfrPopravki::colCheck));
+    EXPECT_EQ(grid->header()->visualIndex(TfrPopravki::colCheck), 0) << "the check column comes first";
+    const auto click = [&](int row) {
+        const QModelIndex cell = grid->model()->index(row, TfrPopravki::colCheck);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ProcessEvents();
+        return grid->model()->data(cell, Qt::CheckStateRole).toInt();
+    };
+    const auto chosen = [&](const char *code) { return w.CollPopr().GetObjectByGuid(QString::fromUtf8(code)); };
+
+    EXPECT_EQ(click(0), Qt::Checked);
+    ASSERT_TRUE(chosen("P0"));
+    EXPECT_EQ(chosen("P0")->Formula, QStringLiteral("1,10"));
+    EXPECT_DOUBLE_EQ(chosen("P0")->get_FaktI(), 1.1);
+    EXPECT_EQ(click(0), Qt::Unchecked);
+    EXPECT_FALSE(chosen("P0")) << "a second click removes it";
+
+    EXPECT_EQ(click(1), Qt::Checked);
+    ASSERT_TRUE(chosen("P1"));
+    EXPECT_EQ(chosen("P1")->Formula, QStringLiteral("1 - 0,20"));
+    EXPECT_DOUBLE_EQ(chosen("P1")->get_FaktI(), 0.8);
+    EXPECT_DOUBLE_EQ(chosen("P1")->get_DefValI(), 0.8);
+
+    confirm = false;
+    EXPECT_EQ(click(2), Qt::Unchecked) << "Cancel in the formula editor adds nothing";
+    confirm = true;
+    EXPECT_EQ(click(2), Qt::Checked);
+    ASSERT_TRUE(chosen("PF"));
+    EXPECT_DOUBLE_EQ(chosen("PF")->get_FaktI(), 1.7) << "the variables' values from the editor";
+    EXPECT_EQ(chosen("PF")->Formula, QStringLiteral("=a+1"));
+
+    {
+        TBoxWatcher boxes;
+        EXPECT_EQ(click(3), Qt::Unchecked);
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts.size(), 1) << "the evaluator's error is shown";
+    }
+    EXPECT_FALSE(chosen("PE"));
+    EXPECT_EQ(w.CollPopr().GetCount(), 2);
+    TfmKoefficent::EditFormula = saved;
+}
+
+TEST_F(KoefWindowTest, TheUserTabSortsByRussianNamesOnAHeaderClick)
+{
+    Rows[7]->Name[1] = QStringLiteral("Яр"); // U1 shown in Ukrainian as "Яр", in Russian "Горные условия"
+    {
+        TIBSQL q(dm.DB);
+        SaveKoeffToBase(q, *Rows[7], true, false);
+    }
+    Add("U3", 0, KoeffRootCode, 2, "", 0, 0, "Абсолютная");
+    auto w = Open(0);
+    w->SetLang(1);
+    w->SelectTab(ktUser);
+    EXPECT_EQ(Codes(*w), (QStringList{"F1", "U1", "U2", "U3"})) << "the stored order first";
+    QHeaderView *header = Tree(*w)->header();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+        ProcessEvents();
+    };
+    clickHeader(TfmKoefficent::colValue);
+    EXPECT_EQ(Codes(*w), (QStringList{"U3", "F1", "U1", "U2"})) << "any column compares the Russian names";
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    clickHeader(TfmKoefficent::colName);
+    EXPECT_EQ(Codes(*w), (QStringList{"U2", "F1", "U1", "U3"})) << "a second click turns the order";
+    w->ConfirmValue(w->FindRow(QStringLiteral("U3")), QStringLiteral("1,5"));
+    EXPECT_EQ(Codes(*w), (QStringList{"U2", "F1", "U1", "U3"})) << "a reload keeps the order";
+
+    w->SelectTab(ktNormative);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    Add("N2", 320, KoefNormativeRoot, 1, "", 0, 0, "Альфа");
+    w->SelectTab(ktNormative);
+    clickHeader(TfmKoefficent::colName);
+    EXPECT_EQ(Codes(*w), (QStringList{"N1", "N2"})) << "other tabs keep the stored order";
+}
+
+TEST_F(KoefWindowTest, RowsAreAsHighAsTheWrappedName)
+{
+    Add("UL", 0, KoeffRootCode, 3, "", 0, 0,
+        "Коэффициент на выполнение работ в стесненных условиях застроенной части города при наличии "
+        "действующих подземных коммуникаций и интенсивного движения транспорта");
+    auto w = Open(0);
+    w->SelectTab(ktUser);
+    QTreeWidget *tree = Tree(*w);
+    tree->setColumnWidth(TfmKoefficent::colName, 300);
+    ProcessEvents();
+    const auto height = [&](const char *code) { return tree->visualItemRect(w->FindRow(QString::fromUtf8(code))).height(); };
+    const int one = height("U2");
+    const int wide = height("UL");
+    EXPECT_GE(wide, 2 * one) << "the long name wraps to several lines";
+    tree->setColumnWidth(TfmKoefficent::colName, 150);
+    ProcessEvents();
+    EXPECT_GT(height("UL"), wide) << "a narrower column gives more lines";
+    EXPECT_EQ(height("U2"), one);
+    w->SetLang(1);
+    ProcessEvents();
+    EXPECT_EQ(height("UL"), tree->visualItemRect(w->FindRow(QStringLiteral("UL"))).height());
+    EXPECT_GT(height("UL"), 2 * one) << "the Russian name counts while the other language shows";
+}
+
+TEST_F(KoefWindowTest, F3EditsIndexCoefficientsInTheChoosingModes)
+{
+    QStringList edited;
+    TfmKoefficent::EditKoefItem = [&](QWidget *, int callerKind, bool add, IKoefPopr &item) {
+        edited << item.get_CodeI() + QStringLiteral(":%1:%2").arg(callerKind).arg(add);
+        item.set_NameI(0, QStringLiteral("Изменен"));
+        return true;
+    };
+    const auto pressF3 = [](TfmKoefficent &w, const char *code) {
+        Focus(w, code);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        Tree(w)->setFocus();
+        TypeKey(&w, Qt::Key_F3);
+        ProcessEvents();
+    };
+    {
+        auto w = Open(0);
+        ASSERT_EQ(w->CurTabKind(), ktIndex);
+        pressF3(*w, "I2");
+        EXPECT_TRUE(edited.isEmpty()) << "browsing edits no index coefficient";
+        w->SelectTab(ktUser);
+        pressF3(*w, "U2");
+        EXPECT_EQ(edited, QStringList{QStringLiteral("U2:0:0")});
+    }
+    edited.clear();
+    auto w = Open(1);
+    w->SelectTab(ktIndex);
+    EXPECT_FALSE(FindByName<QAction>(w.get(), QStringLiteral("actEdit"))->isVisible());
+    FindByName<QComboBox>(w.get(), QStringLiteral("cbFolders"))->setCurrentIndex(1);
+    pressF3(*w, "G2");
+    EXPECT_TRUE(edited.isEmpty()) << "not a group of the set";
+    pressF3(*w, "I3");
+    EXPECT_EQ(edited, QStringList{QStringLiteral("I3:0:0")});
+    EXPECT_EQ(w->FindRow(QStringLiteral("I3"))->text(TfmKoefficent::colName), QStringLiteral("Изменен"));
+    EXPECT_EQ(Read(QStringLiteral("I3"))->get_NameI(0), QStringLiteral("Изменен"));
 }
 
 // The coefficient and folder editor.
