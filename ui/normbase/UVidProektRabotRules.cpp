@@ -1,5 +1,11 @@
 #include "UVidProektRabotRules.h"
 
+#include "Translation.h"
+#include "URatesNames.h"
+#include "Util.h"
+
+#include <stdexcept>
+
 namespace {
 
 std::unique_ptr<TCollKoefficent> NewList()
@@ -75,4 +81,105 @@ std::vector<std::pair<QString, int>> KoefDelListOf(const TCollKoefProc &lists)
                 marked.emplace_back(kind.Koef.Item(j)->Code, kind.ProcID);
     }
     return marked;
+}
+
+int VidRabOwnerKindOfLine(int lineKind)
+{
+    if (VidRabSectionOfLine(lineKind))
+        return 30;
+    return lineKind == 5 ? 20 : 0;
+}
+
+bool VidRabSectionOfLine(int lineKind)
+{
+    return lineKind == 1 || lineKind == 4 || lineKind == 7 || lineKind == 8 || lineKind == 11;
+}
+
+QString VidRabSectionCaption(int idSmeta, int lang, const TNamedObjects<TProcentName> &names)
+{
+    QString name;
+    if (idSmeta < -1) {
+        name = Tr(QStringLiteral("Сметная документация"));
+    } else if (const TProcentName *kind = names.Find(QString::number(idSmeta))) {
+        name = kind->NameByLang(lang == 1 ? 1 : 0);
+        if (name.size() > 30)
+            name = name.left(25) + QStringLiteral("...");
+    }
+    return Tr(QStringLiteral("Расчет раздела")) + QStringLiteral(" \"") + name + QLatin1Char('"');
+}
+
+bool VidRabSectionChecked(const TCollKoefProc &lists, int listIdSmeta)
+{
+    if (listIdSmeta < -1)
+        return false;
+    const int i = lists.IndexOfProc(listIdSmeta);
+    return i >= 0 && lists.Item(i)->Koef.GetInedxByGuid(KoefIdSmetaCode) >= 0;
+}
+
+void VidRabSetSection(TCollKoefProc &lists, int32_t &listIdSmeta, int idSmeta, bool checked,
+                      const std::function<std::unique_ptr<TKoefficent>()> &read)
+{
+    const int i = lists.IndexOfProc(idSmeta);
+    TKoefficent *held = i < 0 ? nullptr : lists.Item(i)->Koef.GetKoefByGuid(KoefIdSmetaCode);
+    if (!checked) {
+        listIdSmeta = -2;
+        if (held)
+            held->StateVid = 1;
+        return;
+    }
+    listIdSmeta = idSmeta;
+    if (held) {
+        held->StateVid = 0;
+        return;
+    }
+    std::unique_ptr<TKoefficent> koef = read ? read() : nullptr;
+    if (i < 0) {
+        if (!koef)
+            throw std::runtime_error("Ошибка добавления коэффициента к виду проектных работ");
+        koef->FormulaInit = QStringLiteral("=ВР_ПРОЦ_СУМ / ВР_ПРОЦ_100");
+        auto item = std::make_unique<TKoefProc>();
+        item->ProcID = idSmeta;
+        item->Koef.Add(std::move(koef));
+        lists.Add(std::move(item));
+    } else if (koef) {
+        lists.Item(i)->Koef.Add(std::move(koef));
+    }
+}
+
+bool VidRabKoefCellText(const TCollKoefProc &lists, int procId, QString &text)
+{
+    const int i = lists.IndexOfProc(procId);
+    const int count = i < 0 ? 0 : lists.Item(i)->Koef.Count();
+    if (count > 1)
+        return false;
+    text = FormatFloat(QStringLiteral("#0.#####"), count == 0 ? 1.0 : lists.Item(i)->Koef.Item(0)->get_Value());
+    return true;
+}
+
+bool VidRabSetKoefCell(TCollKoefProc &lists, int procId, const QString &text, const QString &newId)
+{
+    double value = 0;
+    if (!ConvertFloatStr2(text, value))
+        return false;
+    const int i = lists.IndexOfProc(procId);
+    // An empty list of the kind takes the new coefficient as a missing one would.
+    if (i < 0 || lists.Item(i)->Koef.Count() == 0) {
+        auto koef = std::make_unique<TKoefficent>();
+        koef->Code = newId;
+        koef->set_FaktI(value);
+        koef->Formula = text;
+        if (i >= 0) {
+            lists.Item(i)->Koef.Add(std::move(koef));
+            return true;
+        }
+        auto item = std::make_unique<TKoefProc>();
+        item->ProcID = procId;
+        item->Koef.Add(std::move(koef));
+        lists.Add(std::move(item));
+    } else if (lists.Item(i)->Koef.Count() == 1) {
+        TKoefficent &koef = *lists.Item(i)->Koef.Item(0);
+        koef.set_FaktI(value);
+        koef.Formula = text;
+    }
+    return true;
 }

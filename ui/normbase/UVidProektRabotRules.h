@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,3 +26,41 @@ void ApplyKoefToKinds(TCollKoefProc &lists, const std::vector<int> &ids, const T
 
 // The coefficients marked for deletion (StateVid 1): code and kind id.
 std::vector<std::pair<QString, int>> KoefDelListOf(const TCollKoefProc &lists);
+
+template <class T>
+class TNamedObjects;
+class TProcentName;
+
+// The coefficient of the section "Сметная документация".
+inline const QString KoefIdSmetaCode = QStringLiteral("C0600BB2-B084-4D38-91FB-DA5E002A860F");
+
+// The owner kind the coefficient window gets for a rate line of that kind:
+// 30 for kinds 1, 4, 7, 8 and 11, 20 for a section line (5), 0 otherwise.
+int VidRabOwnerKindOfLine(int lineKind);
+// The section command is offered for rate lines of kinds 1, 4, 7, 8 and 11.
+bool VidRabSectionOfLine(int lineKind);
+
+// "Расчет раздела" and the quoted name of the kind of work (the section's
+// own name when idSmeta is below -1; a name over 30 characters cut to 25
+// and "..."; empty when the id is not in the names list).
+QString VidRabSectionCaption(int idSmeta, int lang, const TNamedObjects<TProcentName> &names);
+
+// The section coefficient is on: the list's IdSmeta names a kind whose list
+// holds the coefficient.
+bool VidRabSectionChecked(const TCollKoefProc &lists, int listIdSmeta);
+
+// Checks or unchecks the section: `listIdSmeta` (the percentage list's)
+// becomes idSmeta or -2. Checking adds the coefficient `read` gives (a new
+// list for the kind has it with FormulaInit "=ВР_ПРОЦ_СУМ / ВР_ПРОЦ_100";
+// a std::runtime_error when it cannot be read then) or clears its deletion
+// mark; unchecking marks it for deletion.
+void VidRabSetSection(TCollKoefProc &lists, int32_t &listIdSmeta, int idSmeta, bool checked,
+                      const std::function<std::unique_ptr<TKoefficent>()> &read);
+
+// The text the coefficient column of a kind starts editing with: "1" with
+// no coefficient, the one coefficient's value; false with several.
+bool VidRabKoefCellText(const TCollKoefProc &lists, int procId, QString &text);
+// Stores the typed text: a new coefficient (code `newId`) in a new list for
+// a kind without one, or the one coefficient's value and formula. False when
+// the text is no number (nothing changes).
+bool VidRabSetKoefCell(TCollKoefProc &lists, int procId, const QString &text, const QString &newId);

@@ -2,6 +2,9 @@
 
 #include "UVidProektRabotRules.h"
 
+#include "TestSupport.h"
+#include "URatesNames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,4 +102,116 @@ TEST(VidProektRabotRules, OnlyCoefficientsMarkedForDeletionAreListedWithTheirKin
     lists.Item(1)->Koef.Item(0)->StateVid = 2;
     const std::vector<std::pair<QString, int>> expected{{QStringLiteral("B"), 1}, {QStringLiteral("D"), 2}};
     EXPECT_EQ(KoefDelListOf(lists), expected);
+}
+
+TEST(VidProektRabotRules, OwnerKindAndSectionCommandFollowTheLineKind)
+{
+    struct TCase {
+        int Kind, Owner;
+        bool Section;
+    };
+    for (const TCase &c : {TCase{1, 30, true}, TCase{4, 30, true}, TCase{7, 30, true}, TCase{8, 30, true},
+                           TCase{11, 30, true}, TCase{5, 20, false}, TCase{10, 0, false}, TCase{2, 0, false}}) {
+        EXPECT_EQ(VidRabOwnerKindOfLine(c.Kind), c.Owner) << c.Kind;
+        EXPECT_EQ(VidRabSectionOfLine(c.Kind), c.Section) << c.Kind;
+    }
+}
+
+TEST(VidProektRabotRules, TheSectionCaptionNamesTheKindCutAfterThirtyCharacters)
+{
+    TNamedObjects<TProcentName> names;
+    auto add = [&](int id, const QString &ru, const QString &ua) {
+        auto n = std::make_unique<TProcentName>();
+        n->NameRU = ru;
+        n->NameUa = ua;
+        names.Add(QString::number(id), std::move(n));
+    };
+    add(3, QStringLiteral("Сметы"), QStringLiteral("Кошториси"));
+    add(4, QString(31, QChar(u'Ж')), QString(30, QChar(u'Ї')));
+    struct TCase {
+        int Id, Lang;
+        QString Name;
+    };
+    for (const TCase &c : {TCase{-2, 0, QStringLiteral("Сметная документация")}, TCase{3, 0, QStringLiteral("Сметы")},
+                           TCase{3, 1, QStringLiteral("Кошториси")},
+                           TCase{4, 0, QString(25, QChar(u'Ж')) + QStringLiteral("...")},
+                           TCase{4, 1, QString(30, QChar(u'Ї'))}, TCase{9, 0, QString()}})
+        EXPECT_EQ(VidRabSectionCaption(c.Id, c.Lang, names), QStringLiteral("Расчет раздела \"") + c.Name + u'"')
+            << c.Id;
+}
+
+TEST(VidProektRabotRules, TheSectionCoefficientCheckedAndUncheckedMarksItForDeletionOrBack)
+{
+    int reads = 0;
+    auto read = [&reads] {
+        ++reads;
+        return K("C0600BB2-B084-4D38-91FB-DA5E002A860F");
+    };
+    TCollKoefProc lists;
+    Lists(lists);
+    int32_t listId = -2;
+    // A kind without a list gets a new one with the coefficient.
+    VidRabSetSection(lists, listId, 5, true, read);
+    EXPECT_EQ(listId, 5);
+    EXPECT_TRUE(VidRabSectionChecked(lists, listId));
+    ASSERT_EQ(CodesOf(lists, 5), KoefIdSmetaCode);
+    EXPECT_EQ(lists.Item(lists.IndexOfProc(5))->Koef.Item(0)->FormulaInit, QStringLiteral("=ВР_ПРОЦ_СУМ / ВР_ПРОЦ_100"));
+
+    VidRabSetSection(lists, listId, 5, false, read);
+    EXPECT_EQ(listId, -2);
+    EXPECT_FALSE(VidRabSectionChecked(lists, listId));
+    EXPECT_EQ(KoefDelListOf(lists), (std::vector<std::pair<QString, int>>{{KoefIdSmetaCode, 5}}));
+    VidRabSetSection(lists, listId, 5, true, read);
+    EXPECT_TRUE(KoefDelListOf(lists).empty());
+    EXPECT_EQ(reads, 1);
+
+    // A kind with a list gains it as read, FormulaInit untouched.
+    VidRabSetSection(lists, listId, 1, true, read);
+    EXPECT_EQ(CodesOf(lists, 1), QStringLiteral("A B C ") + KoefIdSmetaCode);
+    EXPECT_TRUE(lists.Item(0)->Koef.GetKoefByGuid(KoefIdSmetaCode)->FormulaInit.isEmpty());
+
+    // Unreadable: an error for a new list, nothing for an existing one.
+    auto none = [] { return std::unique_ptr<TKoefficent>(); };
+    EXPECT_THROW(VidRabSetSection(lists, listId, 7, true, none), std::runtime_error);
+    EXPECT_EQ(CodesOf(lists, 7), QStringLiteral("-"));
+    VidRabSetSection(lists, listId, 2, true, none);
+    EXPECT_EQ(CodesOf(lists, 2), QStringLiteral("B C D"));
+}
+
+TEST(VidProektRabotRules, TheCoefficientColumnCreatesUpdatesOrRefuses)
+{
+    ScopedRegionalSettings regional{QChar(','), QChar(' ')};
+    TCollKoefProc lists;
+    Lists(lists);
+    auto one = std::make_unique<TKoefProc>();
+    one->ProcID = 4;
+    one->Koef.Add(K("X"));
+    one->Koef.Item(0)->set_FaktI(1.25);
+    lists.Add(std::move(one));
+
+    QString text;
+    EXPECT_FALSE(VidRabKoefCellText(lists, 1, text)); // several coefficients
+    ASSERT_TRUE(VidRabKoefCellText(lists, 3, text));
+    EXPECT_EQ(text, QStringLiteral("1"));
+    ASSERT_TRUE(VidRabKoefCellText(lists, 4, text));
+    EXPECT_EQ(text, QStringLiteral("1,25"));
+
+    for (const char *typed : {"1,5", "1.5"}) {
+        TCollKoefProc fresh;
+        ASSERT_TRUE(VidRabSetKoefCell(fresh, 3, QString::fromLatin1(typed), QStringLiteral("NEW")));
+        ASSERT_EQ(CodesOf(fresh, 3), QStringLiteral("NEW"));
+        const TKoefficent &k = *fresh.Item(0)->Koef.Item(0);
+        EXPECT_DOUBLE_EQ(k.get_Value(), 1.5);
+        EXPECT_EQ(k.Formula, QString::fromLatin1(typed));
+        EXPECT_TRUE(k.Name[0].isEmpty());
+    }
+    EXPECT_FALSE(VidRabSetKoefCell(lists, 3, QStringLiteral("слово"), QStringLiteral("NEW")));
+    EXPECT_EQ(CodesOf(lists, 3), QStringLiteral("-"));
+
+    ASSERT_TRUE(VidRabSetKoefCell(lists, 4, QStringLiteral("2"), QStringLiteral("NEW")));
+    EXPECT_EQ(CodesOf(lists, 4), QStringLiteral("X"));
+    EXPECT_DOUBLE_EQ(lists.Item(lists.IndexOfProc(4))->Koef.Item(0)->get_Value(), 2);
+    // Several coefficients: nothing changes.
+    ASSERT_TRUE(VidRabSetKoefCell(lists, 1, QStringLiteral("3"), QStringLiteral("NEW")));
+    EXPECT_EQ(CodesOf(lists, 1), QStringLiteral("A B C"));
 }
