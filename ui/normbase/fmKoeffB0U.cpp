@@ -78,7 +78,9 @@ void TfmKoeffB0::Build()
                           {QString(), Tr(QStringLiteral("Выбор")), Tr(QStringLiteral("Код")),
                            Tr(QStringLiteral("Наименование")), Tr(QStringLiteral("Примечание")),
                            Tr(QStringLiteral("Значение"))});
+    vtPopravki->header()->setStretchLastSection(false);
     vtPopravki->header()->resizeSection(vtPopr_Button, 20);
+    vtPopravki->header()->setSectionResizeMode(vtPopr_Name, QHeaderView::Stretch);
     lp->addWidget(vtPopravki);
     layout->addWidget(gbPopr, 1);
 
@@ -88,6 +90,8 @@ void TfmKoeffB0::Build()
     vtKoeff = MakeList(gbKoeff, "vtKoeff",
                        {Tr(QStringLiteral("Наименование")), Tr(QStringLiteral("Примечание")),
                         Tr(QStringLiteral("Значение"))});
+    vtKoeff->header()->setStretchLastSection(false);
+    vtKoeff->header()->setSectionResizeMode(vtKoeff_Name, QHeaderView::Stretch);
     lk->addWidget(vtKoeff);
     layout->addWidget(gbKoeff, 1);
 

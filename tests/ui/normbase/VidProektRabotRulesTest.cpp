@@ -3,6 +3,7 @@
 #include "UVidProektRabotRules.h"
 
 #include "TestSupport.h"
+#include "Translation.h"
 #include "URatesNames.h"
 
 #include <gtest/gtest.h>
@@ -132,11 +133,11 @@ TEST(VidProektRabotRules, TheSectionCaptionNamesTheKindCutAfterThirtyCharacters)
         int Id, Lang;
         QString Name;
     };
-    for (const TCase &c : {TCase{-2, 0, QStringLiteral("Сметная документация")}, TCase{3, 0, QStringLiteral("Сметы")},
+    for (const TCase &c : {TCase{-2, 0, Tr(QStringLiteral("Сметная документация"))}, TCase{3, 0, QStringLiteral("Сметы")},
                            TCase{3, 1, QStringLiteral("Кошториси")},
                            TCase{4, 0, QString(25, QChar(u'Ж')) + QStringLiteral("...")},
                            TCase{4, 1, QString(30, QChar(u'Ї'))}, TCase{9, 0, QString()}})
-        EXPECT_EQ(VidRabSectionCaption(c.Id, c.Lang, names), QStringLiteral("Расчет раздела \"") + c.Name + u'"')
+        EXPECT_EQ(VidRabSectionCaption(c.Id, c.Lang, names), Tr(QStringLiteral("Расчет раздела")) + QStringLiteral(" \"") + c.Name + u'"')
             << c.Id;
 }
 
