@@ -183,3 +183,13 @@ bool VidRabSetKoefCell(TCollKoefProc &lists, int procId, const QString &text, co
     }
     return true;
 }
+
+double VidRabSummaOrig(bool sectionLine, double sumProcent, double summa, double summaWOProcents)
+{
+    return sectionLine || sumProcent == 0 ? summa : summaWOProcents;
+}
+
+QString VidRabSumText(double summaOrig, int digCount)
+{
+    return FormatFloat(GetFormatString(uint8_t(digCount), true, false, false), RoundF(digCount, summaOrig));
+}

@@ -64,3 +64,9 @@ bool VidRabKoefCellText(const TCollKoefProc &lists, int procId, QString &text);
 // a kind without one, or the one coefficient's value and formula. False when
 // the text is no number (nothing changes).
 bool VidRabSetKoefCell(TCollKoefProc &lists, int procId, const QString &text, const QString &newId);
+
+// The sum the top row shows for a rate line: its whole sum for a section
+// line or when its percentages add up to 0, else its sum without them.
+double VidRabSummaOrig(bool sectionLine, double sumProcent, double summa, double summaWOProcents);
+// The sum rounded to the decimals and shown with the display mask.
+QString VidRabSumText(double summaOrig, int digCount);

@@ -216,3 +216,17 @@ TEST(VidProektRabotRules, TheCoefficientColumnCreatesUpdatesOrRefuses)
     ASSERT_TRUE(VidRabSetKoefCell(lists, 1, QStringLiteral("3"), QStringLiteral("NEW")));
     EXPECT_EQ(CodesOf(lists, 1), QStringLiteral("A B C"));
 }
+
+TEST(VidProektRabotRules, TheTopSumIsTheWholeSumOnlyWithoutPercentagesOrForASection)
+{
+    ScopedRegionalSettings regional{QChar(','), QChar(' ')};
+    struct TCase {
+        bool Section;
+        double SumProcent;
+        double Expected;
+    };
+    for (const TCase &c : {TCase{false, 0, 1000}, TCase{false, 40, 600}, TCase{true, 40, 1000}})
+        EXPECT_EQ(VidRabSummaOrig(c.Section, c.SumProcent, 1000, 600), c.Expected);
+    EXPECT_EQ(VidRabSumText(1234.5678, 2), QStringLiteral("1 234,57"));
+    EXPECT_EQ(VidRabSumText(1234.5, 0), QStringLiteral("1 235"));
+}
