@@ -1,6 +1,7 @@
 // The working copy of the additional-costs window: templates by kind, the
 // total and result lines, deleting, and switching the tax variant.
 
+#include "TestSupport.h"
 #include "UClassNalog.h"
 #include "UDopZatratiWork.h"
 #include "UTemplateFile.h"
@@ -49,6 +50,7 @@ void FillProject(TCollDopZatrati &list)
 
 TEST(DopZatratiWork, TemplatesAreTakenOnlyOfTheModesOwnKind)
 {
+    ScopedLanguage russian(QStringLiteral("ru"));
     QTemporaryDir dir;
     TCollDopZatrati lines;
     lines.Add(Plain(QStringLiteral("ШАБЛ")));
