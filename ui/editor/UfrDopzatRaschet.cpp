@@ -70,6 +70,7 @@ TfrDopzatRaschet::TfrDopzatRaschet(QWidget *parent) : QFrame(parent)
     FTree->setColumnHidden(colCalc, true);
     FTree->setColumnHidden(colPrint, true);
     FTree->header()->setMinimumSectionSize(16);
+    FTree->setColumnWidth(colState, 40);
     FTree->setColumnWidth(colVar, 120);
     FTree->setItemDelegateForColumn(colValue, new TValueDelegate(this));
     FTree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -75,6 +75,7 @@ TEST(DopzatratiEditRules, PercentFormulaTakesTheRegionalSeparator)
                   QStringLiteral("ПП1 = СУММА_2П * 10 / 100"));
     }
     ScopedRegionalSettings point(QChar('.'));
+    EXPECT_EQ(DzAbsoluteFormula(QStringLiteral("ПП1"), 12.5), QStringLiteral("ПП1 = 12.50"));
     EXPECT_EQ(DzPercentFormula(QStringLiteral("ПП1"), QStringLiteral("СУММА_2П"), 7.5),
               QStringLiteral("ПП1 = СУММА_2П * 7.5 / 100"));
 }
