@@ -8,10 +8,10 @@ namespace {
 
 bool IsNameLetter(QChar c)
 {
+    // Latin letters, "_" and the Russian letters (codes 192-255 of
+    // Windows-1251), which the formula reader takes in names.
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'А' && u <= u'я') || u == u'Ё' ||
-           u == u'ё' || u == u'Є' || u == u'є' || u == u'І' || u == u'і' || u == u'Ї' || u == u'ї' || u == u'Ґ' ||
-           u == u'ґ' || u == u'_';
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'А' && u <= u'я') || u == u'_';
 }
 
 bool IsNumberText(QString text)

@@ -36,7 +36,7 @@ TEST(DopzatratiEditRules, TypedCharacters)
     };
     const Case cases[] = {
         {u'a', true, u'A'}, {u'ж', true, u'Ж'}, {u'_', true, u'_'}, {u' ', true, u'_'},
-        {u'5', true, 0},    {u'5', false, u'5'}, {u'-', false, 0},  {u'.', false, 0},
+        {u'5', true, 0},    {u'5', false, u'5'}, {u'-', false, 0},  {u'.', false, 0}, {u'ё', true, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DzVarNameTypedChar(QChar(c.typed), c.empty), QChar(c.result)) << char(c.typed);
