@@ -64,10 +64,10 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     connect(FSearchAction, &QAction::triggered, this, &TfmManagerProg::ToggleSearch);
     FToolBar->addSeparator();
     FClearHistory = FToolBar->addAction(QString(), this, [this] {
-        // Clearing the stored list is the caller's business through the
-        // recent source; the view only shows what the source holds.
-        if (auto *list = const_cast<TCollLastProj *>(FRecentSource ? FRecentSource() : nullptr))
+        if (TCollLastProj *list = FRecentSource ? FRecentSource() : nullptr)
             list->Clear();
+        if (SaveRecent)
+            SaveRecent();
         if (CurFolderType == FolderRecentProjects)
             LoadRecent();
     });

@@ -30,7 +30,7 @@ class TfmManagerProg : public QDialog {
 public:
     // The recent list is read again each time the recent node is selected;
     // none means no recent list.
-    using TRecentSource = std::function<const TCollLastProj *()>;
+    using TRecentSource = std::function<TCollLastProj *()>;
 
     TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLastProj *recent, int folderCode,
                    TRecentSource recentSource = {});
@@ -52,6 +52,8 @@ public:
     static bool IsSystemFolder(int code, bool withCommon);
     void actProjectOpenExecute();
     void RetranslateLang();
+    // Stores the recent list after "Очистить историю" emptied it.
+    std::function<void()> SaveRecent;
     // The tree load error the last LoadFolders logged; empty when none.
     QString LastLoadError() const { return FLastLoadError; }
 
