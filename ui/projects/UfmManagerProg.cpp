@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +111,18 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     rightLayout->addWidget(FSearchBar);
 
     FModel = new TManagerProjectModel(this);
+    FModel->Rename = [this](const CDataProject &project, const QString &name) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty()) {
+            QVMessageBox(Tr(QStringLiteral("Введите имя проекта")), windowTitle(), MB_ICONWARNING);
+            // The old name stays and the editor opens again.
+            const int row = FModel->RowOf(project.Guid);
+            QTimer::singleShot(0, this, [this, row] { FGrid->edit(FModel->index(row, TManagerProjectModel::colName)); });
+            return false;
+        }
+        FData.RenameProject(project.Guid, trimmed);
+        return true;
+    };
     FGrid = new QTableView(right);
     FGrid->setObjectName(QStringLiteral("dxManager"));
     FGrid->setModel(FModel);

@@ -2,6 +2,7 @@
 // its pseudo nodes, choosing a project, the quick search, the comment, the
 // recent view and the reused window of fmManagerProgDLG.
 
+#include "GuiTestSupport.h"
 #include "ManagerProgFixture.h"
 #include "UClassUserParams.h"
 #include "UManagerProjectModel.h"
@@ -76,6 +77,29 @@ TEST_F(ManagerProgWindowTest, TreeSelectsTheFolderAndOpensTheFocusedProject)
     EXPECT_TRUE(Rows(*empty).isEmpty());
     empty->actProjectOpenExecute();
     EXPECT_FALSE(empty->Apply());
+}
+
+TEST_F(ManagerProgWindowTest, RenamingInTheGridStoresTheNameOnly)
+{
+    auto w = Window(40, "A1");
+    QAbstractItemModel *model = w->findChild<QTableView *>("dxManager")->model();
+    EXPECT_TRUE(model->setData(model->index(0, TManagerProjectModel::colName), "  Новый мост "));
+    // A cipher edited in the grid is not stored.
+    EXPECT_FALSE(model->setData(model->index(0, TManagerProjectModel::colShifr), "Z"));
+    w->LoadFolders();
+    EXPECT_EQ(Rows(*w), QStringList({"Новый мост"}));
+    EXPECT_EQ(Rows(*w, TManagerProjectModel::colShifr), QStringList({"ШФ-7"}));
+
+    // An empty name is refused with a warning; the stored name stays.
+    QString shown;
+    WithModal([&] { EXPECT_FALSE(model->setData(model->index(0, TManagerProjectModel::colName), "   ")); },
+              [&](QWidget *box) {
+                  shown = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    EXPECT_EQ(shown, "Введите имя проекта");
+    w->LoadFolders();
+    EXPECT_EQ(Rows(*w), QStringList({"Новый мост"}));
 }
 
 TEST_F(ManagerProgWindowTest, SearchNodeListsMatchesAndGoesToTheProject)
