@@ -131,6 +131,10 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FGrid->setSortingEnabled(true);
     FGrid->horizontalHeader()->setSortIndicator(TManagerProjectModel::colName, Qt::AscendingOrder);
     FGrid->installEventFilter(this);
+    FGrid->verticalHeader()->hide();
+    static const int Widths[TManagerProjectModel::colCount] = {70, 60, 350, 160, 160, 160, 95};
+    for (int column = 0; column < TManagerProjectModel::colCount; ++column)
+        FGrid->setColumnWidth(column, Widths[column]);
     connect(FGrid, &QTableView::doubleClicked, this, [this] {
         if (FGrid->selectionModel()->selectedRows().size() >= 2) {
             QVMessageBox(Tr(QStringLiteral("Выбрано несколько проектов. Открыть проект невозможно!")),
@@ -153,6 +157,7 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FCreateDate->setObjectName(QStringLiteral("lbCreateDate"));
     propsLayout->addWidget(FOwner);
     propsLayout->addWidget(FCreateDate);
+    propsLayout->addStretch();
     auto *note = new QWidget(details);
     auto *noteLayout = new QVBoxLayout(note);
     FComment = new QPlainTextEdit(note);
@@ -165,12 +170,14 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     noteLayout->addWidget(FSaveComment);
     details->addTab(props, QString());
     details->addTab(note, QString());
+    details->setMaximumHeight(170);
     rightLayout->addWidget(details);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
     connect(FTree, &QTreeWidget::currentItemChanged, this, &TfmManagerProg::NodeSelected);
-    resize(1000, 600);
+    resize(1200, 650);
+    splitter->setSizes({260, 940});
     RetranslateLang();
 }
 
@@ -393,7 +400,7 @@ void TfmManagerProg::LoadProjects(int code, const QString &search)
     if (row < 0 && FModel->rowCount() > 0)
         row = 0;
     if (row >= 0) {
-        FGrid->setCurrentIndex(FModel->index(row, TManagerProjectModel::colName));
+        FGrid->setCurrentIndex(FModel->index(row, TManagerProjectModel::colNum));
         FGrid->scrollTo(FGrid->currentIndex());
     }
     FocusedRowChanged();
