@@ -7,6 +7,8 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +36,28 @@ void Log(const QString &text)
 {
     if (LogFile)
         LogFile->Write(text);
+}
+
+// The picture of a node: the kind of root, the bin empty or not, a folder
+// open or closed.
+QIcon NodeIcon(const TFolderNode &node, bool root, bool expanded)
+{
+    QStyle *style = QApplication::style();
+    if (root) {
+        switch (node.Data.CodePar) {
+        case 2:
+            return style->standardIcon(node.Data.IsEmpty ? QStyle::SP_TrashIcon : QStyle::SP_DialogDiscardButton);
+        case 3:
+            return style->standardIcon(QStyle::SP_DriveNetIcon);
+        case FolderSearchResults:
+            return style->standardIcon(QStyle::SP_FileDialogContentsView);
+        case FolderRecentProjects:
+            return style->standardIcon(QStyle::SP_BrowserReload);
+        default:
+            return style->standardIcon(QStyle::SP_DirHomeIcon);
+        }
+    }
+    return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
 }
 
 TFolderNode *NodeOf(const QTreeWidgetItem *item)
@@ -175,6 +199,11 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
+    for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
+        connect(FTree, signal, this, [](QTreeWidgetItem *item) {
+            if (TFolderNode *node = NodeOf(item); node && item->parent())
+                item->setIcon(0, NodeIcon(*node, false, item->isExpanded()));
+        });
     connect(FTree, &QTreeWidget::currentItemChanged, this, &TfmManagerProg::NodeSelected);
     resize(1200, 650);
     splitter->setSizes({260, 940});
@@ -231,6 +260,7 @@ QTreeWidgetItem *TfmManagerProg::AddNode(QTreeWidgetItem *parent, const TFolderN
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
     item->setText(0, node.Text);
+    item->setIcon(0, NodeIcon(node, parent == nullptr, false));
     item->setData(0, NodeRole, QVariant::fromValue<void *>(const_cast<TFolderNode *>(&node)));
     for (const auto &child : node.Children)
         AddNode(item, *child);
