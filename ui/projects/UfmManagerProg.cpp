@@ -252,6 +252,12 @@ void TfmManagerProg::SetSearchArea(int tag, const QString &caption)
 void TfmManagerProg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The exit button stays reachable however long the translated captions.
+    if (QWidget *exit = FToolBar->widgetForAction(FExitAction)) {
+        const int right = FToolBar->mapTo(this, exit->geometry().bottomRight()).x();
+        if (right + 20 > width())
+            resize(right + 20, height());
+    }
     FApply = false;
     LoadFolders();
 }
