@@ -28,6 +28,7 @@
 #include "UfmKoeffAdd.h"
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
+#include "UfmManagerProg.h"
 #include "UfmParams.h"
 #include "UfmPopravkiAdd.h"
 #include "UfmSelectPodpisPersonDB.h"
@@ -184,6 +185,34 @@ void ShowOwnPreview(QWidget *owner, int typeDoc, TCollSmetaDocument &project, TS
     });
 }
 
+// The project manager window of the logged-in user, over the projects
+// database; its data lives as long as the window, for the rest of the run.
+TfmManagerProg *CreateManagerProg(QWidget *owner, const TLastProj *recent, int folderCode)
+{
+    static std::unique_ptr<TManagerProgData> data;
+    const TUserParams &user = CurUser();
+    TManagerUser who;
+    who.UCode = user.UCode;
+    who.DisplayName = user.Name;
+    who.IsAdmin = user.IsAdmin();
+    QStringList names;
+    dmIni->Login_GetUserList(names);
+    for (const QString &pair : names) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            who.UserNames.insert(pair.left(eq).toInt(), pair.mid(eq + 1));
+    }
+    data = std::make_unique<TManagerProgData>(dmData->DBProj, std::move(who));
+    auto *window = new TfmManagerProg(owner, *data, recent, folderCode, [] {
+        TUserParams &current = CurUser();
+        if (dmData->DBProj.Connected())
+            current.LoadFromBaseLastProj(dmIni->DBINI, dmData->sqProj);
+        return &current.LastProj;
+    });
+    window->SaveRecent = [] { CurUser().SaveToBaseLastProj(dmIni->DBINI); };
+    return window;
+}
+
 } // namespace
 
 TMainFormLinks BorvinaMainFormLinks()
@@ -201,6 +230,9 @@ TMainFormLinks BorvinaMainFormLinks()
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
+    };
+    links.ManagerProgDLG = [](QWidget *owner, QString &guid, int &folderCode) {
+        return fmManagerProgDLG(owner, guid, folderCode, &CurUser().LastProj, CreateManagerProg) == 1;
     };
     // A project window saves without asking while the system suspends.
     EditorSeam().IsSuspending = [] { return MainForm && MainForm->Core().isPowerBroadcast; };

@@ -138,6 +138,18 @@ Qt::ItemFlags TManagerProjectModel::flags(const QModelIndex &index) const
     return f;
 }
 
+bool TManagerProjectModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != colName || !Project(index.row()) || !Rename)
+        return false;
+    CDataProject &project = *FRows[index.row()].Project;
+    if (!Rename(project, value.toString()))
+        return false;
+    project.Name = value.toString().trimmed();
+    emit dataChanged(index, index);
+    return true;
+}
+
 void TManagerProjectModel::SetNameCaption(const QString &caption)
 {
     FNameCaption = caption;

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A name edited in the grid goes through Rename (false keeps the old
+    // name); the other columns store nothing.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    std::function<bool(const CDataProject &project, const QString &name)> Rename;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The caption of the name column (the selected folder's text).

@@ -1,0 +1,613 @@
+#include "UfmManagerProg.h"
+
+#include "Translation.h"
+#include "UClassLogFile.h"
+#include "UClassUserParams.h"
+#include "UManagerProjectModel.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfmManagerProg *fmManagerProg = nullptr;
+
+namespace {
+
+constexpr int NodeRole = Qt::UserRole + 1;
+
+void Log(const QString &text)
+{
+    if (LogFile)
+        LogFile->Write(text);
+}
+
+// The picture of a node: the kind of root, the bin empty or not, a folder
+// open or closed.
+QIcon NodeIcon(const TFolderNode &node, bool root, bool expanded)
+{
+    QStyle *style = QApplication::style();
+    if (root) {
+        switch (node.Data.CodePar) {
+        case 2:
+            return style->standardIcon(node.Data.IsEmpty ? QStyle::SP_TrashIcon : QStyle::SP_DialogDiscardButton);
+        case 3:
+            return style->standardIcon(QStyle::SP_DriveNetIcon);
+        case FolderSearchResults:
+            return style->standardIcon(QStyle::SP_FileDialogContentsView);
+        case FolderRecentProjects:
+            return style->standardIcon(QStyle::SP_BrowserReload);
+        default:
+            return style->standardIcon(QStyle::SP_DirHomeIcon);
+        }
+    }
+    return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+}
+
+TFolderNode *NodeOf(const QTreeWidgetItem *item)
+{
+    return item ? static_cast<TFolderNode *>(item->data(0, NodeRole).value<void *>()) : nullptr;
+}
+
+} // namespace
+
+TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLastProj *recent, int folderCode,
+                               TRecentSource recentSource)
+    : QDialog(owner), FData(data), FRecentSource(std::move(recentSource))
+{
+    setObjectName(QStringLiteral("fmManagerProg"));
+    SearchFolderCode = recent ? recent->CodePar : folderCode;
+    SearchProjectGuid = recent ? recent->Guid : QString();
+
+    auto *layout = new QVBoxLayout(this);
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FOpenAction = FToolBar->addAction(QString(), this, &TfmManagerProg::actProjectOpenExecute);
+    FOpenAction->setObjectName(QStringLiteral("actProjectOpen"));
+    FToolBar->addSeparator();
+    FSearchAction = FToolBar->addAction(QString());
+    FSearchAction->setObjectName(QStringLiteral("actSearch"));
+    FSearchAction->setCheckable(true);
+    FSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(FSearchAction, &QAction::triggered, this, &TfmManagerProg::ToggleSearch);
+    FToolBar->addSeparator();
+    FClearHistory = FToolBar->addAction(QString(), this, [this] {
+        if (TCollLastProj *list = FRecentSource ? FRecentSource() : nullptr)
+            list->Clear();
+        if (SaveRecent)
+            SaveRecent();
+        if (CurFolderType == FolderRecentProjects)
+            LoadRecent();
+    });
+    FClearHistory->setObjectName(QStringLiteral("actClearHistory"));
+    FExitAction = FToolBar->addAction(QString(), this, [this] {
+        FApply = false;
+        reject();
+    });
+    FExitAction->setObjectName(QStringLiteral("actExit"));
+    layout->addWidget(FToolBar);
+
+    auto *splitter = new QSplitter(this);
+    FTree = new QTreeWidget(splitter);
+    FTree->setObjectName(QStringLiteral("tvFolders"));
+    FTree->setHeaderLabel(QString());
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    FSearchBar = new QToolBar(right);
+    FSearchBar->setObjectName(QStringLiteral("tbSearch"));
+    FAreaButton = new QToolButton(FSearchBar);
+    FAreaButton->setObjectName(QStringLiteral("btnSearchArea"));
+    FAreaButton->setPopupMode(QToolButton::InstantPopup);
+    auto *areaMenu = new QMenu(FAreaButton);
+    FAreaButton->setMenu(areaMenu);
+    FSearchBar->addWidget(FAreaButton);
+    FSearchEdit = new QLineEdit(FSearchBar);
+    FSearchEdit->setObjectName(QStringLiteral("edSearch"));
+    FSearchEdit->installEventFilter(this);
+    connect(FSearchEdit, &QLineEdit::textEdited, this, [this] {
+        if (FSearchTimer)
+            killTimer(FSearchTimer);
+        FSearchTimer = startTimer(1000);
+    });
+    FSearchBar->addWidget(FSearchEdit);
+    FGoToAction = FSearchBar->addAction(QString(), this, &TfmManagerProg::GoToProject);
+    FGoToAction->setObjectName(QStringLiteral("actGoToProject"));
+    FSearchBar->setVisible(false);
+    rightLayout->addWidget(FSearchBar);
+
+    FModel = new TManagerProjectModel(this);
+    FModel->Rename = [this](const CDataProject &project, const QString &name) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty()) {
+            QVMessageBox(Tr(QStringLiteral("Введите имя проекта")), windowTitle(), MB_ICONWARNING);
+            // The old name stays and the editor opens again.
+            const int row = FModel->RowOf(project.Guid);
+            QTimer::singleShot(0, this, [this, row] { FGrid->edit(FModel->index(row, TManagerProjectModel::colName)); });
+            return false;
+        }
+        FData.RenameProject(project.Guid, trimmed);
+        return true;
+    };
+    FGrid = new QTableView(right);
+    FGrid->setObjectName(QStringLiteral("dxManager"));
+    FGrid->setModel(FModel);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FGrid->setSortingEnabled(true);
+    FGrid->horizontalHeader()->setSortIndicator(TManagerProjectModel::colName, Qt::AscendingOrder);
+    FGrid->installEventFilter(this);
+    FGrid->verticalHeader()->hide();
+    static const int Widths[TManagerProjectModel::colCount] = {70, 60, 350, 160, 160, 160, 95};
+    for (int column = 0; column < TManagerProjectModel::colCount; ++column)
+        FGrid->setColumnWidth(column, Widths[column]);
+    connect(FGrid, &QTableView::doubleClicked, this, [this] {
+        if (FGrid->selectionModel()->selectedRows().size() >= 2) {
+            QVMessageBox(Tr(QStringLiteral("Выбрано несколько проектов. Открыть проект невозможно!")),
+                         windowTitle(), MB_ICONERROR);
+            return;
+        }
+        actProjectOpenExecute();
+    });
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmManagerProg::FocusedRowChanged);
+    rightLayout->addWidget(FGrid, 1);
+
+    auto *details = new QTabWidget(right);
+    details->setObjectName(QStringLiteral("pcDetails"));
+    auto *props = new QWidget(details);
+    auto *propsLayout = new QVBoxLayout(props);
+    FOwner = new QLabel(props);
+    FOwner->setObjectName(QStringLiteral("lbOwner"));
+    FCreateDate = new QLabel(props);
+    FCreateDate->setObjectName(QStringLiteral("lbCreateDate"));
+    propsLayout->addWidget(FOwner);
+    propsLayout->addWidget(FCreateDate);
+    propsLayout->addStretch();
+    auto *note = new QWidget(details);
+    auto *noteLayout = new QVBoxLayout(note);
+    FComment = new QPlainTextEdit(note);
+    FComment->setObjectName(QStringLiteral("mmComment"));
+    FComment->installEventFilter(this);
+    FSaveComment = new QPushButton(note);
+    FSaveComment->setObjectName(QStringLiteral("btnSaveComment"));
+    connect(FSaveComment, &QPushButton::clicked, this, &TfmManagerProg::SaveComment);
+    noteLayout->addWidget(FComment);
+    noteLayout->addWidget(FSaveComment);
+    details->addTab(props, QString());
+    details->addTab(note, QString());
+    details->setMaximumHeight(170);
+    rightLayout->addWidget(details);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
+        connect(FTree, signal, this, [](QTreeWidgetItem *item) {
+            if (TFolderNode *node = NodeOf(item); node && item->parent())
+                item->setIcon(0, NodeIcon(*node, false, item->isExpanded()));
+        });
+    connect(FTree, &QTreeWidget::currentItemChanged, this, &TfmManagerProg::NodeSelected);
+    resize(1200, 650);
+    splitter->setSizes({260, 940});
+    RetranslateLang();
+}
+
+TfmManagerProg::~TfmManagerProg()
+{
+    if (fmManagerProg == this)
+        fmManagerProg = nullptr;
+}
+
+void TfmManagerProg::RetranslateLang()
+{
+    setWindowTitle(Tr(QStringLiteral("Список проектов")));
+    FTree->setHeaderLabel(Tr(QStringLiteral("Список папок")));
+    FOpenAction->setText(Tr(QStringLiteral("Открыть")));
+    FSearchAction->setText(Tr(QStringLiteral("Поиск")));
+    FSearchAction->setToolTip(Tr(QStringLiteral("Поиск")));
+    FClearHistory->setText(Tr(QStringLiteral("Очистить историю")));
+    FExitAction->setText(Tr(QStringLiteral("Выход")));
+    FGoToAction->setText(Tr(QStringLiteral("Перейти к проекту")));
+    FSaveComment->setText(Tr(QStringLiteral("Сохранить")));
+    auto *tabs = static_cast<QTabWidget *>(FComment->parentWidget()->parentWidget()->parentWidget());
+    tabs->setTabText(0, Tr(QStringLiteral("Свойства проекта")));
+    tabs->setTabText(1, Tr(QStringLiteral("Примечание")));
+    static const char *const Areas[] = {"везде", "в имени", "в шифре", "в номере", "=> заданной суммы",
+                                        "в примечании"};
+    QMenu *menu = FAreaButton->menu();
+    menu->clear();
+    for (int tag = saEverywhere; tag <= saComment; ++tag) {
+        const QString caption = Tr(QString::fromUtf8(Areas[tag - 1]));
+        menu->addAction(caption, this, [this, tag, caption] { SetSearchArea(tag, caption); });
+    }
+    FAreaButton->setText(Tr(QString::fromUtf8(Areas[FSearchArea - 1])));
+    FocusedRowChanged();
+}
+
+void TfmManagerProg::SetSearchArea(int tag, const QString &caption)
+{
+    FSearchArea = tag;
+    FAreaButton->setText(caption);
+    RunSearch();
+}
+
+void TfmManagerProg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The exit button stays reachable however long the translated captions.
+    if (QWidget *exit = FToolBar->widgetForAction(FExitAction)) {
+        const int right = FToolBar->mapTo(this, exit->geometry().bottomRight()).x();
+        if (right + 20 > width())
+            resize(right + 20, height());
+    }
+    FApply = false;
+    LoadFolders();
+}
+
+QTreeWidgetItem *TfmManagerProg::AddNode(QTreeWidgetItem *parent, const TFolderNode &node)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
+    item->setText(0, node.Text);
+    item->setIcon(0, NodeIcon(node, parent == nullptr, false));
+    item->setData(0, NodeRole, QVariant::fromValue<void *>(const_cast<TFolderNode *>(&node)));
+    for (const auto &child : node.Children)
+        AddNode(item, *child);
+    return item;
+}
+
+QTreeWidgetItem *TfmManagerProg::AddPseudoRoot(int code, const QString &text)
+{
+    auto node = std::make_unique<TFolderNode>();
+    node->Data.CodeSelf = code;
+    node->Data.CodePar = code;
+    node->Text = text;
+    QTreeWidgetItem *item = AddNode(nullptr, *node);
+    FNodes.push_back(std::move(node));
+    return item;
+}
+
+QTreeWidgetItem *TfmManagerProg::SearchNode() const
+{
+    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
+        if (TFolderNode *node = NodeOf(FTree->topLevelItem(i)); node && node->Data.CodeSelf == FolderSearchResults)
+            return FTree->topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem *TfmManagerProg::RootOf(QTreeWidgetItem *item) const
+{
+    while (item && item->parent())
+        item = item->parent();
+    return item;
+}
+
+void TfmManagerProg::LoadFolders()
+{
+    Log(QStringLiteral("LoadFolders - загрузка папок- начало"));
+    const bool hadSearch = SearchNode() != nullptr;
+    if (FTree->topLevelItemCount() > 0 && !hadSearch)
+        if (const CDataFolder *folder = CurrentFolder())
+            SearchFolderCode = folder->CodeSelf;
+    Log(QStringLiteral("LoadFolders - SearchFolderCode- ") + QString::number(SearchFolderCode));
+
+    FLastLoadError.clear();
+    const QSignalBlocker block(FTree);
+    FTree->setUpdatesEnabled(false);
+    FTree->clear();
+    FNodes.clear();
+    try {
+        for (auto &root : FData.LoadFolderRoots()) {
+            AddNode(nullptr, *root);
+            FNodes.push_back(std::move(root));
+        }
+    } catch (const std::exception &e) {
+        FLastLoadError = QString::fromUtf8(e.what());
+        Log(QStringLiteral("LoadFolders - ошибка загрузки папок- ") + FLastLoadError);
+    }
+    AddPseudoRoot(FolderRecentProjects, Tr(QStringLiteral("Недавно открытые проекты")));
+    if (hadSearch)
+        AddPseudoRoot(FolderSearchResults, Tr(QStringLiteral("Результаты поиска")));
+    FTree->setUpdatesEnabled(true);
+
+    QTreeWidgetItem *target = nullptr;
+    for (QTreeWidgetItemIterator it(FTree); *it && !target; ++it)
+        if (TFolderNode *node = NodeOf(*it); node && node->Data.CodeSelf == SearchFolderCode)
+            target = *it;
+    if (!target)
+        target = FTree->topLevelItem(0);
+    Log(QStringLiteral("LoadFolders - загрузка папок- успешно"));
+    if (target) {
+        FTree->scrollToItem(target);
+        FTree->setCurrentItem(target);
+    }
+    NodeSelected();
+}
+
+bool TfmManagerProg::SelectedFolder(int code)
+{
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+        if (TFolderNode *node = NodeOf(*it); node && node->Data.CodeSelf == code) {
+            FTree->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+bool TfmManagerProg::IsSystemFolder(int code, bool withCommon) { return code == 1 || code == 2 || (withCommon && code == 3); }
+
+const CDataFolder *TfmManagerProg::CurrentFolder() const
+{
+    TFolderNode *node = NodeOf(FTree->currentItem());
+    return node ? &node->Data : nullptr;
+}
+
+const CDataProject *TfmManagerProg::CurrentProject() const { return FModel->Project(FGrid->currentIndex().row()); }
+
+void TfmManagerProg::NodeSelected()
+{
+    TFolderNode *root = NodeOf(RootOf(FTree->currentItem()));
+    CurFolderType = root ? root->Data.CodePar : 0;
+    if (FSearchTimer) {
+        killTimer(FSearchTimer);
+        FSearchTimer = 0;
+    }
+    if (FComment->document()->isModified())
+        SaveComment();
+    FComment->clear();
+    ReloadSelectedView();
+    UpdateCommands();
+}
+
+void TfmManagerProg::ReloadSelectedView()
+{
+    const CDataFolder *folder = CurrentFolder();
+    if (!folder) {
+        FModel->Clear();
+        return;
+    }
+    if (folder->CodeSelf == FolderRecentProjects) {
+        LoadRecent();
+        FSaveComment->setEnabled(false);
+    } else if (folder->CodeSelf == FolderSearchResults) {
+        const QSignalBlocker block(FSearchAction);
+        FSearchAction->setChecked(true);
+        FSearchBar->setVisible(true);
+        RunSearch();
+    } else {
+        if (FSearchAction->isChecked()) {
+            const QSignalBlocker block(FSearchAction);
+            FSearchAction->setChecked(false);
+            FSearchBar->setVisible(false);
+        }
+        FModel->SetNameCaption(FTree->currentItem()->text(0));
+        LoadProjects(folder->CodeSelf);
+    }
+}
+
+TProjectOrder TfmManagerProg::Order() const
+{
+    switch (FGrid->horizontalHeader()->sortIndicatorSection()) {
+    case TManagerProjectModel::colNum:
+        return poNum;
+    case TManagerProjectModel::colName:
+        return poName;
+    case TManagerProjectModel::colShifr:
+        return poShifr;
+    case TManagerProjectModel::colSummaAll:
+        return poSumAll;
+    case TManagerProjectModel::colDate:
+        return poEditDate;
+    case -1:
+        return poNum;
+    default:
+        return poOther;
+    }
+}
+
+void TfmManagerProg::LoadProjects(int code, const QString &search)
+{
+    std::vector<CDataProject> projects;
+    if (code == FolderSearchResults)
+        projects = FData.SearchProjects(search, FSearchArea, Order());
+    else
+        projects = FData.ProjectsOfFolder(code, Order());
+    FModel->SetProjects(std::move(projects));
+    const auto header = FGrid->horizontalHeader();
+    FModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    int row = FModel->RowOf(SearchProjectGuid);
+    if (row < 0 && FModel->rowCount() > 0)
+        row = 0;
+    if (row >= 0) {
+        FGrid->setCurrentIndex(FModel->index(row, TManagerProjectModel::colNum));
+        FGrid->scrollTo(FGrid->currentIndex());
+    }
+    FocusedRowChanged();
+    if (!FSearchEdit->hasFocus())
+        FGrid->setFocus();
+}
+
+void TfmManagerProg::LoadRecent()
+{
+    FModel->SetNameCaption(FTree->currentItem() ? FTree->currentItem()->text(0) : QString());
+    FModel->Clear();
+    if (const TCollLastProj *recent = FRecentSource ? FRecentSource() : nullptr)
+        FillRecentView(*FModel, *recent, QDate::currentDate());
+    FocusedRowChanged();
+}
+
+void TfmManagerProg::RunSearch()
+{
+    if (const CDataFolder *folder = CurrentFolder(); folder && folder->CodeSelf == FolderSearchResults) {
+        FModel->SetNameCaption(FTree->currentItem()->text(0));
+        LoadProjects(FolderSearchResults, FSearchEdit->text());
+    }
+}
+
+void TfmManagerProg::ToggleSearch(bool on)
+{
+    FSearchBar->setVisible(on);
+    if (on) {
+        QTreeWidgetItem *node = SearchNode();
+        if (!node) {
+            const QSignalBlocker block(FTree);
+            node = AddPseudoRoot(FolderSearchResults, Tr(QStringLiteral("Результаты поиска")));
+        }
+        FTree->setCurrentItem(node);
+        NodeSelected();
+        FSearchEdit->setFocus();
+    } else {
+        if (QTreeWidgetItem *node = SearchNode()) {
+            const QSignalBlocker block(FTree);
+            delete node;
+        }
+        LoadFolders();
+    }
+}
+
+void TfmManagerProg::GoToProject()
+{
+    const CDataProject *project = CurrentProject();
+    if (!project)
+        return;
+    SearchProjectGuid = project->Guid;
+    SearchFolderCode = project->CodePar;
+    {
+        const QSignalBlocker block(FSearchAction);
+        FSearchAction->setChecked(false);
+    }
+    FSearchBar->setVisible(false);
+    if (QTreeWidgetItem *node = SearchNode()) {
+        const QSignalBlocker block(FTree);
+        delete node;
+    }
+    FTree->clear();
+    FNodes.clear();
+    LoadFolders();
+}
+
+void TfmManagerProg::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != FSearchTimer) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    killTimer(FSearchTimer);
+    FSearchTimer = 0;
+    const CDataFolder *folder = CurrentFolder();
+    if (folder && folder->CodeSelf == FolderSearchResults && FSearchEdit->text() != FLastTimerText) {
+        FLastTimerText = FSearchEdit->text();
+        RunSearch();
+    }
+}
+
+bool TfmManagerProg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == FSearchEdit) {
+            if (FSearchTimer) {
+                killTimer(FSearchTimer);
+                FSearchTimer = 0;
+            }
+            RunSearch();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == FGrid) {
+            actProjectOpenExecute();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == FComment && FComment->document()->isModified()) {
+        SaveComment();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmManagerProg::FocusedRowChanged()
+{
+    FOwner->setText(Tr(QStringLiteral("Автор проекта")) + QStringLiteral(": "));
+    FCreateDate->setText(Tr(QStringLiteral("Дата создания")) + QStringLiteral(": "));
+    const CDataProject *project = CurrentProject();
+    {
+        const QSignalBlocker block(FComment);
+        FComment->clear();
+    }
+    FSaveComment->setEnabled(project != nullptr);
+    if (!project)
+        return;
+    CurProj = project->Guid;
+    FComment->setPlainText(project->Comment);
+    FComment->document()->setModified(false);
+    FOwner->setText(FOwner->text() + project->OwnerName);
+    if (project->CreateDate.isValid() && !project->CreateDate.isNull())
+        FCreateDate->setText(FCreateDate->text() + project->CreateDate.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TfmManagerProg::SaveComment()
+{
+    if (CurProj.isEmpty())
+        return;
+    QString text = FComment->toPlainText();
+    text.replace(QLatin1Char('\''), QLatin1Char('`'));
+    FData.SaveComment(CurProj, text);
+    FComment->document()->setModified(false);
+    SearchProjectGuid = CurProj;
+    ReloadSelectedView();
+}
+
+void TfmManagerProg::actProjectOpenExecute()
+{
+    const CDataProject *project = CurrentProject();
+    if (!project)
+        return;
+    FProjectGUID = project->Guid;
+    FApply = true;
+    accept();
+}
+
+void TfmManagerProg::UpdateCommands()
+{
+    const TManagerCommands c = ManagerCommands(CurFolderType, CurrentFolder());
+    FClearHistory->setVisible(c.HistoryClearVisible);
+}
+
+int fmManagerProgDLG(QWidget *owner, QString &guid, int &folderCode, const TCollLastProj *recent,
+                     const std::function<TfmManagerProg *(QWidget *, const TLastProj *, int)> &create)
+{
+    const TLastProj *first = recent && recent->Count() > 0 ? recent->Item(0) : nullptr;
+    int searchFolder = folderCode;
+    if (first) {
+        searchFolder = first->CodePar;
+        guid = first->Guid;
+    }
+    if (!fmManagerProg) {
+        fmManagerProg = create(owner, first, folderCode);
+    } else {
+        fmManagerProg->SearchFolderCode = searchFolder;
+        fmManagerProg->SearchProjectGuid = guid;
+    }
+    fmManagerProg->exec();
+    folderCode = fmManagerProg->SearchFolderCode;
+    if (fmManagerProg->Apply()) {
+        guid = fmManagerProg->ProjectGUID();
+        return 1;
+    }
+    return 2;
+}
