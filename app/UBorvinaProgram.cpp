@@ -21,6 +21,7 @@
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmEditDB.h"
+#include "UfmEditRasc.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
@@ -192,6 +193,7 @@ TMainFormLinks BorvinaMainFormLinks()
     NormBaseHost = &host;
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    RunRascEditor = ShowEditRasc;
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     TfmKoefficent::ClipboardKoef = [] {
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
