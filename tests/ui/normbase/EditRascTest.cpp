@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "NormbaseTestSupport.h"
 #include "UClassIBRascenkaParent.h"
+#include "Translation.h"
 #include "UClassObosnovVEZ.h"
 #include "UfmEditRasc.h"
 
@@ -121,7 +122,8 @@ TEST_F(EditRascTest, TwoBadNumbersKeepTheirFieldsShowOnlyTheLaterErrorAndTheForm
     TBoxWatcher boxes(IDOK);
     FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("Трудозатраты"))) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains(Tr(QStringLiteral("Ошибка при вводе параметра \"Трудозатраты\""))))
+        << boxes.Texts[0].toStdString();
     EXPECT_EQ(form->Apply, TfmEditRasc::apNone);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->RascOut().MinO, 1);
