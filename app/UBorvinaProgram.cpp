@@ -22,6 +22,7 @@
 #include "UfmSMRSquareCost.h"
 #include "UfmEditDB.h"
 #include "UfmEditRasc.h"
+#include "UfmPopravkiEdit.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
@@ -194,6 +195,7 @@ TMainFormLinks BorvinaMainFormLinks()
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
     RunRascEditor = ShowEditRasc;
+    RunPoprEditor = ShowPopravkiEdit;
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     TfmKoefficent::ClipboardKoef = [] {
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
