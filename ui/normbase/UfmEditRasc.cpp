@@ -5,6 +5,7 @@
 #include "UClassAnalyticVariablesList.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
+#include "UfmEditRascN2.h"
 #include "UConstStr.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
@@ -458,6 +459,17 @@ bool TfmEditRasc::eventFilter(QObject *watched, QEvent *event)
 
 TEditClose ShowEditRasc(QWidget *owner, TIBRascenkaParent &record, TRascKind kind)
 {
+    if (kind == rkN2) {
+        auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(&record);
+        if (!metal)
+            return ecNone;
+        TfmEditRascN2 form(owner);
+        form.SetRasc(*metal);
+        form.exec();
+        if (form.Apply() != TfmEditRascN2::apNone)
+            metal->Assign(form.Rasc());
+        return form.Apply() == TfmEditRascN2::apEdit ? ecEdit : form.Apply() == TfmEditRascN2::apAdd ? ecNew : ecNone;
+    }
     auto *rasc = dynamic_cast<TIBRascenka *>(&record);
     if (kind != rkOrdinary || !rasc)
         return ecNone;

@@ -47,8 +47,9 @@ bool SaveVisibleParams(const QString &fileName, const QList<int> &params);
 
 // The editor of an ordinary rate, modal on the rate: the record is replaced
 // by the edited one unless the form was cancelled. The slot the editing
-// commands call (RunRascEditor) is bound to it; the other kinds of rates
-// have editors of their own and are left unedited here.
+// commands call (RunRascEditor) is bound to it; a rate of the non-standard
+// equipment book goes to its own editor, an inspection rate is left
+// unedited.
 TEditClose ShowEditRasc(QWidget *owner, TIBRascenkaParent &record, TRascKind kind);
 
 class TfmEditRasc : public QDialog {

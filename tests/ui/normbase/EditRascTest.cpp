@@ -7,10 +7,13 @@
 #include "Translation.h"
 #include "UClassObosnovVEZ.h"
 #include "UfmEditRasc.h"
+#include "UfmEditRascN2.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -210,6 +213,64 @@ TEST_F(EditRascTest, EditorSlotReplacesTheRecordOnlyWhenApplied)
     EXPECT_EQ(rasc.A, 99);
     answer(Qt::Key_F6);
     EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecNew);
+}
+
+// The editor of book N2: the book check, the first bad cell named by row
+// and column, the spreading of a row downwards, the costs stored.
+TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
+{
+    TIBRascenkaKonstMetal rasc;
+    rasc.setObosnov(QStringLiteral("Н2-5"));
+    rasc.SetName(0, QStringLiteral("Оборудование"));
+    for (int r = 0; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c)
+            rasc.SetCost(r, c, r * 10 + c);
+    ASSERT_EQ(rasc.FullObosnov().left(4), QStringLiteral("00Н2"));
+    TfmEditRascN2 form(nullptr);
+    form.SetRasc(rasc);
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+    EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("23"));
+    EXPECT_EQ(form.VerfyEnterData(), QString());
+
+    auto *code = FindByName<QLineEdit>(&form, QStringLiteral("eObosnov"));
+    code->setText(QStringLiteral("П1-5"));
+    EXPECT_EQ(form.VerfyEnterData(), Tr(QStringLiteral("Расценка не принадлежит сборнику Н2!")));
+    code->setText(QStringLiteral("--"));
+    EXPECT_EQ(form.VerfyEnterData(), Tr(QStringLiteral("Ошибка при вводе обоснования")));
+    code->setText(QStringLiteral("Н2-5"));
+
+    {
+        const QSignalBlocker block(grid); // a value as left by an editor that was not checked
+        grid->item(3, 4)->setText(QStringLiteral("x"));
+        grid->item(4, 0)->setText(QStringLiteral("y"));
+    }
+    EXPECT_EQ(form.VerfyEnterData(),
+              Tr(QStringLiteral("Ошибка при вводе значения, (строка, колонка): ")) + QStringLiteral("3, 5"));
+
+    grid->setCurrentCell(2, 0);
+    form.Spread();
+    for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c) {
+        EXPECT_EQ(grid->item(0, c)->text(), QString::number(c));
+        EXPECT_EQ(grid->item(1, c)->text(), QString::number(10 + c));
+        EXPECT_EQ(grid->item(3, c)->text(), QString::number(20 + c));
+        EXPECT_EQ(grid->item(4, c)->text(), QString::number(20 + c));
+    }
+    form.show();
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascN2::apEdit);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Rasc().GetCost(4, 5), 25);
+    EXPECT_EQ(rasc.GetCost(4, 5), 45) << "the caller's record is untouched";
+
+    // A typed text that is not a number is refused and emptied.
+    TfmEditRascN2 typed(nullptr);
+    typed.SetRasc(rasc);
+    auto *cells = FindByName<QTableWidget>(&typed, QStringLiteral("dxRasc"));
+    TBoxWatcher boxes(IDOK);
+    cells->item(0, 0)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вооде значения"))});
+    EXPECT_EQ(cells->item(0, 0)->text(), QString());
+    EXPECT_EQ(cells->currentColumn(), 1);
 }
 
 } // namespace
