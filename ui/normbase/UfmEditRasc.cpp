@@ -6,6 +6,8 @@
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "UfmEditRascN2.h"
+#include "UfmEditRascObserve.h"
+#include "UClassIBRascenkaObserve.h"
 #include "UConstStr.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
@@ -459,6 +461,19 @@ bool TfmEditRasc::eventFilter(QObject *watched, QEvent *event)
 
 TEditClose ShowEditRasc(QWidget *owner, TIBRascenkaParent &record, TRascKind kind)
 {
+    if (kind == rkObserve) {
+        auto *observe = dynamic_cast<TIBRascenkaObserve *>(&record);
+        if (!observe)
+            return ecNone;
+        TfmEditRascObserve form(owner);
+        form.SetRasc(*observe);
+        form.exec();
+        if (form.Apply() != TfmEditRascObserve::apNone)
+            observe->Assign(&form.Rasc());
+        return form.Apply() == TfmEditRascObserve::apEdit ? ecEdit
+             : form.Apply() == TfmEditRascObserve::apAdd  ? ecNew
+                                                          : ecNone;
+    }
     if (kind == rkN2) {
         auto *metal = dynamic_cast<TIBRascenkaKonstMetal *>(&record);
         if (!metal)

@@ -47,9 +47,8 @@ bool SaveVisibleParams(const QString &fileName, const QList<int> &params);
 
 // The editor of an ordinary rate, modal on the rate: the record is replaced
 // by the edited one unless the form was cancelled. The slot the editing
-// commands call (RunRascEditor) is bound to it; a rate of the non-standard
-// equipment book goes to its own editor, an inspection rate is left
-// unedited.
+// commands call (RunRascEditor) is bound to it; inspection rates and rates
+// of the non-standard equipment book go to their own editors.
 TEditClose ShowEditRasc(QWidget *owner, TIBRascenkaParent &record, TRascKind kind);
 
 class TfmEditRasc : public QDialog {

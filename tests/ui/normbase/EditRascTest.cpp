@@ -8,6 +8,9 @@
 #include "UClassObosnovVEZ.h"
 #include "UfmEditRasc.h"
 #include "UfmEditRascN2.h"
+#include "UfmEditRascObserve.h"
+#include "UClassIBRascenkaObserve.h"
+#include "UClassResObserve.h"
 
 #include <QApplication>
 #include <QFile>
@@ -271,6 +274,65 @@ TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
     EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вооде значения"))});
     EXPECT_EQ(cells->item(0, 0)->text(), QString());
     EXPECT_EQ(cells->currentColumn(), 1);
+}
+
+// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
+// the resources, "Добавить" keeps only the chosen language, bad input is
+// refused with the form open.
+TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+{
+    TIBRascenkaObserve rasc;
+    rasc.setObosnov(QStringLiteral("О1-2"));
+    rasc.SetName(0, QStringLiteral("Обследование"));
+    rasc.SetName(1, QStringLiteral("Обстеження"));
+    rasc.SizeVal = 100;
+    rasc.Summa = 2.5;
+    auto res = std::make_unique<TResObserve>();
+    res->id = 1;
+    res->Name[0] = QStringLiteral("Стены");
+    res->Name[1] = QStringLiteral("Стіни");
+    res->Value = 1.5;
+    rasc.Res->Add(std::move(res));
+
+    TfmEditRascObserve form(nullptr);
+    form.SetRasc(rasc);
+    EXPECT_EQ(form.Lang(), 1);
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("eName"))->text(), QStringLiteral("Обстеження"));
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRes"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Стіни"));
+    form.show();
+    {
+        TBoxWatcher boxes(IDOK);
+        grid->item(0, 5)->setText(QStringLiteral("x"));
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вводе трудоемкости"))});
+        EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("x")) << "the typed text stays";
+        FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"))->setText(QStringLiteral("1.5"));
+        FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+        EXPECT_EQ(boxes.Texts.last(), Tr(QStringLiteral("Ошибка при вводе измерителя!")));
+        EXPECT_EQ(form.Apply(), TfmEditRascObserve::apNone);
+    }
+    FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"))->setText(QStringLiteral("10"));
+    grid->item(0, 2)->setText(QStringLiteral("Стіни нові"));
+    grid->item(0, 5)->setText(QStringLiteral("3"));
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascObserve::apEdit);
+    ASSERT_EQ(form.Rasc().Res->Count(), 1);
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[0], QStringLiteral("Стены"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни нові"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Value, 3);
+    EXPECT_EQ(form.Rasc().SizeVal, 10);
+    EXPECT_EQ(form.Rasc().GetName(0), QStringLiteral("Обследование"));
+
+    TfmEditRascObserve add(nullptr);
+    add.SetRasc(rasc);
+    add.show();
+    FindByName<QPushButton>(&add, QStringLiteral("btAddRasc"))->click();
+    EXPECT_EQ(add.Apply(), TfmEditRascObserve::apAdd);
+    ASSERT_EQ(add.Rasc().Res->Count(), 1);
+    EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[0], QString());
+    EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни"));
+    EXPECT_EQ(add.Rasc().GetName(0), QString());
 }
 
 } // namespace
