@@ -2,6 +2,7 @@
 
 #include "StrUtilsQV.h"
 #include "Translation.h"
+#include "UEditorControls.h"
 #include "UClassAnalyticVariablesList.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
@@ -283,16 +284,10 @@ void TfmEditRasc::Build()
     cbHotKeys = new QCheckBox(Tr(QStringLiteral("Использовать \"горячие клавиши\"")), this);
     cbHotKeys->setObjectName(QStringLiteral("cbHotKeys"));
     cbHotKeys->setChecked(true);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(Tr(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btCancel = button("btCancel", QStringLiteral("Отмена"));
-    QPushButton *btAdd = button("btAdd", QStringLiteral("Добавить(F6)"));
-    QPushButton *btEdit = button("btEdit", QStringLiteral("Изменить(F5)"));
-    QPushButton *btEditNext = button("btEditNext", QStringLiteral("Изменить и загрузить следующий (F7)"));
+    QPushButton *btCancel = NamedButton(this, "btCancel", QStringLiteral("Отмена"));
+    QPushButton *btAdd = NamedButton(this, "btAdd", QStringLiteral("Добавить(F6)"));
+    QPushButton *btEdit = NamedButton(this, "btEdit", QStringLiteral("Изменить(F5)"));
+    QPushButton *btEditNext = NamedButton(this, "btEditNext", QStringLiteral("Изменить и загрузить следующий (F7)"));
     connect(btCancel, &QPushButton::clicked, this, [this] {
         Apply = apNone;
         reject();

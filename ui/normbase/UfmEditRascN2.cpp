@@ -1,6 +1,7 @@
 #include "UfmEditRascN2.h"
 
 #include "Translation.h"
+#include "UEditorControls.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "UConstStr.h"
@@ -37,15 +38,10 @@ TfmEditRascN2::~TfmEditRascN2() = default;
 
 void TfmEditRascN2::Build()
 {
-    auto line = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    eObosnov = line("eObosnov");
-    eName = line("eName");
-    eEdIzm = line("eEdIzm");
-    eObjNorm = line("eObjNorm");
+    eObosnov = NamedLineEdit(this, "eObosnov");
+    eName = NamedLineEdit(this, "eName");
+    eEdIzm = NamedLineEdit(this, "eEdIzm");
+    eObjNorm = NamedLineEdit(this, "eObjNorm");
     cbLang = new QComboBox(this);
     cbLang->setObjectName(QStringLiteral("cbLang"));
     cbLang->addItems({Tr(QStringLiteral("Русский")), Tr(QStringLiteral("Украинский"))});
@@ -65,18 +61,12 @@ void TfmEditRascN2::Build()
     dxRasc->setToolTip(Tr(QStringLiteral("Новизна")) + QStringLiteral(" / ") + Tr(QStringLiteral("Группа сложности")));
     connect(dxRasc, &QTableWidget::cellChanged, this, [this](int row, int column) { CellEdited(row, column); });
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(Tr(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btSpread = button("btSpread", QStringLiteral("Распространить"));
+    QPushButton *btSpread = NamedButton(this, "btSpread", QStringLiteral("Распространить"));
     btSpread->setToolTip(Tr(QStringLiteral("Распространить значения строки вниз")));
     connect(btSpread, &QPushButton::clicked, this, [this] { Spread(); });
-    QPushButton *btEdit = button("btEdit", QStringLiteral("Редактировть"));
-    QPushButton *btAdd = button("btAdd", QStringLiteral("Добавить"));
-    QPushButton *btCancel = button("btCancel", QStringLiteral("Отмена"));
+    QPushButton *btEdit = NamedButton(this, "btEdit", QStringLiteral("Редактировть"));
+    QPushButton *btAdd = NamedButton(this, "btAdd", QStringLiteral("Добавить"));
+    QPushButton *btCancel = NamedButton(this, "btCancel", QStringLiteral("Отмена"));
     connect(btEdit, &QPushButton::clicked, this, [this] {
         FApply = apEdit;
         accept();

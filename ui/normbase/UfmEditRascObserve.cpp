@@ -1,6 +1,7 @@
 #include "UfmEditRascObserve.h"
 
 #include "Translation.h"
+#include "UEditorControls.h"
 #include "UClassIBRascenkaObserve.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassResObserve.h"
@@ -52,11 +53,6 @@ int TfmEditRascObserve::Lang() const { return cbLang->currentIndex(); }
 
 void TfmEditRascObserve::Build()
 {
-    auto line = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
     cbLang = new QComboBox(this);
     cbLang->setObjectName(QStringLiteral("cbLang"));
     cbLang->addItems({Tr(QStringLiteral("Русский")), Tr(QStringLiteral("Украинский"))});
@@ -75,11 +71,11 @@ void TfmEditRascObserve::Build()
         FShownLang = chosen;
         LoadRasc();
     });
-    eObosnov = line("eObosnov");
-    eName = line("eName");
-    eSize = line("eSize");
-    eSizeVal = line("eSizeVal");
-    eSumma = line("eSumma");
+    eObosnov = NamedLineEdit(this, "eObosnov");
+    eName = NamedLineEdit(this, "eName");
+    eSize = NamedLineEdit(this, "eSize");
+    eSizeVal = NamedLineEdit(this, "eSizeVal");
+    eSumma = NamedLineEdit(this, "eSumma");
     dxRes = new QTableWidget(0, colCount, this);
     dxRes->setObjectName(QStringLiteral("dxRes"));
     dxRes->setHorizontalHeaderLabels({QString(), Tr(QStringLiteral("№")), Tr(QStringLiteral("Наименование")),
@@ -87,14 +83,8 @@ void TfmEditRascObserve::Build()
                                       Tr(QStringLiteral("Труд."))});
     connect(dxRes, &QTableWidget::cellChanged, this, [this](int row, int column) { ResEdited(row, column); });
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(Tr(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btResAdd = button("btResAdd", QStringLiteral("Добавить"));
-    QPushButton *btResDel = button("btResDel", QStringLiteral("Удалить"));
+    QPushButton *btResAdd = NamedButton(this, "btResAdd", QStringLiteral("Добавить"));
+    QPushButton *btResDel = NamedButton(this, "btResDel", QStringLiteral("Удалить"));
     connect(btResAdd, &QPushButton::clicked, this, [this] {
         const int row = dxRes->rowCount();
         const QSignalBlocker block(dxRes);
@@ -112,10 +102,10 @@ void TfmEditRascObserve::Build()
         if (dxRes->currentRow() >= 0)
             dxRes->removeRow(dxRes->currentRow());
     });
-    QPushButton *btEdit = button("btEdit", QStringLiteral("Редактировть"));
-    QPushButton *btAdd = button("btAdd", QStringLiteral("Добавить"));
+    QPushButton *btEdit = NamedButton(this, "btEdit", QStringLiteral("Редактировть"));
+    QPushButton *btAdd = NamedButton(this, "btAdd", QStringLiteral("Добавить"));
     btAdd->setObjectName(QStringLiteral("btAddRasc"));
-    QPushButton *btCancel = button("btCancel", QStringLiteral("Отмена"));
+    QPushButton *btCancel = NamedButton(this, "btCancel", QStringLiteral("Отмена"));
     connect(btEdit, &QPushButton::clicked, this, [this] { Finish(apEdit); });
     connect(btAdd, &QPushButton::clicked, this, [this] { Finish(apAdd); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);

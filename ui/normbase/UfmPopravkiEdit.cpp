@@ -2,6 +2,7 @@
 
 #include "IBSQL.h"
 #include "Translation.h"
+#include "UEditorControls.h"
 #include "UClassObosnovVEZ.h"
 #include "UConstStr.h"
 #include "UPopravkiEditRules.h"
@@ -68,13 +69,8 @@ TfmPopravkiEdit::TfmPopravkiEdit(QWidget *owner, TIBSQL &query) : QDialog(owner)
 
 void TfmPopravkiEdit::Build()
 {
-    auto line = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    e_code = line("e_code");
-    e_newcode = line("e_newcode");
+    e_code = NamedLineEdit(this, "e_code");
+    e_newcode = NamedLineEdit(this, "e_newcode");
     e_newcode->setEnabled(false);
     e_newcode->setToolTip(Tr(QStringLiteral("Последний код поправки")));
     auto *btNext = new QPushButton(QStringLiteral("F3"), this);
@@ -87,10 +83,10 @@ void TfmPopravkiEdit::Build()
     mNameUa->setObjectName(QStringLiteral("mNameUa"));
     for (QPlainTextEdit *m : {mNameRu, mNameUa})
         m->setTabChangesFocus(true);
-    ePrnRu = line("ePrnRu");
-    ePrnUa = line("ePrnUa");
-    e_Value = line("e_Value");
-    eFormula = line("eFormula");
+    ePrnRu = NamedLineEdit(this, "ePrnRu");
+    ePrnUa = NamedLineEdit(this, "ePrnUa");
+    e_Value = NamedLineEdit(this, "e_Value");
+    eFormula = NamedLineEdit(this, "eFormula");
     eFormula->setReadOnly(true);
     cbox_type = new QComboBox(this);
     cbox_type->setObjectName(QStringLiteral("cbox_type"));
@@ -107,20 +103,14 @@ void TfmPopravkiEdit::Build()
     chboxPoprProc->setObjectName(QStringLiteral("chboxPoprProc"));
     connect(chboxPoprProc, &QCheckBox::clicked, this, [this](bool on) { FPopr.PoprToProc = on; });
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(Tr(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton *btDiapAdd = button("btDiapAdd", QStringLiteral("Добавить"));
-    QPushButton *btDiapDel = button("btDiapDel", QStringLiteral("Удалить"));
+    QPushButton *btDiapAdd = NamedButton(this, "btDiapAdd", QStringLiteral("Добавить"));
+    QPushButton *btDiapDel = NamedButton(this, "btDiapDel", QStringLiteral("Удалить"));
     connect(btDiapAdd, &QPushButton::clicked, this, [this] { AddRange(); });
     connect(btDiapDel, &QPushButton::clicked, this, [this] { DeleteRange(); });
-    QPushButton *btCancel = button("btCancel", QStringLiteral("Отмена"));
-    QPushButton *btAdd = button("btAdd", QStringLiteral("Добавить(F6)"));
-    QPushButton *btEdit = button("btEdit", QStringLiteral("Изменить(F5)"));
-    QPushButton *btEditNext = button("btEditNext", QStringLiteral("Изменить и загрузить след.(F7)"));
+    QPushButton *btCancel = NamedButton(this, "btCancel", QStringLiteral("Отмена"));
+    QPushButton *btAdd = NamedButton(this, "btAdd", QStringLiteral("Добавить(F6)"));
+    QPushButton *btEdit = NamedButton(this, "btEdit", QStringLiteral("Изменить(F5)"));
+    QPushButton *btEditNext = NamedButton(this, "btEditNext", QStringLiteral("Изменить и загрузить след.(F7)"));
     connect(btCancel, &QPushButton::clicked, this, [this] {
         FApply = apNone;
         reject();
