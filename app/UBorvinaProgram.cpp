@@ -21,6 +21,8 @@
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmEditDB.h"
+#include "UfmEditRasc.h"
+#include "UfmPopravkiEdit.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
@@ -221,6 +223,8 @@ TMainFormLinks BorvinaMainFormLinks()
     NormBaseHost = &host;
     TMainFormLinks links = MainFormLinks();
     links.CreateNormBaseWindow = [](const QString &code) -> TMDIChild * { return CreateNormBaseWindow(code); };
+    RunRascEditor = ShowEditRasc;
+    RunPoprEditor = ShowPopravkiEdit;
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     TfmKoefficent::ClipboardKoef = [] {
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);

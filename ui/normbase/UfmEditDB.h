@@ -8,6 +8,7 @@
 
 #include "UEditDBData.h"
 #include "UMDIChild.h"
+#include "UNormBaseEditing.h"
 
 #include <QStringList>
 
@@ -105,6 +106,8 @@ public:
 
 private:
     friend class TEditDBEditing;
+    // The correction editor reads with the window's statement object.
+    friend TEditClose ShowPopravkiEdit(QWidget *, TPopravka &, QStringList &, QStringList &);
     void BuildUi();
     void Retranslate();
     void LoadListBook(const QString &code);

@@ -11,17 +11,22 @@
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "Translation.h"
 #include "UConstStr.h"
 #include "UIBRascenkaDB.h"
 #include "UNormBaseEditing.h"
 #include "UNormBaseWriter.h"
 #include "URascTreeModel.h"
 #include "UfmEditDB.h"
+#include "UfmPopravkiEdit.h"
 #include "UfrPopravki.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
@@ -472,6 +477,63 @@ TEST_F(EditModeTest, NewSectionIsListedAndSelected)
     EXPECT_EQ(families->count(), 2);
     EXPECT_EQ(families->currentText(), QStringLiteral("Новый раздел"));
     EXPECT_EQ(w->tpBookCur, 2);
+}
+
+// The correction editor on the stored correction: F3 after the book's last
+// code, the range pairs deleted together, empty or unequal ranges refused,
+// the result handed back to the caller.
+TEST_F(EditModeTest, CorrectionEditorNextCodeRangesAndSave)
+{
+    ModeOn(true, false, true);
+    TIBSQL q(dm.DB);
+    TPopravka stored;
+    stored.Code = QStringLiteral("П1-99-9");
+    stored.Name[0] = QStringLiteral("Девятая");
+    stored.TypeCalc = 4;
+    ASSERT_TRUE(WritePopr(q, stored, {QStringLiteral("П1-2")}, {QStringLiteral("П1-3")}, ecNew, [](const QString &) {}));
+
+    TfmPopravkiEdit form(nullptr, q);
+    TPopravka given;
+    given.Code = Full(QStringLiteral("П1-99-9"));
+    form.SetPopr(given);
+    form.show();
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("e_newcode"))->text(), QStringLiteral("П1-99-9"));
+    EXPECT_EQ(FindByName<QPlainTextEdit>(&form, QStringLiteral("mNameRu"))->toPlainText(), QStringLiteral("Девятая"));
+    EXPECT_EQ(FindByName<QComboBox>(&form, QStringLiteral("cbox_type"))->currentData().toInt(), 4);
+    EXPECT_EQ(form.Diap1(), QStringList{QStringLiteral("П1-2")});
+    EXPECT_EQ(form.Diap2(), QStringList{QStringLiteral("П1-3")});
+    QTest::keyClick(&form, Qt::Key_F3);
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("e_code"))->text(), QStringLiteral("П1-99-10"));
+
+    // Deleting with the focus in the second list removes the pair.
+    auto *second = FindByName<QListWidget>(&form, QStringLiteral("lstDiap2"));
+    second->setCurrentRow(0);
+    second->setFocus();
+    QApplication::processEvents();
+    FindByName<QPushButton>(&form, QStringLiteral("btDiapDel"))->click();
+    EXPECT_TRUE(form.Diap1().isEmpty());
+    EXPECT_TRUE(form.Diap2().isEmpty());
+    {
+        TBoxWatcher boxes(IDOK);
+        FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_EQ(boxes.Texts[0], Tr(QStringLiteral("Диапазоны обоснований пусты или их количество не совпадает! Ошибка")));
+        EXPECT_EQ(form.Apply(), TfmPopravkiEdit::apNone);
+        // Unequal lists are refused the same way.
+        FindByName<QListWidget>(&form, QStringLiteral("lstDiap1"))->addItem(QStringLiteral("П1"));
+        FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+        EXPECT_EQ(boxes.Texts.size(), 2);
+        delete FindByName<QListWidget>(&form, QStringLiteral("lstDiap1"))->takeItem(0);
+    }
+    FindByName<QPushButton>(&form, QStringLiteral("btDiapAdd"))->click();
+    EXPECT_EQ(form.Diap1(), QStringList{QStringLiteral("П1")});
+    EXPECT_EQ(form.Diap2(), QStringList{QStringLiteral("П1")});
+    FindByName<QLineEdit>(&form, QStringLiteral("e_Value"))->setText(QStringLiteral("1,25"));
+    FindByName<QPushButton>(&form, QStringLiteral("btAdd"))->click();
+    EXPECT_EQ(form.Apply(), TfmPopravkiEdit::apAdd);
+    EXPECT_EQ(form.Popr().Code, Full(QStringLiteral("П1-99-10")));
+    EXPECT_EQ(form.Popr().FValue, 1.25);
+    EXPECT_TRUE(form.Popr().ProcArr.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,338 @@
+// The rate editor: the rules by which typed values reach the record, the
+// grid's save with its errors, the visible-parameter file, the result.
+
+#include "GuiTestSupport.h"
+#include "NormbaseTestSupport.h"
+#include "UClassIBRascenkaParent.h"
+#include "Translation.h"
+#include "UClassObosnovVEZ.h"
+#include "UfmEditRasc.h"
+#include "UfmEditRascN2.h"
+#include "UfmEditRascObserve.h"
+#include "UClassIBRascenkaObserve.h"
+#include "UClassResObserve.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditRascTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(EditorParamsFileName());
+        rasc.setObosnov(QStringLiteral("1-2-3"));
+        rasc.SetName(0, QStringLiteral("Работа"));
+        rasc.A = 10;
+        rasc.B = 20;
+        rasc.MinO = 1;
+        rasc.MaxO = 5;
+    }
+    void TearDown() override
+    {
+        QFile::remove(EditorParamsFileName());
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    // A form showing `params`, ticked in its picker and filtered.
+    std::unique_ptr<TfmEditRasc> Form(const QList<int> &params)
+    {
+        auto form = std::make_unique<TfmEditRasc>(nullptr);
+        form->SetRascIn(rasc);
+        auto *list = FindByName<QListWidget>(form.get(), QStringLiteral("rgParamList"));
+        for (int no : params)
+            list->item(no)->setCheckState(Qt::Checked);
+        form->Filter();
+        return form;
+    }
+    static int RowOf(TfmEditRasc &form, int no)
+    {
+        auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 0)->data(Qt::UserRole).toInt() == no)
+                return row;
+        return -1;
+    }
+    static void Type(TfmEditRasc &form, int no, const QString &text)
+    {
+        auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+        grid->item(RowOf(form, no), 2)->setText(text);
+    }
+
+    TIBRascenkaUa rasc;
+};
+
+TEST_F(EditRascTest, EachParameterRuleWritesItsFieldOrKeepsItWithItsError)
+{
+    struct Case {
+        int no;
+        QString text;
+        QString error;
+        std::function<bool(const TIBRascenka &)> check;
+    };
+    const QString shortCode = rasc.getObosnov();
+    const std::vector<Case> cases = {
+        {0, QStringLiteral("--x"), QStringLiteral("Ошибка при вводе обоснования"),
+         [&](const TIBRascenka &r) { return r.getObosnov() == shortCode; }},
+        {0, QStringLiteral("7-8-9"), {}, [](const TIBRascenka &r) { return r.getObosnov() == QStringLiteral("7-8-9"); }},
+        {1, QStringLiteral("  Имя  "), {}, [](const TIBRascenka &r) { return r.FName[0] == QStringLiteral("Имя"); }},
+        {3, QStringLiteral("2,5"), {}, [](const TIBRascenka &r) { return r.MinO == 2.5; }},
+        {3, QStringLiteral("abc"), QStringLiteral("Ошибка при вводе границы \"от\""),
+         [](const TIBRascenka &r) { return r.MinO == 1; }},
+        {4, QStringLiteral("x"), QStringLiteral("Ошибка при вводе границы \"до\""),
+         [](const TIBRascenka &r) { return r.MaxO == 5; }},
+        {5, QStringLiteral("1 000.5"), {}, [](const TIBRascenka &r) { return r.A == 1000.5; }},
+        {6, QStringLiteral("?"), QStringLiteral("Ошибка при вводе параметра В"),
+         [](const TIBRascenka &r) { return r.B == 20; }},
+        {9, QStringLiteral("1.2"), {}, [](const TIBRascenka &r) { return r.k4 == 1.2; }},
+        {20, QStringLiteral("z"), QStringLiteral("Ошибка при вводе параметра \"Трудозатраты\""),
+         [](const TIBRascenka &r) { return r.Trud == 0; }},
+        {21, QStringLiteral("3.9"), {}, [](const TIBRascenka &r) { return r.CT == 3; }},
+        {21, QStringLiteral("три"), QStringLiteral("Ошибка при вводе параметра тип расценки "),
+         [](const TIBRascenka &r) { return r.CT == ctRascStandard; }},
+        {10, GetVidZatratName(vzProjPlan, 0), {}, [](const TIBRascenka &r) { return r.VidZatrat == vzProjPlan; }},
+        {12, QStringLiteral("A*B"), {},
+         [](const TIBRascenka &r) { return r.FormulaCalc == QStringLiteral("А*В"); }},
+        {22, QStringLiteral("Прим"), {}, [](const TIBRascenka &r) { return r.GetObosnovPrint(0) == QStringLiteral("Прим"); }},
+    };
+    for (const Case &c : cases) {
+        TIBRascenkaUa r;
+        r.AssignFrom(rasc);
+        EXPECT_EQ(WriteRascParam(r, c.no, c.text), c.error) << c.no << " " << c.text.toStdString();
+        EXPECT_TRUE(c.check(r)) << c.no << " " << c.text.toStdString();
+    }
+    EXPECT_EQ(RascParamText(rasc, 3), QStringLiteral("1.00"));
+    EXPECT_EQ(RascParamText(rasc, 0), shortCode);
+}
+
+TEST_F(EditRascTest, TwoBadNumbersKeepTheirFieldsShowOnlyTheLaterErrorAndTheFormStaysOpen)
+{
+    auto form = Form({0, 3, 5, 20, 21});
+    Type(*form, 3, QStringLiteral("bad"));
+    Type(*form, 5, QStringLiteral("7"));
+    Type(*form, 20, QStringLiteral("worse"));
+    Type(*form, 21, QStringLiteral("3.9"));
+    form->show();
+    TBoxWatcher boxes(IDOK);
+    FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(Tr(QStringLiteral("Ошибка при вводе параметра \"Трудозатраты\""))))
+        << boxes.Texts[0].toStdString();
+    EXPECT_EQ(form->Apply, TfmEditRasc::apNone);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->RascOut().MinO, 1);
+    EXPECT_EQ(form->RascOut().A, 7); // the rows after a bad one are still written
+    EXPECT_EQ(form->RascOut().CT, 3);
+
+    Type(*form, 3, QStringLiteral("2"));
+    Type(*form, 20, QStringLiteral("1,5"));
+    FindByName<QPushButton>(form.get(), QStringLiteral("btAdd"))->click();
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(form->Apply, TfmEditRasc::apAdd);
+    EXPECT_EQ(form->RascOut().MinO, 2);
+    EXPECT_EQ(form->RascOut().Trud, 1.5);
+    EXPECT_EQ(rasc.A, 10) << "the caller's record is untouched";
+}
+
+TEST_F(EditRascTest, TypedNumberIsShownInTheNumberFormatAndRowsFollowTheirOrder)
+{
+    auto form = Form({21, 20, 3, 0});
+    auto *grid = FindByName<QTableWidget>(form.get(), QStringLiteral("dxRasc"));
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(RowOf(*form, 0), 0);
+    EXPECT_EQ(RowOf(*form, 3), 1);
+    EXPECT_EQ(RowOf(*form, 20), 2);
+    EXPECT_EQ(RowOf(*form, 21), 3);
+    Type(*form, 3, QStringLiteral("4,5"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("4.50"));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("1.00"));
+}
+
+TEST_F(EditRascTest, FilterKeepsTypedValuesAndStoresTheParameterFileTheNextFormReads)
+{
+    auto form = Form({0, 5});
+    Type(*form, 5, QStringLiteral("33"));
+    auto *list = FindByName<QListWidget>(form.get(), QStringLiteral("rgParamList"));
+    list->item(6)->setCheckState(Qt::Checked);
+    form->Filter();
+    EXPECT_EQ(form->VisibleParams(), (QList<int>{0, 5, 6}));
+    auto *grid = FindByName<QTableWidget>(form.get(), QStringLiteral("dxRasc"));
+    EXPECT_EQ(grid->item(RowOf(*form, 5), 2)->text(), QStringLiteral("33.00"));
+
+    QFile file(EditorParamsFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("0\n5\n6\n"));
+    file.close();
+
+    TfmEditRasc next(nullptr);
+    EXPECT_EQ(next.VisibleParams(), (QList<int>{0, 5, 6}));
+    EXPECT_EQ(FindByName<QListWidget>(&next, QStringLiteral("rgParamList"))->item(6)->checkState(), Qt::Checked);
+}
+
+TEST_F(EditRascTest, MissingParameterFileLeavesTheGridEmptyAndHotKeysSaveOrSwap)
+{
+    TfmEditRasc empty(nullptr);
+    empty.SetRascIn(rasc);
+    EXPECT_EQ(FindByName<QTableWidget>(&empty, QStringLiteral("dxRasc"))->rowCount(), 0);
+
+    auto form = Form({5, 6});
+    form->show();
+    QTest::keyClick(form.get(), Qt::Key_F8);
+    EXPECT_EQ(form->RascOut().A, 20);
+    EXPECT_EQ(form->RascOut().B, 10);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(form->Apply, TfmEditRasc::apEditNext);
+}
+
+TEST_F(EditRascTest, EditorSlotReplacesTheRecordOnlyWhenApplied)
+{
+    SaveVisibleParams(EditorParamsFileName(), {5});
+    const auto answer = [](int key) {
+        QTimer::singleShot(0, [key] {
+            QWidget *form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            auto *grid = FindByName<QTableWidget>(form, QStringLiteral("dxRasc"));
+            grid->item(0, 2)->setText(QStringLiteral("99"));
+            QTest::keyClick(form, Qt::Key(key));
+        });
+    };
+    answer(Qt::Key_Escape);
+    EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecNone);
+    EXPECT_EQ(rasc.A, 10);
+    answer(Qt::Key_F5);
+    EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecEdit);
+    EXPECT_EQ(rasc.A, 99);
+    answer(Qt::Key_F6);
+    EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecNew);
+}
+
+// The editor of book N2: the book check, the first bad cell named by row
+// and column, the spreading of a row downwards, the costs stored.
+TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
+{
+    TIBRascenkaKonstMetal rasc;
+    rasc.setObosnov(QStringLiteral("Н2-5"));
+    rasc.SetName(0, QStringLiteral("Оборудование"));
+    for (int r = 0; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c)
+            rasc.SetCost(r, c, r * 10 + c);
+    ASSERT_EQ(rasc.FullObosnov().left(4), QStringLiteral("00Н2"));
+    TfmEditRascN2 form(nullptr);
+    form.SetRasc(rasc);
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+    EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("23"));
+    EXPECT_EQ(form.VerfyEnterData(), QString());
+
+    auto *code = FindByName<QLineEdit>(&form, QStringLiteral("eObosnov"));
+    code->setText(QStringLiteral("П1-5"));
+    EXPECT_EQ(form.VerfyEnterData(), Tr(QStringLiteral("Расценка не принадлежит сборнику Н2!")));
+    code->setText(QStringLiteral("--"));
+    EXPECT_EQ(form.VerfyEnterData(), Tr(QStringLiteral("Ошибка при вводе обоснования")));
+    code->setText(QStringLiteral("Н2-5"));
+
+    {
+        const QSignalBlocker block(grid); // a value as left by an editor that was not checked
+        grid->item(3, 4)->setText(QStringLiteral("x"));
+        grid->item(4, 0)->setText(QStringLiteral("y"));
+    }
+    EXPECT_EQ(form.VerfyEnterData(),
+              Tr(QStringLiteral("Ошибка при вводе значения, (строка, колонка): ")) + QStringLiteral("3, 5"));
+
+    grid->setCurrentCell(2, 0);
+    form.Spread();
+    for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c) {
+        EXPECT_EQ(grid->item(0, c)->text(), QString::number(c));
+        EXPECT_EQ(grid->item(1, c)->text(), QString::number(10 + c));
+        EXPECT_EQ(grid->item(3, c)->text(), QString::number(20 + c));
+        EXPECT_EQ(grid->item(4, c)->text(), QString::number(20 + c));
+    }
+    form.show();
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascN2::apEdit);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Rasc().GetCost(4, 5), 25);
+    EXPECT_EQ(rasc.GetCost(4, 5), 45) << "the caller's record is untouched";
+
+    // A typed text that is not a number is refused and emptied.
+    TfmEditRascN2 typed(nullptr);
+    typed.SetRasc(rasc);
+    auto *cells = FindByName<QTableWidget>(&typed, QStringLiteral("dxRasc"));
+    TBoxWatcher boxes(IDOK);
+    cells->item(0, 0)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вооде значения"))});
+    EXPECT_EQ(cells->item(0, 0)->text(), QString());
+    EXPECT_EQ(cells->currentColumn(), 1);
+}
+
+// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
+// the resources, "Добавить" keeps only the chosen language, bad input is
+// refused with the form open.
+TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+{
+    TIBRascenkaObserve rasc;
+    rasc.setObosnov(QStringLiteral("О1-2"));
+    rasc.SetName(0, QStringLiteral("Обследование"));
+    rasc.SetName(1, QStringLiteral("Обстеження"));
+    rasc.SizeVal = 100;
+    rasc.Summa = 2.5;
+    auto res = std::make_unique<TResObserve>();
+    res->id = 1;
+    res->Name[0] = QStringLiteral("Стены");
+    res->Name[1] = QStringLiteral("Стіни");
+    res->Value = 1.5;
+    rasc.Res->Add(std::move(res));
+
+    TfmEditRascObserve form(nullptr);
+    form.SetRasc(rasc);
+    EXPECT_EQ(form.Lang(), 1);
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("eName"))->text(), QStringLiteral("Обстеження"));
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRes"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Стіни"));
+    form.show();
+    {
+        TBoxWatcher boxes(IDOK);
+        grid->item(0, 5)->setText(QStringLiteral("x"));
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вводе трудоемкости"))});
+        EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("x")) << "the typed text stays";
+        FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"))->setText(QStringLiteral("1.5"));
+        FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+        EXPECT_EQ(boxes.Texts.last(), Tr(QStringLiteral("Ошибка при вводе измерителя!")));
+        EXPECT_EQ(form.Apply(), TfmEditRascObserve::apNone);
+    }
+    FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"))->setText(QStringLiteral("10"));
+    grid->item(0, 2)->setText(QStringLiteral("Стіни нові"));
+    grid->item(0, 5)->setText(QStringLiteral("3"));
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascObserve::apEdit);
+    ASSERT_EQ(form.Rasc().Res->Count(), 1);
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[0], QStringLiteral("Стены"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни нові"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Value, 3);
+    EXPECT_EQ(form.Rasc().SizeVal, 10);
+    EXPECT_EQ(form.Rasc().GetName(0), QStringLiteral("Обследование"));
+
+    TfmEditRascObserve add(nullptr);
+    add.SetRasc(rasc);
+    add.show();
+    FindByName<QPushButton>(&add, QStringLiteral("btAddRasc"))->click();
+    EXPECT_EQ(add.Apply(), TfmEditRascObserve::apAdd);
+    ASSERT_EQ(add.Rasc().Res->Count(), 1);
+    EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[0], QString());
+    EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни"));
+    EXPECT_EQ(add.Rasc().GetName(0), QString());
+}
+
+} // namespace
