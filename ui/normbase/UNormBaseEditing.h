@@ -56,7 +56,7 @@ QString EditorLogFileName();
 void WriteEditorLog(const QString &entry);
 // The block written after A and B of a rate were swapped: a rule of 67 "-",
 // "#editrasc=" and the short code, "#datetime=" and "dd.MM.yy - hh:mm", the
-// rule; each piece ended by LF CR.
+// rule; each block ended by LF CR.
 QString SwapABLogBlock(const QString &shortCode, const QDateTime &at);
 // The record of deleted corrections of the day, in the data root:
 // "Удаление поправок_ua_<year>_<month>_<day>.txt", numbers without leading
