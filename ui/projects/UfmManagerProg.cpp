@@ -339,6 +339,11 @@ void TfmManagerProg::LoadFolders()
         FTree->setCurrentItem(target);
     }
     NodeSelected();
+    // The window stays usable with what was read; the user learns why the
+    // folders are missing.
+    if (!FLastLoadError.isEmpty())
+        QVMessageBox(Tr(QStringLiteral("Ошибка при загрузке папок проектов.")) + QLatin1Char('\n') + FLastLoadError,
+                     windowTitle(), MB_ICONERROR);
 }
 
 bool TfmManagerProg::SelectedFolder(int code)

@@ -142,11 +142,18 @@ TEST_F(ManagerProgWindowTest, RecentViewGroupsByDay)
     EXPECT_TRUE(Rows(*w).isEmpty());
 }
 
-TEST_F(ManagerProgWindowTest, TreeLoadErrorKeepsTheWindowUsable)
+TEST_F(ManagerProgWindowTest, TreeLoadErrorIsShownAndKeepsTheWindowUsable)
 {
     dm.DBProj.Close();
-    auto w = Window(40);
-    EXPECT_FALSE(w->LastLoadError().isEmpty());
+    QString shown;
+    std::unique_ptr<TfmManagerProg> w;
+    WithModal([&] { w = Window(40); },
+              [&](QWidget *box) {
+                  shown = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    ASSERT_FALSE(w->LastLoadError().isEmpty());
+    EXPECT_EQ(shown, "Ошибка при загрузке папок проектов.\n" + w->LastLoadError());
     EXPECT_EQ(Roots(*w), QStringList({"Недавно открытые проекты"}));
 }
 
