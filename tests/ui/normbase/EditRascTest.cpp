@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "NormbaseTestSupport.h"
 #include "UClassIBRascenkaParent.h"
+#include "TestSupport.h"
 #include "Translation.h"
 #include "UClassObosnovVEZ.h"
 #include "UfmEditRasc.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -31,8 +33,8 @@ class EditRascTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(EditorParamsFileName());
+        ASSERT_TRUE(Home.isValid());
+        ASSERT_TRUE(EditorParamsFileName().startsWith(Home.path()));
         rasc.setObosnov(QStringLiteral("1-2-3"));
         rasc.SetName(0, QStringLiteral("Работа"));
         rasc.A = 10;
@@ -40,11 +42,10 @@ protected:
         rasc.MinO = 1;
         rasc.MaxO = 5;
     }
-    void TearDown() override
-    {
-        QFile::remove(EditorParamsFileName());
-        QStandardPaths::setTestModeEnabled(false);
-    }
+    // The parameter file lives in the user's configuration folder: each test
+    // gets a folder of its own, since tests run side by side.
+    QTemporaryDir Home;
+    ScopedEnv Config{"XDG_CONFIG_HOME", Home.filePath(QStringLiteral("config"))};
 
     // A form showing `params`, ticked in its picker and filtered.
     std::unique_ptr<TfmEditRasc> Form(const QList<int> &params)
