@@ -12,8 +12,19 @@
 #include "UfmEditRascObserve.h"
 #include "UClassIBRascenkaObserve.h"
 #include "UClassResObserve.h"
+#include "UClassProcent.h"
+#include "UClassVidZatrat.h"
+#include "UQVClipboard.h"
+#include "URatesContext.h"
+#include "UfrVidProektRabot.h"
+#include "Win1251.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -217,6 +228,161 @@ TEST_F(EditRascTest, EditorSlotReplacesTheRecordOnlyWhenApplied)
     EXPECT_EQ(rasc.A, 99);
     answer(Qt::Key_F6);
     EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecNew);
+}
+
+// The editor page under the grid: a kind is chosen from its list, any other
+// value is edited in the memo and taken with F2; F4 goes to the page; a
+// numeric cell is typed afresh and Enter goes on to the next row.
+TEST_F(EditRascTest, EditorPageChoosesKindsTakesMemoTextAndEnterMovesOnFromANumber)
+{
+    auto form = Form({1, 3, 4, 10});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *grid = FindByName<QTableWidget>(form.get(), QStringLiteral("dxRasc"));
+    auto *pages = FindByName<QStackedWidget>(form.get(), QStringLiteral("pcEdit"));
+    auto *memo = FindByName<QPlainTextEdit>(form.get(), QStringLiteral("mmValue"));
+    auto *choice = FindByName<QComboBox>(form.get(), QStringLiteral("cbChoice"));
+
+    grid->setCurrentCell(RowOf(*form, 10), 2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsChoice"));
+    EXPECT_EQ(FindByName<QLabel>(form.get(), QStringLiteral("lbChoice"))->text(), Tr(EditRascParamName(10)));
+    ASSERT_EQ(choice->count(), VidZatratCount);
+    EXPECT_EQ(choice->currentText(), GetVidZatratName(rasc.VidZatrat, 0));
+    choice->setCurrentIndex(2);
+    emit choice->activated(2);
+    EXPECT_EQ(grid->item(RowOf(*form, 10), 2)->text(), ListVidZatrat[2].Name[0]);
+
+    grid->setCurrentCell(RowOf(*form, 1), 2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsMemo"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Работа"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().selectedText(), QStringLiteral("Работа"));
+    memo->insertPlainText(QStringLiteral("  Новая работа  "));
+    QTest::keyClick(memo, Qt::Key_F2);
+    EXPECT_EQ(grid->item(RowOf(*form, 1), 2)->text(), QStringLiteral("Новая работа"));
+
+    // Editing a bound starts from an empty editor; Enter formats it and moves on.
+    grid->setFocus();
+    grid->setCurrentCell(RowOf(*form, 3), 2);
+    grid->editItem(grid->item(RowOf(*form, 3), 2));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClicks(editor, QStringLiteral("2,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->item(RowOf(*form, 3), 2)->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(grid->currentRow(), RowOf(*form, 4));
+
+    // A text parameter keeps Enter for the editor; the row stays.
+    grid->setCurrentCell(RowOf(*form, 1), 2);
+    grid->editItem(grid->item(RowOf(*form, 1), 2));
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Новая работа"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRow(), RowOf(*form, 1));
+
+    FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form->RascOut().VidZatrat, ListVidZatrat[2].Code);
+    EXPECT_EQ(form->RascOut().FName[0], QStringLiteral("Новая работа"));
+    EXPECT_EQ(form->RascOut().MinO, 2.5);
+}
+
+// The kinds of works: the frame shows the rate's list and a save takes the
+// frame's; a paste from the program's clipboard asks before it replaces a
+// list; the list goes to a CSV file in the Windows code page.
+TEST_F(EditRascTest, KindsOfWorksAreSavedPastedAfterTheQuestionAndWrittenToCsv)
+{
+    ScopedRegionalSettings regional(QLatin1Char(','));
+    const auto name = [](int id, const QString &ru, const QString &ua) {
+        auto n = std::make_unique<TProcentName>();
+        n->NameRU = ru;
+        n->NameUa = ua;
+        RatesContext().VidRabName.Add(QString::number(id), std::move(n));
+    };
+    name(1, QStringLiteral("Генплан"), QStringLiteral("Генплан ua"));
+    name(2, QStringLiteral("Сметы"), QStringLiteral("Кошториси"));
+    const auto kind = [](TCollProcentRasc &list, int id, double v0, double v1, double v2) {
+        auto k = std::make_unique<TProcentRasc>();
+        k->ID = id;
+        k->FValue[0] = v0;
+        k->FValue[1] = v1;
+        k->FValue[2] = v2;
+        list.Add(std::move(k));
+    };
+    kind(*rasc.Proc, 1, 40, 12.5, 100);
+
+    EXPECT_EQ(VidRabCsvText(*rasc.Proc), QStringLiteral("Генплан;Генплан ua;40;12,5;100\r\n"));
+    const QString csv = Home.filePath(QStringLiteral("kinds.csv"));
+    TfmEditRasc::ChooseCsvFile = [&](QWidget *, const QString &) { return csv; };
+    auto form = Form({0});
+    FindByName<QPushButton>(form.get(), QStringLiteral("btVidRabCsv"))->click();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ToWin1251(QStringLiteral("Генплан;Генплан ua;40;12,5;100\r\n")));
+    file.close();
+
+    auto *frame = FindByName<TfrVidProektRabot>(form.get(), QStringLiteral("frVidProektRabot1"));
+    ASSERT_EQ(frame->Proc()->Count(), 1);
+    EXPECT_EQ(frame->Mode(), vrmDEVELEDIT);
+    FindByName<QPushButton>(form.get(), QStringLiteral("btClearProc"))->click();
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->FValue[0], 40) << "the record changes only on saving";
+
+    // The clipboard's list: a count, then the list.
+    TCollProcentRasc copied;
+    kind(copied, 2, 100, 100, 100);
+    TMemoryStream stream;
+    stream.WriteInt32(1);
+    copied.SaveToStream(stream);
+    ClipBoardSP().SetAsHandleEx(cbCollProc, stream, QString(), QString());
+    form->show();
+    {
+        TBoxWatcher boxes(IDOK, IDNO);
+        FindByName<QPushButton>(form.get(), QStringLiteral("btPasteVidRab"))->click();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(Tr(QStringLiteral("Вы дейтсвительно хотите произвести вставку ?"))));
+        EXPECT_EQ(frame->Proc()->GetItem(0)->ID, 1);
+    }
+    {
+        TBoxWatcher boxes(IDOK, IDYES);
+        FindByName<QPushButton>(form.get(), QStringLiteral("btPasteVidRab"))->click();
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    ASSERT_EQ(frame->Proc()->Count(), 1);
+    EXPECT_EQ(frame->Proc()->GetItem(0)->ID, 2);
+    FindByName<QPushButton>(form.get(), QStringLiteral("btClearProc"))->click();
+    FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form->Apply, TfmEditRasc::apEdit);
+    ASSERT_EQ(form->RascOut().Proc->Count(), 1);
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->ID, 2);
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->FValue[0], 0);
+    ClipBoardSP().Clear(cbCollProc);
+    ResetRatesContext();
+}
+
+// The composition tab: two headings with the Russian and Ukrainian texts;
+// a rate without composition or category shows the empty text.
+TEST_F(EditRascTest, CompositionTabShowsBothLanguagesOrTheEmptyText)
+{
+    TfmEditRasc empty(nullptr);
+    empty.SetRascIn(rasc);
+    EXPECT_FALSE(FindByName<QLabel>(&empty, QStringLiteral("lbSostavEmpty"))->isHidden());
+
+    rasc.Sostav[0] = QStringLiteral("Сбор данных\nРасчёт");
+    rasc.Category[1] = QStringLiteral("II категорія");
+    TfmEditRasc form(nullptr);
+    form.SetRascIn(rasc);
+    auto *tree = FindByName<QTreeWidget>(&form, QStringLiteral("vtSostav"));
+    EXPECT_TRUE(FindByName<QLabel>(&form, QStringLiteral("lbSostavEmpty"))->isHidden());
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), Tr(QStringLiteral("Состав работ")));
+    EXPECT_EQ(tree->topLevelItem(0)->background(0).color(), QColor(210, 240, 208));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Сбор данных\nРасчёт"));
+    EXPECT_GT(tree->topLevelItem(1)->sizeHint(0).height(), 2 * tree->fontMetrics().lineSpacing());
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), Tr(QStringLiteral("Категория сложности")));
+    EXPECT_EQ(tree->topLevelItem(5)->text(0), QStringLiteral("II категорія"));
 }
 
 // The editor of book N2: the book check, the first bad cell named by row
