@@ -502,4 +502,108 @@ TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheForm
     EXPECT_EQ(add.Rasc().GetName(0), QString());
 }
 
+// Book N2: every cell that does not read as a number is pink, however its
+// text came; switching the language keeps the texts typed under the
+// language they were shown in.
+TEST(EditRascN2Test, NonNumberCellsArePinkAndLanguageSwitchKeepsTypedTexts)
+{
+    TIBRascenkaKonstMetal rasc;
+    rasc.setObosnov(QStringLiteral("Н2-5"));
+    rasc.SetName(0, QStringLiteral("Оборудование"));
+    rasc.SetName(1, QStringLiteral("Обладнання"));
+    TfmEditRascN2 form(nullptr);
+    form.SetRasc(rasc);
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+    const auto pink = [&](int r, int c) { return grid->item(r, c)->background().color() == QColor(255, 213, 213); };
+    EXPECT_FALSE(pink(0, 0));
+    {
+        const QSignalBlocker block(grid);
+        grid->item(1, 2)->setText(QStringLiteral("1,5x"));
+        grid->item(1, 3)->setText(QStringLiteral("1,5"));
+    }
+    EXPECT_TRUE(pink(1, 2));
+    EXPECT_FALSE(pink(1, 3));
+    grid->setCurrentCell(1, 0);
+    form.Spread();
+    for (int r = 2; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        EXPECT_TRUE(pink(r, 2)) << r;
+    {
+        TBoxWatcher boxes(IDOK);
+        grid->item(0, 4)->setText(QStringLiteral("нет"));
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    EXPECT_TRUE(pink(0, 4)) << "an emptied cell is not a number either";
+    grid->item(1, 2)->setText(QStringLiteral("7"));
+    EXPECT_FALSE(pink(1, 2));
+
+    auto *name = FindByName<QLineEdit>(&form, QStringLiteral("eName"));
+    auto *lang = FindByName<QComboBox>(&form, QStringLiteral("cbLang"));
+    EXPECT_EQ(lang->currentIndex(), 0);
+    name->setText(QStringLiteral("Оборудование новое"));
+    lang->setCurrentIndex(1);
+    EXPECT_EQ(name->text(), QStringLiteral("Обладнання"));
+    name->setText(QStringLiteral("Обладнання нове"));
+    FindByName<QLineEdit>(&form, QStringLiteral("eObjNorm"))->setText(QStringLiteral("Об'єкт"));
+    lang->setCurrentIndex(0);
+    EXPECT_EQ(name->text(), QStringLiteral("Оборудование новое"));
+    lang->setCurrentIndex(1);
+    for (int r = 0; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c)
+            grid->item(r, c)->setText(QStringLiteral("1"));
+    form.show();
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascN2::apEdit);
+    EXPECT_EQ(form.Rasc().GetName(0), QStringLiteral("Оборудование новое"));
+    EXPECT_EQ(form.Rasc().GetName(1), QStringLiteral("Обладнання нове"));
+    EXPECT_EQ(form.Rasc().ObjNorm[1], QStringLiteral("Об'єкт"));
+}
+
+// The inspection editor: choosing the other language stores the fields
+// under the language shown, after their checks; a failing check keeps the
+// language and the typed values.
+TEST(EditRascObserveTest, LanguageSwitchStoresTheShownLanguageAfterItsChecks)
+{
+    TIBRascenkaObserve rasc;
+    rasc.setObosnov(QStringLiteral("О1-2"));
+    rasc.SetName(0, QStringLiteral("Обследование"));
+    rasc.SetName(1, QStringLiteral("Обстеження"));
+    rasc.SizeVal = 100;
+    auto res = std::make_unique<TResObserve>();
+    res->id = 1;
+    res->Name[0] = QStringLiteral("Стены");
+    res->Name[1] = QStringLiteral("Стіни");
+    rasc.Res->Add(std::move(res));
+
+    TfmEditRascObserve form(nullptr);
+    form.SetRasc(rasc);
+    form.show();
+    auto *lang = FindByName<QComboBox>(&form, QStringLiteral("cbLang"));
+    auto *name = FindByName<QLineEdit>(&form, QStringLiteral("eName"));
+    auto *sizeVal = FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"));
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRes"));
+    name->setText(QStringLiteral("Обстеження нове"));
+    sizeVal->setText(QStringLiteral("x"));
+    {
+        TBoxWatcher boxes(IDOK);
+        lang->setCurrentIndex(0);
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вводе измерителя!"))});
+    }
+    EXPECT_EQ(lang->currentIndex(), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Обстеження нове"));
+
+    sizeVal->setText(QStringLiteral("50"));
+    grid->item(0, 2)->setText(QStringLiteral("Стіни нові"));
+    lang->setCurrentIndex(0);
+    EXPECT_EQ(name->text(), QStringLiteral("Обследование"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Стены"));
+    EXPECT_EQ(sizeVal->text(), QStringLiteral("50"));
+    grid->item(0, 2)->setText(QStringLiteral("Стены новые"));
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascObserve::apEdit);
+    EXPECT_EQ(form.Rasc().GetName(1), QStringLiteral("Обстеження нове"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[0], QStringLiteral("Стены новые"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни нові"));
+    EXPECT_EQ(form.Rasc().SizeVal, 50);
+}
+
 } // namespace
