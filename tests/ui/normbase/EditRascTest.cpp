@@ -443,12 +443,9 @@ TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
     EXPECT_EQ(cells->currentColumn(), 1);
 }
 
-// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
-// the resources, "Добавить" keeps only the chosen language, bad input is
-// refused with the form open.
-TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+// An inspection rate named in both languages with one resource "Стены".
+void FillInspectionRate(TIBRascenkaObserve &rasc)
 {
-    TIBRascenkaObserve rasc;
     rasc.setObosnov(QStringLiteral("О1-2"));
     rasc.SetName(0, QStringLiteral("Обследование"));
     rasc.SetName(1, QStringLiteral("Обстеження"));
@@ -460,6 +457,15 @@ TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheForm
     res->Name[1] = QStringLiteral("Стіни");
     res->Value = 1.5;
     rasc.Res->Add(std::move(res));
+}
+
+// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
+// the resources, "Добавить" keeps only the chosen language, bad input is
+// refused with the form open.
+TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+{
+    TIBRascenkaObserve rasc;
+    FillInspectionRate(rasc);
 
     TfmEditRascObserve form(nullptr);
     form.SetRasc(rasc);
@@ -564,15 +570,7 @@ TEST(EditRascN2Test, NonNumberCellsArePinkAndLanguageSwitchKeepsTypedTexts)
 TEST(EditRascObserveTest, LanguageSwitchStoresTheShownLanguageAfterItsChecks)
 {
     TIBRascenkaObserve rasc;
-    rasc.setObosnov(QStringLiteral("О1-2"));
-    rasc.SetName(0, QStringLiteral("Обследование"));
-    rasc.SetName(1, QStringLiteral("Обстеження"));
-    rasc.SizeVal = 100;
-    auto res = std::make_unique<TResObserve>();
-    res->id = 1;
-    res->Name[0] = QStringLiteral("Стены");
-    res->Name[1] = QStringLiteral("Стіни");
-    rasc.Res->Add(std::move(res));
+    FillInspectionRate(rasc);
 
     TfmEditRascObserve form(nullptr);
     form.SetRasc(rasc);
