@@ -52,6 +52,21 @@ constexpr int RoleLine = Qt::UserRole;
 const QString kBusinessTrip = QStringLiteral("BUSINESS_TRIP");
 const QString kDogKoef = QStringLiteral("ДК");
 
+// The business-trip line is stored under "BUSINESS_TRIP", or "КОМ" where
+// the names of the Russian catalogue are kept.
+bool IsBusinessTrip(const QString &var)
+{
+    return var == kBusinessTrip || var == QStringLiteral("КОМ") || var == DzName(kBusinessTrip);
+}
+
+int BusinessTripIndex(const TCollDopZatrati &list)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (IsBusinessTrip(list.GetItem(i)->NameVar()))
+            return i;
+    return -1;
+}
+
 // The variables of the old-style and the new-style survey calculations.
 const QStringList &ListOldVars()
 {
@@ -577,7 +592,7 @@ void TfmDopZatrati::SetCheckBoxs(TDopZatrati *line)
         ->setEnabled(raschet && ListNewVars().contains(line->NameVar()));
     bool edit = false;
     if (line && line->NameVar() != kDogKoef)
-        edit = line->TypeZ == 0 || ListOldVars().contains(line->NameVar()) || line->NameVar() == kBusinessTrip;
+        edit = line->TypeZ == 0 || ListOldVars().contains(line->NameVar()) || IsBusinessTrip(line->NameVar());
     findChild<QAction *>(QStringLiteral("actEdit"))->setEnabled(edit);
     FMuted = false;
 }
@@ -697,7 +712,7 @@ void TfmDopZatrati::AddDogKoef()
 
 void TfmDopZatrati::AddKomandir()
 {
-    int index = FWork->List().GetIndexByNameVar(kBusinessTrip);
+    int index = BusinessTripIndex(FWork->List());
     TCollDopZatrati list;
     list.Assign(FWork->List());
     if (!fmKomandirDlg(this, list, 0, Lang(), kmAdd, index, FMode == dzmProject ? -1 : TypeSmeta(), NalogNames()))
@@ -769,7 +784,7 @@ void TfmDopZatrati::EditClick(bool full)
     if (!full) {
         if (var == kDogKoef)
             return;
-        if (var == kBusinessTrip) {
+        if (IsBusinessTrip(var)) {
             int at = index;
             TCollDopZatrati list;
             list.Assign(FWork->List());
@@ -1052,7 +1067,7 @@ bool EditDopZatLine(QWidget *owner, TCollSmetaDocument &proj, TSmetaDocument &sm
         smeta.MarkParamModify();
         return true;
     };
-    if (var == kBusinessTrip) {
+    if (IsBusinessTrip(var)) {
         int index = list.GetIndexByNameVar(var);
         if (!fmKomandirDlg(owner, list, smeta.FSumZP, lang, kmEdit, index, smeta.TypeSmeta,
                            proj.Nalogs ? proj.Nalogs->dzNameVarText() : QString()))
