@@ -42,6 +42,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 TfmDopZatrati *fmDopZatrati = nullptr;
 
 namespace {
@@ -204,7 +206,7 @@ QAction *TfmDopZatrati::AddAction(const char *name, const QString &caption, cons
 void TfmDopZatrati::BuildLayout()
 {
     setMinimumSize(560, 450);
-    resize(820, 620);
+    resize(900, 640);
     auto *root = new QVBoxLayout(this);
 
     auto *bar = new QToolBar(this);
@@ -224,8 +226,15 @@ void TfmDopZatrati::BuildLayout()
     QAction *actKoefSel = AddAction("actKoefSel", QStringLiteral("Коэффициенты"), [this] { KoefSelClick(); });
     QAction *actPrint = AddAction("actPrintRaschet", QStringLiteral("Печать расчета"), [this] { PrintRaschetClick(); });
     for (QAction *a : {actAdd, actEdit, actDel, actKoefSel,
-                       AddAction("actClear", QStringLiteral("Удалить затраты"), [this] { ClearClick(); }), actPrint,
-                       AddAction("actLoad", QStringLiteral("Загрузить шаблон"), [this] { LoadTemplateClick(); }),
+                       AddAction("actClear", QStringLiteral("Удалить затраты"), [this] { ClearClick(); }), actPrint})
+        bar->addAction(a);
+    // The templates, the order and the look of a line: a second row, so
+    // that every command shows at the window's usual width.
+    root->addWidget(bar);
+    bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbDopZatLine"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : {AddAction("actLoad", QStringLiteral("Загрузить шаблон"), [this] { LoadTemplateClick(); }),
                        AddAction("actSave", QStringLiteral("Сохранить в шаблон"), [this] { SaveTemplateClick(); }),
                        AddAction("actDown", QStringLiteral("Переместить вниз"), [this] { MoveClick(false); }),
                        AddAction("actUp", QStringLiteral("Переместить вверх"), [this] { MoveClick(true); })})
@@ -242,11 +251,15 @@ void TfmDopZatrati::BuildLayout()
         PaintRow(dxDopZat->currentItem(), *line);
         RefreshState();
     };
-    for (auto [name, caption] : {std::pair{"actAlignLeft", QStringLiteral("Выровнять по левому краю")},
-                                 std::pair{"actAlignRight", QStringLiteral("Выровнять по правому краю")},
-                                 std::pair{"actBold", QStringLiteral("Жирный шрифт")}}) {
+    // The toggles show a mark of their own; the caption is their hint.
+    for (auto [name, caption, mark] :
+         {std::tuple{"actAlignLeft", QStringLiteral("Выровнять по левому краю"), QStringLiteral("⇤")},
+          std::tuple{"actAlignRight", QStringLiteral("Выровнять по правому краю"), QStringLiteral("⇥")},
+          std::tuple{"actBold", QStringLiteral("Жирный шрифт"), QStringLiteral("Ж")}}) {
         QAction *toggle = AddAction(name, caption, alignChanged);
         toggle->setCheckable(true);
+        toggle->setIconText(mark);
+        toggle->setToolTip(Tr(caption));
         bar->addAction(toggle);
     }
     root->addWidget(bar);
@@ -531,9 +544,7 @@ void TfmDopZatrati::PaintRow(QTreeWidgetItem *row, const TDopZatrati &d)
     QFont font = dxDopZat->font();
     font.setBold(d.FormatBold);
     row->setFont(colName, font);
-    Qt::Alignment align = Qt::AlignVCenter;
-    align |= d.AlignRight && !d.AlignLeft ? Qt::AlignRight : d.AlignLeft && !d.AlignRight ? Qt::AlignLeft : Qt::AlignHCenter;
-    row->setTextAlignment(colName, align);
+    row->setTextAlignment(colName, Qt::AlignVCenter | (d.AlignRight && !d.AlignLeft ? Qt::AlignRight : Qt::AlignLeft));
     row->setForeground(colName, d.IsCalc ? QBrush() : QBrush(palette().color(QPalette::Disabled, QPalette::Text)));
 }
 

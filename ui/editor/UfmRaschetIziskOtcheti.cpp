@@ -45,9 +45,28 @@ QButtonGroup *RadioGroup(QWidget *parent, QVBoxLayout *into, const char *name, c
     return group;
 }
 
+// The notes of the price tables are long: broken into lines at blanks.
+QString Wrapped(const QString &text, int width = 90)
+{
+    QString out;
+    int line = 0;
+    for (const QString &word : text.split(QChar(' '), Qt::SkipEmptyParts)) {
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += QChar('\n');
+            line = 0;
+        } else if (line > 0) {
+            out += QChar(' ');
+            ++line;
+        }
+        out += word;
+        line += word.size();
+    }
+    return out;
+}
+
 QCheckBox *Box(QWidget *parent, QVBoxLayout *into, const char *name, const QString &caption)
 {
-    auto *box = new QCheckBox(Tr(caption), parent);
+    auto *box = new QCheckBox(Wrapped(Tr(caption)), parent);
     box->setObjectName(QLatin1String(name));
     into->addWidget(box);
     return box;

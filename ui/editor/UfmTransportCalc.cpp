@@ -49,11 +49,13 @@ TfmTransportCalc::TfmTransportCalc(QWidget *owner, int type, int lang, const TCo
                                : QStringLiteral("Расходы по внешнему траспорту")));
 
     auto *root = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    auto *head = new QFormLayout;
     edNumber = NamedLineEdit(this, "edNumber");
     edNamePrn = NamedLineEdit(this, "edNamePrn");
-    form->addRow(Tr(QStringLiteral("Расчет  №")), edNumber);
-    form->addRow(Tr(QStringLiteral("Подпись расчета")), edNamePrn);
+    head->addRow(Tr(QStringLiteral("Расчет  №")), edNumber);
+    head->addRow(Tr(QStringLiteral("Подпись расчета")), edNamePrn);
+    root->addLayout(head);
+    auto *form = new QFormLayout;
     connect(edNumber, &QLineEdit::editingFinished, this, [this] { FDopZat->NumberPrn = edNumber->text(); });
     connect(edNamePrn, &QLineEdit::editingFinished, this,
             [this] { FDopZat->NameForPrint[FLang] = edNamePrn->text(); });
