@@ -10,7 +10,7 @@
 #include "UConstStr.h"
 #include "UDopzatIzisk.h"
 #include "UDopzatratiEditRules.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "UEditorSeam.h"
 #include "UProjectSeam.h"
 #include "UTemplateFile.h"
@@ -393,15 +393,9 @@ void TfmDopZatrati::BuildLayout()
     split->setStretchFactor(1, 2);
     root->addWidget(split, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnApply);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] { ApplyClick(); }, true);
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     BuildAddMenu();
 }
 
@@ -1018,13 +1012,9 @@ void TfmDopZatrati::closeEvent(QCloseEvent *event)
 
 void TfmDopZatrati::keyPressEvent(QKeyEvent *event)
 {
+    if (ApplyCancelKey(this, event, [this] { ApplyClick(); }))
+        return;
     switch (event->key()) {
-    case Qt::Key_F2:
-        ApplyClick();
-        return;
-    case Qt::Key_Escape:
-        reject();
-        return;
     case Qt::Key_F3:
         EditClick(event->modifiers() & Qt::ControlModifier);
         return;

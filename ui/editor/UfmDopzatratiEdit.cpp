@@ -4,7 +4,7 @@
 #include "UClassDopzatrati.h"
 #include "UConstStr.h"
 #include "UDopzatratiEditRules.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 #include "UfmDopZatHint.h"
@@ -250,15 +250,9 @@ void TfmDopzatratiEdit::BuildLayout()
     rl->addWidget(tlParams, 1);
     pcPages->addWidget(raschet);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] { ApplyClick(); });
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
 }
 
 void TfmDopzatratiEdit::LoadDopZat()
@@ -557,15 +551,8 @@ bool TfmDopzatratiEdit::eventFilter(QObject *watched, QEvent *event)
 
 void TfmDopzatratiEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        ApplyClick();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!ApplyCancelKey(this, event, [this] { ApplyClick(); }))
+        QDialog::keyPressEvent(event);
 }
 
 bool CreateDopZatratiOVOSDlg(QWidget *owner, TCollDopZatrati &collDopZat, const QString &cdzNameVar,

@@ -3,7 +3,7 @@
 #include "Translation.h"
 #include "UClassDopzatrati.h"
 #include "UDopzatIzisk.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "UfrDopzatRaschet.h"
 
 #include <QHBoxLayout>
@@ -53,18 +53,12 @@ TfmIziskRaschetSelect::TfmIziskRaschetSelect(QWidget *owner, int lang, const TCo
         FChoice.SetTicked(row->data(0, RoleRow).toInt(), row->checkState(0) == Qt::Checked);
     });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] {
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] {
         FApply = true;
         accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     tlRaschets->expandAll();
     tlRaschets->setCurrentItem(tlRaschets->topLevelItem(0));
     tlRaschets->setFocus();
@@ -89,12 +83,9 @@ TCollDopZatrati &TfmIziskRaschetSelect::GetSelectedDopzat()
 
 void TfmIziskRaschetSelect::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_F2:
-        FApply = true;
-        accept();
-        return;
-    case Qt::Key_Escape: reject(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!ApplyCancelKey(this, event, [this] {
+            FApply = true;
+            accept();
+        }))
+        QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 #include "Translation.h"
 #include "UClassDopzatrati.h"
 #include "UConstStr.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -37,14 +37,6 @@ const TKomandirField kInputs[KomandirInputCount] = {
 QString Shown(double value, bool whole)
 {
     return FormatFloat(whole ? QStringLiteral("0") : QStringLiteral("0.00"), value);
-}
-
-QLineEdit *ResultEdit(QWidget *parent, const char *name)
-{
-    QLineEdit *edit = NamedLineEdit(parent, name);
-    edit->setReadOnly(true);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
 }
 
 } // namespace
@@ -83,25 +75,19 @@ TfmKomandir::TfmKomandir(QWidget *owner, const TCollDopZatrati &source, double s
     lbHint->setObjectName(QStringLiteral("lbHint"));
     lbHint->setStyleSheet(QStringLiteral("color: red"));
     form->addRow(lbHint);
-    edSutoch = ResultEdit(inputs, "edSutoch");
-    edJilie = ResultEdit(inputs, "edJilie");
-    edProezd = ResultEdit(inputs, "edProezd");
-    edTotal = ResultEdit(inputs, "edTotal");
+    edSutoch = ShownNumberEdit(inputs, "edSutoch");
+    edJilie = ShownNumberEdit(inputs, "edJilie");
+    edProezd = ShownNumberEdit(inputs, "edProezd");
+    edTotal = ShownNumberEdit(inputs, "edTotal");
     form->addRow(Tr(QStringLiteral("Суммарные суточные затраты")), edSutoch);
     form->addRow(Tr(QStringLiteral("Суммарная стоимость проживания")), edJilie);
     form->addRow(Tr(QStringLiteral("Стоимость проезда")), edProezd);
     form->addRow(Tr(QStringLiteral("Стоимость командировочных расходов")), edTotal);
     root->addWidget(inputs, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] { ApplyClick(); });
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
 
     FCalc.Recalc();
     Fill();
@@ -166,9 +152,9 @@ void TfmKomandir::ApplyClick()
 
 void TfmKomandir::keyPressEvent(QKeyEvent *event)
 {
+    if (ApplyCancelKey(this, event, [this] { ApplyClick(); }))
+        return;
     switch (event->key()) {
-    case Qt::Key_F2: ApplyClick(); return;
-    case Qt::Key_Escape: reject(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (Recalc())

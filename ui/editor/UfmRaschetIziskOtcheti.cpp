@@ -3,7 +3,7 @@
 #include "Translation.h"
 #include "UClassDopzatrati.h"
 #include "UConstStr.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -177,15 +177,9 @@ TfmRaschetIziskOtcheti::TfmRaschetIziskOtcheti(QWidget *owner, int type, int lan
     connect(chK2_1, &QCheckBox::toggled, this, [this](bool on) { BoxToggled(chK2_1, kK2_1, on); });
     connect(chK2_2, &QCheckBox::toggled, this, [this](bool on) { BoxToggled(chK2_2, kK2_2, on); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] { ApplyClick(); });
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     setMinimumWidth(600);
     Fill();
 }
@@ -261,9 +255,6 @@ void TfmRaschetIziskOtcheti::ApplyClick()
 
 void TfmRaschetIziskOtcheti::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_F2: ApplyClick(); return;
-    case Qt::Key_Escape: reject(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!ApplyCancelKey(this, event, [this] { ApplyClick(); }))
+        QDialog::keyPressEvent(event);
 }

@@ -5,7 +5,7 @@
 #include "UClassDopzatrati.h"
 #include "UClassSmetaDocument.h"
 #include "UConstStr.h"
-#include "UEditorControls.h"
+#include "UDopzatDialogControls.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -19,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit *ShownEdit(QWidget *parent, const char *name)
-{
-    QLineEdit *edit = NamedLineEdit(parent, name);
-    edit->setReadOnly(true);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 QString Money(double value)
 {
@@ -76,10 +68,10 @@ TfmTransportCalc::TfmTransportCalc(QWidget *owner, int type, int lang, const TCo
         connect(edMonths, &QLineEdit::editingFinished, this, [this] { Recalc(); });
     }
     connect(edDistance, &QLineEdit::editingFinished, this, [this] { Recalc(); });
-    edCostRub = ShownEdit(this, "edCostRub");
-    edCost = ShownEdit(this, "edCost");
-    edPercent = ShownEdit(this, "edPercent");
-    edResult = ShownEdit(this, "edResult");
+    edCostRub = ShownNumberEdit(this, "edCostRub");
+    edCost = ShownNumberEdit(this, "edCost");
+    edPercent = ShownNumberEdit(this, "edPercent");
+    edResult = ShownNumberEdit(this, "edResult");
     form->addRow(Tr(internal ? QStringLiteral("Стоимость полевых работ, руб") : QStringLiteral("Стоимость изысканий работ, руб")),
                  edCostRub);
     form->addRow(Tr(internal ? QStringLiteral("Сметная стоимость полевых работ, грн")
@@ -110,15 +102,9 @@ TfmTransportCalc::TfmTransportCalc(QWidget *owner, int type, int lang, const TCo
     root->addLayout(form);
     root->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnApply = NamedButton(this, "btnApply", QStringLiteral("Применить (F2)"));
-    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("Отмена (ESC)"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TApplyCancel buttons = AddApplyCancel(this, root, [this] { ApplyClick(); });
+    btnApply = buttons.Apply;
+    btnCancel = buttons.Cancel;
     setMinimumWidth(560);
     Fill();
 }
@@ -243,9 +229,9 @@ void TfmTransportCalc::ApplyClick()
 
 void TfmTransportCalc::keyPressEvent(QKeyEvent *event)
 {
+    if (ApplyCancelKey(this, event, [this] { ApplyClick(); }))
+        return;
     switch (event->key()) {
-    case Qt::Key_F2: ApplyClick(); return;
-    case Qt::Key_Escape: reject(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: Recalc(); return;
     default: QDialog::keyPressEvent(event);
