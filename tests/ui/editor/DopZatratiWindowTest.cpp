@@ -17,6 +17,8 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -361,6 +363,41 @@ TEST_F(DopZatratiWindow, TheProjectStructuresCommandsOpenIt)
               });
     EXPECT_TRUE(applied);
     EXPECT_TRUE(Smeta(1)->ParamModify);
+}
+
+TEST_F(DopZatratiWindow, LineAttributesMovingAndRounding)
+{
+    Smeta(0)->Rasch->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1,234")));
+    Smeta(0)->Rasch->Add(Plain(QStringLiteral("Б2"), QStringLiteral("Б2 = 2")));
+    TfmDopZatrati window(nullptr, 2, &Proj, Smeta(0));
+    window.show();
+    ASSERT_EQ(GridVars(window.Grid()), (QStringList{QStringLiteral("А1"), QStringLiteral("Б2"), dzTotalLineVar}));
+
+    // Down and back up, the focus following the line.
+    window.MoveClick(false);
+    EXPECT_EQ(GridVars(window.Grid()).mid(0, 2), (QStringList{QStringLiteral("Б2"), QStringLiteral("А1")}));
+    EXPECT_EQ(window.CurDz()->NameVar(), QStringLiteral("А1"));
+    window.MoveClick(true);
+    EXPECT_EQ(GridVars(window.Grid()).mid(0, 2), (QStringList{QStringLiteral("А1"), QStringLiteral("Б2")}));
+
+    // Excluded: not calculated, shown grey.
+    FindByName<QCheckBox>(&window, QStringLiteral("chExclude"))->click();
+    EXPECT_FALSE(window.CurDz()->IsCalc);
+    EXPECT_NE(window.Grid()->currentItem()->foreground(1), QBrush());
+
+    // Rounding: two decimals, then back to the list's count.
+    auto *round = FindByName<QComboBox>(&window, QStringLiteral("cbRound"));
+    round->setCurrentIndex(3);
+    emit round->activated(3);
+    EXPECT_EQ(window.CurDz()->FDigCount, 2);
+    round->setCurrentIndex(0);
+    emit round->activated(0);
+    EXPECT_TRUE(window.CurDz()->GetIsDigCountProj());
+
+    // The name cell writes the name of the print language.
+    window.Grid()->currentItem()->setText(1, QStringLiteral("Новое имя"));
+    EXPECT_EQ(window.CurDz()->Name[Proj.LangPrn == 1 ? 1 : 0], QStringLiteral("Новое имя"));
+    EXPECT_TRUE(window.Modify());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -251,6 +252,26 @@ TEST_F(Dialogs, TheChooserKeepsOneLinePerVariable)
     // Unticked: listed for deletion.
     rows->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(chooser.RaschetForDel(), QStringList{QStringLiteral("INTERNAL_TRANSPORT1")});
+}
+
+TEST_F(Dialogs, TheVariableListInsertsItsChoice)
+{
+    TCollDopZatrati list;
+    list.Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
+    TfmDopzatratiEdit dialog(nullptr, oAdd, list, QString());
+    dialog.show();
+    FindByName<QRadioButton>(&dialog, QStringLiteral("rbFormula"))->click();
+    auto *formula = FindByName<QPlainTextEdit>(&dialog, QStringLiteral("meFormula"));
+    formula->setPlainText(QStringLiteral("ПП1 = "));
+    formula->moveCursor(QTextCursor::End);
+    dialog.VarChosen(1, QStringLiteral("А1"));
+    EXPECT_EQ(formula->toPlainText(), QStringLiteral("ПП1 = А1"));
+    // From the percentage's button the choice fills its field.
+    dialog.VarChosen(2, QStringLiteral("SUM_ESTIMATE"));
+    EXPECT_EQ(FindByName<QLineEdit>(&dialog, QStringLiteral("edPercentVar"))->text(), QStringLiteral("SUM_ESTIMATE"));
+    dialog.ApplyClick();
+    EXPECT_TRUE(dialog.Apply());
+    EXPECT_EQ(dialog.DopZat()->Formula(), QStringLiteral("ПП1 = А1"));
 }
 
 } // namespace
