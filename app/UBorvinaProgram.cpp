@@ -25,6 +25,7 @@
 #include "UfmPopravkiEdit.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
+#include "UfmDopZatrati.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
 #include "UfmKoeffAdd.h"
@@ -254,6 +255,8 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
+    // The additional-costs window and its calculation dialogs.
+    BindDopZatratiSeam();
     // The project structure frame's progress line and averaged-cost pick.
     ProjectSeam().Progress = [](const QString &text, int count, int position) {
         if (MainForm)

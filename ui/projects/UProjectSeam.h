@@ -62,6 +62,17 @@ struct TProjectSeam {
     // and the method alone (fmVidInspection3PDlg).
     std::function<bool(QWidget *owner, int &kind, double &cost, int lang)> VidInspectionDlg;
     std::function<bool(QWidget *owner, int &kind, int lang)> VidInspection3PDlg;
+    // The additional-costs window on the project (mode 1, smeta nil) or on
+    // an estimate (mode 2), opened at a variable; true when applied (the
+    // document then holds the edited lines).
+    std::function<bool(QWidget *owner, int mode, TCollSmetaDocument &project, TSmetaDocument *smeta,
+                       const QString &variable)>
+        DopZatrati;
+    // The value button of an estimate's additional cost: the calculation
+    // dialog of the line's variable (business trip, transport, report),
+    // else the additional-costs window at it; true when applied.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta, const QString &variable)>
+        DopZatLine;
     // The main window's progress line: the text ("@" keeps it), the count
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.

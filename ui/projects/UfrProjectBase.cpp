@@ -433,6 +433,8 @@ void TfrProjectBase::BuildDetails()
     dxDopZat->setRootIsDecorated(false);
     dxDopZat->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     pcDocument->addTab(dxDopZat, Tr(QStringLiteral("Начисления по смете")));
+    connect(dxDopZat, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *row) { DopZatLineCommand(row->data(0, Qt::UserRole).toString()); });
 
     // "Составляющие стоимости": the stage share form docks here.
     pan_Stadii = new QWidget(pcDocument);
@@ -586,7 +588,7 @@ void TfrProjectBase::BuildActions()
     // commands); the frame decides where they are enabled.
     AddAction(QStringLiteral("actKoeff"), QStringLiteral("Коэффициенты"), nullptr);
     AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), nullptr);
-    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), nullptr);
+    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), [this] { DopZatCommand(); });
     AddAction(QStringLiteral("actNalog"), QStringLiteral("Система налогообложения"), nullptr);
     AddAction(QStringLiteral("actPasteVidRabot"), QStringLiteral("Вставить виды работ"), nullptr);
     AddAction(QStringLiteral("actSignsFillDown"), QStringLiteral("Распространить"), nullptr);
@@ -1357,6 +1359,40 @@ void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showChe
     }
 }
 
+void TfrProjectBase::DopZatCommand()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    const auto &open = ProjectSeam().DopZatrati;
+    if (!proj || !open)
+        return;
+    TSmetaDocument *smeta = getCurSmeta();
+    if (!smeta) {
+        if (open(this, 1, *proj, nullptr, QString())) {
+            proj->ModifyProp = true;
+            AfterChange();
+        }
+        return;
+    }
+    if (!open(this, 2, *proj, smeta, QString()))
+        return;
+    CalcDopZatrati(2, proj, smeta, smeta->Rasch.get());
+    smeta->MarkParamModify();
+    AfterChange();
+    LoadSmetaManualRaschet(smeta, QString());
+}
+
+void TfrProjectBase::DopZatLineCommand(const QString &var)
+{
+    TCollSmetaDocument *proj = getCurProj();
+    TSmetaDocument *smeta = getCurSmeta();
+    const auto &open = ProjectSeam().DopZatLine;
+    if (!proj || !smeta || !open || var.isEmpty() || smeta->get_TypeSmeta() == tdObserve)
+        return;
+    if (open(this, *proj, *smeta, var))
+        AfterChange();
+    LoadSmetaManualRaschet(smeta, var);
+}
+
 void TfrProjectBase::LoadSmetaManualRaschet(TSmetaDocument *smeta, const QString &focusVar)
 {
     dxDopZat->clear();
@@ -1371,6 +1407,7 @@ void TfrProjectBase::LoadSmetaManualRaschet(TSmetaDocument *smeta, const QString
             continue;
         auto *row = new QTreeWidgetItem(dxDopZat, {cost->GetNameByLang(lang),
                                                    FormatFloat(QStringLiteral("#,##0.00"), cost->Value)});
+        row->setData(0, Qt::UserRole, cost->NameVar());
         if (cost->NameVar() == focusVar)
             focus = row;
     }

@@ -155,6 +155,11 @@ private:
     void FocusIndex(const QModelIndex &index);
     std::vector<TSmetaDocument *> SelectedSmets() const;
     void AfterChange();
+    // "Начисления": the additional-costs window on the project or on the
+    // focused estimate.
+    void DopZatCommand();
+    // The value button of an estimate's additional cost.
+    void DopZatLineCommand(const QString &var);
     void AddAndShow(std::unique_ptr<TSmetaDocument> smeta, bool applyKoef);
     void RestoreCell(QTreeWidgetItem *item, const QString &old);
     void PropRowChanged();

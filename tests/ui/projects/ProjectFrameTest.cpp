@@ -770,4 +770,46 @@ TEST_F(ProjectFrame, AFailedSaveKeepsMarksAndRows)
     EXPECT_TRUE(Frame->Modified());
 }
 
+TEST_F(ProjectFrame, AccrualsOpenTheAdditionalCostsOfTheFocusedDocument)
+{
+    struct TCall {
+        int Mode;
+        TSmetaDocument *Smeta;
+    };
+    std::vector<TCall> calls;
+    ProjectSeam().DopZatrati = [&](QWidget *, int mode, TCollSmetaDocument &, TSmetaDocument *smeta, const QString &) {
+        calls.push_back({mode, smeta});
+        return true;
+    };
+    Focus(0);
+    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Mode, 2);
+    EXPECT_EQ(calls[0].Smeta, &Smeta(0));
+    EXPECT_TRUE(Smeta(0).ParamModify);
+    EXPECT_TRUE(Frame->Modified());
+
+    Frame->SetFocusedDocument(Proj().Guid);
+    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].Mode, 1);
+    EXPECT_EQ(calls[1].Smeta, nullptr);
+
+    // The value of an accrual opens its calculation by the line's variable.
+    QString opened;
+    ProjectSeam().DopZatLine = [&](QWidget *, TCollSmetaDocument &, TSmetaDocument &, const QString &var) {
+        opened = var;
+        return false;
+    };
+    auto line = std::make_unique<TDopZatrati>();
+    InitTransportInRaschetDefault(*line, viEngGeol);
+    Smeta(1).Rasch->Add(std::move(line));
+    Focus(1);
+    Frame->LoadSmetaManualRaschet(&Smeta(1), QString());
+    QTreeWidget *grid = Frame->DopZatGrid();
+    ASSERT_GT(grid->topLevelItemCount(), 0);
+    emit grid->itemDoubleClicked(grid->topLevelItem(0), 0);
+    EXPECT_EQ(opened, QStringLiteral("INTERNAL_TRANSPORT.ГЛ"));
+}
+
 } // namespace
