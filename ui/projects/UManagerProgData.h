@@ -122,8 +122,9 @@ public:
     // --- Folders.
     bool FolderNameExists(int32_t parent, const QString &name);
     // A new folder below the parent, owned as the parent is; its code.
-    // EFolderDuplicate when the parent holds a folder of that name.
-    int32_t CreateFolder(const CDataFolder &parent, const QString &name);
+    // EFolderDuplicate when the parent holds a folder of that name (unless
+    // the caller lets duplicates pass).
+    int32_t CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate = true);
     void RenameFolder(int32_t code, const QString &name);
     // The folder goes below the bin with ISDEL 1, its own projects too.
     void SendFolderToBin(int32_t code, int32_t binCode);
