@@ -4,6 +4,8 @@
 #include "IBSQL.h"
 #include "Util.h"
 #include "UdmData.h"
+#include "UClassSmeta.h"
+#include "Translation.h"
 #include "Win1251.h"
 
 #include <functional>
@@ -480,7 +482,19 @@ void TManagerProgData::SaveComment(const QString &guid, const QString &comment)
 
 void TManagerProgData::RenameProject(const QString &guid, const QString &name)
 {
-    InOneTransaction(FDb, [&](TIBSQL &q) {
+    // The row and the project's own properties take the name together.
+    TCollSmetaDocument project;
+    project.Guid = guid;
+    {
+        TIBSQL sq(FDb);
+        if (!project.LoadFromBase(sq, false))
+            throw std::runtime_error(Tr(QStringLiteral("Ошибка открытия проекта")).toStdString());
+    }
+    project.CalcDocument(nullptr, nullptr, false);
+    project.Name = name;
+    project.ModifyProp = true;
+    project.StateDoc = 2;
+    project.SaveToBase(FDb, {}, [&](TIBSQL &q) {
         Exec(q, QStringLiteral("update PROJECTS set NAME = :name where GUID = :guid"), [&](TIBSQL &s) {
             s.ParamByName(QStringLiteral("name")).SetString(name);
             s.ParamByName(QStringLiteral("guid")).SetString(guid);

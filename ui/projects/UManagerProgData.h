@@ -150,6 +150,8 @@ public:
     // project, in one transaction.
     void DeleteProject(const QString &guid);
     void SaveComment(const QString &guid, const QString &comment);
+    // The PROJECTS row's NAME and the name in the project's properties, in
+    // one transaction; a project that cannot be read is not renamed.
     void RenameProject(const QString &guid, const QString &name);
 
 private:

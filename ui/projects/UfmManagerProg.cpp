@@ -207,8 +207,15 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
             QTimer::singleShot(0, this, [this, row] { FGrid->edit(FModel->index(row, TManagerProjectModel::colName)); });
             return false;
         }
-        FData.RenameProject(project.Guid, trimmed);
-        return true;
+        bool stored = false;
+        // The list is not reloaded while the model is being edited.
+        RunCommand(
+            [&] {
+                FData.RenameProject(project.Guid, trimmed);
+                stored = true;
+            },
+            false);
+        return stored;
     };
     FGrid = new QTableView(right);
     FGrid->setObjectName(QStringLiteral("dxManager"));

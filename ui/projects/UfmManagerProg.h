@@ -109,8 +109,9 @@ private:
     QTreeWidgetItem *TrashNode() const;
     // The projects of the selected grid rows that carry one.
     std::vector<CDataProject> SelectedProjects() const;
-    // Runs a command; a failure is logged and shown, and the tree reloaded.
-    void RunCommand(const std::function<void()> &command);
+    // Runs a command; a failure is logged and shown, and the tree reloaded
+    // (unless told not to).
+    void RunCommand(const std::function<void()> &command, bool reload = true);
     void MakeClipRecord(bool cut);
 
     TManagerProgData &FData;

@@ -66,7 +66,7 @@ std::unique_ptr<TCompany> LoadCompany(TdmData &dm, int id)
 
 } // namespace
 
-void TfmManagerProg::RunCommand(const std::function<void()> &command)
+void TfmManagerProg::RunCommand(const std::function<void()> &command, bool reload)
 {
     try {
         command();
@@ -75,7 +75,8 @@ void TfmManagerProg::RunCommand(const std::function<void()> &command)
         if (LogFile)
             LogFile->Write(QStringLiteral("Список проектов - ошибка: ") + reason);
         QVMessageBox(reason, ProgramName, MB_ICONERROR);
-        LoadFolders();
+        if (reload)
+            LoadFolders();
     }
 }
 
