@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -169,15 +170,25 @@ void TfmManagerProg::RenameInTree(QTreeWidgetItem *item)
     name.replace(QLatin1Char('\''), QLatin1Char('`'));
     if (name.isEmpty()) {
         // Nothing to store: the stored name comes back.
-        LoadFolders();
+        QTimer::singleShot(0, this, &TfmManagerProg::LoadFolders);
         return;
     }
     const int code = folder->CodeSelf;
-    RunCommand([&] {
-        FData.RenameFolder(code, name);
-        const QSignalBlocker block(FTree);
-        item->setText(0, name);
-    });
+    // The tree is not rebuilt inside its own change signal: a failure
+    // reloads it afterwards, showing the stored name again.
+    bool stored = false;
+    RunCommand(
+        [&] {
+            FData.RenameFolder(code, name);
+            stored = true;
+        },
+        false);
+    if (!stored) {
+        QTimer::singleShot(0, this, &TfmManagerProg::LoadFolders);
+        return;
+    }
+    const QSignalBlocker block(FTree);
+    item->setText(0, name);
 }
 
 void TfmManagerProg::actFolderDeleteExecute()

@@ -454,10 +454,11 @@ TEST_F(ManagerProgCommandsTest, CopyPastedTwiceGivesTwoCopiesAndCutMovesTheProje
     EXPECT_EQ(One("select min(NUM), max(NUM), count(distinct GUID) from PROJECTS where NAME = 'Копия - Мост'"),
               "301|302|2");
 
-    // Not into the bin.
+    // Not into the bin: the command is disabled there, and refuses anyway.
     w->SelectedFolder(12);
+    EXPECT_FALSE(w->Action("actPaste")->isEnabled());
     QString error;
-    Run(*w, "actPaste", {Reply(IDOK, &error)});
+    WithModals([&] { w->PasteSMT(); }, {Reply(IDOK, &error)});
     EXPECT_EQ(error, "Ошибка. Невозможно произвести вставку проекта в корзину.");
 
     // A cut keeps number and name and removes the source once pasted.
