@@ -267,7 +267,13 @@ TfmManagerCreateFolder::TfmManagerCreateFolder(QWidget *owner, int mode, const Q
     FTabs->setTabVisible(2, project);
     chbox_OpenAfterCreate->setVisible(mode == ModeCreateProject);
     if (!project) {
-        // Only the name is asked.
+        // Only the name is asked: the other pages leave the page area, so
+        // that it shrinks to the name.
+        for (int page = FTabs->count() - 1; page > 0; --page) {
+            QWidget *widget = FTabs->widget(page);
+            FTabs->removeTab(page);
+            widget->hide();
+        }
         FTabs->tabBar()->hide();
         FTabs->setDocumentMode(true);
         commonLayout->setContentsMargins(3, 3, 3, 3);

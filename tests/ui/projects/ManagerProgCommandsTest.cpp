@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -174,8 +175,8 @@ TEST_F(ManagerProgCommandsTest, FolderModeAsksTheNameOnlyAndNormalisesIt)
     EXPECT_EQ(dialog.windowTitle(), "Создание папки");
     EXPECT_EQ(FindByName<QLabel>(&dialog, "Label1")->text(), "Введите наименование новой папки");
     EXPECT_FALSE(FindByName<QWidget>(&dialog, "e_numproj")->isVisible());
-    EXPECT_FALSE(FindByName<QTabWidget>(&dialog, "PageControl1")->isTabVisible(1));
-    EXPECT_FALSE(FindByName<QTabWidget>(&dialog, "PageControl1")->isTabVisible(2));
+    EXPECT_EQ(FindByName<QTabWidget>(&dialog, "PageControl1")->count(), 1);
+    EXPECT_FALSE(FindByName<QWidget>(&dialog, "E_Zakazchik")->isVisible());
     EXPECT_FALSE(FindByName<QWidget>(&dialog, "chbox_OpenAfterCreate")->isVisible());
 
     // An empty name keeps the dialog open.
@@ -399,6 +400,30 @@ TEST_F(ManagerProgCommandsTest, FolderGoesToTheBinAndComesBack)
                         "хотите удалить выбранную папку?");
     EXPECT_EQ(One("select count(*) from FOLDERS where CODESELF in (41, 42)"), "0");
     EXPECT_EQ(One("select count(*) from PROJECTS where GUID in ('A2', 'A3')"), "0");
+}
+
+TEST_F(ManagerProgCommandsTest, FolderRenamedInTheTreeOrThroughTheDialog)
+{
+    auto w = Window(40);
+    auto *tree = w->findChild<QTreeWidget *>("tvFolders");
+    tree->currentItem()->setText(0, "  Дороги 'новые' ");
+    EXPECT_EQ(One("select NAME from FOLDERS where CODESELF = 40"), "Дороги `новые`");
+    EXPECT_EQ(tree->currentItem()->text(0), "Дороги `новые`");
+    // Roots are not edited in place.
+    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsEditable);
+
+    Run(*w, "actFolderRename", {NameAndApply("Автодороги")});
+    EXPECT_EQ(One("select NAME from FOLDERS where CODESELF = 40"), "Автодороги");
+    EXPECT_EQ(w->CurrentFolder()->CodeSelf, 40);
+
+    // The common root may be renamed, the private root and the bin may not.
+    auto root = Window(11);
+    QString info;
+    WithModals([&] { root->actFolderRenameExecute(); }, {Reply(IDOK, &info)});
+    EXPECT_EQ(info, "Вы выбрали служебную папку, редактирование наименования недоступно.");
+    auto common = Window(30);
+    Run(*common, "actFolderRename", {NameAndApply("Общие")});
+    EXPECT_EQ(One("select NAME from FOLDERS where CODESELF = 30"), "Общие");
 }
 
 TEST_F(ManagerProgCommandsTest, FolderMovesWithItsSubtreeToTheNewOwner)
