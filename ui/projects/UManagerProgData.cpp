@@ -274,29 +274,19 @@ std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, 
     return out;
 }
 
-bool TManagerProgData::FolderNameExists(int32_t parent, const QString &name)
-{
-    TIBSQL q(FDb);
-    q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
-    q.ParamByName(QStringLiteral("codepar")).SetInteger(parent);
-    q.ParamByName(QStringLiteral("name")).SetString(name);
-    q.ExecQuery();
-    return q.Fields(0).AsInteger() > 0;
-}
-
 int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate)
 {
     int32_t code = 0;
     InOneTransaction(FDb, [&](TIBSQL &q) {
         if (refuseDuplicate) {
-        q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
-        q.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
-        q.ParamByName(QStringLiteral("name")).SetString(name);
-        q.ExecQuery();
-        const bool exists = q.Fields(0).AsInteger() > 0;
-        q.Close();
-        if (exists)
-            throw EFolderDuplicate(name.toStdString());
+            q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
+            q.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
+            q.ParamByName(QStringLiteral("name")).SetString(name);
+            q.ExecQuery();
+            const bool exists = q.Fields(0).AsInteger() > 0;
+            q.Close();
+            if (exists)
+                throw EFolderDuplicate(name.toStdString());
         }
         q.SetSQL(QStringLiteral("Select GEN_ID(GEN_FOLDERS, 1) FROM RDB$DATABASE"));
         q.ExecQuery();

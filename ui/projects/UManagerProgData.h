@@ -120,7 +120,6 @@ public:
     std::vector<CDataProject> SearchProjects(const QString &text, int area, TProjectOrder order = poNum);
 
     // --- Folders.
-    bool FolderNameExists(int32_t parent, const QString &name);
     // A new folder below the parent, owned as the parent is; its code.
     // EFolderDuplicate when the parent holds a folder of that name (unless
     // the caller lets duplicates pass).

@@ -150,7 +150,13 @@ void TfmProjectMove::CreateFolder()
     CDataFolder folder;
     folder.CodeSelf = parent->data(0, CodeRole).toInt();
     folder.UCode = parent->data(0, OwnerRole).toInt();
-    const int code = FData.CreateFolder(folder, dialog.FolderName(), false);
+    int code = 0;
+    try {
+        code = FData.CreateFolder(folder, dialog.FolderName(), false);
+    } catch (const std::exception &e) {
+        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_ICONERROR);
+        return;
+    }
     auto *item = new QTreeWidgetItem(parent);
     item->setText(0, dialog.FolderName());
     item->setIcon(0, FolderIcon(0, false, false));
