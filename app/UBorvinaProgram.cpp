@@ -281,6 +281,36 @@ TMainFormLinks BorvinaMainFormLinks()
         stadiiId = id;
         return true;
     };
+    // The project manager's parameter dialog: index coefficients and
+    // organisations; its project record travels through the in-process
+    // clipboard.
+    ProjectSeam().IndexKoefDlg = [](QWidget *owner, TCollKoefficent &list, int lang, QString &name) {
+        QString code;
+        return ShownChoice([&] { return ShowIndexKoefWindow(owner, list, lang, code, name); });
+    };
+    ProjectSeam().ChooseOrganisation = [](QWidget *owner, int current, int &chosen, QString &name) {
+        QString id = current > 0 ? QString::number(current) : QStringLiteral("-1");
+        QString fullName;
+        if (!ShownChoice([&] { return fmCompanyDLG(owner, CompanyChoose, id, fullName); }))
+            return false;
+        bool ok = false;
+        const int value = id.toInt(&ok);
+        if (!ok)
+            return false;
+        chosen = value;
+        name = fullName;
+        return true;
+    };
+    ProjectSeam().PutProjectClip = [](const QByteArray &bytes) {
+        TMemoryStream stream;
+        stream.WriteBytes(bytes);
+        stream.SetPosition(0);
+        ClipBoardSP().SetAsHandle(cbProj, stream, nullptr, nullptr);
+    };
+    ProjectSeam().GetProjectClip = [] {
+        const TMemoryStream *stream = ClipBoardSP().GetAsHandle(cbProj);
+        return stream ? stream->Bytes() : QByteArray();
+    };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
         QString priceDate, letterRu, letterUa;
         return fmSMRSquareCostDlg(owner, tableType, unitNum, cost, priceDate, letterRu, letterUa, lang);

@@ -16,6 +16,8 @@
 class QWidget;
 class TCollSmetaDocument;
 class TCategorySMR;
+class TCollKoefficent;
+class QByteArray;
 class TSmetaDocument;
 
 struct TProjectSeam {
@@ -77,6 +79,19 @@ struct TProjectSeam {
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.
     std::function<void(const QString &text, int count, int position)> Progress;
+    // The coefficients window on a set of index coefficients (the
+    // language): true when confirmed, with the chosen coefficients in the
+    // list and the set's name.
+    std::function<bool(QWidget *owner, TCollKoefficent &list, int lang, QString &name)> IndexKoefDlg;
+    // The organisations dialog in choosing mode, positioned on the id (-1
+    // none): true with the chosen organisation's id and full name.
+    std::function<bool(QWidget *owner, int current, int &chosen, QString &name)> ChooseOrganisation;
+    // The project record of the in-process clipboard (format "PROJECT"):
+    // stores the bytes; reads them back (empty when the format holds none).
+    std::function<void(const QByteArray &bytes)> PutProjectClip;
+    std::function<QByteArray()> GetProjectClip;
+    // Deletes the Word report copies of a deleted project.
+    std::function<void(const QString &projectGuid)> DeleteWordReports;
     // Shows or hides the main window's two commands of letter 7/15-6135,
     // which follow the frame's own.
     std::function<void(bool visible)> ShowLetterActions;
