@@ -8,6 +8,7 @@
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
 #include "UConstStr.h"
+#include "UInterfaceSmeta.h"
 #include "UKoeffBase.h"
 #include "URatesContext.h"
 #include "URunShowingError.h"
@@ -775,4 +776,14 @@ bool VidProektRabotDlg(QWidget *owner, TVidRabotMode mode, int lang, int stage, 
         return false;
     VidProektRabotApply(window, object);
     return true;
+}
+
+bool VidProektRabotDocDlg(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang)
+{
+    if (smeta)
+        return VidProektRabotDlg(owner, smeta->get_TypeSmeta() == tdSMR ? vrmEditRasc : vrmEditDoc, lang,
+                                 smeta->get_StadSmetaID(), smeta->get_Num(), QString(), smeta->get_Name(), 0,
+                                 smeta->GetDigCount(), smeta, -1);
+    return VidProektRabotDlg(owner, vrmEditDoc, lang, project.StadSmeta, project.Num, QString(), project.Name, 0,
+                             project.FDigCount, &project, -1);
 }

@@ -177,3 +177,9 @@ void VidProektRabotApply(const TfmVidProektRabot &window, TVidRabObject object);
 bool VidProektRabotDlg(QWidget *owner, TVidRabotMode mode, int lang, int stage, const QString &number,
                        const QString &basis, const QString &name, double sum, int decimals, TVidRabObject object,
                        int methodType);
+
+// The project structure's "Виды проектных работ" on an estimate, or on the
+// project when smeta is none: an estimate from construction cost in
+// vrmEditRasc, any other estimate and the project in vrmEditDoc, at the
+// document's stage and decimals. True when applied.
+bool VidProektRabotDocDlg(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang);

@@ -62,6 +62,10 @@ struct TProjectSeam {
     // and the method alone (fmVidInspection3PDlg).
     std::function<bool(QWidget *owner, int &kind, double &cost, int lang)> VidInspectionDlg;
     std::function<bool(QWidget *owner, int &kind, int lang)> VidInspection3PDlg;
+    // The kinds-of-design-works window on the estimate, or on the project
+    // when smeta is none; true when applied (the document then holds the
+    // edited split and coefficients).
+    std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang)> VidProektRabotDlg;
     // The main window's progress line: the text ("@" keeps it), the count
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.
