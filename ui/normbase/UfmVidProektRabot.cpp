@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -255,8 +256,7 @@ void TfmVidProektRabot::Build()
                              Tr(QStringLiteral("Примечание для печати")), Tr(QStringLiteral("По умолчанию")),
                              Tr(QStringLiteral("Значение"))});
     dxKoef->setItemDelegate(new TKoefDelegate(this, dxKoef));
-    dxKoef->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
+    dxKoef->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     for (int c : {koefState, koefOrigin, koefCheck})
         dxKoef->setColumnWidth(c, 26);
     dxKoef->setColumnWidth(koefName, 320);
@@ -297,6 +297,10 @@ void TfmVidProektRabot::Build()
     layout->addLayout(bottom);
     connect(rzBtnSelectAll, &QPushButton::clicked, this, [this] { SelectAllClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] { ApplyClick(); });
+    // F2 applies wherever the focus is (the grids would take it for editing).
+    auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    f2->setContext(Qt::WindowShortcut);
+    connect(f2, &QShortcut::activated, this, [this] { ApplyClick(); });
     connect(btExit, &QPushButton::clicked, this, [this] { CancelClick(); });
 }
 
@@ -719,10 +723,6 @@ void TfmVidProektRabot::showEvent(QShowEvent *event)
 
 void TfmVidProektRabot::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        ApplyClick();
-        return;
-    }
     if (event->key() == Qt::Key_Escape) {
         CancelClick();
         return;

@@ -561,7 +561,6 @@ TEST_F(VidProektRabotWindowTest, ApplyAndCancelDrivenOffscreenAndTheCallersSide)
         [](QWidget *dialog) {
             auto *w = static_cast<TfmVidProektRabot *>(dialog);
             w->findChild<QCheckBox *>(QStringLiteral("cbIdSmeta"))->click();
-            w->grab().save(QStringLiteral("/tmp/fmVidProektRabot.png"));
             FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
         });
     EXPECT_FALSE(applied);
