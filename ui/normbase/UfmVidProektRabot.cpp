@@ -681,6 +681,11 @@ void TfmVidProektRabot::IdSmetaClick()
         UpdateProcent();
         throw;
     }
+    // Without a focused kind the section's own kind is shown.
+    QTreeWidget *grid = frVidProektRabot1->Grid();
+    if (!frVidProektRabot1->CurProcItem())
+        if (QTreeWidgetItem *row = frVidProektRabot1->GetNodeById(FIdSmeta))
+            grid->setCurrentItem(row);
     UpdateProcent();
 }
 

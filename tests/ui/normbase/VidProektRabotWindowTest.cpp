@@ -14,6 +14,7 @@
 #include "UClassSmetaDocumentBase.h"
 #include "URatesContext.h"
 #include "UVidProektRabotRules.h"
+#include "UfmVidPrRabotList.h"
 #include "UfmVidProektRabot.h"
 #include "Util.h"
 
@@ -553,11 +554,9 @@ TEST_F(VidProektRabotWindowTest, ApplyAndCancelDrivenOffscreenAndTheCallersSide)
 
     // Cancel: the estimate keeps everything.
     bool applied = true;
+    const auto open = [&] { applied = VidProektRabotDocDlg(nullptr, smeta, project, 0); };
     WithModal(
-        [&] {
-            applied = VidProektRabotDlg(nullptr, vrmEditDoc, 0, 0, QString(), QString(), QStringLiteral("Смета"), 0,
-                                        2, smeta, -1);
-        },
+        open,
         [](QWidget *dialog) {
             auto *w = static_cast<TfmVidProektRabot *>(dialog);
             w->findChild<QCheckBox *>(QStringLiteral("cbIdSmeta"))->click();
@@ -569,13 +568,11 @@ TEST_F(VidProektRabotWindowTest, ApplyAndCancelDrivenOffscreenAndTheCallersSide)
     // Apply: the unchecked section coefficient leaves the estimate; the
     // switched-off kind stays off.
     WithModal(
-        [&] {
-            applied = VidProektRabotDlg(nullptr, vrmEditDoc, 0, 0, QString(), QString(), QStringLiteral("Смета"), 0,
-                                        2, smeta, -1);
-        },
+        open,
         [](QWidget *dialog) {
             auto *w = static_cast<TfmVidProektRabot *>(dialog);
             EXPECT_FALSE(w->Apply);
+            EXPECT_FALSE(FindByName<QAction>(dialog, QStringLiteral("actAddVid"))->isVisible());
             w->IdSmetaClick();
             w->Proc()->GetItem(0)->set_IsEnable(false);
             TypeKey(dialog, Qt::Key_F2);
@@ -584,4 +581,32 @@ TEST_F(VidProektRabotWindowTest, ApplyAndCancelDrivenOffscreenAndTheCallersSide)
     EXPECT_EQ(smeta->Proc->IdSmeta, -2);
     EXPECT_FALSE(smeta->Proc->GetItem(0)->FIsEnable);
     EXPECT_EQ(CodesOf(*smeta->KoefProc, 2), QStringLiteral("A"));
+}
+
+TEST_F(VidProektRabotWindowTest, EditingTheKindsDropsTheCoefficientsOfKindsThatWentAndSelectAllSwitchesOn)
+{
+    auto line = Line(tpBase);
+    AddList(*line->KoefsProc, 2, Ks({"A"}));
+    AddList(*line->KoefsProc, 3, Ks({"B"}));
+    line->Proc->GetItem(0)->FIsEnable = false;
+    TfmVidProektRabot w(nullptr, vrmEditRasc, 0);
+    w.LoadProcent(0, QString(), QString(), QString(), 0, 2, line.get(), 0);
+
+    WithModal([&] { w.AddVidClick(); },
+              [](QWidget *d) {
+                  auto *list = static_cast<TfmVidPrRabotList *>(d);
+                  for (int i = 0; i < list->Grid()->topLevelItemCount(); ++i)
+                      if (TfmVidPrRabotList::IdOf(list->Grid()->topLevelItem(i)) == 3)
+                          list->ToggleRow(list->Grid()->topLevelItem(i));
+                  FindByName<QPushButton>(d, QStringLiteral("btApply"))->click();
+              });
+    EXPECT_EQ(w.Proc(), w.Frame()->Proc());
+    EXPECT_EQ(w.Proc()->IndexOfID(3), -1);
+    EXPECT_EQ(CodesOf(w.KoefProc(), 3), QStringLiteral("-"));
+    EXPECT_EQ(CodesOf(w.KoefProc(), 2), QStringLiteral("A"));
+    EXPECT_NE(w.Frame()->CurProcItem(), nullptr);
+
+    EXPECT_FALSE(w.Proc()->GetItem(w.Proc()->IndexOfID(1))->FIsEnable);
+    FindByName<QPushButton>(&w, QStringLiteral("rzBtnSelectAll"))->click();
+    EXPECT_TRUE(w.Proc()->GetItem(w.Proc()->IndexOfID(1))->FIsEnable);
 }
