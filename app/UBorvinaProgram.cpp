@@ -20,6 +20,7 @@
 #include "UPrintProject.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
+#include "UfmVidProektRabot.h"
 #include "UfmEditDB.h"
 #include "UfmEditRasc.h"
 #include "UfmPopravkiEdit.h"
@@ -315,6 +316,8 @@ TMainFormLinks BorvinaMainFormLinks()
         QString priceDate, letterRu, letterUa;
         return fmSMRSquareCostDlg(owner, tableType, unitNum, cost, priceDate, letterRu, letterUa, lang);
     };
+    ProjectSeam().VidProektRabotDlg = [](QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project,
+                                         int lang) { return VidProektRabotDocDlg(owner, smeta, project, lang); };
     return links;
 }
 

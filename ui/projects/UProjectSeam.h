@@ -75,6 +75,10 @@ struct TProjectSeam {
     // else the additional-costs window at it; true when applied.
     std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta, const QString &variable)>
         DopZatLine;
+    // The kinds-of-design-works window on the estimate, or on the project
+    // when smeta is none; true when applied (the document then holds the
+    // edited split and coefficients).
+    std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang)> VidProektRabotDlg;
     // The main window's progress line: the text ("@" keeps it), the count
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.

@@ -587,7 +587,7 @@ void TfrProjectBase::BuildActions()
     // Commands of the project level (their work belongs to the project's
     // commands); the frame decides where they are enabled.
     AddAction(QStringLiteral("actKoeff"), QStringLiteral("Коэффициенты"), nullptr);
-    AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), nullptr);
+    AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), [this] { VidRabotClick(); });
     AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), [this] { DopZatCommand(); });
     AddAction(QStringLiteral("actNalog"), QStringLiteral("Система налогообложения"), nullptr);
     AddAction(QStringLiteral("actPasteVidRabot"), QStringLiteral("Вставить виды работ"), nullptr);
@@ -854,6 +854,7 @@ void TfrProjectBase::SetActionsByNode()
         set("actSignsFillDown", false);
     } else {
         set("actKoeff", true);
+        set("actVidRabot", true);
         set("actDopZat", true);
         set("actExcludeCalc", false);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(false);
@@ -968,6 +969,38 @@ void TfrProjectBase::UpdateVidRabot(ISmeta *doc)
         frVidProektRabot1->SetProc(*proc);
     else
         frVidProektRabot1->SetProc(TCollProcentRasc());
+}
+
+void TfrProjectBase::VidRabotClick()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    if (!proj || !ProjectSeam().VidProektRabotDlg)
+        return;
+    TSmetaDocument *smeta = getCurSmeta();
+    bool applied = false;
+    try {
+        applied = ProjectSeam().VidProektRabotDlg(this, smeta, *proj, ::Language);
+    } catch (const std::exception &e) {
+        QVMessageBox(QString::fromUtf8(e.what()).toHtmlEscaped(), ProgramName, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!applied)
+        return;
+    // The split and the coefficients live with the document's properties; a
+    // deleted coefficient may have left the rate lines too.
+    if (smeta) {
+        smeta->MarkParamModify();
+        smeta->RascModify = true;
+    } else {
+        proj->MarkProp();
+        for (int i = 0; i < proj->GetCount(); ++i) {
+            proj->GetItem(i)->MarkParamModify();
+            proj->GetItem(i)->RascModify = true;
+        }
+    }
+    proj->KoefProcToSmet(-1);
+    AfterChange();
+    UpdateVidRabot(smeta ? static_cast<ISmeta *>(smeta) : proj);
 }
 
 void TfrProjectBase::ReloadSmetaSmrSumByStadii()

@@ -135,6 +135,8 @@ private:
     void ChangeNode();
     void UpdateSmeta(TSmetaDocument &smeta);
     void UpdateVidRabot(ISmeta *doc);
+    // "Виды проектных работ" on the focused estimate or the project.
+    void VidRabotClick();
     void MarkStadiiTab(TSmetaDocument &smeta);
     // The stage sets of an estimate from construction cost, none for
     // another document.

@@ -9,6 +9,7 @@
 #include "UClassAct.h"
 #include "UClassCompany.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmetaAuto.h"
@@ -415,6 +416,49 @@ TEST_F(ProjectFrame, KindsOfWorksFollowTheNode)
     }
     Frame->SetFocusedDocument(Proj().Guid);
     EXPECT_EQ(frame->Mode(), vrmDocView);
+}
+
+TEST_F(ProjectFrame, KindsOfWorksCommandOpensTheWindowOnTheFocusedDocument)
+{
+    QAction *command = Frame->Action(QStringLiteral("actVidRabot"));
+    TSmetaDocument *seenSmeta = &Smeta(0);
+    bool apply = false;
+    ProjectSeam().VidProektRabotDlg = [&](QWidget *, TSmetaDocument *smeta, TCollSmetaDocument &project, int) {
+        seenSmeta = smeta;
+        if (!apply)
+            return false;
+        // The window hands the project a coefficient list for kind 7.
+        auto list = std::make_unique<TKoefProc>();
+        list->ProcID = 7;
+        list->Koef.Add(std::make_unique<TKoefficent>());
+        (smeta ? *smeta->KoefProc : *project.KoefProc).Add(std::move(list));
+        return true;
+    };
+
+    // Cancelled on an estimate: nothing is marked.
+    Focus(0);
+    Smeta(0).StateDoc = 0;
+    Smeta(0).ParamModify = false;
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(seenSmeta, &Smeta(0));
+    EXPECT_EQ(Smeta(0).StateDoc, 0);
+
+    // Applied on the estimate: its properties are to be saved.
+    apply = true;
+    command->trigger();
+    EXPECT_EQ(Smeta(0).StateDoc, 2);
+    EXPECT_TRUE(Smeta(0).ParamModify);
+    EXPECT_GE(Smeta(0).KoefProc->IndexOfProc(7), 0);
+
+    // Applied on the project: the project's lists go down to its estimates.
+    Frame->SetFocusedDocument(Proj().Guid);
+    ASSERT_TRUE(command->isEnabled());
+    Smeta(0).KoefProc->Clear();
+    command->trigger();
+    EXPECT_EQ(seenSmeta, nullptr);
+    EXPECT_EQ(Proj().StateDoc, 2);
+    EXPECT_GE(Smeta(0).KoefProc->IndexOfProc(7), 0);
 }
 
 TEST_F(ProjectFrame, EditButtonsOfConstructionCostAndInspection)
