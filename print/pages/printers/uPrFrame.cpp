@@ -245,6 +245,30 @@ void TPrinterFrame::MultiStrInRamka(int32_t bX, int32_t eX, int32_t RowHeight, c
         GRec(bX, 0, eX, HeaderHeight);
 }
 
+int TPrinterFrame::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                              int32_t valueRight, int32_t valueCx, int valueFont)
+{
+    const int32_t row = RowHeight(1);
+    QStringList labels;
+    QStringList values;
+    MeasureWith(1);
+    Wrap(labels, labelCx, label);
+    Wrap(values, valueCx, value);
+    RestoreFont();
+    SelectFont(1);
+    for (int i = 0; i < labels.size(); ++i)
+        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
+    SelectFont(valueFont);
+    for (int i = 0; i < values.size(); ++i)
+        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
+    return int(std::max(labels.size(), values.size()));
+}
+
+QString TPrinterFrame::OrLine(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
+}
+
 void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t RascHt)
 {
     if (bounds.empty())
@@ -341,15 +365,15 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
         BreakIfNeeded(2 * r2, false);
         SelectFont(1);
         if (both) {
-            Text(0, 0, half, 0, SealContractor, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealContractor, DT_LEFT);
             Text(half + 1, 0, right, 0, SealCustomer, DT_LEFT);
         } else {
-            Text(0, 0, half, 0, SealOnly, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealOnly, DT_LEFT);
         }
     }
     Lay.StartY += RoundPx(r2 * Lay.Sym);
     if (!fl_OnlyCalc) {
-        Text(0, 0, half, 0, DateLine, DT_LEFT);
+        Text(p.SealLeft, 0, half, 0, DateLine, DT_LEFT);
         if (both)
             Text(half + 1, 0, right, 0, DateLine, DT_LEFT);
     }
@@ -386,6 +410,14 @@ double TPrinterFrame::LineHeightPx(int font)
     const double cy = Dc->TextExtent(SampleLine).height();
     RestoreFont();
     return cy;
+}
+
+int32_t TPrinterFrame::TextWidth(int font, const QString &text)
+{
+    MeasureWith(font);
+    const int32_t w = Lay.UnitsX(Dc->TextExtent(text).width());
+    RestoreFont();
+    return w;
 }
 
 int32_t TPrinterFrame::TextHeight(int font) { return Lay.UnitsY(LineHeightPx(font)); }
