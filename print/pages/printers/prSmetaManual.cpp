@@ -239,6 +239,8 @@ void prSmetaManual::PrintTableHeadDBN()
     MeasureWith(6);
     int most = 0;
     int first = 0;
+    // The rules above marked lines take 0.4 mm each.
+    int32_t marks = 0;
     for (int i = 0; i < 7; ++i) {
         QStringList lines;
         Wrap(lines, C(i + 1) - C(i), texts[i]);
@@ -246,11 +248,14 @@ void prSmetaManual::PrintTableHeadDBN()
             most = int(lines.size());
             first = i;
         }
+        const int32_t cellMarks = 4 * int32_t(lines.filter(FullLine).size() + lines.filter(Fraction).size());
+        marks = std::max(marks, cellMarks);
     }
     RestoreFont();
     if (first == 1)
         most = 2;
-    const int32_t H = most * g;
+    // Never shorter than the fullest cell with its rules.
+    const int32_t H = most * g + marks;
 
     SelectFont(6);
     Text(C(2), 0, C(4), g, Lang(QStringLiteral("Исполнители"), QStringLiteral("Виконавці")), 37);

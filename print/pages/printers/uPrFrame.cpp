@@ -333,6 +333,11 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     const int32_t r = Lay.UnitsY(cy) + 10;
     const int32_t B = RoundPx(2.5 * r);
     int32_t last = 0;
+    // The signature line never runs into the name beside it.
+    const double underscore = Dc->TextExtent(QStringLiteral("_")).width();
+    const double room = (p.LineRight - p.LineLeft) * Lay.Sxm;
+    const int underscores =
+        underscore > 0 ? std::clamp(int(room / underscore), 0, p.Underscores) : p.Underscores;
     QStringList dolg;
     QStringList name;
     for (int i = 0; list && i < list->Count(); ++i) {
@@ -345,7 +350,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
             BreakIfNeeded(B, false);
             for (int j = 0; j < dolg.size(); ++j)
                 Text(p.DolgLeft, j * r, p.DolgRight, (j + 1) * r, dolg[j], 36);
-            Text(p.LineLeft, 0, p.LineRight, r, QString(p.Underscores, QChar('_')), 36);
+            Text(p.LineLeft, 0, p.LineRight, r, QString(underscores, QChar('_')), 36);
             for (int j = 0; j < name.size(); ++j)
                 Text(p.NameLeft, j * r, p.NameRight, (j + 1) * r, name[j], 36);
         }

@@ -2,6 +2,7 @@
 // 254 dots per inch whose characters are 10 pixels wide and 40 high (a row
 // of any font is 50 page units, one pixel per page unit).
 #include "FakeDC.h"
+#include "PdfPages.h"
 #include "TestSupport.h"
 #include "UClassDopzatrati.h"
 #include "UClassIspol.h"
@@ -13,6 +14,8 @@
 #include "UClassSmetaManual.h"
 #include "Util.h"
 #include "prSmetaManual.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -426,4 +429,41 @@ TEST_F(SmetaManualPrinter, OnlyALabourEstimateIsPrinted)
     TFakeDC blind(0);
     EXPECT_FALSE(Printer.Print(blind, Proj, &Smeta, 1, 10, 2150, 2800, 0, 0));
     EXPECT_EQ(Lay.MyPages.CountPages, -1);
+}
+
+TEST_F(SmetaManualPrinter, BothLayoutsReachThePdf)
+{
+    AddWork(QStringLiteral("1"), QStringLiteral("Обмерные работы здания школы с составлением обмерных чертежей"),
+            {{"Ведущий инженер", 1, 12.5, 1200, 0}, {"Инженер II категории", 2, 10, 950, 0}, {"Техник", 1, 4, 700, 1}});
+    AddWork(QStringLiteral("2"), QStringLiteral("Составление технического отчета"), {{"Главный специалист", 1, 3, 1500, 0}});
+    Smeta.FSumZP = 42700;
+    Smeta.FSummaBezNds = 46244.1;
+    AddDz(*Smeta.Rasch, QStringLiteral("Дополнительная заработная плата"), QStringLiteral("ЗП_ДОП"), 3544.1)
+        .FormulaDig = QStringLiteral("=42700*0,083");
+    AddDz(*Smeta.Rasch, QStringLiteral("Вознаграждение по ГПД"), QStringLiteral("ЗП_ГРАЖД"), 2800);
+    Opt().IsPrint3P_Details = true;
+    Opt().Podpis->Item(0)->IsPrint = true;
+    Opt().Podpis->Item(0)->Dolg[0] = QStringLiteral("Главный инженер проекта");
+    Opt().Podpis->Item(0)->Name[0] = QStringLiteral("И. И. Иванов");
+    Proj.NameZakaz = QStringLiteral("Отдел образования");
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("BORVINA_KEEP_PDF_DIR");
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Proj.FTypeSmeta = type;
+        const QString file = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/form3p-%1.pdf").arg(type);
+        const QStringList pages = LayoutIntoPdf(file, Opt().Fonts, Lay, [&](IPrintDC &dc, const TDeviceCaps &caps) {
+            ASSERT_TRUE(Printer.Print(dc, Proj, &Smeta, 1, 10, caps.HorzRes, caps.VertRes, caps.PhysicalOffsetY,
+                                      caps.PhysicalOffsetX));
+        });
+        const QString text = pages.join(QChar('\n')).simplified();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("Форма № 3-П")));
+        EXPECT_TRUE(text.contains(QStringLiteral("СМЕТА №3-1")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Ведущий инженер")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Составление технического отчета")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Вознаграждение по ГПД,грн.")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Всего по смете: 15 250,40 (пятнадцать тысяч")));
+        EXPECT_TRUE(text.contains(QStringLiteral("И. И. Иванов")));
+    }
 }

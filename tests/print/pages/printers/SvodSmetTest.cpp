@@ -2,6 +2,7 @@
 // 254 dots per inch whose characters are 10 pixels wide and 40 high (a row
 // of any font is 50 page units, one pixel per page unit).
 #include "FakeDC.h"
+#include "PdfPages.h"
 #include "TestSupport.h"
 #include "UClassDopzatrati.h"
 #include "UClassPrint.h"
@@ -13,6 +14,8 @@
 #include "URatesContext.h"
 #include "Util.h"
 #include "prSvodSmet.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +318,54 @@ TEST_F(SvodSmetPrinter, AnEmptyContractorTakesOneRowBetweenTheRules)
     Print();
     // the name took one row of font 0 (40 + 10)
     EXPECT_EQ(named - captionTop(), 50);
+}
+
+TEST_F(SvodSmetPrinter, TheSummaryReachesThePdf)
+{
+    int stage = 0;
+    while (GetStadiyaName(stage, 0).isEmpty() && stage < 100)
+        ++stage;
+    struct Row {
+        int type;
+        TVidZatrat vz;
+        int32_t kind;
+        const char *name;
+        double sum;
+    } rows[] = {
+        {tdBase, vzNone, 0, "Рабочий проект школы на 600 мест с пристройкой спортивного зала", 152500.4},
+        {tdBase, vzNone, 1, "Инженерно-геологические изыскания", 48200},
+        {tdManual, vzIzisk, -1, "Обмерные работы", 12600},
+        {tdObserve, vzinspVisual, -1, "Обследование несущих конструкций", 30100},
+    };
+    for (const Row &r : rows) {
+        auto smeta = std::make_unique<TKindSmeta>(&Proj, r.type, r.vz, r.kind);
+        smeta->FStadSmeta = stage;
+        Add(std::move(smeta), QString::fromUtf8(r.name), r.sum);
+    }
+    auto nds = std::make_unique<TDopZatrati>();
+    nds->Name[0] = QStringLiteral("НДС");
+    nds->FormulaDig = QStringLiteral("243400,40*0,2");
+    nds->Value = 48680.08;
+    Proj.DopZat->Add(std::move(nds));
+    Proj.FSummaBezNDS = 243400.4;
+    Proj.FSummaAll = 292080.48;
+    Proj.Num = QStringLiteral("12-2026");
+    Opt().Podpis->Item(0)->IsPrint = true;
+    Opt().Podpis->Item(0)->Dolg[0] = QStringLiteral("Главный инженер проекта");
+    Opt().Podpis->Item(0)->Name[0] = QStringLiteral("И. И. Иванов");
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("BORVINA_KEEP_PDF_DIR");
+    const QString file = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/form1p.pdf");
+    const QStringList pages = LayoutIntoPdf(file, Opt().Fonts, Lay, [&](IPrintDC &dc, const TDeviceCaps &caps) {
+        ASSERT_TRUE(Printer.Print(dc, Proj, nullptr, 1, 10, caps.HorzRes, caps.VertRes, caps.PhysicalOffsetY,
+                                  caps.PhysicalOffsetX));
+    });
+    const QString text = pages.join(QChar('\n')).simplified();
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains(QStringLiteral("Форма № 1-П")));
+    EXPECT_TRUE(text.contains(QStringLiteral("СВОДНАЯ СМЕТА №12-2026")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Обмерные работы")));
+    EXPECT_TRUE(text.contains(QStringLiteral("48 680,08")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Всего по сводной смете: 292 080,48 (двести девяносто две тысячи")));
+    EXPECT_TRUE(text.contains(QStringLiteral("И. И. Иванов")));
 }
