@@ -383,6 +383,29 @@ int32_t prSmetaManual::PerformerRow(const TIspol &isp, int32_t y0, bool draw)
     return R;
 }
 
+int32_t prSmetaManual::WrapWork(TRascenkaManual &work, QStringList &num, QStringList &name)
+{
+    MeasureWith(1);
+    Wrap(num, C(1) - C(0), work.get_Num());
+    Wrap(name, C(2) - C(1) - 5, work.get_Name());
+    RestoreFont();
+    return RowHeight(1) * int32_t(std::max<qsizetype>({num.size(), name.size(), 1}));
+}
+
+void prSmetaManual::DrawWork(const QStringList &num, const QStringList &name, int32_t block)
+{
+    if (!Fits(block)) {
+        NextPage(false);
+        PrintTableHeaderNums();
+    }
+    const int32_t r1 = RowHeight(1);
+    SelectFont(1);
+    for (int j = 0; j < num.size(); ++j)
+        Text(C(0), j * r1, C(1), (j + 1) * r1, num[j], 37);
+    for (int j = 0; j < name.size(); ++j)
+        Text(C(1) + 5, j * r1, C(2), (j + 1) * r1, name[j], 36);
+}
+
 void prSmetaManual::PrintBodyDBN()
 {
     const int32_t r1 = RowHeight(1);
@@ -393,11 +416,7 @@ void prSmetaManual::PrintBodyDBN()
             continue;
         QStringList num;
         QStringList name;
-        MeasureWith(1);
-        Wrap(num, C(1) - C(0), work->get_Num());
-        Wrap(name, C(2) - C(1) - 5, work->get_Name());
-        RestoreFont();
-        const int32_t textH = r1 * int32_t(std::max<qsizetype>({num.size(), name.size(), 1}));
+        const int32_t textH = WrapWork(*work, num, name);
         int32_t performers = 0;
         const TCollIspol *isp = work->CollIsp.get();
         for (int j = 0; isp && j < isp->GetCount(); ++j)
@@ -405,15 +424,7 @@ void prSmetaManual::PrintBodyDBN()
                 performers += PerformerRow(*one, 0, false);
         const int32_t block = std::max(textH, performers);
         // The work's total row stays with its block.
-        if (!Fits(block + r1)) {
-            NextPage(false);
-            PrintTableHeaderNums();
-        }
-        SelectFont(1);
-        for (int j = 0; j < num.size(); ++j)
-            Text(C(0), j * r1, C(1), (j + 1) * r1, num[j], 37);
-        for (int j = 0; j < name.size(); ++j)
-            Text(C(1) + 5, j * r1, C(2), (j + 1) * r1, name[j], 36);
+        DrawWork(num, name, block + r1);
         int32_t y = 0;
         for (int j = 0; isp && j < isp->GetCount(); ++j) {
             const TIspol *one = isp->GetItem(j);
@@ -449,23 +460,10 @@ void prSmetaManual::PrintBodyDSTU()
         const QString workName = work->get_Name();
         QStringList num;
         QStringList name;
-        MeasureWith(1);
-        Wrap(num, C(1) - C(0), work->get_Num());
-        Wrap(name, C(2) - C(1) - 5, workName);
-        RestoreFont();
-        const int32_t headH = r1 * int32_t(std::max<qsizetype>({num.size(), name.size(), 1}));
+        const int32_t headH = WrapWork(*work, num, name);
         const TCollIspol *isp = work->CollIsp.get();
         const TIspol *first = isp && isp->GetCount() > 0 ? isp->GetItem(0) : nullptr;
-        const int32_t firstH = first ? PerformerRow(*first, 0, false) : 0;
-        if (!Fits(headH + firstH)) {
-            NextPage(false);
-            PrintTableHeaderNums();
-        }
-        SelectFont(1);
-        for (int j = 0; j < num.size(); ++j)
-            Text(C(0), j * r1, C(1), (j + 1) * r1, num[j], 37);
-        for (int j = 0; j < name.size(); ++j)
-            Text(C(1) + 5, j * r1, C(2), (j + 1) * r1, name[j], 36);
+        DrawWork(num, name, headH + (first ? PerformerRow(*first, 0, false) : 0));
         for (int32_t x : columns)
             Line(x, 0, x, headH);
         if (!workName.isEmpty())
@@ -670,24 +668,10 @@ void prSmetaManual::PrintProjectDopZat()
 
 void prSmetaManual::PrintGrandTotal()
 {
-    const int32_t row = RowHeight(1);
-    const int32_t right = RightEdge();
-    Line(C(0), 0, right, 0);
-    BreakIfNeeded(row, false);
+    Line(C(0), 0, RightEdge(), 0);
+    BreakIfNeeded(RowHeight(1), false);
     Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label = Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
                                     : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "));
-    const double sum = Proj->FSummaAll;
-    const QString text = label + FormatFloat(fmtPrn, sum) + QStringLiteral(" (") +
-                         MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
-    QStringList lines;
-    MeasureWith(1);
-    Wrap(lines, right, text);
-    RestoreFont();
-    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
-    SelectFont(1);
-    for (int j = 0; j < lines.size(); ++j)
-        Text(C(0), j * row, right - 10, (j + 1) * row, lines[j], 36);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    PrintTotalInWords(label, FormatFloat(fmtPrn, Proj->FSummaAll), Proj->FSummaAll, RightEdge() - 10);
 }

@@ -50,6 +50,12 @@ protected:
 
 private:
     bool Dogovor() const;
+    // The work's number and name wrapped in font 1 to their columns; the
+    // height they take.
+    int32_t WrapWork(TRascenkaManual &work, QStringList &num, QStringList &name);
+    // Draws them, on a new page with the column numbers first when a block
+    // of that height does not fit.
+    void DrawWork(const QStringList &num, const QStringList &name, int32_t block);
     // The text wrapped to the cell from y0 down, lines centred in font 6
     // rows; the height it takes.
     int32_t HeaderCell(int32_t x0, int32_t x1, int32_t y0, const QString &text);

@@ -337,24 +337,10 @@ void prSvodSmet::PrintDopZat()
 
 void prSvodSmet::PrintGrandTotal()
 {
-    const int32_t row = RowHeight(1);
-    BreakIfNeeded(row, false);
+    BreakIfNeeded(RowHeight(1), false);
     Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label =
         Lang(QStringLiteral("Всего по сводной смете: "), Method() == 1 ? QStringLiteral("Всього за зведеним кошторисом: ")
                                                                         : QStringLiteral("Всього по зведеному кошторису: "));
-    const double sum = Proj->FSummaAll;
-    const QString text = label + Amount(sum) + QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() +
-                         QStringLiteral(")");
-    const int32_t right = RightEdge();
-    QStringList lines;
-    MeasureWith(1);
-    Wrap(lines, right, text);
-    RestoreFont();
-    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
-    SelectFont(1);
-    for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, right, (i + 1) * row, lines[i], 36);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    PrintTotalInWords(label, Amount(Proj->FSummaAll), Proj->FSummaAll, RightEdge());
 }

@@ -317,6 +317,23 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     return R;
 }
 
+void TPrinterFrame::PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight)
+{
+    const QString text =
+        label + amount + QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = RowHeight(1);
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, RightEdge(), text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, textRight, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
 int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
 {
     const int32_t remembered = Lay.StartY;

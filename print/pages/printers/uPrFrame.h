@@ -178,6 +178,12 @@ public:
     // Returns the row's height (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
                      bool BottomRule = true, std::vector<int> *Lines = nullptr);
+    // The grand total: the label, the amount as printed and, in brackets,
+    // the full sum in words (with kopecks, lower case), wrapped to the
+    // table's width in font 1 and drawn from the left edge to textRight;
+    // moved to the next page with its signatures when the options keep them
+    // together. StartY below it.
+    void PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it

@@ -406,6 +406,35 @@ TEST_F(SmetaManualPrinter, ContractPriceAndIndicatorWording)
     }
 }
 
+TEST_F(SmetaManualPrinter, UkrainianTextsForTheUkrainianPrintLanguage)
+{
+    AddWork(QStringLiteral("1"), QStringLiteral("Обміри будівлі"), {{"Инженер", 1, 10, 100, 0}})
+        .CollIsp->GetItem(0)
+        ->DolgnostUa = QStringLiteral("Інженер");
+    Proj.LangPrn = 1;
+    struct Case {
+        int type;
+        QStringList texts;
+    } cases[] = {
+        {0,
+         {QStringLiteral("КОШТОРИС №3-1"), QStringLiteral("Замовлення № З-15"), QStringLiteral(" Перелік виконуваних робіт"),
+          QStringLiteral("Виконавці"), QStringLiteral(" Інженер"), QStringLiteral("Всього за розцінкою")}},
+        {1,
+         {QStringLiteral("КОШТОРИС №3-1"), QStringLiteral(" Найменування посад виконавців (виробничий персонал)"),
+          QStringLiteral(" Інженер"), QStringLiteral("Разом основна заробітна плата")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        Proj.FTypeSmeta = c.type;
+        Print();
+        const QStringList t = Texts();
+        SCOPED_TRACE(t.join(QChar('|')).toStdString());
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(t.contains(text)) << text.toStdString();
+        EXPECT_TRUE(t.join(QChar('|')).contains(QStringLiteral("Всього по кошторису: 15 250,40 (")));
+    }
+}
+
 TEST_F(SmetaManualPrinter, TheHeaderTakesTheOrderNumberWhenTheProjectAsks)
 {
     for (int title : {0, 1}) {
