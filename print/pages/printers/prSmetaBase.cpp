@@ -27,11 +27,6 @@ bool prSmetaBase::Dogovor() const
     return PrintOpt && PrintOpt->IsDogovorPrice;
 }
 
-QString prSmetaBase::OrLine(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
-}
-
 void prSmetaBase::SetTableColumns(int32_t W)
 {
     NuppS = ColumnWidth(W, 0.06, 80, 100);
@@ -124,12 +119,7 @@ void prSmetaBase::PrintTitle()
                              PrintOpt && PrintOpt->IsBoldNameDoc ? 5 : 1);
     Lay.StartY += RoundPx((n + 1) * row * Lay.Sym);
 
-    auto labelWidth = [this](const QString &label) {
-        MeasureWith(5);
-        const int32_t w = Lay.UnitsX(Dc->TextExtent(label).width()) + 10;
-        RestoreFont();
-        return w;
-    };
+    auto labelWidth = [this](const QString &label) { return TextWidth(5, label) + 10; };
     const QString podrLabel =
         Method() == 0 ? Lang(QStringLiteral("Наименование проектной организации: "),
                              QStringLiteral("Найменування проектної організації: "))
@@ -145,25 +135,6 @@ void prSmetaBase::PrintTitle()
     k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
                    PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
     Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
-}
-
-int prSmetaBase::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
-                            int32_t valueRight, int32_t valueCx, int valueFont)
-{
-    const int32_t row = TextHeight(1) + 10;
-    QStringList labels;
-    QStringList values;
-    MeasureWith(1);
-    Wrap(labels, labelCx, label);
-    Wrap(values, valueCx, value);
-    RestoreFont();
-    SelectFont(1);
-    for (int i = 0; i < labels.size(); ++i)
-        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
-    SelectFont(valueFont);
-    for (int i = 0; i < values.size(); ++i)
-        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
-    return int(std::max(labels.size(), values.size()));
 }
 
 QStringList prSmetaBase::HeaderTexts() const
@@ -197,20 +168,8 @@ void prSmetaBase::PrintGrandTotal()
         : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
                         : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
     const double sum = Proj->FSummaAll;
-    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
-                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
-    const int32_t row = TextHeight(1) + 10;
-    const int32_t right = RightEdge();
-    QStringList lines;
-    MeasureWith(1);
-    Wrap(lines, right, text);
-    RestoreFont();
-    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
-    SelectFont(1);
-    for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    PrintTotalInWords(label, FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum), sum,
+                      RightEdge() - 10);
 }
 
 QString prSmetaBase::Amount(double value) const

@@ -245,6 +245,30 @@ void TPrinterFrame::MultiStrInRamka(int32_t bX, int32_t eX, int32_t RowHeight, c
         GRec(bX, 0, eX, HeaderHeight);
 }
 
+int TPrinterFrame::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                              int32_t valueRight, int32_t valueCx, int valueFont)
+{
+    const int32_t row = RowHeight(1);
+    QStringList labels;
+    QStringList values;
+    MeasureWith(1);
+    Wrap(labels, labelCx, label);
+    Wrap(values, valueCx, value);
+    RestoreFont();
+    SelectFont(1);
+    for (int i = 0; i < labels.size(); ++i)
+        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
+    SelectFont(valueFont);
+    for (int i = 0; i < values.size(); ++i)
+        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
+    return int(std::max(labels.size(), values.size()));
+}
+
+QString TPrinterFrame::OrLine(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
+}
+
 void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t RascHt)
 {
     if (bounds.empty())
@@ -293,6 +317,23 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     return R;
 }
 
+void TPrinterFrame::PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight)
+{
+    const QString text =
+        label + amount + QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = RowHeight(1);
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, RightEdge(), text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, textRight, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
 int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
 {
     const int32_t remembered = Lay.StartY;
@@ -309,6 +350,11 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     const int32_t r = Lay.UnitsY(cy) + 10;
     const int32_t B = RoundPx(2.5 * r);
     int32_t last = 0;
+    // The signature line never runs into the name beside it.
+    const double underscore = Dc->TextExtent(QStringLiteral("_")).width();
+    const double room = (p.LineRight - p.LineLeft) * Lay.Sxm;
+    const int underscores =
+        underscore > 0 ? std::clamp(int(room / underscore), 0, p.Underscores) : p.Underscores;
     QStringList dolg;
     QStringList name;
     for (int i = 0; list && i < list->Count(); ++i) {
@@ -321,7 +367,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
             BreakIfNeeded(B, false);
             for (int j = 0; j < dolg.size(); ++j)
                 Text(p.DolgLeft, j * r, p.DolgRight, (j + 1) * r, dolg[j], 36);
-            Text(p.LineLeft, 0, p.LineRight, r, QString(p.Underscores, QChar('_')), 36);
+            Text(p.LineLeft, 0, p.LineRight, r, QString(underscores, QChar('_')), 36);
             for (int j = 0; j < name.size(); ++j)
                 Text(p.NameLeft, j * r, p.NameRight, (j + 1) * r, name[j], 36);
         }
@@ -341,15 +387,15 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
         BreakIfNeeded(2 * r2, false);
         SelectFont(1);
         if (both) {
-            Text(0, 0, half, 0, SealContractor, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealContractor, DT_LEFT);
             Text(half + 1, 0, right, 0, SealCustomer, DT_LEFT);
         } else {
-            Text(0, 0, half, 0, SealOnly, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealOnly, DT_LEFT);
         }
     }
     Lay.StartY += RoundPx(r2 * Lay.Sym);
     if (!fl_OnlyCalc) {
-        Text(0, 0, half, 0, DateLine, DT_LEFT);
+        Text(p.SealLeft, 0, half, 0, DateLine, DT_LEFT);
         if (both)
             Text(half + 1, 0, right, 0, DateLine, DT_LEFT);
     }
@@ -386,6 +432,14 @@ double TPrinterFrame::LineHeightPx(int font)
     const double cy = Dc->TextExtent(SampleLine).height();
     RestoreFont();
     return cy;
+}
+
+int32_t TPrinterFrame::TextWidth(int font, const QString &text)
+{
+    MeasureWith(font);
+    const int32_t w = Lay.UnitsX(Dc->TextExtent(text).width());
+    RestoreFont();
+    return w;
 }
 
 int32_t TPrinterFrame::TextHeight(int font) { return Lay.UnitsY(LineHeightPx(font)); }

@@ -61,6 +61,8 @@ struct TPodpisLayout {
     int32_t NameWrap = 0;
     // Underscores of the signature line.
     int Underscores = 17;
+    // Where the seal place and the date line on the left start.
+    int32_t SealLeft = 0;
     // The gap above the block.
     int32_t Gap = 80;
     // After the list the block moves down by the height of the last printed
@@ -157,6 +159,14 @@ public:
     // WithRamka. StartY stays.
     void MultiStrInRamka(int32_t bX, int32_t eX, int32_t RowHeight, const QString &str, int FontType,
                          uint16_t styleText, int32_t &HeaderHeight, int32_t &MaxHeaderHeight, bool WithRamka);
+    // A label wrapped to labelCx from the left edge in font 1, the value
+    // wrapped to valueCx (measured in font 1) from valueLeft to valueRight in
+    // valueFont; rows of font 1's line height + 1 mm. StartY stays. The
+    // largest line count.
+    int LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                   int32_t valueRight, int32_t valueCx, int valueFont);
+    // The text, or 34 underscores when it is empty after trimming.
+    static QString OrLine(const QString &text);
     // Vertical rules at the boundaries from 0 to RascHt and one horizontal
     // rule at RascHt from the first to the last.
     void PrintColumns(const std::vector<int32_t> &bounds, int32_t RascHt);
@@ -168,6 +178,12 @@ public:
     // Returns the row's height (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
                      bool BottomRule = true, std::vector<int> *Lines = nullptr);
+    // The grand total: the label, the amount as printed and, in brackets,
+    // the full sum in words (with kopecks, lower case), wrapped to the
+    // table's width in font 1 and drawn from the left edge to textRight;
+    // moved to the next page with its signatures when the options keep them
+    // together. StartY below it.
+    void PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it
@@ -181,6 +197,8 @@ public:
     // recording anything.
     int32_t TextHeight(int font);
     int32_t RowHeight(int font) { return TextHeight(font) + 10; }
+    // The text's width in the font, page units; measured without recording.
+    int32_t TextWidth(int font, const QString &text);
     // The font's line height in device pixels (cy).
     double LineHeightPx(int font);
     // The print language's index of texts kept per language: 0 Russian,
