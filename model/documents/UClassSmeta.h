@@ -412,6 +412,11 @@ public:
     // project stays marked changed, the failure is logged and EProjectSave
     // raised: the database holds the project as before the save.
     void SaveToBase(TIBDatabase &db, const TStreamProgress &progress = {});
+    // The same, with `first` run at the start of that transaction (a new
+    // project's PROJECTS row), so that the row and the documents are
+    // written together or not at all.
+    void SaveToBase(TIBDatabase &db, const std::function<void(TIBSQL &)> &first,
+                    const TStreamProgress &progress = {});
     // Clears the project and reads the properties of its row alone.
     void LoadFromBaseProjectProperties(TIBSQL &sq);
     // The project manager's record: PROJECTS' edit date, number, cipher and

@@ -447,12 +447,22 @@ bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamPro
 
 void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &progress)
 {
+    SaveToBase(db, nullptr, progress);
+}
+
+void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const std::function<void(TIBSQL &)> &first,
+                                    const TStreamProgress &progress)
+{
     // What was written, cleared once the transaction is committed.
     std::vector<TSmetaDocument *> written;
     TIBTransaction tr(db);
     try {
         tr.StartTransaction();
         TIBSQL q(db, tr);
+        if (first) {
+            first(q);
+            q.Close();
+        }
         q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
                                 "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC where guid = :guid"));
         q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());

@@ -143,16 +143,13 @@ std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, con
     return list;
 }
 
-void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
-                   const QDateTime &CreateDate)
+void InsertProjectRow(TIBSQL &q, const TInsertProjectRow &Proj, int32_t CodePar, const QString &OwnerName,
+                      const QDateTime &CreateDate)
 {
-    if (Num == -1)
-        Proj.NumInBase = dm.GetProjectMaxNumber() + 1;
     TMemoryStream ispol;
     if (Proj.CollIspBase)
         Proj.CollIspBase->SaveToStream(ispol);
 
-    TIBSQL &q = dm.sqProj;
     q.Close();
     q.SetSQL(QStringLiteral("insert into projects (Guid,Codepar,Num,Name,TypePrg,EditDate,comment,shifr,createdate,"
                             "ownername,ispol) values (:Guid,:Codepar,:Num,:Name,:TypePrg,:EditDate,:comment,:shifr,"
@@ -179,6 +176,14 @@ void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_
     q.ParamByName(QStringLiteral("parent")).SetString(Proj.Guid);
     q.ExecQuery();
     q.Close();
+}
+
+void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate)
+{
+    if (Num == -1)
+        Proj.NumInBase = dm.GetProjectMaxNumber() + 1;
+    InsertProjectRow(dm.sqProj, Proj, CodePar, OwnerName, CreateDate);
     dm.TransProj.CommitRetaining();
 }
 

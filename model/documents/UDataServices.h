@@ -17,6 +17,7 @@ class TCollIspolBase;
 class TCollKoefficent;
 class TCollSmetaDocument;
 class TdmData;
+class TIBSQL;
 
 // A current index coefficient of the ДБН method and its counterpart under
 // ДСТУ (coefficient GUIDs).
@@ -59,6 +60,11 @@ struct TInsertProjectRow {
     const TCollIspolBase *CollIspBase = nullptr; // the executors, stored in ISPOL
 };
 
+// Inserts the PROJECTS row (edit date now) and the project's own DOCUMENTS
+// row on the statement, in its transaction, without committing; the
+// number is the row's NumInBase.
+void InsertProjectRow(TIBSQL &q, const TInsertProjectRow &Proj, int32_t CodePar, const QString &OwnerName,
+                      const QDateTime &CreateDate);
 // Inserts the PROJECTS row (edit date now) and the project's own DOCUMENTS
 // row (PARENT the project, STATE 0, TYPEDOC -1), then commits retaining.
 // With Num -1 the project first takes the largest number + 1.
