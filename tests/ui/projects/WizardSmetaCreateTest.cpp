@@ -43,10 +43,20 @@ protected:
         CurUser().Name = FSavedName;
     }
 
+    // The name and number of page 0 (the embedded pages have edits of
+    // those names too).
+    static QPlainTextEdit *StartName(QWidget *wizard)
+    {
+        return FindByName<QPlainTextEdit>(FindByName<QWidget>(wizard, QStringLiteral("TabStart")), QStringLiteral("mmName"));
+    }
+    static QLineEdit *StartNum(QWidget *wizard)
+    {
+        return FindByName<QLineEdit>(FindByName<QWidget>(wizard, QStringLiteral("TabStart")), QStringLiteral("edNum"));
+    }
     // Types the name on page 0 and goes to the type page.
     void ToTypePage(TfmWizardSmetaCreate &wizard, const QString &name)
     {
-        FindByName<QPlainTextEdit>(&wizard, QStringLiteral("mmName"))->setPlainText(name);
+        StartName(&wizard)->setPlainText(name);
         wizard.Next();
         ASSERT_EQ(wizard.CurrentPage(), wpSmetaType);
     }
@@ -85,16 +95,16 @@ TEST_F(WizardTest, TheSilentPathStoresTheDefaultProjectInThePrivateFolder)
 TEST_F(WizardTest, NamesLoseLineBreaksAndTheProjectNameItsApostrophes)
 {
     TfmWizardSmetaCreate wizard(nullptr, dm);
-    ToTypePage(wizard, QStringLiteral("Дом 'А'\r\nкорпус 2"));
-    EXPECT_EQ(wizard.Project().ProjName, QStringLiteral("Дом `А`  корпус 2"));
-    EXPECT_EQ(wizard.Project().Name, QStringLiteral("Дом 'А'  корпус 2"));
+    ToTypePage(wizard, QStringLiteral("Дом 'А'\nкорпус 2"));
+    EXPECT_EQ(wizard.Project().ProjName, QStringLiteral("Дом `А` корпус 2"));
+    EXPECT_EQ(wizard.Project().Name, QStringLiteral("Дом 'А' корпус 2"));
     EXPECT_EQ(wizard.Project().NameStrojka, wizard.Project().Name);
 }
 
 TEST_F(WizardTest, PageZeroRefusesABlankName)
 {
     TfmWizardSmetaCreate wizard(nullptr, dm);
-    FindByName<QPlainTextEdit>(&wizard, QStringLiteral("mmName"))->setPlainText(QStringLiteral(" \n "));
+    StartName(&wizard)->setPlainText(QStringLiteral(" \n "));
     WithModal([&] { wizard.Next(); },
               [](QWidget *box) {
                   EXPECT_EQ(BoxText(box), QStringLiteral("Введите имя сметы!"));
@@ -159,7 +169,7 @@ TEST_F(WizardTest, ASmrPageThatFailsToApplyKeepsTheWizardOnIt)
 TEST_F(WizardTest, TheSummaryEscapesWhatTheUserTyped)
 {
     TfmWizardSmetaCreate wizard(nullptr, dm);
-    FindByName<QLineEdit>(&wizard, QStringLiteral("edNum"))->setText(QStringLiteral("<i>7</i>"));
+    StartNum(&wizard)->setText(QStringLiteral("<i>7</i>"));
     ToTypePage(wizard, QStringLiteral("<b>Дом</b> & сад"));
     ChooseType(wizard, 3);
     wizard.Next();
@@ -182,7 +192,7 @@ TEST_F(WizardTest, CancelLeavesNoRows)
     WithModal([&] { result = ShowWizardSmetaCreate(nullptr, dm, false, projectGuid, smetaGuid); },
               [](QWidget *dialog) {
                   auto *wizard = static_cast<TfmWizardSmetaCreate *>(dialog);
-                  FindByName<QPlainTextEdit>(dialog, QStringLiteral("mmName"))->setPlainText(QStringLiteral("Дом"));
+                  StartName(dialog)->setPlainText(QStringLiteral("Дом"));
                   wizard->Next();
                   wizard->Next();
                   wizard->Next();
@@ -202,13 +212,15 @@ TEST_F(WizardTest, CreateWritesTheProjectRowAndItsDocumentsTogether)
     ChooseType(wizard, 0);
     wizard.Next();
     ASSERT_EQ(wizard.CurrentPage(), wpFinish);
-    // A row already holding the estimate's key makes the documents fail.
-    Exec(QStringLiteral("insert into DOCUMENTS (GUID, PARENT, STATE, TYPEDOC) values ('%1', 'other', 0, 0)")
-             .arg(wizard.Candidate(0)->CodeSelf));
+    // A key too long for its column makes the estimate's row fail after
+    // the project's rows went in.
+    const QString key = wizard.Candidate(0)->CodeSelf;
+    wizard.Candidate(0)->CodeSelf = key + QStringLiteral("-too-long");
     WithModal([&] { wizard.Create(); }, [](QWidget *box) { Answer(box, IDOK); });
     EXPECT_EQ(wizard.WindowResult(), wscrCancel);
     EXPECT_EQ(One("select count(*) from PROJECTS"), QStringLiteral("0")) << "no project row without its documents";
-    Exec("delete from DOCUMENTS");
+    EXPECT_EQ(One("select count(*) from DOCUMENTS"), QStringLiteral("0"));
+    wizard.Project().GetItem(0)->CodeSelf = key;
     wizard.Create();
     EXPECT_EQ(wizard.WindowResult(), wscrFinish);
     EXPECT_EQ(Rows("select NAME, CODEPAR from PROJECTS"), QStringList{QStringLiteral("Склад|%1").arg(PrivateFolder)});
