@@ -131,7 +131,8 @@ TEST_F(SmetaCreateTest, ABlankNameIsRefusedByTheButtonOnly)
     smeta->Name = QStringLiteral("старое");
     TfmSmetaCreate form(nullptr, smeta.get(), 0, true);
     FindByName<QPlainTextEdit>(&form, QStringLiteral("mmName"))->setPlainText(QStringLiteral("   "));
-    WithModal([&] { form.open(); FindByName<QPushButton>(&form, QStringLiteral("btnApply"))->click(); },
+    form.show();
+    WithModal([&] { FindByName<QPushButton>(&form, QStringLiteral("btnApply"))->click(); },
               [](QWidget *box) {
                   EXPECT_EQ(BoxText(box), QStringLiteral("Введите имя сметы!"));
                   Answer(box, IDOK);
