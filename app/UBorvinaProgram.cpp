@@ -21,6 +21,12 @@
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmVidProektRabot.h"
+#include "UClassSmetaSMR.h"
+#include "UfmCategorySMR.h"
+#include "UfmObjectAnalog.h"
+#include "UfmSmetaCreate.h"
+#include "UfmSmetaSMRCreate.h"
+#include "UfmWizardSmetaCreate.h"
 #include "UfmEditDB.h"
 #include "UfmEditRasc.h"
 #include "UfmPopravkiEdit.h"
@@ -75,6 +81,20 @@ TMainFormLinks MainFormLinks()
     links.EditFavorites = [](QWidget *owner, int lang) { FavouritesEdit(owner, lang); };
     links.ShowWhatsNew = [](QWidget *owner, bool force) { ShowWhatsNew(owner, force); };
     links.ShowAbout = [](QWidget *owner) { ShowListOfDilers(owner, AboutProduct); };
+    links.ShowObjectAnalog = [](QWidget *owner) {
+        RunShowingError([&] {
+            QString id = QStringLiteral("-1");
+            double smr = 0;
+            double oborud = 0;
+            ObjectAnalogDLG(owner, id, smr, oborud, false);
+        });
+    };
+    // The creation wizard: mode 1 silently (the default project), else shown.
+    links.ShowWizardSmetaCreate = [](int mode, QString &projectGuid, QString &smetaGuid) {
+        return ShownChoice([&] {
+            return ShowWizardSmetaCreate(MainForm, mode == 1, projectGuid, smetaGuid) == 1;
+        });
+    };
     return links;
 }
 
@@ -311,6 +331,20 @@ TMainFormLinks BorvinaMainFormLinks()
     ProjectSeam().GetProjectClip = [] {
         const TMemoryStream *stream = ClipBoardSP().GetAsHandle(cbProj);
         return stream ? stream->Bytes() : QByteArray();
+    };
+    // The creation dialogs of the estimate kinds and the category picker.
+    ProjectSeam().SmetaCreate = [](QWidget *owner, bool flag, int surveyType, TSmetaDocument &smeta) {
+        TfmSmetaCreate form(owner, &smeta, surveyType, flag);
+        form.exec();
+        return form.Apply();
+    };
+    ProjectSeam().SmetaSMRCreate = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta,
+                                      bool &print) {
+        auto *smr = dynamic_cast<TSmetaDocumentSMR *>(&smeta);
+        return smr && SmetaSMRCreateDlg(owner, project, *smr, print);
+    };
+    ProjectSeam().CategorySMRDlg = [](QWidget *owner, int typeDSTU, TCategorySMR &category) {
+        CategorySMRDlg(owner, typeDSTU, category);
     };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
         QString priceDate, letterRu, letterUa;

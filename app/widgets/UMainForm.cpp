@@ -66,6 +66,7 @@ const QString UpdatesPageUrl = QStringLiteral("https://borvina.org.ua/updates");
 const TMainAction Actions[] = {
     // Project.
     {"actManagerProj", 0, "Список проектов", ""},
+    {"actWizardSmetaCreate", 0, "Мастер создания смет", ""},
     {"actLogOff", 0, "Завершить сеанс", ""},
     {"actExit", 0, "Выход", ""},
     // Folders and projects of the project manager: in no menu.
@@ -164,6 +165,7 @@ const TMainAction Actions[] = {
     {"actIspolBase", 0, "Базовый список исполнителей", ""},
     {"actKoefDB", 0, "Коэффициенты", ""},
     {"actCompany", 0, "Организации", ""},
+    {"actObjectAnalog", 0, "Объекты-аналоги", ""},
     {"actFavoritesAdd", 1200, "Добавить в избранное", ""},
     {"actFavoritesEdit", 0, "Редактировать избранное", ""},
     {"actWindowPosSave", 1311, "", ""},
@@ -320,6 +322,13 @@ void TMainForm::CreateActions()
     Bind("actSettings", [this] { FLinks.ShowSettings(this, GetLanguageCodeForLangInterface()); });
     Bind("actIspolBase", [this] { FLinks.ShowIspolBase(this, Language); });
     Bind("actCompany", [this] { FLinks.ShowCompanies(this); });
+    Bind("actObjectAnalog", [this] { FLinks.ShowObjectAnalog(this); });
+    Bind("actWizardSmetaCreate", [this] {
+        QString projectGuid, smetaGuid;
+        // Mode 0: the wizard is shown.
+        if (FLinks.ShowWizardSmetaCreate(0, projectGuid, smetaGuid))
+            OpenProject(projectGuid, smetaGuid);
+    });
     Bind("actFavoritesEdit", [this] { FLinks.EditFavorites(this, Language); });
     Bind("actUpgradeList",
          [this] { FLinks.ShowInstalledUpdates(this, QDir(ProgramFolder()).filePath(QStringLiteral("upgrade"))); });
@@ -366,6 +375,10 @@ void TMainForm::CreateActions()
     ActionOf("actSettings")->setEnabled(bound(FLinks.ShowSettings));
     ActionOf("actIspolBase")->setEnabled(bound(FLinks.ShowIspolBase));
     ActionOf("actCompany")->setEnabled(bound(FLinks.ShowCompanies));
+    ActionOf("actWizardSmetaCreate")->setEnabled(bound(FLinks.ShowWizardSmetaCreate));
+    // The analogue objects keep their entry out of sight; nothing shows it.
+    ActionOf("actObjectAnalog")->setEnabled(bound(FLinks.ShowObjectAnalog));
+    ActionOf("actObjectAnalog")->setVisible(false);
     ActionOf("actFavoritesEdit")->setEnabled(bound(FLinks.EditFavorites));
     ActionOf("actUpgradeList")->setEnabled(bound(FLinks.ShowInstalledUpdates));
     ActionOf("actWhatsNew")->setEnabled(bound(FLinks.ShowWhatsNew));
@@ -410,7 +423,7 @@ void TMainForm::CreateMenus()
     };
 
     mmProj = menu(nullptr, bar, "mmProj");
-    add(mmProj, {"actManagerProj"});
+    add(mmProj, {"actManagerProj", "actWizardSmetaCreate"});
     mmProj_sep1 = mmProj->addSeparator();
     mmProj_sep1->setObjectName(QStringLiteral("mmProj_sep1"));
     FRecentEntries = AddRunTimeEntries(mmProj, "mmLastProj", 10, [this](QAction *entry) {
@@ -444,7 +457,7 @@ void TMainForm::CreateMenus()
 
     QMenu *mmBase = menu(nullptr, bar, "mmBase");
     add(mmBase, {"actOpenDB", "actChaptersDB", "actTechPart", "actSearchInDB", "actIspolBase", "actKoefDB",
-                 "actCompany", "actFavoritesEdit"});
+                 "actCompany", "actObjectAnalog", "actFavoritesEdit"});
 
     QMenu *mmService = menu(nullptr, bar, "mmService");
     add(mmService, {"actSettings", "actUpgradeList", "actStartScreen", "actExplorer"});

@@ -61,6 +61,8 @@ struct TMainFormLinks {
     std::function<void(QWidget *owner, int lang)> ShowSettings;
     std::function<void(QWidget *owner, int lang)> ShowIspolBase;
     std::function<void(QWidget *owner)> ShowCompanies;
+    // The analogue objects, to keep their list (an entry kept out of sight).
+    std::function<void(QWidget *owner)> ShowObjectAnalog;
     std::function<void(QWidget *owner, int lang)> EditFavorites;
     std::function<void(QWidget *owner, bool force)> ShowWhatsNew;
     std::function<void(QWidget *owner)> ShowAbout;

@@ -1103,4 +1103,22 @@ void BindDopZatratiSeam()
 {
     ProjectSeam().DopZatrati = ShowDopZatrati;
     ProjectSeam().DopZatLine = EditDopZatLine;
+    // The estimate creation dialog hands a copy of the estimate's lines:
+    // the window edits the estimate itself, and on Apply the copy takes
+    // the edited lines so that the caller's write-back keeps them.
+    ProjectSeam().DopZatratiDlg = [](QWidget *owner, int mode, TCollSmetaDocument *project, TSmetaDocument &smeta,
+                                     TCollDopZatrati &lines) {
+        if (!project || !ShowDopZatrati(owner, mode, *project, &smeta, QString()))
+            return false;
+        lines.Assign(*smeta.Rasch);
+        return true;
+    };
+    ProjectSeam().IziskRaschetSelect = [](QWidget *owner, TCollDopZatrati &lines, int lang) {
+        TfmIziskRaschetSelect dialog(owner, lang, lines);
+        dialog.exec();
+        if (!dialog.Apply())
+            return false;
+        dialog.UpdateRaschetList(lines);
+        return true;
+    };
 }

@@ -18,6 +18,7 @@ class TCollSmetaDocument;
 class TCategorySMR;
 class TCollKoefficent;
 class QByteArray;
+class TCollDopZatrati;
 class TSmetaDocument;
 
 struct TProjectSeam {
@@ -79,6 +80,16 @@ struct TProjectSeam {
     // when smeta is none; true when applied (the document then holds the
     // edited split and coefficients).
     std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang)> VidProektRabotDlg;
+    // The additional-costs editor (TfmDopZatrati) in a mode (2: the lines of
+    // one estimate) on a copy of the estimate's lines: true when confirmed,
+    // the copy then holding the edited lines.
+    std::function<bool(QWidget *owner, int mode, TCollSmetaDocument *project, TSmetaDocument &smeta,
+                       TCollDopZatrati &lines)>
+        DopZatratiDlg;
+    // The chooser of the survey calculations (TfmIziskRaschetSelect) on an
+    // estimate's additional costs in the language: on confirmation the lines
+    // are brought in line with the choice.
+    std::function<bool(QWidget *owner, TCollDopZatrati &lines, int lang)> IziskRaschetSelect;
     // The main window's progress line: the text ("@" keeps it), the count
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.

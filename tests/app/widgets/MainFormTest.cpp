@@ -493,8 +493,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // yet.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
     EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
-    EXPECT_FALSE(links.ShowWizardSmetaCreate || links.SaveProjectToArhive || links.HasPendingUpdates
-                 || links.InstallUpdates);
+    EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
+    EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
+    EXPECT_FALSE(links.SaveProjectToArhive || links.HasPendingUpdates || links.InstallUpdates);
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base

@@ -1,0 +1,276 @@
+// The creation wizard and the analogue objects on the test databases.
+
+#include "ProjectsTestSupport.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+#include "UClassUserParams.h"
+#include "UObjectAnalogData.h"
+#include "UfmSmetaSMRCreate.h"
+#include "UfmWizardSmetaCreate.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int UserCode = 10;
+constexpr int PrivateFolder = 11;
+
+class WizardTest : public ProjectsDbTest {
+protected:
+    WizardTest()
+    {
+        dm.DB.SetDatabaseName(Dbs.Normative());
+        dm.DB.SetAccount(DefaultIBAccount());
+        dm.DB.Open();
+        Exec("delete from DOCUMENTS");
+        Exec("delete from PROJECTS");
+        Exec("delete from FOLDERS");
+        Exec(QStringLiteral("insert into FOLDERS (CODESELF, CODEPAR, NAME, MODE, OWNER, OWNERCODE, ISDEL) "
+                            "values (%1, 1, 'Проекты - Иванов', 0, 'x', %2, 0)")
+                 .arg(PrivateFolder)
+                 .arg(UserCode));
+        FSavedCode = CurUser().UCode;
+        FSavedName = CurUser().Name;
+        CurUser().UCode = UserCode;
+        CurUser().Name = QStringLiteral("Иванов");
+    }
+    ~WizardTest() override
+    {
+        CurUser().UCode = FSavedCode;
+        CurUser().Name = FSavedName;
+    }
+
+    // The name and number of page 0 (the embedded pages have edits of
+    // those names too).
+    static QPlainTextEdit *StartName(QWidget *wizard)
+    {
+        return FindByName<QPlainTextEdit>(FindByName<QWidget>(wizard, QStringLiteral("TabStart")), QStringLiteral("mmName"));
+    }
+    static QLineEdit *StartNum(QWidget *wizard)
+    {
+        return FindByName<QLineEdit>(FindByName<QWidget>(wizard, QStringLiteral("TabStart")), QStringLiteral("edNum"));
+    }
+    // Types the name on page 0 and goes to the type page.
+    void ToTypePage(TfmWizardSmetaCreate &wizard, const QString &name)
+    {
+        StartName(&wizard)->setPlainText(name);
+        wizard.Next();
+        ASSERT_EQ(wizard.CurrentPage(), wpSmetaType);
+    }
+    void ChooseType(TfmWizardSmetaCreate &wizard, int type)
+    {
+        FindByName<QRadioButton>(&wizard, QStringLiteral("rbType%1").arg(type))->setChecked(true);
+        wizard.Next();
+    }
+
+    int FSavedCode = 0;
+    QString FSavedName;
+};
+
+TEST_F(WizardTest, TheSilentPathStoresTheDefaultProjectInThePrivateFolder)
+{
+    QString projectGuid, smetaGuid;
+    ASSERT_EQ(ShowWizardSmetaCreate(nullptr, dm, true, projectGuid, smetaGuid), 1);
+    ASSERT_FALSE(projectGuid.isEmpty());
+    ASSERT_FALSE(smetaGuid.isEmpty());
+    EXPECT_EQ(Rows("select CODEPAR, NAME, OWNERNAME from PROJECTS"),
+              QStringList{QStringLiteral("%1|Новый проект|Иванов").arg(PrivateFolder)});
+    EXPECT_EQ(One(QStringLiteral("select GUID from PROJECTS")), projectGuid);
+    EXPECT_EQ(Rows(QStringLiteral("select TYPEDOC, PARENT from DOCUMENTS where GUID = '%1'").arg(smetaGuid)),
+              QStringList{QStringLiteral("0|%1").arg(projectGuid)});
+    EXPECT_EQ(One(QStringLiteral("select count(*) from DOCUMENTS where PARENT = '%1'").arg(projectGuid)),
+              QStringLiteral("2"));
+
+    TCollSmetaDocument loaded;
+    loaded.Guid = projectGuid;
+    ASSERT_TRUE(loaded.LoadFromBase(dm.sqProj, false));
+    ASSERT_EQ(loaded.GetCount(), 1);
+    EXPECT_EQ(loaded.GetItem(0)->get_Name(), QStringLiteral("Новая смета"));
+    EXPECT_EQ(loaded.GetItem(0)->GetSmetaKind(), 0);
+}
+
+TEST_F(WizardTest, NamesLoseLineBreaksAndTheProjectNameItsApostrophes)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    ToTypePage(wizard, QStringLiteral("Дом 'А'\nкорпус 2"));
+    EXPECT_EQ(wizard.Project().ProjName, QStringLiteral("Дом `А` корпус 2"));
+    EXPECT_EQ(wizard.Project().Name, QStringLiteral("Дом 'А' корпус 2"));
+    EXPECT_EQ(wizard.Project().NameStrojka, wizard.Project().Name);
+}
+
+TEST_F(WizardTest, PageZeroRefusesABlankName)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    StartName(&wizard)->setPlainText(QStringLiteral(" \n "));
+    WithModal([&] { wizard.Next(); },
+              [](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), QStringLiteral("Введите имя сметы!"));
+                  Answer(box, IDOK);
+              });
+    EXPECT_EQ(wizard.CurrentPage(), wpStart);
+}
+
+TEST_F(WizardTest, GeodesyTakesItsOwnVatDefault)
+{
+    TProjSettings &ps = *CurUser().ps;
+    const bool design = ps.get_IsNotNDSObjectArr(0), geodesy = ps.get_IsNotNDSObjectArr(2);
+    ps.set_IsNotNDSObjectArr(0, false);
+    ps.set_IsNotNDSObjectArr(2, true);
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    ToTypePage(wizard, QStringLiteral("Съемка"));
+    ChooseType(wizard, 2);
+    EXPECT_EQ(wizard.CurrentPage(), wp2P);
+    EXPECT_TRUE(wizard.Candidate(2)->IsNotNDSObject);
+    EXPECT_EQ(wizard.Candidate(2)->GetSmetaKind(), 2);
+    ps.set_IsNotNDSObjectArr(0, design);
+    ps.set_IsNotNDSObjectArr(2, geodesy);
+}
+
+TEST_F(WizardTest, GoingBackGivesTheEstimateTheNewNameAndANewGuid)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    ToTypePage(wizard, QStringLiteral("Первое"));
+    ChooseType(wizard, 0);
+    const QString first = wizard.Candidate(0)->CodeSelf;
+    wizard.Next();
+    ASSERT_EQ(wizard.CurrentPage(), wpFinish);
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    ASSERT_EQ(wizard.CurrentPage(), wpStart);
+    ToTypePage(wizard, QStringLiteral("Второе"));
+    ChooseType(wizard, 0);
+    EXPECT_NE(wizard.Candidate(0)->CodeSelf, first);
+    EXPECT_EQ(wizard.Candidate(0)->Name, QStringLiteral("Второе"));
+}
+
+TEST_F(WizardTest, ASmrPageThatFailsToApplyKeepsTheWizardOnIt)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    ToTypePage(wizard, QStringLiteral("Школа"));
+    ChooseType(wizard, 4);
+    ASSERT_EQ(wizard.CurrentPage(), wpSMR);
+    FindByName<QLineEdit>(wizard.FormSmetaSMR(), QStringLiteral("edSMR"))->setText(QStringLiteral("1.2.3"));
+    WithModal([&] { wizard.Next(); },
+              [](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), QStringLiteral("Ошибка при вводе суммы СМР!"));
+                  Answer(box, IDOK);
+              });
+    EXPECT_EQ(wizard.CurrentPage(), wpSMR);
+    FindByName<QLineEdit>(wizard.FormSmetaSMR(), QStringLiteral("edSMR"))->setText(QStringLiteral("500"));
+    wizard.Next();
+    ASSERT_EQ(wizard.CurrentPage(), wpFinish);
+    EXPECT_TRUE(wizard.SummaryText().contains(QStringLiteral("Стоимость СМР:   500"))) << wizard.SummaryText().toStdString();
+}
+
+TEST_F(WizardTest, TheSummaryEscapesWhatTheUserTyped)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    StartNum(&wizard)->setText(QStringLiteral("<i>7</i>"));
+    ToTypePage(wizard, QStringLiteral("<b>Дом</b> & сад"));
+    ChooseType(wizard, 3);
+    wizard.Next();
+    ASSERT_EQ(wizard.CurrentPage(), wpFinish);
+    const QString html = wizard.SummaryHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Дом&lt;/b&gt; &amp; сад")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;i&gt;7&lt;/i&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(html.endsWith(QStringLiteral("</table></body></html>")));
+    const QStringList lines = wizard.SummaryText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("Тип сметы:   Смета по форме 3-П"));
+    EXPECT_EQ(lines[1], QString());
+}
+
+TEST_F(WizardTest, CancelLeavesNoRows)
+{
+    QString projectGuid = QStringLiteral("x"), smetaGuid = QStringLiteral("y");
+    int result = -1;
+    WithModal([&] { result = ShowWizardSmetaCreate(nullptr, dm, false, projectGuid, smetaGuid); },
+              [](QWidget *dialog) {
+                  auto *wizard = static_cast<TfmWizardSmetaCreate *>(dialog);
+                  StartName(dialog)->setPlainText(QStringLiteral("Дом"));
+                  wizard->Next();
+                  wizard->Next();
+                  wizard->Next();
+                  WithModalOver(dialog, [&] { wizard->Cancel(); }, [](QWidget *box) { Answer(box, IDYES); });
+              });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(projectGuid.isEmpty());
+    EXPECT_TRUE(smetaGuid.isEmpty());
+    EXPECT_EQ(One("select count(*) from PROJECTS"), QStringLiteral("0"));
+    EXPECT_EQ(One("select count(*) from DOCUMENTS"), QStringLiteral("0"));
+}
+
+TEST_F(WizardTest, CreateWritesTheProjectRowAndItsDocumentsTogether)
+{
+    TfmWizardSmetaCreate wizard(nullptr, dm);
+    ToTypePage(wizard, QStringLiteral("Склад"));
+    ChooseType(wizard, 0);
+    wizard.Next();
+    ASSERT_EQ(wizard.CurrentPage(), wpFinish);
+    // A key too long for its column makes the estimate's row fail after
+    // the project's rows went in.
+    const QString key = wizard.Candidate(0)->CodeSelf;
+    wizard.Candidate(0)->CodeSelf = key + QStringLiteral("-too-long");
+    WithModal([&] { wizard.Create(); }, [](QWidget *box) { Answer(box, IDOK); });
+    EXPECT_EQ(wizard.WindowResult(), wscrCancel);
+    EXPECT_EQ(One("select count(*) from PROJECTS"), QStringLiteral("0")) << "no project row without its documents";
+    EXPECT_EQ(One("select count(*) from DOCUMENTS"), QStringLiteral("0"));
+    wizard.Project().GetItem(0)->CodeSelf = key;
+    wizard.Create();
+    EXPECT_EQ(wizard.WindowResult(), wscrFinish);
+    EXPECT_EQ(Rows("select NAME, CODEPAR from PROJECTS"), QStringList{QStringLiteral("Склад|%1").arg(PrivateFolder)});
+    EXPECT_EQ(One("select count(*) from DOCUMENTS"), QStringLiteral("2"));
+}
+
+// --- Analogue objects -----------------------------------------------------
+
+class ObjectAnalogTest : public ProjectsDbTest {
+protected:
+    ObjectAnalogTest()
+    {
+        Exec("delete from ANALOG_OBJECT");
+        Exec("insert into ANALOG_OBJECT (ID, OBJECT_NAME, COST_SMR, COST_OBORUD) values (1, 'Школа', 1000, 200)");
+        Exec("insert into ANALOG_OBJECT (ID, OBJECT_NAME, COST_SMR, COST_OBORUD) values (2, 'Сад', 500, 0)");
+        Exec("set generator GEN_OBJECT to 10");
+    }
+};
+
+TEST_F(ObjectAnalogTest, NewAndChangedRowsAreWrittenBySave)
+{
+    TObjectAnalogList list;
+    list.Load(dm.DBProj);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Row(0).FL, QString());
+    list.SetValue(0, oaName, QStringLiteral("Школа №2"));
+    const int added = list.Append();
+    list.SetValue(added, oaName, QStringLiteral("Больница"));
+    list.SetValue(added, oaCategoryComplexity, 3);
+    EXPECT_EQ(list.Row(0).FL, QStringLiteral("U"));
+    EXPECT_EQ(list.Row(added).FL, QStringLiteral("I")) << "a new row stays new when edited";
+    EXPECT_TRUE(list.Modified());
+    list.Save(dm.DBProj);
+    EXPECT_FALSE(list.Modified());
+    EXPECT_EQ(list.Row(added).Id, 11);
+    EXPECT_EQ(list.Row(added).FL, QString());
+    EXPECT_EQ(Rows("select ID, OBJECT_NAME, CATEGORY_COMPLEXITY from ANALOG_OBJECT order by ID"),
+              (QStringList{QStringLiteral("1|Школа №2|"), QStringLiteral("2|Сад|"), QStringLiteral("11|Больница|3")}));
+}
+
+TEST_F(ObjectAnalogTest, DeletingAnUnsavedRowWritesNothing)
+{
+    TObjectAnalogList list;
+    list.Load(dm.DBProj);
+    const int added = list.Append();
+    list.Delete(dm.DBProj, added);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(One("select count(*) from ANALOG_OBJECT"), QStringLiteral("2"));
+    list.Delete(dm.DBProj, 1);
+    EXPECT_EQ(Rows("select ID from ANALOG_OBJECT"), QStringList{QStringLiteral("1")}) << "a stored row goes at once";
+}
+
+} // namespace
