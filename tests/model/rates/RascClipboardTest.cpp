@@ -125,7 +125,7 @@ TEST_F(RascClipboardTest, BadEstimateLineStreamsPasteNothing)
             ReadProjLines(s);
             ADD_FAILURE() << "no error";
         } catch (const EClipboardRecord &e) {
-            EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Не указан тип расценки. Код ошибки 1"));
+            EXPECT_EQ(QString::fromStdString(e.what()), PasteLineKindErrorText());
         }
     }
 }
