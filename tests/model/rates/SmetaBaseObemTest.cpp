@@ -48,7 +48,7 @@ TEST_F(SmetaBaseObemTest, TypedTextsAndTheAnswersAfterThem)
 
 TEST_F(SmetaBaseObemTest, LinesThatRefuseTheEditStayAsTheyAre)
 {
-    TRascenkaRazdel section;
+    TRascenkaRazdel section(nullptr);
     ASSERT_FALSE(section.CanEditObem());
     EXPECT_EQ(ChangeObem(&section, QStringLiteral("3")).Change, ocNone);
     EXPECT_TRUE(section.GetObem().isEmpty());
