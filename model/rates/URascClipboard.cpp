@@ -27,6 +27,24 @@ void WriteLineBody(TStream &stream, TRascenkaParent &line)
     stream.WriteBytes(body.Bytes());
 }
 
+// The count, then per line (its kind byte when asked), its length and its
+// stream.
+void WriteLines(TStream &stream, const std::vector<TRascenkaParent *> &lines, bool withKind)
+{
+    const int64_t countPos = stream.Position();
+    stream.WriteInt32(0);
+    int32_t count = 0;
+    for (TRascenkaParent *line : lines) {
+        if (!line)
+            continue;
+        if (withKind)
+            stream.WriteByte(static_cast<uint8_t>(line->ClassType));
+        WriteLineBody(stream, *line);
+        ++count;
+    }
+    PatchCount(stream, countPos, count);
+}
+
 // The int32 length and the bytes it announces; the read error when the
 // length is negative or longer than what is left.
 QByteArray ReadSized(TStream &stream)
@@ -45,17 +63,7 @@ QString PasteLineKindErrorText() { return Tr(QStringLiteral("Не указан �
 
 void WriteProjLines(TStream &stream, const std::vector<TRascenkaParent *> &lines)
 {
-    const int64_t countPos = stream.Position();
-    stream.WriteInt32(0);
-    int32_t count = 0;
-    for (TRascenkaParent *line : lines) {
-        if (!line)
-            continue;
-        stream.WriteByte(static_cast<uint8_t>(line->ClassType));
-        WriteLineBody(stream, *line);
-        ++count;
-    }
-    PatchCount(stream, countPos, count);
+    WriteLines(stream, lines, true);
 }
 
 std::vector<std::unique_ptr<TRascenkaParent>> ReadProjLines(TStream &stream)
@@ -82,16 +90,7 @@ std::vector<std::unique_ptr<TRascenkaParent>> ReadProjLines(TStream &stream)
 
 void WriteSizedRecords(TStream &stream, const std::vector<TRascenkaParent *> &lines)
 {
-    const int64_t countPos = stream.Position();
-    stream.WriteInt32(0);
-    int32_t count = 0;
-    for (TRascenkaParent *line : lines) {
-        if (!line)
-            continue;
-        WriteLineBody(stream, *line);
-        ++count;
-    }
-    PatchCount(stream, countPos, count);
+    WriteLines(stream, lines, false);
 }
 
 std::vector<QByteArray> ReadSizedRecords(TStream &stream)
