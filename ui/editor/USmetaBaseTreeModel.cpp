@@ -1,0 +1,155 @@
+#include "USmetaBaseTreeModel.h"
+
+#include "Translation.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassRascenkaParent.h"
+#include "USmetaBaseCells.h"
+
+#include <QFont>
+
+namespace {
+
+// The section that owns a list; none for the estimate's top-level list.
+TRascenkaParent *OwnerOf(const TCollRascenkaParent *list)
+{
+    return list ? dynamic_cast<TRascenkaParent *>(list->Parent) : nullptr;
+}
+
+} // namespace
+
+TSmetaBaseTreeModel::TSmetaBaseTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+void TSmetaBaseTreeModel::SetLines(TCollRascenkaParent *lines, int lang)
+{
+    beginResetModel();
+    FLines = lines;
+    FLang = lang;
+    endResetModel();
+}
+
+void TSmetaBaseTreeModel::Reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+TCollRascenkaParent *TSmetaBaseTreeModel::ListOf(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return FLines;
+    TRascenkaParent *line = LineAt(parent);
+    return line ? line->GetCollRasc() : nullptr;
+}
+
+TRascenkaParent *TSmetaBaseTreeModel::LineAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<TRascenkaParent *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TSmetaBaseTreeModel::IndexOf(const TRascenkaParent *line, int column) const
+{
+    if (!line || !line->ptrCollection)
+        return {};
+    const int row = line->ptrCollection->GetIndexByItem(line);
+    if (row < 0)
+        return {};
+    return createIndex(row, column, const_cast<TRascenkaParent *>(line));
+}
+
+QModelIndex TSmetaBaseTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column < 0 || column >= ColumnCount || (parent.isValid() && parent.column() != 0))
+        return {};
+    TCollRascenkaParent *list = ListOf(parent);
+    TRascenkaParent *line = list ? list->GetItem(row) : nullptr;
+    return line ? createIndex(row, column, line) : QModelIndex();
+}
+
+QModelIndex TSmetaBaseTreeModel::parent(const QModelIndex &child) const
+{
+    TRascenkaParent *line = LineAt(child);
+    if (!line || line->ptrCollection == FLines)
+        return {};
+    return IndexOf(OwnerOf(line->ptrCollection));
+}
+
+int TSmetaBaseTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    TCollRascenkaParent *list = ListOf(parent);
+    return list ? list->Count() : 0;
+}
+
+int TSmetaBaseTreeModel::columnCount(const QModelIndex &) const { return ColumnCount; }
+
+QVariant TSmetaBaseTreeModel::data(const QModelIndex &index, int role) const
+{
+    TRascenkaParent *line = LineAt(index);
+    if (!line)
+        return {};
+    if (role == LineRole)
+        return QVariant::fromValue(static_cast<void *>(line));
+    if (role == Qt::FontRole && line->ClassType == tpRazdel) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case colNum:
+        case colEdIzm:
+            return int(Qt::AlignHCenter | Qt::AlignTop);
+        case colObem:
+        case colBasis:
+        case colStoimost:
+            return int(Qt::AlignRight | Qt::AlignTop);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case colNum:
+        return line->GetNumber();
+    case colObosnov:
+        return line->GetObosnovShifr(FLang);
+    case colHaracter:
+        return HaracterCellText(*line, FLang);
+    case colEdIzm:
+        return line->GetSize();
+    case colObem:
+        return line->GetObem();
+    case colBasis:
+        return line->get_SummaBasis();
+    case colStoimost:
+        return line->get_Summa();
+    default:
+        return {};
+    }
+}
+
+QVariant TSmetaBaseTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case colNum:
+        return Tr(QStringLiteral("№"));
+    case colObosnov:
+        return Tr(QStringLiteral("Обоснование"));
+    case colHaracter:
+        return Tr(QStringLiteral("Характеристика"));
+    case colEdIzm:
+        return Tr(QStringLiteral("Ед. изм."));
+    case colObem:
+        return Tr(QStringLiteral("Осн. показатель"));
+    case colBasis:
+        return Tr(QStringLiteral("Базис, руб."));
+    case colStoimost:
+        return Tr(QStringLiteral("Стоимость, грн."));
+    default:
+        return {};
+    }
+}
