@@ -190,27 +190,11 @@ QStringList prSmetaBase::HeaderTexts() const
 
 void prSmetaBase::PrintGrandTotal()
 {
-    BreakIfNeeded(TextHeight(7) + 10, true);
-    Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label =
         Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
         : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
                         : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
-    const double sum = Proj->FSummaAll;
-    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
-                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
-    const int32_t row = TextHeight(1) + 10;
-    const int32_t right = RightEdge();
-    QStringList lines;
-    MeasureWith(1);
-    Wrap(lines, right, text);
-    RestoreFont();
-    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
-    SelectFont(1);
-    for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    PrintTotalInWords(label, TextHeight(7) + 10, true, false);
 }
 
 QString prSmetaBase::Amount(double value) const

@@ -153,11 +153,11 @@ bool TPrinterFrame::BreakIfNeeded(int32_t R, bool DrawTableNums)
     return true;
 }
 
-bool TPrinterFrame::KeepWithSignatures(int32_t R)
+bool TPrinterFrame::KeepWithSignatures(int32_t R, bool DrawTableNums)
 {
     const int32_t S = PrintOpt && PrintOpt->IsSolidPodp ? Lay.UnitsY(PrintPodpisi(true)) : 0;
     if (!Fits(R + S) && R + S < Lay.Ht) {
-        NextPage(false);
+        NextPage(DrawTableNums);
         return true;
     }
     return false;
@@ -293,6 +293,27 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     return R;
 }
 
+void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums)
+{
+    BreakIfNeeded(firstRow, breakNums);
+    Lay.StartY += RoundPx(40 * Lay.Sym);
+    const double sum = Proj->FSummaAll;
+    const QString text = label + FormatFloat(AmountMask(false), sum) + QStringLiteral(" (") +
+                         MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = RowHeight(1);
+    const int32_t right = RightEdge();
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, right, text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R, keepNums);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
 int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
 {
     const int32_t remembered = Lay.StartY;
@@ -338,7 +359,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     const int32_t right = RightEdge();
     const int32_t half = right / 2;
     if (!fl_OnlyCalc) {
-        BreakIfNeeded(2 * r2, false);
+        BreakIfNeeded(2 * r2, p.SealTableNums);
         SelectFont(1);
         if (both) {
             Text(0, 0, half, 0, SealContractor, DT_LEFT);

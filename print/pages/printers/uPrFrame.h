@@ -66,6 +66,9 @@ struct TPodpisLayout {
     // After the list the block moves down by the height of the last printed
     // signature instead of two and a half bare line heights.
     bool AdvanceByLastSignature = false;
+    // The seal block that does not fit starts a page with the row of column
+    // numbers, not the page header alone.
+    bool SealTableNums = false;
 
     // The usual parts from four boundaries: the position from x0 to x1
     // (drawn to x1 - 10), the underscores from x1 (to x2 - 20), the name
@@ -138,8 +141,9 @@ public:
     // Before a closing block of R page units (a grand total): with the
     // option of keeping the signatures with it, a new page first when the
     // block and the signature block do not fit on this page but would on an
-    // empty one. True when it broke.
-    bool KeepWithSignatures(int32_t R);
+    // empty one (with the row of column numbers when asked). True when it
+    // broke.
+    bool KeepWithSignatures(int32_t R, bool DrawTableNums = false);
 
     // --- Fixed parts.
     // The header band, 7 mm: the program and version, "-page-" and the
@@ -168,6 +172,12 @@ public:
     // Returns the row's height (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
                      bool BottomRule = true, std::vector<int> *Lines = nullptr);
+    // The grand total: a new page when a row of firstRow does not fit
+    // (with the row of column numbers when breakNums), 4 mm down, then the
+    // label, the project's total in the amount mask and the total in words
+    // in brackets, wrapped across the table in font 1 and kept with the
+    // signatures (KeepWithSignatures with keepNums).
+    void PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it
