@@ -107,10 +107,8 @@ void prSmetaExpertiza::PrintTitle()
     Lay.StartY += RoundPx((2 * R1 + H) * Lay.Sym);
 }
 
-QString prSmetaExpertiza::CostCalcText() const
+QString prSmetaExpertiza::CostCalcText(const TClassPrintExpertiza &p, TSmetaDocumentExpertiza &e)
 {
-    const TClassPrintExpertiza &p = *Ph;
-    TSmetaDocumentExpertiza &e = *Exp;
     QStringList lines;
     lines << p.CostSMRStr() + e.get_SummaSMR();
     lines << p.CostOborydStr() + e.get_Oborud();
@@ -127,12 +125,11 @@ QString prSmetaExpertiza::CostCalcText() const
     return lines.join(QChar('#'));
 }
 
-QString prSmetaExpertiza::KoefCalcText() const
+QString prSmetaExpertiza::KoefCalcText(const TClassPrintExpertiza &p, const TSmetaDocumentExpertiza &e)
 {
-    const TClassPrintExpertiza &p = *Ph;
     QStringList lines;
     lines << p.KoefStadiiStr();
-    lines << p.TypeCalcStr() + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.00"), Exp->Val);
+    lines << p.TypeCalcStr() + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.00"), e.Val);
     // A letter coefficient of 1 leaves its line out.
     if (const QString letter = p.Koef08Str(); !letter.isEmpty())
         lines << letter;
@@ -141,9 +138,9 @@ QString prSmetaExpertiza::KoefCalcText() const
 
 void prSmetaExpertiza::PrintBody()
 {
-    FourRow(Cells(QStringLiteral("1"), Ph->CostSmetaStr(), CostCalcText(), Amount(Exp->FSummaBezKoeff), 8),
+    FourRow(Cells(QStringLiteral("1"), Ph->CostSmetaStr(), CostCalcText(*Ph, *Exp), Amount(Exp->FSummaBezKoeff), 8),
             TRules::Framed, TBreak::None);
-    FourRow(Cells(QStringLiteral("2"), Ph->KoefStr(), KoefCalcText(), QString()), TRules::Framed, TBreak::None);
+    FourRow(Cells(QStringLiteral("2"), Ph->KoefStr(), KoefCalcText(*Ph, *Exp), QString()), TRules::Framed, TBreak::None);
     PrintKoefRow(*Exp, 3);
     PrintDopZat();
     PrintGrandTotal(Ph->AllSmetaStr());

@@ -30,9 +30,9 @@ public:
     // additional costs and the grand total.
     void PrintBody();
     void PrintNote();
-    // The calculation texts of rows 1 and 2.
-    QString CostCalcText() const;
-    QString KoefCalcText() const;
+    // The calculation texts of rows 1 and 2 in the provider's phrases.
+    static QString CostCalcText(const TClassPrintExpertiza &p, TSmetaDocumentExpertiza &e);
+    static QString KoefCalcText(const TClassPrintExpertiza &p, const TSmetaDocumentExpertiza &e);
 
 private:
     // A text wrapped across the table in font 1, its lines centred in rows
