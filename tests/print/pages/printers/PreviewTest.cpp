@@ -8,6 +8,9 @@
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaSMR.h"
+#include "UClassSmetaStadii.h"
 #include "UfmPrint.h"
 #include "prvctrl.h"
 #include "unPreview.h"
@@ -352,5 +355,76 @@ TEST_F(Preview, PrintP1TakesTheDialogsChoice)
         Find<QToolButton>(form.get(), "ToolButton4")->click();
         EXPECT_EQ(Printer->Recorder.Jobs, c.jobs);
         EXPECT_DOUBLE_EQ(form->Zoom(), c.cancel ? 0.5 : 1.0);
+    }
+}
+
+TEST(PreviewDocuments, TheEstimateFromConstructionCostAndTheExpertiseCalculationShow)
+{
+    ScopedRegionalSettings regional(QChar(','), QChar(' '));
+    ScopedLanguage russian(QStringLiteral("ru"));
+    TCollSmetaDocument proj;
+    proj.ProjNum = 1024;
+    proj.FDigCount = 2;
+    proj.FTypeSmeta = 1;
+    proj.FSummaAll = 182760.6;
+    proj.NamePodryad = QStringLiteral("Проектный институт");
+    proj.NameZakaz = QStringLiteral("Управление здравоохранения");
+
+    TSmetaDocumentSMR smr(&proj);
+    smr.Num = QStringLiteral("2-7");
+    smr.NameStrojka = QStringLiteral("Поликлиника на 300 посещений в смену");
+    smr.TypeCalcSMR = 1;
+    smr.Square = 1250.46;
+    smr.SquareCost = 25123.4;
+    smr.SummaSMR = 26178.123;
+    smr.MultK = 5.82;
+    smr.RaschetST = QStringLiteral("26178,123 * 5,82 / 100 * 1000 = 152300,50");
+    smr.FSummaBezKoeff = 152300.5;
+    smr.Stadii->ActiveIndex = 0;
+    smr.Stadii->FSummaSmt = 152300.5;
+    smr.Stadii->Calculate();
+
+    TSmetaDocumentExpertiza exp(&proj);
+    exp.Num = QStringLiteral("5-1");
+    exp.NameStrojka = QStringLiteral("Школа на 600 мест");
+    exp.NameZakaz = QStringLiteral("14/25");
+    exp.WDate = QStringLiteral("01.09.2025");
+    exp.NamePodryad = QStringLiteral("Экспертная организация");
+    exp.Prim = QStringLiteral("Стоимость определена без учета НДС");
+    exp.SMR = 26178123;
+    exp.FSummaBezKoeff = 41250.75;
+    exp.Koeff08 = 0.8;
+    exp.Calc(nullptr);
+
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *shot;
+        const char *text;
+    } cases[] = {
+        {3, &smr, "smr", "Поликлиника на 300 посещений в смену"},
+        {8, &exp, "expertiza", "Расчет стоимости государственной экспертизы № 5-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        auto printer = std::make_unique<TFakePrinter>();
+        TfmPreview form(nullptr, c.type, &proj, c.doc, nullptr, std::move(printer));
+        form.UpdateShow();
+        form.show();
+        ASSERT_GE(form.MyPages().CountPages, 0);
+        EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("lblNoPrinter"))->isVisible());
+        TFakeDC out;
+        ASSERT_TRUE(form.MyPages().Play(0, out, 1, 1, 0, 0));
+        EXPECT_TRUE(out.Calls.join(QChar('|')).contains(QString::fromUtf8(c.text)));
+        // BORVINA_SHOT_DIR=folder keeps a picture of each window there
+        form.resize(1000, 1300);
+        if (!qEnvironmentVariableIsSet("BORVINA_SHOT_DIR"))
+            continue;
+        for (int page = 1; page <= form.MyPages().CountPages + 1; ++page) {
+            form.findChild<QLineEdit *>(QStringLiteral("PGN"))->setText(QString::number(page));
+            form.PGNExit();
+            form.grab().save(qEnvironmentVariable("BORVINA_SHOT_DIR") +
+                             QStringLiteral("/preview-%1-%2.png").arg(QString::fromLatin1(c.shot)).arg(page));
+        }
     }
 }
