@@ -467,24 +467,10 @@ void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, con
         return;
     }
     // The project's lines: every text 0.4 mm lower inside its row.
-    std::vector<QStringList> lines(cells.size());
-    qsizetype most = 1;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        MeasureWith(cells[i].MeasureFont);
-        Wrap(lines[i], columns[i + 1] - columns[i] - cells[i].WrapLess, cells[i].Text);
-        most = std::max(most, lines[i].size());
-    }
-    RestoreFont();
-    const int32_t R = row * int32_t(most);
+    std::vector<QStringList> lines;
+    const int32_t R = row * int32_t(WrapCells(cells, lines));
     BreakIfNeeded(R, true);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        SelectFont(cells[i].Font);
-        for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + cells[i].Left, j * row + textShift, columns[i + 1] - cells[i].Right,
-                 (j + 1) * row + textShift, lines[i][j], cells[i].Format);
-    }
+    DrawCells(cells, lines, row, textShift);
     for (int32_t x : columns)
         Line(x, 0, x, R);
     Line(columns.front(), R, columns.back(), R);
@@ -504,16 +490,6 @@ void prSmetaBase::PrintDopZat()
                            0);
         }
     }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name = Dogovor() && dz->KindDZ == 1
-                                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
-                                     : dz->Name[L];
-            PrintDopZatRow(*dz, name, QString(), 0, 4);
-        }
-    }
+    ForEachProjectDopZat(
+        [this](const TDopZatrati &dz, const QString &name) { PrintDopZatRow(dz, name, QString(), 0, 4); });
 }

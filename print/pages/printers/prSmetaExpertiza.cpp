@@ -34,17 +34,7 @@ bool prSmetaExpertiza::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDoc
     } release{Ph};
     if (!Ph)
         CheckPrintSmeta(nullptr, PrintKind);
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
-    PrepareLayout();
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
-    PrintBody();
-    PrintNote();
-    PrintPodpisi(false);
-    return true;
+    return Layout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
 }
 
 int32_t prSmetaExpertiza::CentredBlock(const QString &text, int font, bool framed)
@@ -144,6 +134,7 @@ void prSmetaExpertiza::PrintBody()
     PrintKoefRow(*Exp, 3);
     PrintDopZat();
     PrintGrandTotal(Ph->AllSmetaStr());
+    PrintNote();
 }
 
 void prSmetaExpertiza::PrintNote()

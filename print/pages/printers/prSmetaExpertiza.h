@@ -25,10 +25,10 @@ public:
     bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
 
-    void PrintTitle();
+    void PrintTitle() override;
     // Rows 1 and 2 (never moved to a new page), the coefficients, the
-    // additional costs and the grand total.
-    void PrintBody();
+    // additional costs, the grand total and the note.
+    void PrintBody() override;
     void PrintNote();
     // The calculation texts of rows 1 and 2 in the provider's phrases.
     static QString CostCalcText(const TClassPrintExpertiza &p, TSmetaDocumentExpertiza &e);

@@ -33,8 +33,12 @@ QStringList TFourColumnPrinter::HeaderTexts() const
             Lang(QStringLiteral("Стоимость, грн."), QStringLiteral("Вартість, грн."))};
 }
 
-void TFourColumnPrinter::PrepareLayout()
+bool TFourColumnPrinter::Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
+                                int32_t mFromLeft)
 {
+    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
+        return false;
     fmtPrn = AmountMask(false);
     fmtPrnDZ = fmtPrn;
     SetTableColumns(TableWidth());
@@ -55,43 +59,41 @@ void TFourColumnPrinter::PrepareLayout()
     p.Gap = 40;
     p.AdvanceByLastSignature = true;
     p.SealTableNums = BreakNums;
+
+    PrintHeader();
+    PrintTitle();
+    PrintTableHeader(HeaderTexts());
+    PrintTableHeaderNums();
+    PrintBody();
+    PrintPodpisi(false);
+    return true;
 }
 
 bool TFourColumnPrinter::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
 
 QString TFourColumnPrinter::Amount(double value) const { return FormatFloat(fmtPrn, value); }
 
+TRowCell TFourColumnPrinter::Cell(const QString &text, int font, uint16_t format, int32_t left, int32_t right)
+{
+    return TRowCell{text, font, -1, format, left, right, right};
+}
+
 TFourColumnPrinter::TRow TFourColumnPrinter::Cells(const QString &num, const QString &name, const QString &calc,
                                                    const QString &cost, int costFont)
 {
-    return {TCell{num, 1, 37, 0, 0}, TCell{name, 1, 36, 0, 0}, TCell{calc, 1, 36, 0, 0},
-            TCell{cost, costFont, 38, 0, 10}};
+    return {Cell(num, 1, 37), Cell(name), Cell(calc), Cell(cost, costFont, 38, 0, 10)};
 }
 
 int32_t TFourColumnPrinter::FourRow(const TRow &cells, TRules rules, TBreak pageTest)
 {
     const int32_t row = RowHeight(1);
-    std::array<QStringList, 4> lines;
-    qsizetype most = 1;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        MeasureWith(cells[i].Font);
-        Wrap(lines[i], columns[i + 1] - columns[i] - cells[i].Right, cells[i].Text);
-        most = std::max(most, lines[i].size());
-    }
-    RestoreFont();
-    const int32_t R = row * int32_t(most);
+    std::vector<QStringList> lines;
+    const int32_t R = row * int32_t(WrapCells(cells, lines));
     if (pageTest == TBreak::ClosedNums && !Fits(R))
         Line(columns.front(), 0, columns.back(), 0);
     if (pageTest != TBreak::None)
         BreakIfNeeded(R, true);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        const TCell &c = cells[i];
-        SelectFont(c.Font);
-        for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + c.Left, j * row, columns[i + 1] - c.Right, (j + 1) * row, lines[i][j], c.Format);
-    }
+    DrawCells(cells, lines, row);
     if (rules == TRules::Framed) {
         for (size_t i = 0; i + 1 < columns.size(); ++i)
             GRec(columns[i], 0, columns[i + 1], R);
@@ -136,9 +138,9 @@ bool TFourColumnPrinter::PrintKoefRow(const TSmetaDocumentSMRCommon &smeta, int 
 
 void TFourColumnPrinter::DopZatRow(const TDopZatrati &dz, const QString &name)
 {
-    FourRow({TCell{}, TCell{name, dz.FormatBold ? 5 : 1, uint16_t(dz.AlignRight ? 38 : 36), 0, 10},
-             TCell{dz.IsPrint ? dz.FormulaDig : QString(), 7, 36, 0, 10},
-             TCell{FormatFloat(fmtPrnDZ, dz.Value), dz.FormatBold ? 8 : 7, 38, 0, 10}},
+    FourRow({Cell(), Cell(name, dz.FormatBold ? 5 : 1, uint16_t(dz.AlignRight ? 38 : 36), 0, 10),
+             Cell(dz.IsPrint ? dz.FormulaDig : QString(), 7, 36, 0, 10),
+             Cell(FormatFloat(fmtPrnDZ, dz.Value), dz.FormatBold ? 8 : 7, 38, 0, 10)},
             TRules::Framed, TBreak::Nums);
 }
 
@@ -155,18 +157,7 @@ void TFourColumnPrinter::PrintDopZat()
             DopZatRow(*dz, dz->Name[L]);
         }
     }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name = Dogovor() && dz->KindDZ == 1 ? Lang(QStringLiteral("Всего по договорной цене"),
-                                                                      QStringLiteral("Всього за договірною ціною"))
-                                                               : dz->Name[L];
-            DopZatRow(*dz, name);
-        }
-    }
+    ForEachProjectDopZat([this](const TDopZatrati &dz, const QString &name) { DopZatRow(dz, name); });
 }
 
 void TFourColumnPrinter::PrintGrandTotal(const QString &label)

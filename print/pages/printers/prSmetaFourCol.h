@@ -9,7 +9,7 @@
 
 #include "uPrFrame.h"
 
-#include <array>
+#include <vector>
 
 class TDopZatrati;
 class TSmetaDocumentSMRCommon;
@@ -23,21 +23,22 @@ public:
     void SetTableColumns(int32_t W);
     // The four headings in the print language.
     QStringList HeaderTexts() const;
-    // The amount masks of the project's count of decimals and the
-    // signature layout of the columns.
-    void PrepareLayout();
+    // The layout after the printer has checked its estimate: page set-up,
+    // the amount masks, the columns and the signature layout, then the page
+    // header, the title, the table header and its column numbers, the body
+    // and the signatures. False when the device reports no resolution.
+    bool Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
+    // The document's own parts.
+    virtual void PrintTitle() = 0;
+    virtual void PrintBody() = 0;
 
-    // One cell of a row: its text drawn in Font with Format from the
-    // column's left boundary + Left to its right boundary - Right, wrapped
-    // to the column's width less Right.
-    struct TCell {
-        QString Text;
-        int Font = 1;
-        uint16_t Format = 36;
-        int32_t Left = 0;
-        int32_t Right = 0;
-    };
-    using TRow = std::array<TCell, 4>;
+    // One cell of a row: its text drawn in font with format from the
+    // column's left boundary + left to its right boundary - right, wrapped
+    // to the column's width less right.
+    static TRowCell Cell(const QString &text = QString(), int font = 1, uint16_t format = 36, int32_t left = 0,
+                         int32_t right = 0);
+    using TRow = std::vector<TRowCell>;
     // How a row is ruled: every cell framed, rules at the five boundaries
     // with one under the row, or the boundaries alone.
     enum class TRules { Framed, ColumnsAndBottom, Columns };
@@ -45,7 +46,7 @@ public:
     // the row of column numbers, or the same after a rule across the table
     // closes the page.
     enum class TBreak { None, Nums, ClosedNums };
-    // The cells are wrapped in their fonts; the row is as high as its
+    // The four cells are wrapped in their fonts; the row is as high as its
     // tallest cell in rows of the font-1 row height. StartY moves below it;
     // returns its height.
     int32_t FourRow(const TRow &cells, TRules rules, TBreak pageTest);

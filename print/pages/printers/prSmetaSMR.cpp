@@ -35,16 +35,7 @@ bool prSmetaSMR::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument 
                        int32_t mFromLeft)
 {
     Smr = CheckedSmeta<TSmetaDocumentSMR>(CDoc);
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
-    PrepareLayout();
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
-    PrintBody();
-    PrintPodpisi(false);
-    return true;
+    return Layout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
 }
 
 void prSmetaSMR::TitleName(const QString &name, bool bold, const QString &caption, int32_t captionAdvance)
@@ -221,20 +212,20 @@ void prSmetaSMR::PrintStadii(int N)
         const TSmetaStadii *stage = set->Item(i);
         if (!stage || !stage->IsCalc)
             continue;
-        FourRow({TCell{}, TCell{stage->Name[L]},
-                 TCell{FormatFloat(QStringLiteral("#0.00###"), stage->Value) + QStringLiteral(" %"), 1, 37},
-                 TCell{Amount(stage->Calc), 1, 38, 0, 10}},
+        FourRow({Cell(), Cell(stage->Name[L]),
+                 Cell(FormatFloat(QStringLiteral("#0.00###"), stage->Value) + QStringLiteral(" %"), 1, 37),
+                 Cell(Amount(stage->Calc), 1, 38, 0, 10)},
                 TRules::Columns, TBreak::None);
     }
     Line(columns.front(), 0, columns.back(), 0);
     // Stages that do not make the whole cost get their total.
     if (set && set->GetProcentSum() != 100)
-        FourRow({TCell{},
-                 TCell{Lang(QStringLiteral(" # Итого с учетом стадий проектирования"),
-                            QStringLiteral(" # Всього з урахуванням стадій проєктування"))},
-                 TCell{QChar('#') + FormatFloat(QStringLiteral("#0.00###"), set->GetProcentSum()) + QStringLiteral(" %"),
-                       1, 37},
-                 TCell{QChar('#') + Amount(set->Summa()), 1, 38, 0, 10}},
+        FourRow({Cell(),
+                 Cell(Lang(QStringLiteral(" # Итого с учетом стадий проектирования"),
+                            QStringLiteral(" # Всього з урахуванням стадій проєктування"))),
+                 Cell(QChar('#') + FormatFloat(QStringLiteral("#0.00###"), set->GetProcentSum()) + QStringLiteral(" %"),
+                       1, 37),
+                 Cell(QChar('#') + Amount(set->Summa()), 1, 38, 0, 10)},
                 TRules::ColumnsAndBottom, TBreak::None);
 }
 
@@ -245,10 +236,10 @@ bool prSmetaSMR::PrintVidRabot(int N)
         return false;
     const int L = LangIndex();
     const bool dog = Dogovor();
-    FourRow({TCell{QString::number(N), 1, 37, 0, 10},
-             TCell{Lang(QStringLiteral("По видам проектных работ:"), QStringLiteral("По видам проєктних робіт:")), 1, 36, 0,
-                   10},
-             TCell{}, TCell{}},
+    FourRow({Cell(QString::number(N), 1, 37, 0, 10),
+             Cell(Lang(QStringLiteral("По видам проектных работ:"), QStringLiteral("По видам проєктних робіт:")), 1, 36, 0,
+                   10),
+             Cell(), Cell()},
             TRules::Columns, TBreak::Nums);
     const TCollKoefProc *koefs = Smr->KoefProc.get();
     const int stage = Smr->FStadSmeta;
@@ -267,7 +258,7 @@ bool prSmetaSMR::PrintVidRabot(int N)
             calc += k->Koef.GetListMult(labour, QString()) + QStringLiteral(" = ") +
                     FormatFloat(QStringLiteral("#0.##"), item->get_ResultP(stage)) + QChar('%');
         }
-        FourRow({TCell{}, TCell{item->GetNameValue(L)}, TCell{calc, 6}, TCell{Amount(item->FSummaStatic), 7, 38, 0, 10}},
+        FourRow({Cell(), Cell(item->GetNameValue(L)), Cell(calc, 6), Cell(Amount(item->FSummaStatic), 7, 38, 0, 10)},
                 TRules::Columns, TBreak::ClosedNums);
     }
     const QString label =
@@ -275,11 +266,11 @@ bool prSmetaSMR::PrintVidRabot(int N)
                    QStringLiteral("Всього за договірною ціною з урахуванням коефіцієнта до видів проектних робіт:"))
             : Lang(QStringLiteral("Итого по смете с учетом коэффициента к видам проектных работ:"),
                    QStringLiteral("Всього по кошторису з урахуванням коефіцієнта до видів проектних робіт:"));
-    FourRow({TCell{}, TCell{label, 1, 36, 5, 0},
-             TCell{Amount(Smr->FSummaWOProc) + QStringLiteral(" * ") +
+    FourRow({Cell(), Cell(label, 1, 36, 5, 0),
+             Cell(Amount(Smr->FSummaWOProc) + QStringLiteral(" * ") +
                        FormatFloat(QStringLiteral("#0.00###"), proc->get_SumProcent() / 100),
-                   1, 36, 5, 0},
-             TCell{Amount(Smr->FSumZP), 8, 38, 0, 10}},
+                   1, 36, 5, 0),
+             Cell(Amount(Smr->FSumZP), 8, 38, 0, 10)},
             TRules::ColumnsAndBottom, TBreak::Nums);
     return true;
 }

@@ -21,12 +21,12 @@ public:
     bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
 
-    void PrintTitle();
+    void PrintTitle() override;
     // The text of the calculation row: the category, the construction cost,
     // the indicator and the calculation of the cost of design works.
     QString CalcText();
     // The rows of the table, numbered from 1.
-    void PrintBody();
+    void PrintBody() override;
 
 private:
     // The active stage set's included stages and, when their percentages do

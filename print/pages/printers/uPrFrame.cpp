@@ -1,6 +1,7 @@
 #include "uPrFrame.h"
 
 #include "Translation.h"
+#include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
@@ -254,12 +255,10 @@ void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t Ras
     Line(bounds.front(), RascHt, bounds.back(), RascHt);
 }
 
-int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
-                                std::vector<int> *Lines)
+qsizetype TPrinterFrame::WrapCells(const std::vector<TRowCell> &cells, std::vector<QStringList> &lines)
 {
-    const int n = ColumnCount();
-    const size_t used = std::min(cells.size(), size_t(std::max(n, 0)));
-    std::vector<QStringList> lines(used);
+    const size_t used = std::min(cells.size(), size_t(std::max(ColumnCount(), 0)));
+    lines.assign(used, QStringList());
     qsizetype most = 1;
     for (size_t i = 0; i < used; ++i) {
         const TRowCell &c = cells[i];
@@ -268,18 +267,31 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
         most = std::max(most, lines[i].size());
     }
     RestoreFont();
-    const int32_t R = rowHeight * int32_t(most);
-    BreakIfNeeded(R, true);
-    Lay.StartY += RoundPx(Gap * Lay.Sym);
-    for (size_t i = 0; i < used; ++i) {
+    return most;
+}
+
+void TPrinterFrame::DrawCells(const std::vector<TRowCell> &cells, const std::vector<QStringList> &lines,
+                              int32_t rowHeight, int32_t dy)
+{
+    for (size_t i = 0; i < lines.size() && i < cells.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
         const TRowCell &c = cells[i];
         SelectFont(c.Font);
         for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + c.Left, j * rowHeight, columns[i + 1] - c.Right, (j + 1) * rowHeight, lines[i][j],
-                 c.Format);
+            Text(columns[i] + c.Left, j * rowHeight + dy, columns[i + 1] - c.Right, (j + 1) * rowHeight + dy,
+                 lines[i][j], c.Format);
     }
+}
+
+int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
+                                std::vector<int> *Lines)
+{
+    std::vector<QStringList> lines;
+    const int32_t R = rowHeight * int32_t(WrapCells(cells, lines));
+    BreakIfNeeded(R, true);
+    Lay.StartY += RoundPx(Gap * Lay.Sym);
+    DrawCells(cells, lines, rowHeight);
     for (int32_t x : columns)
         Line(x, -Gap, x, R);
     if (BottomRule)
@@ -291,6 +303,23 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
             Lines->push_back(int(l.size()));
     }
     return R;
+}
+
+void TPrinterFrame::ForEachProjectDopZat(
+    const std::function<void(const TDopZatrati &dz, const QString &name)> &row) const
+{
+    if (!Proj || !Proj->DopZat)
+        return;
+    const bool dogovor = PrintOpt && PrintOpt->IsDogovorPrice;
+    const TCollDopZatrati &list = *Proj->DopZat;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDopZatrati *dz = list.Item(i);
+        if (!dz || !dz->IsCalc || !dz->IsLocSmt)
+            continue;
+        row(*dz, dogovor && dz->KindDZ == 1
+                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
+                     : dz->Name[LangIndex()]);
+    }
 }
 
 void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums)

@@ -24,9 +24,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TCollSmetaDocument;
+class TDopZatrati;
 class TPrintDoc;
 class TSmetaDocument;
 
@@ -172,12 +174,26 @@ public:
     // Returns the row's height (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
                      bool BottomRule = true, std::vector<int> *Lines = nullptr);
+    // The project's additional costs and taxes that belong in estimates
+    // (calculated and marked for estimates), in order, each with its
+    // printed name: the contract price's phrase for the line that carries
+    // the document's sum when the options print a contract price.
+    void ForEachProjectDopZat(const std::function<void(const TDopZatrati &dz, const QString &name)> &row) const;
     // The grand total: a new page when a row of firstRow does not fit
     // (with the row of column numbers when breakNums), 4 mm down, then the
     // label, the project's total in the amount mask and the total in words
     // in brackets, wrapped across the table in font 1 and kept with the
     // signatures (KeepWithSignatures with keepNums).
     void PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums);
+    // The cells' texts (one per column, those past the last column left
+    // out) wrapped to their column's width less WrapLess in MeasureFont, or
+    // in Font when that is -1. Returns the largest line count, at least 1.
+    qsizetype WrapCells(const std::vector<TRowCell> &cells, std::vector<QStringList> &lines);
+    // Each cell's lines in its font and format from its column's left
+    // boundary + Left to its right boundary - Right, in rows of rowHeight
+    // moved dy down.
+    void DrawCells(const std::vector<TRowCell> &cells, const std::vector<QStringList> &lines, int32_t rowHeight,
+                   int32_t dy = 0);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it

@@ -3,11 +3,14 @@
 // recording device of FakeDC.h.
 
 #include "FakeDC.h"
+#include "uPrFrame.h"
 #include "uPrPage.h"
 
 #include <QStringList>
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 // Every call of one page.
 inline QStringList PageCalls(const TPrLayout &lay, int page)
@@ -68,4 +71,18 @@ inline std::vector<int> TextRect(const QStringList &calls, const QString &what)
         return r;
     }
     return {};
+}
+
+// The print refuses its estimate with the printers' message before it
+// records anything.
+template <class TPrint>
+void ExpectRefusedBeforeRecording(const TPrLayout &lay, TPrint print)
+{
+    try {
+        print();
+        ADD_FAILURE() << "printed";
+    } catch (const EPrintSmeta &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка при передаче класса сметы в процедуру печати!"));
+    }
+    EXPECT_EQ(lay.MyPages.CountPages, -1);
 }

@@ -49,6 +49,16 @@ protected:
         k->IsCalculate = true;
         Smeta.Koeff->Add(std::move(k));
     }
+    // The project's line that carries the contract price.
+    void AddProjectTotal()
+    {
+        auto dz = std::make_unique<TDopZatrati>();
+        dz->Name[0] = QStringLiteral("Итог проекта");
+        dz->KindDZ = 1;
+        dz->Value = 49500.9;
+        dz->IsLocSmt = true;
+        Proj.DopZat->Add(std::move(dz));
+    }
     void AddCosts(int n)
     {
         for (int i = 0; i < n; ++i) {
@@ -179,12 +189,7 @@ TEST_F(SmetaExpertizaPrinter, RowThreeOnlyWhenTheCoefficientsGiveAText)
 
 TEST_F(SmetaExpertizaPrinter, ContractPriceWording)
 {
-    auto dz = std::make_unique<TDopZatrati>();
-    dz->Name[0] = QStringLiteral("Итог проекта");
-    dz->KindDZ = 1;
-    dz->Value = 49500.9;
-    dz->IsLocSmt = true;
-    Proj.DopZat->Add(std::move(dz));
+    AddProjectTotal();
     for (bool dogovor : {false, true}) {
         SCOPED_TRACE(dogovor);
         Opt().IsDogovorPrice = dogovor;
@@ -236,12 +241,6 @@ TEST_F(SmetaExpertizaPrinter, AMissingEstimateOrAnotherKindIsRefusedBeforeAnythi
     pretender.TypeSmeta = tdExpertiza;
     for (TSmetaDocument *doc : {static_cast<TSmetaDocument *>(nullptr), static_cast<TSmetaDocument *>(&other),
                                 &pretender}) {
-        try {
-            Printer.Print(Dc, Proj, doc, 1, 10, 2150, 2800, 0, 0);
-            ADD_FAILURE() << "printed";
-        } catch (const EPrintSmeta &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка при передаче класса сметы в процедуру печати!"));
-        }
-        EXPECT_EQ(Lay.MyPages.CountPages, -1);
+        ExpectRefusedBeforeRecording(Lay, [&] { Printer.Print(Dc, Proj, doc, 1, 10, 2150, 2800, 0, 0); });
     }
 }

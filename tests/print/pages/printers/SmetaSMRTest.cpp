@@ -306,13 +306,7 @@ TEST_F(SmetaSMRPrinter, AnEstimateOfAnotherKindIsRefusedBeforeAnythingIsRecorded
     pretender.TypeSmeta = tdSMR;
     for (TSmetaDocument *doc : {static_cast<TSmetaDocument *>(nullptr), static_cast<TSmetaDocument *>(&base),
                                 &pretender}) {
-        try {
-            Printer.Print(Dc, Proj, doc, 1, 10, 2150, 2800, 0, 0);
-            ADD_FAILURE() << "printed";
-        } catch (const EPrintSmeta &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка при передаче класса сметы в процедуру печати!"));
-        }
-        EXPECT_EQ(Lay.MyPages.CountPages, -1);
+        ExpectRefusedBeforeRecording(Lay, [&] { Printer.Print(Dc, Proj, doc, 1, 10, 2150, 2800, 0, 0); });
     }
 }
 
