@@ -308,6 +308,10 @@ TEST_F(SmetaSMRPrinter, AnEstimateOfAnotherKindIsRefusedBeforeAnythingIsRecorded
                                 &pretender}) {
         ExpectRefusedBeforeRecording(Lay, [&] { Printer.Print(Dc, Proj, doc, 1, 10, 2150, 2800, 0, 0); });
     }
+    // a device without resolution: nothing recorded, nothing raised
+    TFakeDC none(0, 10, 40);
+    EXPECT_FALSE(Printer.Print(none, Proj, &Smeta, 1, 10, 2150, 2800, 0, 0));
+    EXPECT_EQ(Lay.MyPages.CountPages, -1);
 }
 
 TEST_F(SmetaSMRPrinter, RowsThatDoNotFitRepeatTheColumnNumbers)
