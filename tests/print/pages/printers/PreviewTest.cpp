@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassDopzatrati.h"
+#include "UClassKoefficent.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaSMR.h"
@@ -381,8 +383,22 @@ TEST(PreviewDocuments, TheEstimateFromConstructionCostAndTheExpertiseCalculation
     smr.RaschetST = QStringLiteral("26178,123 * 5,82 / 100 * 1000 = 152300,50");
     smr.FSummaBezKoeff = 152300.5;
     smr.Stadii->ActiveIndex = 0;
+    smr.Stadii->Item(0)->Item(0)->Value = 19.5;
     smr.Stadii->FSummaSmt = 152300.5;
     smr.Stadii->Calculate();
+    auto koef = std::make_unique<TKoefficent>();
+    koef->PrnName[0] = QStringLiteral("Реконструкция");
+    koef->set_DefValI(1.2);
+    koef->set_FaktI(1.2);
+    koef->IsCalculate = true;
+    smr.Koeff->Add(std::move(koef));
+    smr.FSummaBezStad = 182760.6;
+    auto cost = std::make_unique<TDopZatrati>();
+    cost->Name[0] = QStringLiteral("Командировочные расходы");
+    cost->FormulaDig = QStringLiteral("182760,60 * 0,05");
+    cost->Value = 9138.03;
+    smr.Rasch->Clear();
+    smr.Rasch->Add(std::move(cost));
 
     TSmetaDocumentExpertiza exp(&proj);
     exp.Num = QStringLiteral("5-1");
