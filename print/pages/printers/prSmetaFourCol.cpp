@@ -71,6 +71,13 @@ bool TFourColumnPrinter::Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmeta
 
 bool TFourColumnPrinter::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
 
+QString TFourColumnPrinter::WithoutLineEnds(QString text)
+{
+    while (text.endsWith(QChar('\n')) || text.endsWith(QChar('\r')))
+        text.chop(1);
+    return text;
+}
+
 QString TFourColumnPrinter::Amount(double value) const { return FormatFloat(fmtPrn, value); }
 
 TRowCell TFourColumnPrinter::Cell(const QString &text, int font, uint16_t format, int32_t left, int32_t right)
@@ -120,11 +127,9 @@ bool TFourColumnPrinter::PrintKoefRow(const TSmetaDocumentSMRCommon &smeta, int 
     const QString fmt = GetRoundString(Proj->FDigCount, true);
     QString calc = koef->GetListKoef(koef->vzColl, L, true, false, false, false, 0, false, KoefOwnerKind);
     if (!calc.isEmpty()) {
-        // Each coefficient line ends with its own line feed.
-        while (calc.endsWith(QChar('\n')))
-            calc.chop(1);
         QString labour;
-        calc += QChar('#') + FormatFloat(fmt, smeta.FSummaBezKoeff) + koef->GetListMult(labour, QString());
+        calc = WithoutLineEnds(calc) + QChar('#') + FormatFloat(fmt, smeta.FSummaBezKoeff) +
+               koef->GetListMult(labour, QString());
     }
     const QString name =
         Dogovor() ? Lang(QStringLiteral("Всего по договорной цене стоимость проектных работ с учетом коэффициентов"),

@@ -80,6 +80,10 @@ public:
         return smeta;
     }
 
+    // The text without the line breaks it ends with (coefficient lists end
+    // each line with one).
+    static QString WithoutLineEnds(QString text);
+
     // An amount in the amount mask.
     QString Amount(double value) const;
     // The contract-price print of the options.

@@ -14,14 +14,6 @@ namespace {
 // The printed-document kind of the estimate from construction cost.
 constexpr int SMRPrintKind = 3;
 
-// The text without the line feeds it ends with.
-QString Chopped(QString text)
-{
-    while (text.endsWith(QChar('\n')) || text.endsWith(QChar('\r')))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 prSmetaSMR::prSmetaSMR(TPrLayout &layout) : TFourColumnPrinter(layout, SMRPrintKind)
@@ -251,7 +243,7 @@ bool prSmetaSMR::PrintVidRabot(int N)
         const TKoefProc *k = at >= 0 ? koefs->GetItem(at) : nullptr;
         QString calc;
         if (k)
-            calc = Chopped(k->GetKoefList(L)) + QChar('#');
+            calc = WithoutLineEnds(k->GetKoefList(L)) + QChar('#');
         calc += FormatFloat(QStringLiteral("#0.##"), item->Get_Value(stage)) + QChar('%');
         if (k && k->Koef.GetCount() > 0) {
             QString labour;
