@@ -20,11 +20,13 @@
 #include "UPrintProject.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
+#include "UfmVidProektRabot.h"
 #include "UfmEditDB.h"
 #include "UfmEditRasc.h"
 #include "UfmPopravkiEdit.h"
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
+#include "UfmDopZatrati.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
 #include "UfmKoeffAdd.h"
@@ -254,6 +256,8 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
+    // The additional-costs window and its calculation dialogs.
+    BindDopZatratiSeam();
     // The project structure frame's progress line and averaged-cost pick.
     ProjectSeam().Progress = [](const QString &text, int count, int position) {
         if (MainForm)
@@ -278,10 +282,42 @@ TMainFormLinks BorvinaMainFormLinks()
         stadiiId = id;
         return true;
     };
+    // The project manager's parameter dialog: index coefficients and
+    // organisations; its project record travels through the in-process
+    // clipboard.
+    ProjectSeam().IndexKoefDlg = [](QWidget *owner, TCollKoefficent &list, int lang, QString &name) {
+        QString code;
+        return ShownChoice([&] { return ShowIndexKoefWindow(owner, list, lang, code, name); });
+    };
+    ProjectSeam().ChooseOrganisation = [](QWidget *owner, int current, int &chosen, QString &name) {
+        QString id = current > 0 ? QString::number(current) : QStringLiteral("-1");
+        QString fullName;
+        if (!ShownChoice([&] { return fmCompanyDLG(owner, CompanyChoose, id, fullName); }))
+            return false;
+        bool ok = false;
+        const int value = id.toInt(&ok);
+        if (!ok)
+            return false;
+        chosen = value;
+        name = fullName;
+        return true;
+    };
+    ProjectSeam().PutProjectClip = [](const QByteArray &bytes) {
+        TMemoryStream stream;
+        stream.WriteBytes(bytes);
+        stream.SetPosition(0);
+        ClipBoardSP().SetAsHandle(cbProj, stream, nullptr, nullptr);
+    };
+    ProjectSeam().GetProjectClip = [] {
+        const TMemoryStream *stream = ClipBoardSP().GetAsHandle(cbProj);
+        return stream ? stream->Bytes() : QByteArray();
+    };
     ProjectSeam().SMRSquareCostDlg = [](QWidget *owner, int tableType, int lang, int &unitNum, double &cost) {
         QString priceDate, letterRu, letterUa;
         return fmSMRSquareCostDlg(owner, tableType, unitNum, cost, priceDate, letterRu, letterUa, lang);
     };
+    ProjectSeam().VidProektRabotDlg = [](QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project,
+                                         int lang) { return VidProektRabotDocDlg(owner, smeta, project, lang); };
     return links;
 }
 

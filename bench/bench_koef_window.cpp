@@ -1,9 +1,9 @@
 // The coefficients window's user tab on 2 000 coefficients in 200 folders,
 // beside one statement reading the same rows and loading their coefficients
 // (the baseline). The tab should stay within 3 times its baseline.
+#include "BenchGui.h"
 #include "IBDatabase.h"
 #include "IBSQL.h"
-#include "UCreateDatabases.h"
 #include "UKoefTabLoader.h"
 #include "UKoeffBase.h"
 #include "UdmData.h"
@@ -11,11 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -23,24 +20,10 @@ namespace {
 constexpr int Folders = 200;
 constexpr int PerFolder = 10;
 
-struct TBenchBase {
-    int Argc = 1;
-    char Arg0[8] = "bench";
-    char *Argv[1] = {Arg0};
-    std::unique_ptr<QApplication> App;
-    QTemporaryDir Dir;
-    TdmData Dm;
-
+struct TBenchBase : TBenchNormativeGui {
     TBenchBase()
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        App = std::make_unique<QApplication>(Argc, Argv);
-        const TDatabaseSet set =
-            CreateDatabaseSet(Dir.filePath(QStringLiteral("root")), DefaultSqlDir(), DefaultIBAccount());
-        Dm.DB.SetDatabaseName(set.Normative);
-        Dm.DB.SetAccount(DefaultIBAccount());
-        Dm.DB.Open();
+        ConnectDataModule();
         Dm.DB.DefaultTransaction().StartTransaction();
         TIBSQL q(Dm.DB);
         for (int f = 0; f < Folders; ++f) {
@@ -64,7 +47,6 @@ struct TBenchBase {
             }
         }
         Dm.DB.DefaultTransaction().CommitRetaining();
-        dmData = &Dm;
     }
 };
 

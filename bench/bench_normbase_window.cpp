@@ -2,11 +2,11 @@
 // tables and reading a table of 500 rates, each beside reading and
 // deciphering the same rows without the window (the baseline). The window
 // should stay within 3 times its baseline.
+#include "BenchGui.h"
 #include "IBDatabase.h"
 #include "IBSQL.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
-#include "UCreateDatabases.h"
 #include "UEditDBData.h"
 #include "UNormBaseSynthetic.h"
 #include "UNormBaseWriter.h"
@@ -16,12 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -32,21 +29,9 @@ constexpr int Tables = 500;
 // A synthetic base (book П101: one table of 500 rates) with a second book
 // of 500 tables whose first table holds one rate, in a fresh normative
 // database connected as the data module's, and the GUI the window needs.
-struct TBenchBase {
-    int Argc = 1;
-    char Arg0[8] = "bench";
-    char *Argv[1] = {Arg0};
-    std::unique_ptr<QApplication> App;
-    QTemporaryDir Dir;
-    TdmData Dm;
-
+struct TBenchBase : TBenchNormativeGui {
     TBenchBase()
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        App = std::make_unique<QApplication>(Argc, Argv);
-        const TDatabaseSet set =
-            CreateDatabaseSet(Dir.filePath(QStringLiteral("root")), DefaultSqlDir(), DefaultIBAccount());
         TNormBase base = MakeSyntheticNormBase({1, 1, 500, 0});
         TNbBook book;
         book.Code = TObosnovVEZ::GetBook(TObosnovVEZ::MakeFullObosnov(BigBook + QStringLiteral("-1")));
@@ -65,15 +50,12 @@ struct TBenchBase {
         book.Rates.push_back({std::move(rec), 0});
         base.Books.push_back(std::move(book));
         TIBDatabase db;
-        db.SetDatabaseName(set.Normative);
+        db.SetDatabaseName(Set.Normative);
         db.SetAccount(DefaultIBAccount());
         db.Open();
         WriteNormBase(db, base);
         db.Close();
-        Dm.DB.SetDatabaseName(set.Normative);
-        Dm.DB.SetAccount(DefaultIBAccount());
-        Dm.DB.Open();
-        dmData = &Dm;
+        ConnectDataModule();
     }
 };
 

@@ -4,6 +4,7 @@
 // against loading and calculating the same project without the window (the
 // baseline). Targets: under 300 ms and within 1.3 times the baseline.
 
+#include "BenchGui.h"
 #include "ProjectStorageSupport.h"
 #include "TestDatabases.h"
 #include "UClassSmeta.h"
@@ -12,9 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -23,20 +22,13 @@ constexpr int Estimates = 20;
 constexpr int Lines = 5000;
 
 // The GUI, the test databases behind the data module and a stored project.
-struct TBench {
-    int Argc = 1;
-    char Arg0[8] = "bench";
-    char *Argv[1] = {Arg0};
-    std::unique_ptr<QApplication> App;
+struct TBench : TBenchGui {
     TTestDatabases Dbs;
     TdmData Dm;
     QString Guid = GetNewId();
 
     TBench()
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        App = std::make_unique<QApplication>(Argc, Argv);
         PrepareProjectKinds();
         Dm.DBProj.SetDatabaseName(Dbs.Projects());
         Dm.DBProj.SetAccount(DefaultIBAccount());

@@ -42,6 +42,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -410,8 +411,11 @@ public:
     // that has a row (STATE 1). Only after the commit are the flags and
     // states cleared. On any failure the transaction is rolled back, the
     // project stays marked changed, the failure is logged and EProjectSave
-    // raised: the database holds the project as before the save.
-    void SaveToBase(TIBDatabase &db, const TStreamProgress &progress = {});
+    // raised: the database holds the project as before the save. The
+    // writes of `first` (the project manager's own row changes) run at the
+    // start of that same transaction and share its fate.
+    void SaveToBase(TIBDatabase &db, const TStreamProgress &progress = {},
+                    const std::function<void(TIBSQL &)> &first = {});
     // Clears the project and reads the properties of its row alone.
     void LoadFromBaseProjectProperties(TIBSQL &sq);
     // The project manager's record: PROJECTS' edit date, number, cipher and

@@ -445,7 +445,8 @@ bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamPro
     return true;
 }
 
-void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &progress)
+void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &progress,
+                                    const std::function<void(TIBSQL &)> &first)
 {
     // What was written, cleared once the transaction is committed.
     std::vector<TSmetaDocument *> written;
@@ -453,6 +454,10 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
     try {
         tr.StartTransaction();
         TIBSQL q(db, tr);
+        if (first) {
+            first(q);
+            q.Close();
+        }
         q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
                                 "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC where guid = :guid"));
         q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());

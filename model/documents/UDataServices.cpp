@@ -143,16 +143,12 @@ std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, con
     return list;
 }
 
-void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
-                   const QDateTime &CreateDate)
+void InsertProjectRow(TIBSQL &q, const TInsertProjectRow &Proj, int32_t CodePar, const QString &OwnerName,
+                      const QDateTime &CreateDate)
 {
-    if (Num == -1)
-        Proj.NumInBase = dm.GetProjectMaxNumber() + 1;
     TMemoryStream ispol;
     if (Proj.CollIspBase)
         Proj.CollIspBase->SaveToStream(ispol);
-
-    TIBSQL &q = dm.sqProj;
     q.Close();
     q.SetSQL(QStringLiteral("insert into projects (Guid,Codepar,Num,Name,TypePrg,EditDate,comment,shifr,createdate,"
                             "ownername,ispol) values (:Guid,:Codepar,:Num,:Name,:TypePrg,:EditDate,:comment,:shifr,"
@@ -173,6 +169,15 @@ void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_
         q.ParamByName(QStringLiteral("ispol")).SetNull();
     q.ExecQuery();
     q.Close();
+}
+
+void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate)
+{
+    if (Num == -1)
+        Proj.NumInBase = dm.GetProjectMaxNumber() + 1;
+    TIBSQL &q = dm.sqProj;
+    InsertProjectRow(q, Proj, CodePar, OwnerName, CreateDate);
 
     q.SetSQL(QStringLiteral("insert into documents (guid, parent, state, typedoc) values (:guid, :parent, 0, -1)"));
     q.ParamByName(QStringLiteral("guid")).SetString(Proj.Guid);

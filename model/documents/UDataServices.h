@@ -59,6 +59,11 @@ struct TInsertProjectRow {
     const TCollIspolBase *CollIspBase = nullptr; // the executors, stored in ISPOL
 };
 
+class TIBSQL;
+// The PROJECTS row alone (edit date now) through the statement, in its
+// transaction; nothing committed.
+void InsertProjectRow(TIBSQL &q, const TInsertProjectRow &Proj, int32_t CodePar, const QString &OwnerName,
+                      const QDateTime &CreateDate);
 // Inserts the PROJECTS row (edit date now) and the project's own DOCUMENTS
 // row (PARENT the project, STATE 0, TYPEDOC -1), then commits retaining.
 // With Num -1 the project first takes the largest number + 1.

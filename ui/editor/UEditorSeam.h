@@ -10,6 +10,7 @@
 
 class QWidget;
 class TCollSmetaDocument;
+class TDopZatrati;
 class TSmetaDocument;
 
 // The report models of the report engine, one per printed form.
@@ -69,6 +70,10 @@ struct TEditorSeam {
     // The report window with the model and template of the request, shown
     // and freed.
     std::function<void(QWidget *owner, const TReportRequest &request)> ShowReport;
+    // The report of one calculation line of the additional costs (document
+    // type 5), shown and freed.
+    std::function<void(QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta, TDopZatrati *line)>
+        PrintRaschet;
     // The own preview of the page recorder, shown modally and freed.
     std::function<void(QWidget *owner, int typeDoc, TCollSmetaDocument &project, TSmetaDocument *smeta)> ShowPreview;
     // Builds the Word report of a consequence-class calculation into its

@@ -70,8 +70,11 @@ TfrDopzatRaschet::TfrDopzatRaschet(QWidget *parent) : QFrame(parent)
     FTree->setColumnHidden(colCalc, true);
     FTree->setColumnHidden(colPrint, true);
     FTree->header()->setMinimumSectionSize(16);
-    FTree->setColumnWidth(colState, 40);
-    FTree->setColumnWidth(colVar, 120);
+    FTree->setColumnWidth(colState, 24);
+    FTree->setColumnWidth(colVar, 160);
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
+    FTree->setColumnWidth(colValue, 140);
     FTree->setItemDelegateForColumn(colValue, new TValueDelegate(this));
     FTree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);

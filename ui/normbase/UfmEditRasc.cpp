@@ -9,8 +9,13 @@
 #include "UfmEditRascN2.h"
 #include "UfmEditRascObserve.h"
 #include "UClassIBRascenkaObserve.h"
+#include "UClassProcent.h"
+#include "UClassVidZatrat.h"
 #include "UConstStr.h"
+#include "UQVClipboard.h"
+#include "UfrVidProektRabot.h"
 #include "Util.h"
+#include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -20,15 +25,23 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -84,6 +97,46 @@ double *NumericField(TIBRascenka &r, int no, QString &error)
 }
 
 enum { colName, colBase, colNew };
+
+// The grid's cell editor: a numeric value is typed afresh, and the form
+// watches the editor's keys and knows while a cell is being edited.
+class TRascValueDelegate : public QStyledItemDelegate {
+public:
+    TRascValueDelegate(QObject *keys, std::function<bool(int row)> numeric, std::function<void(bool)> editing)
+        : QStyledItemDelegate(keys), FKeys(keys), FNumeric(std::move(numeric)), FEditingChanged(std::move(editing))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(FKeys);
+        FEditingChanged(true);
+        return editor;
+    }
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        FEditingChanged(false);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && FNumeric(index.row())) {
+            line->clear();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+private:
+    QObject *FKeys;
+    std::function<bool(int)> FNumeric;
+    std::function<void(bool)> FEditingChanged;
+};
+
+bool IsEnter(const QKeyEvent *key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+const QColor SostavHeadingColor(210, 240, 208);
 
 } // namespace
 
@@ -176,6 +229,50 @@ QString WriteRascParam(TIBRascenka &r, int no, const QString &text)
     return QString();
 }
 
+QStringList EditRascChoiceNames(int no)
+{
+    QStringList names;
+    switch (no) {
+    case 10:
+        for (const TVidZatratItem &item : ListVidZatrat)
+            names << item.Name[0];
+        break;
+    case 11:
+        for (const QString &name : ListVidIzisk[0])
+            names << name;
+        break;
+    case 19:
+        for (const QString &name : ListTypeizisk[0])
+            names << name;
+        break;
+    default: break;
+    }
+    return names;
+}
+
+QString VidRabCsvText(const TCollProcentRasc &proc)
+{
+    QString text;
+    for (int i = 0; i < proc.Count(); ++i) {
+        const TProcentRasc *item = proc.GetItem(i);
+        text += item->GetNameValue(0) + QLatin1Char(';') + item->GetNameValue(1);
+        for (int stage = 0; stage < 3; ++stage)
+            text += QLatin1Char(';') + FloatToStr(item->Get_Value(stage));
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void SaveVidRabCsv(const TCollProcentRasc &proc, const QString &fileName)
+{
+    const QByteArray bytes = ToWin1251(VidRabCsvText(proc));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error((Tr(QStringLiteral("Ошибка при записи файла ")) + fileName + QStringLiteral(": ") +
+                                  file.errorString())
+                                     .toStdString());
+}
+
 QString EditorParamsFileName()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
@@ -218,6 +315,11 @@ bool SaveVisibleParams(const QString &fileName, const QList<int> &params)
 
 // --- The form.
 
+std::function<QString(QWidget *, const QString &)> TfmEditRasc::ChooseCsvFile = [](QWidget *owner,
+                                                                                    const QString &filter) {
+    return QFileDialog::getSaveFileName(owner, QString(), QString(), filter);
+};
+
 TfmEditRasc::TfmEditRasc(QWidget *owner) : QDialog(owner), FRascIn(std::make_unique<TIBRascenkaUa>())
 {
     setObjectName(QStringLiteral("fmEditRasc"));
@@ -243,6 +345,7 @@ void TfmEditRasc::Build()
     }
     auto *btFilter = new QPushButton(Tr(QStringLiteral("Фильтровать")), this);
     btFilter->setObjectName(QStringLiteral("btFilter"));
+    btFilter->setAutoDefault(false);
     connect(btFilter, &QPushButton::clicked, this, [this] { Filter(); });
     lbKeys = new QLabel(this);
     lbKeys->setObjectName(QStringLiteral("lbKeys"));
@@ -257,14 +360,27 @@ void TfmEditRasc::Build()
     left->addWidget(btFilter);
     left->addWidget(lbKeys);
 
-    dxRasc = new QTableWidget(0, 3, this);
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+
+    // "Расценка": the parameter grid and the editor page of its focused row.
+    auto *tsRasc = new QWidget(pcMain);
+    tsRasc->setObjectName(QStringLiteral("tsRasc"));
+    dxRasc = new QTableWidget(0, 3, tsRasc);
     dxRasc->setObjectName(QStringLiteral("dxRasc"));
     dxRasc->setHorizontalHeaderLabels({Tr(QStringLiteral("Наименование параметра")),
                                        Tr(QStringLiteral("Базовае значения")), Tr(QStringLiteral("Новые значения"))});
     dxRasc->horizontalHeader()->setStretchLastSection(true);
+    dxRasc->horizontalHeader()->resizeSection(colName, 200);
+    dxRasc->horizontalHeader()->resizeSection(colBase, 220);
     dxRasc->verticalHeader()->hide();
+    dxRasc->setSelectionMode(QAbstractItemView::SingleSelection);
     dxRasc->installEventFilter(this);
-    // A numeric value is typed afresh, and shown in the number format once typed.
+    dxRasc->setItemDelegate(new TRascValueDelegate(
+        this, [this](int row) { return EditRascParamNumeric(RowParam(row)); },
+        [this](bool editing) { FEditing = editing; }));
+    // A numeric value is shown in the number format once typed; a new value
+    // that differs from the base one is drawn in maroon.
     connect(dxRasc, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() != colNew)
             return;
@@ -275,11 +391,96 @@ void TfmEditRasc::Build()
             item->setText(Num(value));
         const QTableWidgetItem *base = dxRasc->item(item->row(), colBase);
         item->setForeground(base && base->text() != item->text() ? QColor(128, 0, 0) : QColor(Qt::black));
+        if (item->row() == dxRasc->currentRow())
+            ShowEditTab();
     });
-    connect(dxRasc, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
-        if (item->column() == colNew && EditRascParamNumeric(RowParam(item->row())))
-            item->setText(QString());
+    connect(dxRasc, &QTableWidget::currentCellChanged, this, [this] { ShowEditTab(); });
+
+    pcEdit = new QStackedWidget(tsRasc);
+    pcEdit->setObjectName(QStringLiteral("pcEdit"));
+    auto *tsMemo = new QWidget(pcEdit);
+    tsMemo->setObjectName(QStringLiteral("tsMemo"));
+    mmValue = new QPlainTextEdit(tsMemo);
+    mmValue->setObjectName(QStringLiteral("mmValue"));
+    mmValue->installEventFilter(this);
+    QPushButton *btMemoSave = NamedButton(tsMemo, "btMemoSave", QStringLiteral("Сохранить"));
+    btMemoSave->setToolTip(Tr(QStringLiteral("F2 - сохранить  в memo")));
+    connect(btMemoSave, &QPushButton::clicked, this, [this] { SaveMemo(); });
+    auto *memoLayout = new QHBoxLayout(tsMemo);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    memoLayout->addWidget(mmValue, 1);
+    memoLayout->addWidget(btMemoSave, 0, Qt::AlignTop);
+    auto *tsChoice = new QWidget(pcEdit);
+    tsChoice->setObjectName(QStringLiteral("tsChoice"));
+    lbChoice = new QLabel(tsChoice);
+    lbChoice->setObjectName(QStringLiteral("lbChoice"));
+    cbChoice = new QComboBox(tsChoice);
+    cbChoice->setObjectName(QStringLiteral("cbChoice"));
+    connect(cbChoice, &QComboBox::activated, this, [this](int index) {
+        if (QTableWidgetItem *item = NewValueItem())
+            item->setText(cbChoice->itemText(index));
     });
+    auto *choiceLayout = new QVBoxLayout(tsChoice);
+    choiceLayout->setContentsMargins(0, 0, 0, 0);
+    choiceLayout->addWidget(lbChoice);
+    choiceLayout->addWidget(cbChoice);
+    choiceLayout->addStretch();
+    pcEdit->addWidget(tsMemo);
+    pcEdit->addWidget(tsChoice);
+    pcEdit->setMaximumHeight(120);
+    auto *rascLayout = new QVBoxLayout(tsRasc);
+    rascLayout->addWidget(dxRasc, 1);
+    rascLayout->addWidget(pcEdit);
+    pcMain->addTab(tsRasc, Tr(QStringLiteral("Расценка")));
+
+    // "Виды работ": the rate's percentages by kinds of works, as the developer edits them.
+    auto *tsVidRab = new QWidget(pcMain);
+    tsVidRab->setObjectName(QStringLiteral("tsVidRab"));
+    frVidProektRabot1 = new TfrVidProektRabot(tsVidRab);
+    frVidProektRabot1->setObjectName(QStringLiteral("frVidProektRabot1"));
+    QPushButton *btClearProc = NamedButton(tsVidRab, "btClearProc", QStringLiteral("Обнулить проценты"));
+    QPushButton *btProcToSum = NamedButton(tsVidRab, "btProcToSum", QStringLiteral("Скопировать проценты в суммы"));
+    connect(btClearProc, &QPushButton::clicked, this, [this] { frVidProektRabot1->ClearProcents(); });
+    connect(btProcToSum, &QPushButton::clicked, this, [this] { frVidProektRabot1->CopyProcentToSum(); });
+    auto *procButtons = new QHBoxLayout;
+    procButtons->addWidget(btClearProc);
+    procButtons->addWidget(btProcToSum);
+    procButtons->addStretch();
+    auto *vidRabLayout = new QVBoxLayout(tsVidRab);
+    vidRabLayout->addLayout(procButtons);
+    vidRabLayout->addWidget(frVidProektRabot1, 1);
+    pcMain->addTab(tsVidRab, Tr(QStringLiteral("Виды работ")));
+
+    // "Состав работ": the composition and the categories, for reading.
+    auto *tsSostav = new QWidget(pcMain);
+    tsSostav->setObjectName(QStringLiteral("tsSostav"));
+    vtSostav = new QTreeWidget(tsSostav);
+    vtSostav->setObjectName(QStringLiteral("vtSostav"));
+    vtSostav->setHeaderHidden(true);
+    vtSostav->setRootIsDecorated(false);
+    vtSostav->setWordWrap(true);
+    lbSostavEmpty = new QLabel(Tr(QStringLiteral("Нет состава работ или категорий сложности")), tsSostav);
+    lbSostavEmpty->setObjectName(QStringLiteral("lbSostavEmpty"));
+    lbSostavEmpty->setAlignment(Qt::AlignCenter);
+    auto *sostavLayout = new QVBoxLayout(tsSostav);
+    sostavLayout->addWidget(vtSostav, 1);
+    sostavLayout->addWidget(lbSostavEmpty, 1);
+    pcMain->addTab(tsSostav, Tr(QStringLiteral("Состав работ")));
+
+    QPushButton *btVidRab = NamedButton(this, "btVidRab", QStringLiteral("Виды работ"));
+    QPushButton *btPasteVidRab = NamedButton(this, "btPasteVidRab", QStringLiteral("Вставить виды работ"));
+    QPushButton *btVidRabCsv = NamedButton(this, "btVidRabCsv", QStringLiteral("Виды работ в файл (.csv)"));
+    connect(btVidRab, &QPushButton::clicked, this, [this] {
+        pcMain->setCurrentIndex(1);
+        frVidProektRabot1->AddNodeProcent();
+    });
+    connect(btPasteVidRab, &QPushButton::clicked, this, [this] { PasteVidRab(); });
+    connect(btVidRabCsv, &QPushButton::clicked, this, [this] { VidRabToFile(); });
+    auto *vidRabButtons = new QHBoxLayout;
+    vidRabButtons->addWidget(btVidRab);
+    vidRabButtons->addWidget(btPasteVidRab);
+    vidRabButtons->addWidget(btVidRabCsv);
+    vidRabButtons->addStretch();
 
     cbHotKeys = new QCheckBox(Tr(QStringLiteral("Использовать \"горячие клавиши\"")), this);
     cbHotKeys->setObjectName(QStringLiteral("cbHotKeys"));
@@ -305,11 +506,12 @@ void TfmEditRasc::Build()
 
     auto *top = new QHBoxLayout;
     top->addLayout(left);
-    top->addWidget(dxRasc, 1);
+    top->addWidget(pcMain, 1);
     auto *main = new QVBoxLayout(this);
     main->addLayout(top, 1);
+    main->addLayout(vidRabButtons);
     main->addLayout(buttons);
-    resize(900, 600);
+    resize(1000, 640);
 }
 
 void TfmEditRasc::SetRascIn(TIBRascenka &rasc)
@@ -327,36 +529,116 @@ int TfmEditRasc::RowParam(int row) const
     return name ? name->data(Qt::UserRole).toInt() : -1;
 }
 
-void TfmEditRasc::LoadRasc() { FillGrid({}); }
+QTableWidgetItem *TfmEditRasc::NewValueItem() const { return dxRasc->item(dxRasc->currentRow(), colNew); }
+
+void TfmEditRasc::LoadRasc()
+{
+    Apply = apNone;
+    pcMain->setCurrentIndex(0);
+    FillGrid({});
+    frVidProektRabot1->SetProperty(vrmDEVELEDIT, -1, 0);
+    frVidProektRabot1->SetProc(*FRascIn->Proc);
+    LoadSostav();
+}
 
 void TfmEditRasc::FillGrid(const QHash<int, QString> &typed)
 {
-    const QSignalBlocker block(dxRasc);
-    dxRasc->setRowCount(0);
-    int firstEmpty = -1;
-    for (int no : EditRascRowOrder()) {
-        if (!FVisible.contains(no))
-            continue;
-        const int row = dxRasc->rowCount();
-        dxRasc->insertRow(row);
-        auto *name = new QTableWidgetItem(Tr(ParamNames[no]));
-        name->setData(Qt::UserRole, no);
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        name->setBackground(palette().button());
-        const QString value = RascParamText(*FRascIn, no);
-        auto *base = new QTableWidgetItem(value);
-        base->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto *now = new QTableWidgetItem(typed.value(no, value));
-        if (now->text() != value)
-            now->setForeground(QColor(128, 0, 0));
-        dxRasc->setItem(row, colName, name);
-        dxRasc->setItem(row, colBase, base);
-        dxRasc->setItem(row, colNew, now);
-        if (firstEmpty < 0 && now->text().isEmpty())
-            firstEmpty = row;
+    {
+        const QSignalBlocker block(dxRasc);
+        dxRasc->setRowCount(0);
+        int firstEmpty = -1;
+        for (int no : EditRascRowOrder()) {
+            if (!FVisible.contains(no))
+                continue;
+            const int row = dxRasc->rowCount();
+            dxRasc->insertRow(row);
+            auto *name = new QTableWidgetItem(Tr(ParamNames[no]));
+            name->setData(Qt::UserRole, no);
+            name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            name->setBackground(palette().button());
+            const QString value = RascParamText(*FRascIn, no);
+            auto *base = new QTableWidgetItem(value);
+            base->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            auto *now = new QTableWidgetItem(typed.value(no, value));
+            if (now->text() != value)
+                now->setForeground(QColor(128, 0, 0));
+            dxRasc->setItem(row, colName, name);
+            dxRasc->setItem(row, colBase, base);
+            dxRasc->setItem(row, colNew, now);
+            if (firstEmpty < 0 && now->text().isEmpty())
+                firstEmpty = row;
+        }
+        if (dxRasc->rowCount() > 0)
+            dxRasc->setCurrentCell(firstEmpty >= 0 ? firstEmpty : 0, colNew);
     }
-    if (dxRasc->rowCount() > 0)
-        dxRasc->setCurrentCell(firstEmpty >= 0 ? firstEmpty : 0, colNew);
+    ShowEditTab();
+}
+
+void TfmEditRasc::ShowEditTab()
+{
+    const int no = RowParam(dxRasc->currentRow());
+    const QTableWidgetItem *item = NewValueItem();
+    const QString value = item ? item->text() : QString();
+    const QStringList choices = EditRascChoiceNames(no);
+    if (!choices.isEmpty()) {
+        lbChoice->setText(Tr(ParamNames[no]));
+        const QSignalBlocker block(cbChoice);
+        cbChoice->clear();
+        cbChoice->addItems(choices);
+        cbChoice->setCurrentIndex(choices.indexOf(value));
+        pcEdit->setCurrentIndex(1);
+    } else {
+        mmValue->setPlainText(value);
+        mmValue->setEnabled(item != nullptr);
+        pcEdit->setCurrentIndex(0);
+    }
+}
+
+void TfmEditRasc::SaveMemo()
+{
+    if (QTableWidgetItem *item = NewValueItem())
+        item->setText(mmValue->toPlainText().trimmed());
+}
+
+void TfmEditRasc::FocusEditTab()
+{
+    if (pcEdit->currentIndex() == 1) {
+        cbChoice->setFocus();
+        return;
+    }
+    mmValue->setFocus();
+    mmValue->selectAll();
+}
+
+void TfmEditRasc::LoadSostav()
+{
+    vtSostav->clear();
+    const QString texts[2][2] = {{FRascIn->Sostav[0], FRascIn->Sostav[1]},
+                                 {FRascIn->Category[0], FRascIn->Category[1]}};
+    const QString headings[2] = {Tr(QStringLiteral("Состав работ")), Tr(QStringLiteral("Категория сложности"))};
+    bool any = false;
+    const QFontMetrics metrics(vtSostav->font());
+    for (int h = 0; h < 2; ++h) {
+        auto *heading = new QTreeWidgetItem(vtSostav, {headings[h]});
+        heading->setBackground(0, SostavHeadingColor);
+        QFont bold = vtSostav->font();
+        bold.setBold(true);
+        heading->setFont(0, bold);
+        for (const QString &text : texts[h]) {
+            auto *entry = new QTreeWidgetItem(vtSostav, {text});
+            entry->setBackground(0, QColor(Qt::white));
+            if (text.contains(QLatin1Char('\n'))) {
+                const QStringList lines = text.split(QLatin1Char('\n'));
+                int width = 0;
+                for (const QString &line : lines)
+                    width = std::max(width, metrics.horizontalAdvance(line));
+                entry->setSizeHint(0, QSize(width + 8, int(lines.size()) * metrics.lineSpacing() + 10));
+            }
+            any = any || !text.trimmed().isEmpty();
+        }
+    }
+    vtSostav->setVisible(any);
+    lbSostavEmpty->setVisible(!any);
 }
 
 void TfmEditRasc::Filter()
@@ -374,6 +656,43 @@ void TfmEditRasc::Filter()
                      MB_OK | MB_ICONERROR);
 }
 
+void TfmEditRasc::PasteVidRab()
+{
+    if (FRascIn->Proc->Count() > 0 &&
+        QVMessageBox(Tr(QStringLiteral("В выбранной уже есть список видов проектных работ.")) + QLatin1Char('\n') +
+                         Tr(QStringLiteral("При вставке новых видов работ, старый список будет потерян!")) +
+                         QLatin1Char('\n') + Tr(QStringLiteral("Вы дейтсвительно хотите произвести вставку ?")),
+                     ProgramName, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    TMemoryStream *held = ClipBoardSP().GetAsHandle(cbCollProc);
+    if (!held)
+        return;
+    // Read from a copy: the clipboard's own stream keeps its position.
+    TMemoryStream stream(held->Bytes());
+    if (stream.Size() < 4)
+        return;
+    stream.SetPosition(4);
+    auto proc = std::make_unique<TCollProcentRasc>();
+    proc->LoadFromStream(stream);
+    FRascIn->Proc->AssignFrom(*proc);
+    frVidProektRabot1->SetProc(*FRascIn->Proc);
+}
+
+void TfmEditRasc::VidRabToFile()
+{
+    const QString fileName = ChooseCsvFile(
+        this, Tr(QStringLiteral("Файлы CSV (*.sql)")) + QStringLiteral(" (*.csv);;") +
+                  Tr(QStringLiteral("Список расценок (*.txt)")) + QStringLiteral(" (*.txt);;") +
+                  Tr(QStringLiteral("Все файлы")) + QStringLiteral(" (*)"));
+    if (fileName.isEmpty())
+        return;
+    try {
+        SaveVidRabCsv(*FRascIn->Proc, fileName);
+    } catch (const std::exception &e) {
+        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
+    }
+}
+
 bool TfmEditRasc::SaveRasc()
 {
     // A value still in its cell editor counts as typed.
@@ -386,6 +705,7 @@ bool TfmEditRasc::SaveRasc()
         if (!error.isEmpty())
             lastError = error;
     }
+    FRascIn->Proc->AssignFrom(*frVidProektRabot1->Proc());
     if (!lastError.isEmpty()) {
         QVMessageBox(Tr(lastError), ProgramName, MB_OK | MB_ICONERROR);
         return false;
@@ -412,6 +732,7 @@ void TfmEditRasc::FocusNextRow()
     const int row = dxRasc->currentRow();
     if (row + 1 < dxRasc->rowCount())
         dxRasc->setCurrentCell(row + 1, colNew);
+    dxRasc->setFocus();
 }
 
 bool TfmEditRasc::HandleKey(QKeyEvent *event)
@@ -423,14 +744,33 @@ bool TfmEditRasc::HandleKey(QKeyEvent *event)
     case Qt::Key_F6: SaveAndClose(apAdd); return true;
     case Qt::Key_F7: SaveAndClose(apEditNext); return true;
     case Qt::Key_F8: SwapAB(); return true;
+    case Qt::Key_F4: FocusEditTab(); return true;
     case Qt::Key_F3: {
-        QTableWidgetItem *item = dxRasc->item(dxRasc->currentRow(), colNew);
-        if (item)
+        if (QTableWidgetItem *item = NewValueItem())
             item->setText(item->text() + QGuiApplication::clipboard()->text());
         return true;
     }
     default: return false;
     }
+}
+
+// Keys in a cell editor: Ctrl+Enter, and Enter on a numeric parameter,
+// take the value and go on to the next row.
+bool TfmEditRasc::EditorKey(QKeyEvent *event)
+{
+    if (HandleKey(event))
+        return true;
+    if (!cbHotKeys->isChecked() || !IsEnter(event))
+        return false;
+    if (!event->modifiers().testFlag(Qt::ControlModifier) && !EditRascParamNumeric(RowParam(dxRasc->currentRow())))
+        return false;
+    if (QWidget *editor = QApplication::focusWidget(); editor && dxRasc->viewport()->isAncestorOf(editor)) {
+        QMetaObject::invokeMethod(dxRasc, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(dxRasc, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    FocusNextRow();
+    return true;
 }
 
 void TfmEditRasc::keyPressEvent(QKeyEvent *event)
@@ -441,15 +781,26 @@ void TfmEditRasc::keyPressEvent(QKeyEvent *event)
 
 bool TfmEditRasc::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == dxRasc && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == dxRasc) {
         if (HandleKey(key))
             return true;
-        if (cbHotKeys->isChecked() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (cbHotKeys->isChecked() && IsEnter(key) && key->modifiers().testFlag(Qt::ControlModifier)) {
             FocusNextRow();
             return true;
         }
+    } else if (watched == mmValue) {
+        if (key->key() == Qt::Key_F2) {
+            SaveMemo();
+            return true;
+        }
+        if (HandleKey(key))
+            return true;
+    } else if (auto *editor = qobject_cast<QWidget *>(watched); editor && dxRasc->viewport()->isAncestorOf(editor)) {
+        if (EditorKey(key))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,15 +8,24 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <QList>
 #include <QString>
 
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
+class QTreeWidget;
+class TCollProcentRasc;
+class TfrVidProektRabot;
 class TIBRascenka;
 class TIBRascenkaUa;
 
@@ -44,6 +53,19 @@ QString EditorParamsFileName();
 // none and `error` set.
 QList<int> LoadVisibleParams(const QString &fileName, QString *error);
 bool SaveVisibleParams(const QString &fileName, const QList<int> &params);
+
+// The names a kind parameter (10 kinds of costs, 11 kinds of survey, 19
+// survey types) is chosen from, in Russian as the grid shows them; none for
+// another parameter.
+QStringList EditRascChoiceNames(int no);
+
+// The kinds of works of a rate as text lines: Russian name, Ukrainian name
+// and the values of the stages 0, 1 and 2, separated by ";".
+QString VidRabCsvText(const TCollProcentRasc &proc);
+// The same into a file in the Windows code page, replaced whole; raises
+// std::runtime_error (ECodecError for a text the code page cannot hold)
+// when it cannot be written.
+void SaveVidRabCsv(const TCollProcentRasc &proc, const QString &fileName);
 
 // The editor of an ordinary rate, modal on the rate: the record is replaced
 // by the edited one unless the form was cancelled. The slot the editing
@@ -74,6 +96,14 @@ public:
     // The ticked parameters become the visible ones, the grid is rebuilt
     // keeping typed values, the list is stored.
     void Filter();
+    // "Вставить виды работ": the kinds of works copied in the program's
+    // clipboard replace the rate's, after a question when it has some.
+    void PasteVidRab();
+    // "Виды работ в файл (.csv)".
+    void VidRabToFile();
+
+    // The file chosen for "Виды работ в файл (.csv)"; empty when cancelled.
+    static std::function<QString(QWidget *owner, const QString &filter)> ChooseCsvFile;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -87,10 +117,25 @@ private:
     bool HandleKey(QKeyEvent *event);
     void FocusNextRow();
     int RowParam(int row) const;
+    QTableWidgetItem *NewValueItem() const;
+    void ShowEditTab();
+    void SaveMemo();
+    void FocusEditTab();
+    void LoadSostav();
+    bool EditorKey(QKeyEvent *event);
 
     std::unique_ptr<TIBRascenkaUa> FRascIn;
     QList<int> FVisible;
+    bool FEditing = false;
+    QTabWidget *pcMain = nullptr;
     QTableWidget *dxRasc = nullptr;
+    QStackedWidget *pcEdit = nullptr;
+    QPlainTextEdit *mmValue = nullptr;
+    QLabel *lbChoice = nullptr;
+    QComboBox *cbChoice = nullptr;
+    TfrVidProektRabot *frVidProektRabot1 = nullptr;
+    QTreeWidget *vtSostav = nullptr;
+    QLabel *lbSostavEmpty = nullptr;
     QListWidget *rgParamList = nullptr;
     QCheckBox *cbHotKeys = nullptr;
     QLabel *lbKeys = nullptr;

@@ -25,6 +25,22 @@ constexpr int Cols = TIBRascenkaKonstMetal::HardCount;
 
 bool ReadNumber(const QString &text, double &value) { return ConvertFloatStr3(text.trimmed(), value); }
 
+const QColor BadCellColor(255, 213, 213);
+
+// A cell whose text is not a number gets the pink background, any other none.
+void MarkCell(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    double value = 0;
+    const bool bad = !ReadNumber(item->text(), value);
+    const bool marked = item->data(Qt::BackgroundRole).isValid();
+    if (bad && !marked)
+        item->setBackground(BadCellColor);
+    else if (!bad && marked)
+        item->setData(Qt::BackgroundRole, QVariant());
+}
+
 } // namespace
 
 TfmEditRascN2::TfmEditRascN2(QWidget *owner) : QDialog(owner), FRasc(std::make_unique<TIBRascenkaKonstMetal>())
@@ -58,8 +74,18 @@ void TfmEditRascN2::Build()
     dxRasc->setHorizontalHeaderLabels(columns);
     dxRasc->setVerticalHeaderLabels({QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"), QStringLiteral("Г"),
                                      QStringLiteral("Д")});
+    dxRasc->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     dxRasc->setToolTip(Tr(QStringLiteral("Новизна")) + QStringLiteral(" / ") + Tr(QStringLiteral("Группа сложности")));
     connect(dxRasc, &QTableWidget::cellChanged, this, [this](int row, int column) { CellEdited(row, column); });
+    // Every cell whose text is not a number is marked, however its text came.
+    connect(dxRasc->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
+                    return;
+                for (int r = from.row(); r <= to.row(); ++r)
+                    for (int c = from.column(); c <= to.column(); ++c)
+                        MarkCell(dxRasc->item(r, c));
+            });
 
     QPushButton *btSpread = NamedButton(this, "btSpread", QStringLiteral("Распространить"));
     btSpread->setToolTip(Tr(QStringLiteral("Распространить значения строки вниз")));
@@ -95,6 +121,7 @@ void TfmEditRascN2::Build()
     main->addLayout(form);
     main->addWidget(dxRasc, 1);
     main->addLayout(buttons);
+    resize(640, 420);
 }
 
 void TfmEditRascN2::SetRasc(TIBRascenkaKonstMetal &rasc)
@@ -130,9 +157,6 @@ void TfmEditRascN2::CellEdited(int row, int column)
         QVMessageBox(Tr(QStringLiteral("Ошибка при вооде значения")), ProgramName, MB_OK | MB_ICONERROR);
         const QSignalBlocker block(dxRasc);
         item->setText(QString());
-        item->setBackground(QColor(255, 213, 213));
-    } else if (item) {
-        item->setData(Qt::BackgroundRole, QVariant());
     }
     if (column + 1 < Cols)
         dxRasc->setCurrentCell(row, column + 1);

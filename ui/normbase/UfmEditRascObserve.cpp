@@ -63,10 +63,10 @@ void TfmEditRascObserve::Build()
         {
             const QSignalBlocker block(cbLang);
             cbLang->setCurrentIndex(FShownLang);
-            const bool stored = StoreFields(false);
-            cbLang->setCurrentIndex(chosen);
-            if (!stored)
+            // Input that fails its check keeps the language it was typed in.
+            if (!StoreFields(false))
                 return;
+            cbLang->setCurrentIndex(chosen);
         }
         FShownLang = chosen;
         LoadRasc();

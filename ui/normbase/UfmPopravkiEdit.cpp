@@ -6,6 +6,8 @@
 #include "UClassObosnovVEZ.h"
 #include "UConstStr.h"
 #include "UPopravkiEditRules.h"
+#include "URatesContext.h"
+#include "UfmPopravkiAdd.h"
 #include "Util.h"
 #include "UfmEditDB.h"
 #include "fmQVMessageBoxU.h"
@@ -60,6 +62,10 @@ QStringList Items(const QListWidget *list)
 
 } // namespace
 
+std::function<bool(QWidget *, IKoefPopr &)> TfmPopravkiEdit::FormulaDialog = [](QWidget *owner, IKoefPopr &item) {
+    return ShowFormPopravkiAdd(owner, &item);
+};
+
 TfmPopravkiEdit::TfmPopravkiEdit(QWidget *owner, TIBSQL &query) : QDialog(owner), FQuery(query)
 {
     setObjectName(QStringLiteral("fmPopravkiEdit"));
@@ -99,14 +105,30 @@ void TfmPopravkiEdit::Build()
     // A range is the pair at one position: selecting in one list selects in the other.
     connect(lstDiap1, &QListWidget::currentRowChanged, lstDiap2, [this](int row) { lstDiap2->setCurrentRow(row); });
     connect(lstDiap2, &QListWidget::currentRowChanged, lstDiap1, [this](int row) { lstDiap1->setCurrentRow(row); });
+    auto *btFormula = new QPushButton(QStringLiteral("f(x)"), this);
+    btFormula->setObjectName(QStringLiteral("btFormula"));
+    btFormula->setAutoDefault(false);
+    btFormula->setToolTip(Tr(QStringLiteral("Формула")));
+    connect(btFormula, &QPushButton::clicked, this, [this] { EditFormula(); });
     chboxPoprProc = new QCheckBox(Tr(QStringLiteral("К видам работ")), this);
     chboxPoprProc->setObjectName(QStringLiteral("chboxPoprProc"));
+    lboxProc = new QListWidget(this);
+    lboxProc->setObjectName(QStringLiteral("lboxProc"));
+    lboxProc->setEnabled(false);
+    btSostav = NamedButton(this, "btSostav", QStringLiteral("Состав"));
+    btSostav->setEnabled(false);
+    connect(chboxPoprProc, &QCheckBox::toggled, this, [this](bool on) {
+        lboxProc->setEnabled(on);
+        btSostav->setEnabled(on);
+    });
     connect(chboxPoprProc, &QCheckBox::clicked, this, [this](bool on) { FPopr.PoprToProc = on; });
 
     QPushButton *btDiapAdd = NamedButton(this, "btDiapAdd", QStringLiteral("Добавить"));
     QPushButton *btDiapDel = NamedButton(this, "btDiapDel", QStringLiteral("Удалить"));
     connect(btDiapAdd, &QPushButton::clicked, this, [this] { AddRange(); });
     connect(btDiapDel, &QPushButton::clicked, this, [this] { DeleteRange(); });
+    QPushButton *btRestore = NamedButton(this, "btRestore", QStringLiteral("Восстановить"));
+    connect(btRestore, &QPushButton::clicked, this, [this] { Restore(); });
     QPushButton *btCancel = NamedButton(this, "btCancel", QStringLiteral("Отмена"));
     QPushButton *btAdd = NamedButton(this, "btAdd", QStringLiteral("Добавить(F6)"));
     QPushButton *btEdit = NamedButton(this, "btEdit", QStringLiteral("Изменить(F5)"));
@@ -130,7 +152,10 @@ void TfmPopravkiEdit::Build()
     form->addRow(Tr(QStringLiteral("Примечание RU")), ePrnRu);
     form->addRow(Tr(QStringLiteral("Примечание UA")), ePrnUa);
     form->addRow(Tr(QStringLiteral("Значение")), e_Value);
-    form->addRow(Tr(QStringLiteral("Формула")), eFormula);
+    auto *formula = new QHBoxLayout;
+    formula->addWidget(eFormula, 1);
+    formula->addWidget(btFormula);
+    form->addRow(Tr(QStringLiteral("Формула")), formula);
     form->addRow(Tr(QStringLiteral("Тип поправки")), cbox_type);
     auto *lists = new QHBoxLayout;
     lists->addWidget(lstDiap1);
@@ -142,7 +167,12 @@ void TfmPopravkiEdit::Build()
     lists->addLayout(rangeButtons);
     form->addRow(Tr(QStringLiteral("Диапазон")), lists);
     form->addRow(chboxPoprProc);
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(lboxProc, 1);
+    kinds->addWidget(btSostav, 0, Qt::AlignTop);
+    form->addRow(kinds);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btRestore);
     buttons->addStretch();
     for (QPushButton *b : {btCancel, btAdd, btEdit, btEditNext})
         buttons->addWidget(b);
@@ -156,6 +186,53 @@ void TfmPopravkiEdit::SetPopr(const TPopravka &popr)
     FPopr.AssignFrom(popr);
     FPopr.Code = popr.Code;
     LoadPopravki();
+    try {
+        LoadProcByPopr();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void TfmPopravkiEdit::ShowError(const std::exception &e)
+{
+    QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
+}
+
+void TfmPopravkiEdit::LoadProcByPopr()
+{
+    lboxProc->clear();
+    if (!FPopr.PoprToProc)
+        return;
+    const auto &names = RatesContext().VidRabName;
+    for (const QString &entry : FPopr.ProcArr) {
+        const int index = names.IndexOf(entry.trimmed());
+        if (index < 0)
+            throw std::runtime_error(
+                (Tr(QStringLiteral("Неизвестный вид работ: ")) + entry.trimmed()).toStdString());
+        auto *item = new QListWidgetItem(names.Objects(index)->NameRU, lboxProc);
+        item->setData(Qt::UserRole, index);
+    }
+}
+
+void TfmPopravkiEdit::Restore()
+{
+    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите восстановить исходную поправку?")), ProgramName,
+                     MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    try {
+        LoadPopravki();
+        LoadProcByPopr();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void TfmPopravkiEdit::EditFormula()
+{
+    if (!FormulaDialog(this, FPopr))
+        return;
+    e_Value->setText(FormatFloat(QStringLiteral("#0.00###"), FPopr.get_FaktI()));
+    eFormula->setText(FPopr.get_FormulaI());
 }
 
 void TfmPopravkiEdit::LoadPopravki()
@@ -226,7 +303,7 @@ void TfmPopravkiEdit::SetMaxPopr()
     try {
         e_code->setText(NextPoprCode(e_newcode->text().isEmpty() ? LastCode() : e_newcode->text()));
     } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
+        ShowError(e);
     }
 }
 

@@ -10,11 +10,14 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class TIBSQL;
 
 class TfmPopravkiEdit : public QDialog {
@@ -34,6 +37,17 @@ public:
     QString LastCode() const;
     // F3: "Код" becomes the code after the last one; errors are shown.
     void SetMaxPopr();
+    // The list of kinds of works from the correction's numbers: each by its
+    // Russian name, with its place in the names list. A number without a
+    // name raises std::runtime_error.
+    void LoadProcByPopr();
+    // "Восстановить": after the question, the stored correction again.
+    void Restore();
+    // The formula button.
+    void EditFormula();
+
+    // The formula dialog on the correction; true when the user applied.
+    static std::function<bool(QWidget *owner, IKoefPopr &item)> FormulaDialog;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -45,6 +59,7 @@ private:
     void AddRange();
     void DeleteRange();
     void Save(int apply);
+    void ShowError(const std::exception &e);
 
     TIBSQL &FQuery;
     TPopravka FPopr;
@@ -61,6 +76,8 @@ private:
     QListWidget *lstDiap1 = nullptr;
     QListWidget *lstDiap2 = nullptr;
     QCheckBox *chboxPoprProc = nullptr;
+    QListWidget *lboxProc = nullptr;
+    QPushButton *btSostav = nullptr;
 };
 
 // The editor of a correction, modal; bound as RunPoprEditor. The owner is

@@ -8,6 +8,7 @@
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "UdmData.h"
+#include "IBSQL.h"
 
 QByteArray ProjectClipToBytes(const TProjectClipRecord &record)
 {
@@ -89,23 +90,13 @@ QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipReco
     row.ProjComment = record.Comment;
     row.Num_ = project.Num;
 
-    InsertProject(dm, row, target, row.NumInBase, record.OwnerName, record.CreateDate);
-    try {
-        project.CalcDocument(nullptr, nullptr, false);
-        project.StateDoc = 2;
-        project.ModifyProp = project.ModifyKoef = project.ModifyDopZat = project.ModifyPrnOpt = project.ModifyDCena =
-            true;
-        project.SaveToBase(dm.DBProj);
-    } catch (...) {
-        // The row went in before the documents: take it out again, so that
-        // a failed paste leaves nothing behind.
-        try {
-            data.DeleteProject(row.Guid);
-        } catch (const std::exception &) {
-            // The first failure is the one to report.
-        }
-        throw;
-    }
+    project.CalculateDogovorCena(static_cast<const std::vector<IDogovorCenaSmeta *> *>(nullptr), nullptr, false, true, nullptr);
+    project.CalcDocument(nullptr, nullptr, false);
+    project.StateDoc = 2;
+    project.ModifyProp = project.ModifyKoef = project.ModifyDopZat = project.ModifyPrnOpt = project.ModifyDCena = true;
+    // The row and the documents go in together: a failure leaves nothing.
+    project.SaveToBase(dm.DBProj, {},
+                       [&](TIBSQL &q) { InsertProjectRow(q, row, target, record.OwnerName, record.CreateDate); });
     if (record.DeleteAfterPaste)
         data.DeleteProject(record.Guid);
     return row.Guid;

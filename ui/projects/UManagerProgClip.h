@@ -30,7 +30,7 @@ bool ProjectClipFromBytes(const QByteArray &bytes, TProjectClipRecord &record);
 // Writes the recorded project into the target folder under new GUIDs: a
 // copy takes the next free number and the name prefixed by "Копия - ", a
 // cut keeps both and its source is deleted only once the copy is stored.
-// The PROJECTS row and the documents are stored together: on any failure
-// nothing of the new project stays, the source stays, and the failure
-// passes to the caller. Returns the new project's GUID.
+// The PROJECTS row and the documents are stored in one transaction: on any
+// failure nothing of the new project stays, the source stays, and the
+// failure passes to the caller. Returns the new project's GUID.
 QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipRecord &record, int32_t target);

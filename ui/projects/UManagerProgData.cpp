@@ -4,6 +4,8 @@
 #include "IBSQL.h"
 #include "Util.h"
 #include "UdmData.h"
+#include "UClassSmeta.h"
+#include "Translation.h"
 #include "Win1251.h"
 
 #include <functional>
@@ -272,28 +274,20 @@ std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, 
     return out;
 }
 
-bool TManagerProgData::FolderNameExists(int32_t parent, const QString &name)
-{
-    TIBSQL q(FDb);
-    q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
-    q.ParamByName(QStringLiteral("codepar")).SetInteger(parent);
-    q.ParamByName(QStringLiteral("name")).SetString(name);
-    q.ExecQuery();
-    return q.Fields(0).AsInteger() > 0;
-}
-
-int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name)
+int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate)
 {
     int32_t code = 0;
     InOneTransaction(FDb, [&](TIBSQL &q) {
-        q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
-        q.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
-        q.ParamByName(QStringLiteral("name")).SetString(name);
-        q.ExecQuery();
-        const bool exists = q.Fields(0).AsInteger() > 0;
-        q.Close();
-        if (exists)
-            throw EFolderDuplicate(name.toStdString());
+        if (refuseDuplicate) {
+            q.SetSQL(QStringLiteral("select count(*) from FOLDERS where CODEPAR = :codepar and NAME = :name"));
+            q.ParamByName(QStringLiteral("codepar")).SetInteger(parent.CodeSelf);
+            q.ParamByName(QStringLiteral("name")).SetString(name);
+            q.ExecQuery();
+            const bool exists = q.Fields(0).AsInteger() > 0;
+            q.Close();
+            if (exists)
+                throw EFolderDuplicate(name.toStdString());
+        }
         q.SetSQL(QStringLiteral("Select GEN_ID(GEN_FOLDERS, 1) FROM RDB$DATABASE"));
         q.ExecQuery();
         code = q.Fields(0).AsInteger();
@@ -478,7 +472,19 @@ void TManagerProgData::SaveComment(const QString &guid, const QString &comment)
 
 void TManagerProgData::RenameProject(const QString &guid, const QString &name)
 {
-    InOneTransaction(FDb, [&](TIBSQL &q) {
+    // The row and the project's own properties take the name together.
+    TCollSmetaDocument project;
+    project.Guid = guid;
+    {
+        TIBSQL sq(FDb);
+        if (!project.LoadFromBase(sq, false))
+            throw std::runtime_error(Tr(QStringLiteral("Ошибка открытия проекта")).toStdString());
+    }
+    project.CalcDocument(nullptr, nullptr, false);
+    project.Name = name;
+    project.ModifyProp = true;
+    project.StateDoc = 2;
+    project.SaveToBase(FDb, {}, [&](TIBSQL &q) {
         Exec(q, QStringLiteral("update PROJECTS set NAME = :name where GUID = :guid"), [&](TIBSQL &s) {
             s.ParamByName(QStringLiteral("name")).SetString(name);
             s.ParamByName(QStringLiteral("guid")).SetString(guid);

@@ -120,10 +120,10 @@ public:
     std::vector<CDataProject> SearchProjects(const QString &text, int area, TProjectOrder order = poNum);
 
     // --- Folders.
-    bool FolderNameExists(int32_t parent, const QString &name);
     // A new folder below the parent, owned as the parent is; its code.
-    // EFolderDuplicate when the parent holds a folder of that name.
-    int32_t CreateFolder(const CDataFolder &parent, const QString &name);
+    // EFolderDuplicate when the parent holds a folder of that name (unless
+    // the caller lets duplicates pass).
+    int32_t CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate = true);
     void RenameFolder(int32_t code, const QString &name);
     // The folder goes below the bin with ISDEL 1, its own projects too.
     void SendFolderToBin(int32_t code, int32_t binCode);
@@ -149,6 +149,8 @@ public:
     // project, in one transaction.
     void DeleteProject(const QString &guid);
     void SaveComment(const QString &guid, const QString &comment);
+    // The PROJECTS row's NAME and the name in the project's properties, in
+    // one transaction; a project that cannot be read is not renamed.
     void RenameProject(const QString &guid, const QString &name);
 
 private:

@@ -16,6 +16,8 @@
 class QWidget;
 class TCollSmetaDocument;
 class TCategorySMR;
+class TCollKoefficent;
+class QByteArray;
 class TSmetaDocument;
 
 struct TProjectSeam {
@@ -62,10 +64,38 @@ struct TProjectSeam {
     // and the method alone (fmVidInspection3PDlg).
     std::function<bool(QWidget *owner, int &kind, double &cost, int lang)> VidInspectionDlg;
     std::function<bool(QWidget *owner, int &kind, int lang)> VidInspection3PDlg;
+    // The additional-costs window on the project (mode 1, smeta nil) or on
+    // an estimate (mode 2), opened at a variable; true when applied (the
+    // document then holds the edited lines).
+    std::function<bool(QWidget *owner, int mode, TCollSmetaDocument &project, TSmetaDocument *smeta,
+                       const QString &variable)>
+        DopZatrati;
+    // The value button of an estimate's additional cost: the calculation
+    // dialog of the line's variable (business trip, transport, report),
+    // else the additional-costs window at it; true when applied.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta, const QString &variable)>
+        DopZatLine;
+    // The kinds-of-design-works window on the estimate, or on the project
+    // when smeta is none; true when applied (the document then holds the
+    // edited split and coefficients).
+    std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int lang)> VidProektRabotDlg;
     // The main window's progress line: the text ("@" keeps it), the count
     // of steps (65535 keeps it, a negative one adds), the position (a
     // negative one steps on). An empty text with count 0 clears it.
     std::function<void(const QString &text, int count, int position)> Progress;
+    // The coefficients window on a set of index coefficients (the
+    // language): true when confirmed, with the chosen coefficients in the
+    // list and the set's name.
+    std::function<bool(QWidget *owner, TCollKoefficent &list, int lang, QString &name)> IndexKoefDlg;
+    // The organisations dialog in choosing mode, positioned on the id (-1
+    // none): true with the chosen organisation's id and full name.
+    std::function<bool(QWidget *owner, int current, int &chosen, QString &name)> ChooseOrganisation;
+    // The project record of the in-process clipboard (format "PROJECT"):
+    // stores the bytes; reads them back (empty when the format holds none).
+    std::function<void(const QByteArray &bytes)> PutProjectClip;
+    std::function<QByteArray()> GetProjectClip;
+    // Deletes the Word report copies of a deleted project.
+    std::function<void(const QString &projectGuid)> DeleteWordReports;
     // Shows or hides the main window's two commands of letter 7/15-6135,
     // which follow the frame's own.
     std::function<void(bool visible)> ShowLetterActions;

@@ -79,14 +79,42 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FToolBar = new QToolBar(this);
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    FOpenAction = FToolBar->addAction(QString(), this, &TfmManagerProg::actProjectOpenExecute);
+    FOpenAction = new QAction(this);
     FOpenAction->setObjectName(QStringLiteral("actProjectOpen"));
+    connect(FOpenAction, &QAction::triggered, this, &TfmManagerProg::actProjectOpenExecute);
+    QAction *create = AddCommand("actProjectCreate", "Создать проект", &TfmManagerProg::actProjectCreateExecute);
+    QAction *modify = AddCommand("actProjectModify", "Редактировать", &TfmManagerProg::actProjectModifyExecute);
+    QAction *remove = AddCommand("actProjectDelete", "Удалить", &TfmManagerProg::actProjectDeleteExecute);
+    QAction *move = AddCommand("actProjectMove", "Переместить проект", &TfmManagerProg::actProjectMoveExecute);
+    QAction *recover =
+        AddCommand("actProjectRecover", "Восстановить проект из корзины", &TfmManagerProg::actProjectMoveExecute);
+    QAction *cut = AddCommand("actCut", "Вырезать", &TfmManagerProg::CutSMT);
+    QAction *copy = AddCommand("actCopy", "Копировать", &TfmManagerProg::CopySMT);
+    QAction *paste = AddCommand("actPaste", "Вставить", &TfmManagerProg::PasteSMT);
+    cut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    for (QAction *action : {cut, copy, paste})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QStyle *style = QApplication::style();
+    create->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+    FOpenAction->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    modify->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    remove->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
+    move->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+    FToolBar->addAction(create);
+    FToolBar->addAction(FOpenAction);
+    FToolBar->addAction(modify);
+    FToolBar->addAction(remove);
     FToolBar->addSeparator();
     FSearchAction = FToolBar->addAction(QString());
     FSearchAction->setObjectName(QStringLiteral("actSearch"));
+    FSearchAction->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
     FSearchAction->setCheckable(true);
     FSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(FSearchAction, &QAction::triggered, this, &TfmManagerProg::ToggleSearch);
+    FToolBar->addSeparator();
+    FToolBar->addAction(move);
     FToolBar->addSeparator();
     FClearHistory = FToolBar->addAction(QString(), this, [this] {
         if (TCollLastProj *list = FRecentSource ? FRecentSource() : nullptr)
@@ -97,17 +125,52 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
             LoadRecent();
     });
     FClearHistory->setObjectName(QStringLiteral("actClearHistory"));
+    FClearHistory->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
     FExitAction = FToolBar->addAction(QString(), this, [this] {
         FApply = false;
         reject();
     });
     FExitAction->setObjectName(QStringLiteral("actExit"));
+    FExitAction->setIcon(style->standardIcon(QStyle::SP_DialogCloseButton));
+
+    // The folder tree's pop-up menu.
+    FFolderMenu = new QMenu(this);
+    FFolderMenu->setObjectName(QStringLiteral("pmFolders"));
+    FFolderMenu->addAction(AddCommand("actFolderCreate", "Создать папку", &TfmManagerProg::actFolderCreateExecute));
+    FFolderMenu->addAction(AddCommand("actFolderMove", "Переместить", &TfmManagerProg::actFolderMoveExecute));
+    FFolderMenu->addAction(AddCommand("actFolderRename", "Переименовать", &TfmManagerProg::actFolderRenameExecute));
+    FFolderMenu->addAction(AddCommand("actFolderDelete", "Удалить", &TfmManagerProg::actFolderDeleteExecute));
+    FFolderMenu->addSeparator();
+    FFolderMenu->addAction(AddCommand("actTrashClear", "Очистить корзину", &TfmManagerProg::actTrashClearExecute));
+    FFolderMenu->addAction(
+        AddCommand("actFolderRecover", "Восстановить папку из корзины", &TfmManagerProg::actFolderRecoverExecute));
+    // The project grid's pop-up menu.
+    FProjectMenu = new QMenu(this);
+    FProjectMenu->setObjectName(QStringLiteral("pmProjects"));
+    FProjectMenu->addAction(FOpenAction);
+    FProjectMenu->addSeparator();
+    FProjectMenu->addActions({create, modify, remove, move, recover});
+    FProjectMenu->addSeparator();
+    FSearchMenuAction = FProjectMenu->addAction(QString(), this, [this] {
+        FSearchAction->setChecked(!FSearchAction->isChecked());
+        ToggleSearch(FSearchAction->isChecked());
+    });
+    FSearchMenuAction->setObjectName(QStringLiteral("actSearchProjects"));
+    FProjectMenu->addSeparator();
+    FProjectMenu->addActions({cut, copy, paste});
+    for (QMenu *menu : {FFolderMenu, FProjectMenu})
+        connect(menu, &QMenu::aboutToShow, this, &TfmManagerProg::UpdateCommands);
     layout->addWidget(FToolBar);
 
     auto *splitter = new QSplitter(this);
     FTree = new QTreeWidget(splitter);
     FTree->setObjectName(QStringLiteral("tvFolders"));
     FTree->setHeaderLabel(QString());
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(FTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { FFolderMenu->popup(FTree->viewport()->mapToGlobal(at)); });
+    connect(FTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { RenameInTree(item); });
     auto *right = new QWidget(splitter);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -144,8 +207,15 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
             QTimer::singleShot(0, this, [this, row] { FGrid->edit(FModel->index(row, TManagerProjectModel::colName)); });
             return false;
         }
-        FData.RenameProject(project.Guid, trimmed);
-        return true;
+        bool stored = false;
+        // The list is not reloaded while the model is being edited.
+        RunCommand(
+            [&] {
+                FData.RenameProject(project.Guid, trimmed);
+                stored = true;
+            },
+            false);
+        return stored;
     };
     FGrid = new QTableView(right);
     FGrid->setObjectName(QStringLiteral("dxManager"));
@@ -156,6 +226,9 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FGrid->horizontalHeader()->setSortIndicator(TManagerProjectModel::colName, Qt::AscendingOrder);
     FGrid->installEventFilter(this);
     FGrid->verticalHeader()->hide();
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { FProjectMenu->popup(FGrid->viewport()->mapToGlobal(at)); });
     static const int Widths[TManagerProjectModel::colCount] = {70, 60, 350, 160, 160, 160, 95};
     for (int column = 0; column < TManagerProjectModel::colCount; ++column)
         FGrid->setColumnWidth(column, Widths[column]);
@@ -227,6 +300,9 @@ void TfmManagerProg::RetranslateLang()
     FExitAction->setText(Tr(QStringLiteral("Выход")));
     FGoToAction->setText(Tr(QStringLiteral("Перейти к проекту")));
     FSaveComment->setText(Tr(QStringLiteral("Сохранить")));
+    FSearchMenuAction->setText(Tr(QStringLiteral("Поиск проектов")));
+    for (const auto &[action, caption] : FCommands)
+        action->setText(Tr(caption));
     auto *tabs = static_cast<QTabWidget *>(FComment->parentWidget()->parentWidget()->parentWidget());
     tabs->setTabText(0, Tr(QStringLiteral("Свойства проекта")));
     tabs->setTabText(1, Tr(QStringLiteral("Примечание")));
@@ -268,6 +344,9 @@ QTreeWidgetItem *TfmManagerProg::AddNode(QTreeWidgetItem *parent, const TFolderN
     item->setText(0, node.Text);
     item->setIcon(0, NodeIcon(node, parent == nullptr, false));
     item->setData(0, NodeRole, QVariant::fromValue<void *>(const_cast<TFolderNode *>(&node)));
+    // Roots are not renamed in place.
+    if (parent)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     for (const auto &child : node.Children)
         AddNode(item, *child);
     return item;
@@ -354,6 +433,18 @@ bool TfmManagerProg::SelectedFolder(int code)
             return true;
         }
     return false;
+}
+
+const CDataFolder *TfmManagerProg::FolderOf(const QTreeWidgetItem *item)
+{
+    TFolderNode *node = NodeOf(item);
+    return node ? &node->Data : nullptr;
+}
+
+void TfmManagerProg::LoadFoldersSelecting(int code)
+{
+    LoadFolders();
+    SelectedFolder(code);
 }
 
 bool TfmManagerProg::IsSystemFolder(int code, bool withCommon) { return code == 1 || code == 2 || (withCommon && code == 3); }
@@ -591,6 +682,39 @@ void TfmManagerProg::UpdateCommands()
 {
     const TManagerCommands c = ManagerCommands(CurFolderType, CurrentFolder());
     FClearHistory->setVisible(c.HistoryClearVisible);
+    const auto set = [this](const char *name, bool enabled) {
+        if (QAction *action = Action(QString::fromLatin1(name)))
+            action->setEnabled(enabled);
+    };
+    set("actFolderRecover", c.FolderRecover);
+    set("actFolderMove", c.FolderMoveDelete);
+    set("actFolderDelete", c.FolderMoveDelete);
+    set("actFolderRename", c.FolderRename);
+    set("actProjectCreate", c.CreatePaste);
+    set("actPaste", c.CreatePaste);
+    set("actFolderCreate", c.CreatePaste);
+    set("actProjectModify", c.ProjectModifyDelete);
+    set("actProjectDelete", c.ProjectModifyDelete);
+    set("actProjectRecover", c.ProjectRecover);
+    set("actProjectMove", c.ProjectMove);
+    Action(QStringLiteral("actTrashClear"))->setVisible(c.TrashClearVisible);
+}
+
+QAction *TfmManagerProg::Action(const QString &name) const
+{
+    for (QAction *action : findChildren<QAction *>(name, Qt::FindDirectChildrenOnly))
+        return action;
+    return nullptr;
+}
+
+QAction *TfmManagerProg::AddCommand(const char *name, const char *caption, void (TfmManagerProg::*slot)())
+{
+    auto *action = new QAction(this);
+    action->setObjectName(QString::fromLatin1(name));
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+    FCommands.emplace_back(action, QString::fromUtf8(caption));
+    return action;
 }
 
 int fmManagerProgDLG(QWidget *owner, QString &guid, int &folderCode, const TCollLastProj *recent,

@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
+class QMenu;
 class TCollLastProj;
 class TLastProj;
 class TManagerProjectModel;
@@ -57,6 +58,29 @@ public:
     // The tree load error the last LoadFolders logged; empty when none.
     QString LastLoadError() const { return FLastLoadError; }
 
+    // The folder and project commands (their actions carry these names as
+    // objectNames).
+    void actFolderCreateExecute();
+    void actFolderRenameExecute();
+    void actFolderDeleteExecute();
+    void actFolderMoveExecute();
+    void actFolderRecoverExecute();
+    void actTrashClearExecute();
+    void actProjectCreateExecute();
+    void actProjectModifyExecute();
+    void actProjectDeleteExecute();
+    void actProjectMoveExecute();
+    void CopySMT();
+    void CutSMT();
+    void PasteSMT();
+    // The project's rows (PROJECTS, DOCUMENTS, PROJECTREPORT) and its Word
+    // report copies.
+    void DeleteProject(const QString &guid);
+    // The action of that objectName; none when the window has none.
+    QAction *Action(const QString &name) const;
+    // Recomputes the enabled state of the commands.
+    void UpdateCommands();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
@@ -67,6 +91,9 @@ private:
     QTreeWidgetItem *AddPseudoRoot(int code, const QString &text);
     QTreeWidgetItem *SearchNode() const;
     QTreeWidgetItem *RootOf(QTreeWidgetItem *item) const;
+    static const CDataFolder *FolderOf(const QTreeWidgetItem *item);
+    // Reloads the tree and selects the folder with the code.
+    void LoadFoldersSelecting(int code);
     void NodeSelected();
     void ReloadSelectedView();
     void LoadRecent();
@@ -77,7 +104,15 @@ private:
     void SaveComment();
     void SetSearchArea(int tag, const QString &caption);
     TProjectOrder Order() const;
-    void UpdateCommands();
+    QAction *AddCommand(const char *name, const char *caption, void (TfmManagerProg::*slot)());
+    void RenameInTree(QTreeWidgetItem *item);
+    QTreeWidgetItem *TrashNode() const;
+    // The projects of the selected grid rows that carry one.
+    std::vector<CDataProject> SelectedProjects() const;
+    // Runs a command; a failure is logged and shown, and the tree reloaded
+    // (unless told not to).
+    void RunCommand(const std::function<void()> &command, bool reload = true);
+    void MakeClipRecord(bool cut);
 
     TManagerProgData &FData;
     TRecentSource FRecentSource;
@@ -102,6 +137,10 @@ private:
     QAction *FExitAction = nullptr;
     QAction *FGoToAction = nullptr;
     QAction *FClearHistory = nullptr;
+    QMenu *FFolderMenu = nullptr;
+    QMenu *FProjectMenu = nullptr;
+    std::vector<std::pair<QAction *, QString>> FCommands; // with their source captions
+    QAction *FSearchMenuAction = nullptr;
     QLabel *FOwner = nullptr;
     QLabel *FCreateDate = nullptr;
     QPlainTextEdit *FComment = nullptr;

@@ -433,6 +433,8 @@ void TfrProjectBase::BuildDetails()
     dxDopZat->setRootIsDecorated(false);
     dxDopZat->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     pcDocument->addTab(dxDopZat, Tr(QStringLiteral("Начисления по смете")));
+    connect(dxDopZat, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *row) { DopZatLineCommand(row->data(0, Qt::UserRole).toString()); });
 
     // "Составляющие стоимости": the stage share form docks here.
     pan_Stadii = new QWidget(pcDocument);
@@ -585,8 +587,8 @@ void TfrProjectBase::BuildActions()
     // Commands of the project level (their work belongs to the project's
     // commands); the frame decides where they are enabled.
     AddAction(QStringLiteral("actKoeff"), QStringLiteral("Коэффициенты"), nullptr);
-    AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), nullptr);
-    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), nullptr);
+    AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), [this] { VidRabotClick(); });
+    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), [this] { DopZatCommand(); });
     AddAction(QStringLiteral("actNalog"), QStringLiteral("Система налогообложения"), nullptr);
     AddAction(QStringLiteral("actPasteVidRabot"), QStringLiteral("Вставить виды работ"), nullptr);
     AddAction(QStringLiteral("actSignsFillDown"), QStringLiteral("Распространить"), nullptr);
@@ -852,6 +854,7 @@ void TfrProjectBase::SetActionsByNode()
         set("actSignsFillDown", false);
     } else {
         set("actKoeff", true);
+        set("actVidRabot", true);
         set("actDopZat", true);
         set("actExcludeCalc", false);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(false);
@@ -966,6 +969,38 @@ void TfrProjectBase::UpdateVidRabot(ISmeta *doc)
         frVidProektRabot1->SetProc(*proc);
     else
         frVidProektRabot1->SetProc(TCollProcentRasc());
+}
+
+void TfrProjectBase::VidRabotClick()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    if (!proj || !ProjectSeam().VidProektRabotDlg)
+        return;
+    TSmetaDocument *smeta = getCurSmeta();
+    bool applied = false;
+    try {
+        applied = ProjectSeam().VidProektRabotDlg(this, smeta, *proj, ::Language);
+    } catch (const std::exception &e) {
+        QVMessageBox(QString::fromUtf8(e.what()).toHtmlEscaped(), ProgramName, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!applied)
+        return;
+    // The split and the coefficients live with the document's properties; a
+    // deleted coefficient may have left the rate lines too.
+    if (smeta) {
+        smeta->MarkParamModify();
+        smeta->RascModify = true;
+    } else {
+        proj->MarkProp();
+        for (int i = 0; i < proj->GetCount(); ++i) {
+            proj->GetItem(i)->MarkParamModify();
+            proj->GetItem(i)->RascModify = true;
+        }
+    }
+    proj->KoefProcToSmet(-1);
+    AfterChange();
+    UpdateVidRabot(smeta ? static_cast<ISmeta *>(smeta) : proj);
 }
 
 void TfrProjectBase::ReloadSmetaSmrSumByStadii()
@@ -1357,6 +1392,40 @@ void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showChe
     }
 }
 
+void TfrProjectBase::DopZatCommand()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    const auto &open = ProjectSeam().DopZatrati;
+    if (!proj || !open)
+        return;
+    TSmetaDocument *smeta = getCurSmeta();
+    if (!smeta) {
+        if (open(this, 1, *proj, nullptr, QString())) {
+            proj->ModifyProp = true;
+            AfterChange();
+        }
+        return;
+    }
+    if (!open(this, 2, *proj, smeta, QString()))
+        return;
+    CalcDopZatrati(2, proj, smeta, smeta->Rasch.get());
+    smeta->MarkParamModify();
+    AfterChange();
+    LoadSmetaManualRaschet(smeta, QString());
+}
+
+void TfrProjectBase::DopZatLineCommand(const QString &var)
+{
+    TCollSmetaDocument *proj = getCurProj();
+    TSmetaDocument *smeta = getCurSmeta();
+    const auto &open = ProjectSeam().DopZatLine;
+    if (!proj || !smeta || !open || var.isEmpty() || smeta->get_TypeSmeta() == tdObserve)
+        return;
+    if (open(this, *proj, *smeta, var))
+        AfterChange();
+    LoadSmetaManualRaschet(smeta, var);
+}
+
 void TfrProjectBase::LoadSmetaManualRaschet(TSmetaDocument *smeta, const QString &focusVar)
 {
     dxDopZat->clear();
@@ -1371,6 +1440,7 @@ void TfrProjectBase::LoadSmetaManualRaschet(TSmetaDocument *smeta, const QString
             continue;
         auto *row = new QTreeWidgetItem(dxDopZat, {cost->GetNameByLang(lang),
                                                    FormatFloat(QStringLiteral("#,##0.00"), cost->Value)});
+        row->setData(0, Qt::UserRole, cost->NameVar());
         if (cost->NameVar() == focusVar)
             focus = row;
     }

@@ -135,6 +135,8 @@ private:
     void ChangeNode();
     void UpdateSmeta(TSmetaDocument &smeta);
     void UpdateVidRabot(ISmeta *doc);
+    // "Виды проектных работ" on the focused estimate or the project.
+    void VidRabotClick();
     void MarkStadiiTab(TSmetaDocument &smeta);
     // The stage sets of an estimate from construction cost, none for
     // another document.
@@ -155,6 +157,11 @@ private:
     void FocusIndex(const QModelIndex &index);
     std::vector<TSmetaDocument *> SelectedSmets() const;
     void AfterChange();
+    // "Начисления": the additional-costs window on the project or on the
+    // focused estimate.
+    void DopZatCommand();
+    // The value button of an estimate's additional cost.
+    void DopZatLineCommand(const QString &var);
     void AddAndShow(std::unique_ptr<TSmetaDocument> smeta, bool applyKoef);
     void RestoreCell(QTreeWidgetItem *item, const QString &old);
     void PropRowChanged();

@@ -586,10 +586,20 @@ bool TfrVidProektRabot::IsEditorOpen() const { return FEditor->isVisible(); }
 bool TfrVidProektRabot::OpenEditor(QTreeWidgetItem *row, int column, const QString &start, bool byDoubleClick)
 {
     TProcentRasc *kind = KindOf(row);
-    if (!FCanEditProc || !kind)
+    if (!kind)
         return false;
     QString text = start;
-    if (StageOfColumn(column) >= 0) {
+    if (column == colKoef) {
+        if (!FCanEditKoef || !KoefEditStart)
+            return false;
+        QString preset;
+        if (!KoefEditStart(*kind, preset))
+            return false;
+        if (text.isEmpty())
+            text = preset;
+    } else if (!FCanEditProc) {
+        return false;
+    } else if (StageOfColumn(column) >= 0) {
         FEditStage = FShowAll ? StageOfColumn(column) : FStad;
         if (text.isEmpty()) {
             text = kind->Get_ValueSt(FEditStage);
@@ -635,6 +645,12 @@ void TfrVidProektRabot::StoreEditor()
     const QString text = FEditor->text().trimmed();
     if (text.isEmpty()) {
         CloseEditor();
+        return;
+    }
+    if (FEditColumn == colKoef) {
+        CloseEditor();
+        if (KoefEdited)
+            KoefEdited(*kind, text);
         return;
     }
     double value = 0;
@@ -686,7 +702,7 @@ bool TfrVidProektRabot::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         QTreeWidgetItem *row = FGrid->currentItem();
         int column = FGrid->currentColumn();
-        if (StageOfColumn(column) < 0 && !FShowAll)
+        if (StageOfColumn(column) < 0 && !FShowAll && !(column == colKoef && FCanEditKoef))
             column = ColumnOfStage(FStad);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return OpenEditor(row, column, QString(), false);

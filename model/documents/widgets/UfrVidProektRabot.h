@@ -111,6 +111,15 @@ public:
 
     // The owner's callback after a percentage edit.
     std::function<void()> RecalcSumRasc;
+    // The coefficient column ("Коэф") is edited only through its owner:
+    // KoefEditStart gives the text the editor starts with, or refuses (false);
+    // KoefEdited receives the typed text. Without them the column is
+    // read-only.
+    std::function<bool(TProcentRasc &kind, QString &text)> KoefEditStart;
+    std::function<void(TProcentRasc &kind, const QString &text)> KoefEdited;
+
+    // Recomputes the totals of the shown level and repaints its rows.
+    void CalcProcSum();
 
     // --- For the window's users and tests.
     QTreeWidget *Grid() const { return FGrid; }
@@ -133,7 +142,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void CalcProcSum();
     void RefreshCells();
     void FillRow(QTreeWidgetItem *row, int index);
     void FocusRow(QTreeWidgetItem *row);

@@ -22,16 +22,6 @@ int prSmetaBase::Method() const
     return Proj && Proj->FTypeSmeta == 1 ? 1 : 0;
 }
 
-bool prSmetaBase::Dogovor() const
-{
-    return PrintOpt && PrintOpt->IsDogovorPrice;
-}
-
-QString prSmetaBase::OrLine(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
-}
-
 void prSmetaBase::SetTableColumns(int32_t W)
 {
     NuppS = ColumnWidth(W, 0.06, 80, 100);
@@ -124,12 +114,7 @@ void prSmetaBase::PrintTitle()
                              PrintOpt && PrintOpt->IsBoldNameDoc ? 5 : 1);
     Lay.StartY += RoundPx((n + 1) * row * Lay.Sym);
 
-    auto labelWidth = [this](const QString &label) {
-        MeasureWith(5);
-        const int32_t w = Lay.UnitsX(Dc->TextExtent(label).width()) + 10;
-        RestoreFont();
-        return w;
-    };
+    auto labelWidth = [this](const QString &label) { return TextWidth(5, label) + 10; };
     const QString podrLabel =
         Method() == 0 ? Lang(QStringLiteral("Наименование проектной организации: "),
                              QStringLiteral("Найменування проектної організації: "))
@@ -145,25 +130,6 @@ void prSmetaBase::PrintTitle()
     k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
                    PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
     Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
-}
-
-int prSmetaBase::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
-                            int32_t valueRight, int32_t valueCx, int valueFont)
-{
-    const int32_t row = TextHeight(1) + 10;
-    QStringList labels;
-    QStringList values;
-    MeasureWith(1);
-    Wrap(labels, labelCx, label);
-    Wrap(values, valueCx, value);
-    RestoreFont();
-    SelectFont(1);
-    for (int i = 0; i < labels.size(); ++i)
-        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
-    SelectFont(valueFont);
-    for (int i = 0; i < values.size(); ++i)
-        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
-    return int(std::max(labels.size(), values.size()));
 }
 
 QStringList prSmetaBase::HeaderTexts() const

@@ -89,12 +89,4 @@ private:
                         int32_t textShift);
     // The estimating method of the project: 0 or 1.
     int Method() const;
-    bool Dogovor() const;
-    // The text, or 34 underscores when it is empty after trimming.
-    static QString OrLine(const QString &text);
-    // A label wrapped to labelCx from the left edge in font 1, the value
-    // wrapped to valueCx (measured in font 1) from valueLeft to valueRight in
-    // valueFont; rows of font 1's line height + 1 mm. The largest line count.
-    int LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
-                   int32_t valueRight, int32_t valueCx, int valueFont);
 };

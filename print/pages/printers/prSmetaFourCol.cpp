@@ -69,8 +69,6 @@ bool TFourColumnPrinter::Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmeta
     return true;
 }
 
-bool TFourColumnPrinter::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
-
 QString TFourColumnPrinter::WithoutLineEnds(QString text)
 {
     while (text.endsWith(QChar('\n')) || text.endsWith(QChar('\r')))

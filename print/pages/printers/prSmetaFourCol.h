@@ -86,8 +86,6 @@ public:
 
     // An amount in the amount mask.
     QString Amount(double value) const;
-    // The contract-price print of the options.
-    bool Dogovor() const;
 
     // The mask of the additional costs.
     QString fmtPrnDZ;

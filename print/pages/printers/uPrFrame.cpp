@@ -246,6 +246,30 @@ void TPrinterFrame::MultiStrInRamka(int32_t bX, int32_t eX, int32_t RowHeight, c
         GRec(bX, 0, eX, HeaderHeight);
 }
 
+int TPrinterFrame::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                              int32_t valueRight, int32_t valueCx, int valueFont)
+{
+    const int32_t row = RowHeight(1);
+    QStringList labels;
+    QStringList values;
+    MeasureWith(1);
+    Wrap(labels, labelCx, label);
+    Wrap(values, valueCx, value);
+    RestoreFont();
+    SelectFont(1);
+    for (int i = 0; i < labels.size(); ++i)
+        Text(0, i * row, labelCx, (i + 1) * row, labels[i], 36);
+    SelectFont(valueFont);
+    for (int i = 0; i < values.size(); ++i)
+        Text(valueLeft, i * row, valueRight, (i + 1) * row, values[i], 36);
+    return int(std::max(labels.size(), values.size()));
+}
+
+QString TPrinterFrame::OrLine(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
+}
+
 void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t RascHt)
 {
     if (bounds.empty())
@@ -305,30 +329,32 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     return R;
 }
 
+bool TPrinterFrame::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
+
 void TPrinterFrame::ForEachProjectDopZat(
     const std::function<void(const TDopZatrati &dz, const QString &name)> &row) const
 {
     if (!Proj || !Proj->DopZat)
         return;
-    const bool dogovor = PrintOpt && PrintOpt->IsDogovorPrice;
     const TCollDopZatrati &list = *Proj->DopZat;
     for (int i = 0; i < list.Count(); ++i) {
         const TDopZatrati *dz = list.Item(i);
         if (!dz || !dz->IsCalc || !dz->IsLocSmt)
             continue;
-        row(*dz, dogovor && dz->KindDZ == 1
+        row(*dz, Dogovor() && dz->KindDZ == 1
                      ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
                      : dz->Name[LangIndex()]);
     }
 }
 
-void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums)
+void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums,
+                                      const QString &amount, int32_t textRight)
 {
     BreakIfNeeded(firstRow, breakNums);
     Lay.StartY += RoundPx(40 * Lay.Sym);
     const double sum = Proj->FSummaAll;
-    const QString text = label + FormatFloat(AmountMask(false), sum) + QStringLiteral(" (") +
-                         MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const QString text = label + (amount.isEmpty() ? FormatFloat(AmountMask(false), sum) : amount) +
+                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
     const int32_t row = RowHeight(1);
     const int32_t right = RightEdge();
     QStringList lines;
@@ -339,7 +365,7 @@ void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bo
     KeepWithSignatures(R, keepNums);
     SelectFont(1);
     for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
+        Text(0, i * row, textRight < 0 ? right - 10 : textRight, (i + 1) * row, lines[i], 36);
     Lay.StartY += RoundPx(R * Lay.Sym);
 }
 
@@ -359,6 +385,11 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     const int32_t r = Lay.UnitsY(cy) + 10;
     const int32_t B = RoundPx(2.5 * r);
     int32_t last = 0;
+    // The signature line never runs into the name beside it.
+    const double underscore = Dc->TextExtent(QStringLiteral("_")).width();
+    const double room = (p.LineRight - p.LineLeft) * Lay.Sxm;
+    const int underscores =
+        underscore > 0 ? std::clamp(int(room / underscore), 0, p.Underscores) : p.Underscores;
     QStringList dolg;
     QStringList name;
     for (int i = 0; list && i < list->Count(); ++i) {
@@ -371,7 +402,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
             BreakIfNeeded(B, false);
             for (int j = 0; j < dolg.size(); ++j)
                 Text(p.DolgLeft, j * r, p.DolgRight, (j + 1) * r, dolg[j], 36);
-            Text(p.LineLeft, 0, p.LineRight, r, QString(p.Underscores, QChar('_')), 36);
+            Text(p.LineLeft, 0, p.LineRight, r, QString(underscores, QChar('_')), 36);
             for (int j = 0; j < name.size(); ++j)
                 Text(p.NameLeft, j * r, p.NameRight, (j + 1) * r, name[j], 36);
         }
@@ -391,15 +422,15 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
         BreakIfNeeded(2 * r2, p.SealTableNums);
         SelectFont(1);
         if (both) {
-            Text(0, 0, half, 0, SealContractor, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealContractor, DT_LEFT);
             Text(half + 1, 0, right, 0, SealCustomer, DT_LEFT);
         } else {
-            Text(0, 0, half, 0, SealOnly, DT_LEFT);
+            Text(p.SealLeft, 0, half, 0, SealOnly, DT_LEFT);
         }
     }
     Lay.StartY += RoundPx(r2 * Lay.Sym);
     if (!fl_OnlyCalc) {
-        Text(0, 0, half, 0, DateLine, DT_LEFT);
+        Text(p.SealLeft, 0, half, 0, DateLine, DT_LEFT);
         if (both)
             Text(half + 1, 0, right, 0, DateLine, DT_LEFT);
     }
@@ -436,6 +467,14 @@ double TPrinterFrame::LineHeightPx(int font)
     const double cy = Dc->TextExtent(SampleLine).height();
     RestoreFont();
     return cy;
+}
+
+int32_t TPrinterFrame::TextWidth(int font, const QString &text)
+{
+    MeasureWith(font);
+    const int32_t w = Lay.UnitsX(Dc->TextExtent(text).width());
+    RestoreFont();
+    return w;
 }
 
 int32_t TPrinterFrame::TextHeight(int font) { return Lay.UnitsY(LineHeightPx(font)); }

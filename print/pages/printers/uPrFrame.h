@@ -63,6 +63,8 @@ struct TPodpisLayout {
     int32_t NameWrap = 0;
     // Underscores of the signature line.
     int Underscores = 17;
+    // Where the seal place and the date line on the left start.
+    int32_t SealLeft = 0;
     // The gap above the block.
     int32_t Gap = 80;
     // After the list the block moves down by the height of the last printed
@@ -163,6 +165,14 @@ public:
     // WithRamka. StartY stays.
     void MultiStrInRamka(int32_t bX, int32_t eX, int32_t RowHeight, const QString &str, int FontType,
                          uint16_t styleText, int32_t &HeaderHeight, int32_t &MaxHeaderHeight, bool WithRamka);
+    // A label wrapped to labelCx from the left edge in font 1, the value
+    // wrapped to valueCx (measured in font 1) from valueLeft to valueRight in
+    // valueFont; rows of font 1's line height + 1 mm. StartY stays. The
+    // largest line count.
+    int LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
+                   int32_t valueRight, int32_t valueCx, int valueFont);
+    // The text, or 34 underscores when it is empty after trimming.
+    static QString OrLine(const QString &text);
     // Vertical rules at the boundaries from 0 to RascHt and one horizontal
     // rule at RascHt from the first to the last.
     void PrintColumns(const std::vector<int32_t> &bounds, int32_t RascHt);
@@ -174,6 +184,9 @@ public:
     // Returns the row's height (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
                      bool BottomRule = true, std::vector<int> *Lines = nullptr);
+    // The print options ask for the contract price in place of the
+    // estimate.
+    bool Dogovor() const;
     // The project's additional costs and taxes that belong in estimates
     // (calculated and marked for estimates), in order, each with its
     // printed name: the contract price's phrase for the line that carries
@@ -181,10 +194,13 @@ public:
     void ForEachProjectDopZat(const std::function<void(const TDopZatrati &dz, const QString &name)> &row) const;
     // The grand total: a new page when a row of firstRow does not fit
     // (with the row of column numbers when breakNums), 4 mm down, then the
-    // label, the project's total in the amount mask and the total in words
-    // in brackets, wrapped across the table in font 1 and kept with the
-    // signatures (KeepWithSignatures with keepNums).
-    void PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums);
+    // label, the amount (the project's total in the amount mask when
+    // empty) and, in brackets, the full sum in words (with kopecks, lower
+    // case), wrapped to the table's width in font 1 and drawn from the left
+    // edge to textRight (the right edge less 10 when -1); kept with the
+    // signatures (KeepWithSignatures with keepNums). StartY below it.
+    void PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums = false,
+                           const QString &amount = QString(), int32_t textRight = -1);
     // The cells' texts (one per column, those past the last column left
     // out) wrapped to their column's width less WrapLess in MeasureFont, or
     // in Font when that is -1. Returns the largest line count, at least 1.
@@ -207,6 +223,8 @@ public:
     // recording anything.
     int32_t TextHeight(int font);
     int32_t RowHeight(int font) { return TextHeight(font) + 10; }
+    // The text's width in the font, page units; measured without recording.
+    int32_t TextWidth(int font, const QString &text);
     // The font's line height in device pixels (cy).
     double LineHeightPx(int font);
     // The print language's index of texts kept per language: 0 Russian,

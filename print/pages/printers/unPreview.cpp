@@ -10,6 +10,8 @@
 #include "prSmetaBase.h"
 #include "prSmetaExpertiza.h"
 #include "prSmetaSMR.h"
+#include "prSmetaManual.h"
+#include "prSvodSmet.h"
 #include "prvctrl.h"
 
 #include <QApplication>
@@ -39,22 +41,26 @@ namespace {
 
 int32_t Round(double value) { return RoundPx(value); }
 
-// The routine of a printer class of the own print path.
+// The routine of a printer of the own print path.
 template <class TPrinter>
-void RunPrinter(TPrLayout &lay, IPrintDC &dc, TCollSmetaDocument &proj, TSmetaDocument *doc, int32_t first,
-                int32_t last, int32_t width, int32_t height, int32_t fromTop, int32_t fromLeft)
+TPrinterRoutine OwnPrinter()
 {
-    TPrinter printer(lay);
-    printer.Print(dc, proj, doc, first, last, width, height, fromTop, fromLeft);
+    return [](TPrLayout &lay, IPrintDC &dc, TCollSmetaDocument &proj, TSmetaDocument *doc, int32_t first, int32_t last,
+              int32_t width, int32_t height, int32_t fromTop, int32_t fromLeft) {
+        TPrinter printer(lay);
+        printer.Print(dc, proj, doc, first, last, width, height, fromTop, fromLeft);
+    };
 }
 
 std::map<int, TPrinterRoutine> &Routines()
 {
     static std::map<int, TPrinterRoutine> routines = [] {
         std::map<int, TPrinterRoutine> m;
-        m[1] = RunPrinter<prSmetaBase>;
-        m[3] = RunPrinter<prSmetaSMR>;
-        m[8] = RunPrinter<prSmetaExpertiza>;
+        m[0] = OwnPrinter<prSvodSmet>();
+        m[1] = OwnPrinter<prSmetaBase>();
+        m[2] = OwnPrinter<prSmetaManual>();
+        m[3] = OwnPrinter<prSmetaSMR>();
+        m[8] = OwnPrinter<prSmetaExpertiza>();
         return m;
     }();
     return routines;

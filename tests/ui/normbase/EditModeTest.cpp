@@ -16,6 +16,7 @@
 #include "UIBRascenkaDB.h"
 #include "UNormBaseEditing.h"
 #include "UNormBaseWriter.h"
+#include "URatesContext.h"
 #include "URascTreeModel.h"
 #include "UfmEditDB.h"
 #include "UfmPopravkiEdit.h"
@@ -23,6 +24,7 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -534,6 +536,87 @@ TEST_F(EditModeTest, CorrectionEditorNextCodeRangesAndSave)
     EXPECT_EQ(form.Popr().Code, Full(QStringLiteral("П1-99-10")));
     EXPECT_EQ(form.Popr().FValue, 1.25);
     EXPECT_TRUE(form.Popr().ProcArr.isEmpty());
+}
+
+// The correction's kinds of works are listed by name and enabled with the
+// check box; "Восстановить" reads the stored correction again after the
+// question; the formula dialog's result reaches "Значение" and "Формула".
+TEST_F(EditModeTest, CorrectionEditorKindsOfWorksRestoreAndFormula)
+{
+    ModeOn(true, false, true);
+    for (const auto &[id, name] : {std::pair{2, QStringLiteral("Генплан")}, std::pair{5, QStringLiteral("Сметы")}}) {
+        auto n = std::make_unique<TProcentName>();
+        n->NameRU = name;
+        RatesContext().VidRabName.Add(QString::number(id), std::move(n));
+    }
+    TIBSQL q(dm.DB);
+    TPopravka stored;
+    stored.Code = QStringLiteral("П1-99-7");
+    stored.Name[0] = QStringLiteral("Седьмая");
+    stored.PoprToProc = true;
+    stored.ProcArr = {QStringLiteral("5"), QStringLiteral("2")};
+    ASSERT_TRUE(WritePopr(q, stored, {QStringLiteral("П1-2")}, {QStringLiteral("П1-3")}, ecNew, [](const QString &) {}));
+
+    TfmPopravkiEdit form(nullptr, q);
+    TPopravka given;
+    given.Code = Full(QStringLiteral("П1-99-7"));
+    form.SetPopr(given);
+    form.show();
+    auto *kinds = FindByName<QListWidget>(&form, QStringLiteral("lboxProc"));
+    auto *check = FindByName<QCheckBox>(&form, QStringLiteral("chboxPoprProc"));
+    ASSERT_EQ(kinds->count(), 2);
+    EXPECT_EQ(kinds->item(0)->text(), QStringLiteral("Сметы"));
+    EXPECT_EQ(kinds->item(0)->data(Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(kinds->item(1)->text(), QStringLiteral("Генплан"));
+    EXPECT_TRUE(kinds->isEnabled());
+    check->click();
+    EXPECT_FALSE(kinds->isEnabled());
+    EXPECT_FALSE(FindByName<QPushButton>(&form, QStringLiteral("btSostav"))->isEnabled());
+
+    auto *name = FindByName<QPlainTextEdit>(&form, QStringLiteral("mNameRu"));
+    name->setPlainText(QStringLiteral("Изменённая"));
+    {
+        TBoxWatcher boxes(IDOK, IDNO);
+        FindByName<QPushButton>(&form, QStringLiteral("btRestore"))->click();
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Вы действительно хотите восстановить исходную поправку?"))});
+        EXPECT_EQ(name->toPlainText(), QStringLiteral("Изменённая"));
+    }
+    {
+        TBoxWatcher boxes(IDOK, IDYES);
+        FindByName<QPushButton>(&form, QStringLiteral("btRestore"))->click();
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    EXPECT_EQ(name->toPlainText(), QStringLiteral("Седьмая"));
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(kinds->count(), 2);
+
+    TfmPopravkiEdit::FormulaDialog = [](QWidget *, IKoefPopr &item) {
+        item.set_FormulaI(QStringLiteral("=К*2"));
+        item.set_FaktI(2.5);
+        return true;
+    };
+    FindByName<QPushButton>(&form, QStringLiteral("btFormula"))->click();
+    TfmPopravkiEdit::FormulaDialog = nullptr;
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("e_Value"))->text(), FormatFloat(QStringLiteral("#0.00###"), 2.5));
+    EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("eFormula"))->text(), QStringLiteral("=К*2"));
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmPopravkiEdit::apEdit);
+    EXPECT_EQ(form.Popr().Formula, QStringLiteral("=К*2"));
+    EXPECT_EQ(form.Popr().FValue, 2.5);
+    EXPECT_EQ(form.Popr().ProcArr, (QStringList{QStringLiteral("5"), QStringLiteral("2")}));
+
+    // A number without a name cannot be listed: the error is shown, the list stays empty.
+    TPopravka unknown;
+    unknown.Code = Full(QStringLiteral("П1-99-8"));
+    unknown.PoprToProc = true;
+    unknown.ProcArr = {QStringLiteral("77")};
+    TfmPopravkiEdit other(nullptr, q);
+    TBoxWatcher boxes(IDOK);
+    other.SetPopr(unknown);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("77")));
+    EXPECT_EQ(FindByName<QListWidget>(&other, QStringLiteral("lboxProc"))->count(), 0);
+    ResetRatesContext();
 }
 
 } // namespace

@@ -12,8 +12,19 @@
 #include "UfmEditRascObserve.h"
 #include "UClassIBRascenkaObserve.h"
 #include "UClassResObserve.h"
+#include "UClassProcent.h"
+#include "UClassVidZatrat.h"
+#include "UQVClipboard.h"
+#include "URatesContext.h"
+#include "UfrVidProektRabot.h"
+#include "Win1251.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,6 +230,161 @@ TEST_F(EditRascTest, EditorSlotReplacesTheRecordOnlyWhenApplied)
     EXPECT_EQ(ShowEditRasc(nullptr, rasc, rkOrdinary), ecNew);
 }
 
+// The editor page under the grid: a kind is chosen from its list, any other
+// value is edited in the memo and taken with F2; F4 goes to the page; a
+// numeric cell is typed afresh and Enter goes on to the next row.
+TEST_F(EditRascTest, EditorPageChoosesKindsTakesMemoTextAndEnterMovesOnFromANumber)
+{
+    auto form = Form({1, 3, 4, 10});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *grid = FindByName<QTableWidget>(form.get(), QStringLiteral("dxRasc"));
+    auto *pages = FindByName<QStackedWidget>(form.get(), QStringLiteral("pcEdit"));
+    auto *memo = FindByName<QPlainTextEdit>(form.get(), QStringLiteral("mmValue"));
+    auto *choice = FindByName<QComboBox>(form.get(), QStringLiteral("cbChoice"));
+
+    grid->setCurrentCell(RowOf(*form, 10), 2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsChoice"));
+    EXPECT_EQ(FindByName<QLabel>(form.get(), QStringLiteral("lbChoice"))->text(), Tr(EditRascParamName(10)));
+    ASSERT_EQ(choice->count(), VidZatratCount);
+    EXPECT_EQ(choice->currentText(), GetVidZatratName(rasc.VidZatrat, 0));
+    choice->setCurrentIndex(2);
+    emit choice->activated(2);
+    EXPECT_EQ(grid->item(RowOf(*form, 10), 2)->text(), ListVidZatrat[2].Name[0]);
+
+    grid->setCurrentCell(RowOf(*form, 1), 2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsMemo"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Работа"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().selectedText(), QStringLiteral("Работа"));
+    memo->insertPlainText(QStringLiteral("  Новая работа  "));
+    QTest::keyClick(memo, Qt::Key_F2);
+    EXPECT_EQ(grid->item(RowOf(*form, 1), 2)->text(), QStringLiteral("Новая работа"));
+
+    // Editing a bound starts from an empty editor; Enter formats it and moves on.
+    grid->setFocus();
+    grid->setCurrentCell(RowOf(*form, 3), 2);
+    grid->editItem(grid->item(RowOf(*form, 3), 2));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClicks(editor, QStringLiteral("2,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->item(RowOf(*form, 3), 2)->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(grid->currentRow(), RowOf(*form, 4));
+
+    // A text parameter keeps Enter for the editor; the row stays.
+    grid->setCurrentCell(RowOf(*form, 1), 2);
+    grid->editItem(grid->item(RowOf(*form, 1), 2));
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Новая работа"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRow(), RowOf(*form, 1));
+
+    FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form->RascOut().VidZatrat, ListVidZatrat[2].Code);
+    EXPECT_EQ(form->RascOut().FName[0], QStringLiteral("Новая работа"));
+    EXPECT_EQ(form->RascOut().MinO, 2.5);
+}
+
+// The kinds of works: the frame shows the rate's list and a save takes the
+// frame's; a paste from the program's clipboard asks before it replaces a
+// list; the list goes to a CSV file in the Windows code page.
+TEST_F(EditRascTest, KindsOfWorksAreSavedPastedAfterTheQuestionAndWrittenToCsv)
+{
+    ScopedRegionalSettings regional(QLatin1Char(','));
+    const auto name = [](int id, const QString &ru, const QString &ua) {
+        auto n = std::make_unique<TProcentName>();
+        n->NameRU = ru;
+        n->NameUa = ua;
+        RatesContext().VidRabName.Add(QString::number(id), std::move(n));
+    };
+    name(1, QStringLiteral("Генплан"), QStringLiteral("Генплан ua"));
+    name(2, QStringLiteral("Сметы"), QStringLiteral("Кошториси"));
+    const auto kind = [](TCollProcentRasc &list, int id, double v0, double v1, double v2) {
+        auto k = std::make_unique<TProcentRasc>();
+        k->ID = id;
+        k->FValue[0] = v0;
+        k->FValue[1] = v1;
+        k->FValue[2] = v2;
+        list.Add(std::move(k));
+    };
+    kind(*rasc.Proc, 1, 40, 12.5, 100);
+
+    EXPECT_EQ(VidRabCsvText(*rasc.Proc), QStringLiteral("Генплан;Генплан ua;40;12,5;100\r\n"));
+    const QString csv = Home.filePath(QStringLiteral("kinds.csv"));
+    TfmEditRasc::ChooseCsvFile = [&](QWidget *, const QString &) { return csv; };
+    auto form = Form({0});
+    FindByName<QPushButton>(form.get(), QStringLiteral("btVidRabCsv"))->click();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ToWin1251(QStringLiteral("Генплан;Генплан ua;40;12,5;100\r\n")));
+    file.close();
+
+    auto *frame = FindByName<TfrVidProektRabot>(form.get(), QStringLiteral("frVidProektRabot1"));
+    ASSERT_EQ(frame->Proc()->Count(), 1);
+    EXPECT_EQ(frame->Mode(), vrmDEVELEDIT);
+    FindByName<QPushButton>(form.get(), QStringLiteral("btClearProc"))->click();
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->FValue[0], 40) << "the record changes only on saving";
+
+    // The clipboard's list: a count, then the list.
+    TCollProcentRasc copied;
+    kind(copied, 2, 100, 100, 100);
+    TMemoryStream stream;
+    stream.WriteInt32(1);
+    copied.SaveToStream(stream);
+    ClipBoardSP().SetAsHandleEx(cbCollProc, stream, QString(), QString());
+    form->show();
+    {
+        TBoxWatcher boxes(IDOK, IDNO);
+        FindByName<QPushButton>(form.get(), QStringLiteral("btPasteVidRab"))->click();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(Tr(QStringLiteral("Вы дейтсвительно хотите произвести вставку ?"))));
+        EXPECT_EQ(frame->Proc()->GetItem(0)->ID, 1);
+    }
+    {
+        TBoxWatcher boxes(IDOK, IDYES);
+        FindByName<QPushButton>(form.get(), QStringLiteral("btPasteVidRab"))->click();
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    ASSERT_EQ(frame->Proc()->Count(), 1);
+    EXPECT_EQ(frame->Proc()->GetItem(0)->ID, 2);
+    FindByName<QPushButton>(form.get(), QStringLiteral("btClearProc"))->click();
+    FindByName<QPushButton>(form.get(), QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form->Apply, TfmEditRasc::apEdit);
+    ASSERT_EQ(form->RascOut().Proc->Count(), 1);
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->ID, 2);
+    EXPECT_EQ(form->RascOut().Proc->GetItem(0)->FValue[0], 0);
+    ClipBoardSP().Clear(cbCollProc);
+    ResetRatesContext();
+}
+
+// The composition tab: two headings with the Russian and Ukrainian texts;
+// a rate without composition or category shows the empty text.
+TEST_F(EditRascTest, CompositionTabShowsBothLanguagesOrTheEmptyText)
+{
+    TfmEditRasc empty(nullptr);
+    empty.SetRascIn(rasc);
+    EXPECT_FALSE(FindByName<QLabel>(&empty, QStringLiteral("lbSostavEmpty"))->isHidden());
+
+    rasc.Sostav[0] = QStringLiteral("Сбор данных\nРасчёт");
+    rasc.Category[1] = QStringLiteral("II категорія");
+    TfmEditRasc form(nullptr);
+    form.SetRascIn(rasc);
+    auto *tree = FindByName<QTreeWidget>(&form, QStringLiteral("vtSostav"));
+    EXPECT_TRUE(FindByName<QLabel>(&form, QStringLiteral("lbSostavEmpty"))->isHidden());
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), Tr(QStringLiteral("Состав работ")));
+    EXPECT_EQ(tree->topLevelItem(0)->background(0).color(), QColor(210, 240, 208));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Сбор данных\nРасчёт"));
+    EXPECT_GT(tree->topLevelItem(1)->sizeHint(0).height(), 2 * tree->fontMetrics().lineSpacing());
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), Tr(QStringLiteral("Категория сложности")));
+    EXPECT_EQ(tree->topLevelItem(5)->text(0), QStringLiteral("II категорія"));
+}
+
 // The editor of book N2: the book check, the first bad cell named by row
 // and column, the spreading of a row downwards, the costs stored.
 TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
@@ -277,12 +443,9 @@ TEST(EditRascN2Test, BookCheckCellErrorsSpreadAndCosts)
     EXPECT_EQ(cells->currentColumn(), 1);
 }
 
-// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
-// the resources, "Добавить" keeps only the chosen language, bad input is
-// refused with the form open.
-TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+// An inspection rate named in both languages with one resource "Стены".
+void FillInspectionRate(TIBRascenkaObserve &rasc)
 {
-    TIBRascenkaObserve rasc;
     rasc.setObosnov(QStringLiteral("О1-2"));
     rasc.SetName(0, QStringLiteral("Обследование"));
     rasc.SetName(1, QStringLiteral("Обстеження"));
@@ -294,6 +457,15 @@ TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheForm
     res->Name[1] = QStringLiteral("Стіни");
     res->Value = 1.5;
     rasc.Res->Add(std::move(res));
+}
+
+// The inspection rate editor: a Ukrainian edit keeps the Russian texts of
+// the resources, "Добавить" keeps only the chosen language, bad input is
+// refused with the form open.
+TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheFormOpen)
+{
+    TIBRascenkaObserve rasc;
+    FillInspectionRate(rasc);
 
     TfmEditRascObserve form(nullptr);
     form.SetRasc(rasc);
@@ -334,6 +506,102 @@ TEST(EditRascObserveTest, EditKeepsOtherLanguageAddStartsAfreshErrorsKeepTheForm
     EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[0], QString());
     EXPECT_EQ(add.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни"));
     EXPECT_EQ(add.Rasc().GetName(0), QString());
+}
+
+// Book N2: every cell that does not read as a number is pink, however its
+// text came; switching the language keeps the texts typed under the
+// language they were shown in.
+TEST(EditRascN2Test, NonNumberCellsArePinkAndLanguageSwitchKeepsTypedTexts)
+{
+    TIBRascenkaKonstMetal rasc;
+    rasc.setObosnov(QStringLiteral("Н2-5"));
+    rasc.SetName(0, QStringLiteral("Оборудование"));
+    rasc.SetName(1, QStringLiteral("Обладнання"));
+    TfmEditRascN2 form(nullptr);
+    form.SetRasc(rasc);
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRasc"));
+    const auto pink = [&](int r, int c) { return grid->item(r, c)->background().color() == QColor(255, 213, 213); };
+    EXPECT_FALSE(pink(0, 0));
+    {
+        const QSignalBlocker block(grid);
+        grid->item(1, 2)->setText(QStringLiteral("1,5x"));
+        grid->item(1, 3)->setText(QStringLiteral("1,5"));
+    }
+    EXPECT_TRUE(pink(1, 2));
+    EXPECT_FALSE(pink(1, 3));
+    grid->setCurrentCell(1, 0);
+    form.Spread();
+    for (int r = 2; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        EXPECT_TRUE(pink(r, 2)) << r;
+    {
+        TBoxWatcher boxes(IDOK);
+        grid->item(0, 4)->setText(QStringLiteral("нет"));
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
+    EXPECT_TRUE(pink(0, 4)) << "an emptied cell is not a number either";
+    grid->item(1, 2)->setText(QStringLiteral("7"));
+    EXPECT_FALSE(pink(1, 2));
+
+    auto *name = FindByName<QLineEdit>(&form, QStringLiteral("eName"));
+    auto *lang = FindByName<QComboBox>(&form, QStringLiteral("cbLang"));
+    EXPECT_EQ(lang->currentIndex(), 0);
+    name->setText(QStringLiteral("Оборудование новое"));
+    lang->setCurrentIndex(1);
+    EXPECT_EQ(name->text(), QStringLiteral("Обладнання"));
+    name->setText(QStringLiteral("Обладнання нове"));
+    FindByName<QLineEdit>(&form, QStringLiteral("eObjNorm"))->setText(QStringLiteral("Об'єкт"));
+    lang->setCurrentIndex(0);
+    EXPECT_EQ(name->text(), QStringLiteral("Оборудование новое"));
+    lang->setCurrentIndex(1);
+    for (int r = 0; r < TIBRascenkaKonstMetal::NoviznaCount; ++r)
+        for (int c = 0; c < TIBRascenkaKonstMetal::HardCount; ++c)
+            grid->item(r, c)->setText(QStringLiteral("1"));
+    form.show();
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascN2::apEdit);
+    EXPECT_EQ(form.Rasc().GetName(0), QStringLiteral("Оборудование новое"));
+    EXPECT_EQ(form.Rasc().GetName(1), QStringLiteral("Обладнання нове"));
+    EXPECT_EQ(form.Rasc().ObjNorm[1], QStringLiteral("Об'єкт"));
+}
+
+// The inspection editor: choosing the other language stores the fields
+// under the language shown, after their checks; a failing check keeps the
+// language and the typed values.
+TEST(EditRascObserveTest, LanguageSwitchStoresTheShownLanguageAfterItsChecks)
+{
+    TIBRascenkaObserve rasc;
+    FillInspectionRate(rasc);
+
+    TfmEditRascObserve form(nullptr);
+    form.SetRasc(rasc);
+    form.show();
+    auto *lang = FindByName<QComboBox>(&form, QStringLiteral("cbLang"));
+    auto *name = FindByName<QLineEdit>(&form, QStringLiteral("eName"));
+    auto *sizeVal = FindByName<QLineEdit>(&form, QStringLiteral("eSizeVal"));
+    auto *grid = FindByName<QTableWidget>(&form, QStringLiteral("dxRes"));
+    name->setText(QStringLiteral("Обстеження нове"));
+    sizeVal->setText(QStringLiteral("x"));
+    {
+        TBoxWatcher boxes(IDOK);
+        lang->setCurrentIndex(0);
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Ошибка при вводе измерителя!"))});
+    }
+    EXPECT_EQ(lang->currentIndex(), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Обстеження нове"));
+
+    sizeVal->setText(QStringLiteral("50"));
+    grid->item(0, 2)->setText(QStringLiteral("Стіни нові"));
+    lang->setCurrentIndex(0);
+    EXPECT_EQ(name->text(), QStringLiteral("Обследование"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Стены"));
+    EXPECT_EQ(sizeVal->text(), QStringLiteral("50"));
+    grid->item(0, 2)->setText(QStringLiteral("Стены новые"));
+    FindByName<QPushButton>(&form, QStringLiteral("btEdit"))->click();
+    EXPECT_EQ(form.Apply(), TfmEditRascObserve::apEdit);
+    EXPECT_EQ(form.Rasc().GetName(1), QStringLiteral("Обстеження нове"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[0], QStringLiteral("Стены новые"));
+    EXPECT_EQ(form.Rasc().Res->GetItem(0)->Name[1], QStringLiteral("Стіни нові"));
+    EXPECT_EQ(form.Rasc().SizeVal, 50);
 }
 
 } // namespace

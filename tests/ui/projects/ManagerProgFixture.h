@@ -2,6 +2,7 @@
 // The project manager fixture of two users and an administrator with their
 // roots, bins, the common root, a few folders and projects.
 
+#include "ProjectStorageSupport.h"
 #include "ProjectsTestSupport.h"
 #include "UManagerProgData.h"
 
@@ -55,6 +56,26 @@ protected:
         Exec(QStringLiteral("insert into DOCUMENTS (GUID, PARENT, STATE, TYPEDOC) values ('%1', '%1', 0, -1)").arg(guid));
         Exec(QStringLiteral("insert into DOCUMENTS (GUID, PARENT, STATE, TYPEDOC) values ('%1-s', '%1', 0, 1)").arg(guid));
         Exec(QStringLiteral("insert into PROJECTREPORT (PROJECTID, ESTIMID, REPORTID) values ('%1', 'e', 1)").arg(guid));
+    }
+
+    // A whole project (one estimate of two lines) stored in the folder.
+    void StoredProject(const QString &guid, int par, int num, const QString &name)
+    {
+        PrepareProjectKinds();
+        auto project = MakeProject(guid, 1, 2);
+        project->Name = name;
+        Exec(QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM, NAME, ISDEL) values ('%1', %2, %3, '%4', 0)")
+                 .arg(guid)
+                 .arg(par)
+                 .arg(num)
+                 .arg(name));
+        project->SaveToBase(dm.DBProj);
+    }
+    // The name kept in the project's own properties.
+    QString StoredName(const QString &guid)
+    {
+        auto project = LoadProject(dm.DBProj, guid);
+        return project ? project->Name : QStringLiteral("<unreadable>");
     }
 
     TManagerUser User(int code) const

@@ -79,16 +79,19 @@ TEST_F(ManagerProgWindowTest, TreeSelectsTheFolderAndOpensTheFocusedProject)
     EXPECT_FALSE(empty->Apply());
 }
 
-TEST_F(ManagerProgWindowTest, RenamingInTheGridStoresTheNameOnly)
+TEST_F(ManagerProgWindowTest, RenamingInTheGridStoresRowAndProjectTogether)
 {
-    auto w = Window(40, "A1");
+    Folder(43, 40, "Мосты-2", 10);
+    StoredProject("R1", 43, 9, "Мост");
+    auto w = Window(43, "R1");
     QAbstractItemModel *model = w->findChild<QTableView *>("dxManager")->model();
     EXPECT_TRUE(model->setData(model->index(0, TManagerProjectModel::colName), "  Новый мост "));
     // A cipher edited in the grid is not stored.
     EXPECT_FALSE(model->setData(model->index(0, TManagerProjectModel::colShifr), "Z"));
     w->LoadFolders();
     EXPECT_EQ(Rows(*w), QStringList({"Новый мост"}));
-    EXPECT_EQ(Rows(*w, TManagerProjectModel::colShifr), QStringList({"ШФ-7"}));
+    EXPECT_EQ(Rows(*w, TManagerProjectModel::colShifr), QStringList({"ШИФР-1"}));
+    EXPECT_EQ(StoredName("R1"), "Новый мост");
 
     // An empty name is refused with a warning; the stored name stays.
     QString shown;
@@ -100,6 +103,20 @@ TEST_F(ManagerProgWindowTest, RenamingInTheGridStoresTheNameOnly)
     EXPECT_EQ(shown, "Введите имя проекта");
     w->LoadFolders();
     EXPECT_EQ(Rows(*w), QStringList({"Новый мост"}));
+
+    // A save the database refuses renames nothing, and says so.
+    Exec("create exception E_NO 'refused'");
+    Exec("create trigger T_NO for DOCUMENTS before update as begin exception E_NO; end");
+    shown.clear();
+    WithModal([&] { EXPECT_FALSE(model->setData(model->index(0, TManagerProjectModel::colName), "Третий")); },
+              [&](QWidget *box) {
+                  shown = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(One("select NAME from PROJECTS where GUID = 'R1'"), "Новый мост");
+    Exec("drop trigger T_NO");
+    EXPECT_EQ(StoredName("R1"), "Новый мост");
 }
 
 TEST_F(ManagerProgWindowTest, SearchNodeListsMatchesAndGoesToTheProject)

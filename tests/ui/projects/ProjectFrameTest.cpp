@@ -9,6 +9,7 @@
 #include "UClassAct.h"
 #include "UClassCompany.h"
 #include "UClassDopzatrati.h"
+#include "UClassKoefProc.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmetaAuto.h"
@@ -417,6 +418,49 @@ TEST_F(ProjectFrame, KindsOfWorksFollowTheNode)
     EXPECT_EQ(frame->Mode(), vrmDocView);
 }
 
+TEST_F(ProjectFrame, KindsOfWorksCommandOpensTheWindowOnTheFocusedDocument)
+{
+    QAction *command = Frame->Action(QStringLiteral("actVidRabot"));
+    TSmetaDocument *seenSmeta = &Smeta(0);
+    bool apply = false;
+    ProjectSeam().VidProektRabotDlg = [&](QWidget *, TSmetaDocument *smeta, TCollSmetaDocument &project, int) {
+        seenSmeta = smeta;
+        if (!apply)
+            return false;
+        // The window hands the project a coefficient list for kind 7.
+        auto list = std::make_unique<TKoefProc>();
+        list->ProcID = 7;
+        list->Koef.Add(std::make_unique<TKoefficent>());
+        (smeta ? *smeta->KoefProc : *project.KoefProc).Add(std::move(list));
+        return true;
+    };
+
+    // Cancelled on an estimate: nothing is marked.
+    Focus(0);
+    Smeta(0).StateDoc = 0;
+    Smeta(0).ParamModify = false;
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(seenSmeta, &Smeta(0));
+    EXPECT_EQ(Smeta(0).StateDoc, 0);
+
+    // Applied on the estimate: its properties are to be saved.
+    apply = true;
+    command->trigger();
+    EXPECT_EQ(Smeta(0).StateDoc, 2);
+    EXPECT_TRUE(Smeta(0).ParamModify);
+    EXPECT_GE(Smeta(0).KoefProc->IndexOfProc(7), 0);
+
+    // Applied on the project: the project's lists go down to its estimates.
+    Frame->SetFocusedDocument(Proj().Guid);
+    ASSERT_TRUE(command->isEnabled());
+    Smeta(0).KoefProc->Clear();
+    command->trigger();
+    EXPECT_EQ(seenSmeta, nullptr);
+    EXPECT_EQ(Proj().StateDoc, 2);
+    EXPECT_GE(Smeta(0).KoefProc->IndexOfProc(7), 0);
+}
+
 TEST_F(ProjectFrame, EditButtonsOfConstructionCostAndInspection)
 {
     auto press = [&](int num) {
@@ -768,6 +812,48 @@ TEST_F(ProjectFrame, AFailedSaveKeepsMarksAndRows)
     EXPECT_EQ(Host.Saves, 2);
     EXPECT_EQ(Proj().GetCount(), 10);
     EXPECT_TRUE(Frame->Modified());
+}
+
+TEST_F(ProjectFrame, AccrualsOpenTheAdditionalCostsOfTheFocusedDocument)
+{
+    struct TCall {
+        int Mode;
+        TSmetaDocument *Smeta;
+    };
+    std::vector<TCall> calls;
+    ProjectSeam().DopZatrati = [&](QWidget *, int mode, TCollSmetaDocument &, TSmetaDocument *smeta, const QString &) {
+        calls.push_back({mode, smeta});
+        return true;
+    };
+    Focus(0);
+    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Mode, 2);
+    EXPECT_EQ(calls[0].Smeta, &Smeta(0));
+    EXPECT_TRUE(Smeta(0).ParamModify);
+    EXPECT_TRUE(Frame->Modified());
+
+    Frame->SetFocusedDocument(Proj().Guid);
+    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].Mode, 1);
+    EXPECT_EQ(calls[1].Smeta, nullptr);
+
+    // The value of an accrual opens its calculation by the line's variable.
+    QString opened;
+    ProjectSeam().DopZatLine = [&](QWidget *, TCollSmetaDocument &, TSmetaDocument &, const QString &var) {
+        opened = var;
+        return false;
+    };
+    auto line = std::make_unique<TDopZatrati>();
+    InitTransportInRaschetDefault(*line, viEngGeol);
+    Smeta(1).Rasch->Add(std::move(line));
+    Focus(1);
+    Frame->LoadSmetaManualRaschet(&Smeta(1), QString());
+    QTreeWidget *grid = Frame->DopZatGrid();
+    ASSERT_GT(grid->topLevelItemCount(), 0);
+    emit grid->itemDoubleClicked(grid->topLevelItem(0), 0);
+    EXPECT_EQ(opened, QStringLiteral("INTERNAL_TRANSPORT.ГЛ"));
 }
 
 } // namespace

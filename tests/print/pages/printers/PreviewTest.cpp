@@ -13,6 +13,7 @@
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
+#include "UClassSmetaManual.h"
 #include "UfmPrint.h"
 #include "prvctrl.h"
 #include "unPreview.h"
@@ -442,5 +443,53 @@ TEST(PreviewDocuments, TheEstimateFromConstructionCostAndTheExpertiseCalculation
             form.grab().save(qEnvironmentVariable("BORVINA_SHOT_DIR") +
                              QStringLiteral("/preview-%1-%2.png").arg(QString::fromLatin1(c.shot)).arg(page));
         }
+    }
+}
+
+TEST_F(Preview, SummaryAndLabourEstimateShowOffscreen)
+{
+    Proj.Num = QStringLiteral("12");
+    Proj.NameStrojka = QStringLiteral("Школа на 600 мест");
+    Proj.FSummaAll = 15250.4;
+    auto owned = std::make_unique<TSmetaDocumentManual>(&Proj);
+    TSmetaDocumentManual &labour = *owned;
+    labour.Num = QStringLiteral("3-1");
+    labour.NameStrojka = QStringLiteral("Обмерные работы");
+    labour.FSummaBezNds = 15250.4;
+    auto work = std::make_unique<TRascenkaManual>(0);
+    work->Num = QStringLiteral("1");
+    work->Name = QStringLiteral("Обмеры здания");
+    auto isp = work->CollIsp->CreateIspol();
+    isp->Dolgnost = QStringLiteral("Инженер");
+    isp->KolDays = 10;
+    isp->ZP1 = 1525.04;
+    work->CollIsp->Add(std::move(isp));
+    labour.Rasc->Add(std::move(work));
+    Proj.Add(std::move(owned));
+
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *shot;
+    } cases[] = {{0, nullptr, "BORVINA_SHOT_1P"}, {2, &labour, "BORVINA_SHOT_3P"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto printer = std::make_unique<TFakePrinter>();
+        TfmPreview form(nullptr, c.type, &Proj, c.doc, nullptr, std::move(printer));
+        form.UpdateShow();
+        form.resize(900, 1000);
+        form.show();
+        EXPECT_GE(form.MyPages().CountPages, 0);
+        EXPECT_FALSE(Find<QLabel>(&form, "lblNoPrinter")->isVisible());
+        // the sheet shows something besides white paper
+        const QImage sheet = Find<THexDump>(&form, "Scb")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < sheet.height(); y += 2)
+            for (int x = 0; x < sheet.width(); x += 2)
+                dark += qGray(sheet.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(dark, 100);
+        // BORVINA_SHOT_1P / _3P=file.png keep a picture of the window
+        if (qEnvironmentVariableIsSet(c.shot))
+            form.grab().save(qEnvironmentVariable(c.shot));
     }
 }

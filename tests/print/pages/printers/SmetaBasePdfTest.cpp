@@ -12,10 +12,6 @@
 #include "prSmetaBase.h"
 #include "uPrDevice.h"
 
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,28 +65,12 @@ TEST(SmetaBasePdf, TitleAndTotalInWordsReachThePdf)
     opt.IsPrintNote = true;
     opt.IsPrintVidRabotSmeta = true;
 
-    QPdfWriter writer(file);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
-                                     QPageLayout::Millimeter));
-    const TDeviceCaps caps = DeviceCapsOf(writer);
-    std::array<TPrnFont, 3> f;
-    for (size_t i = 0; i < 3; ++i)
-        f[i] = TPrnFont{opt.Fonts[i].Name, opt.Fonts[i].sz};
-    const TFontec fonts = LoadFonts(caps.LogPixelsY, f);
-
     TPrLayout lay;
-    lay.MyPages.ClearMyPages();
-    {
-        TPainterDC measuring(&writer, fonts);
+    const QStringList pages = LayoutIntoPdf(file, opt.Fonts, lay, [&](IPrintDC &dc, const TDeviceCaps &caps) {
         prSmetaBase printer(lay);
-        ASSERT_TRUE(printer.Print(measuring, proj, &smeta, 1, 10, caps.HorzRes, caps.VertRes, caps.PhysicalOffsetY,
+        ASSERT_TRUE(printer.Print(dc, proj, &smeta, 1, 10, caps.HorzRes, caps.VertRes, caps.PhysicalOffsetY,
                                   caps.PhysicalOffsetX));
-    }
-    ReplayIntoPdf(lay.MyPages, writer, fonts);
-
-    const QStringList pages = PdfPageTexts(file);
-    ASSERT_EQ(pages.size(), lay.MyPages.CountPages + 1);
+    });
     const QString text = pages.join(QChar('\n')).simplified();
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("Форма № 2-П")));
