@@ -15,7 +15,21 @@
 
 #include <algorithm>
 
-prSmetaBase::prSmetaBase(TPrLayout &layout) : TPrinterFrame(layout, 1) {}
+prSmetaBase::prSmetaBase(TPrLayout &layout) : prSmetaBase(layout, 1) {}
+
+prSmetaBase::prSmetaBase(TPrLayout &layout, int printKind) : TPrinterFrame(layout, printKind) {}
+
+QString prSmetaBase::TitleCaption() const
+{
+    return Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
+                     : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
+}
+
+QString prSmetaBase::KindCaption() const
+{
+    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
+    return Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(LangIndex() != 0 ? 1 : 0);
+}
 
 int prSmetaBase::Method() const
 {
@@ -76,7 +90,6 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
 void prSmetaBase::PrintTitle()
 {
     const int32_t right = RightEdge();
-    const bool ua = LangIndex() != 0;
     if (!Dogovor()) {
         const int32_t h5 = TextHeight(5) + 20;
         SelectFont(5);
@@ -95,16 +108,12 @@ void prSmetaBase::PrintTitle()
 
     const int32_t h3 = TextHeight(3) + 20;
     SelectFont(3);
-    const QString title = Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
-                                    : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
-    Text(0, 0, right, h3, title + SmDoc->Num, 37);
+    Text(0, 0, right, h3, TitleCaption() + SmDoc->Num, 37);
     Lay.StartY += RoundPx(h3 * Lay.Sym);
 
     const int32_t hk = TextHeight(1) + 20;
     SelectFont(1);
-    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
-    const QString kind = Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(ua ? 1 : 0);
-    Text(0, 0, right, hk, kind, 33);
+    Text(0, 0, right, hk, KindCaption(), 33);
     Lay.StartY += RoundPx(hk * Lay.Sym);
 
     // Object: label on the left half, value on the right.
@@ -144,7 +153,7 @@ void prSmetaBase::PrintTitle()
     lw = labelWidth(zakLabel);
     k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
                    PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
-    Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
+    Lay.StartY += RoundPx((RowAfterCustomer() ? k + 1 : k) * row * Lay.Sym);
 }
 
 int prSmetaBase::LabelValue(const QString &label, int32_t labelCx, const QString &value, int32_t valueLeft,
@@ -190,27 +199,11 @@ QStringList prSmetaBase::HeaderTexts() const
 
 void prSmetaBase::PrintGrandTotal()
 {
-    BreakIfNeeded(TextHeight(7) + 10, true);
-    Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label =
         Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
         : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
                         : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
-    const double sum = Proj->FSummaAll;
-    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
-                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
-    const int32_t row = TextHeight(1) + 10;
-    const int32_t right = RightEdge();
-    QStringList lines;
-    MeasureWith(1);
-    Wrap(lines, right, text);
-    RestoreFont();
-    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
-    SelectFont(1);
-    for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    PrintTotalInWords(label, TextHeight(7) + 10);
 }
 
 QString prSmetaBase::Amount(double value) const
@@ -436,33 +429,43 @@ void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
     const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
     const double sum = thousands ? list.FSummaBezNds / 1000.0 : list.FSummaBezNds;
     const QString amount = FormatFloat(fmtPrn, sum);
-    const int32_t r = TextHeight(1) + 10;
-    BreakIfNeeded(r, true);
-    SelectFont(1);
     if (top) {
         const QString label = Dogovor()
                                   ? Lang(QStringLiteral("Итого по договорной цене"), QStringLiteral("Разом за договірною ціною"))
                               : Method() == 0 ? Lang(QStringLiteral("Итого по смете"), QStringLiteral("Всього по кошторису"))
                                               : Lang(QStringLiteral("Итого"), QStringLiteral("Разом"));
-        Text(columns[1] + 10, 0, columns[2], r, label, 36);
-        SelectFont(7);
-        Text(columns[3], 0, columns[5] - 10, r, amount, 38);
-        for (int b : {0, 1, 3, 5})
-            Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+        PrintTotalRow(label, amount);
     } else {
+        const int32_t r = TextHeight(1) + 10;
+        BreakIfNeeded(r, true);
+        SelectFont(1);
         Text(columns[1] + 10, 0, columns[2], r,
              Lang(QStringLiteral("Итого по разделу"), QStringLiteral("Разом по розділу")), 36);
         SelectFont(7);
         Text(columns[4], 0, columns[5] - 10, r, amount, 38);
         for (int32_t x : columns)
             Line(x, 0, x, r);
+        Line(columns.front(), r, columns.back(), r);
+        Lay.StartY += RoundPx(r * Lay.Sym);
     }
-    Line(columns.front(), r, columns.back(), r);
-    Lay.StartY += RoundPx(r * Lay.Sym);
     if (!top && PrintOpt && PrintOpt->IsPrintVidRabotRazdel && list.Proc && list.Proc->Count() > 0)
         PrintVidRabotSummary(*list.Proc);
     // The list is closed.
     Line(columns.front(), 0, columns.back(), 0);
+}
+
+void prSmetaBase::PrintTotalRow(const QString &label, const QString &amount)
+{
+    const int32_t r = TextHeight(1) + 10;
+    BreakIfNeeded(r, true);
+    SelectFont(1);
+    Text(columns[1] + 10, 0, columns[2], r, label, 36);
+    SelectFont(7);
+    Text(columns[3], 0, columns[5] - 10, r, amount, 38);
+    for (int b : {0, 1, 3, 5})
+        Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+    Line(columns.front(), r, columns.back(), r);
+    Lay.StartY += RoundPx(r * Lay.Sym);
 }
 
 void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,

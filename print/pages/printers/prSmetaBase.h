@@ -58,6 +58,22 @@ public:
     // The mask of the amounts of additional costs.
     QString fmtPrnDZ;
 
+protected:
+    // A printer of another printed kind on the same five columns.
+    prSmetaBase(TPrLayout &layout, int printKind);
+
+    // The title before the estimate's number, and the line under it naming
+    // the kind of costs.
+    virtual QString TitleCaption() const;
+    virtual QString KindCaption() const;
+    // A blank row under the customer closes the title block.
+    virtual bool RowAfterCustomer() const { return true; }
+    // A closing row of a list: the label in column 2, the amount across
+    // columns 4 and 5, rules at C0, C1, C3 and C5 and under the row; the
+    // page broken first when it does not fit.
+    void PrintTotalRow(const QString &label, const QString &amount);
+    bool Dogovor() const;
+
 private:
     // A cell of a block printed under a rate line: the column (0-based), the
     // text wrapped to WrapCx in MeasureFont and drawn in Font from the
@@ -89,7 +105,6 @@ private:
                         int32_t textShift);
     // The estimating method of the project: 0 or 1.
     int Method() const;
-    bool Dogovor() const;
     // The text, or 34 underscores when it is empty after trimming.
     static QString OrLine(const QString &text);
     // A label wrapped to labelCx from the left edge in font 1, the value

@@ -13,7 +13,7 @@
 namespace {
 
 // Any line of the font: the device reports the font's full line height.
-const QString SampleLine = QStringLiteral("Йр");
+const QString DefaultSample = QStringLiteral("Йр");
 
 // Text colours around the page header (0x00BBGGRR); nothing records them.
 constexpr uint32_t Navy = 0x800000;
@@ -50,7 +50,10 @@ TPodpisLayout TPodpisLayout::Parts(int32_t x0, int32_t x1, int32_t x2, int32_t x
 
 // ---------------------------------------------------------------------------
 
-TPrinterFrame::TPrinterFrame(TPrLayout &layout, int printKind) : Lay(layout), PrintKind(printKind) {}
+TPrinterFrame::TPrinterFrame(TPrLayout &layout, int printKind)
+    : Lay(layout), PrintKind(printKind), SampleText(DefaultSample)
+{
+}
 
 bool TPrinterFrame::StartLayout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
                                 int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
@@ -255,16 +258,23 @@ void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t Ras
 }
 
 int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
-                                std::vector<int> *Lines)
+                                std::vector<int> *Lines, int32_t Tail)
 {
-    const int n = ColumnCount();
-    const size_t used = std::min(cells.size(), size_t(std::max(n, 0)));
+    return PrintRowOn(columns, cells, rowHeight, Gap, BottomRule, Lines, Tail);
+}
+
+int32_t TPrinterFrame::PrintRowOn(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                                  int32_t rowHeight, int32_t Gap, bool BottomRule, std::vector<int> *Lines,
+                                  int32_t Tail)
+{
+    const int n = bounds.empty() ? 0 : int(bounds.size()) - 1;
+    const size_t used = std::min(cells.size(), size_t(n));
     std::vector<QStringList> lines(used);
     qsizetype most = 1;
     for (size_t i = 0; i < used; ++i) {
         const TRowCell &c = cells[i];
         MeasureWith(c.MeasureFont >= 0 ? c.MeasureFont : c.Font);
-        Wrap(lines[i], columns[i + 1] - columns[i] - c.WrapLess, c.Text);
+        Wrap(lines[i], bounds[i + 1] - bounds[i] - c.WrapLess, c.Text);
         most = std::max(most, lines[i].size());
     }
     RestoreFont();
@@ -277,20 +287,41 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
         const TRowCell &c = cells[i];
         SelectFont(c.Font);
         for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + c.Left, j * rowHeight, columns[i + 1] - c.Right, (j + 1) * rowHeight, lines[i][j],
+            Text(bounds[i] + c.Left, j * rowHeight, bounds[i + 1] - c.Right, (j + 1) * rowHeight, lines[i][j],
                  c.Format);
     }
-    for (int32_t x : columns)
-        Line(x, -Gap, x, R);
-    if (BottomRule)
-        Line(columns.front(), R, columns.back(), R);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+    for (int32_t x : bounds)
+        Line(x, -Gap, x, R + Tail);
+    if (BottomRule && !bounds.empty())
+        Line(bounds.front(), R + Tail, bounds.back(), R + Tail);
+    Lay.StartY += RoundPx((R + Tail) * Lay.Sym);
     if (Lines) {
         Lines->clear();
         for (const QStringList &l : lines)
             Lines->push_back(int(l.size()));
     }
     return R;
+}
+
+void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t CheckHeight)
+{
+    BreakIfNeeded(CheckHeight, true);
+    Lay.StartY += RoundPx(40 * Lay.Sym);
+    const double sum = Proj->FSummaAll;
+    const QString text = label + FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum) +
+                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    const int32_t row = TextHeight(1) + 10;
+    const int32_t right = RightEdge();
+    QStringList lines;
+    MeasureWith(1);
+    Wrap(lines, right, text);
+    RestoreFont();
+    const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
+    KeepWithSignatures(R);
+    SelectFont(1);
+    for (int i = 0; i < lines.size(); ++i)
+        Text(0, i * row, right - 10, (i + 1) * row, lines[i], 36);
+    Lay.StartY += RoundPx(R * Lay.Sym);
 }
 
 int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
@@ -305,7 +336,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
         MeasureWith(1);
     else
         SelectFont(1);
-    const double cy = Dc->TextExtent(SampleLine).height();
+    const double cy = Dc->TextExtent(SampleText).height();
     const int32_t r = Lay.UnitsY(cy) + 10;
     const int32_t B = RoundPx(2.5 * r);
     int32_t last = 0;
@@ -383,7 +414,7 @@ void TPrinterFrame::RestoreFont()
 double TPrinterFrame::LineHeightPx(int font)
 {
     MeasureWith(font);
-    const double cy = Dc->TextExtent(SampleLine).height();
+    const double cy = Dc->TextExtent(SampleText).height();
     RestoreFont();
     return cy;
 }

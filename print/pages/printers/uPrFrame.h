@@ -163,11 +163,24 @@ public:
     // A table row: the cells (one per column, missing ones empty) wrapped,
     // the page broken first (with the column numbers) when the row does not
     // fit, StartY moved down by Gap, the lines drawn in rows of rowHeight,
-    // rules at every boundary from -Gap and, with BottomRule, under the row;
-    // StartY below it. Lines, when given, receives each cell's line count.
-    // Returns the row's height (at least one row).
+    // rules at every boundary from -Gap to Tail below the lines and, with
+    // BottomRule, under the row; StartY below it and the tail. Lines, when
+    // given, receives each cell's line count. Returns the height of the
+    // lines (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
-                     bool BottomRule = true, std::vector<int> *Lines = nullptr);
+                     bool BottomRule = true, std::vector<int> *Lines = nullptr, int32_t Tail = 0);
+    // The same row on boundaries of its own (a row whose cells span
+    // several columns); the page break still repeats the column numbers.
+    int32_t PrintRowOn(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells, int32_t rowHeight,
+                       int32_t Gap = 0, bool BottomRule = true, std::vector<int> *Lines = nullptr,
+                       int32_t Tail = 0);
+    // The closing total of a document: the page broken first (with the
+    // column numbers) when a row of CheckHeight does not fit, 4 mm down,
+    // then the label, the project's total in figures and " (" the amount in
+    // words of the print language in lower case ")" wrapped across the
+    // table in font 1, kept on one page with the signatures when the print
+    // options ask for it.
+    void PrintTotalInWords(const QString &label, int32_t CheckHeight);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it
@@ -222,6 +235,8 @@ public:
     TCollSmetaDocument *Proj = nullptr;
     QString fmtPrn;
     TPodpisLayout Podpisi;
+    // The text whose height on the device is a font's line height.
+    QString SampleText;
 
 protected:
     // The start of the header's right text: the order number when the

@@ -7,6 +7,8 @@
 #include "UClassSmetaDocument.h"
 #include "UfmPrint.h"
 #include "fmQVMessageBoxU.h"
+#include "UprSmetaASUTP.h"
+#include "UprSmetaObserve.h"
 #include "prSmetaBase.h"
 #include "prvctrl.h"
 
@@ -37,15 +39,24 @@ namespace {
 
 int32_t Round(double value) { return RoundPx(value); }
 
+// The routine of a printer class of the own print path.
+template <class TPrinter>
+TPrinterRoutine RoutineOf()
+{
+    return [](TPrLayout &lay, IPrintDC &dc, TCollSmetaDocument &proj, TSmetaDocument *doc, int32_t first,
+              int32_t last, int32_t width, int32_t height, int32_t fromTop, int32_t fromLeft) {
+        TPrinter printer(lay);
+        printer.Print(dc, proj, doc, first, last, width, height, fromTop, fromLeft);
+    };
+}
+
 std::map<int, TPrinterRoutine> &Routines()
 {
     static std::map<int, TPrinterRoutine> routines = [] {
         std::map<int, TPrinterRoutine> m;
-        m[1] = [](TPrLayout &lay, IPrintDC &dc, TCollSmetaDocument &proj, TSmetaDocument *doc, int32_t first,
-                  int32_t last, int32_t width, int32_t height, int32_t fromTop, int32_t fromLeft) {
-            prSmetaBase printer(lay);
-            printer.Print(dc, proj, doc, first, last, width, height, fromTop, fromLeft);
-        };
+        m[1] = RoutineOf<prSmetaBase>();
+        m[6] = RoutineOf<prSmetaObserve>();
+        m[7] = RoutineOf<prSmetaASUTP>();
         return m;
     }();
     return routines;
