@@ -7,7 +7,9 @@
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaASUTP.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaObserve.h"
 #include "UfmPrint.h"
 #include "prvctrl.h"
 #include "unPreview.h"
@@ -352,5 +354,41 @@ TEST_F(Preview, PrintP1TakesTheDialogsChoice)
         Find<QToolButton>(form.get(), "ToolButton4")->click();
         EXPECT_EQ(Printer->Recorder.Jobs, c.jobs);
         EXPECT_DOUBLE_EQ(form->Zoom(), c.cancel ? 0.5 : 1.0);
+    }
+}
+
+TEST_F(Preview, InspectionAndAutomationEstimatesHaveTheirPrinters)
+{
+    TSmetaDocumentObserve observe(&Proj);
+    observe.Num = QStringLiteral("О-12");
+    TSmetaASUTP asutp(&Proj);
+    asutp.Num = QStringLiteral("А-3");
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *title;
+    } cases[] = {{6, &observe, "КОШТОРИС №О-12"}, {7, &asutp, "СМЕТА №А-3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto form = std::make_unique<TfmPreview>(nullptr, c.type, &Proj, c.doc, nullptr,
+                                                 std::make_unique<TFakePrinter>());
+        form->UpdateShow();
+        form->resize(900, 700);
+        form->show();
+        EXPECT_EQ(form->MyPages().CountPages, 0);
+        EXPECT_TRUE(RecordedTexts(form->MyPages()).contains(QString::fromUtf8(c.title)));
+        EXPECT_FALSE(Find<QLabel>(form.get(), "lblNoPrinter")->isVisible());
+        // the sheet shows the page's texts and rules
+        const QImage shot = Find<THexDump>(form.get(), "Scb")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                dark += shot.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        EXPECT_GT(dark, 100);
+        // BORVINA_SHOT=file.png keeps a picture of each window, the type
+        // before the extension
+        if (qEnvironmentVariableIsSet("BORVINA_SHOT"))
+            form->grab().save(qEnvironmentVariable("BORVINA_SHOT").replace(QStringLiteral(".png"),
+                                                                           QStringLiteral("-%1.png").arg(c.type)));
     }
 }
