@@ -142,28 +142,10 @@ void prSmetaASUTP::PrintDopZat()
             {FormatFloat(fmtPrnDZ, dz.Value), dz.FormatBold ? 8 : 7, -1, 38, 0, 10},
         };
     };
-    if (SmDoc->Rasch) {
-        const TCollDopZatrati &list = *SmDoc->Rasch;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()) || !dz->IsCalc)
-                continue;
-            PrintRow(cells(*dz, dz->Name[L], dz->NameRaschObosnov[L]), TextHeight(1), 10);
-        }
-    }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name =
-                Dogovor() && dz->KindDZ == 1
-                    ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
-                    : dz->Name[L];
-            PrintRow(cells(*dz, name, QString()), TextHeight(1) + 10, 0);
-        }
-    }
+    for (const TDopZatrati *dz : EstimateDopZat(true))
+        PrintRow(cells(*dz, dz->Name[L], dz->NameRaschObosnov[L]), TextHeight(1), 10);
+    for (const TDopZatrati *dz : ProjectDopZat())
+        PrintRow(cells(*dz, ProjectDopZatName(*dz, dz->Name[L]), QString()), TextHeight(1) + 10, 0);
 }
 
 void prSmetaASUTP::PrintTotal()

@@ -57,8 +57,6 @@ const TTitleTexts &TitleTexts(bool dogovor)
 
 prSmetaObserve::prSmetaObserve(TPrLayout &layout) : TPrinterFrame(layout, 6) { SampleText = PrnSampleLine; }
 
-bool prSmetaObserve::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
-
 bool prSmetaObserve::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
                            int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
                            int32_t mFromLeft)
@@ -276,31 +274,17 @@ void prSmetaObserve::PrintDopZatRow(const QString &num, const QString &name, con
 
 void prSmetaObserve::PrintDopZat()
 {
-    if (SmDoc->Rasch) {
-        const QString blankIfZero = GetFormatString(Proj->FDigCount, false, true, true);
-        const TCollDopZatrati &list = *SmDoc->Rasch;
-        int num = 0;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
-                continue;
-            const QString value = FormatFloat(dz->NameVar() == BlankIfZeroVar ? blankIfZero : fmtPrnDZ, dz->Value);
-            PrintDopZatRow(QString::number(++num), dz->Name[Ukrainian] + (dz->IsPrint ? dz->FormulaDig : QString()),
-                           value, dz->FormatBold, dz->AlignRight);
-        }
+    const QString blankIfZero = GetFormatString(Proj->FDigCount, false, true, true);
+    int num = 0;
+    for (const TDopZatrati *dz : EstimateDopZat(false)) {
+        const QString value = FormatFloat(dz->NameVar() == BlankIfZeroVar ? blankIfZero : fmtPrnDZ, dz->Value);
+        PrintDopZatRow(QString::number(++num), dz->Name[Ukrainian] + (dz->IsPrint ? dz->FormulaDig : QString()), value,
+                       dz->FormatBold, dz->AlignRight);
     }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name = Dogovor() && dz->KindDZ == 1
-                                     ? QStringLiteral("Всього за договірною ціною")
-                                     : dz->Name[Ukrainian] + (dz->IsPrint ? dz->FormulaDig : QString());
-            PrintDopZatRow(QString(), name, FormatFloat(fmtPrn, dz->Value), dz->FormatBold, dz->AlignRight);
-        }
-    }
+    for (const TDopZatrati *dz : ProjectDopZat())
+        PrintDopZatRow(QString(),
+                       ProjectDopZatName(*dz, dz->Name[Ukrainian] + (dz->IsPrint ? dz->FormulaDig : QString())),
+                       FormatFloat(fmtPrn, dz->Value), dz->FormatBold, dz->AlignRight);
     Line(columns2.front(), 0, columns2.back(), 0);
 }
 

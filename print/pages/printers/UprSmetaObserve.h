@@ -65,5 +65,4 @@ private:
     void PrintRes(const TRascenkaObserve &line, const QString &popravki);
     // One additional-cost row on columns2.
     void PrintDopZatRow(const QString &num, const QString &name, const QString &value, bool bold, bool right);
-    bool Dogovor() const;
 };

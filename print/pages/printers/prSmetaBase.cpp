@@ -36,11 +36,6 @@ int prSmetaBase::Method() const
     return Proj && Proj->FTypeSmeta == 1 ? 1 : 0;
 }
 
-bool prSmetaBase::Dogovor() const
-{
-    return PrintOpt && PrintOpt->IsDogovorPrice;
-}
-
 QString prSmetaBase::OrLine(const QString &text)
 {
     return text.trimmed().isEmpty() ? QString(34, QChar('_')) : text;
@@ -513,26 +508,8 @@ void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, con
 void prSmetaBase::PrintDopZat()
 {
     const int L = LangIndex();
-    if (SmDoc->Rasch) {
-        const TCollDopZatrati &list = *SmDoc->Rasch;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || (dz->Value == 0 && !dz->NameVar().isEmpty()))
-                continue;
-            PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10,
-                           0);
-        }
-    }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name = Dogovor() && dz->KindDZ == 1
-                                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
-                                     : dz->Name[L];
-            PrintDopZatRow(*dz, name, QString(), 0, 4);
-        }
-    }
+    for (const TDopZatrati *dz : EstimateDopZat(true))
+        PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10, 0);
+    for (const TDopZatrati *dz : ProjectDopZat())
+        PrintDopZatRow(*dz, ProjectDopZatName(*dz, dz->Name[L]), QString(), 0, 4);
 }

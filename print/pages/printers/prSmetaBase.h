@@ -72,7 +72,6 @@ protected:
     // columns 4 and 5, rules at C0, C1, C3 and C5 and under the row; the
     // page broken first when it does not fit.
     void PrintTotalRow(const QString &label, const QString &amount);
-    bool Dogovor() const;
 
 private:
     // A cell of a block printed under a rate line: the column (0-based), the

@@ -1,6 +1,7 @@
 #include "uPrFrame.h"
 
 #include "Translation.h"
+#include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
@@ -392,6 +393,47 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     Lay.StartY = remembered;
     RestoreFont();
     return height;
+}
+
+// ---------------------------------------------------------------------------
+// Additional costs.
+
+bool TPrinterFrame::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
+
+std::vector<const TDopZatrati *> TPrinterFrame::EstimateDopZat(bool onlyCalculated) const
+{
+    std::vector<const TDopZatrati *> lines;
+    if (!SmDoc || !SmDoc->Rasch)
+        return lines;
+    const TCollDopZatrati &list = *SmDoc->Rasch;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDopZatrati *dz = list.Item(i);
+        if (!dz || (onlyCalculated && !dz->IsCalc) || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
+            continue;
+        lines.push_back(dz);
+    }
+    return lines;
+}
+
+std::vector<const TDopZatrati *> TPrinterFrame::ProjectDopZat() const
+{
+    std::vector<const TDopZatrati *> lines;
+    if (!Proj || !Proj->DopZat)
+        return lines;
+    const TCollDopZatrati &list = *Proj->DopZat;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDopZatrati *dz = list.Item(i);
+        if (dz && dz->IsCalc && dz->IsLocSmt)
+            lines.push_back(dz);
+    }
+    return lines;
+}
+
+QString TPrinterFrame::ProjectDopZatName(const TDopZatrati &dz, const QString &name) const
+{
+    if (Dogovor() && dz.KindDZ == 1)
+        return Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"));
+    return name;
 }
 
 // ---------------------------------------------------------------------------

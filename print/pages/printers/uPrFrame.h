@@ -27,6 +27,7 @@
 #include <vector>
 
 class TCollSmetaDocument;
+class TDopZatrati;
 class TPrintDoc;
 class TSmetaDocument;
 
@@ -186,6 +187,23 @@ public:
     // was and returns the block's height in device pixels; otherwise it
     // draws the block and returns 0.
     int32_t PrintPodpisi(bool fl_OnlyCalc);
+
+    // The print options ask for the contract price in place of the
+    // estimate.
+    bool Dogovor() const;
+
+    // --- Additional costs.
+    // The estimate's lines a printer lists, in order: a zero line with a
+    // variable is left out and, with onlyCalculated, every line that is not
+    // calculated.
+    std::vector<const TDopZatrati *> EstimateDopZat(bool onlyCalculated) const;
+    // The project's lines that a single estimate prints (calculated and
+    // marked for estimates), in order.
+    std::vector<const TDopZatrati *> ProjectDopZat() const;
+    // The printed name of a line of the project: under the contract-price
+    // print the line carrying the document's sum is the contract-price
+    // total; any other line prints `name`.
+    QString ProjectDopZatName(const TDopZatrati &dz, const QString &name) const;
 
     // --- Fonts and language.
     // Selects and records the font.
