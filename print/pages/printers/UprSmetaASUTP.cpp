@@ -10,28 +10,20 @@
 
 prSmetaASUTP::prSmetaASUTP(TPrLayout &layout) : prSmetaBase(layout, 7) { SampleText = PrnSampleLine; }
 
-bool prSmetaASUTP::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                         int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
-                         int32_t mFromLeft)
+void prSmetaASUTP::Prepare()
 {
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
     fmtPrnDZ = fmtPrn;
     SetTableColumns(TableWidth());
     Podpisi = TPodpisLayout::Parts(columns[0], columns[2], columns[3], columns[5]);
     Podpisi.Gap = 40;
     Podpisi.AdvanceByLastSignature = true;
+}
 
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
+void prSmetaASUTP::PrintBody()
+{
     PrintData();
     PrintKoeffDC();
     PrintDopZat();
-    PrintTotal();
-    PrintPodpisi(false);
-    return true;
 }
 
 void prSmetaASUTP::SetTableColumns(int32_t D)

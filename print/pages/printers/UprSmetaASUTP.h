@@ -14,25 +14,22 @@ class prSmetaASUTP : public prSmetaBase {
 public:
     explicit prSmetaASUTP(TPrLayout &layout);
 
-    // Lays the estimate out on a page of PageWidth × PageHeight device
-    // pixels with the printer's unprintable offsets (FirstPage and LastPage
-    // are kept, not used). False, with nothing recorded, when the device
-    // reports no resolution; EPrintSmeta, with nothing recorded, for a
-    // missing estimate or one of another kind.
-    bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-               int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
-
+    // Both masks with the project's decimals, the columns and the
+    // signature layout.
+    void Prepare() override;
     // The five columns of a table D page units wide, unclamped; C5 = D.
     void SetTableColumns(int32_t D);
-    QStringList HeaderTexts() const;
+    QStringList HeaderTexts() const override;
 
+    // The price tables, the coefficient block, the additional costs.
+    void PrintBody() override;
     // One row per price table with parts, then the subtotal.
     void PrintData();
     // The contract-price coefficient and the total with it, when the
     // coefficient is not 1.
     void PrintKoeffDC();
     void PrintDopZat();
-    void PrintTotal();
+    void PrintTotal() override;
 
 protected:
     QString TitleCaption() const override;

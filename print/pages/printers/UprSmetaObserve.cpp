@@ -57,12 +57,8 @@ const TTitleTexts &TitleTexts(bool dogovor)
 
 prSmetaObserve::prSmetaObserve(TPrLayout &layout) : TPrinterFrame(layout, 6) { SampleText = PrnSampleLine; }
 
-bool prSmetaObserve::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                           int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
-                           int32_t mFromLeft)
+void prSmetaObserve::Prepare()
 {
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
     ProjLang = Ukrainian;
     fmtPrnDZ = GetFormatString(2, false, false, true);
     SetTableColumns(TableWidth());
@@ -77,16 +73,12 @@ bool prSmetaObserve::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocum
     Podpisi.NameWrap = columns[10] - columns[6];
     Podpisi.Gap = 40;
     Podpisi.AdvanceByLastSignature = true;
+}
 
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
+void prSmetaObserve::PrintBody()
+{
     PrintData();
     PrintDopZat();
-    PrintTotal();
-    PrintPodpisi(false);
-    return true;
 }
 
 void prSmetaObserve::SetTableColumns(int32_t D)
@@ -106,7 +98,7 @@ void prSmetaObserve::SetTableColumns(int32_t D)
     columns2 = {columns[0], columns[1], columns[8], columns[11]};
 }
 
-QStringList prSmetaObserve::HeaderTexts()
+QStringList prSmetaObserve::HeaderTexts() const
 {
     return {
         QStringLiteral("№"),

@@ -20,26 +20,23 @@ class prSmetaObserve : public TPrinterFrame {
 public:
     explicit prSmetaObserve(TPrLayout &layout);
 
-    // Lays the estimate out on a page of PageWidth × PageHeight device
-    // pixels with the printer's unprintable offsets (FirstPage and LastPage
-    // are kept, not used). False, with nothing recorded, when the device
-    // reports no resolution; EPrintSmeta, with nothing recorded, for a
-    // missing estimate or one of another kind.
-    bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-               int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
-
+    // The Ukrainian captions, the masks, the columns and the signature
+    // layout.
+    void Prepare() override;
     // The eleven columns of a table D page units wide; C11 = D.
     void SetTableColumns(int32_t D);
-    static QStringList HeaderTexts();
+    QStringList HeaderTexts() const override;
 
-    void PrintTitle();
+    void PrintTitle() override;
+    // The rate lines, then the additional costs.
+    void PrintBody() override;
     // The counted rate lines, each with its resource lines when it has no
     // size value of its own.
     void PrintData();
     // The estimate's additional costs, then the project's that belong in
     // estimates, on the boundaries columns2.
     void PrintDopZat();
-    void PrintTotal();
+    void PrintTotal() override;
 
     int32_t stNum = 0;
     int32_t stName = 0;

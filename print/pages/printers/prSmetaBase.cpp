@@ -51,22 +51,17 @@ void prSmetaBase::SetTableColumns(int32_t W)
     SetColumns({NuppS, Hars, NameS, RaschetS, MoneyS});
 }
 
-bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                        int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
-                        int32_t mFromLeft)
+void prSmetaBase::Prepare()
 {
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
     const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
     fmtPrn = AmountMask(thousands);
     fmtPrnDZ = fmtPrn;
     SetTableColumns(TableWidth());
     Podpisi = TPodpisLayout::Parts(0, columns[2], columns[3], columns[5]);
+}
 
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
+void prSmetaBase::PrintBody()
+{
     if (auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc)) {
         base->Rasc->setLang(LangIndex());
         PrintRascList(*base->Rasc, true);
@@ -77,9 +72,6 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
         }
     }
     PrintDopZat();
-    PrintGrandTotal();
-    PrintPodpisi(false);
-    return true;
 }
 
 void prSmetaBase::PrintTitle()
@@ -192,7 +184,7 @@ QStringList prSmetaBase::HeaderTexts() const
     };
 }
 
-void prSmetaBase::PrintGrandTotal()
+void prSmetaBase::PrintTotal()
 {
     const QString label =
         Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))

@@ -98,6 +98,23 @@ bool TPrinterFrame::StartLayout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmeta
     return true;
 }
 
+bool TPrinterFrame::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                          int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
+                          int32_t mFromLeft)
+{
+    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
+        return false;
+    Prepare();
+    PrintHeader();
+    PrintTitle();
+    PrintTableHeader(HeaderTexts());
+    PrintTableHeaderNums();
+    PrintBody();
+    PrintTotal();
+    PrintPodpisi(false);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Columns.
 

@@ -111,6 +111,25 @@ public:
                      int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
                      int32_t mFromLeft);
 
+    // Lays the whole document out: the entry's set-up (StartLayout), the
+    // printer's preparations, then the page header, the title, the table
+    // header with its row of column numbers, the body, the total and the
+    // signature block. False, with nothing recorded, when the device
+    // reports no resolution; EPrintSmeta, with nothing recorded, for an
+    // estimate the printer cannot print.
+    bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage, int32_t mLastPage,
+               int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
+
+    // --- The parts of a document, in the order Print lays them out.
+    // Masks, columns and the signature layout, once the page is set up.
+    virtual void Prepare() {}
+    virtual void PrintTitle() {}
+    // The column headings.
+    virtual QStringList HeaderTexts() const { return {}; }
+    // Everything between the column numbers and the total.
+    virtual void PrintBody() {}
+    virtual void PrintTotal() {}
+
     // --- Columns.
     // The width the table may take: Wd - StartColW.
     int32_t TableWidth() const;
