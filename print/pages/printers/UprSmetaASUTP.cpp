@@ -88,7 +88,7 @@ void prSmetaASUTP::PrintData()
     const QString label = Dogovor() ? Lang(QStringLiteral("Итого по договорной цене"),
                                            QStringLiteral("Разом за договірною ціною"))
                                     : Lang(QStringLiteral("Итого по смете"), QStringLiteral("Всього по кошторису"));
-    PrintTotalRow(label, FormatFloat(fmtPrn, SmDoc->FSumZP));
+    PrintTotalRow(label, FormatFloat(fmtPrn, SmDoc->FSumZP), true);
 }
 
 void prSmetaASUTP::PrintKoeffDC()

@@ -441,7 +441,7 @@ void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
     Line(columns.front(), 0, columns.back(), 0);
 }
 
-void prSmetaBase::PrintTotalRow(const QString &label, const QString &amount)
+void prSmetaBase::PrintTotalRow(const QString &label, const QString &amount, bool allRules)
 {
     const int32_t r = TextHeight(1) + 10;
     BreakIfNeeded(r, true);
@@ -449,8 +449,10 @@ void prSmetaBase::PrintTotalRow(const QString &label, const QString &amount)
     Text(columns[1] + 10, 0, columns[2], r, label, 36);
     SelectFont(7);
     Text(columns[3], 0, columns[5] - 10, r, amount, 38);
-    for (int b : {0, 1, 3, 5})
-        Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+    const std::vector<int32_t> rules =
+        allRules ? columns : std::vector<int32_t>{columns[0], columns[1], columns[3], columns[5]};
+    for (int32_t x : rules)
+        Line(x, 0, x, r);
     Line(columns.front(), r, columns.back(), r);
     Lay.StartY += RoundPx(r * Lay.Sym);
 }

@@ -69,9 +69,10 @@ protected:
     // A blank row under the customer closes the title block.
     virtual bool RowAfterCustomer() const { return true; }
     // A closing row of a list: the label in column 2, the amount across
-    // columns 4 and 5, rules at C0, C1, C3 and C5 and under the row; the
-    // page broken first when it does not fit.
-    void PrintTotalRow(const QString &label, const QString &amount);
+    // columns 4 and 5, rules at C0, C1, C3 and C5 (at every boundary with
+    // allRules) and under the row; the page broken first when it does not
+    // fit.
+    void PrintTotalRow(const QString &label, const QString &amount, bool allRules = false);
 
 private:
     // A cell of a block printed under a rate line: the column (0-based), the

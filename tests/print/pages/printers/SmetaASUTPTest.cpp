@@ -150,6 +150,16 @@ TEST_F(SmetaASUTPPrinter, OneRowPerPriceTableWithPartsThenTheSubtotal)
     EXPECT_TRUE(t.contains(QStringLiteral(" 1 200,00")));
     EXPECT_TRUE(t.contains(QStringLiteral(" 3 121,00")));
     EXPECT_GT(t.indexOf(QStringLiteral("Итого по смете")), second);
+
+    // the subtotal row is ruled at every boundary, one row of 5 mm high
+    const QStringList calls = PageCalls(Lay.MyPages, 0);
+    int top = -1;
+    for (const QString &c : calls)
+        if (c.endsWith(QStringLiteral(" Итого по смете")))
+            top = c.section(QChar(' '), 1, 1).section(QChar(','), 1, 1).toInt();
+    ASSERT_GE(top, 0);
+    for (int32_t x : Printer.columns)
+        EXPECT_TRUE(calls.contains(QStringLiteral("line %1,%2,%1,%3").arg(150 + x).arg(top).arg(top + 50))) << x;
 }
 
 TEST_F(SmetaASUTPPrinter, ContractPriceCoefficientBlockOnlyWhenItIsNotOne)

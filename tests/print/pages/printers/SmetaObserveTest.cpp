@@ -356,3 +356,40 @@ TEST_F(SmetaObservePrinter, SignaturePartsSitInTheirColumns)
     EXPECT_EQ(left(QStringLiteral("_________________")), Printer.columns[4]);
     EXPECT_EQ(left(QStringLiteral("Петренко")), Printer.columns[6]);
 }
+
+TEST_F(SmetaObservePrinter, AContractorOfThreeLinesTakesThreeLineHeights)
+{
+    // The top of the caption under the contractor.
+    auto captionTop = [this] {
+        for (const QString &c : PageCalls(Lay.MyPages, 0))
+            if (c.endsWith(QStringLiteral(" (найменування проектної організаціі)")))
+                return c.section(QChar(' '), 1, 1).section(QChar(','), 1, 1).toInt();
+        return -1;
+    };
+    Print();
+    const int oneLine = captionTop();
+    // about 190 characters fit a line of the table
+    Proj.NamePodryad = QString(3, QChar('x')).replace(QChar('x'), QString(150, QChar('a')) + QChar(' '));
+    Print();
+    EXPECT_EQ(captionTop(), oneLine + 2 * 40);
+}
+
+TEST_F(SmetaObservePrinter, ARowTallerThanAPageStartsAFreshPageAndRunsPastItsFoot)
+{
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("рядок %1").arg(i);
+    AddLine(1, lines.join(QChar('#')), 100);
+    AddLine(2, QStringLiteral("Наступна робота"), 100);
+    Print();
+    const QStringList calls = PageCalls(Lay.MyPages, 1);
+    EXPECT_TRUE(calls.join(QChar('|')).contains(QStringLiteral(" рядок 80")));
+    EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("рядок 1")), 1);
+    // the last line lies below the page's usable height
+    int bottom = 0;
+    for (const QString &c : calls)
+        if (c.endsWith(QStringLiteral(" рядок 80")))
+            bottom = c.section(QChar(' '), 1, 1).section(QChar(','), 3, 3).toInt();
+    EXPECT_GT(bottom, 2800);
+    EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Наступна робота")), 2);
+}
