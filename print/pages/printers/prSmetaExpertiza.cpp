@@ -34,7 +34,7 @@ bool prSmetaExpertiza::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDoc
     } release{Ph};
     if (!Ph)
         CheckPrintSmeta(nullptr, PrintKind);
-    return Layout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
+    return TPrinterFrame::Print(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
 }
 
 int32_t prSmetaExpertiza::CentredBlock(const QString &text, int font, bool framed)

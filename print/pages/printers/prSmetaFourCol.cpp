@@ -33,12 +33,8 @@ QStringList TFourColumnPrinter::HeaderTexts() const
             Lang(QStringLiteral("Стоимость, грн."), QStringLiteral("Вартість, грн."))};
 }
 
-bool TFourColumnPrinter::Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
-                                int32_t mFromLeft)
+void TFourColumnPrinter::Prepare()
 {
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
     fmtPrn = AmountMask(false);
     fmtPrnDZ = fmtPrn;
     SetTableColumns(TableWidth());
@@ -59,14 +55,6 @@ bool TFourColumnPrinter::Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmeta
     p.Gap = 40;
     p.AdvanceByLastSignature = true;
     p.SealTableNums = BreakNums;
-
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
-    PrintBody();
-    PrintPodpisi(false);
-    return true;
 }
 
 QString TFourColumnPrinter::WithoutLineEnds(QString text)
@@ -93,12 +81,12 @@ int32_t TFourColumnPrinter::FourRow(const TRow &cells, TRules rules, TBreak page
 {
     const int32_t row = RowHeight(1);
     std::vector<QStringList> lines;
-    const int32_t R = row * int32_t(WrapCells(cells, lines));
+    const int32_t R = row * int32_t(WrapCells(columns, cells, lines));
     if (pageTest == TBreak::ClosedNums && !Fits(R))
         Line(columns.front(), 0, columns.back(), 0);
     if (pageTest != TBreak::None)
         BreakIfNeeded(R, true);
-    DrawCells(cells, lines, row);
+    DrawCells(columns, cells, lines, row);
     if (rules == TRules::Framed) {
         for (size_t i = 0; i + 1 < columns.size(); ++i)
             GRec(columns[i], 0, columns[i + 1], R);
@@ -150,17 +138,10 @@ void TFourColumnPrinter::DopZatRow(const TDopZatrati &dz, const QString &name)
 void TFourColumnPrinter::PrintDopZat()
 {
     const int L = LangIndex();
-    if (SmDoc->Rasch) {
-        const TCollDopZatrati &list = *SmDoc->Rasch;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            // A line of no value that stands for a variable says nothing.
-            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
-                continue;
-            DopZatRow(*dz, dz->Name[L]);
-        }
-    }
-    ForEachProjectDopZat([this](const TDopZatrati &dz, const QString &name) { DopZatRow(dz, name); });
+    for (const TDopZatrati *dz : EstimateDopZat(false))
+        DopZatRow(*dz, dz->Name[L]);
+    for (const TDopZatrati *dz : ProjectDopZat())
+        DopZatRow(*dz, ProjectDopZatName(*dz, dz->Name[L]));
 }
 
 void TFourColumnPrinter::PrintGrandTotal(const QString &label)

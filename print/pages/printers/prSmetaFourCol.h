@@ -22,16 +22,15 @@ public:
     // calculation 38 % (650-750), cost 30 % (200-250), the name the rest.
     void SetTableColumns(int32_t W);
     // The four headings in the print language.
-    QStringList HeaderTexts() const;
-    // The layout after the printer has checked its estimate: page set-up,
-    // the amount masks, the columns and the signature layout, then the page
-    // header, the title, the table header and its column numbers, the body
-    // and the signatures. False when the device reports no resolution.
-    bool Layout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
+    QStringList HeaderTexts() const override;
+    // The amount masks, the columns and the signature layout; the frame's
+    // Print then lays out the header, the printer's title and body (which
+    // ends with the additional costs and the grand total) and the
+    // signatures.
+    void Prepare() override;
     // The document's own parts.
-    virtual void PrintTitle() = 0;
-    virtual void PrintBody() = 0;
+    void PrintTitle() override = 0;
+    void PrintBody() override = 0;
 
     // One cell of a row: its text drawn in font with format from the
     // column's left boundary + left to its right boundary - right, wrapped

@@ -67,8 +67,12 @@ bool prSmetaManual::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocume
     Manual = dynamic_cast<TSmetaDocumentManual *>(CDoc);
     // Only an estimate by labour has works and performers to print.
     CheckPrintSmeta(Manual, PrintKind);
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
+    return TPrinterFrame::Print(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop,
+                                mFromLeft);
+}
+
+void prSmetaManual::Prepare()
+{
     Dstu = Proj->FTypeSmeta != 0;
     Wage = Manual->FTypeCalc3P == 0 || Manual->FTypeCalc3P == 2;
     fmtDZ = fmtPrn;
@@ -95,21 +99,22 @@ bool prSmetaManual::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocume
     Podpisi.Underscores = 20;
     Podpisi.Gap = 40;
     Podpisi.AdvanceByLastSignature = true;
+}
 
-    PrintHeader();
-    PrintTitle();
+void prSmetaManual::PrintTableHead()
+{
     if (Dstu)
         PrintTableHeadDSTU();
     else
         PrintTableHeadDBN();
-    PrintTableHeaderNums();
+}
+
+void prSmetaManual::PrintBody()
+{
     if (Dstu)
         PrintBodyDSTU();
     else
         PrintBodyDBN();
-    PrintTotals();
-    PrintPodpisi(false);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -536,7 +541,7 @@ int32_t prSmetaManual::TotalRow(const QString &num, const QString &label, int la
     return R;
 }
 
-void prSmetaManual::PrintTotals()
+void prSmetaManual::PrintTotal()
 {
     const int L = LangIndex();
     const int digits = Manual->FDigCount;
@@ -645,14 +650,15 @@ void prSmetaManual::PrintDetails()
 void prSmetaManual::PrintProjectDopZat()
 {
     Line(C(0), 0, RightEdge(), 0);
-    ForEachProjectDopZat([this](const TDopZatrati &dz, const QString &name) {
-        QString label = name;
-        if (dz.IsPrint && !dz.FormulaDig.isEmpty())
-            label += QStringLiteral(" (") + dz.FormulaDig + QChar(')');
+    const int L = LangIndex();
+    for (const TDopZatrati *dz : ProjectDopZat()) {
+        QString label = ProjectDopZatName(*dz, dz->Name[L]);
+        if (dz->IsPrint && !dz->FormulaDig.isEmpty())
+            label += QStringLiteral(" (") + dz->FormulaDig + QChar(')');
         label.remove(QChar('#'));
-        TotalRow(QString(), label, dz.FormatBold ? 5 : 1, uint16_t(dz.AlignRight ? 38 : 36), C(1),
-                 FormatFloat(fmtDZ, dz.Value), dz.FormatBold ? 8 : 7, -1, RowHeight(1));
-    });
+        TotalRow(QString(), label, dz->FormatBold ? 5 : 1, uint16_t(dz->AlignRight ? 38 : 36), C(1),
+                 FormatFloat(fmtDZ, dz->Value), dz->FormatBold ? 8 : 7, -1, RowHeight(1));
+    }
 }
 
 void prSmetaManual::PrintGrandTotal()

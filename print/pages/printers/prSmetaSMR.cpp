@@ -27,7 +27,7 @@ bool prSmetaSMR::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument 
                        int32_t mFromLeft)
 {
     Smr = CheckedSmeta<TSmetaDocumentSMR>(CDoc);
-    return Layout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
+    return TPrinterFrame::Print(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft);
 }
 
 void prSmetaSMR::TitleName(const QString &name, bool bold, const QString &caption, int32_t captionAdvance)

@@ -7,9 +7,11 @@
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaASUTP.h"
 #include "UClassDopzatrati.h"
 #include "UClassKoefficent.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaObserve.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
@@ -491,5 +493,41 @@ TEST_F(Preview, SummaryAndLabourEstimateShowOffscreen)
         // BORVINA_SHOT_1P / _3P=file.png keep a picture of the window
         if (qEnvironmentVariableIsSet(c.shot))
             form.grab().save(qEnvironmentVariable(c.shot));
+    }
+}
+
+TEST_F(Preview, InspectionAndAutomationEstimatesHaveTheirPrinters)
+{
+    TSmetaDocumentObserve observe(&Proj);
+    observe.Num = QStringLiteral("О-12");
+    TSmetaASUTP asutp(&Proj);
+    asutp.Num = QStringLiteral("А-3");
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *title;
+    } cases[] = {{6, &observe, "КОШТОРИС №О-12"}, {7, &asutp, "СМЕТА №А-3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto form = std::make_unique<TfmPreview>(nullptr, c.type, &Proj, c.doc, nullptr,
+                                                 std::make_unique<TFakePrinter>());
+        form->UpdateShow();
+        form->resize(900, 700);
+        form->show();
+        EXPECT_EQ(form->MyPages().CountPages, 0);
+        EXPECT_TRUE(RecordedTexts(form->MyPages()).contains(QString::fromUtf8(c.title)));
+        EXPECT_FALSE(Find<QLabel>(form.get(), "lblNoPrinter")->isVisible());
+        // the sheet shows the page's texts and rules
+        const QImage shot = Find<THexDump>(form.get(), "Scb")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                dark += shot.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        EXPECT_GT(dark, 100);
+        // BORVINA_SHOT=file.png keeps a picture of each window, the type
+        // before the extension
+        if (qEnvironmentVariableIsSet("BORVINA_SHOT"))
+            form->grab().save(qEnvironmentVariable("BORVINA_SHOT").replace(QStringLiteral(".png"),
+                                                                           QStringLiteral("-%1.png").arg(c.type)));
     }
 }
