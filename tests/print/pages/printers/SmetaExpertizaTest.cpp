@@ -37,7 +37,7 @@ protected:
         Lay.MyPages.ClearMyPages();
     }
     void Print(int32_t height = 2800) { ASSERT_TRUE(Printer.Print(Dc, Proj, &Smeta, 1, 10, 2150, height, 0, 0)); }
-    QStringList Texts() const { return RecordedTexts(Lay); }
+    QStringList Texts() const { return RecordedTexts(Lay.MyPages); }
     TPrintDoc &Opt() { return *Smeta.PrintOpt->Item(8); }
     void AddKoef(double value)
     {
@@ -209,24 +209,24 @@ TEST_F(SmetaExpertizaPrinter, RowsOneAndTwoStayCostRowsRepeatTheNumberRow)
 {
     // A page so short that rows 1 and 2 reach past its foot: they stay.
     Print(1500);
-    EXPECT_EQ(PageOf(Lay, QStringLiteral("Стоимость экспертизы")), 0);
-    EXPECT_EQ(PageOf(Lay, QStringLiteral("Коэффициенты")), 0);
+    EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Стоимость экспертизы")), 0);
+    EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Коэффициенты")), 0);
     // The cost rows that do not fit go on after the page header and the
     // column numbers; the total and the signatures after the header alone.
     AddCosts(40);
     Lay.MyPages.ClearMyPages();
     Print();
     ASSERT_GE(Lay.MyPages.CountPages, 1);
-    const int firstCost = PageOf(Lay, QStringLiteral("Затраты 39"));
+    const int firstCost = PageOfText(Lay.MyPages, QStringLiteral("Затраты 39"));
     ASSERT_GE(firstCost, 1);
-    EXPECT_EQ(PageTexts(Lay, firstCost).mid(3, 4), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(RecordedTexts(Lay.MyPages, firstCost).mid(3, 4), (QStringList{"1", "2", "3", "4"}));
     for (int extra = 0; extra < 40; ++extra) {
         AddCosts(1);
         Lay.MyPages.ClearMyPages();
         Print();
-        const int total = PageOf(Lay, QStringLiteral("Всего по смете: "));
-        if (total > PageOf(Lay, QStringLiteral("Затраты 39")) && total > 0) {
-            const QStringList t = PageTexts(Lay, total);
+        const int total = PageOfText(Lay.MyPages, QStringLiteral("Всего по смете: "));
+        if (total > PageOfText(Lay.MyPages, QStringLiteral("Затраты 39")) && total > 0) {
+            const QStringList t = RecordedTexts(Lay.MyPages, total);
             EXPECT_FALSE(t.mid(3, 4) == (QStringList{"1", "2", "3", "4"})) << t.join(QChar('|')).toStdString();
             return;
         }

@@ -68,7 +68,7 @@ protected:
         Smeta.Koeff->Add(std::move(k));
     }
     void Print() { ASSERT_TRUE(Printer.Print(Dc, Proj, &Smeta, 1, 10, 2150, 2800, 0, 0)); }
-    QStringList Texts() const { return RecordedTexts(Lay); }
+    QStringList Texts() const { return RecordedTexts(Lay.MyPages); }
     TPrintDoc &Opt() { return *Smeta.PrintOpt->Item(3); }
     // The number printed in the row whose name contains `name`.
     QString NumberOf(const QString &name) const
@@ -327,12 +327,12 @@ TEST_F(SmetaSMRPrinter, RowsThatDoNotFitRepeatTheColumnNumbers)
     Print();
     ASSERT_GE(Lay.MyPages.CountPages, 1);
     for (int page = 1; page <= Lay.MyPages.CountPages; ++page) {
-        const QStringList t = PageTexts(Lay, page);
+        const QStringList t = RecordedTexts(Lay.MyPages, page);
         SCOPED_TRACE(page);
         // the page header, then the column numbers
         ASSERT_GE(t.size(), 7);
         EXPECT_EQ(t.mid(3, 4), (QStringList{"1", "2", "3", "4"}));
     }
     // the total stays with the signatures
-    EXPECT_EQ(PageOf(Lay, QStringLiteral("Всего по смете: ")), PageOf(Lay, QStringLiteral("М. П.")));
+    EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Всего по смете: ")), PageOfText(Lay.MyPages, QStringLiteral("М. П.")));
 }
