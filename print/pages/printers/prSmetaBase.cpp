@@ -15,16 +15,25 @@
 
 #include <algorithm>
 
-prSmetaBase::prSmetaBase(TPrLayout &layout) : TPrinterFrame(layout, 1) {}
+prSmetaBase::prSmetaBase(TPrLayout &layout) : prSmetaBase(layout, 1) {}
+
+prSmetaBase::prSmetaBase(TPrLayout &layout, int printKind) : TPrinterFrame(layout, printKind) {}
+
+QString prSmetaBase::TitleCaption() const
+{
+    return Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
+                     : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
+}
+
+QString prSmetaBase::KindCaption() const
+{
+    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
+    return Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(LangIndex() != 0 ? 1 : 0);
+}
 
 int prSmetaBase::Method() const
 {
     return Proj && Proj->FTypeSmeta == 1 ? 1 : 0;
-}
-
-bool prSmetaBase::Dogovor() const
-{
-    return PrintOpt && PrintOpt->IsDogovorPrice;
 }
 
 void prSmetaBase::SetTableColumns(int32_t W)
@@ -37,22 +46,17 @@ void prSmetaBase::SetTableColumns(int32_t W)
     SetColumns({NuppS, Hars, NameS, RaschetS, MoneyS});
 }
 
-bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-                        int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
-                        int32_t mFromLeft)
+void prSmetaBase::Prepare()
 {
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
     const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
     fmtPrn = AmountMask(thousands);
     fmtPrnDZ = fmtPrn;
     SetTableColumns(TableWidth());
     Podpisi = TPodpisLayout::Parts(0, columns[2], columns[3], columns[5]);
+}
 
-    PrintHeader();
-    PrintTitle();
-    PrintTableHeader(HeaderTexts());
-    PrintTableHeaderNums();
+void prSmetaBase::PrintBody()
+{
     if (auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc)) {
         base->Rasc->setLang(LangIndex());
         PrintRascList(*base->Rasc, true);
@@ -63,15 +67,11 @@ bool prSmetaBase::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument
         }
     }
     PrintDopZat();
-    PrintGrandTotal();
-    PrintPodpisi(false);
-    return true;
 }
 
 void prSmetaBase::PrintTitle()
 {
     const int32_t right = RightEdge();
-    const bool ua = LangIndex() != 0;
     if (!Dogovor()) {
         const int32_t h5 = TextHeight(5) + 20;
         SelectFont(5);
@@ -90,16 +90,12 @@ void prSmetaBase::PrintTitle()
 
     const int32_t h3 = TextHeight(3) + 20;
     SelectFont(3);
-    const QString title = Dogovor() ? Lang(QStringLiteral("Договорная цена №"), QStringLiteral("Договірна ціна №"))
-                                    : Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
-    Text(0, 0, right, h3, title + SmDoc->Num, 37);
+    Text(0, 0, right, h3, TitleCaption() + SmDoc->Num, 37);
     Lay.StartY += RoundPx(h3 * Lay.Sym);
 
     const int32_t hk = TextHeight(1) + 20;
     SelectFont(1);
-    auto *base = dynamic_cast<TSmetaDocumentBase *>(SmDoc);
-    const QString kind = Dogovor() || !base ? QString() : base->GetSmetaVidZatratPrint(ua ? 1 : 0);
-    Text(0, 0, right, hk, kind, 33);
+    Text(0, 0, right, hk, KindCaption(), 33);
     Lay.StartY += RoundPx(hk * Lay.Sym);
 
     // Object: label on the left half, value on the right.
@@ -134,7 +130,7 @@ void prSmetaBase::PrintTitle()
     lw = labelWidth(zakLabel);
     k = LabelValue(zakLabel, lw, OrLine(Proj->NameZakaz), lw, right - 100, right - lw - 100,
                    PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);
-    Lay.StartY += RoundPx((k + 1) * row * Lay.Sym);
+    Lay.StartY += RoundPx((RowAfterCustomer() ? k + 1 : k) * row * Lay.Sym);
 }
 
 QStringList prSmetaBase::HeaderTexts() const
@@ -159,17 +155,13 @@ QStringList prSmetaBase::HeaderTexts() const
     };
 }
 
-void prSmetaBase::PrintGrandTotal()
+void prSmetaBase::PrintTotal()
 {
-    BreakIfNeeded(TextHeight(7) + 10, true);
-    Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label =
         Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
         : Method() == 0 ? Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "))
                         : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього за кошторисом: "));
-    const double sum = Proj->FSummaAll;
-    PrintTotalInWords(label, FormatFloat(GetFormatString(Proj->FDigCount, false, false, true), sum), sum,
-                      RightEdge() - 10);
+    PrintTotalInWords(label, TextHeight(7) + 10, true, false);
 }
 
 QString prSmetaBase::Amount(double value) const
@@ -395,33 +387,45 @@ void prSmetaBase::PrintRascList(TCollRascenkaParent &list, bool top)
     const bool thousands = PrintOpt && PrintOpt->RoundDig != 0;
     const double sum = thousands ? list.FSummaBezNds / 1000.0 : list.FSummaBezNds;
     const QString amount = FormatFloat(fmtPrn, sum);
-    const int32_t r = TextHeight(1) + 10;
-    BreakIfNeeded(r, true);
-    SelectFont(1);
     if (top) {
         const QString label = Dogovor()
                                   ? Lang(QStringLiteral("Итого по договорной цене"), QStringLiteral("Разом за договірною ціною"))
                               : Method() == 0 ? Lang(QStringLiteral("Итого по смете"), QStringLiteral("Всього по кошторису"))
                                               : Lang(QStringLiteral("Итого"), QStringLiteral("Разом"));
-        Text(columns[1] + 10, 0, columns[2], r, label, 36);
-        SelectFont(7);
-        Text(columns[3], 0, columns[5] - 10, r, amount, 38);
-        for (int b : {0, 1, 3, 5})
-            Line(columns[size_t(b)], 0, columns[size_t(b)], r);
+        PrintTotalRow(label, amount);
     } else {
+        const int32_t r = TextHeight(1) + 10;
+        BreakIfNeeded(r, true);
+        SelectFont(1);
         Text(columns[1] + 10, 0, columns[2], r,
              Lang(QStringLiteral("Итого по разделу"), QStringLiteral("Разом по розділу")), 36);
         SelectFont(7);
         Text(columns[4], 0, columns[5] - 10, r, amount, 38);
         for (int32_t x : columns)
             Line(x, 0, x, r);
+        Line(columns.front(), r, columns.back(), r);
+        Lay.StartY += RoundPx(r * Lay.Sym);
     }
-    Line(columns.front(), r, columns.back(), r);
-    Lay.StartY += RoundPx(r * Lay.Sym);
     if (!top && PrintOpt && PrintOpt->IsPrintVidRabotRazdel && list.Proc && list.Proc->Count() > 0)
         PrintVidRabotSummary(*list.Proc);
     // The list is closed.
     Line(columns.front(), 0, columns.back(), 0);
+}
+
+void prSmetaBase::PrintTotalRow(const QString &label, const QString &amount, bool allRules)
+{
+    const int32_t r = TextHeight(1) + 10;
+    BreakIfNeeded(r, true);
+    SelectFont(1);
+    Text(columns[1] + 10, 0, columns[2], r, label, 36);
+    SelectFont(7);
+    Text(columns[3], 0, columns[5] - 10, r, amount, 38);
+    const std::vector<int32_t> rules =
+        allRules ? columns : std::vector<int32_t>{columns[0], columns[1], columns[3], columns[5]};
+    for (int32_t x : rules)
+        Line(x, 0, x, r);
+    Line(columns.front(), r, columns.back(), r);
+    Lay.StartY += RoundPx(r * Lay.Sym);
 }
 
 void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, const QString &basis, int32_t gap,
@@ -442,24 +446,10 @@ void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, con
         return;
     }
     // The project's lines: every text 0.4 mm lower inside its row.
-    std::vector<QStringList> lines(cells.size());
-    qsizetype most = 1;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        MeasureWith(cells[i].MeasureFont);
-        Wrap(lines[i], columns[i + 1] - columns[i] - cells[i].WrapLess, cells[i].Text);
-        most = std::max(most, lines[i].size());
-    }
-    RestoreFont();
-    const int32_t R = row * int32_t(most);
+    std::vector<QStringList> lines;
+    const int32_t R = row * int32_t(WrapCells(columns, cells, lines));
     BreakIfNeeded(R, true);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        SelectFont(cells[i].Font);
-        for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + cells[i].Left, j * row + textShift, columns[i + 1] - cells[i].Right,
-                 (j + 1) * row + textShift, lines[i][j], cells[i].Format);
-    }
+    DrawCells(columns, cells, lines, row, textShift);
     for (int32_t x : columns)
         Line(x, 0, x, R);
     Line(columns.front(), R, columns.back(), R);
@@ -469,26 +459,8 @@ void prSmetaBase::PrintDopZatRow(const TDopZatrati &dz, const QString &name, con
 void prSmetaBase::PrintDopZat()
 {
     const int L = LangIndex();
-    if (SmDoc->Rasch) {
-        const TCollDopZatrati &list = *SmDoc->Rasch;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || (dz->Value == 0 && !dz->NameVar().isEmpty()))
-                continue;
-            PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10,
-                           0);
-        }
-    }
-    if (Proj->DopZat) {
-        const TCollDopZatrati &list = *Proj->DopZat;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TDopZatrati *dz = list.Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const QString name = Dogovor() && dz->KindDZ == 1
-                                     ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
-                                     : dz->Name[L];
-            PrintDopZatRow(*dz, name, QString(), 0, 4);
-        }
-    }
+    for (const TDopZatrati *dz : EstimateDopZat(true))
+        PrintDopZatRow(*dz, dz->Name[L] + QChar('#') + dz->getNamePrintable(L, false), dz->NameRaschObosnov[L], 10, 0);
+    for (const TDopZatrati *dz : ProjectDopZat())
+        PrintDopZatRow(*dz, ProjectDopZatName(*dz, dz->Name[L]), QString(), 0, 4);
 }

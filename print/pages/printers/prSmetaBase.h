@@ -16,20 +16,19 @@ class prSmetaBase : public TPrinterFrame {
 public:
     explicit prSmetaBase(TPrLayout &layout);
 
-    // Lays the estimate out from the page FirstPage to LastPage of a page of
-    // PageWidth × PageHeight device pixels with the printer's unprintable
-    // offsets. False when the device reports no resolution; EPrintSmeta
-    // for an estimate that is not one by price collections.
-    bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
-               int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
-
+    // The amount masks (in thousands when the print options ask), the
+    // columns and the signature layout.
+    void Prepare() override;
     // The five columns of a table W page units wide.
     void SetTableColumns(int32_t W);
     // The column headings of the project's estimating method and the print
     // language.
-    QStringList HeaderTexts() const;
+    QStringList HeaderTexts() const override;
 
-    void PrintTitle();
+    void PrintTitle() override;
+    // The rate lines with their total, the contract-price coefficient, the
+    // kinds-of-works summary of the estimate, the additional costs.
+    void PrintBody() override;
     // The rate lines of a list in order, a section's own list after it,
     // then the list's total: "Итого по разделу" for a section's list, the
     // estimate's total for the top one. A line of a kind that has no
@@ -48,7 +47,8 @@ public:
     // The estimate's additional costs, then the project's lines that belong
     // in estimates.
     void PrintDopZat();
-    void PrintGrandTotal();
+    // The grand total in figures and words.
+    void PrintTotal() override;
 
     int32_t NuppS = 0;
     int32_t Hars = 0;
@@ -57,6 +57,22 @@ public:
     int32_t MoneyS = 0;
     // The mask of the amounts of additional costs.
     QString fmtPrnDZ;
+
+protected:
+    // A printer of another printed kind on the same five columns.
+    prSmetaBase(TPrLayout &layout, int printKind);
+
+    // The title before the estimate's number, and the line under it naming
+    // the kind of costs.
+    virtual QString TitleCaption() const;
+    virtual QString KindCaption() const;
+    // A blank row under the customer closes the title block.
+    virtual bool RowAfterCustomer() const { return true; }
+    // A closing row of a list: the label in column 2, the amount across
+    // columns 4 and 5, rules at C0, C1, C3 and C5 (at every boundary with
+    // allRules) and under the row; the page broken first when it does not
+    // fit.
+    void PrintTotalRow(const QString &label, const QString &amount, bool allRules = false);
 
 private:
     // A cell of a block printed under a rate line: the column (0-based), the
@@ -89,5 +105,4 @@ private:
                         int32_t textShift);
     // The estimating method of the project: 0 or 1.
     int Method() const;
-    bool Dogovor() const;
 };

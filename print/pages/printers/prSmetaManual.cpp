@@ -26,8 +26,6 @@ const QString ZpGrazhd = QStringLiteral("ЗП_ГРАЖД");
 
 prSmetaManual::prSmetaManual(TPrLayout &layout) : TPrinterFrame(layout, 2) {}
 
-bool prSmetaManual::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
-
 QString prSmetaManual::HeaderKey() const
 {
     const TPrintDoc *own = Proj->PrintOpt ? Proj->PrintOpt->Item(PrintKind) : nullptr;
@@ -69,8 +67,12 @@ bool prSmetaManual::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocume
     Manual = dynamic_cast<TSmetaDocumentManual *>(CDoc);
     // Only an estimate by labour has works and performers to print.
     CheckPrintSmeta(Manual, PrintKind);
-    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
+    return TPrinterFrame::Print(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop,
+                                mFromLeft);
+}
+
+void prSmetaManual::Prepare()
+{
     Dstu = Proj->FTypeSmeta != 0;
     Wage = Manual->FTypeCalc3P == 0 || Manual->FTypeCalc3P == 2;
     fmtDZ = fmtPrn;
@@ -97,21 +99,22 @@ bool prSmetaManual::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocume
     Podpisi.Underscores = 20;
     Podpisi.Gap = 40;
     Podpisi.AdvanceByLastSignature = true;
+}
 
-    PrintHeader();
-    PrintTitle();
+void prSmetaManual::PrintTableHead()
+{
     if (Dstu)
         PrintTableHeadDSTU();
     else
         PrintTableHeadDBN();
-    PrintTableHeaderNums();
+}
+
+void prSmetaManual::PrintBody()
+{
     if (Dstu)
         PrintBodyDSTU();
     else
         PrintBodyDBN();
-    PrintTotals();
-    PrintPodpisi(false);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -538,7 +541,7 @@ int32_t prSmetaManual::TotalRow(const QString &num, const QString &label, int la
     return R;
 }
 
-void prSmetaManual::PrintTotals()
+void prSmetaManual::PrintTotal()
 {
     const int L = LangIndex();
     const int digits = Manual->FDigCount;
@@ -647,17 +650,9 @@ void prSmetaManual::PrintDetails()
 void prSmetaManual::PrintProjectDopZat()
 {
     Line(C(0), 0, RightEdge(), 0);
-    if (!Proj->DopZat)
-        return;
     const int L = LangIndex();
-    const TCollDopZatrati &list = *Proj->DopZat;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TDopZatrati *dz = list.Item(i);
-        if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-            continue;
-        QString label = dz->KindDZ == 1 && Dogovor()
-                            ? Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"))
-                            : dz->Name[L];
+    for (const TDopZatrati *dz : ProjectDopZat()) {
+        QString label = ProjectDopZatName(*dz, dz->Name[L]);
         if (dz->IsPrint && !dz->FormulaDig.isEmpty())
             label += QStringLiteral(" (") + dz->FormulaDig + QChar(')');
         label.remove(QChar('#'));
@@ -669,9 +664,7 @@ void prSmetaManual::PrintProjectDopZat()
 void prSmetaManual::PrintGrandTotal()
 {
     Line(C(0), 0, RightEdge(), 0);
-    BreakIfNeeded(RowHeight(1), false);
-    Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label = Dogovor() ? Lang(QStringLiteral("Всего по договорной цене: "), QStringLiteral("Разом за договірною ціною: "))
                                     : Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: "));
-    PrintTotalInWords(label, FormatFloat(fmtPrn, Proj->FSummaAll), Proj->FSummaAll, RightEdge() - 10);
+    PrintTotalInWords(label, RowHeight(1), false);
 }

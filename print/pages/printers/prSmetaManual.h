@@ -30,12 +30,17 @@ public:
     // The columns of a table W page units wide for the layout.
     void SetTableColumns(int32_t W);
 
-    void PrintTitle();
+    // The layout, the amount masks, the columns and the signature layout.
+    void Prepare() override;
+    void PrintTitle() override;
+    // The header and the body of the layout.
+    void PrintTableHead() override;
+    void PrintBody() override;
     void PrintTableHeadDBN();
     void PrintTableHeadDSTU();
     void PrintBodyDBN();
     void PrintBodyDSTU();
-    void PrintTotals();
+    void PrintTotal() override;
 
     // The rule position i (0-7); c7 is c6 in the ДСТУ layout.
     int32_t C(int i) const;
@@ -49,7 +54,6 @@ protected:
     QString HeaderKey() const override;
 
 private:
-    bool Dogovor() const;
     // The work's number and name wrapped in font 1 to their columns; the
     // height they take.
     int32_t WrapWork(TRascenkaManual &work, QStringList &num, QStringList &name);

@@ -46,25 +46,25 @@ bool prSvodSmet::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument 
                        int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
                        int32_t mFromLeft)
 {
-    if (!StartLayout(CDC, CProj, nullptr, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
-        return false;
+    return TPrinterFrame::Print(CDC, CProj, nullptr, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop,
+                                mFromLeft);
+}
+
+void prSvodSmet::Prepare()
+{
     SetMoney();
     SetTableColumns(TableWidth());
     Podpisi = TPodpisLayout::Parts(0, columns[3], columns[5], columns[7]);
     Podpisi.SealLeft = columns[1];
+}
 
-    PrintHeader();
-    PrintTitle();
-    PrintTableHead();
-    PrintTableHeaderNums();
+void prSvodSmet::PrintBody()
+{
     PrintSmetaRows();
     PrintTotalRow();
     if (PrintOpt && PrintOpt->IsPrintVidRabotSmeta)
         PrintVidRabot();
     PrintDopZat();
-    PrintGrandTotal();
-    PrintPodpisi(false);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,12 +335,10 @@ void prSvodSmet::PrintDopZat()
     }
 }
 
-void prSvodSmet::PrintGrandTotal()
+void prSvodSmet::PrintTotal()
 {
-    BreakIfNeeded(RowHeight(1), false);
-    Lay.StartY += RoundPx(40 * Lay.Sym);
     const QString label =
         Lang(QStringLiteral("Всего по сводной смете: "), Method() == 1 ? QStringLiteral("Всього за зведеним кошторисом: ")
                                                                         : QStringLiteral("Всього по зведеному кошторису: "));
-    PrintTotalInWords(label, Amount(Proj->FSummaAll), Proj->FSummaAll, RightEdge());
+    PrintTotalInWords(label, RowHeight(1), false, false, Amount(Proj->FSummaAll), RightEdge());
 }

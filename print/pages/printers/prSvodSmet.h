@@ -29,15 +29,20 @@ public:
     // thousands word of the cost heading and the amount mask.
     void SetMoney();
 
-    void PrintTitle();
-    void PrintTableHead();
+    // The money, the columns and the signature layout.
+    void Prepare() override;
+    void PrintTitle() override;
+    void PrintTableHead() override;
+    // The estimates' rows, their total, the kinds of works when the options
+    // ask for them and the project's additional costs.
+    void PrintBody() override;
     // One row per estimate but the consequence-class calculations, numbered
     // by the estimate's position in the project.
     void PrintSmetaRows();
     void PrintTotalRow();
     void PrintVidRabot();
     void PrintDopZat();
-    void PrintGrandTotal();
+    void PrintTotal() override;
 
     // What of an estimate's total counts as survey and as design works.
     static double SurveyPart(TSmetaDocument &smeta);

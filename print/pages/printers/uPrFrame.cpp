@@ -1,6 +1,7 @@
 #include "uPrFrame.h"
 
 #include "Translation.h"
+#include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Any line of the font: the device reports the font's full line height.
-const QString SampleLine = QStringLiteral("Йр");
+const QString DefaultSample = QStringLiteral("Йр");
 
 // Text colours around the page header (0x00BBGGRR); nothing records them.
 constexpr uint32_t Navy = 0x800000;
@@ -50,7 +51,10 @@ TPodpisLayout TPodpisLayout::Parts(int32_t x0, int32_t x1, int32_t x2, int32_t x
 
 // ---------------------------------------------------------------------------
 
-TPrinterFrame::TPrinterFrame(TPrLayout &layout, int printKind) : Lay(layout), PrintKind(printKind) {}
+TPrinterFrame::TPrinterFrame(TPrLayout &layout, int printKind)
+    : Lay(layout), PrintKind(printKind), SampleText(DefaultSample)
+{
+}
 
 bool TPrinterFrame::StartLayout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
                                 int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
@@ -91,6 +95,23 @@ bool TPrinterFrame::StartLayout(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmeta
     Lay.PgHt = Lay.Ht;
     MirrorOrigin();
     Lay.MyPages.NewPage();
+    return true;
+}
+
+bool TPrinterFrame::Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage,
+                          int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
+                          int32_t mFromLeft)
+{
+    if (!StartLayout(CDC, CProj, CDoc, mFirstPage, mLastPage, mPageWidth, mPageHeight, mFromTop, mFromLeft))
+        return false;
+    Prepare();
+    PrintHeader();
+    PrintTitle();
+    PrintTableHead();
+    PrintTableHeaderNums();
+    PrintBody();
+    PrintTotal();
+    PrintPodpisi(false);
     return true;
 }
 
@@ -153,11 +174,11 @@ bool TPrinterFrame::BreakIfNeeded(int32_t R, bool DrawTableNums)
     return true;
 }
 
-bool TPrinterFrame::KeepWithSignatures(int32_t R)
+bool TPrinterFrame::KeepWithSignatures(int32_t R, bool DrawTableNums)
 {
     const int32_t S = PrintOpt && PrintOpt->IsSolidPodp ? Lay.UnitsY(PrintPodpisi(true)) : 0;
     if (!Fits(R + S) && R + S < Lay.Ht) {
-        NextPage(false);
+        NextPage(DrawTableNums);
         return true;
     }
     return false;
@@ -278,37 +299,57 @@ void TPrinterFrame::PrintColumns(const std::vector<int32_t> &bounds, int32_t Ras
     Line(bounds.front(), RascHt, bounds.back(), RascHt);
 }
 
-int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
-                                std::vector<int> *Lines)
+qsizetype TPrinterFrame::WrapCells(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                                  std::vector<QStringList> &lines)
 {
-    const int n = ColumnCount();
-    const size_t used = std::min(cells.size(), size_t(std::max(n, 0)));
-    std::vector<QStringList> lines(used);
+    const int n = bounds.empty() ? 0 : int(bounds.size()) - 1;
+    const size_t used = std::min(cells.size(), size_t(n));
+    lines.assign(used, QStringList());
     qsizetype most = 1;
     for (size_t i = 0; i < used; ++i) {
         const TRowCell &c = cells[i];
         MeasureWith(c.MeasureFont >= 0 ? c.MeasureFont : c.Font);
-        Wrap(lines[i], columns[i + 1] - columns[i] - c.WrapLess, c.Text);
+        Wrap(lines[i], bounds[i + 1] - bounds[i] - c.WrapLess, c.Text);
         most = std::max(most, lines[i].size());
     }
     RestoreFont();
-    const int32_t R = rowHeight * int32_t(most);
-    BreakIfNeeded(R, true);
-    Lay.StartY += RoundPx(Gap * Lay.Sym);
-    for (size_t i = 0; i < used; ++i) {
+    return most;
+}
+
+void TPrinterFrame::DrawCells(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                              const std::vector<QStringList> &lines, int32_t rowHeight, int32_t dy)
+{
+    for (size_t i = 0; i < lines.size() && i < cells.size() && i + 1 < bounds.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
         const TRowCell &c = cells[i];
         SelectFont(c.Font);
         for (int j = 0; j < lines[i].size(); ++j)
-            Text(columns[i] + c.Left, j * rowHeight, columns[i + 1] - c.Right, (j + 1) * rowHeight, lines[i][j],
-                 c.Format);
+            Text(bounds[i] + c.Left, j * rowHeight + dy, bounds[i + 1] - c.Right, (j + 1) * rowHeight + dy,
+                 lines[i][j], c.Format);
     }
-    for (int32_t x : columns)
-        Line(x, -Gap, x, R);
-    if (BottomRule)
-        Line(columns.front(), R, columns.back(), R);
-    Lay.StartY += RoundPx(R * Lay.Sym);
+}
+
+int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap, bool BottomRule,
+                                std::vector<int> *Lines, int32_t Tail)
+{
+    return PrintRowOn(columns, cells, rowHeight, Gap, BottomRule, Lines, Tail);
+}
+
+int32_t TPrinterFrame::PrintRowOn(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                                  int32_t rowHeight, int32_t Gap, bool BottomRule, std::vector<int> *Lines,
+                                  int32_t Tail)
+{
+    std::vector<QStringList> lines;
+    const int32_t R = rowHeight * int32_t(WrapCells(bounds, cells, lines));
+    BreakIfNeeded(R, true);
+    Lay.StartY += RoundPx(Gap * Lay.Sym);
+    DrawCells(bounds, cells, lines, rowHeight);
+    for (int32_t x : bounds)
+        Line(x, -Gap, x, R + Tail);
+    if (BottomRule && !bounds.empty())
+        Line(bounds.front(), R + Tail, bounds.back(), R + Tail);
+    Lay.StartY += RoundPx((R + Tail) * Lay.Sym);
     if (Lines) {
         Lines->clear();
         for (const QStringList &l : lines)
@@ -317,20 +358,25 @@ int32_t TPrinterFrame::PrintRow(const std::vector<TRowCell> &cells, int32_t rowH
     return R;
 }
 
-void TPrinterFrame::PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight)
+void TPrinterFrame::PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums,
+                                      const QString &amount, int32_t textRight)
 {
-    const QString text =
-        label + amount + QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
+    BreakIfNeeded(firstRow, breakNums);
+    Lay.StartY += RoundPx(40 * Lay.Sym);
+    const double sum = Proj->FSummaAll;
+    const QString text = label + (amount.isEmpty() ? FormatFloat(AmountMask(false), sum) : amount) +
+                         QStringLiteral(" (") + MoneyAsString(true, LangIndex(), sum).toLower() + QStringLiteral(")");
     const int32_t row = RowHeight(1);
+    const int32_t right = RightEdge();
     QStringList lines;
     MeasureWith(1);
-    Wrap(lines, RightEdge(), text);
+    Wrap(lines, right, text);
     RestoreFont();
     const int32_t R = row * int32_t(std::max<qsizetype>(lines.size(), 1));
-    KeepWithSignatures(R);
+    KeepWithSignatures(R, keepNums);
     SelectFont(1);
     for (int i = 0; i < lines.size(); ++i)
-        Text(0, i * row, textRight, (i + 1) * row, lines[i], 36);
+        Text(0, i * row, textRight < 0 ? right - 10 : textRight, (i + 1) * row, lines[i], 36);
     Lay.StartY += RoundPx(R * Lay.Sym);
 }
 
@@ -346,7 +392,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
         MeasureWith(1);
     else
         SelectFont(1);
-    const double cy = Dc->TextExtent(SampleLine).height();
+    const double cy = Dc->TextExtent(SampleText).height();
     const int32_t r = Lay.UnitsY(cy) + 10;
     const int32_t B = RoundPx(2.5 * r);
     int32_t last = 0;
@@ -384,7 +430,7 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
     const int32_t right = RightEdge();
     const int32_t half = right / 2;
     if (!fl_OnlyCalc) {
-        BreakIfNeeded(2 * r2, false);
+        BreakIfNeeded(2 * r2, p.SealTableNums);
         SelectFont(1);
         if (both) {
             Text(p.SealLeft, 0, half, 0, SealContractor, DT_LEFT);
@@ -410,6 +456,47 @@ int32_t TPrinterFrame::PrintPodpisi(bool fl_OnlyCalc)
 }
 
 // ---------------------------------------------------------------------------
+// Additional costs.
+
+bool TPrinterFrame::Dogovor() const { return PrintOpt && PrintOpt->IsDogovorPrice; }
+
+std::vector<const TDopZatrati *> TPrinterFrame::EstimateDopZat(bool onlyCalculated) const
+{
+    std::vector<const TDopZatrati *> lines;
+    if (!SmDoc || !SmDoc->Rasch)
+        return lines;
+    const TCollDopZatrati &list = *SmDoc->Rasch;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDopZatrati *dz = list.Item(i);
+        if (!dz || (onlyCalculated && !dz->IsCalc) || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
+            continue;
+        lines.push_back(dz);
+    }
+    return lines;
+}
+
+std::vector<const TDopZatrati *> TPrinterFrame::ProjectDopZat() const
+{
+    std::vector<const TDopZatrati *> lines;
+    if (!Proj || !Proj->DopZat)
+        return lines;
+    const TCollDopZatrati &list = *Proj->DopZat;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDopZatrati *dz = list.Item(i);
+        if (dz && dz->IsCalc && dz->IsLocSmt)
+            lines.push_back(dz);
+    }
+    return lines;
+}
+
+QString TPrinterFrame::ProjectDopZatName(const TDopZatrati &dz, const QString &name) const
+{
+    if (Dogovor() && dz.KindDZ == 1)
+        return Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"));
+    return name;
+}
+
+// ---------------------------------------------------------------------------
 // Fonts, language, amounts.
 
 void TPrinterFrame::SelectFont(int index)
@@ -429,7 +516,7 @@ void TPrinterFrame::RestoreFont()
 double TPrinterFrame::LineHeightPx(int font)
 {
     MeasureWith(font);
-    const double cy = Dc->TextExtent(SampleLine).height();
+    const double cy = Dc->TextExtent(SampleText).height();
     RestoreFont();
     return cy;
 }

@@ -24,9 +24,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TCollSmetaDocument;
+class TDopZatrati;
 class TPrintDoc;
 class TSmetaDocument;
 
@@ -68,6 +70,9 @@ struct TPodpisLayout {
     // After the list the block moves down by the height of the last printed
     // signature instead of two and a half bare line heights.
     bool AdvanceByLastSignature = false;
+    // The seal block that does not fit starts a page with the row of column
+    // numbers, not the page header alone.
+    bool SealTableNums = false;
 
     // The usual parts from four boundaries: the position from x0 to x1
     // (drawn to x1 - 10), the underscores from x1 (to x2 - 20), the name
@@ -112,6 +117,28 @@ public:
                      int32_t mLastPage, int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop,
                      int32_t mFromLeft);
 
+    // Lays the whole document out: the entry's set-up (StartLayout), the
+    // printer's preparations, then the page header, the title, the table
+    // header with its row of column numbers, the body, the total and the
+    // signature block. False, with nothing recorded, when the device
+    // reports no resolution; EPrintSmeta, with nothing recorded, for an
+    // estimate the printer cannot print.
+    bool Print(IPrintDC &CDC, TCollSmetaDocument &CProj, TSmetaDocument *CDoc, int32_t mFirstPage, int32_t mLastPage,
+               int32_t mPageWidth, int32_t mPageHeight, int32_t mFromTop, int32_t mFromLeft);
+
+    // --- The parts of a document, in the order Print lays them out.
+    // Masks, columns and the signature layout, once the page is set up.
+    virtual void Prepare() {}
+    virtual void PrintTitle() {}
+    // The column headings.
+    virtual QStringList HeaderTexts() const { return {}; }
+    // The table header above the row of column numbers: the headings in
+    // equal bands unless the printer draws a header of its own.
+    virtual void PrintTableHead() { PrintTableHeader(HeaderTexts()); }
+    // Everything between the column numbers and the total.
+    virtual void PrintBody() {}
+    virtual void PrintTotal() {}
+
     // --- Columns.
     // The width the table may take: Wd - StartColW.
     int32_t TableWidth() const;
@@ -140,8 +167,9 @@ public:
     // Before a closing block of R page units (a grand total): with the
     // option of keeping the signatures with it, a new page first when the
     // block and the signature block do not fit on this page but would on an
-    // empty one. True when it broke.
-    bool KeepWithSignatures(int32_t R);
+    // empty one (with the row of column numbers when asked). True when it
+    // broke.
+    bool KeepWithSignatures(int32_t R, bool DrawTableNums = false);
 
     // --- Fixed parts.
     // The header band, 7 mm: the program and version, "-page-" and the
@@ -173,22 +201,58 @@ public:
     // A table row: the cells (one per column, missing ones empty) wrapped,
     // the page broken first (with the column numbers) when the row does not
     // fit, StartY moved down by Gap, the lines drawn in rows of rowHeight,
-    // rules at every boundary from -Gap and, with BottomRule, under the row;
-    // StartY below it. Lines, when given, receives each cell's line count.
-    // Returns the row's height (at least one row).
+    // rules at every boundary from -Gap to Tail below the lines and, with
+    // BottomRule, under the row; StartY below it and the tail. Lines, when
+    // given, receives each cell's line count. Returns the height of the
+    // lines (at least one row).
     int32_t PrintRow(const std::vector<TRowCell> &cells, int32_t rowHeight, int32_t Gap = 0,
-                     bool BottomRule = true, std::vector<int> *Lines = nullptr);
-    // The grand total: the label, the amount as printed and, in brackets,
-    // the full sum in words (with kopecks, lower case), wrapped to the
-    // table's width in font 1 and drawn from the left edge to textRight;
-    // moved to the next page with its signatures when the options keep them
-    // together. StartY below it.
-    void PrintTotalInWords(const QString &label, const QString &amount, double sum, int32_t textRight);
+                     bool BottomRule = true, std::vector<int> *Lines = nullptr, int32_t Tail = 0);
+    // The same row on boundaries of its own (a row whose cells span
+    // several columns); the page break still repeats the column numbers.
+    int32_t PrintRowOn(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells, int32_t rowHeight,
+                       int32_t Gap = 0, bool BottomRule = true, std::vector<int> *Lines = nullptr,
+                       int32_t Tail = 0);
+    // The grand total: a new page when a row of firstRow does not fit
+    // (with the row of column numbers when breakNums), 4 mm down, then the
+    // label, the amount (the project's total in the amount mask when
+    // empty) and, in brackets, the full sum in words (with kopecks, lower
+    // case), wrapped to the table's width in font 1 and drawn from the left
+    // edge to textRight (the right edge less 10 when -1); kept with the
+    // signatures (KeepWithSignatures with keepNums). StartY below it.
+    void PrintTotalInWords(const QString &label, int32_t firstRow, bool breakNums, bool keepNums = false,
+                           const QString &amount = QString(), int32_t textRight = -1);
+    // The cells' texts (one per column, those past the last column left
+    // out) wrapped to their column's width (between bounds) less WrapLess in MeasureFont, or
+    // in Font when that is -1. Returns the largest line count, at least 1.
+    qsizetype WrapCells(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                        std::vector<QStringList> &lines);
+    // Each cell's lines in its font and format from its column's left
+    // boundary + Left to its right boundary - Right, in rows of rowHeight
+    // moved dy down.
+    void DrawCells(const std::vector<int32_t> &bounds, const std::vector<TRowCell> &cells,
+                   const std::vector<QStringList> &lines, int32_t rowHeight, int32_t dy = 0);
     // The signature block of the print options, laid out by Podpisi. With
     // fl_OnlyCalc it records nothing, breaks no page, leaves StartY where it
     // was and returns the block's height in device pixels; otherwise it
     // draws the block and returns 0.
     int32_t PrintPodpisi(bool fl_OnlyCalc);
+
+    // The print options ask for the contract price in place of the
+    // estimate.
+    bool Dogovor() const;
+
+    // --- Additional costs.
+    // The estimate's lines a printer lists, in order: a zero line with a
+    // variable is left out and, with onlyCalculated, every line that is not
+    // calculated.
+    std::vector<const TDopZatrati *> EstimateDopZat(bool onlyCalculated) const;
+    // The project's lines that a single estimate prints (calculated and
+    // marked for estimates), in order.
+    std::vector<const TDopZatrati *> ProjectDopZat() const;
+    // The printed name of a line of the project: under the contract-price
+    // print the line carrying the document's sum is the contract-price
+    // total; any other line prints `name`.
+    QString ProjectDopZatName(const TDopZatrati &dz, const QString &name) const;
 
     // --- Fonts and language.
     // Selects and records the font.
@@ -240,6 +304,8 @@ public:
     TCollSmetaDocument *Proj = nullptr;
     QString fmtPrn;
     TPodpisLayout Podpisi;
+    // The text whose height on the device is a font's line height.
+    QString SampleText;
 
 protected:
     // The start of the header's right text: the order number when the

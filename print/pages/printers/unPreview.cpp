@@ -7,7 +7,11 @@
 #include "UClassSmetaDocument.h"
 #include "UfmPrint.h"
 #include "fmQVMessageBoxU.h"
+#include "UprSmetaASUTP.h"
+#include "UprSmetaObserve.h"
 #include "prSmetaBase.h"
+#include "prSmetaExpertiza.h"
+#include "prSmetaSMR.h"
 #include "prSmetaManual.h"
 #include "prSvodSmet.h"
 #include "prvctrl.h"
@@ -57,6 +61,11 @@ std::map<int, TPrinterRoutine> &Routines()
         m[0] = OwnPrinter<prSvodSmet>();
         m[1] = OwnPrinter<prSmetaBase>();
         m[2] = OwnPrinter<prSmetaManual>();
+        m[3] = OwnPrinter<prSmetaSMR>();
+        m[8] = OwnPrinter<prSmetaExpertiza>();
+        m[1] = OwnPrinter<prSmetaBase>();
+        m[6] = OwnPrinter<prSmetaObserve>();
+        m[7] = OwnPrinter<prSmetaASUTP>();
         return m;
     }();
     return routines;

@@ -76,8 +76,9 @@ std::unique_ptr<IPreviewPrinter> SystemPreviewPrinter();
 using TPrinterRoutine =
     std::function<void(TPrLayout &lay, IPrintDC &dc, TCollSmetaDocument &proj, TSmetaDocument *doc, int32_t first,
                        int32_t last, int32_t width, int32_t height, int32_t fromTop, int32_t fromLeft)>;
-// The routine of a document type (0 summary, 1 form 2-П, ...); form 2-П is
-// registered from the start. An empty routine removes the type's.
+// The routine of a document type (0 summary, 1 form 2-П, ...); the printers
+// of this library (form 2-П, inspection 6, automation 7) are registered from
+// the start. An empty routine removes the type's.
 void RegisterPreviewPrinter(int docType, TPrinterRoutine routine);
 const TPrinterRoutine *PreviewPrinterOf(int docType);
 

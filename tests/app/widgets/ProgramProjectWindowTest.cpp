@@ -105,12 +105,22 @@ TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
 
 TEST_F(ProgramProjectWindow, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)
 {
-    ASSERT_EQ(PreviewPrinterOf(6), nullptr) << "inspection has no printer routine yet";
-    const TSeenPreview seen = Print(Observe);
-    ASSERT_TRUE(seen.Opened);
-    EXPECT_EQ(seen.Type, 6);
-    EXPECT_EQ(seen.Doc, Observe);
-    EXPECT_TRUE(seen.SaysNoPrinter);
+    // The inspection estimate prints in the own preview; without its
+    // printer routine the preview says it has none.
+    const TPrinterRoutine *routine = PreviewPrinterOf(6);
+    ASSERT_NE(routine, nullptr);
+    const TPrinterRoutine inspection = *routine;
+    for (bool registered : {true, false}) {
+        SCOPED_TRACE(registered);
+        RegisterPreviewPrinter(6, registered ? inspection : TPrinterRoutine());
+        const TSeenPreview seen = Print(Observe);
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Type, 6);
+        EXPECT_EQ(seen.Doc, Observe);
+        EXPECT_EQ(seen.SaysNoPrinter, !registered);
+        EXPECT_EQ(seen.Pages >= 1, registered);
+    }
+    RegisterPreviewPrinter(6, inspection);
 }
 
 TEST_F(ProgramProjectWindow, ChoosesTheDesignStageOfTheEstimateOrTheProject)

@@ -4,6 +4,7 @@
 // text, so tests compare what a replay drew.
 
 #include "uPrDevice.h"
+#include "uPrPage.h"
 #include "uPrintSink.h"
 
 #include <QStringList>
@@ -93,3 +94,31 @@ public:
     }
     void EndJob() override {}
 };
+
+// Every call a recorded page replays at scale 1 (0-based page).
+inline QStringList PageCalls(const TMyMetaPage &pages, int page)
+{
+    TFakeDC out;
+    pages.Play(page, out, 1, 1, 0, 0);
+    return out.Calls;
+}
+
+// The texts of a page, or of every page when page is -1, in order.
+inline QStringList RecordedTexts(const TMyMetaPage &pages, int page = -1)
+{
+    QStringList texts;
+    for (int p = page < 0 ? 0 : page; p <= (page < 0 ? pages.CountPages : page); ++p)
+        for (const QString &call : PageCalls(pages, p))
+            if (call.startsWith(QStringLiteral("text ")))
+                texts << call.section(QChar(' '), 3);
+    return texts;
+}
+
+// The page (0-based) of the first text containing `what`; -1 when none.
+inline int PageOfText(const TMyMetaPage &pages, const QString &what)
+{
+    for (int p = 0; p <= pages.CountPages; ++p)
+        if (RecordedTexts(pages, p).join(QChar('|')).contains(what))
+            return p;
+    return -1;
+}

@@ -7,7 +7,14 @@
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaASUTP.h"
+#include "UClassDopzatrati.h"
+#include "UClassKoefficent.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaObserve.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaSMR.h"
+#include "UClassSmetaStadii.h"
 #include "UClassSmetaManual.h"
 #include "UfmPrint.h"
 #include "prvctrl.h"
@@ -356,6 +363,91 @@ TEST_F(Preview, PrintP1TakesTheDialogsChoice)
     }
 }
 
+TEST(PreviewDocuments, TheEstimateFromConstructionCostAndTheExpertiseCalculationShow)
+{
+    ScopedRegionalSettings regional(QChar(','), QChar(' '));
+    ScopedLanguage russian(QStringLiteral("ru"));
+    TCollSmetaDocument proj;
+    proj.ProjNum = 1024;
+    proj.FDigCount = 2;
+    proj.FTypeSmeta = 1;
+    proj.FSummaAll = 182760.6;
+    proj.NamePodryad = QStringLiteral("Проектный институт");
+    proj.NameZakaz = QStringLiteral("Управление здравоохранения");
+
+    TSmetaDocumentSMR smr(&proj);
+    smr.Num = QStringLiteral("2-7");
+    smr.NameStrojka = QStringLiteral("Поликлиника на 300 посещений в смену");
+    smr.TypeCalcSMR = 1;
+    smr.Square = 1250.46;
+    smr.SquareCost = 25123.4;
+    smr.SummaSMR = 26178.123;
+    smr.MultK = 5.82;
+    smr.RaschetST = QStringLiteral("26178,123 * 5,82 / 100 * 1000 = 152300,50");
+    smr.FSummaBezKoeff = 152300.5;
+    smr.Stadii->ActiveIndex = 0;
+    smr.Stadii->Item(0)->Item(0)->Value = 19.5;
+    smr.Stadii->FSummaSmt = 152300.5;
+    smr.Stadii->Calculate();
+    auto koef = std::make_unique<TKoefficent>();
+    koef->PrnName[0] = QStringLiteral("Реконструкция");
+    koef->set_DefValI(1.2);
+    koef->set_FaktI(1.2);
+    koef->IsCalculate = true;
+    smr.Koeff->Add(std::move(koef));
+    smr.FSummaBezStad = 182760.6;
+    auto cost = std::make_unique<TDopZatrati>();
+    cost->Name[0] = QStringLiteral("Командировочные расходы");
+    cost->FormulaDig = QStringLiteral("182760,60 * 0,05");
+    cost->Value = 9138.03;
+    smr.Rasch->Clear();
+    smr.Rasch->Add(std::move(cost));
+
+    TSmetaDocumentExpertiza exp(&proj);
+    exp.Num = QStringLiteral("5-1");
+    exp.NameStrojka = QStringLiteral("Школа на 600 мест");
+    exp.NameZakaz = QStringLiteral("14/25");
+    exp.WDate = QStringLiteral("01.09.2025");
+    exp.NamePodryad = QStringLiteral("Экспертная организация");
+    exp.Prim = QStringLiteral("Стоимость определена без учета НДС");
+    exp.SMR = 26178123;
+    exp.FSummaBezKoeff = 41250.75;
+    exp.Koeff08 = 0.8;
+    exp.Calc(nullptr);
+
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *shot;
+        const char *text;
+    } cases[] = {
+        {3, &smr, "smr", "Поликлиника на 300 посещений в смену"},
+        {8, &exp, "expertiza", "Расчет стоимости государственной экспертизы № 5-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        auto printer = std::make_unique<TFakePrinter>();
+        TfmPreview form(nullptr, c.type, &proj, c.doc, nullptr, std::move(printer));
+        form.UpdateShow();
+        form.show();
+        ASSERT_GE(form.MyPages().CountPages, 0);
+        EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("lblNoPrinter"))->isVisible());
+        TFakeDC out;
+        ASSERT_TRUE(form.MyPages().Play(0, out, 1, 1, 0, 0));
+        EXPECT_TRUE(out.Calls.join(QChar('|')).contains(QString::fromUtf8(c.text)));
+        // BORVINA_SHOT_DIR=folder keeps a picture of each window there
+        form.resize(1000, 1300);
+        if (!qEnvironmentVariableIsSet("BORVINA_SHOT_DIR"))
+            continue;
+        for (int page = 1; page <= form.MyPages().CountPages + 1; ++page) {
+            form.findChild<QLineEdit *>(QStringLiteral("PGN"))->setText(QString::number(page));
+            form.PGNExit();
+            form.grab().save(qEnvironmentVariable("BORVINA_SHOT_DIR") +
+                             QStringLiteral("/preview-%1-%2.png").arg(QString::fromLatin1(c.shot)).arg(page));
+        }
+    }
+}
+
 TEST_F(Preview, SummaryAndLabourEstimateShowOffscreen)
 {
     Proj.Num = QStringLiteral("12");
@@ -401,5 +493,41 @@ TEST_F(Preview, SummaryAndLabourEstimateShowOffscreen)
         // BORVINA_SHOT_1P / _3P=file.png keep a picture of the window
         if (qEnvironmentVariableIsSet(c.shot))
             form.grab().save(qEnvironmentVariable(c.shot));
+    }
+}
+
+TEST_F(Preview, InspectionAndAutomationEstimatesHaveTheirPrinters)
+{
+    TSmetaDocumentObserve observe(&Proj);
+    observe.Num = QStringLiteral("О-12");
+    TSmetaASUTP asutp(&Proj);
+    asutp.Num = QStringLiteral("А-3");
+    struct Case {
+        int type;
+        TSmetaDocument *doc;
+        const char *title;
+    } cases[] = {{6, &observe, "КОШТОРИС №О-12"}, {7, &asutp, "СМЕТА №А-3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto form = std::make_unique<TfmPreview>(nullptr, c.type, &Proj, c.doc, nullptr,
+                                                 std::make_unique<TFakePrinter>());
+        form->UpdateShow();
+        form->resize(900, 700);
+        form->show();
+        EXPECT_EQ(form->MyPages().CountPages, 0);
+        EXPECT_TRUE(RecordedTexts(form->MyPages()).contains(QString::fromUtf8(c.title)));
+        EXPECT_FALSE(Find<QLabel>(form.get(), "lblNoPrinter")->isVisible());
+        // the sheet shows the page's texts and rules
+        const QImage shot = Find<THexDump>(form.get(), "Scb")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                dark += shot.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        EXPECT_GT(dark, 100);
+        // BORVINA_SHOT=file.png keeps a picture of each window, the type
+        // before the extension
+        if (qEnvironmentVariableIsSet("BORVINA_SHOT"))
+            form->grab().save(qEnvironmentVariable("BORVINA_SHOT").replace(QStringLiteral(".png"),
+                                                                           QStringLiteral("-%1.png").arg(c.type)));
     }
 }

@@ -1,7 +1,7 @@
 // The printer of form 2-П on the recording device of 254 dots per inch whose
 // characters are 10 pixels wide and 40 high (a row of any font is 50 page
 // units, one pixel per page unit).
-#include "FakeDC.h"
+#include "RecordedPages.h"
 #include "TestSupport.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
@@ -58,21 +58,6 @@ void AddKind(TCollProcentRasc &list, int id, const QString &name, double percent
     item->FSummaStatic = sum;
     item->FIsEnable = enabled;
     list.Add(std::move(item));
-}
-
-// The first text call on any page that contains `what`: its rectangle
-// (left, top, right, bottom) in device pixels; empty when none.
-std::vector<int> TextRect(const QStringList &calls, const QString &what)
-{
-    for (const QString &call : calls) {
-        if (!call.startsWith(QStringLiteral("text ")) || !call.section(QChar(' '), 3).contains(what))
-            continue;
-        std::vector<int> r;
-        for (const QString &v : call.section(QChar(' '), 1, 1).split(QChar(',')))
-            r.push_back(v.toInt());
-        return r;
-    }
-    return {};
 }
 
 class SmetaBasePrinter : public ::testing::Test {

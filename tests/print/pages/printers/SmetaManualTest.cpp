@@ -90,29 +90,7 @@ protected:
         EXPECT_TRUE(Lay.MyPages.Play(page, out, 1, 1, 0, 0));
         return out.Calls;
     }
-    static QStringList TextsOf(const QStringList &calls)
-    {
-        QStringList texts;
-        for (const QString &call : calls)
-            if (call.startsWith(QStringLiteral("text ")))
-                texts << call.section(QChar(' '), 3);
-        return texts;
-    }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (int page = 0; page <= Lay.MyPages.CountPages; ++page)
-            texts << TextsOf(Calls(page));
-        return texts;
-    }
-    // The page of the first text containing `what`; -1 when none.
-    int PageOf(const QString &what) const
-    {
-        for (int page = 0; page <= Lay.MyPages.CountPages; ++page)
-            if (TextsOf(Calls(page)).join(QChar('|')).contains(what))
-                return page;
-        return -1;
-    }
+    QStringList Texts() const { return RecordedTexts(Lay.MyPages); }
     TPrintDoc &Opt() { return *Smeta.PrintOpt->Item(2); }
 
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
@@ -310,7 +288,7 @@ TEST_F(SmetaManualPrinter, AContinuedDstuWorkGoesOnWithoutTheNumberRow)
     }
     Print();
     ASSERT_GE(Lay.MyPages.CountPages, 1);
-    const QStringList second = TextsOf(Calls(1));
+    const QStringList second = RecordedTexts(Lay.MyPages, 1);
     SCOPED_TRACE(second.join(QChar('|')).toStdString());
     // the page header, then the next performer at once
     EXPECT_EQ(second.value(1), QStringLiteral("-2-"));
@@ -353,8 +331,8 @@ TEST_F(SmetaManualPrinter, SolidSignaturesKeepTheGrandTotalWithThem)
         for (bool solid : {false, true}) {
             Opt().IsSolidPodp = solid;
             Print();
-            const int total = PageOf(QStringLiteral("Всего по смете"));
-            const int signatures = PageOf(QStringLiteral("М. П."));
+            const int total = PageOfText(Lay.MyPages, QStringLiteral("Всего по смете"));
+            const int signatures = PageOfText(Lay.MyPages, QStringLiteral("М. П."));
             ASSERT_GE(total, 0);
             if (solid)
                 EXPECT_EQ(total, signatures) << n;
@@ -441,7 +419,7 @@ TEST_F(SmetaManualPrinter, TheHeaderTakesTheOrderNumberWhenTheProjectAsks)
         SCOPED_TRACE(title);
         Proj.PrintOpt->Item(2)->PrintTitle = title;
         Print();
-        EXPECT_TRUE(TextsOf(Calls(0)).contains((title == 1 ? QStringLiteral("З-15") : QStringLiteral("1024")) +
+        EXPECT_TRUE(RecordedTexts(Lay.MyPages, 0).contains((title == 1 ? QStringLiteral("З-15") : QStringLiteral("1024")) +
                                                QStringLiteral("_ЛС 3-П_3-1")));
     }
 }
