@@ -70,6 +70,12 @@ public:
     void actProjectModifyExecute();
     void actProjectDeleteExecute();
     void actProjectMoveExecute();
+    // The archive commands (".spr").
+    void actProjectSaveToArhivExecute();
+    void actFolderSaveToArhivExecute();
+    void actProjectLoadFromArhivExecute();
+    void actProjectSaveTo35Execute();
+    void actProjectSendMailExecute();
     void CopySMT();
     void CutSMT();
     void PasteSMT();
