@@ -85,6 +85,7 @@ TEST(ProjectArchiveFormat, HeaderAndPaddedBodyLength)
 
 TEST(ProjectArchiveFormat, NewerVersionOrBuildAsks)
 {
+    ScopedLanguage russian(QStringLiteral("ru"));
     const struct {
         const char *version;
         int32_t build;
@@ -267,6 +268,11 @@ TEST(ProjectArchiveFormat, FolderPlacesFollowRealParents)
 TEST(ProjectArchiveFormat, RestoredCommentKeepsAtMostAThousandCharacters)
 {
     const QDateTime at(QDate(2026, 12, 15), QTime(9, 7));
+    {
+        ScopedLanguage ukrainian(QStringLiteral("uk"));
+        EXPECT_EQ(RestoredComment(QString(), at), QStringLiteral(" Проект відновлено з архіву: 15.12.2026 о 09:07"));
+    }
+    ScopedLanguage russian(QStringLiteral("ru"));
     const QString note = QStringLiteral(" Проект восстановлен из архива: 15.12.2026 в 09:07");
     EXPECT_EQ(RestoredComment(QStringLiteral("прим"), at), QStringLiteral("прим") + note);
     EXPECT_EQ(RestoredComment(QString(1000, u'к'), at), QString(1000, u'к') + note);
