@@ -213,6 +213,7 @@ TfmManagerProg *CreateManagerProg(QWidget *owner, const TLastProj *recent, int f
         return &current.LastProj;
     });
     window->SaveRecent = [] { CurUser().SaveToBaseLastProj(dmIni->DBINI); };
+    window->SaveUserOptions = [] { CurUser().SaveToBase(dmIni->DBINI); };
     return window;
 }
 

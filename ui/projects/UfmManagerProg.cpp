@@ -1,5 +1,7 @@
 #include "UfmManagerProg.h"
 
+#include "UGridSetusView.h"
+
 #include "Translation.h"
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
@@ -254,6 +256,15 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     static const int Widths[TManagerProjectModel::colCount] = {70, 60, 350, 160, 160, 160, 95};
     for (int column = 0; column < TManagerProjectModel::colCount; ++column)
         FGrid->setColumnWidth(column, Widths[column]);
+    // The user's layout of the grid; the header's pop-up menu opens the
+    // column dialog, whose result is stored in the user's options at once.
+    if (const QString layout = CurUser().DxManagerOption(); !layout.isEmpty())
+        SetGridSetus(*FGrid, ManagerGridColumns(), layout);
+    auto *customize = new QAction(this);
+    customize->setObjectName(QStringLiteral("actGridCustomize"));
+    connect(customize, &QAction::triggered, this, &TfmManagerProg::GridCustomized);
+    FGrid->horizontalHeader()->addAction(customize);
+    FGrid->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(FGrid, &QTableView::doubleClicked, this, [this] {
         if (FGrid->selectionModel()->selectedRows().size() >= 2) {
             QVMessageBox(Tr(QStringLiteral("Выбрано несколько проектов. Открыть проект невозможно!")),
@@ -323,6 +334,8 @@ void TfmManagerProg::RetranslateLang()
     FGoToAction->setText(Tr(QStringLiteral("Перейти к проекту")));
     FSaveComment->setText(Tr(QStringLiteral("Сохранить")));
     FSearchMenuAction->setText(Tr(QStringLiteral("Поиск проектов")));
+    if (QAction *customize = findChild<QAction *>(QStringLiteral("actGridCustomize")))
+        customize->setText(Tr(QStringLiteral("Настройки")));
     if (QMenu *send = findChild<QMenu *>(QStringLiteral("pmSendCopy")))
         send->setTitle(Tr(QStringLiteral("Отправить копию проекта ...")));
     for (const auto &[action, caption] : FCommands)
@@ -723,6 +736,22 @@ void TfmManagerProg::UpdateCommands()
     set("actProjectMove", c.ProjectMove);
     set("actFolderSaveArhiv", c.FolderArchive);
     Action(QStringLiteral("actTrashClear"))->setVisible(c.TrashClearVisible);
+}
+
+const QStringList &ManagerGridColumns()
+{
+    static const QStringList names = {QStringLiteral("dxManagerNum"),      QStringLiteral("dxManagerShifr"),
+                                      QStringLiteral("dxManagerName"),     QStringLiteral("dxManagerSummaAll"),
+                                      QStringLiteral("dxManagerSummaDC"),  QStringLiteral("dxManagerComment"),
+                                      QStringLiteral("dxManagerDate")};
+    return names;
+}
+
+void TfmManagerProg::GridCustomized()
+{
+    CurUser().SetDxManagerOption(CustomizeGrid(*FGrid, ManagerGridColumns(), true));
+    if (SaveUserOptions)
+        SaveUserOptions();
 }
 
 QAction *TfmManagerProg::Action(const QString &name) const

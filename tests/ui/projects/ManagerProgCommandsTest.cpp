@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -683,6 +684,34 @@ TEST_F(ManagerProgArchiveTest, FolderArchiveAndHiddenCopyCommands)
               }())
                   .Projects.size(),
               1u);
+}
+
+TEST_F(ManagerProgCommandsTest, GridLayoutIsAppliedAndStoredFromTheColumnDialog)
+{
+    const QString saved = CurUser().DxManagerOption();
+    CurUser().SetDxManagerOption("dxManager;dxManagerShifr=0*0@60;dxManagerComment=1*0@222;");
+    auto w = Window(40);
+    auto *grid = w->findChild<QTableView *>("dxManager");
+    EXPECT_TRUE(grid->isColumnHidden(TManagerProjectModel::colShifr));
+    EXPECT_EQ(grid->columnWidth(TManagerProjectModel::colComment), 222);
+
+    int stores = 0;
+    w->SaveUserOptions = [&] { ++stores; };
+    WithModal([&] { w->Action("actGridCustomize")->trigger(); },
+              [](QWidget *dialog) {
+                  auto *list = FindByName<QListWidget>(dialog, "RzCheckList1");
+                  ASSERT_EQ(list->count(), TManagerProjectModel::colCount);
+                  list->item(TManagerProjectModel::colShifr)->setCheckState(Qt::Checked);
+                  list->item(TManagerProjectModel::colDate)->setCheckState(Qt::Unchecked);
+                  FindByName<QPushButton>(dialog, "btnExit")->click();
+              });
+    EXPECT_EQ(stores, 1);
+    const QString stored = CurUser().DxManagerOption();
+    EXPECT_EQ(stored.count(u';'), 8) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerShifr=1*")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerDate=0*")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerComment=1*0@222;")) << stored.toStdString();
+    CurUser().SetDxManagerOption(saved);
 }
 
 } // namespace
