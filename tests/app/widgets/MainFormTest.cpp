@@ -493,8 +493,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // yet.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
     EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
-    EXPECT_FALSE(links.ShowWizardSmetaCreate || links.SaveProjectToArhive || links.HasPendingUpdates
-                 || links.InstallUpdates);
+    EXPECT_FALSE(links.ShowWizardSmetaCreate || links.HasPendingUpdates || links.InstallUpdates);
+    // The backup copy of an opened project is written as its archive.
+    EXPECT_TRUE(links.SaveProjectToArhive);
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base
