@@ -236,6 +236,7 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
+    ArhivKey = ArhivKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {

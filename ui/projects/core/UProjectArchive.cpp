@@ -1,6 +1,7 @@
 #include "UProjectArchive.h"
 
 #include "IBSQL.h"
+#include "Registry.h"
 #include "Translation.h"
 #include "UConstStr.h"
 #include "UDataServices.h"
@@ -16,6 +17,14 @@
 #include <limits>
 
 QString ArhivKey = ArhivKeyDefault;
+
+QString ArhivKeySetting()
+{
+    const std::optional<QString> v = TRegistryStore(TRegistryScope::Machine)
+                                         .ReadString(QStringLiteral("SOFTWARE\\Tarvimo\\") + ProgramName,
+                                                     QStringLiteral("ArhivKey"));
+    return v && !v->isEmpty() ? *v : ArhivKeyDefault;
+}
 
 namespace {
 

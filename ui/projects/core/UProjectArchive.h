@@ -45,6 +45,9 @@ inline constexpr uint32_t ArhivLengthMask = 0x6B3D95C7u;
 inline const QString ArhivKeyDefault = QStringLiteral("qz4t7bwmxu;hdcjgy");
 // The archive key in force (a setting, never logged or shown).
 extern QString ArhivKey;
+// The installation's archive key: the machine setting "ArhivKey" under the
+// program's key, else the shipped value. Start-up puts it in ArhivKey.
+QString ArhivKeySetting();
 // The largest project image a reader inflates.
 inline constexpr int64_t ArhivMaxImageSize = int64_t(1) << 30;
 
