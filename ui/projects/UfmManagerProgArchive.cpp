@@ -9,6 +9,7 @@
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
+#include "UManagerProgCommon.h"
 #include "UProjectArchive.h"
 #include "UProjectSeam.h"
 #include "UfmProjectMove.h"
@@ -27,19 +28,6 @@
 namespace {
 
 const QString ArchiveFilter = QStringLiteral("Проекты (*.spr)|*.spr|Все файлы|*.*");
-
-class TArchiveWaitCursor {
-public:
-    TArchiveWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TArchiveWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-TdmData &ArchiveDataModule()
-{
-    if (!dmData || !dmData->DBProj.Connected())
-        throw std::runtime_error(Tr(QStringLiteral("База данных проектов не подключена")).toStdString());
-    return *dmData;
-}
 
 // "caption|pattern|caption|pattern" as a filter of the Qt dialog.
 QString QtFilter(const QString &filter)
@@ -79,7 +67,7 @@ void WriteWhole(const QString &path, const QByteArray &bytes)
 QByteArray ProjectArchive(const QString &guid)
 {
     TMemoryStream out;
-    SaveProjectToArhive(ArchiveDataModule(), guid, out, 0, nullptr);
+    SaveProjectToArhive(DataModule(), guid, out, 0, nullptr);
     return out.Bytes();
 }
 
@@ -102,7 +90,7 @@ void TfmManagerProg::actProjectSaveToArhivExecute()
             if (file.isEmpty())
                 return;
             {
-                TArchiveWaitCursor wait;
+                TWaitCursor wait;
                 WriteWhole(WithSprExtension(file), ProjectArchive(project.Guid));
             }
             Inform(QStringLiteral("Проект успешно сохранен в архив"));
@@ -122,9 +110,9 @@ void TfmManagerProg::actFolderSaveToArhivExecute()
             if (file.isEmpty())
                 return;
             {
-                TArchiveWaitCursor wait;
+                TWaitCursor wait;
                 TMemoryStream out;
-                SaveFolderToArhive(ArchiveDataModule(), out, code);
+                SaveFolderToArhive(DataModule(), out, code);
                 WriteWhole(WithSprExtension(file), out.Bytes());
             }
             Inform(QStringLiteral("Папка проектов успешно сохранена в архив"));
@@ -179,8 +167,8 @@ void TfmManagerProg::actProjectLoadFromArhivExecute()
         restore.OnError = [](const QString &message) { QVMessageBox(message, ProgramName, MB_ICONERROR); };
         QString last;
         {
-            TArchiveWaitCursor wait;
-            TdmData &dm = ArchiveDataModule();
+            TWaitCursor wait;
+            TdmData &dm = DataModule();
             if (body.IsFolder)
                 LoadFolderFromArhive(dm, body.Folders, dest, header.Tag, restore);
             else
@@ -207,7 +195,7 @@ void TfmManagerProg::actProjectSaveTo35Execute()
     try {
         QByteArray bytes;
         {
-            TArchiveWaitCursor wait;
+            TWaitCursor wait;
             bytes = ProjectArchive(project.Guid);
         }
         const QStorageInfo storage(QFileInfo(file).absolutePath());
@@ -241,7 +229,7 @@ void TfmManagerProg::actProjectSendMailExecute()
             const QString path =
                 QDir(dir).filePath(MakeFileNameFromString(ClearFileName(project.Name.left(32)) + QStringLiteral(".spr")));
             {
-                TArchiveWaitCursor wait;
+                TWaitCursor wait;
                 WriteWhole(path, ProjectArchive(project.Guid));
             }
             if (ProjectSeam().MailAttachment)

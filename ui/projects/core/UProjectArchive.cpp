@@ -486,13 +486,7 @@ QString StoreProject(TdmData &dm, TCollSmetaDocument &project, const TArhivProje
                                  nullptr);
     project.CalcDocument(nullptr, nullptr, false);
 
-    TInsertProjectRow row;
-    row.Guid = project.Guid;
-    row.Name = project.Name;
-    row.TypeSmeta = project.FTypeSmeta;
-    row.ProjComment = project.ProjComment;
-    row.Num_ = project.Num;
-    row.CollIspBase = project.CollIspBase.get();
+    TInsertProjectRow row = InsertProjectRowOf(project);
     // The row and the documents go in together, the number taken inside the
     // same transaction: a failure leaves nothing of the project.
     project.SaveToBase(dm.DBProj, {}, [&](TIBSQL &q) {
