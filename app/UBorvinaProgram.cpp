@@ -18,6 +18,7 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "UProjectArchive.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmVidProektRabot.h"
@@ -47,6 +48,7 @@
 #include "unPreview.h"
 
 #include <QAction>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -234,6 +236,7 @@ TfmManagerProg *CreateManagerProg(QWidget *owner, const TLastProj *recent, int f
         return &current.LastProj;
     });
     window->SaveRecent = [] { CurUser().SaveToBaseLastProj(dmIni->DBINI); };
+    window->SaveUserOptions = [] { CurUser().SaveToBase(dmIni->DBINI); };
     return window;
 }
 
@@ -254,6 +257,18 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
+    ArhivKey = ArhivKeySetting();
+    // The backup copy of an opened project: its archive, written whole or
+    // not at all.
+    links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {
+        RunShowingError([&] {
+            TMemoryStream out;
+            SaveProjectToArhive(*dmData, projectGuid, out, 0, nullptr);
+            QSaveFile file(fileName);
+            if (!file.open(QIODevice::WriteOnly) || file.write(out.Bytes()) != out.Size() || !file.commit())
+                throw std::runtime_error(file.errorString().toStdString());
+        });
+    };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };

@@ -187,8 +187,7 @@ void InsertProject(TdmData &dm, TInsertProjectRow &Proj, int32_t CodePar, int32_
     dm.TransProj.CommitRetaining();
 }
 
-void InsertProject(TdmData &dm, TCollSmetaDocument &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
-                   const QDateTime &CreateDate)
+TInsertProjectRow InsertProjectRowOf(const TCollSmetaDocument &Proj)
 {
     TInsertProjectRow row;
     row.Guid = Proj.Guid;
@@ -198,6 +197,13 @@ void InsertProject(TdmData &dm, TCollSmetaDocument &Proj, int32_t CodePar, int32
     row.ProjComment = Proj.ProjComment;
     row.Num_ = Proj.Num;
     row.CollIspBase = Proj.CollIspBase.get();
+    return row;
+}
+
+void InsertProject(TdmData &dm, TCollSmetaDocument &Proj, int32_t CodePar, int32_t Num, const QString &OwnerName,
+                   const QDateTime &CreateDate)
+{
+    TInsertProjectRow row = InsertProjectRowOf(Proj);
     InsertProject(dm, row, CodePar, Num, OwnerName, CreateDate);
     Proj.NumInBase = row.NumInBase;
 }

@@ -59,6 +59,10 @@ struct TInsertProjectRow {
     const TCollIspolBase *CollIspBase = nullptr; // the executors, stored in ISPOL
 };
 
+// The row of the project: its GUID, number in the database, name, method,
+// comment, number text and executors.
+TInsertProjectRow InsertProjectRowOf(const TCollSmetaDocument &Proj);
+
 class TIBSQL;
 // The PROJECTS row alone (edit date now) through the statement, in its
 // transaction; nothing committed.

@@ -107,6 +107,18 @@ struct TProjectSeam {
     std::function<QByteArray()> GetProjectClip;
     // Deletes the Word report copies of a deleted project.
     std::function<void(const QString &projectGuid)> DeleteWordReports;
+    // The main window's file dialog for project archives: save (true) or
+    // open, in the folder, with the proposed name and the filter; the chosen
+    // path, empty when cancelled. Empty entry: a plain file dialog.
+    std::function<QString(QWidget *owner, bool save, const QString &folder, const QString &name,
+                          const QString &filter)>
+        ArchiveFileDialog;
+    // Saves the project of the first open project window, before the
+    // manager writes an archive.
+    std::function<void()> SaveOpenProject;
+    // Hands a file to the desktop's mail client as the attachment of a new
+    // message; false when no client took it. Empty entry: xdg-email.
+    std::function<bool(const QString &path)> MailAttachment;
     // Shows or hides the main window's two commands of letter 7/15-6135,
     // which follow the frame's own.
     std::function<void(bool visible)> ShowLetterActions;

@@ -1,5 +1,7 @@
 #include "UfmManagerProg.h"
 
+#include "UGridSetusView.h"
+
 #include "Translation.h"
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
@@ -116,6 +118,12 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FToolBar->addSeparator();
     FToolBar->addAction(move);
     FToolBar->addSeparator();
+    QAction *toArhiv = AddCommand("actArhivSave", "В архив", &TfmManagerProg::actProjectSaveToArhivExecute);
+    QAction *fromArhiv = AddCommand("actArhivLoad", "Из архива", &TfmManagerProg::actProjectLoadFromArhivExecute);
+    toArhiv->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    fromArhiv->setIcon(style->standardIcon(QStyle::SP_DirOpenIcon));
+    FToolBar->addAction(toArhiv);
+    FToolBar->addAction(fromArhiv);
     FClearHistory = FToolBar->addAction(QString(), this, [this] {
         if (TCollLastProj *list = FRecentSource ? FRecentSource() : nullptr)
             list->Clear();
@@ -139,6 +147,8 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FFolderMenu->addAction(AddCommand("actFolderCreate", "Создать папку", &TfmManagerProg::actFolderCreateExecute));
     FFolderMenu->addAction(AddCommand("actFolderMove", "Переместить", &TfmManagerProg::actFolderMoveExecute));
     FFolderMenu->addAction(AddCommand("actFolderRename", "Переименовать", &TfmManagerProg::actFolderRenameExecute));
+    FFolderMenu->addAction(
+        AddCommand("actFolderSaveArhiv", "Сохранить папку в архив", &TfmManagerProg::actFolderSaveToArhivExecute));
     FFolderMenu->addAction(AddCommand("actFolderDelete", "Удалить", &TfmManagerProg::actFolderDeleteExecute));
     FFolderMenu->addSeparator();
     FFolderMenu->addAction(AddCommand("actTrashClear", "Очистить корзину", &TfmManagerProg::actTrashClearExecute));
@@ -158,6 +168,20 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FSearchMenuAction->setObjectName(QStringLiteral("actSearchProjects"));
     FProjectMenu->addSeparator();
     FProjectMenu->addActions({cut, copy, paste});
+    FProjectMenu->addSeparator();
+    FProjectMenu->addAction(
+        AddCommand("actProjectSaveArhiv", "Сохранить проект в архив", &TfmManagerProg::actProjectSaveToArhivExecute));
+    FProjectMenu->addAction(AddCommand("actProjectLoadArhiv", "Восстановить проект из архива",
+                                       &TfmManagerProg::actProjectLoadFromArhivExecute));
+    // "Отправить копию проекта ...": kept hidden, its commands stay reachable
+    // by name only.
+    QMenu *send = FProjectMenu->addMenu(QString());
+    send->setObjectName(QStringLiteral("pmSendCopy"));
+    send->menuAction()->setObjectName(QStringLiteral("actSendCopy"));
+    send->addAction(AddCommand("actSendArhiv", "В архив", &TfmManagerProg::actProjectSaveToArhivExecute));
+    send->addAction(AddCommand("actProjectSaveTo35", "на диск 3.5\"", &TfmManagerProg::actProjectSaveTo35Execute));
+    send->addAction(AddCommand("actProjectSendMail", "по электронной почте", &TfmManagerProg::actProjectSendMailExecute));
+    send->menuAction()->setVisible(false);
     for (QMenu *menu : {FFolderMenu, FProjectMenu})
         connect(menu, &QMenu::aboutToShow, this, &TfmManagerProg::UpdateCommands);
     layout->addWidget(FToolBar);
@@ -232,6 +256,15 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     static const int Widths[TManagerProjectModel::colCount] = {70, 60, 350, 160, 160, 160, 95};
     for (int column = 0; column < TManagerProjectModel::colCount; ++column)
         FGrid->setColumnWidth(column, Widths[column]);
+    // The user's layout of the grid; the header's pop-up menu opens the
+    // column dialog, whose result is stored in the user's options at once.
+    if (const QString layout = CurUser().DxManagerOption(); !layout.isEmpty())
+        SetGridSetus(*FGrid, ManagerGridColumns(), layout);
+    auto *customize = new QAction(this);
+    customize->setObjectName(QStringLiteral("actGridCustomize"));
+    connect(customize, &QAction::triggered, this, &TfmManagerProg::GridCustomized);
+    FGrid->horizontalHeader()->addAction(customize);
+    FGrid->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(FGrid, &QTableView::doubleClicked, this, [this] {
         if (FGrid->selectionModel()->selectedRows().size() >= 2) {
             QVMessageBox(Tr(QStringLiteral("Выбрано несколько проектов. Открыть проект невозможно!")),
@@ -301,6 +334,10 @@ void TfmManagerProg::RetranslateLang()
     FGoToAction->setText(Tr(QStringLiteral("Перейти к проекту")));
     FSaveComment->setText(Tr(QStringLiteral("Сохранить")));
     FSearchMenuAction->setText(Tr(QStringLiteral("Поиск проектов")));
+    if (QAction *customize = findChild<QAction *>(QStringLiteral("actGridCustomize")))
+        customize->setText(Tr(QStringLiteral("Настройки")));
+    if (QMenu *send = findChild<QMenu *>(QStringLiteral("pmSendCopy")))
+        send->setTitle(Tr(QStringLiteral("Отправить копию проекта ...")));
     for (const auto &[action, caption] : FCommands)
         action->setText(Tr(caption));
     auto *tabs = static_cast<QTabWidget *>(FComment->parentWidget()->parentWidget()->parentWidget());
@@ -697,7 +734,24 @@ void TfmManagerProg::UpdateCommands()
     set("actProjectDelete", c.ProjectModifyDelete);
     set("actProjectRecover", c.ProjectRecover);
     set("actProjectMove", c.ProjectMove);
+    set("actFolderSaveArhiv", c.FolderArchive);
     Action(QStringLiteral("actTrashClear"))->setVisible(c.TrashClearVisible);
+}
+
+const QStringList &ManagerGridColumns()
+{
+    static const QStringList names = {QStringLiteral("dxManagerNum"),      QStringLiteral("dxManagerShifr"),
+                                      QStringLiteral("dxManagerName"),     QStringLiteral("dxManagerSummaAll"),
+                                      QStringLiteral("dxManagerSummaDC"),  QStringLiteral("dxManagerComment"),
+                                      QStringLiteral("dxManagerDate")};
+    return names;
+}
+
+void TfmManagerProg::GridCustomized()
+{
+    CurUser().SetDxManagerOption(CustomizeGrid(*FGrid, ManagerGridColumns(), true));
+    if (SaveUserOptions)
+        SaveUserOptions();
 }
 
 QAction *TfmManagerProg::Action(const QString &name) const

@@ -55,6 +55,11 @@ public:
     void RetranslateLang();
     // Stores the recent list after "Очистить историю" emptied it.
     std::function<void()> SaveRecent;
+    // Writes the user's options to the users database (after the grid's
+    // layout changed).
+    std::function<void()> SaveUserOptions;
+    // The column dialog of the project grid ("Настройки" of the header).
+    void GridCustomized();
     // The tree load error the last LoadFolders logged; empty when none.
     QString LastLoadError() const { return FLastLoadError; }
 
@@ -70,6 +75,12 @@ public:
     void actProjectModifyExecute();
     void actProjectDeleteExecute();
     void actProjectMoveExecute();
+    // The archive commands (".spr").
+    void actProjectSaveToArhivExecute();
+    void actFolderSaveToArhivExecute();
+    void actProjectLoadFromArhivExecute();
+    void actProjectSaveTo35Execute();
+    void actProjectSendMailExecute();
     void CopySMT();
     void CutSMT();
     void PasteSMT();
@@ -146,6 +157,9 @@ private:
     QPlainTextEdit *FComment = nullptr;
     QPushButton *FSaveComment = nullptr;
 };
+
+// The component names of the project grid's columns, in model order.
+const QStringList &ManagerGridColumns();
 
 // The window kept for the rest of the run; none before the first call.
 extern TfmManagerProg *fmManagerProg;

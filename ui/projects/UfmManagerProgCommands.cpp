@@ -20,6 +20,7 @@
 #include "UConstStr.h"
 #include "UDataServices.h"
 #include "UManagerProgClip.h"
+#include "UManagerProgCommon.h"
 #include "UManagerProjectModel.h"
 #include "UProjectSeam.h"
 #include "UfmManagerCreateFolder.h"
@@ -37,20 +38,6 @@
 namespace {
 
 bool Confirmed(const QString &text) { return QVMessageBox(text, ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES; }
-
-// The wait cursor while a long command runs.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-TdmData &DataModule()
-{
-    if (!dmData || !dmData->DBProj.Connected())
-        throw std::runtime_error(Tr(QStringLiteral("База данных проектов не подключена")).toStdString());
-    return *dmData;
-}
 
 // The company of the id loaded from the projects database; none when the
 // id names no row.

@@ -495,7 +495,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
-    EXPECT_FALSE(links.SaveProjectToArhive || links.HasPendingUpdates || links.InstallUpdates);
+    EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
+    // The backup copy of an opened project is written as its archive.
+    EXPECT_TRUE(links.SaveProjectToArhive);
 
     // What the shell's dialogs reach: the main window's redraw, the
     // organisations and contacts of the project manager, the normative base

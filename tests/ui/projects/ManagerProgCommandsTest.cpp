@@ -11,10 +11,15 @@
 #include "UClassUserParams.h"
 #include "UManagerProgClip.h"
 #include "UManagerProjectModel.h"
+#include "UProjectArchive.h"
 #include "UProjectSeam.h"
+#include "StrUtilsQV.h"
 #include "UfmManagerCreateFolder.h"
 #include "UfmManagerProg.h"
 #include "UfmProjectMove.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -553,6 +559,159 @@ TEST_F(ManagerProgCommandsTest, PropertiesStoreTheNewNameInRowAndProject)
     EXPECT_EQ(One("select NAME from PROJECTS where GUID = 'R1'"), "Мост через залив");
     EXPECT_EQ(StoredName("R1"), "Мост через залив");
     EXPECT_EQ(Rows(*w), QStringList({"Мост через залив"}));
+}
+
+// --- Project archives.
+
+class ManagerProgArchiveTest : public ManagerProgCommandsTest {
+protected:
+    ManagerProgArchiveTest()
+    {
+        ProjectSeam().ArchiveFileDialog = [this](QWidget *, bool save, const QString &, const QString &name,
+                                                 const QString &filter) {
+            Asked << (save ? "save:" : "open:") + name;
+            Filter = filter;
+            return Chosen;
+        };
+    }
+    ~ManagerProgArchiveTest() override { ProjectSeam().ArchiveFileDialog = nullptr; }
+
+    QTemporaryDir Dir;
+    QString Chosen;
+    QStringList Asked;
+    QString Filter;
+};
+
+TEST_F(ManagerProgArchiveTest, ProjectGoesToAnArchiveAndComesBackIntoAChosenFolder)
+{
+    StoredProject("R1", 40, 112, "Мост / через: реку");
+    auto w = Window(40, "R1");
+    Chosen = Dir.filePath("мост");
+    QString shown;
+    Run(*w, "actArhivSave", {Reply(IDOK, &shown)});
+    EXPECT_EQ(shown, "Проект успешно сохранен в архив");
+    EXPECT_EQ(Asked, QStringList{"save:" + MakeFileNameFromString("112_Мост / через: реку")});
+    EXPECT_EQ(Filter, "Проекты (*.spr)|*.spr|Все файлы|*.*");
+    ASSERT_TRUE(QFile::exists(Dir.filePath("мост.spr")));
+    // A name that ends with ".spr" takes no second extension.
+    Chosen = Dir.filePath("второй.spr");
+    Run(*w, "actProjectSaveArhiv", {Reply(IDOK)});
+    EXPECT_TRUE(QFile::exists(Dir.filePath("второй.spr")));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("второй.spr.spr")));
+
+    Chosen = Dir.filePath("мост.spr");
+    Run(*w, "actArhivLoad", {MoveTo("Школы"), Reply(IDOK, &shown)});
+    EXPECT_EQ(shown, "Архив проектов загружен!");
+    EXPECT_EQ(One("select count(*) from PROJECTS where CODEPAR = 50 and NAME = 'Мост / через: реку'"), "1");
+    EXPECT_EQ(w->SearchFolderCode, 50);
+    ASSERT_NE(w->CurrentFolder(), nullptr);
+    EXPECT_EQ(w->CurrentFolder()->CodeSelf, 50);
+    QStringList listed = Rows(*w);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Мост / через: реку", "школа №1"}));
+    ASSERT_NE(w->CurrentProject(), nullptr);
+    EXPECT_EQ(w->CurrentProject()->Name, "Мост / через: реку");
+}
+
+TEST_F(ManagerProgArchiveTest, UnknownOrDamagedFilesAreShownAndStoreNothing)
+{
+    StoredProject("R1", 40, 112, "Мост");
+    auto w = Window(40, "R1");
+    Chosen = Dir.filePath("мост.spr");
+    Run(*w, "actArhivSave", {Reply(IDOK)});
+    QFile file(Chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const int before = One("select count(*) from PROJECTS").toInt();
+
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile out(Dir.filePath(name));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        Chosen = out.fileName();
+    };
+    QString shown;
+    write("чужой.spr", "not an archive at all");
+    Run(*w, "actArhivLoad", {Reply(IDOK, &shown)});
+    EXPECT_EQ(shown, "Ошибка! Файл неизвестного формата!");
+    write("обрезан.spr", good.left(good.size() - 16));
+    Run(*w, "actArhivLoad", {Reply(IDOK, &shown)});
+    EXPECT_EQ(shown, "Файл архива повреждён. Ничего не восстановлено.");
+    EXPECT_EQ(One("select count(*) from PROJECTS").toInt(), before);
+    // Cancel in the folder choice stores nothing either.
+    Chosen = Dir.filePath("мост.spr");
+    Run(*w, "actArhivLoad", {[](QWidget *d) { FindByName<QPushButton>(d, "btnCancel")->click(); }});
+    EXPECT_EQ(One("select count(*) from PROJECTS").toInt(), before);
+}
+
+TEST_F(ManagerProgArchiveTest, FolderArchiveAndHiddenCopyCommands)
+{
+    StoredProject("R1", 41, 112, "Мост");
+    auto w = Window(40);
+    Chosen = Dir.filePath("дороги");
+    QString shown;
+    Run(*w, "actFolderSaveArhiv", {Reply(IDOK, &shown)});
+    EXPECT_EQ(shown, "Папка проектов успешно сохранена в архив");
+    EXPECT_EQ(Asked, QStringList{"save:"});
+    TArhivHeader header;
+    QFile file(Dir.filePath("дороги.spr"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TArhivBody body = ReadArchive(file.readAll(), &header);
+    ASSERT_TRUE(body.IsFolder);
+    EXPECT_EQ(body.Folders.size(), 3u);
+
+    // The copy commands sit in a hidden submenu.
+    auto *send = w->findChild<QMenu *>("pmSendCopy");
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->menuAction()->isVisible());
+    QString mailed;
+    ProjectSeam().MailAttachment = [&](const QString &path) {
+        mailed = path;
+        return true;
+    };
+    w = Window(41, "R1");
+    Run(*w, "actProjectSendMail", {});
+    ProjectSeam().MailAttachment = nullptr;
+    EXPECT_TRUE(mailed.endsWith("/Мост.spr")) << mailed.toStdString();
+    EXPECT_TRUE(QFile::exists(mailed));
+    Chosen = Dir.filePath("дискета.spr");
+    Run(*w, "actProjectSaveTo35", {});
+    EXPECT_EQ(ReadArchive([&] {
+                  QFile f(Chosen);
+                  f.open(QIODevice::ReadOnly);
+                  return f.readAll();
+              }())
+                  .Projects.size(),
+              1u);
+}
+
+TEST_F(ManagerProgCommandsTest, GridLayoutIsAppliedAndStoredFromTheColumnDialog)
+{
+    const QString saved = CurUser().DxManagerOption();
+    CurUser().SetDxManagerOption("dxManager;dxManagerShifr=0*0@60;dxManagerComment=1*0@222;");
+    auto w = Window(40);
+    auto *grid = w->findChild<QTableView *>("dxManager");
+    EXPECT_TRUE(grid->isColumnHidden(TManagerProjectModel::colShifr));
+    EXPECT_EQ(grid->columnWidth(TManagerProjectModel::colComment), 222);
+
+    int stores = 0;
+    w->SaveUserOptions = [&] { ++stores; };
+    WithModal([&] { w->Action("actGridCustomize")->trigger(); },
+              [](QWidget *dialog) {
+                  auto *list = FindByName<QListWidget>(dialog, "RzCheckList1");
+                  ASSERT_EQ(list->count(), TManagerProjectModel::colCount);
+                  list->item(TManagerProjectModel::colShifr)->setCheckState(Qt::Checked);
+                  list->item(TManagerProjectModel::colDate)->setCheckState(Qt::Unchecked);
+                  FindByName<QPushButton>(dialog, "btnExit")->click();
+              });
+    EXPECT_EQ(stores, 1);
+    const QString stored = CurUser().DxManagerOption();
+    EXPECT_EQ(stored.count(u';'), 8) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerShifr=1*")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerDate=0*")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("dxManagerComment=1*0@222;")) << stored.toStdString();
+    CurUser().SetDxManagerOption(saved);
 }
 
 } // namespace
