@@ -5,11 +5,9 @@
 // Restoring the archive into a folder against the reverse of those steps
 // and the project's save. Goal: each within 1.5 times its baseline.
 
-#include "ProjectStorageSupport.h"
-#include "TestDatabases.h"
+#include "BenchProject.h"
 #include "UProjectArchive.h"
 #include "Util3.h"
-#include "UdmData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,23 +18,11 @@ namespace {
 constexpr int Estimates = 20;
 constexpr int Lines = 5000;
 
-struct TBench {
-    TTestDatabases Dbs;
-    TdmData Dm;
-    QString Guid = GetNewId();
-    std::unique_ptr<TCollSmetaDocument> Project;
+struct TBench : TBenchStoredProject {
     QByteArray File;
 
-    TBench()
+    TBench() : TBenchStoredProject(Estimates, Lines)
     {
-        PrepareProjectKinds();
-        Dm.DBProj.SetDatabaseName(Dbs.Projects());
-        Dm.DBProj.SetAccount(DefaultIBAccount());
-        Dm.DBProj.Open();
-        dmData = &Dm;
-        InsertProjectsRow(Dm.DBProj, Guid);
-        Project = MakeProject(Guid, Estimates, Lines);
-        Project->SaveToBase(Dm.DBProj);
         TMemoryStream out;
         SaveProjectToArhive(Dm, Guid, out, 0, Project.get());
         File = out.Bytes();

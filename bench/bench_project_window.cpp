@@ -5,8 +5,8 @@
 // baseline). Targets: under 300 ms and within 1.3 times the baseline.
 
 #include "BenchGui.h"
+#include "BenchProject.h"
 #include "ProjectStorageSupport.h"
-#include "TestDatabases.h"
 #include "UClassSmeta.h"
 #include "UdmData.h"
 #include "UfmProject.h"
@@ -22,21 +22,8 @@ constexpr int Estimates = 20;
 constexpr int Lines = 5000;
 
 // The GUI, the test databases behind the data module and a stored project.
-struct TBench : TBenchGui {
-    TTestDatabases Dbs;
-    TdmData Dm;
-    QString Guid = GetNewId();
-
-    TBench()
-    {
-        PrepareProjectKinds();
-        Dm.DBProj.SetDatabaseName(Dbs.Projects());
-        Dm.DBProj.SetAccount(DefaultIBAccount());
-        Dm.DBProj.Open();
-        dmData = &Dm;
-        InsertProjectsRow(Dm.DBProj, Guid);
-        MakeProject(Guid, Estimates, Lines)->SaveToBase(Dm.DBProj);
-    }
+struct TBench : TBenchGui, TBenchStoredProject {
+    TBench() : TBenchStoredProject(Estimates, Lines) {}
 };
 
 TBench &Bench()
