@@ -82,13 +82,19 @@ void TfmReportPackProgress::UpdateLabel() { lbDoc->setText(FormatCounts(Tr(FForm
 void TfmReportPackProgress::ShowProgress()
 {
     adjustSize();
-    // Centred on the main window (the owner's), else on the screen.
+    // Centred on the main window (the top of the owner's chain), else on
+    // the screen.
     const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    while (main && main->parentWidget())
+        main = main->parentWidget()->window();
     const QRect area = main ? main->frameGeometry()
                        : screen()    ? screen()->availableGeometry()
                                      : QRect();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (area.isValid()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
     show();
     raise();
     ProcessMessages();

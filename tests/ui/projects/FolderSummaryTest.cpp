@@ -15,6 +15,7 @@
 #include "UfmReportPackProgress.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -386,6 +387,18 @@ TEST(ReportPackProgress, CountsFromOneAndAbortIsPressed)
     EXPECT_FALSE(form->Aborted());
     FindByName<QPushButton>(form.get(), "btnAbort")->click();
     EXPECT_TRUE(form->Aborted());
+
+    // Centred on the main window, also when a dialog over it owns it.
+    QWidget main;
+    main.setGeometry(40, 30, 900, 700);
+    main.show();
+    QDialog manager(&main);
+    manager.setGeometry(60, 50, 300, 200);
+    manager.show();
+    auto over = fmReportPackProgressDlg(&manager, QStringLiteral("x"), QString(), 0, 3);
+    over->ShowProgress();
+    // (The frame's margins are known only once it shows.)
+    EXPECT_LE((over->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 6);
 
     auto own = fmReportPackProgressDlg(nullptr, QStringLiteral("x"), QStringLiteral("%d / %d"), 0, 0);
     EXPECT_EQ(FindByName<QLabel>(own.get(), "lbDoc")->text(), "1 / 0");
