@@ -269,6 +269,17 @@ TMainFormLinks BorvinaMainFormLinks()
                 throw std::runtime_error(file.errorString().toStdString());
         });
     };
+    // Before the manager archives a project, the first open project window
+    // saves its project, so that the archive holds what the user sees.
+    ProjectSeam().SaveOpenProject = [] {
+        if (!MainForm)
+            return;
+        for (TMDIChild *child : MainForm->Children())
+            if (auto *window = dynamic_cast<TfmProject *>(child)) {
+                window->SaveProj1();
+                return;
+            }
+    };
     links.CreateProjectWindow = [](const QString &projectGuid, const QString &smetaGuid) -> TMDIChild * {
         return new TfmProject(projectGuid, smetaGuid);
     };

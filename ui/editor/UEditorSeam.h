@@ -11,6 +11,7 @@
 class QWidget;
 class TCollSmetaDocument;
 class TDopZatrati;
+class TFolder;
 class TSmetaDocument;
 
 // The report models of the report engine, one per printed form.
@@ -26,10 +27,12 @@ enum class TReportModel {
     PrintExp,
     PrintAuto,
     PrintObserve,
+    PrintFolder, // cost summary of a project folder (document type 11)
 };
 
 // One printed document for the report engine: the model made of the
-// project or estimate, the template of TypeDoc in its ДБН or ДСТУ variant.
+// project or estimate (or of the folder's cost summary), the template of
+// TypeDoc in its ДБН or ДСТУ variant.
 struct TReportRequest {
     TReportModel Model = TReportModel::Print1P;
     int TypeDoc = 0;
@@ -37,6 +40,7 @@ struct TReportRequest {
     bool Dbn = false;
     TCollSmetaDocument *Project = nullptr;
     TSmetaDocument *Smeta = nullptr;
+    TFolder *Folder = nullptr;
 };
 
 // The title lines of a consequence-class calculation's Word report: its

@@ -17,6 +17,7 @@ enum TPrintDocCode : int {
     pdASUTP = 7,      // automation systems
     pdExpertiza = 8,  // state expertise
     pdCategory = 9,   // consequence-class calculation
+    pdFolder = 11,    // cost summary of a project folder (report engine only)
     pdAuto = 12,      // road-safety audit
     pdCheck2P = 90,   // checking estimate on form 2-П (report engine only)
     pd3Na = 91,       // form 3-На from a form-2-П estimate (report engine only)

@@ -124,6 +124,16 @@ void BindEditorPrinting()
     seam.PrintSMR = bind(PrinDocSMROn);
     seam.PrintExpertiza = bind(PrinDocExpertizaOn);
     seam.PrintAuto = bind(PrinDocAutoOn);
+    // The project manager's folder summary goes to the same report window.
+    seam.PrintFolder = [](QWidget *owner, TFolder &folder) {
+        if (!EditorSeam().ShowReport)
+            return;
+        TReportRequest request;
+        request.Model = TReportModel::PrintFolder;
+        request.TypeDoc = pdFolder;
+        request.Folder = &folder;
+        EditorSeam().ShowReport(owner, request);
+    };
 }
 
 TCategoryReportHeaders CategoryReportHeaders(TCollSmetaDocument &project, TSmetaDocument &calc)

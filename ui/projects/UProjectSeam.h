@@ -20,6 +20,7 @@ class TCollKoefficent;
 class QByteArray;
 class TCollDopZatrati;
 class TSmetaDocument;
+class TFolder;
 
 struct TProjectSeam {
     // The creation dialog of forms 2-П and 3-П and of inspection estimates
@@ -49,6 +50,9 @@ struct TProjectSeam {
     std::function<void(TSmetaDocument &smeta)> PrintSMR;
     std::function<void(TSmetaDocument &smeta)> PrintExpertiza;
     std::function<void(TSmetaDocument &smeta)> PrintAuto;
+    // The report window with the cost summary of a folder (document type
+    // 11), shown and freed (PrintDocFolderOn).
+    std::function<void(QWidget *owner, TFolder &folder)> PrintFolder;
     // The design-stage choice (fmStadiiDlg): the stage identifier in and
     // out.
     std::function<bool(QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project, int &stadiiId, int lang)>

@@ -154,6 +154,9 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     FFolderMenu->addAction(AddCommand("actTrashClear", "Очистить корзину", &TfmManagerProg::actTrashClearExecute));
     FFolderMenu->addAction(
         AddCommand("actFolderRecover", "Восстановить папку из корзины", &TfmManagerProg::actFolderRecoverExecute));
+    FFolderMenu->addSeparator();
+    FFolderMenu->addAction(
+        AddCommand("actFolderPrintSummary", "Печать сводки затрат", &TfmManagerProg::actFolderPrintSummaryExecute));
     // The project grid's pop-up menu.
     FProjectMenu = new QMenu(this);
     FProjectMenu->setObjectName(QStringLiteral("pmProjects"));

@@ -26,6 +26,7 @@ class QMenu;
 class TCollLastProj;
 class TLastProj;
 class TManagerProjectModel;
+class TFolder;
 
 class TfmManagerProg : public QDialog {
 public:
@@ -81,6 +82,8 @@ public:
     void actProjectLoadFromArhivExecute();
     void actProjectSaveTo35Execute();
     void actProjectSendMailExecute();
+    // "Печать сводки затрат" of the selected folder.
+    void actFolderPrintSummaryExecute();
     void CopySMT();
     void CutSMT();
     void PasteSMT();
@@ -160,6 +163,10 @@ private:
 
 // The component names of the project grid's columns, in model order.
 const QStringList &ManagerGridColumns();
+
+// Prints the cost summary of the folder through the report window
+// (document type 11); nothing when the program has no report window.
+void PrintDocFolderOn(QWidget *owner, TFolder &folder);
 
 // The window kept for the rest of the run; none before the first call.
 extern TfmManagerProg *fmManagerProg;

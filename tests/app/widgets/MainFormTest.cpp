@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UBorvinaProgram.h"
+#include "UClassSmeta.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
 #include "UDocumentsModel.h"
@@ -28,6 +29,7 @@
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
+#include "UfmProject.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
 
@@ -488,6 +490,8 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);
     EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
+    EXPECT_TRUE(ProjectSeam().PrintFolder) << "the folder summary goes to the report window";
+    EXPECT_TRUE(ProjectSeam().SaveOpenProject) << "archiving saves the open project first";
     // The own preview and the stage dialog are part of the program; the
     // printed-document chooser, the report engine and the Word report not
     // yet.
@@ -639,3 +643,24 @@ TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheP
 }
 
 } // namespace
+
+TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
+{
+    ASSERT_TRUE(ProjectSeam().SaveOpenProject);
+    ProjectSeam().SaveOpenProject(); // no project window: nothing to save
+    const auto open = [&](const QString &guid) {
+        auto project = std::make_unique<TCollSmetaDocument>();
+        project->Guid = guid;
+        project->Name = guid;
+        project->MarkProp();
+        auto *window = new TfmProject(std::move(project), QString());
+        Form->AddChild(window);
+        return window;
+    };
+    open(QStringLiteral("first-window"));
+    open(QStringLiteral("second-window"));
+    ProjectSeam().SaveOpenProject();
+    EXPECT_EQ(QueryRows(Dm.DBProj, QStringLiteral("select PARENT from DOCUMENTS where TYPEDOC = -1 and PARENT in "
+                                                  "('first-window', 'second-window')")),
+              QStringList{"first-window"});
+}

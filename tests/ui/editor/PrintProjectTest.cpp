@@ -6,12 +6,15 @@
 // the structure frame's dialogs.
 
 #include "ProjectWindowSupport.h"
+#include "IBDatabase.h"
+#include "IBSQL.h"
 #include "UClassPopravka.h"
 #include "UClassPrint.h"
 #include "UClassRascenkaManual.h"
 #include "UClassRascenkaRazdel.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UClassSmetaManual.h"
+#include "UFolderSummary.h"
 #include "UMDICommands.h"
 #include "UPrintDispatch.h"
 #include "UPrintProject.h"
@@ -241,6 +244,28 @@ TEST_F(PrintProject, TheDialogsPrintStepsReachTheWindowThatShowsTheEstimate)
     Log.clear();
     ProjectSeam().PrintSMR(*other.GetItem(0));
     EXPECT_TRUE(Log.isEmpty());
+}
+
+TEST_F(PrintProject, TheFolderSummaryGoesToTheReportWindowAsDocumentEleven)
+{
+    BindEditorPrinting();
+    ASSERT_TRUE(ProjectSeam().PrintFolder);
+    TFolder *requested = nullptr;
+    EditorSeam().ShowReport = [&](QWidget *, const TReportRequest &r) {
+        EXPECT_EQ(r.Model, TReportModel::PrintFolder);
+        EXPECT_EQ(r.TypeDoc, 11);
+        EXPECT_EQ(r.Project, nullptr);
+        EXPECT_EQ(r.Smeta, nullptr);
+        requested = r.Folder;
+    };
+    TIBDatabase db;
+    TIBSQL unused(db);
+    TFolder folder(40, unused, unused, 1, nullptr);
+    ProjectSeam().PrintFolder(nullptr, folder);
+    EXPECT_EQ(requested, &folder);
+    // Without a report window nothing happens.
+    EditorSeam().ShowReport = nullptr;
+    ProjectSeam().PrintFolder(nullptr, folder);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -133,6 +134,31 @@ TEST(GridSetusView, DialogTicksColumnsAtOnce)
               });
     EXPECT_TRUE(view->isColumnHidden(1));
     EXPECT_TRUE(text.contains("dxManagerShifr=0*")) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridSetusView, DialogSitsBelowTheHeaderClearOfTheScreenEdges)
+{
+    QStandardItemModel model;
+    auto view = View(model);
+    const QRect screen = view->screen()->geometry();
+    TfmParametruGrid dialog(view.get());
+    // Room enough: at the grid's left edge, 10 pixels below its header.
+    view->move(screen.topLeft() + QPoint(20, 20));
+    ProcessEvents();
+    dialog.AssignGrid(*view, Names());
+    const QPoint below = view->mapToGlobal(QPoint(0, view->horizontalHeader()->height() + 10));
+    EXPECT_EQ(dialog.pos(), below);
+    // Near the right and bottom edges: moved left and up to keep 80 and 40
+    // pixels clear.
+    view->move(screen.right() - 100, screen.bottom() - 60);
+    ProcessEvents();
+    dialog.AssignGrid(*view, Names());
+    EXPECT_EQ(dialog.pos().x() + dialog.width(), screen.right() - 80);
+    EXPECT_EQ(dialog.pos().y() + dialog.height(), screen.bottom() - 40);
 }
 
 } // namespace

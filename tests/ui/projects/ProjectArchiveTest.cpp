@@ -2,11 +2,14 @@
 // restore of projects and folders into the test projects database.
 
 #include "ManagerProgFixture.h"
+#include "Registry.h"
+#include "UConstStr.h"
 #include "UProjectArchive.h"
 #include "Util3.h"
 #include "UtilSaveStream.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -59,6 +62,29 @@ struct ScopedArhivKey {
     explicit ScopedArhivKey(const QString &key) { ArhivKey = key; }
     ~ScopedArhivKey() { ArhivKey = ArhivKeyDefault; }
 };
+
+TEST(ProjectArchiveFormat, KeyIsTheMachineSettingElseTheShippedValue)
+{
+    QTemporaryDir dir;
+    ScopedEnv etc("BORVINA_ETC", dir.path());
+    const QString key = QStringLiteral("SOFTWARE\\Tarvimo\\") + ProgramName;
+    TRegistryStore machine(TRegistryScope::Machine);
+    EXPECT_EQ(ArhivKeySetting(), ArhivKeyDefault) << "no setting";
+    ASSERT_TRUE(machine.WriteString(key, QStringLiteral("ArhivKey"), QString()));
+    EXPECT_EQ(ArhivKeySetting(), ArhivKeyDefault) << "an empty setting";
+    ASSERT_TRUE(machine.WriteString(key, QStringLiteral("ArhivKey"), QStringLiteral("ключ установки")));
+    EXPECT_EQ(ArhivKeySetting(), "ключ установки");
+    // An archive written under the installation's key opens only under it.
+    const QByteArray file = [] {
+        ScopedArhivKey installation(QStringLiteral("ключ установки"));
+        TMemoryStream body;
+        WriteProjectsBody(body, {SmallProject(QStringLiteral("G1"), QStringLiteral("Мост"), "image")});
+        return SealArchive(ArhivTagProjects, body.Bytes());
+    }();
+    EXPECT_THROW(ReadArchive(file), EArchiveDamaged);
+    ScopedArhivKey installation(ArhivKeySetting());
+    EXPECT_EQ(ReadArchive(file).Projects.size(), 1u);
+}
 
 TEST(ProjectArchiveFormat, HeaderAndPaddedBodyLength)
 {
