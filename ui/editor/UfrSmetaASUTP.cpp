@@ -298,9 +298,9 @@ void TfrSmetaASUTP::BuildPages()
     dxKoef->setColumnWidth(koefIco, 24);
     for (int c : {koefNamePrn, koefDefVal, koefFormula})
         dxKoef->header()->setSectionResizeMode(c, QHeaderView::Fixed);
-    dxKoef->setColumnWidth(koefNamePrn, 160);
-    dxKoef->setColumnWidth(koefDefVal, 80);
-    dxKoef->setColumnWidth(koefFormula, 80);
+    dxKoef->setColumnWidth(koefNamePrn, 140);
+    dxKoef->setColumnWidth(koefDefVal, 95);
+    dxKoef->setColumnWidth(koefFormula, 85);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::AnyKeyPressed);
     dxKoef->setItemDelegate(new TKoefDelegate(
