@@ -250,8 +250,9 @@ void TfrSmetaASUTP::BuildUi()
     dxRasc->setColumnWidth(colNum, 70);
     dxRasc->setColumnWidth(colVal, 220);
     dxRasc->setColumnWidth(colBal, 90);
+    // Only a part's value cell opens an editor.
     FValueDelegate = new TAsuValueDelegate(this);
-    dxRasc->setItemDelegateForColumn(colVal, FValueDelegate);
+    dxRasc->setItemDelegate(FValueDelegate);
     dxRasc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxRasc, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) { ShowRascMenu(pos); });
     connect(dxRasc, &QTreeWidget::currentItemChanged, this, [this] { RowChanged(); });
@@ -819,6 +820,8 @@ void TfrSmetaASUTP::actKoefExecute()
 
 void TfrSmetaASUTP::actRascASUTPEditExecute()
 {
+    // Works without a focused row too: an estimate whose tables were all
+    // taken out shows none, and this is the way to put them back.
     if (!FSmeta)
         return;
     QTreeWidgetItem *row = dxRasc->currentItem();

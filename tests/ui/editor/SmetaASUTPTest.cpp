@@ -523,6 +523,15 @@ TEST_F(ASUTPEditor, TypedValuesAreStoredOrRefusedAndTheProjectRecalculated)
     EXPECT_GT(Smeta->FSumZP, 0);
     EXPECT_EQ(Smeta->StateDoc, 2);
 
+    // Only the value cell of a part opens an editor.
+    for (auto [part, column] : {std::pair{-1, TfrSmetaASUTP::colVal}, std::pair{2, TfrSmetaASUTP::colName},
+                                std::pair{2, TfrSmetaASUTP::colBal}}) {
+        tree->setCurrentItem(Frame->RowOf(0, part), column);
+        ProcessEvents();
+        EXPECT_EQ(OpenEditor(tree), nullptr) << part << " " << column;
+        EXPECT_EQ(tree->viewport()->findChild<QWidget *>(QStringLiteral("edValue")), nullptr);
+    }
+
     // A variant part edits through a closed list of its short texts.
     tree->setCurrentItem(Frame->RowOf(0, 0), TfrSmetaASUTP::colVal);
     ProcessEvents();
@@ -686,6 +695,24 @@ TEST_F(ASUTPEditor, EditingTheCompositionThroughItsCommand)
                   QTest::keyClick(dialog, Qt::Key_Escape);
               });
     EXPECT_EQ(Smeta->Table3->Count(), 7);
+
+    // With every table taken out the tree is empty; the command still
+    // brings tables back.
+    WithModal([&] { Window->SmetaAsutpEdit(); },
+              [&](QWidget *dialog) {
+                  for (const char *name : {"chbox_t1", "chbox_t3"})
+                      FindByName<QCheckBox>(dialog, QString::fromLatin1(name))->setChecked(false);
+                  QTest::keyClick(dialog, Qt::Key_F2);
+              });
+    EXPECT_EQ(Frame->RascTree()->topLevelItemCount(), 0);
+    WithModal([&] { Window->SmetaAsutpEdit(); },
+              [&](QWidget *dialog) {
+                  FindByName<QCheckBox>(dialog, QStringLiteral("chbox_t2"))->setChecked(true);
+                  QTest::keyClick(dialog, Qt::Key_F2);
+              });
+    ASSERT_EQ(Frame->RascTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Frame->FocusedTable(), Smeta->Table2.get());
+    EXPECT_EQ(CountKoef(*Smeta->Table2, ASUTPCode), 1);
 }
 
 TEST_F(ASUTPEditor, CoefficientsOfTheFocusedTable)
