@@ -22,9 +22,12 @@
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmVidProektRabot.h"
+#include "UClassSmetaASUTP.h"
 #include "UClassSmetaSMR.h"
+#include "USmetaASUTPRules.h"
 #include "UfmCategorySMR.h"
 #include "UfmObjectAnalog.h"
+#include "UfmSmetaASUTCreate.h"
 #include "UfmSmetaCreate.h"
 #include "UfmSmetaSMRCreate.h"
 #include "UfmWizardSmetaCreate.h"
@@ -363,6 +366,16 @@ TMainFormLinks BorvinaMainFormLinks()
         TfmSmetaCreate form(owner, &smeta, surveyType, flag);
         form.exec();
         return form.Apply();
+    };
+    // The automation estimate's composition; the tables it filled get the
+    // price list's default coefficient.
+    ProjectSeam().SmetaASUTCreate = [](QWidget *owner, int mode, TSmetaDocument &smeta) {
+        auto *asutp = dynamic_cast<TSmetaASUTP *>(&smeta);
+        return asutp && SmetaASUTCreateDlg(owner, *asutp, mode);
+    };
+    ProjectSeam().InitASUTPSmetaKoef = [](TSmetaDocument &smeta) {
+        if (auto *asutp = dynamic_cast<TSmetaASUTP *>(&smeta))
+            InitNewASUTPTablesKoef(*asutp, {});
     };
     ProjectSeam().SmetaSMRCreate = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta,
                                       bool &print) {

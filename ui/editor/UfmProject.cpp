@@ -15,6 +15,7 @@
 #include "UdmData.h"
 #include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
+#include "UfrSmetaASUTP.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
@@ -126,8 +127,9 @@ void TfmProject::Build()
     frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
     frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
     frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
-    frSmetaASUTP = PlaceholderFrame(QStringLiteral("frSmetaASUTP"), FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
+    frSmetaASUTP = new TfrSmetaASUTP(this, FPages);
+    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve,
+                       static_cast<QWidget *>(frSmetaASUTP)})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
@@ -211,6 +213,7 @@ void TfmProject::SetSmetaGuid(const QString &guid)
         break;
     case tdASUTP:
         FSmeta = smeta;
+        frSmetaASUTP->LoadRasc(-1, -1);
         SetActivePage(pgAsutp);
         break;
     default:
@@ -447,6 +450,8 @@ void TfmProject::RetranslateLang()
         entry->setText(WindowMenuCaption(windowTitle()));
     if (frProjectBase->isVisible())
         frProjectBase->RetranslateLang();
+    if (FActivePage == pgAsutp)
+        frSmetaASUTP->RetranslateLang();
 }
 
 void TfmProject::ReshowView()

@@ -19,6 +19,7 @@ class TCollSmetaDocument;
 class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
+class TfrSmetaASUTP;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -220,7 +221,7 @@ private:
     QWidget *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;
     QWidget *frSmetaObserve = nullptr;
-    QWidget *frSmetaASUTP = nullptr;
+    TfrSmetaASUTP *frSmetaASUTP = nullptr;
 };
 
 // The open project window whose project holds the estimate; none when no

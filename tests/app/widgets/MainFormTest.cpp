@@ -499,6 +499,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
+    EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
     EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
     // The backup copy of an opened project is written as its archive.
     EXPECT_TRUE(links.SaveProjectToArhive);

@@ -1,7 +1,8 @@
 // The project window as the program's start-up binds it: an estimate of a
 // ДБН project prints into the own preview on the system's printer, a
 // document type without a printed form says so there; the properties grid
-// chooses the design stage in the stage dialog.
+// chooses the design stage in the stage dialog; "Смета на АСУТП" creates
+// an automation estimate through its composition dialog.
 
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
@@ -14,9 +15,15 @@
 #include "UPrintProject.h"
 #include "UProjectSeam.h"
 #include "UfmProject.h"
+#include "UfrProjectBase.h"
+#include "UfrSmetaASUTP.h"
+#include "UClassSmetaASUTP.h"
+#include "UKoeffInit.h"
 #include "unPreview.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -167,6 +174,39 @@ TEST_F(ProgramProjectWindow, ChoosesTheDesignStageOfTheEstimateOrTheProject)
         EXPECT_EQ(chosen, c.confirm);
         EXPECT_EQ(id, c.stages->Item(c.confirm ? 1 : 0)->idStadii);
     }
+}
+
+TEST_F(ProgramProjectWindow, CreatesAnAutomationEstimateThroughItsCompositionDialog)
+{
+    TCollSmetaDocument &proj = *Window->Project();
+    const int count = proj.GetCount();
+    WithModal([&] { Window->Project_SmetaASUTPAdd(); },
+              [&](QWidget *dialog) {
+                  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Создание сметы на АСУТП"));
+                  FindByName<QLineEdit>(dialog, QStringLiteral("e_Num"))->setText(QStringLiteral("А-1"));
+                  FindByName<QLineEdit>(dialog, QStringLiteral("e_Name"))->setText(QStringLiteral("Котельня"));
+                  FindByName<QCheckBox>(dialog, QStringLiteral("chbox_t3"))->setChecked(true);
+                  FindByName<QPushButton>(dialog, QStringLiteral("btnApply"))->click();
+              });
+    ASSERT_EQ(proj.GetCount(), count + 1);
+    auto *made = dynamic_cast<TSmetaASUTP *>(proj.GetItem(count));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Num, QStringLiteral("А-1"));
+    EXPECT_EQ(made->NameStrojka, QStringLiteral("Котельня"));
+    EXPECT_EQ(made->Table1->Count(), 0);
+    EXPECT_EQ(made->Table3->Count(), 7);
+    // The filled table alone gets the price list's coefficient.
+    ASSERT_EQ(made->Table3->Koef->Count(), 1);
+    EXPECT_EQ(made->Table3->Koef->GetItem(0)->Code, KoeffASUTPSmetaCode);
+    EXPECT_EQ(made->Table1->Koef->Count(), 0);
+
+    // Opened, it shows its one table with its parts on page 5.
+    Window->SetSmetaGuid(made->CodeSelf);
+    EXPECT_EQ(Window->ActivePage(), pgAsutp);
+    auto *frame = dynamic_cast<TfrSmetaASUTP *>(Window->PageWidget(pgAsutp));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->RascTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(frame->RascTree()->topLevelItem(0)->childCount(), 7);
 }
 
 } // namespace
