@@ -15,6 +15,7 @@
 #include "UdmData.h"
 #include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
+#include "UfrSmetaBase.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
@@ -123,11 +124,20 @@ void TfmProject::Build()
     FPages->setObjectName(QStringLiteral("pcPages"));
     frProjectBase = new TfrProjectBase(*this, FPages);
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
-    frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
+    frSmetaBase = new TfrSmetaBase(FPages);
+    frSmetaBase->OnCopySMT = [this] { CopySMT(false); };
+    frSmetaBase->OnPasteSMT = [this] { PasteSMT(false); };
+    frSmetaBase->OnCutSMT = [this] { CutSMT(); };
+    frSmetaBase->OnCopyVidRabot = [this] { CopyVidRabot(); };
+    frSmetaBase->OnPasteVidRabot = [this] { PasteVidRabot(); };
+    frSmetaBase->OnGoProjStru = [this] {
+        SetCanShowPopup(false);
+        SetActivePage(pgStructure);
+    };
     frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
     frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
     frSmetaASUTP = PlaceholderFrame(QStringLiteral("frSmetaASUTP"), FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
+    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), static_cast<QWidget *>(frSmetaBase), frSmetaManual, frSmetaObserve, frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
@@ -149,6 +159,8 @@ QWidget *TfmProject::PageWidget(int page) const
     }
 }
 
+ISmetaBaseView *TfmProject::SmetaBaseView() const { return frSmetaBase; }
+
 void TfmProject::showEvent(QShowEvent *event)
 {
     TMDIChild::showEvent(event);
@@ -169,6 +181,9 @@ void TfmProject::SetProjGuid(const QString &guid)
     FProjGuid = guid;
     FProj->Guid = guid;
     FSmeta = nullptr;
+    // The estimates are read anew: the frame lets go of the old ones.
+    frSmetaBase->SetDocument(nullptr, nullptr);
+    frSmetaBase->LoadSmeta(nullptr);
     SetActivePage(pgStructure);
     // The frame closes the window when the project cannot be loaded.
     FClosing = false;
@@ -200,6 +215,8 @@ void TfmProject::SetSmetaGuid(const QString &guid)
     case tdBase:
         FSmeta = smeta;
         SetActivePage(pgSmeta2P);
+        frSmetaBase->SetDocument(FProj.get(), smeta);
+        frSmetaBase->LoadSmeta(nullptr);
         break;
     case tdManual:
         FSmeta = smeta;
@@ -324,6 +341,9 @@ void TfmProject::RunFrameAction(const QString &frame, const QString &action)
 
 void TfmProject::ReloadProject()
 {
+    FSmeta = nullptr;
+    frSmetaBase->SetDocument(nullptr, nullptr);
+    frSmetaBase->LoadSmeta(nullptr);
     if (FProj)
         frProjectBase->LoadProject(FProj->Guid, 1, QString(), false);
 }
@@ -434,9 +454,7 @@ void TfmProject::WindowStateSave()
     TParamsDef &p = ParamDef();
     p.SetProjectMaximaize(frame->isMaximized());
     p.SetProjectPos({frame->x(), frame->y(), frame->width(), frame->height()});
-    // The estimate editor's bottom panel is not built yet: its page
-    // height stands for it.
-    p.SetProjectSmtBottom(frSmetaBase->height());
+    p.SetProjectSmtBottom(frSmetaBase->PagesContainer()->height());
     p.SetProjectProjBottom(frProjectBase->Tabs()->height());
 }
 
@@ -447,6 +465,8 @@ void TfmProject::RetranslateLang()
         entry->setText(WindowMenuCaption(windowTitle()));
     if (frProjectBase->isVisible())
         frProjectBase->RetranslateLang();
+    if (FActivePage == pgSmeta2P)
+        frSmetaBase->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -476,11 +496,13 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
 {
     if (!FProj || !FSmeta)
         return;
-    // The estimate editors show the estimate again once they are built;
-    // the coefficients go down to the estimates now.
+    // The other estimate editors show the estimate again once they are
+    // built; the coefficients go down to the estimates now.
     if (FActivePage == pgSmeta2P) {
         FProj->KoeffToSmet(conversionCode);
         FProj->KoefProcToSmet(conversionCode);
+        frSmetaBase->SetDocument(FProj.get(), FSmeta);
+        frSmetaBase->LoadSmeta(frSmetaBase->FocusedLine());
     }
 }
 
@@ -506,7 +528,11 @@ void TfmProject::PostVidRabotChanged()
 
 void TfmProject::SmetaBaseInsertVarName(const QString & /*name*/) {}
 
-void TfmProject::SmetaBaseRecalcRasc(bool /*all*/) {}
+void TfmProject::SmetaBaseRecalcRasc(bool all)
+{
+    if (FSmeta && FActivePage == pgSmeta2P)
+        frSmetaBase->RecalcRascKind(all ? 1 : 0);
+}
 
 void TfmProject::EvAppIdle()
 {
