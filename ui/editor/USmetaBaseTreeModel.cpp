@@ -152,6 +152,10 @@ QVariant TSmetaBaseTreeModel::data(const QModelIndex &index, int role) const
     }
     if (role == LineRole)
         return QVariant::fromValue(static_cast<void *>(line));
+    if (role == Qt::ToolTipRole && index.column() == colIco) {
+        const QString remarks = line->GetProbleList(FLang);
+        return remarks.isEmpty() ? QVariant() : QVariant(remarks);
+    }
     if (role == Qt::FontRole && line->ClassType == tpRazdel) {
         QFont bold;
         bold.setBold(true);

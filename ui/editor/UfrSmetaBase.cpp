@@ -227,14 +227,16 @@ public:
         p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
         p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
         if (index.column() == TSmetaBaseTreeModel::colIco) {
-            int x = opt.rect.left() + 2;
-            for (int pic : {line ? StatePicture(*line) : 0, line ? RowPicture(*line) : 0}) {
-                if (pic)
-                    Picture(pic).paint(p, QRect(x, opt.rect.top() + 2, 16, 16));
-                x += 18;
+            // The remarks picture of the column, then the state and row
+            // pictures of the node.
+            int x = opt.rect.left() + 1;
+            const bool remarks = line && !line->GetProbleList(FFrame.GetLangProj()).isEmpty();
+            for (int pic : {remarks ? 12 : 0, line ? StatePicture(*line) : 0, line ? RowPicture(*line) : 0}) {
+                if (!pic)
+                    continue;
+                Picture(pic).paint(p, QRect(x, opt.rect.top() + 2, 14, 14));
+                x += 15;
             }
-            if (line && !line->GetProbleList(FFrame.GetLangProj()).isEmpty())
-                Picture(12).paint(p, QRect(x, opt.rect.top() + 2, 16, 16));
         } else {
             p->setFont(opt.font);
             p->setPen(text);
@@ -390,6 +392,7 @@ void TfrSmetaBase::Build()
     dxDoc->setAllColumnsShowFocus(true);
     dxDoc->setContextMenuPolicy(Qt::CustomContextMenu);
     dxDoc->setAlternatingRowColors(false);
+    dxDoc->setIndentation(10);
     dxDoc->installEventFilter(this);
     dxDoc->viewport()->installEventFilter(this);
     QHeaderView *h = dxDoc->header();

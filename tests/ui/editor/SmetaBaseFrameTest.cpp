@@ -387,3 +387,4 @@ TEST_F(SmetaBaseInProjectWindow, OpeningAnEstimateLoadsTheFrameAndTheCommandsRea
 }
 
 } // namespace
+
