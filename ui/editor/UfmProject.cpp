@@ -414,7 +414,15 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.PasteVidRabot = enabled("actPasteVidRabot");
     const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
     f.IspolUpdateVisible = ispol && ispol->isVisible();
-    // The estimate frames' actions join when the frames are built.
+    auto enabled2P = [this](const char *name) {
+        const QAction *a = frSmetaBase->Action(QString::fromLatin1(name));
+        return FActivePage == pgSmeta2P && a && a->isEnabled();
+    };
+    f.RefreshFromDB = enabled2P("actRefreshFromDB");
+    f.RefreshFromDBRasc = enabled2P("actrefreshFromDBRasc");
+    f.RefreshFromDBProc = enabled2P("actRefreshFromDBProc");
+    f.FindRascInDB = enabled2P("actFindRascInDB");
+    // The other estimate frames' actions join when the frames are built.
     return f;
 }
 

@@ -45,6 +45,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -816,16 +817,27 @@ TRascenkaParent *TfrSmetaBase::FocusedLine() const { return FModel->LineAt(dxDoc
 
 QList<TRascenkaParent *> TfrSmetaBase::SelectedLines() const
 {
-    QList<TRascenkaParent *> lines;
-    QModelIndexList rows = dxDoc->selectionModel()->selectedRows();
-    // In tree order: by the rows' visual position.
-    std::sort(rows.begin(), rows.end(), [this](const QModelIndex &a, const QModelIndex &b) {
-        return dxDoc->visualRect(a).top() < dxDoc->visualRect(b).top() ||
-               (dxDoc->visualRect(a).top() == dxDoc->visualRect(b).top() && a.internalPointer() < b.internalPointer());
-    });
-    for (const QModelIndex &i : rows)
+    QSet<const TRascenkaParent *> chosen;
+    for (const QModelIndex &i : dxDoc->selectionModel()->selectedRows())
         if (TRascenkaParent *line = FModel->LineAt(i))
-            lines << line;
+            chosen.insert(line);
+    // In tree order: the lines walked depth first.
+    QList<TRascenkaParent *> lines;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int rows = FModel->rowCount(parent);
+        for (int r = 0; r < rows && lines.size() < chosen.size(); ++r) {
+            const QModelIndex i = FModel->index(r, 0, parent);
+            TRascenkaParent *line = FModel->LineAt(i);
+            if (!line)
+                continue;
+            if (chosen.contains(line))
+                lines << line;
+            if (line->GetCollRasc())
+                walk(i);
+        }
+    };
+    if (!chosen.isEmpty())
+        walk({});
     return lines;
 }
 
