@@ -16,6 +16,8 @@
 #include "UClassRascenkaRazdel.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UClassUserParams.h"
+#include "UQVClipboard.h"
+#include "URascClipboard.h"
 #include "USmetaBaseObem.h"
 #include "USmetaBaseTreeModel.h"
 #include "UfrSmetaBase.h"
@@ -368,6 +370,44 @@ TEST_F(SmetaBaseFrame, CtrlKeysAreTheTreesAndTheCommandsRunThroughTheirActions)
     EXPECT_TRUE(Frame->FormulaButton()->isVisible());
     Focus(L1, M::colHaracter);
     EXPECT_FALSE(Frame->FormulaButton()->isVisible());
+}
+
+TEST_F(SmetaBaseFrame, PasteFromTheClipboardAndTheB0MenuItemFollowTheLine)
+{
+    // Two copied lines pasted after a focused line of the section.
+    TMemoryStream copied;
+    WriteProjLines(copied, {L1, L2});
+    copied.SetPosition(0);
+    ClipBoardSP().SetAsHandle(cbRascProjBase, copied, nullptr, nullptr);
+    Frame->LoadSmeta(s1);
+    Frame->PasteSMT();
+    ASSERT_EQ(S->GetCollRasc()->Count(), 4);
+    EXPECT_EQ(S->GetCollRasc()->GetItem(1)->NameUser, QStringLiteral("L1"));
+    EXPECT_EQ(S->GetCollRasc()->GetItem(2)->NameUser, QStringLiteral("L2"));
+    EXPECT_EQ(Frame->FocusedLine(), S->GetCollRasc()->GetItem(2));
+    EXPECT_EQ(Smeta->StateDoc, 2);
+
+    // A damaged copy pastes nothing and says so.
+    QByteArray bad = copied.Bytes();
+    bad.chop(2);
+    TMemoryStream damaged(bad);
+    ClipBoardSP().SetAsHandle(cbRascProjBase, damaged, nullptr, nullptr);
+    Frame->PasteSMT();
+    EXPECT_EQ(S->GetCollRasc()->Count(), 4);
+    EXPECT_EQ(Asked, QStringList{PasteLineKindErrorText()});
+    ClipBoardSP().Clear();
+
+    // "Коэффициенты (В=0)" is offered for a typical-project line above 1.
+    QAction *b0 = Frame->Action(QStringLiteral("pmKoefB0"));
+    for (double a : {10.0, 0.0}) {
+        L1->Set_A(a);
+        L1->Set_B(0);
+        L1->FObem = 3;
+        Focus(L1);
+        emit Tree()->customContextMenuRequested(Tree()->visualRect(Index(L1)).center());
+        EXPECT_EQ(b0->isVisible(), a > 0);
+        Frame->PopupMenu()->close();
+    }
 }
 
 // The frame is page 2 of the project window.
