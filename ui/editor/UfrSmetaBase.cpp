@@ -337,30 +337,18 @@ private:
     TSmetaBaseTreeModel &FModel;
 };
 
-namespace {
-
-// The row heights, cached per line and per width of the measured columns.
-struct THeightCache {
-    std::unordered_map<const void *, int> Rows;
-    int HaracterWidth = -1;
-    int ObosnovWidth = -1;
-};
-
-std::unordered_map<const TfrSmetaBase *, THeightCache> &HeightCaches()
-{
-    static std::unordered_map<const TfrSmetaBase *, THeightCache> caches;
-    return caches;
-}
-
-} // namespace
-
 TfrSmetaBase::TfrSmetaBase(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frSmetaBase"));
     Build();
 }
 
-TfrSmetaBase::~TfrSmetaBase() { HeightCaches().erase(this); }
+TfrSmetaBase::~TfrSmetaBase()
+{
+    // The tree asks the frame for row heights while it goes: it goes while
+    // the frame's members are still there.
+    delete Splitter;
+}
 
 void TfrSmetaBase::Build()
 {
@@ -430,11 +418,20 @@ void TfrSmetaBase::Build()
     });
 
     // The heights depend on the widths of the measured columns.
+    // The heights depend on the widths of the measured columns. The header
+    // resizes its stretched column while the tree lays itself out: the new
+    // layout follows once that is over.
     connect(h, &QHeaderView::sectionResized, this, [this](int, int, int) {
-        HeightCaches()[this].Rows.clear();
-        dxDoc->doItemsLayout();
-        SetbtFormulaAdd();
-        FFooter->update();
+        FRowHeights.clear();
+        if (FRelayoutQueued)
+            return;
+        FRelayoutQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FRelayoutQueued = false;
+            dxDoc->doItemsLayout();
+            SetbtFormulaAdd();
+            FFooter->update();
+        });
     });
     connect(dxDoc->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, qOverload<>(&QWidget::update));
     connect(dxDoc->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SetbtFormulaAdd(); });
@@ -660,7 +657,7 @@ void TfrSmetaBase::LoadSmeta(TRascenkaParent *objectFind)
     Action(QStringLiteral("actCalcInCalculator"))->setVisible(flDevelMode);
     auto *smeta = dynamic_cast<TSmetaDocumentBase *>(FSmeta);
     FLoading = true;
-    HeightCaches()[this].Rows.clear();
+    FRowHeights.clear();
     std::vector<TDopZatrati *> dopzat;
     if (smeta && CurUser().fl_ShowDopzat && smeta->Rasch)
         for (int i = 0; i < smeta->Rasch->Count(); ++i)
@@ -778,20 +775,19 @@ void TfrSmetaBase::resizeEvent(QResizeEvent *event)
 
 int TfrSmetaBase::RowHeight(const QModelIndex &index) const
 {
-    THeightCache &cache = HeightCaches()[this];
     QHeaderView *h = dxDoc->header();
     const int wHar = h->sectionSize(TSmetaBaseTreeModel::colHaracter) - 6;
     const int wObs = h->sectionSize(TSmetaBaseTreeModel::colObosnov) - 6;
-    if (wHar != cache.HaracterWidth || wObs != cache.ObosnovWidth) {
-        cache.Rows.clear();
-        cache.HaracterWidth = wHar;
-        cache.ObosnovWidth = wObs;
+    if (wHar != FHeightWidths[0] || wObs != FHeightWidths[1]) {
+        FRowHeights.clear();
+        FHeightWidths[0] = wHar;
+        FHeightWidths[1] = wObs;
     }
     TRascenkaParent *line = FModel->LineAt(index);
     TDopZatrati *dz = line ? nullptr : FModel->DopZatAt(index);
     const void *key = line ? static_cast<const void *>(line) : static_cast<const void *>(dz);
     if (key)
-        if (auto it = cache.Rows.find(key); it != cache.Rows.end())
+        if (auto it = FRowHeights.find(key); it != FRowHeights.end())
             return it->second;
     const QFont &f = dxDoc->font();
     const int lineHeight = std::max(1, QFontMetrics(f).boundingRect(QStringLiteral("ЙрЦу96")).height());
@@ -809,7 +805,7 @@ int TfrSmetaBase::RowHeight(const QModelIndex &index) const
     }
     const int height = lines * lineHeight + 4;
     if (key)
-        cache.Rows[key] = height;
+        FRowHeights[key] = height;
     return height;
 }
 
@@ -859,7 +855,7 @@ TRascenkaParent *TfrSmetaBase::getLastRascNode() const
 
 void TfrSmetaBase::Repaint()
 {
-    HeightCaches()[this].Rows.clear();
+    FRowHeights.clear();
     dxDoc->doItemsLayout();
     dxDoc->viewport()->update();
     UpdateFooter();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class QAction;
 class QLabel;
@@ -167,7 +168,12 @@ private:
     QString FCurKoefCode;
     int FocusedParam = -1;
     bool FLoading = false;
+    bool FRelayoutQueued = false;
     std::unique_ptr<TIBSQL> FSql;
+    // Row heights per line (or additional cost), for the widths of the
+    // characteristic and basis-code columns they were measured at.
+    mutable std::unordered_map<const void *, int> FRowHeights;
+    mutable int FHeightWidths[2] = {-1, -1};
 
     QSplitter *Splitter = nullptr;
     QTreeView *dxDoc = nullptr;
