@@ -303,6 +303,10 @@ TMainFormLinks BorvinaMainFormLinks()
         if (MainForm)
             MainForm->CreateNewSmeta2PProj();
     };
+    EditorSeam().OpenNormBase = [](const QString &bookCode, const QString &rascCode) {
+        if (MainForm)
+            MainForm->AddChild(new TfmEditDB(nullptr, rascCode.isEmpty() ? bookCode : QString(), rascCode, true));
+    };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
     // The additional-costs window and its calculation dialogs.

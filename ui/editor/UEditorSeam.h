@@ -66,6 +66,9 @@ struct TEditorSeam {
     // The main window's silent creation of a new form-2-П estimate in a
     // project of its own, which then opens in a window of its own.
     std::function<void()> CreateNewSmeta2PProj;
+    // Opens a new normative base window at the price collection, finding
+    // the rate code when one is given.
+    std::function<void(const QString &bookCode, const QString &rascCode)> OpenNormBase;
 
     // --- Printing.
     // The printed-document chooser: the sub-type, -1 when not confirmed.

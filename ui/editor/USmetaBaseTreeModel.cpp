@@ -2,8 +2,10 @@
 
 #include "Translation.h"
 #include "UClassCollRascenkaParent.h"
+#include "UClassDopzatrati.h"
 #include "UClassRascenkaParent.h"
 #include "USmetaBaseCells.h"
+#include "Util.h"
 
 #include <QFont>
 
@@ -25,6 +27,42 @@ void TSmetaBaseTreeModel::SetLines(TCollRascenkaParent *lines, int lang)
     FLines = lines;
     FLang = lang;
     endResetModel();
+}
+
+void TSmetaBaseTreeModel::SetDopZat(std::vector<TDopZatrati *> rows, int digCount)
+{
+    beginResetModel();
+    FDopZat = std::move(rows);
+    FDigCount = digCount;
+    endResetModel();
+}
+
+TDopZatrati *TSmetaBaseTreeModel::DopZatAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.internalPointer() || !FLines)
+        return nullptr;
+    const int i = index.row() - FLines->Count();
+    return i >= 0 && i < static_cast<int>(FDopZat.size()) ? FDopZat[i] : nullptr;
+}
+
+Qt::ItemFlags TSmetaBaseTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (LineAt(index)) {
+        switch (index.column()) {
+        case colObosnov:
+        case colHaracter:
+        case colEdIzm:
+        case colObem:
+            f |= Qt::ItemIsEditable;
+            break;
+        default:
+            break;
+        }
+    }
+    return f;
 }
 
 void TSmetaBaseTreeModel::Reload()
@@ -62,7 +100,12 @@ QModelIndex TSmetaBaseTreeModel::index(int row, int column, const QModelIndex &p
         return {};
     TCollRascenkaParent *list = ListOf(parent);
     TRascenkaParent *line = list ? list->GetItem(row) : nullptr;
-    return line ? createIndex(row, column, line) : QModelIndex();
+    if (line)
+        return createIndex(row, column, line);
+    // The closing rows of additional costs carry no pointer.
+    if (!parent.isValid() && list && row >= list->Count() && row < list->Count() + static_cast<int>(FDopZat.size()))
+        return createIndex(row, column, nullptr);
+    return {};
 }
 
 QModelIndex TSmetaBaseTreeModel::parent(const QModelIndex &child) const
@@ -78,7 +121,9 @@ int TSmetaBaseTreeModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid() && parent.column() != 0)
         return 0;
     TCollRascenkaParent *list = ListOf(parent);
-    return list ? list->Count() : 0;
+    if (!list)
+        return 0;
+    return parent.isValid() ? list->Count() : list->Count() + static_cast<int>(FDopZat.size());
 }
 
 int TSmetaBaseTreeModel::columnCount(const QModelIndex &) const { return ColumnCount; }
@@ -86,10 +131,31 @@ int TSmetaBaseTreeModel::columnCount(const QModelIndex &) const { return ColumnC
 QVariant TSmetaBaseTreeModel::data(const QModelIndex &index, int role) const
 {
     TRascenkaParent *line = LineAt(index);
-    if (!line)
+    if (!line) {
+        TDopZatrati *dz = DopZatAt(index);
+        if (!dz)
+            return {};
+        if (role == Qt::FontRole && dz->NameVar() == QStringLiteral("TOTAL_ESTIMATE_")) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int((index.column() == colStoimost ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        if (role != Qt::DisplayRole)
+            return {};
+        if (index.column() == colHaracter)
+            return dz->GetNameByLang(FLang) + QLatin1Char('\n') + dz->getNamePrintable(FLang, false);
+        if (index.column() == colStoimost)
+            return FormatFloat(GetRoundString(FDigCount, true), dz->Value);
         return {};
+    }
     if (role == LineRole)
         return QVariant::fromValue(static_cast<void *>(line));
+    if (role == Qt::ToolTipRole && index.column() == colIco) {
+        const QString remarks = line->GetProbleList(FLang);
+        return remarks.isEmpty() ? QVariant() : QVariant(remarks);
+    }
     if (role == Qt::FontRole && line->ClassType == tpRazdel) {
         QFont bold;
         bold.setBold(true);

@@ -16,6 +16,7 @@
 #include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
+#include "UfrSmetaBase.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
@@ -124,12 +125,21 @@ void TfmProject::Build()
     FPages->setObjectName(QStringLiteral("pcPages"));
     frProjectBase = new TfrProjectBase(*this, FPages);
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
-    frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
+    frSmetaBase = new TfrSmetaBase(FPages);
+    frSmetaBase->OnCopySMT = [this] { CopySMT(false); };
+    frSmetaBase->OnPasteSMT = [this] { PasteSMT(false); };
+    frSmetaBase->OnCutSMT = [this] { CutSMT(); };
+    frSmetaBase->OnCopyVidRabot = [this] { CopyVidRabot(); };
+    frSmetaBase->OnPasteVidRabot = [this] { PasteVidRabot(); };
+    frSmetaBase->OnGoProjStru = [this] {
+        SetCanShowPopup(false);
+        SetActivePage(pgStructure);
+    };
     frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
     frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
     frSmetaASUTP = new TfrSmetaASUTP(this, FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve,
-                       static_cast<QWidget *>(frSmetaASUTP)})
+    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), static_cast<QWidget *>(frSmetaBase), frSmetaManual,
+                       frSmetaObserve, static_cast<QWidget *>(frSmetaASUTP)})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
@@ -151,6 +161,8 @@ QWidget *TfmProject::PageWidget(int page) const
     }
 }
 
+ISmetaBaseView *TfmProject::SmetaBaseView() const { return frSmetaBase; }
+
 void TfmProject::showEvent(QShowEvent *event)
 {
     TMDIChild::showEvent(event);
@@ -171,6 +183,9 @@ void TfmProject::SetProjGuid(const QString &guid)
     FProjGuid = guid;
     FProj->Guid = guid;
     FSmeta = nullptr;
+    // The estimates are read anew: the frame lets go of the old ones.
+    frSmetaBase->SetDocument(nullptr, nullptr);
+    frSmetaBase->LoadSmeta(nullptr);
     SetActivePage(pgStructure);
     // The frame closes the window when the project cannot be loaded.
     FClosing = false;
@@ -202,6 +217,8 @@ void TfmProject::SetSmetaGuid(const QString &guid)
     case tdBase:
         FSmeta = smeta;
         SetActivePage(pgSmeta2P);
+        frSmetaBase->SetDocument(FProj.get(), smeta);
+        frSmetaBase->LoadSmeta(nullptr);
         break;
     case tdManual:
         FSmeta = smeta;
@@ -327,6 +344,9 @@ void TfmProject::RunFrameAction(const QString &frame, const QString &action)
 
 void TfmProject::ReloadProject()
 {
+    FSmeta = nullptr;
+    frSmetaBase->SetDocument(nullptr, nullptr);
+    frSmetaBase->LoadSmeta(nullptr);
     if (FProj)
         frProjectBase->LoadProject(FProj->Guid, 1, QString(), false);
 }
@@ -397,7 +417,15 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.PasteVidRabot = enabled("actPasteVidRabot");
     const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
     f.IspolUpdateVisible = ispol && ispol->isVisible();
-    // The estimate frames' actions join when the frames are built.
+    auto enabled2P = [this](const char *name) {
+        const QAction *a = frSmetaBase->Action(QString::fromLatin1(name));
+        return FActivePage == pgSmeta2P && a && a->isEnabled();
+    };
+    f.RefreshFromDB = enabled2P("actRefreshFromDB");
+    f.RefreshFromDBRasc = enabled2P("actrefreshFromDBRasc");
+    f.RefreshFromDBProc = enabled2P("actRefreshFromDBProc");
+    f.FindRascInDB = enabled2P("actFindRascInDB");
+    // The other estimate frames' actions join when the frames are built.
     return f;
 }
 
@@ -437,9 +465,7 @@ void TfmProject::WindowStateSave()
     TParamsDef &p = ParamDef();
     p.SetProjectMaximaize(frame->isMaximized());
     p.SetProjectPos({frame->x(), frame->y(), frame->width(), frame->height()});
-    // The estimate editor's bottom panel is not built yet: its page
-    // height stands for it.
-    p.SetProjectSmtBottom(frSmetaBase->height());
+    p.SetProjectSmtBottom(frSmetaBase->PagesContainer()->height());
     p.SetProjectProjBottom(frProjectBase->Tabs()->height());
 }
 
@@ -452,6 +478,8 @@ void TfmProject::RetranslateLang()
         frProjectBase->RetranslateLang();
     if (FActivePage == pgAsutp)
         frSmetaASUTP->RetranslateLang();
+    if (FActivePage == pgSmeta2P)
+        frSmetaBase->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -481,11 +509,13 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
 {
     if (!FProj || !FSmeta)
         return;
-    // The estimate editors show the estimate again once they are built;
-    // the coefficients go down to the estimates now.
+    // The other estimate editors show the estimate again once they are
+    // built; the coefficients go down to the estimates now.
     if (FActivePage == pgSmeta2P) {
         FProj->KoeffToSmet(conversionCode);
         FProj->KoefProcToSmet(conversionCode);
+        frSmetaBase->SetDocument(FProj.get(), FSmeta);
+        frSmetaBase->LoadSmeta(frSmetaBase->FocusedLine());
     }
 }
 
@@ -511,7 +541,11 @@ void TfmProject::PostVidRabotChanged()
 
 void TfmProject::SmetaBaseInsertVarName(const QString & /*name*/) {}
 
-void TfmProject::SmetaBaseRecalcRasc(bool /*all*/) {}
+void TfmProject::SmetaBaseRecalcRasc(bool all)
+{
+    if (FSmeta && FActivePage == pgSmeta2P)
+        frSmetaBase->RecalcRascKind(all ? 1 : 0);
+}
 
 void TfmProject::EvAppIdle()
 {

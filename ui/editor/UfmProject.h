@@ -14,12 +14,14 @@
 #include <memory>
 
 class ISmeta;
+class ISmetaBaseView;
 class QStackedWidget;
 class TCollSmetaDocument;
 class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
 class TfrSmetaASUTP;
+class TfrSmetaBase;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -51,6 +53,9 @@ public:
     TSmetaDocument *Smeta() const { return FSmeta; }
     // The page widget of a page number (1-5).
     QWidget *PageWidget(int page) const;
+    ISmetaBaseView *SmetaBaseView() const;
+    // The form-2-П estimate frame (page 2).
+    TfrSmetaBase *SmetaBaseFrame() const { return frSmetaBase; }
     // The caption the window shows.
     QString ProjectCaption() const;
 
@@ -218,7 +223,7 @@ private:
     QStackedWidget *FPages = nullptr;
     TfmDopZatHint *fmVarNameHint = nullptr;
     TfrProjectBase *frProjectBase = nullptr;
-    QWidget *frSmetaBase = nullptr;
+    TfrSmetaBase *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;
     QWidget *frSmetaObserve = nullptr;
     TfrSmetaASUTP *frSmetaASUTP = nullptr;
