@@ -6,6 +6,7 @@
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
 #include "URascClipboard.h"
+#include "URecordStreams.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 
@@ -26,14 +27,10 @@ void WriteSmetsClip(TStream &stream, const std::vector<TSmetaDocument *> &smets)
         TMemoryStream record;
         smeta->SaveToStreamArchiv(record, TStreamProgress());
         stream.WriteInt32(smeta->TypeSmeta);
-        stream.WriteInt32(static_cast<int32_t>(record.Size()));
-        stream.WriteBytes(record.Bytes());
+        WriteSizedBytes(stream, record.Bytes());
         ++count;
     }
-    const int64_t end = stream.Position();
-    stream.SetPosition(countPos);
-    stream.WriteInt32(count);
-    stream.SetPosition(end);
+    PatchInt32(stream, countPos, count);
 }
 
 std::vector<std::unique_ptr<TSmetaDocument>> ReadSmetsClip(TStream &stream, TCollSmetaDocument &project)
@@ -45,11 +42,7 @@ std::vector<std::unique_ptr<TSmetaDocument>> ReadSmetsClip(TStream &stream, TCol
         smets.reserve(count);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t type = stream.ReadInt32();
-            const int32_t length = stream.ReadInt32();
-            if (length < 0 || length > stream.Remaining())
-                throw EReadError();
-            QByteArray bytes(length, Qt::Uninitialized);
-            stream.ReadBuffer(bytes.data(), length);
+            const QByteArray bytes = ReadSizedBytes(stream);
             std::unique_ptr<TSmetaDocument> smeta = project.CreateSmeta(type);
             if (!smeta)
                 throw EClipboardRecord("no estimate of the type");

@@ -4,12 +4,11 @@
 #include "UClassLogFile.h"
 #include "UClassTypeAndConst.h"
 #include "UConstStr.h"
+#include "UDopzatDialogControls.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -26,18 +25,8 @@ TfmStadiiProjChoose::TfmStadiiProjChoose(int lang, QWidget *parent) : QDialog(pa
         cbStadii->addItem(s.Text, s.Id);
     cbStadii->setCurrentIndex(0);
     layout->addWidget(cbStadii);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *btnApply = new QPushButton(Tr(QStringLiteral("Применить")), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setDefault(true);
-    auto *btnCancel = new QPushButton(Tr(QStringLiteral("Отмена")), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    const TApplyCancel buttons = AddApplyCancel(this, layout, [this] { ApplyClick(); });
+    buttons.Apply->setDefault(true);
     auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(f2, &QShortcut::activated, this, [this] { ApplyClick(); });
 }
