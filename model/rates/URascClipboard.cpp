@@ -5,26 +5,16 @@
 #include "UClassCollRascenkaParent.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassRascenkaParent.h"
+#include "URecordStreams.h"
 #include "UtilSaveStream.h"
 
 namespace {
-
-// The int32 count placeholder at the start, overwritten once the items are
-// written, so a writer that fails halfway leaves no count that lies.
-void PatchCount(TStream &stream, int64_t countPos, int32_t count)
-{
-    const int64_t end = stream.Position();
-    stream.SetPosition(countPos);
-    stream.WriteInt32(count);
-    stream.SetPosition(end);
-}
 
 void WriteLineBody(TStream &stream, TRascenkaParent &line)
 {
     TMemoryStream body;
     line.SaveToStream(body);
-    stream.WriteInt32(static_cast<int32_t>(body.Size()));
-    stream.WriteBytes(body.Bytes());
+    WriteSizedBytes(stream, body.Bytes());
 }
 
 // The count, then per line (its kind byte when asked), its length and its
@@ -42,19 +32,8 @@ void WriteLines(TStream &stream, const std::vector<TRascenkaParent *> &lines, bo
         WriteLineBody(stream, *line);
         ++count;
     }
-    PatchCount(stream, countPos, count);
-}
-
-// The int32 length and the bytes it announces; the read error when the
-// length is negative or longer than what is left.
-QByteArray ReadSized(TStream &stream)
-{
-    const int32_t size = stream.ReadInt32();
-    if (size < 0 || size > stream.Remaining())
-        throw EReadError();
-    QByteArray bytes(size, Qt::Uninitialized);
-    stream.ReadBuffer(bytes.data(), size);
-    return bytes;
+    // Written last, so a writer that fails halfway leaves no count that lies.
+    PatchInt32(stream, countPos, count);
 }
 
 } // namespace
@@ -75,7 +54,7 @@ std::vector<std::unique_ptr<TRascenkaParent>> ReadProjLines(TStream &stream)
         lines.reserve(count);
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t kind = stream.ReadByte();
-            TMemoryStream body(ReadSized(stream));
+            TMemoryStream body(ReadSizedBytes(stream));
             std::unique_ptr<TRascenkaParent> line = CreateRascenka(kind, nullptr);
             if (!line)
                 throw EClipboardRecord("no line class for the kind");
@@ -100,7 +79,7 @@ std::vector<QByteArray> ReadSizedRecords(TStream &stream)
         const int32_t count = ReadListCount(stream, 4);
         records.reserve(count);
         for (int32_t i = 0; i < count; ++i)
-            records.push_back(ReadSized(stream));
+            records.push_back(ReadSizedBytes(stream));
     } catch (const EStreamError &) {
         throw EClipboardRecord(PasteLineKindErrorText().toStdString());
     }
@@ -120,7 +99,7 @@ std::vector<TClipRascRecord> ReadClipRascRecords(TStream &stream)
             r.StateComment = StrFromStream(stream);
             r.Kind = stream.ReadInt32();
             r.Obosnov = StrFromStream(stream);
-            r.Body = ReadSized(stream);
+            r.Body = ReadSizedBytes(stream);
             records.push_back(std::move(r));
         }
     } catch (const EStreamError &) {

@@ -22,6 +22,35 @@ inline void SkipPropertyRecord(TStream &stream)
     }
 }
 
+// Overwrites the 32-bit value at pos (a count written as a placeholder
+// before its items, so that a writer failing halfway leaves no count that
+// lies) and returns to where the stream was.
+inline void PatchInt32(TStream &stream, int64_t pos, int32_t value)
+{
+    const int64_t end = stream.Position();
+    stream.SetPosition(pos);
+    stream.WriteInt32(value);
+    stream.SetPosition(end);
+}
+
+// A block: its 32-bit byte length and the bytes. The reader fails with the
+// read error when the length is negative or longer than what is left.
+inline void WriteSizedBytes(TStream &stream, const QByteArray &bytes)
+{
+    stream.WriteInt32(static_cast<int32_t>(bytes.size()));
+    stream.WriteBytes(bytes);
+}
+
+inline QByteArray ReadSizedBytes(TStream &stream)
+{
+    const int32_t size = stream.ReadInt32();
+    if (size < 0 || size > stream.Remaining())
+        throw EReadError();
+    QByteArray bytes(size, Qt::Uninitialized);
+    stream.ReadBuffer(bytes.data(), size);
+    return bytes;
+}
+
 // A property whose payload is one nested record (one that writes itself
 // with SaveToStream).
 template <class T>

@@ -1,6 +1,9 @@
 #include "UfmProject.h"
 
+#include "IBSQL.h"
+#include "Streams.h"
 #include "UClassLogFile.h"
+#include "UClassProcent.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
 #include "UClassUserParams.h"
@@ -8,12 +11,17 @@
 #include "UEditorSeam.h"
 #include "UInterfaceSmeta.h"
 #include "UKoeffBase.h"
+#include "UKoeffDef.h"
 #include "UParamsDef.h"
 #include "UPrintProject.h"
 #include "UProjectCommands.h"
 #include "UProjectTreeModel.h"
+#include "UQVClipboard.h"
+#include "USmetaBasePaste.h"
+#include "USmetaClipboard.h"
 #include "UdmData.h"
 #include "UfmDopZatHint.h"
+#include "UfmStadiiProjChoose.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
 #include "UfrSmetaBase.h"
@@ -22,8 +30,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -142,6 +152,8 @@ void TfmProject::Build()
                        frSmetaObserve, static_cast<QWidget *>(frSmetaASUTP)})
         FPages->addWidget(w);
     layout->addWidget(FPages);
+    if (QAction *pasteVid = frProjectBase->Action(QStringLiteral("actPasteVidRabot")))
+        connect(pasteVid, &QAction::triggered, this, [this] { PasteVidRabot(); });
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
     fmVarNameHint->setObjectName(QStringLiteral("fmVarNameHint"));
     OpenWindows().push_back(this);
@@ -551,4 +563,152 @@ void TfmProject::EvAppIdle()
 {
     if (QAction *a = frProjectBase->Action(QStringLiteral("actIspolUpdate")))
         a->setVisible(IspolUpdateVisible(FProj.get(), frProjectBase->getCurDoc()));
+}
+
+// ---------------------------------------------------------------------------
+// Copy, cut and paste
+
+void TfmProject::CopySMT(bool /*send*/)
+{
+    ClipBoardSP().Clear();
+    switch (FActivePage) {
+    case pgStructure: CopySmets(); break;
+    case pgSmeta2P:
+        if (ISmetaBaseView *view = SmetaBaseView())
+            CopySmetaBaseLines(*view, ClipBoardSP());
+        break;
+    default: break;
+    }
+}
+
+void TfmProject::CutSMT()
+{
+    CopySMT(false);
+    switch (FActivePage) {
+    case pgSmeta2P: RunFrameAction(frSmetaBase->objectName(), QStringLiteral("actRascDelete")); break;
+    default: break;
+    }
+}
+
+void TfmProject::PasteSMT(bool send)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    switch (FActivePage) {
+    case pgStructure: PasteSmets(); break;
+    case pgSmeta2P: PasteSmeta2P(send); break;
+    default: break;
+    }
+}
+
+void TfmProject::CopySmets()
+{
+    QTreeView *tree = frProjectBase->Tree();
+    if (!FProj || !tree->currentIndex().isValid())
+        return;
+    // The estimates among the selected nodes (not the project), in the
+    // project's order.
+    std::vector<TSmetaDocument *> smets;
+    for (const QModelIndex &row : tree->selectionModel()->selectedRows())
+        if (TSmetaDocument *smeta = frProjectBase->TreeModel()->SmetaAt(row))
+            smets.push_back(smeta);
+    if (smets.empty())
+        return;
+    std::sort(smets.begin(), smets.end(),
+              [this](TSmetaDocument *a, TSmetaDocument *b) { return FProj->IndexOf(a) < FProj->IndexOf(b); });
+    TMemoryStream stream;
+    WriteSmetsClip(stream, smets);
+    ClipBoardSP().SetAsHandle(cbSmetaBase, stream, nullptr, nullptr);
+}
+
+void TfmProject::PasteSmets()
+{
+    TMemoryStream *held = ClipBoardSP().GetAsHandle(cbSmetaBase);
+    if (!held || !FProj)
+        return;
+    TMemoryStream payload(held->Bytes());
+    std::vector<std::unique_ptr<TSmetaDocument>> smets;
+    try {
+        smets = ReadSmetsClip(payload, *FProj);
+    } catch (const std::exception &e) {
+        ShowPasteError("PasteSMT", e);
+        return;
+    }
+    TSmetaDocument *last = PasteSmetsIntoProject(*FProj, std::move(smets), frProjectBase->getCurSmeta());
+    if (last)
+        RefreshProjFromClass(last->CodeSelf, false);
+}
+
+void TfmProject::PasteSmeta2P(bool send)
+{
+    if (ISmetaBaseView *view = SmetaBaseView())
+        PasteSmetaBase(*view, ClipBoardSP(), send, [this](TRascenkaParent &line) { SetKoeffDef(line); });
+}
+
+void TfmProject::SetKoeffDef(TRascenkaParent &line)
+{
+    if (!FProj || !dmData || !dmData->DB.Connected())
+        return;
+    std::unique_ptr<TIBSQL> query = dmData->IBSQL_dbNdiCreate();
+    ::SetKoeffDef(line, FProj->get_TypeSmeta(), *query);
+}
+
+void TfmProject::CopyVidRabot()
+{
+    if (FActivePage != pgSmeta2P)
+        return;
+    if (ISmetaBaseView *view = SmetaBaseView(); view && CopyLineVidRabot(*view, ClipBoardSP()))
+        TMDIChild::CopyVidRabot();
+}
+
+void TfmProject::PasteVidRabot()
+{
+    if (!ClipBoardSP().HasFormat(cbCollProc))
+        return;
+    if (FActivePage == pgStructure) {
+        PasteVidRabotSmr();
+    } else if (FActivePage == pgSmeta2P) {
+        if (ISmetaBaseView *view = SmetaBaseView(); view && PasteLineVidRabot(*view, ClipBoardSP()))
+            TMDIChild::PasteVidRabot();
+    }
+}
+
+void TfmProject::PasteVidRabotSmr()
+{
+    TSmetaDocument *smeta = frProjectBase->getCurSmeta();
+    if (!smeta || smeta->get_TypeSmeta() != tdSMR) {
+        QVMessageBox(Tr(QStringLiteral("Операции по копированию и вставке видов проектных работ можно производить "
+                                       "только со сметами от стоимости СМР")),
+                     ProgramName, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (smeta->Proc->GetCount() > 0 &&
+        QVMessageBox(Tr(QStringLiteral("В выбранной уже есть список видов проектных работ.")) + QLatin1Char('\n') +
+                         Tr(QStringLiteral("При вставке новых видов работ, старый список будет потерян!")) +
+                         QLatin1Char('\n') + Tr(QStringLiteral("Вы действительно хотите произвести вставку?")),
+                     ProgramName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    int stage = 3;
+    if (!ChoiseStadProj(stage, ::Language))
+        return;
+    if (stage == 3) {
+        QVMessageBox(Tr(QStringLiteral("Стадия проектирования должна быть выбрана!")), ProgramName,
+                     MB_OK | MB_ICONERROR);
+        return;
+    }
+    try {
+        if (!LoadProcFromClipboard(ClipBoardSP(), *smeta->Proc))
+            return;
+    } catch (const std::exception &e) {
+        ShowPasteError("PasteVidRabot", e);
+        return;
+    }
+    smeta->SetStadSmeta(stage);
+    smeta->StateDoc = 2;
+    smeta->ParamModify = true;
+    frProjectBase->ProjectCalc(true);
+    frProjectBase->SetFocusedDocument(smeta->CodeSelf);
+    TMDIChild::PasteVidRabot();
 }

@@ -22,6 +22,7 @@ class TSmetaDocument;
 class TfrProjectBase;
 class TfrSmetaASUTP;
 class TfrSmetaBase;
+class TRascenkaParent;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -67,7 +68,9 @@ public:
     int AskToSave() override;
     void CopySMT() override { CopySMT(false); }
     void PasteSMT() override { PasteSMT(false); }
-    void CutSMT() override {}
+    // Copies the selection of the page; on the estimate pages then deletes
+    // the selected lines.
+    void CutSMT() override;
     void ReloadProject() override;
     void CloseProjectWindow() override;
     void SetWindowCaption(const QString &caption) override;
@@ -86,8 +89,20 @@ public:
     QString TargetCaption() const override;
     void OpenCurrentDocument() override;
     void IspolUpdate() override;
-    void CopySMT(bool /*send*/) override {}
-    void PasteSMT(bool /*send*/) override {}
+    // Empties the clipboard, then copies the selection of the page: the
+    // estimates of the structure page, the lines of an estimate page.
+    void CopySMT(bool send) override;
+    // Pastes what the clipboard holds for the page (estimates, lines; with
+    // `send` the rates sent from the normative base) under the hourglass.
+    void PasteSMT(bool send) override;
+    // The kinds of design works of the form-2-П page's line.
+    void CopyVidRabot() override;
+    // Into the focused estimate from construction cost (structure page,
+    // after the stage chooser) or the form-2-П page's line.
+    void PasteVidRabot() override;
+    // The default coefficients of a line added from the normative base,
+    // read from the normative database for the project's method.
+    virtual void SetKoeffDef(TRascenkaParent &line);
 
     // --- The commands served by a frame's action (UProjectCommands.h).
     void Project_SmetaBaseAdd() override { RunCommand("Project_SmetaBaseAdd"); }
@@ -204,6 +219,11 @@ protected:
 
 private:
     void Build();
+    // The page-by-page steps of copy and paste.
+    void CopySmets();
+    void PasteSmets();
+    void PasteSmeta2P(bool send);
+    void PasteVidRabotSmr();
     // The close question and the saving before close: false keeps the
     // window open.
     bool CloseQuery();

@@ -124,11 +124,16 @@ bool CopyPlusRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record,
 
 void CopyVidRabotToClipboard(TQVCLipboard &clipboard, const TIBRascenkaParent &record)
 {
+    CopyProcToClipboard(clipboard, record.Proc.get());
+}
+
+void CopyProcToClipboard(TQVCLipboard &clipboard, const TCollProcentRasc *proc)
+{
     clipboard.Clear(cbCollProc);
     TMemoryStream stream;
     stream.WriteInt32(1);
-    if (record.Proc)
-        record.Proc->SaveToStream(stream);
+    if (proc)
+        proc->SaveToStream(stream);
     clipboard.SetAsHandleEx(cbCollProc, stream, QString(), QString());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+class TCollProcentRasc;
 class TIBRascenkaParent;
 class TQVCLipboard;
 class TStream;
@@ -37,5 +38,8 @@ bool CopyPlusRascToClipboard(TQVCLipboard &clipboard, TIBRascenkaParent &record,
 void EmptyProjectLineFormats(TQVCLipboard &clipboard);
 // The rate's kinds of design works into "COLLPROCENT".
 void CopyVidRabotToClipboard(TQVCLipboard &clipboard, const TIBRascenkaParent &record);
+// A list of kinds of design works into "COLLPROCENT": int32 1, then the
+// list's stream (nothing more for no list).
+void CopyProcToClipboard(TQVCLipboard &clipboard, const TCollProcentRasc *proc);
 // The rate formats whose content the window's clipboard page shows hold data.
 bool ClipboardHoldsRates(const TQVCLipboard &clipboard);

@@ -190,6 +190,8 @@ TEST_F(ProjectWindow, EachCommandReachesItsFrameActionOnItsPagesOnly)
         {1055, {"", "frSmetaBase.actRazdelIziskAdd", "", "", ""}},
         {1035, {"", "frSmetaBase.actSelectAll", "", "", ""}},
         {1310, {"", "", "", "frSmetaObserve.TechPartOpen", "frSmetaASUTP.TechPartOpen"}},
+        // The cut: the copy, then the frame's delete.
+        {1030, {"", "frSmetaBase.actRascDelete", "", "", ""}},
     };
     // Commands that act the same on every page.
     const std::pair<int, const char *> everyPage[] = {
