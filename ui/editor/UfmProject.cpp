@@ -15,11 +15,14 @@
 #include "UdmData.h"
 #include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
+#include "UfrSmetaObserve.h"
+#include "UQVClipboard.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QStackedWidget>
@@ -125,9 +128,10 @@ void TfmProject::Build()
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
     frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
     frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
-    frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
+    frSmetaObserve = new TfrSmetaObserve(*this, FPages);
     frSmetaASUTP = PlaceholderFrame(QStringLiteral("frSmetaASUTP"), FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
+    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual,
+                       static_cast<QWidget *>(frSmetaObserve), frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
@@ -207,6 +211,7 @@ void TfmProject::SetSmetaGuid(const QString &guid)
         break;
     case tdObserve:
         FSmeta = smeta;
+        frSmetaObserve->LoadRasc(0, nullptr);
         SetActivePage(pgObserve);
         break;
     case tdASUTP:
@@ -322,6 +327,31 @@ void TfmProject::RunFrameAction(const QString &frame, const QString &action)
         a->trigger();
 }
 
+void TfmProject::CopySMT(bool /*send*/)
+{
+    ClipBoardSP().Clear();
+    if (FActivePage == pgObserve)
+        frSmetaObserve->CopySMT();
+}
+
+void TfmProject::CutSMT()
+{
+    CopySMT(false);
+    if (FActivePage == pgObserve)
+        frSmetaObserve->CutSMT();
+}
+
+void TfmProject::PasteSMT(bool send)
+{
+    // The hourglass goes whatever the outcome.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    if (FActivePage == pgObserve)
+        frSmetaObserve->PasteFromClipboard(send);
+}
+
 void TfmProject::ReloadProject()
 {
     if (FProj)
@@ -394,6 +424,8 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.PasteVidRabot = enabled("actPasteVidRabot");
     const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
     f.IspolUpdateVisible = ispol && ispol->isVisible();
+    const QAction *observeKoef = frSmetaObserve->Action(QStringLiteral("actKoeff"));
+    f.ObserveKoeff = observeKoef && observeKoef->isEnabled();
     // The estimate frames' actions join when the frames are built.
     return f;
 }
@@ -447,6 +479,8 @@ void TfmProject::RetranslateLang()
         entry->setText(WindowMenuCaption(windowTitle()));
     if (frProjectBase->isVisible())
         frProjectBase->RetranslateLang();
+    if (frSmetaObserve->isVisible())
+        frSmetaObserve->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -482,6 +516,8 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
         FProj->KoeffToSmet(conversionCode);
         FProj->KoefProcToSmet(conversionCode);
     }
+    if (FActivePage == pgObserve)
+        frSmetaObserve->LoadRasc(0, nullptr);
 }
 
 void TfmProject::VarNameHintClosed(int openType, const QString &curVar)

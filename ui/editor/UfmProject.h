@@ -19,6 +19,7 @@ class TCollSmetaDocument;
 class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
+class TfrSmetaObserve;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -44,6 +45,7 @@ public:
     void SelectDocument(const QString &guid);
 
     TfrProjectBase *Frame() const { return frProjectBase; }
+    TfrSmetaObserve *ObserveFrame() const { return frSmetaObserve; }
     // The drop-down list of additional-cost variable names that the
     // formula editors of the estimate pages open.
     TfmDopZatHint *VarNameHint() const { return fmVarNameHint; }
@@ -61,7 +63,7 @@ public:
     int AskToSave() override;
     void CopySMT() override { CopySMT(false); }
     void PasteSMT() override { PasteSMT(false); }
-    void CutSMT() override {}
+    void CutSMT() override;
     void ReloadProject() override;
     void CloseProjectWindow() override;
     void SetWindowCaption(const QString &caption) override;
@@ -80,8 +82,9 @@ public:
     QString TargetCaption() const override;
     void OpenCurrentDocument() override;
     void IspolUpdate() override;
-    void CopySMT(bool /*send*/) override {}
-    void PasteSMT(bool /*send*/) override {}
+    // The in-process clipboard: the items of the page shown.
+    void CopySMT(bool send) override;
+    void PasteSMT(bool send) override;
 
     // --- The commands served by a frame's action (UProjectCommands.h).
     void Project_SmetaBaseAdd() override { RunCommand("Project_SmetaBaseAdd"); }
@@ -219,7 +222,7 @@ private:
     TfrProjectBase *frProjectBase = nullptr;
     QWidget *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;
-    QWidget *frSmetaObserve = nullptr;
+    TfrSmetaObserve *frSmetaObserve = nullptr;
     QWidget *frSmetaASUTP = nullptr;
 };
 
