@@ -929,10 +929,13 @@ void TfrSmetaObserve::PasteSMT(bool)
 
 void TfrSmetaObserve::PasteFromClipboard(bool send)
 {
+    // Without an estimate shown there is nothing to paste into.
+    if (!FCollRasc)
+        return;
     TQVCLipboard &clip = ClipBoardSP();
     const int base = send ? cbRascObsBaseSend : cbRascObsBase;
     try {
-        if (clip.HasFormat(base) && FCollRasc) {
+        if (clip.HasFormat(base)) {
             TMemoryStream *stream = clip.GetAsHandle(base);
             stream->SetPosition(0);
             std::vector<std::unique_ptr<TRascenkaObserve>> lines =
