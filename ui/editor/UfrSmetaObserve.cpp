@@ -29,7 +29,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -61,6 +64,50 @@ public:
 private:
     std::function<QString(const QModelIndex &)> FText;
 };
+
+// The footer row of a grid: texts right-aligned under their columns,
+// following the columns' widths and the horizontal scroll.
+class TGridFooter : public QWidget {
+public:
+    TGridFooter(QTreeWidget *grid, const char *name) : QWidget(grid->parentWidget()), FGrid(grid)
+    {
+        setObjectName(QString::fromLatin1(name));
+        setFixedHeight(fontMetrics().height() + 6);
+        connect(grid->header(), &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(grid->header(), &QHeaderView::geometriesChanged, this, [this] { update(); });
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    void SetText(int column, const QString &text)
+    {
+        FTexts[column] = text;
+        update();
+    }
+    QString Text(int column) const { return FTexts.value(column); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        painter.setPen(palette().mid().color());
+        painter.drawLine(0, 0, width(), 0);
+        painter.setPen(palette().windowText().color());
+        const int offset = FGrid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        for (auto it = FTexts.cbegin(); it != FTexts.cend(); ++it) {
+            if (FGrid->isColumnHidden(it.key()))
+                continue;
+            const int left = offset + FGrid->header()->sectionViewportPosition(it.key());
+            const QRect cell(left, 0, FGrid->header()->sectionSize(it.key()) - 4, height());
+            painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, it.value());
+        }
+    }
+
+private:
+    QTreeWidget *FGrid;
+    QMap<int, QString> FTexts;
+};
+
+TGridFooter *FooterOf(QWidget *w) { return static_cast<TGridFooter *>(w); }
 
 QTreeWidget *MakeGrid(QWidget *parent, const char *name, int columns)
 {
@@ -151,12 +198,8 @@ void TfrSmetaObserve::BuildUi()
         [this](const QModelIndex &i, const QString &t) { RascEdited(i, t); },
         [this](const QModelIndex &i) { return RascEditText(i); }));
     topLayout->addWidget(dxRasc);
-    auto *footer = new QHBoxLayout;
-    footer->addStretch();
-    lbRascTrud = new QLabel(top);
-    lbRascTrud->setObjectName(QStringLiteral("ft_RascTrud"));
-    footer->addWidget(lbRascTrud);
-    topLayout->addLayout(footer);
+    dxRascFooter = new TGridFooter(dxRasc, "dxRascFooter");
+    topLayout->addWidget(dxRascFooter);
     connect(dxRasc, &QTreeWidget::currentItemChanged, this, [this] {
         if (!FFilling)
             UpdateRasc();
@@ -207,23 +250,15 @@ void TfrSmetaObserve::BuildUi()
     dxRes->setColumnWidth(dxRes_EdIzm, 110);
     dxRes->setColumnWidth(dxRes_Val, 100);
     dxRes->setColumnWidth(dxRes_Obem, 80);
-    dxRes->setColumnWidth(dxRes_TrudItog, 100);
+    dxRes->setColumnWidth(dxRes_TrudItog, 130);
     dxRes->setItemDelegate(new TObserveDelegate(
         this, [this](const QModelIndex &i) { return CanEditRes(i); },
         [this](const QModelIndex &i, const QString &t) { ResEdited(i, t); },
         [this](const QModelIndex &i) { return ResEditText(i); }));
     connect(dxRes, &QTreeWidget::itemChanged, this, &TfrSmetaObserve::ResItemChanged);
     sostavLayout->addWidget(dxRes);
-    auto *resFooter = new QHBoxLayout;
-    resFooter->addStretch();
-    lbResSum = new QLabel(sostav);
-    lbResSum->setObjectName(QStringLiteral("ft_ResSum"));
-    lbResTrud = new QLabel(sostav);
-    lbResTrud->setObjectName(QStringLiteral("ft_ResTrud"));
-    resFooter->addWidget(lbResSum);
-    resFooter->addSpacing(20);
-    resFooter->addWidget(lbResTrud);
-    sostavLayout->addLayout(resFooter);
+    dxResFooter = new TGridFooter(dxRes, "dxResFooter");
+    sostavLayout->addWidget(dxResFooter);
     pc_Params->addTab(sostav, QString());
 
     auto *koef = new QWidget(pc_Params);
@@ -238,7 +273,7 @@ void TfrSmetaObserve::BuildUi()
     // The band at the right: 320 pixels in all.
     for (int c : {dxKoefNamePrn, dxKoefDefVal, dxKoefFormula}) {
         dxKoef->header()->setSectionResizeMode(c, QHeaderView::Fixed);
-        dxKoef->setColumnWidth(c, c == dxKoefNamePrn ? 160 : 80);
+        dxKoef->setColumnWidth(c, c == dxKoefNamePrn ? 120 : 100);
     }
     dxKoef->setItemDelegate(new TObserveDelegate(
         this, [this](const QModelIndex &i) { return CanEditKoef(i); },
@@ -441,9 +476,9 @@ void TfrSmetaObserve::UpdateRasc()
     for (QAction *a : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (a->objectName() != QStringLiteral("actRascAdd"))
             a->setEnabled(rasc != nullptr);
-    lbRascTrud->setText(ft_RascTrud);
-    lbResSum->setText(ft_ResSum);
-    lbResTrud->setText(ft_ResTrud);
+    FooterOf(dxRascFooter)->SetText(dxRasc_Val, ft_RascTrud);
+    FooterOf(dxResFooter)->SetText(dxRes_Val, ft_ResSum);
+    FooterOf(dxResFooter)->SetText(dxRes_TrudItog, ft_ResTrud);
     LoadRes(rasc);
     LoadKoef(rasc);
     // The list shows the new numbers and results.

@@ -166,8 +166,8 @@ private:
     QLabel *lbK1 = nullptr;
     QLabel *lbK2 = nullptr;
     QLabel *lbK3 = nullptr;
-    QLabel *lbRascTrud = nullptr;
-    QLabel *lbResSum = nullptr;
-    QLabel *lbResTrud = nullptr;
+    // The footers of the rate list and the composition.
+    QWidget *dxRascFooter = nullptr;
+    QWidget *dxResFooter = nullptr;
     QMenu *pmRasc = nullptr;
 };

@@ -169,6 +169,8 @@ protected:
         return rates;
     }
 
+    // The system's own texts, as the messages are compared.
+    ScopedLanguage FRussian{QStringLiteral("ru")};
     ScopedRegionalSettings FRegional{QChar(','), QChar(' ')};
     std::vector<std::unique_ptr<TfmProject>> Windows;
 };
