@@ -109,17 +109,27 @@ private:
 
 TGridFooter *FooterOf(QWidget *w) { return static_cast<TGridFooter *>(w); }
 
-QTreeWidget *MakeGrid(QWidget *parent, const char *name, int columns)
+// A grid of the frame with its column widths; the column of width 0 takes
+// what the others leave.
+QTreeWidget *MakeGrid(QWidget *parent, const char *name, std::initializer_list<int> widths)
 {
     auto *grid = new TEditTree(parent);
     grid->setObjectName(QString::fromLatin1(name));
-    grid->setColumnCount(columns);
+    grid->setColumnCount(int(widths.size()));
     grid->setRootIsDecorated(false);
     grid->setWordWrap(true);
     grid->setUniformRowHeights(false);
-    grid->setAlternatingRowColors(false);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
+    grid->header()->setStretchLastSection(false);
+    int column = 0;
+    for (int width : widths) {
+        if (width == 0)
+            grid->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+        else
+            grid->setColumnWidth(column, width);
+        ++column;
+    }
     return grid;
 }
 
@@ -161,6 +171,16 @@ TfrSmetaObserve::TfrSmetaObserve(TfmProject &window, QWidget *parent) : QWidget(
 
 TfrSmetaObserve::~TfrSmetaObserve() = default;
 
+void TfrSmetaObserve::SetCellEditing(QTreeWidget *grid, bool (TfrSmetaObserve::*canEdit)(const QModelIndex &) const,
+                                     void (TfrSmetaObserve::*edited)(const QModelIndex &, const QString &),
+                                     QString (TfrSmetaObserve::*text)(const QModelIndex &) const)
+{
+    grid->setItemDelegate(new TObserveDelegate(
+        this, [this, canEdit](const QModelIndex &i) { return (this->*canEdit)(i); },
+        [this, edited](const QModelIndex &i, const QString &t) { (this->*edited)(i, t); },
+        [this, text](const QModelIndex &i) { return (this->*text)(i); }));
+}
+
 QAction *TfrSmetaObserve::MakeAction(const char *name, void (TfrSmetaObserve::*handler)())
 {
     auto *a = new QAction(this);
@@ -183,20 +203,10 @@ void TfrSmetaObserve::BuildUi()
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(0);
-    dxRasc = MakeGrid(top, "dxRasc", dxRascColumnCount);
+    dxRasc = MakeGrid(top, "dxRasc", {45, 110, 0, 110, 90, 110});
     dxRasc->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxRasc->setContextMenuPolicy(Qt::CustomContextMenu);
-    dxRasc->header()->setStretchLastSection(false);
-    dxRasc->header()->setSectionResizeMode(dxRasc_Name, QHeaderView::Stretch);
-    dxRasc->setColumnWidth(dxRasc_Num, 45);
-    dxRasc->setColumnWidth(dxRasc_Obosnov, 110);
-    dxRasc->setColumnWidth(dxRasc_EdIzm, 110);
-    dxRasc->setColumnWidth(dxRasc_Obem, 90);
-    dxRasc->setColumnWidth(dxRasc_Val, 110);
-    dxRasc->setItemDelegate(new TObserveDelegate(
-        this, [this](const QModelIndex &i) { return CanEditRasc(i); },
-        [this](const QModelIndex &i, const QString &t) { RascEdited(i, t); },
-        [this](const QModelIndex &i) { return RascEditText(i); }));
+    SetCellEditing(dxRasc, &TfrSmetaObserve::CanEditRasc, &TfrSmetaObserve::RascEdited, &TfrSmetaObserve::RascEditText);
     topLayout->addWidget(dxRasc);
     dxRascFooter = new TGridFooter(dxRasc, "dxRascFooter");
     topLayout->addWidget(dxRascFooter);
@@ -242,19 +252,8 @@ void TfrSmetaObserve::BuildUi()
     auto *sostavLayout = new QVBoxLayout(sostav);
     sostavLayout->setContentsMargins(0, 0, 0, 0);
     sostavLayout->setSpacing(0);
-    dxRes = MakeGrid(sostav, "dxRes", dxResColumnCount);
-    dxRes->header()->setStretchLastSection(false);
-    dxRes->header()->setSectionResizeMode(dxRes_Name, QHeaderView::Stretch);
-    dxRes->setColumnWidth(dxRes_Check, 30);
-    dxRes->setColumnWidth(dxRes_Num, 40);
-    dxRes->setColumnWidth(dxRes_EdIzm, 110);
-    dxRes->setColumnWidth(dxRes_Val, 100);
-    dxRes->setColumnWidth(dxRes_Obem, 80);
-    dxRes->setColumnWidth(dxRes_TrudItog, 130);
-    dxRes->setItemDelegate(new TObserveDelegate(
-        this, [this](const QModelIndex &i) { return CanEditRes(i); },
-        [this](const QModelIndex &i, const QString &t) { ResEdited(i, t); },
-        [this](const QModelIndex &i) { return ResEditText(i); }));
+    dxRes = MakeGrid(sostav, "dxRes", {30, 40, 0, 110, 100, 80, 130});
+    SetCellEditing(dxRes, &TfrSmetaObserve::CanEditRes, &TfrSmetaObserve::ResEdited, &TfrSmetaObserve::ResEditText);
     connect(dxRes, &QTreeWidget::itemChanged, this, &TfrSmetaObserve::ResItemChanged);
     sostavLayout->addWidget(dxRes);
     dxResFooter = new TGridFooter(dxRes, "dxResFooter");
@@ -265,20 +264,12 @@ void TfrSmetaObserve::BuildUi()
     koef->setObjectName(QStringLiteral("tsKoef"));
     auto *koefLayout = new QVBoxLayout(koef);
     koefLayout->setContentsMargins(0, 0, 0, 0);
-    dxKoef = MakeGrid(koef, "dxKoef", dxKoefColumnCount);
-    dxKoef->header()->setStretchLastSection(false);
-    dxKoef->header()->setSectionResizeMode(dxKoefName, QHeaderView::Stretch);
-    dxKoef->setColumnWidth(dxKoefIco, 24);
-    dxKoef->setColumnWidth(dxKoefCheckImage, 30);
-    // The band at the right: 320 pixels in all.
-    for (int c : {dxKoefNamePrn, dxKoefDefVal, dxKoefFormula}) {
+    // The band at the right is 320 pixels wide and keeps its widths.
+    dxKoef = MakeGrid(koef, "dxKoef", {24, 30, 0, 120, 100, 100});
+    for (int c : {dxKoefNamePrn, dxKoefDefVal, dxKoefFormula})
         dxKoef->header()->setSectionResizeMode(c, QHeaderView::Fixed);
-        dxKoef->setColumnWidth(c, c == dxKoefNamePrn ? 120 : 100);
-    }
-    dxKoef->setItemDelegate(new TObserveDelegate(
-        this, [this](const QModelIndex &i) { return CanEditKoef(i); },
-        [this](const QModelIndex &i, const QString &t) { KoefEdited(i, t); },
-        [this](const QModelIndex &i) { return KoefEditText(i); }));
+    SetCellEditing(dxKoef, &TfrSmetaObserve::CanEditKoef, &TfrSmetaObserve::KoefEdited,
+                   &TfrSmetaObserve::KoefEditText);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(dxKoef, &QTreeWidget::itemChanged, this, &TfrSmetaObserve::KoefItemChanged);
     connect(dxKoef, &QTreeWidget::itemDoubleClicked, this, [this] { actKoeffExecute(); });
@@ -594,7 +585,7 @@ void TfrSmetaObserve::RecalcAndMark()
 // ---------------------------------------------------------------------------
 // Cell editing.
 
-bool TfrSmetaObserve::CanEditRasc(const QModelIndex &index)
+bool TfrSmetaObserve::CanEditRasc(const QModelIndex &index) const
 {
     TRascenkaObserve *rasc = RascOf(dxRasc->topLevelItem(index.row()));
     const int c = index.column();
@@ -602,7 +593,7 @@ bool TfrSmetaObserve::CanEditRasc(const QModelIndex &index)
         return false;
     if (!ObserveRascCellsEditable(*rasc)) {
         // The message goes once the view has given up opening the editor.
-        QTimer::singleShot(0, this,
+        QTimer::singleShot(0, const_cast<TfrSmetaObserve *>(this),
                            [] { QVMessageBox(ObserveVolumeInCompositionText(), ProgramName, MB_OK | MB_ICONINFORMATION); });
         return false;
     }

@@ -124,6 +124,11 @@ private:
     void BuildUi();
     void Retranslate();
     QAction *MakeAction(const char *name, void (TfrSmetaObserve::*handler)());
+    // The cell editing of a grid: which cells open an editor, the text the
+    // editor starts with, and what becomes of the typed text.
+    void SetCellEditing(QTreeWidget *grid, bool (TfrSmetaObserve::*canEdit)(const QModelIndex &) const,
+                        void (TfrSmetaObserve::*edited)(const QModelIndex &, const QString &),
+                        QString (TfrSmetaObserve::*text)(const QModelIndex &) const);
     // Recalculates the project, marks the estimate's lines changed and
     // shows the focused rate again.
     void RecalcAndMark();
@@ -137,7 +142,7 @@ private:
     void MoveRasc(int delta);
 
     // Cell editing.
-    bool CanEditRasc(const QModelIndex &index);
+    bool CanEditRasc(const QModelIndex &index) const;
     QString RascEditText(const QModelIndex &index) const;
     void RascEdited(const QModelIndex &index, const QString &text);
     bool CanEditRes(const QModelIndex &index) const;

@@ -6,6 +6,7 @@
 // normative base on the embedded test database.
 
 #include "CellEditTestSupport.h"
+#include "NormativeDbTest.h"
 #include "ProjectStorageSupport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
@@ -16,17 +17,20 @@
 #include "UCopyRasc.h"
 #include "UIBRascenkaDB.h"
 #include "UQVClipboard.h"
+#include "URatesContext.h"
 #include "USmetaObserveRules.h"
 #include "UdmData.h"
 #include "UfmProject.h"
 #include "UfrSmetaObserve.h"
 #include "IBSQL.h"
 #include "Streams.h"
+#include "Util.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -57,9 +61,9 @@ std::unique_ptr<TRascenkaObserve> Rate(const QString &code, int32_t size, double
     return rate;
 }
 
-// Runs the command and answers every message box it shows with OK,
-// collecting the texts.
-QStringList Messages(const std::function<void()> &command)
+// Runs the command and answers every message box it shows, the first
+// with `first` and the others with OK, collecting the texts.
+QStringList Messages(const std::function<void()> &command, int first = IDOK)
 {
     QStringList texts;
     QTimer timer;
@@ -68,7 +72,7 @@ QStringList Messages(const std::function<void()> &command)
         if (!box || !box->isVisible())
             return;
         texts << BoxText(box);
-        Answer(box, IDOK);
+        Answer(box, texts.size() == 1 ? first : IDOK);
     });
     timer.start(20);
     command();
@@ -78,30 +82,14 @@ QStringList Messages(const std::function<void()> &command)
     return texts;
 }
 
-// The same, answering the questions with Yes.
-QStringList AnsweringYes(const std::function<void()> &command)
-{
-    QStringList texts;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box || !box->isVisible())
-            return;
-        texts << BoxText(box);
-        Answer(box, texts.size() == 1 ? IDYES : IDOK);
-    });
-    timer.start(20);
-    command();
-    for (int i = 0; i < 10; ++i)
-        ProcessEvents();
-    timer.stop();
-    return texts;
-}
+// A question answered with Yes, then the messages that follow.
+QStringList AnsweringYes(const std::function<void()> &command) { return Messages(command, IDYES); }
 
-class ObserveFrame : public ::testing::Test {
+// Project windows opened on inspection estimates in memory.
+class TObserveWindows {
 protected:
-    ObserveFrame() { PrepareProjectKinds(1); }
-    ~ObserveFrame() override
+    TObserveWindows() { PrepareProjectKinds(1); }
+    ~TObserveWindows()
     {
         Windows.clear();
         ClipBoardSP().Clear();
@@ -174,6 +162,8 @@ protected:
     ScopedRegionalSettings FRegional{QChar(','), QChar(' ')};
     std::vector<std::unique_ptr<TfmProject>> Windows;
 };
+
+class ObserveFrame : public ::testing::Test, protected TObserveWindows {};
 
 TEST_F(ObserveFrame, ShowsTheRatesWithTheirLabourAndTheFocusedRatesComposition)
 {
@@ -467,30 +457,50 @@ TEST_F(ObserveFrame, CommandsOfTheWindowMoveExcludeAndCutRates)
     EXPECT_DOUBLE_EQ(Rates().Summa(), 10);
 }
 
-// The refresh reads table RASC of the embedded normative test database.
-class ObserveRefresh : public ObserveFrame {
-protected:
-    static void SetUpTestSuite()
-    {
-        Dbs = new TTestDatabases;
-        Dm = new TdmData;
-        Dm->DB.SetDatabaseName(Dbs->Normative());
-        Dm->DB.SetAccount(DefaultIBAccount());
-        Dm->DB.Open();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Dm;
-        delete Dbs;
-        Dm = nullptr;
-        Dbs = nullptr;
-    }
-    ObserveRefresh() { dmData = Dm; }
-    ~ObserveRefresh() override { dmData = nullptr; }
+TEST_F(ObserveFrame, FactorChoicesAndTheCoefficientDialogRecalculateTheRate)
+{
+    TfrSmetaObserve &frame = Open(TwoRates());
+    Focus(0);
+    TRascenkaObserve &rate = *Rates().GetRasc(0);
+    const TFactorObserveRow &row = FactorsObserveRows(1)[1];
+    int lang = -1;
+    RatesContext().ChooseFactorObserve = [&](QObject *, const TFactorsObserve &, int l, int32_t &fact) {
+        lang = l;
+        fact = row.Num;
+        return true;
+    };
+    FindByName<QToolButton>(&frame, QStringLiteral("e_K1Btn"))->click();
+    EXPECT_EQ(lang, 1);
+    EXPECT_EQ(rate.k1->Value, row.Value);
+    EXPECT_DOUBLE_EQ(rate.Summa(), row.Value * 10);
+    EXPECT_EQ(FindByName<QLineEdit>(&frame, QStringLiteral("e_K1"))->text(), FormatFloat(QStringLiteral("#0.##"), row.Value));
+    EXPECT_EQ(frame.Smeta()->StateDoc, 2);
+    // A cancelled choice changes nothing.
+    frame.Smeta()->StateDoc = 0;
+    RatesContext().ChooseFactorObserve = [](QObject *, const TFactorsObserve &, int, int32_t &) { return false; };
+    FindByName<QToolButton>(&frame, QStringLiteral("e_k2Btn"))->click();
+    EXPECT_EQ(frame.Smeta()->StateDoc, 0);
 
-    static inline TTestDatabases *Dbs = nullptr;
-    static inline TdmData *Dm = nullptr;
-};
+    // The coefficient dialog through the window's command on page 4.
+    const auto saved = TfrSmetaObserve::EditRascKoef;
+    int docType = -1;
+    TfrSmetaObserve::EditRascKoef = [&](QWidget *, TRascenkaObserve &r, int type, int, int) {
+        docType = type;
+        auto koef = std::make_unique<TKoefficent>();
+        koef->Code = GetNewId();
+        koef->FDefVal = koef->FValue = 2;
+        r.Koef->Add(std::move(koef));
+        return true;
+    };
+    Window().KoefficentSel();
+    TfrSmetaObserve::EditRascKoef = saved;
+    EXPECT_EQ(docType, tdObserve);
+    EXPECT_DOUBLE_EQ(rate.Summa(), row.Value * 20);
+    EXPECT_EQ(frame.KoefTree()->topLevelItemCount(), 1);
+}
+
+// The refresh reads table RASC of the embedded normative test database.
+class ObserveRefresh : public NormativeDb, protected TObserveWindows {};
 
 TEST_F(ObserveRefresh, ARateTakesItsRecordAndAMissingOneIsReportedAndKept)
 {
