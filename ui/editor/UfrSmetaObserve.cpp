@@ -620,17 +620,9 @@ void TfrSmetaObserve::RascEdited(const QModelIndex &index, const QString &text)
     if (!rasc || !ObserveRascCellsEditable(*rasc))
         return;
     switch (index.column()) {
-    case dxRasc_Obem: {
-        QString error;
-        const TObserveEdit edit = EditObserveVolume(text, rasc->Obem, rasc->ObemVal, error);
-        if (edit == TObserveEdit::Failed)
-            ErrorBox(error);
-        if (edit == TObserveEdit::Stored)
-            RecalcAndMark();
-        else
-            UpdateRasc();
+    case dxRasc_Obem:
+        TakeVolume(text, rasc->Obem, rasc->ObemVal);
         break;
-    }
     case dxRasc_Name:
     case dxRasc_EdIzm: {
         QString *texts = index.column() == dxRasc_Name ? rasc->Name : rasc->Size;
@@ -667,10 +659,14 @@ QString TfrSmetaObserve::ResEditText(const QModelIndex &index) const
 void TfrSmetaObserve::ResEdited(const QModelIndex &index, const QString &text)
 {
     TResObserve *res = ResOf(dxRes->topLevelItem(index.row()));
-    if (!res || !CanEditRes(index))
-        return;
+    if (res && CanEditRes(index))
+        TakeVolume(text, res->Obem, res->ObemVal);
+}
+
+void TfrSmetaObserve::TakeVolume(const QString &typed, QString &text, double &value)
+{
     QString error;
-    const TObserveEdit edit = EditObserveVolume(text, res->Obem, res->ObemVal, error);
+    const TObserveEdit edit = EditObserveVolume(typed, text, value, error);
     if (edit == TObserveEdit::Failed)
         ErrorBox(error);
     if (edit == TObserveEdit::Stored)
@@ -679,19 +675,22 @@ void TfrSmetaObserve::ResEdited(const QModelIndex &index, const QString &text)
         UpdateRasc();
 }
 
+void TfrSmetaObserve::TakeTick(QTreeWidgetItem *item, int column, bool current, const std::function<void(bool)> &store)
+{
+    const bool on = item->checkState(column) == Qt::Checked;
+    if (on == current)
+        return;
+    store(on);
+    // The grid is filled anew once the click is over.
+    QTimer::singleShot(0, this, [this] { RecalcAndMark(); });
+}
+
 void TfrSmetaObserve::ResItemChanged(QTreeWidgetItem *item, int column)
 {
     if (FFilling || column != dxRes_Check)
         return;
-    TResObserve *res = ResOf(item);
-    if (!res)
-        return;
-    const bool on = item->checkState(dxRes_Check) == Qt::Checked;
-    if (on == res->IsCalc)
-        return;
-    res->IsCalc = on;
-    // The grid is filled anew once the click is over.
-    QTimer::singleShot(0, this, [this] { RecalcAndMark(); });
+    if (TResObserve *res = ResOf(item))
+        TakeTick(item, column, res->IsCalc, [res](bool on) { res->IsCalc = on; });
 }
 
 bool TfrSmetaObserve::CanEditKoef(const QModelIndex &index) const
@@ -740,14 +739,8 @@ void TfrSmetaObserve::KoefItemChanged(QTreeWidgetItem *item, int column)
 {
     if (FFilling || column != dxKoefCheckImage)
         return;
-    IKoefPopr *k = KoefOf(item);
-    if (!k)
-        return;
-    const bool on = item->checkState(dxKoefCheckImage) == Qt::Checked;
-    if (on == k->get_IsCalculate())
-        return;
-    k->set_IsCalculate(on);
-    QTimer::singleShot(0, this, [this] { RecalcAndMark(); });
+    if (IKoefPopr *k = KoefOf(item))
+        TakeTick(item, column, k->get_IsCalculate(), [k](bool on) { k->set_IsCalculate(on); });
 }
 
 // ---------------------------------------------------------------------------

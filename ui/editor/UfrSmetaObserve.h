@@ -151,6 +151,11 @@ private:
     bool CanEditKoef(const QModelIndex &index) const;
     QString KoefEditText(const QModelIndex &index) const;
     void KoefEdited(const QModelIndex &index, const QString &text);
+    // A typed volume and its text: stored and recalculated, or refused with
+    // the evaluator's message.
+    void TakeVolume(const QString &typed, QString &text, double &value);
+    // A tick the user changed: the flag takes it, then the recalculation.
+    void TakeTick(QTreeWidgetItem *item, int column, bool current, const std::function<void(bool)> &store);
     void ResItemChanged(QTreeWidgetItem *item, int column);
     void KoefItemChanged(QTreeWidgetItem *item, int column);
 
