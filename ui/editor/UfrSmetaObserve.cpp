@@ -214,6 +214,11 @@ void TfrSmetaObserve::BuildUi()
         if (!FFilling)
             UpdateRasc();
     });
+    // The grey of excluded rates follows the selection.
+    connect(dxRasc, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!FFilling)
+            RepaintRasc();
+    });
     connect(dxRasc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmRasc->popup(dxRasc->viewport()->mapToGlobal(p)); });
 
@@ -472,7 +477,11 @@ void TfrSmetaObserve::UpdateRasc()
     FooterOf(dxResFooter)->SetText(dxRes_TrudItog, ft_ResTrud);
     LoadRes(rasc);
     LoadKoef(rasc);
-    // The list shows the new numbers and results.
+    RepaintRasc();
+}
+
+void TfrSmetaObserve::RepaintRasc()
+{
     const QSignalBlocker block(dxRasc);
     for (int i = 0; i < dxRasc->topLevelItemCount(); ++i)
         if (TRascenkaObserve *r = RascOf(dxRasc->topLevelItem(i)))
@@ -869,8 +878,9 @@ void TfrSmetaObserve::TechPartOpen()
     TRascenkaObserve *rasc = FocusedRasc();
     if (!rasc)
         return;
+    // An empty code has a full form of zeros: the short one tells.
     const QString code = rasc->GetBasisKey();
-    if (code.trimmed().isEmpty() || !TObosnovVEZ::CheckObosnov(code)) {
+    if (rasc->GetObosnov().trimmed().isEmpty() || !TObosnovVEZ::CheckObosnov(code)) {
         ErrorBox(Tr(QStringLiteral("Не выбрана расценка")));
         return;
     }

@@ -134,6 +134,8 @@ private:
     void RecalcAndMark();
     void MarkChanged();
     void FillRascRow(QTreeWidgetItem *item, TRascenkaObserve &rasc) const;
+    // The rows of the list with the rates' numbers, results and colours.
+    void RepaintRasc();
     void LoadRes(TRascenkaObserve *rasc);
     void LoadKoef(TRascenkaObserve *rasc);
     TRascenkaObserve *RascOf(const QTreeWidgetItem *item) const;
