@@ -25,6 +25,7 @@
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
 #include "UfrSmetaBase.h"
+#include "UfrSmetaObserve.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
@@ -146,10 +147,10 @@ void TfmProject::Build()
         SetActivePage(pgStructure);
     };
     frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
-    frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
+    frSmetaObserve = new TfrSmetaObserve(*this, FPages);
     frSmetaASUTP = new TfrSmetaASUTP(this, FPages);
     for (QWidget *w : {static_cast<QWidget *>(frProjectBase), static_cast<QWidget *>(frSmetaBase), frSmetaManual,
-                       frSmetaObserve, static_cast<QWidget *>(frSmetaASUTP)})
+                       static_cast<QWidget *>(frSmetaObserve), static_cast<QWidget *>(frSmetaASUTP)})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     if (QAction *pasteVid = frProjectBase->Action(QStringLiteral("actPasteVidRabot")))
@@ -238,6 +239,7 @@ void TfmProject::SetSmetaGuid(const QString &guid)
         break;
     case tdObserve:
         FSmeta = smeta;
+        frSmetaObserve->LoadRasc(0, nullptr);
         SetActivePage(pgObserve);
         break;
     case tdASUTP:
@@ -437,7 +439,8 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.RefreshFromDBRasc = enabled2P("actrefreshFromDBRasc");
     f.RefreshFromDBProc = enabled2P("actRefreshFromDBProc");
     f.FindRascInDB = enabled2P("actFindRascInDB");
-    // The other estimate frames' actions join when the frames are built.
+    const QAction *observeKoef = frSmetaObserve->Action(QStringLiteral("actKoeff"));
+    f.ObserveKoeff = observeKoef && observeKoef->isEnabled();
     return f;
 }
 
@@ -492,6 +495,8 @@ void TfmProject::RetranslateLang()
         frSmetaASUTP->RetranslateLang();
     if (FActivePage == pgSmeta2P)
         frSmetaBase->RetranslateLang();
+    if (frSmetaObserve->isVisible())
+        frSmetaObserve->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -529,6 +534,8 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
         frSmetaBase->SetDocument(FProj.get(), FSmeta);
         frSmetaBase->LoadSmeta(frSmetaBase->FocusedLine());
     }
+    if (FActivePage == pgObserve)
+        frSmetaObserve->LoadRasc(0, nullptr);
 }
 
 void TfmProject::VarNameHintClosed(int openType, const QString &curVar)
@@ -577,6 +584,7 @@ void TfmProject::CopySMT(bool /*send*/)
         if (ISmetaBaseView *view = SmetaBaseView())
             CopySmetaBaseLines(*view, ClipBoardSP());
         break;
+    case pgObserve: frSmetaObserve->CopySMT(); break;
     default: break;
     }
 }
@@ -586,6 +594,7 @@ void TfmProject::CutSMT()
     CopySMT(false);
     switch (FActivePage) {
     case pgSmeta2P: RunFrameAction(frSmetaBase->objectName(), QStringLiteral("actRascDelete")); break;
+    case pgObserve: frSmetaObserve->CutSMT(); break;
     default: break;
     }
 }
@@ -599,6 +608,7 @@ void TfmProject::PasteSMT(bool send)
     switch (FActivePage) {
     case pgStructure: PasteSmets(); break;
     case pgSmeta2P: PasteSmeta2P(send); break;
+    case pgObserve: frSmetaObserve->PasteFromClipboard(send); break;
     default: break;
     }
 }

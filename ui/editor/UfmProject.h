@@ -23,6 +23,7 @@ class TfrProjectBase;
 class TfrSmetaASUTP;
 class TfrSmetaBase;
 class TRascenkaParent;
+class TfrSmetaObserve;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -48,6 +49,7 @@ public:
     void SelectDocument(const QString &guid);
 
     TfrProjectBase *Frame() const { return frProjectBase; }
+    TfrSmetaObserve *ObserveFrame() const { return frSmetaObserve; }
     // The drop-down list of additional-cost variable names that the
     // formula editors of the estimate pages open.
     TfmDopZatHint *VarNameHint() const { return fmVarNameHint; }
@@ -245,7 +247,7 @@ private:
     TfrProjectBase *frProjectBase = nullptr;
     TfrSmetaBase *frSmetaBase = nullptr;
     QWidget *frSmetaManual = nullptr;
-    QWidget *frSmetaObserve = nullptr;
+    TfrSmetaObserve *frSmetaObserve = nullptr;
     TfrSmetaASUTP *frSmetaASUTP = nullptr;
 };
 
