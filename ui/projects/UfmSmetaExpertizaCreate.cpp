@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -232,7 +233,7 @@ TfmSelectExpertiza1::TfmSelectExpertiza1(QWidget *owner, int number, int method,
     auto *buttons = new QHBoxLayout;
     auto *btnApply = Named(new QPushButton(Tr(QStringLiteral("Применить (F2)")), this), "btnApply");
     auto *btnCancel = Named(new QPushButton(Tr(QStringLiteral("Отмена (ESC)")), this), "btnCancel");
-    btnApply->setShortcut(QKeySequence(Qt::Key_F2));
+    new QShortcut(QKeySequence(Qt::Key_F2), this, [btnApply] { btnApply->click(); });
     btnApply->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
     buttons->addStretch(1);
