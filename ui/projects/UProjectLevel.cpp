@@ -101,7 +101,7 @@ QString EditKoefValue(IKoefPopr &item, double defaultValue, const QString &text,
     const QString trimmed = text.trimmed();
     if (trimmed == item.get_FormulaI())
         return QString();
-    const QString formula = trimmed.isEmpty() ? FormatFloat(QStringLiteral("#0.00###"), defaultValue) : trimmed;
+    const QString formula = trimmed.isEmpty() ? FormatFlt(QStringLiteral("#0.00###"), defaultValue) : trimmed;
     double value = 0;
     const QString error = GetFloatStr(formula, value);
     if (!error.isEmpty())
