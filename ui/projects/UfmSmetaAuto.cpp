@@ -76,7 +76,9 @@ void TfmSmetaAuto::BuildUi()
     mmName = Named(new QPlainTextEdit(left), "mmName");
     mmName->setFixedHeight(70);
     form->addWidget(mmName);
-    form->addWidget(new QLabel(Tr(QStringLiteral("Наименование организации - исполнителя работ")), left));
+    auto *lbPodryad = new QLabel(Tr(QStringLiteral("Наименование организации - исполнителя работ")), left);
+    lbPodryad->setWordWrap(true);
+    form->addWidget(lbPodryad);
     {
         auto *row = new QHBoxLayout;
         edPodryad = Named(new QLineEdit(left), "edPodryad");
@@ -94,7 +96,9 @@ void TfmSmetaAuto::BuildUi()
         row->addWidget(remove);
         form->addLayout(row);
     }
-    form->addWidget(new QLabel(Tr(QStringLiteral(" Учитывать стоимость расчета в сводной смете")), left));
+    auto *lbInclude = new QLabel(Tr(QStringLiteral(" Учитывать стоимость расчета в сводной смете")), left);
+    lbInclude->setWordWrap(true);
+    form->addWidget(lbInclude);
     cbInclude = Named(new QComboBox(left), "cbInclude");
     connect(cbInclude, &QComboBox::activated, this, [this](int row) { IncludeChosen(row); });
     form->addWidget(cbInclude);
@@ -136,6 +140,8 @@ void TfmSmetaAuto::BuildUi()
     tvVars->setColumnWidth(colDiscript, 280);
     tvVars->setColumnWidth(colScript, 200);
     tvVars->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvVars->setTextElideMode(Qt::ElideNone);
+    tvVars->header()->setSectionResizeMode(colDiscript, QHeaderView::Stretch);
     connect(tvVars, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) { CellClicked(item, column); });
     right->addWidget(tvVars, 1);
     main->addLayout(right, 1);
