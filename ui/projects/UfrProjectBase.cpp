@@ -1427,6 +1427,7 @@ void TfrProjectBase::DopZatCommand()
         if (open(this, 1, *proj, nullptr, QString())) {
             proj->ModifyProp = true;
             AfterChange();
+            LoadSmetaProperty(proj, -1);
         }
         return;
     }

@@ -120,7 +120,7 @@ IKoefPopr *TfrProjectBase::KoefRowItem(int row, int *kind) const
 
 void TfrProjectBase::BuildKoefGridEvents()
 {
-    dxKoef->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(dxKoef, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (FLoadingProps || !item)
             return;
@@ -135,8 +135,33 @@ void TfrProjectBase::BuildKoefGridEvents()
             KoefCheckClicked(dxKoef->indexOfTopLevelItem(item));
     });
     connect(dxKoef, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int column) {
-        if (column != kcValue && column != kcName && column != kcNote)
-            KoefDoubleClicked(dxKoef->indexOfTopLevelItem(item));
+        const int row = dxKoef->indexOfTopLevelItem(item);
+        int kind = -1;
+        IKoefPopr *koef = KoefRowItem(row, &kind);
+        if (column == kcValue && koef && kind != 0) {
+            // An item with a formula has its own editor; another one is
+            // edited in the cell, starting from its formula.
+            if (koef->get_IsFormulaPresentI()) {
+                const auto &edit = ProjectSeam().FormulaPopravkiAdd;
+                if (edit && Guarded([&] { return edit(this, *koef); }) && getCurDoc()) {
+                    KoefChanged(*getCurDoc());
+                    ReloadKoefGrid(koef->get_CodeI());
+                }
+                return;
+            }
+            {
+                const QSignalBlocker block(dxKoef);
+                item->setText(kcValue, koef->get_FormulaI());
+            }
+            dxKoef->editItem(item, kcValue);
+            return;
+        }
+        if (column == kcName || column == kcNote) {
+            if (item->flags() & Qt::ItemIsEditable)
+                dxKoef->editItem(item, column);
+            return;
+        }
+        KoefDoubleClicked(row);
     });
 }
 
