@@ -57,6 +57,15 @@
 
 namespace {
 
+// Puts the bytes into the in-process clipboard under the format.
+void PutClipBytes(int format, const QByteArray &bytes)
+{
+    TMemoryStream stream;
+    stream.WriteBytes(bytes);
+    stream.SetPosition(0);
+    ClipBoardSP().SetAsHandle(format, stream, nullptr, nullptr);
+}
+
 // The organisations dialog's modes: browsing the list, choosing one.
 constexpr int CompanyBrowse = 0;
 constexpr int CompanyChoose = 1;
@@ -355,12 +364,7 @@ TMainFormLinks BorvinaMainFormLinks()
         name = fullName;
         return true;
     };
-    ProjectSeam().PutProjectClip = [](const QByteArray &bytes) {
-        TMemoryStream stream;
-        stream.WriteBytes(bytes);
-        stream.SetPosition(0);
-        ClipBoardSP().SetAsHandle(cbProj, stream, nullptr, nullptr);
-    };
+    ProjectSeam().PutProjectClip = [](const QByteArray &bytes) { PutClipBytes(cbProj, bytes); };
     ProjectSeam().GetProjectClip = [] {
         const TMemoryStream *stream = ClipBoardSP().GetAsHandle(cbProj);
         return stream ? stream->Bytes() : QByteArray();
@@ -395,6 +399,23 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     ProjectSeam().VidProektRabotDlg = [](QWidget *owner, TSmetaDocument *smeta, TCollSmetaDocument &project,
                                          int lang) { return VidProektRabotDocDlg(owner, smeta, project, lang); };
+    // The structure frame's own dialogs, its print settings and its
+    // clipboard formats of coefficients and signatures.
+    BindProjectDialogs();
+    ProjectSeam().PrintSettings = [](QWidget *owner, IProjSettings &settings, int, int docKind,
+                                     TPrintSettingsResult &result) {
+        TParamsResult r;
+        const int mode = dynamic_cast<TCollSmetaDocument *>(&settings) ? 1 : 2;
+        const bool applied = ShowPrintSettings(owner, mode, &settings, docKind, r);
+        result = {r.StateDoc, r.ModifyPrintOpt, r.ModifyProp, r.ModifyDopzat, r.ModifyKoef};
+        return applied;
+    };
+    ProjectSeam().PutKoeffClip = [](const QByteArray &bytes) { PutClipBytes(cbKoeff, bytes); };
+    ProjectSeam().PutSignsClip = [](const QByteArray &bytes) { PutClipBytes(cbSigns, bytes); };
+    ProjectSeam().GetSignsClip = [] {
+        const TMemoryStream *stream = ClipBoardSP().GetAsHandle(cbSigns);
+        return stream ? stream->Bytes() : QByteArray();
+    };
     return links;
 }
 

@@ -242,6 +242,8 @@ public:
     // The calculation type whose short printed name differs (TypeRascheta
     // of a consequence-class calculation); -1 in the base.
     virtual int GetTypeRascheta() const { return -1; }
+    // Sets it where the kind has one; nothing in the base.
+    virtual void SetTypeRascheta(int32_t) {}
     // The wage of a labour estimate for the normative method; 0 in the base.
     virtual double getSumZPForDbnDstu() { return 0; }
     // The consequence class a consequence-class calculation resulted in

@@ -115,7 +115,7 @@ public:
     QString SetPropByNum(int num, const QString &value) override;
 
     // --- Category.
-    virtual void SetTypeRascheta(int32_t value);
+    void SetTypeRascheta(int32_t value) override;
     // 1 for a calculation per letter 7/15-6135, else 0.
     int GetTypeRascheta() const override { return FTypeRascheta; }
 

@@ -21,6 +21,24 @@ class QByteArray;
 class TCollDopZatrati;
 class TSmetaDocument;
 class TFolder;
+class IKoefPopr;
+class IProjSettings;
+class ISmeta;
+class TActTotal;
+class TCollIspolBase;
+class TCollPopravka;
+class TKoefficent;
+class TCompany;
+struct CDataProject;
+
+// What the print settings dialog changed (or-ed into the document).
+struct TPrintSettingsResult {
+    int StateDoc = 0;
+    bool ModifyPrintOpt = false;
+    bool ModifyProp = false;
+    bool ModifyDopzat = false;
+    bool ModifyKoef = false;
+};
 
 struct TProjectSeam {
     // The creation dialog of forms 2-П and 3-П and of inspection estimates
@@ -126,7 +144,75 @@ struct TProjectSeam {
     // Shows or hides the main window's two commands of letter 7/15-6135,
     // which follow the frame's own.
     std::function<void(bool visible)> ShowLetterActions;
+
+    // --- The project-level commands of the structure frame.
+    // The coefficients window (TfmKoefficent) on copies of a document's
+    // coefficients (and of the corrections of a form-2-П estimate): the
+    // document type (-1 the project), the kind of a form-2-П estimate, the
+    // project's method, the owner kind, the language. True when applied;
+    // the lists then hold the window's.
+    std::function<bool(QWidget *owner, int docType, int smetaKind, int method, int ownerKind, TCollKoefficent &koef,
+                       TCollPopravka *poprav, int lang)>
+        KoefficentDlg;
+    // The coefficients window for picking one coefficient (the project's
+    // method, the language): true with the chosen coefficient in `chosen`.
+    std::function<bool(QWidget *owner, int method, int lang, TKoefficent &chosen)> KoefficentPick;
+    // The coefficients window that pastes the coefficient of the clipboard
+    // into the user's coefficient base as it opens.
+    std::function<void(QWidget *owner, int method)> KoefficentPaste;
+    // The coefficient editor (TfmKoeffAdd) adding a new coefficient.
+    std::function<bool(QWidget *owner, TKoefficent &koef)> KoeffAddDlg;
+    // The correction formula editor on an item with a formula.
+    std::function<bool(QWidget *owner, IKoefPopr &item)> FormulaPopravkiAdd;
+    // The in-process clipboard formats "KOEFFICENT" (put) and "SIGNS" (put
+    // and read; empty when it holds none).
+    std::function<void(const QByteArray &bytes)> PutKoeffClip;
+    std::function<void(const QByteArray &bytes)> PutSignsClip;
+    std::function<QByteArray()> GetSignsClip;
+    // The print settings dialog (TfmParams) on the document's settings for
+    // the printed-document kind; true when applied, with what changed.
+    std::function<bool(QWidget *owner, IProjSettings &settings, int lang, int docKind, TPrintSettingsResult &result)>
+        PrintSettings;
+    // The contract-price dialogs on the project in the language: by the
+    // calculation at a coefficient's position (fmDogovorPriceDLG), the
+    // change of the calculation (fmDogovorPriceChangeDLG), by indicators
+    // (fmDCPokazDLG).
+    std::function<void(QWidget *owner, TCollSmetaDocument &project, int position, int lang)> DogovorPrice;
+    std::function<void(QWidget *owner, TCollSmetaDocument &project, int lang)> DogovorPriceChange;
+    std::function<void(QWidget *owner, TCollSmetaDocument &project, int lang)> DCPokaz;
+    // The act window (TfmAct1) on a copy of the document's act total with
+    // the tax lines and the tax name: true when applied, the copy then
+    // holding the window's act.
+    std::function<bool(QWidget *owner, TActTotal &act, int lang, TCollSmetaDocument &project, ISmeta &doc,
+                       TCollDopZatrati &taxLines, const QString &taxName)>
+        Act1;
+    // The performers list of the project (TfmListIspol, kind 3) in the
+    // language of the normative base, for the calculation type and kind of
+    // costs of a form-3-П estimate and the project's method; question in:
+    // 0 (this estimate or all of the project, asked) or 255 (the whole
+    // project, asked as one question). True when applied: the list has been
+    // reloaded and stored, `list` holds it and question the answer (0 this
+    // estimate, 1 every form-3-П estimate).
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int calcType, int vidzatrat, int typeDSTU,
+                       int &question, TCollIspolBase &list)>
+        IspolList;
+    // Batch printing of the project from the focused document.
+    std::function<void(TCollSmetaDocument &project, const QString &focusGuid)> PacketPrint;
+    // The project-parameters dialog in its project-properties mode on the
+    // record: true when confirmed, the record then holding the input.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, CDataProject &record)> ProjectProperties;
+    // Loads an organisation of the projects database by its id; false when
+    // it cannot be loaded.
+    std::function<bool(int id, TCompany &company)> LoadCompany;
+    // Writes the project's properties and additional costs to the database
+    // at once.
+    std::function<void(TCollSmetaDocument &project, const CDataProject &record)> SaveProjectProperties;
 };
+
+// Fills the entries of this library's own dialogs (the expertise, audit
+// and consequence-class dialogs, the coefficient windows, the project
+// parameters) with their implementations; start-up calls it once.
+void BindProjectDialogs();
 
 // The process-wide table.
 TProjectSeam &ProjectSeam();

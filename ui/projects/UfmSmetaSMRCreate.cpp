@@ -10,6 +10,7 @@
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "UfmCategorySMR.h"
+#include "UKoefChangeCostTree.h"
 #include "UfmFormulaAdd.h"
 #include "UfmKoeffSMRHelp.h"
 #include "UfmObjectAnalog.h"
@@ -59,8 +60,6 @@ const char *const AmountErrors[amCount] = {
     "Ошибка при вводе стоимости м2",
 };
 
-constexpr int RoleGuid = Qt::UserRole;
-
 template <class T>
 T *Named(T *widget, const char *name)
 {
@@ -85,23 +84,6 @@ QToolButton *ToolButton(QWidget *parent, const char *name, const QString &text)
 }
 
 QString FormatAmount(double value) { return FormatFloat(AmountFormat, value); }
-
-// The colour of a row of the cost-change tree.
-QColor KoefRowColour(const TVarItemContract &item, bool hasChildren)
-{
-    if (hasChildren)
-        return QColor(175, 210, 235);
-    switch (item.Kind) {
-    case kvConst:
-        return QColor(255, 255, 225); // the info-tip background
-    case kvFormula:
-        return QColor(228, 236, 247);
-    case kvKoef:
-        return QColor(181, 195, 221);
-    default:
-        return QColor(Qt::white);
-    }
-}
 
 } // namespace
 
@@ -342,28 +324,10 @@ void TfmSmetaSMRCreate::BuildUi()
     pcMain->addTab(BuildFirstTab(), Tr(QStringLiteral("Расчет сметы от стоимости СМР")));
     tsKoef = Named(new QWidget(pcMain), "tsKoef");
     auto *k = new QVBoxLayout(tsKoef);
-    tvKoef = Named(new QTreeWidget(tsKoef), "tvKoef");
-    tvKoef->setHeaderLabels({Tr(QStringLiteral("Название переменной")), Tr(QStringLiteral("Наименование")),
-                             Tr(QStringLiteral("Формула расчета")), Tr(QStringLiteral("Значение"))});
-    tvKoef->setWordWrap(true);
-    tvKoef->setColumnWidth(0, 140);
-    tvKoef->setColumnWidth(1, 320);
-    tvKoef->setColumnWidth(2, 200);
-    tvKoef->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    tvKoef = new TKoefChangeCostTree(tsKoef);
+    tvKoef->SetSmeta(FSmt, [this] { return FLang; });
     k->addWidget(tvKoef);
     pcMain->addTab(tsKoef, Tr(QStringLiteral("Расчет коэффициента изменения стоимости")));
-    connect(tvKoef, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column == 3)
-            KoefValueEdited(item);
-    });
-    connect(tvKoef, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item && (item->flags() & Qt::ItemIsEditable))
-            QTimer::singleShot(0, tvKoef, [this, item] {
-                if (tvKoef->currentItem() == item)
-                    tvKoef->editItem(item, 3);
-            });
-    });
-    connect(tvKoef, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) { KoefClicked(item, column); });
 
     pnButtons = Named(new QWidget(this), "pnButtons");
     auto *bar = new QHBoxLayout(pnButtons);
@@ -775,110 +739,10 @@ void TfmSmetaSMRCreate::ShowHelp(int which)
 // ---------------------------------------------------------------------------
 // The cost-change coefficient
 
-void TfmSmetaSMRCreate::AddKoefRows(QTreeWidgetItem *parent, const QString &guid, const QList<QColor> &ancestors)
-{
-    const int count = FSmt->GetCountByLevel(FSmt->KoefChangeCost.get(), guid);
-    if (!parent)
-        FKoefChangeCostCount = count;
-    for (int i = 0; i < count; ++i) {
-        TVarItemContract *var = FSmt->GetItemByLevel(FSmt->KoefChangeCost.get(), guid, i);
-        if (!var)
-            continue;
-        var->ChildCount = FSmt->GetCountByLevel(FSmt->KoefChangeCost.get(), var->Guid);
-        const QStringList cells{var->GetVarName(), var->GetDiscript(FLang), var->GetFormulaForPrint(),
-                                QString::number(var->GetValue(), 'g', 15)};
-        auto *item = parent ? new QTreeWidgetItem(parent, cells) : new QTreeWidgetItem(tvKoef, cells);
-        item->setData(0, RoleGuid, var->Guid);
-        const QColor colour = KoefRowColour(*var, var->ChildCount > 0);
-        for (int c = 0; c < 4; ++c)
-            item->setBackground(c, colour);
-        if (!ancestors.isEmpty())
-            item->setData(0, Qt::UserRole + 1, QVariant::fromValue(ancestors.last()));
-        Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsEditable;
-        if (var->Kind == kvVar)
-            flags |= Qt::ItemIsEditable;
-        item->setFlags(flags);
-        item->setHidden(!var->Visible);
-        QList<QColor> next = ancestors;
-        next << colour;
-        AddKoefRows(item, var->Guid, next);
-    }
-}
-
 void TfmSmetaSMRCreate::RebuildKoefTree()
 {
-    if (!FSmt->KoefChangeCost)
-        return;
-    FRebuilding = true;
-    FSmt->Calc(nullptr);
-    tvKoef->clear();
-    AddKoefRows(nullptr, QString(), {});
-    tvKoef->expandAll();
-    FRebuilding = false;
-}
-
-void TfmSmetaSMRCreate::KoefValueEdited(QTreeWidgetItem *item)
-{
-    if (FRebuilding || !item)
-        return;
-    const QString guid = item->data(0, RoleGuid).toString();
-    TVarItemContract *var = nullptr;
-    for (int i = 0; i < FSmt->KoefChangeCost->GetCount() && !var; ++i) {
-        auto *v = dynamic_cast<TVarItemContract *>(FSmt->KoefChangeCost->GetItemVar(i));
-        if (v && v->Guid == guid)
-            var = v;
-    }
-    if (!var || var->Kind != kvVar)
-        return;
-    QString text = item->text(3);
-    text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    double value = 0;
-    if (ConvertFloatStr3(text, value)) {
-        var->SetValue(value);
-        FSmt->StateDoc = 2;
-        FSmt->ParamModify = true;
-    }
-    QTimer::singleShot(0, this, [this] { RebuildKoefTree(); });
-}
-
-void TfmSmetaSMRCreate::KoefClicked(QTreeWidgetItem *item, int column)
-{
-    if (!item || column != 3)
-        return;
-    const QString guid = item->data(0, RoleGuid).toString();
-    TVarItemContract *var = nullptr;
-    for (int i = 0; i < FSmt->KoefChangeCost->GetCount() && !var; ++i) {
-        auto *v = dynamic_cast<TVarItemContract *>(FSmt->KoefChangeCost->GetItemVar(i));
-        if (v && v->Guid == guid)
-            var = v;
-    }
-    if (!var || var->Kind != kvKoef)
-        return;
-    const QString name = var->GetVarName();
-    const bool base = name == QStringLiteral("І_б");
-    if (!base && name != QStringLiteral("І_у"))
-        return;
-    QString note = var->GetDiscript(FLang);
-    QString formula;
-    double value = var->GetValue();
-    bool fact = var->IsFact;
-    QString begYear = var->IndxBegYear;
-    QString endYear = var->IndxEndYear;
-    int32_t begMonth = var->IndxBegMonth;
-    int32_t endMonth = var->IndxEndMonth;
-    if (fmKoefIndexSMRSelectDlg(this, base ? 3 : 4, QStringLiteral("2021"), begYear, endYear, begMonth, endMonth,
-                                FLang, value, note, formula, fact) != 1)
-        return;
-    var->SetDiscript(FLang, note);
-    var->SetValue(value);
-    var->IsFact = fact;
-    var->IndxBegYear = begYear;
-    var->IndxEndYear = endYear;
-    var->IndxBegMonth = begMonth;
-    var->IndxEndMonth = endMonth;
-    FSmt->StateDoc = 2;
-    FSmt->ParamModify = true;
-    RebuildKoefTree();
+    tvKoef->SetSmeta(FSmt, [this] { return FLang; });
+    tvKoef->Rebuild();
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TCollCalculator;
 class TCollSmetaDocument;
+class TKoefChangeCostTree;
 class TSmetaDocumentSMR;
 class TVarItemContract;
 
@@ -96,11 +97,8 @@ private:
     void ShowHelp(int which);
     // button: 0 "Применить", 1 "Печать", -1 ApplyChanges.
     void ApplyData(int button);
-    void KoefValueEdited(QTreeWidgetItem *item);
-    void KoefClicked(QTreeWidgetItem *item, int column);
     QString *Formula(TSMRAmount amount) const;
     std::unique_ptr<TCollCalculator> *CollCalc(TSMRAmount amount) const;
-    void AddKoefRows(QTreeWidgetItem *parent, const QString &guid, const QList<QColor> &ancestors);
 
     std::unique_ptr<TSmetaDocumentSMR> FOwnSmt; // the working copy in modal use
     TSmetaDocumentSMR *FSmt = nullptr;
@@ -111,13 +109,11 @@ private:
     int FSMRTableIndex = 0;
     int FLang = 0;
     bool FOborudVisible = false;
-    int FKoefChangeCostCount = 0;
     bool fl_ShowInContainer = false;
     bool fl_CheckComplit = false;
     bool FApply = false;
     bool FPrint = false;
     bool FLoading = false;
-    bool FRebuilding = false;
 
     QTabWidget *pcMain = nullptr;
     QWidget *tsKoef = nullptr;
@@ -160,7 +156,7 @@ private:
     QPushButton *btnPrint = nullptr;
     QPushButton *btnApply = nullptr;
     QPushButton *btnCancel = nullptr;
-    QTreeWidget *tvKoef = nullptr;
+    TKoefChangeCostTree *tvKoef = nullptr;
     QList<QShortcut *> FShortcuts;
 };
 

@@ -584,15 +584,32 @@ void TfrProjectBase::BuildActions()
         AfterChange();
     });
     AddAction(QStringLiteral("actProjectSave"), QStringLiteral("Сохранить"), [this] { SaveProject(); });
-    // Commands of the project level (their work belongs to the project's
-    // commands); the frame decides where they are enabled.
-    AddAction(QStringLiteral("actKoeff"), QStringLiteral("Коэффициенты"), nullptr);
+    // Commands of the project level.
+    AddAction(QStringLiteral("actKoefSel"), QStringLiteral("Коэффициенты"), [this] { KoefSelClick(); });
+    AddAction(QStringLiteral("actKoeffAdd"), QStringLiteral("Выбрать коэффициент из списка"), [this] { KoeffAddClick(); });
+    AddAction(QStringLiteral("actKoefAddLine"), QStringLiteral("Создать коэффициент"), [this] { KoefAddLineClick(); });
+    AddAction(QStringLiteral("actKoeffDel"), QStringLiteral("Удалить коэффицент"), [this] { KoeffDelClick(); });
+    AddAction(QStringLiteral("actKoefSendToBase"), QStringLiteral("Скопировать коэффициент в базу"),
+              [this] { KoefSendToBaseClick(); });
     AddAction(QStringLiteral("actVidRabot"), QStringLiteral("Виды проектных работ"), [this] { VidRabotClick(); });
-    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Начисления"), [this] { DopZatCommand(); });
-    AddAction(QStringLiteral("actNalog"), QStringLiteral("Система налогообложения"), nullptr);
+    AddAction(QStringLiteral("actRaschet"), QStringLiteral("Начисления"), [this] { DopZatCommand(); });
+    AddAction(QStringLiteral("actDopZat"), QStringLiteral("Система налогообложения"), [this] { NalogClick(); });
+    AddAction(QStringLiteral("actPrintOpt"), QStringLiteral("Настройки печати проекта"), [this] { PrintOptClick(); });
+    AddAction(QStringLiteral("actDogovorCena"), QStringLiteral("Договорная цена"), [this] { DogovorCenaClick(); });
+    AddAction(QStringLiteral("actDogCena"), QStringLiteral("Договорная цена"), [this] { DogCenaClick(0); });
+    AddAction(QStringLiteral("actDogovorCenaPokaz"), QStringLiteral("Договорная цена"), [this] { DogCenaClick(1); });
+    AddAction(QStringLiteral("actAct"), QStringLiteral("Акт выполненных работ"), [this] { ActClick(); });
     AddAction(QStringLiteral("actPasteVidRabot"), QStringLiteral("Вставить виды работ"), nullptr);
-    AddAction(QStringLiteral("actSignsFillDown"), QStringLiteral("Распространить"), nullptr);
+    AddAction(QStringLiteral("actIspolUpdate"), QStringLiteral("Список исполнителей"), [this] { IspolUpdateClick(); });
+    AddAction(QStringLiteral("actSignsCopy"), QStringLiteral("Копировать"), [this] { SignsCopyClick(); });
+    AddAction(QStringLiteral("actSignsPaste"), QStringLiteral("Вставить"), [this] { SignsPasteClick(); });
+    AddAction(QStringLiteral("actSignsDown"), QStringLiteral("Распространить"), [this] { SignsDownClick(); });
+    AddAction(QStringLiteral("actPacketPrint"), QStringLiteral("Пакетная печать..."), [this] { PacketPrintClick(); });
+    AddAction(QStringLiteral("actProjectModify"), QStringLiteral("Свойства проекта"), [this] { ProjectModifyClick(); });
+    AddAction(QStringLiteral("actRefreshProj"), QStringLiteral("Обновить из базы"), [this] { RefreshProjClick(); });
     AddAction(QStringLiteral("actProjectCalc"), QStringLiteral("Рассчитать проект"), [this] { ProjectCalc(true); });
+    AddAction(QStringLiteral("actKomandir"), QStringLiteral("Командировочные расходы"), nullptr);
+    BuildKoefGridEvents();
 
     pmDocs = new QMenu(this);
     pmDocs->setObjectName(QStringLiteral("pmDocs"));
@@ -613,8 +630,9 @@ void TfrProjectBase::BuildActions()
             add->addAction(Action(QString::fromLatin1(name)));
     }
     for (const char *name : {"actExcludeCalc", "actSmetaDel", "actSmetaCancDel", "actShowDelDocs", "-",
-                             "actProjectSave", "actProjectCalc", "-", "actKoeff", "actVidRabot", "actDopZat",
-                             "actNalog"}) {
+                             "actProjectSave", "actProjectCalc", "actRefreshProj", "-", "actKoefSel",
+                             "actVidRabot", "actRaschet", "actDopZat", "actPrintOpt", "-", "actDogovorCena", "actAct",
+                             "actIspolUpdate", "actPacketPrint", "-", "actProjectModify"}) {
         if (name[0] == '-')
             pmDocs->addSeparator();
         else
@@ -845,24 +863,24 @@ void TfrProjectBase::SetActionsByNode()
         const int type = smeta->get_TypeSmeta();
         set("actSmetaDel", !deleted);
         set("actSmetaCancDel", deleted);
-        set("actDopZat", !deleted);
+        set("actRaschet", !deleted);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(!smeta->GetIsCalculate());
         set("actExcludeCalc", type != tdCategory);
-        set("actKoeff", type != tdManual && type != tdObserve && type != tdASUTP);
+        set("actKoefSel", type != tdManual && type != tdObserve && type != tdASUTP);
         set("actVidRabot", type != tdManual && type != tdObserve && type != tdASUTP);
         set("actPasteVidRabot", type == tdSMR);
-        set("actSignsFillDown", false);
+        set("actSignsDown", false);
     } else {
-        set("actKoeff", true);
+        set("actKoefSel", true);
         set("actVidRabot", true);
-        set("actDopZat", true);
+        set("actRaschet", true);
         set("actExcludeCalc", false);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(false);
         set("actSmetaDel", false);
         set("actSmetaCancDel", false);
-        set("actSignsFillDown", true);
+        set("actSignsDown", true);
     }
-    Action(QStringLiteral("actNalog"))->setVisible(false);
+    Action(QStringLiteral("actDopZat"))->setVisible(false);
     const bool letter = proj && proj->FTypeSmeta < 4;
     Action(QStringLiteral("actSmetaSMRCreate_7_15"))->setVisible(letter);
     Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->setVisible(letter);
@@ -1362,11 +1380,17 @@ bool TfrProjectBase::EditInspection(TSmetaDocument &smeta, QTreeWidgetItem *item
 void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showCheck, TCollPopravka *poprav,
                               TCollKoefficentDC *koefDC, const QString &focusCode)
 {
+    // Filling the rows is no edit of them.
+    const QSignalBlocker block(dxKoef);
     dxKoef->clear();
     const int lang = GetLangProj();
     QTreeWidgetItem *focus = nullptr;
-    auto addRow = [&](const TKoefPopr &k) {
+    auto addRow = [&](const TKoefPopr &k, int kind) {
         auto *row = new QTreeWidgetItem(dxKoef);
+        row->setData(kcName, Qt::UserRole, kind);
+        row->setData(kcName, Qt::UserRole + 1, k.get_CodeI());
+        const bool editable = !k.get_flKoefIsPar() && kind != 0;
+        row->setFlags(editable ? row->flags() | Qt::ItemIsEditable : row->flags() & ~Qt::ItemIsEditable);
         row->setText(kcImage, QString::number(k.get_flKoefIsPar() ? 1 : 0));
         row->setData(kcImage, Qt::UserRole, k.GetAnalogParent() ? 0 : 2);
         row->setText(kcName, k.get_NameLangI(lang));
@@ -1379,12 +1403,12 @@ void TfrProjectBase::LoadKoef(TCollKoefficent *koef, int ownerKind, bool showChe
             focus = row;
     };
     for (int i = 0; koefDC && i < koefDC->Count(); ++i)
-        addRow(*koefDC->Item(i));
+        addRow(*koefDC->Item(i), 0);
     for (int i = 0; koef && i < koef->Count(); ++i)
         if (koef->Item(i)->CanShowInGrid(ownerKind, koef->vzColl, koef->Sbornik))
-            addRow(*koef->Item(i));
+            addRow(*koef->Item(i), 1);
     for (int i = 0; poprav && i < poprav->GetCount(); ++i)
-        addRow(*poprav->GetItem(i));
+        addRow(*poprav->GetItem(i), 2);
     dxKoef->setColumnHidden(kcCheck, !showCheck);
     if (focus) {
         dxKoef->setCurrentItem(focus, kcName);
@@ -1403,6 +1427,7 @@ void TfrProjectBase::DopZatCommand()
         if (open(this, 1, *proj, nullptr, QString())) {
             proj->ModifyProp = true;
             AfterChange();
+            LoadSmetaProperty(proj, -1);
         }
         return;
     }
@@ -1661,6 +1686,8 @@ void TfrProjectBase::CreateDocument(QAction *sender)
         }
     } else if (name.startsWith(QStringLiteral("actSmetaCategoryCreate"))) {
         auto smeta = CreateSmeta(tdCategory, *proj);
+        if (smeta && name.endsWith(QStringLiteral("_8855")))
+            smeta->SetTypeRascheta(2);
         if (!smeta || !seam.SmetaCategoryDlg || !seam.SmetaCategoryDlg(this, *smeta))
             return;
         proj->ModifyProp = true;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class IKoefPopr;
 class ISmeta;
 class QAction;
 class QLineEdit;
@@ -104,6 +105,31 @@ public:
     void PurgeDeleted();
     void ExcludeSelected();
 
+    // --- Project-level commands (the actions of the same names).
+    void KoefSelClick();          // actKoefSel
+    void KoeffAddClick();         // actKoeffAdd
+    void KoefAddLineClick();      // actKoefAddLine
+    void KoeffDelClick();         // actKoeffDel
+    void KoefSendToBaseClick();   // actKoefSendToBase
+    void NalogClick();            // actDopZat
+    void PrintOptClick();         // actPrintOpt
+    void DogovorCenaClick();      // actDogovorCena
+    void DogCenaClick(int type);  // actDogCena (0), actDogovorCenaPokaz (1)
+    void ActClick();              // actAct
+    void IspolUpdateClick();      // actIspolUpdate
+    void SignsCopyClick();        // actSignsCopy
+    void SignsPasteClick();       // actSignsPaste
+    void SignsDownClick();        // actSignsDown
+    void PacketPrintClick();      // actPacketPrint
+    void ProjectModifyClick();    // actProjectModify
+    void RefreshProjClick();      // actRefreshProj
+    // The coefficient grid: the value typed into a row, the name and print
+    // note typed, a click on the check column, a double click.
+    void KoefValueEdited(int row, const QString &text);
+    void KoefNamesEdited(int row, const QString &name, const QString &note);
+    void KoefCheckClicked(int row);
+    void KoefDoubleClicked(int row);
+
     // --- The property grid's events, public for the window's keys.
     void CommitPropValue(int row, const QString &text);
     void PropEditButton();
@@ -169,6 +195,15 @@ private:
     void ChooseSignName();
     bool ShowSetPropError(const QString &error, QTreeWidgetItem *item, const QString &old);
     void Repaint();
+    // The item behind a row of the coefficient grid and its list kind (0
+    // contract price, 1 coefficient, 2 correction); none for another row.
+    IKoefPopr *KoefRowItem(int row, int *kind = nullptr) const;
+    // Re-fills the coefficient grid for the focused document.
+    void ReloadKoefGrid(const QString &focusCode);
+    // The coefficient grid's events.
+    void BuildKoefGridEvents();
+    // Marks the focused document's coefficients changed and recalculates.
+    void KoefChanged(ISmeta &doc);
 
     IProjectFrameHost &FHost;
     TProjectTreeModel *FModel = nullptr;

@@ -164,4 +164,37 @@ TEST_F(ProjectFrameDb, AnInjectedSaveFailureKeepsMarksAndRows)
     EXPECT_EQ(Stored(false), 2);
 }
 
+TEST_F(ProjectFrameDb, ReloadingAsksAboutAChangedProjectWithYesNoCancel)
+{
+    const QString stored = Proj().GetItem(0)->NameStrojka;
+    auto change = [&] {
+        Proj().GetItem(0)->NameStrojka = QStringLiteral("изменено");
+        Proj().GetItem(0)->MarkParamModify();
+        Proj().StateDoc = 2;
+    };
+    // "No" to the first question: nothing.
+    change();
+    AnswerEach({IDNO}, [&] { Frame->RefreshProjClick(); });
+    EXPECT_EQ(Proj().GetItem(0)->NameStrojka, QStringLiteral("изменено"));
+    // Cancel of the save question stops, nothing saved.
+    AnswerEach({IDYES, IDCANCEL}, [&] { Frame->RefreshProjClick(); });
+    EXPECT_EQ(Proj().GetItem(0)->NameStrojka, QStringLiteral("изменено"));
+    EXPECT_EQ(Host.Saves, 0);
+    // No drops the changes: the project comes back from the database.
+    Frame->SetFocusedDocument(Proj().GetItem(1)->CodeSelf);
+    const QString focused = Proj().GetItem(1)->CodeSelf;
+    AnswerEach({IDYES, IDNO, IDOK}, [&] { Frame->RefreshProjClick(); });
+    EXPECT_EQ(Host.Saves, 0);
+    EXPECT_EQ(Proj().GetItem(0)->NameStrojka, stored);
+    EXPECT_EQ(Frame->getCurSmeta()->CodeSelf, focused) << "the focused estimate stays focused";
+    // Yes saves first, then reloads what was saved.
+    change();
+    AnswerEach({IDYES, IDYES, IDOK}, [&] { Frame->RefreshProjClick(); });
+    EXPECT_EQ(Host.Saves, 1);
+    EXPECT_EQ(Proj().GetItem(0)->NameStrojka, QStringLiteral("изменено"));
+    EXPECT_FALSE(Proj().IsModify());
+    // A project without changes is not reloaded by this command.
+    AnswerEach({IDYES}, [&] { Frame->RefreshProjClick(); });
+}
+
 } // namespace

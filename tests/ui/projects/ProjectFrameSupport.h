@@ -61,6 +61,7 @@ public:
     int GetTypeCalc3P() const override { return TypeSmeta == tdManual ? TypeCalc3P : -1; }
     bool GetIsPokazStoimost() const override { return PokazStoimost; }
     int GetTypeRascheta() const override { return TypeRascheta; }
+    void SetTypeRascheta(int32_t value) override { TypeRascheta = value; }
     bool GetIsCalculate() override { return Calc; }
     void SetIsCalculate(bool value) override { Calc = value; }
     void set_NamePodryad(const QString &value) override { Podryad = value; }

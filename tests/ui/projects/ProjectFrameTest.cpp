@@ -217,9 +217,9 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
     Smeta(5).SetIsCalculateToDown(false);
     Smeta(5).SetIsCalculate(false);
     const QStringList names = {QStringLiteral("actSmetaDel"),    QStringLiteral("actSmetaCancDel"),
-                               QStringLiteral("actDopZat"),      QStringLiteral("actExcludeCalc"),
-                               QStringLiteral("actKoeff"),       QStringLiteral("actVidRabot"),
-                               QStringLiteral("actPasteVidRabot"), QStringLiteral("actSignsFillDown")};
+                               QStringLiteral("actRaschet"),     QStringLiteral("actExcludeCalc"),
+                               QStringLiteral("actKoefSel"),     QStringLiteral("actVidRabot"),
+                               QStringLiteral("actPasteVidRabot"), QStringLiteral("actSignsDown")};
     // Enabled actions as a string of 0/1 in the order above (x: left as it
     // was); then ticked.
     const struct {
@@ -243,7 +243,7 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
                                                           : QLatin1Char('0');
         EXPECT_EQ(got, QString::fromLatin1(c.enabled));
         EXPECT_EQ(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked(), c.ticked);
-        EXPECT_FALSE(Frame->Action(QStringLiteral("actNalog"))->isVisible());
+        EXPECT_FALSE(Frame->Action(QStringLiteral("actDopZat"))->isVisible());
     }
     // The commands of letter 7/15-6135 only under the methods below 4; the
     // main window's follow.
@@ -826,7 +826,7 @@ TEST_F(ProjectFrame, AccrualsOpenTheAdditionalCostsOfTheFocusedDocument)
         return true;
     };
     Focus(0);
-    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    Frame->Action(QStringLiteral("actRaschet"))->trigger();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Mode, 2);
     EXPECT_EQ(calls[0].Smeta, &Smeta(0));
@@ -834,7 +834,7 @@ TEST_F(ProjectFrame, AccrualsOpenTheAdditionalCostsOfTheFocusedDocument)
     EXPECT_TRUE(Frame->Modified());
 
     Frame->SetFocusedDocument(Proj().Guid);
-    Frame->Action(QStringLiteral("actDopZat"))->trigger();
+    Frame->Action(QStringLiteral("actRaschet"))->trigger();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].Mode, 1);
     EXPECT_EQ(calls[1].Smeta, nullptr);
