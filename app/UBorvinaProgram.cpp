@@ -34,6 +34,7 @@
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmDopZatrati.h"
+#include "UfmListIspol.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
 #include "UfmKoeffAdd.h"
@@ -251,6 +252,9 @@ TMainFormLinks BorvinaMainFormLinks()
     RunRascEditor = ShowEditRasc;
     RunPoprEditor = ShowPopravkiEdit;
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
+    // The default performers list, and the project's from the structure frame.
+    links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
+    ProjectSeam().ListIspolDlg = ListIspolProjectDlg;
     TfmKoefficent::ClipboardKoef = [] {
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
         return koef ? koef->Bytes() : QByteArray();

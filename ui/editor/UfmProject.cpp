@@ -15,10 +15,13 @@
 #include "UdmData.h"
 #include "UfmDopZatHint.h"
 #include "UfrProjectBase.h"
+#include "UfrSmetaManual.h"
+#include "UQVClipboard.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -63,6 +66,18 @@ void ClearProgress()
     if (EditorSeam().Progress)
         EditorSeam().Progress(QString(), 0, 0);
 }
+
+// What the labour frame reaches of the window.
+class TManualHost : public ISmetaManualHost {
+public:
+    explicit TManualHost(TfmProject &window) : FWindow(window) {}
+    TCollSmetaDocument *ManualProject() override { return FWindow.Project(); }
+    TSmetaDocument *ManualSmeta() override { return FWindow.Smeta(); }
+    int ManualActivePage() const override { return FWindow.ActivePage(); }
+
+private:
+    TfmProject &FWindow;
+};
 
 } // namespace
 
@@ -124,10 +139,11 @@ void TfmProject::Build()
     frProjectBase = new TfrProjectBase(*this, FPages);
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
     frSmetaBase = PlaceholderFrame(QStringLiteral("frSmetaBase"), FPages);
-    frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
+    FManualHost = std::make_unique<TManualHost>(*this);
+    frSmetaManual = new TfrSmetaManual(*FManualHost, FPages);
     frSmetaObserve = PlaceholderFrame(QStringLiteral("frSmetaObserve"), FPages);
     frSmetaASUTP = PlaceholderFrame(QStringLiteral("frSmetaASUTP"), FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
+    for (QWidget *w : std::initializer_list<QWidget *>{frProjectBase, frSmetaBase, frSmetaManual, frSmetaObserve, frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
@@ -204,6 +220,7 @@ void TfmProject::SetSmetaGuid(const QString &guid)
     case tdManual:
         FSmeta = smeta;
         SetActivePage(pgSmeta3P);
+        frSmetaManual->LoadSmeta(guid);
         break;
     case tdObserve:
         FSmeta = smeta;
@@ -394,7 +411,13 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.PasteVidRabot = enabled("actPasteVidRabot");
     const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
     f.IspolUpdateVisible = ispol && ispol->isVisible();
-    // The estimate frames' actions join when the frames are built.
+    const auto frameAction = [](QWidget *frame, const char *name) {
+        const QAction *a = frame->findChild<QAction *>(QString::fromLatin1(name));
+        return a && a->isEnabled();
+    };
+    f.ManualRascAdd = frameAction(frSmetaManual, "actRascAdd");
+    f.ManualIspolAdd = frameAction(frSmetaManual, "actIspolChangeDB");
+    // The other estimate frames' actions join when the frames are built.
     return f;
 }
 
@@ -447,6 +470,7 @@ void TfmProject::RetranslateLang()
         entry->setText(WindowMenuCaption(windowTitle()));
     if (frProjectBase->isVisible())
         frProjectBase->RetranslateLang();
+    frSmetaManual->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -482,6 +506,8 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
         FProj->KoeffToSmet(conversionCode);
         FProj->KoefProcToSmet(conversionCode);
     }
+    if (FActivePage == pgSmeta3P)
+        frSmetaManual->LoadSmeta(FSmeta->CodeSelf, frSmetaManual->FocusedLine());
 }
 
 void TfmProject::VarNameHintClosed(int openType, const QString &curVar)
@@ -512,4 +538,35 @@ void TfmProject::EvAppIdle()
 {
     if (QAction *a = frProjectBase->Action(QStringLiteral("actIspolUpdate")))
         a->setVisible(IspolUpdateVisible(FProj.get(), frProjectBase->getCurDoc()));
+}
+
+void TfmProject::CopySMT(bool /*send*/)
+{
+    ClipBoardSP().Clear();
+    switch (FActivePage) {
+    case pgSmeta3P: frSmetaManual->CopySMT(); break;
+    default: break;
+    }
+}
+
+void TfmProject::CutSMT()
+{
+    CopySMT(false);
+    switch (FActivePage) {
+    case pgSmeta3P: frSmetaManual->CutSMT(); break;
+    default: break;
+    }
+}
+
+void TfmProject::PasteSMT(bool /*send*/)
+{
+    // The hourglass goes on every path.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    switch (FActivePage) {
+    case pgSmeta3P: frSmetaManual->PasteSMT(); break;
+    default: break;
+    }
 }

@@ -14,11 +14,13 @@
 #include <memory>
 
 class ISmeta;
+class ISmetaManualHost;
 class QStackedWidget;
 class TCollSmetaDocument;
 class TfmDopZatHint;
 class TSmetaDocument;
 class TfrProjectBase;
+class TfrSmetaManual;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -61,7 +63,7 @@ public:
     int AskToSave() override;
     void CopySMT() override { CopySMT(false); }
     void PasteSMT() override { PasteSMT(false); }
-    void CutSMT() override {}
+    void CutSMT() override;
     void ReloadProject() override;
     void CloseProjectWindow() override;
     void SetWindowCaption(const QString &caption) override;
@@ -80,8 +82,10 @@ public:
     QString TargetCaption() const override;
     void OpenCurrentDocument() override;
     void IspolUpdate() override;
-    void CopySMT(bool /*send*/) override {}
-    void PasteSMT(bool /*send*/) override {}
+    // Copy, cut and paste of the active page's lines or documents through
+    // the in-process clipboard.
+    void CopySMT(bool send) override;
+    void PasteSMT(bool send) override;
 
     // --- The commands served by a frame's action (UProjectCommands.h).
     void Project_SmetaBaseAdd() override { RunCommand("Project_SmetaBaseAdd"); }
@@ -218,7 +222,8 @@ private:
     TfmDopZatHint *fmVarNameHint = nullptr;
     TfrProjectBase *frProjectBase = nullptr;
     QWidget *frSmetaBase = nullptr;
-    QWidget *frSmetaManual = nullptr;
+    std::unique_ptr<ISmetaManualHost> FManualHost;
+    TfrSmetaManual *frSmetaManual = nullptr;
     QWidget *frSmetaObserve = nullptr;
     QWidget *frSmetaASUTP = nullptr;
 };

@@ -19,6 +19,7 @@ class TCategorySMR;
 class TCollKoefficent;
 class QByteArray;
 class TCollDopZatrati;
+class TCollIspolBase;
 class TSmetaDocument;
 
 struct TProjectSeam {
@@ -119,6 +120,14 @@ struct TProjectSeam {
     // Hands a file to the desktop's mail client as the attachment of a new
     // message; false when no client took it. Empty entry: xdg-email.
     std::function<bool(const QString &path)> MailAttachment;
+    // The performers list of the project (TfmListIspol, kind 3) with the
+    // kind of costs and calculation type of form 3-П, in the language:
+    // selectQuestion in and out (0 the focused form-3-П estimate, 1 every
+    // one of the project; 255 in: opened for the project, out: not
+    // applied). True when applied; the list then holds the stored list.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int vidzat, int smtType, int lang,
+                       int &selectQuestion, TCollIspolBase &list)>
+        ListIspolDlg;
     // Shows or hides the main window's two commands of letter 7/15-6135,
     // which follow the frame's own.
     std::function<void(bool visible)> ShowLetterActions;
