@@ -93,7 +93,7 @@ void WriteSizedRecords(TStream &stream, const std::vector<TRascenkaParent *> &li
     WriteLines(stream, lines, false);
 }
 
-void WriteSizedRecords(TStream &stream, const std::vector<QByteArray> &records)
+void WriteSizedRecordBytes(TStream &stream, const std::vector<QByteArray> &records)
 {
     const int64_t countPos = stream.Position();
     stream.WriteInt32(0);

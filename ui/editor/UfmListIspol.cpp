@@ -216,6 +216,9 @@ void TfmListIspol::Build()
     btStavkaApply->setObjectName(QStringLiteral("btStavkaApply"));
     btSetStavkaRasc = new QPushButton(T("Установить ЗП в расценке"), this);
     btSetStavkaRasc->setObjectName(QStringLiteral("btSetStavkaRasc"));
+    // Enter belongs to the rate edit, not to a default button.
+    btStavkaApply->setAutoDefault(false);
+    btSetStavkaRasc->setAutoDefault(false);
     rate->addWidget(lbStavka);
     rate->addWidget(e_Stavka);
     rate->addWidget(new QLabel(T("грн"), this));
@@ -246,6 +249,7 @@ void TfmListIspol::Build()
     dxIspols->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     dxIspols->viewport()->installEventFilter(this);
     dxIspols->header()->setStretchLastSection(false);
+    dxIspols->header()->setSectionResizeMode(licDolgnost, QHeaderView::Stretch);
     dxIspols->header()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     dxIspols->setColumnWidth(licCheck, 30);
     dxIspols->setColumnWidth(licDolgnost, 330);

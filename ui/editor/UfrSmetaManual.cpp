@@ -424,7 +424,7 @@ void TfrSmetaManual::RepaintGrid()
 void TfrSmetaManual::ShowSumma()
 {
     TCollSmetaDocument *proj = Proj();
-    pan_Summa->setText(FSmeta && proj ? FormatFloat(GetFormatString(proj->FDigCount, true, false, true),
+    pan_Summa->setText(FSmeta && proj ? FormatFloat(GetFormatString(proj->FDigCount, false, false, true),
                                                     FSmeta->FSummaBezNds)
                                       : QString());
 }
@@ -722,7 +722,7 @@ void TfrSmetaManual::CopySMT()
         records.push_back(body.Bytes());
     }
     TMemoryStream stream;
-    WriteSizedRecords(stream, records);
+    WriteSizedRecordBytes(stream, records);
     stream.SetPosition(0);
     ClipBoardSP().SetAsHandle(cbRascProjRes, stream, nullptr, nullptr);
 }

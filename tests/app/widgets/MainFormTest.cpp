@@ -476,7 +476,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         bool on;
     } commands[] = {
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
-        {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", false},    {"actOpenDB", true},
+        {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
     };
     for (const auto &c : commands)
@@ -495,6 +495,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
+    EXPECT_TRUE(ProjectSeam().ListIspolDlg) << "the structure frame's performers list";
     EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
     // The backup copy of an opened project is written as its archive.
     EXPECT_TRUE(links.SaveProjectToArhive);

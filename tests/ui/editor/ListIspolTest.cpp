@@ -170,8 +170,9 @@ TEST_F(ListIspol, ReadingRulesOfTheStoredList)
         EXPECT_EQ(work.CollIsp->FOsnPokaz[vzProj], c.proj);
         EXPECT_EQ(work.CollIsp->FOsnPokaz[vzIzisk], c.izisk);
         EXPECT_EQ(work.CollIsp->FOsnPokaz[vzinspVisual], c.proj == 100 ? 500 : 1996);
-        if (c.count > 0 || c.blob.size() > 0)
+        if (c.count > 0 || c.blob.size() > 0) {
             EXPECT_EQ(work.CollIsp->Ver, 2);
+        }
     }
 }
 
@@ -261,6 +262,8 @@ TEST_F(ListIspolRules, WageAndIndexEditsAtABaseRate)
         {"No keeps the index", 355, 2, 710, licZP, "700", false, false, 2, 710, 1, nullptr},
         {"a fixed wage stays fixed", 355, 0, 500, licZP, "600,5", true, true, 0, 600.5, 0, nullptr},
         {"the same fixed wage changes nothing", 355, 0, 500, licZP, "500", true, false, 0, 500, 0, nullptr},
+        // Dropping the index alone is a change of its own (the wage stays).
+        {"an index dropped at the same wage", 355, 1.5, 532.5, licZP, "532,5", true, true, 0, 532.5, 1, nullptr},
         {"rate 0 fixes the wage", 0, 0, 500, licZP, "710", true, true, 0, 710, 0, nullptr},
         {"rate 0 asks to drop an index", 0, 2, 500, licZP, "710", true, true, 0, 710, 1, nullptr},
         {"a wage that is no number", 355, 2, 710, licZP, "abc", true, false, 2, 710, 0,
@@ -286,8 +289,9 @@ TEST_F(ListIspolRules, WageAndIndexEditsAtABaseRate)
         EXPECT_EQ(log.Errors, c.error ? QStringList{Tr(QString::fromUtf8(c.error))} : QStringList());
         EXPECT_EQ(work.FModify, c.rebuilt);
         // A changed wage of types 0 and 2 goes into the ticked line too.
-        if (c.rebuilt && c.column != licZP)
+        if (c.rebuilt && c.column != licZP) {
             EXPECT_EQ(work.TickedLine(QStringLiteral("P"))->ZP1, c.zpAfter);
+        }
     }
 }
 
