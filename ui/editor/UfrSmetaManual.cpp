@@ -34,6 +34,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ObjectRole = Qt::UserRole + 1;
@@ -457,75 +459,64 @@ void TfrSmetaManual::RecalcAndMark()
     ShowSumma();
 }
 
-bool TfrSmetaManual::OpenList(int kind, TRascenkaManual *line, TfmListIspol &dialog)
+std::unique_ptr<TfmListIspol> TfrSmetaManual::OpenList(int kind, TRascenkaManual *line)
 {
+    TCollSmetaDocument *proj = Proj();
+    auto dialog = std::make_unique<TfmListIspol>(this, kind, FSmeta->FTypeCalc3P, FSmeta->FVidzatrat,
+                                                 proj ? proj->LangPrn : 0, proj ? proj->Guid : QString(),
+                                                 proj ? proj->FTypeSmeta : 1);
     if (line) {
-        dialog.SetActiveIspol(*line->CollIsp);
+        dialog->SetActiveIspol(*line->CollIsp);
         if (kind == likItem)
-            dialog.SetRascName(line->Name);
+            dialog->SetRascName(line->Name);
     }
     try {
-        return RunListIspol(dialog);
+        if (RunListIspol(*dialog))
+            return dialog;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("performers list: ") + QString::fromUtf8(e.what()));
         QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
-        return false;
     }
+    return nullptr;
 }
 
 void TfrSmetaManual::actRascAddExecute()
 {
     if (FHost.ManualActivePage() != pgSmeta3P || !FSmeta)
         return;
-    TCollSmetaDocument *proj = Proj();
-    TfmListIspol dialog(this, likItem, FSmeta->FTypeCalc3P, FSmeta->FVidzatrat, proj ? proj->LangPrn : 0,
-                        proj ? proj->Guid : QString(), proj ? proj->FTypeSmeta : 1);
-    if (!OpenList(likItem, nullptr, dialog))
+    std::unique_ptr<TfmListIspol> dialog = OpenList(likItem, nullptr);
+    if (!dialog)
         return;
     auto made = std::make_unique<TRascenkaManual>(FSmeta->FTypeCalc3P, tpManual);
     TRascenkaManual *line = made.get();
-    line->Name = dialog.RascName();
+    line->Name = dialog->RascName();
     FSmeta->Rasc->InsertAfter(std::move(made), FocusedLine());
-    dialog.GetCollIsps(*line->CollIsp);
+    dialog->GetCollIsps(*line->CollIsp);
     LoadSmeta(QString(), line);
     RecalcAndMark();
     LoadIspol();
 }
 
-void TfrSmetaManual::actRascEditExecute()
+void TfrSmetaManual::RepriceFocused(int kind)
 {
     TRascenkaManual *line = FocusedLine();
     if (!line || !FSmeta)
         return;
-    TCollSmetaDocument *proj = Proj();
-    TfmListIspol dialog(this, likItem, FSmeta->FTypeCalc3P, FSmeta->FVidzatrat, proj ? proj->LangPrn : 0,
-                        proj ? proj->Guid : QString(), proj ? proj->FTypeSmeta : 1);
-    if (!OpenList(likItem, line, dialog))
+    std::unique_ptr<TfmListIspol> dialog = OpenList(kind, line);
+    if (!dialog)
         return;
-    line->Name = dialog.RascName().trimmed();
+    if (kind == likItem)
+        line->Name = dialog->RascName().trimmed();
     // The grid's rows refer to the performers being replaced.
     dxRasc->clear();
-    dialog.GetCollIsps(*line->CollIsp);
+    dialog->GetCollIsps(*line->CollIsp);
     RecalcAndMark();
     LoadIspol();
 }
 
-void TfrSmetaManual::actIspolChangeDBExecute()
-{
-    TRascenkaManual *line = FocusedLine();
-    if (!line || !FSmeta)
-        return;
-    TCollSmetaDocument *proj = Proj();
-    TfmListIspol dialog(this, likUpdate, FSmeta->FTypeCalc3P, FSmeta->FVidzatrat, proj ? proj->LangPrn : 0,
-                        proj ? proj->Guid : QString(), proj ? proj->FTypeSmeta : 1);
-    if (!OpenList(likUpdate, line, dialog))
-        return;
-    // The grid's rows refer to the performers being replaced.
-    dxRasc->clear();
-    dialog.GetCollIsps(*line->CollIsp);
-    RecalcAndMark();
-    LoadIspol();
-}
+void TfrSmetaManual::actRascEditExecute() { RepriceFocused(likItem); }
+
+void TfrSmetaManual::actIspolChangeDBExecute() { RepriceFocused(likUpdate); }
 
 void TfrSmetaManual::DeleteSelected(bool ask)
 {

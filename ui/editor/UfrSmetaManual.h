@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -120,8 +122,12 @@ private:
     void RepaintList();
     void RepaintGrid();
     void ShowSumma();
-    // Opens the list in a kind (1 or 2) for the item (none: a new one).
-    bool OpenList(int kind, TRascenkaManual *line, TfmListIspol &dialog);
+    // Runs the list in a kind (1 or 2) for the item (none: a new one); the
+    // dialog when applied, none otherwise.
+    std::unique_ptr<TfmListIspol> OpenList(int kind, TRascenkaManual *line);
+    // Edit (kind 1, the name too) or update from the base (kind 2) of the
+    // focused item's performers.
+    void RepriceFocused(int kind);
     TCollSmetaDocument *Proj() const { return FHost.ManualProject(); }
     void DeleteSelected(bool ask);
 
