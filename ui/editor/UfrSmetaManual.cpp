@@ -720,6 +720,9 @@ void TfrSmetaManual::CopySMT()
 
 void TfrSmetaManual::CutSMT()
 {
+    // Nothing focused: nothing to cut, nothing to ask.
+    if (!FSmeta || !FocusedLine())
+        return;
     if (QVMessageBox(T("Вы действительно хотите вырезать выбранную расценку?"), ProgramName,
                      MB_YESNO | MB_ICONQUESTION) == IDYES)
         DeleteRasc();
