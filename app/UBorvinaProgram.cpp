@@ -37,6 +37,7 @@
 #include "UfmClassFactorsObserve.h"
 #include "UfmClassSmetaStadii.h"
 #include "UfmDopZatrati.h"
+#include "UfmListIspol.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
 #include "UfmKoeffAdd.h"
@@ -263,6 +264,14 @@ TMainFormLinks BorvinaMainFormLinks()
     RunRascEditor = ShowEditRasc;
     RunPoprEditor = ShowPopravkiEdit;
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
+    // The default performers list, and the project's from the structure frame.
+    links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
+    // The structure frame's performers command opens the list in the
+    // normative base's language.
+    ProjectSeam().IspolList = [](QWidget *owner, TCollSmetaDocument &project, int calcType, int vidzatrat,
+                                 int /*typeDSTU*/, int &question, TCollIspolBase &list) {
+        return ListIspolProjectDlg(owner, project, vidzatrat, calcType, ::Language, question, list);
+    };
     TfmKoefficent::ClipboardKoef = [] {
         const TMemoryStream *koef = ClipBoardSP().GetAsHandle(cbKoeff);
         return koef ? koef->Bytes() : QByteArray();

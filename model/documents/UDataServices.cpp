@@ -5,6 +5,7 @@
 #include "UClassIspolBase.h"
 #include "UClassKoefficent.h"
 #include "UClassSmeta.h"
+#include "Translation.h"
 #include "UKoeffBase.h"
 #include "UdmData.h"
 
@@ -126,21 +127,57 @@ std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, con
                                                    int32_t TypeDSTU)
 {
     auto list = std::make_unique<TCollIspolBase>(TypeDSTU);
+    ReadIspolsFromBase(dm, WithDb, ProjGUID, *list);
+    return list;
+}
+
+bool ReadIspolsFromBase(TdmData &dm, bool WithDb, const QString &ProjGUID, TCollIspolBase &list)
+{
     if (!ProjGUID.isEmpty() && !WithDb) {
         TIBSQL &q = dm.sq;
         q.Close();
         q.SetSQL(QStringLiteral("select ispol from PROJECTS where (GUID = :GUID)  and (ispol is not null)"));
         q.ParamByName(QStringLiteral("GUID")).SetString(ProjGUID);
-        if (LoadFirstRow(q, *list))
-            return list;
+        if (LoadFirstRow(q, list))
+            return true;
     }
     TIBDatabase *users = dm.Links.UsersDatabase ? dm.Links.UsersDatabase() : nullptr;
     if (!users || !users->Connected())
-        return list;
+        return false;
     TIBSQL q(*users);
     q.SetSQL(QStringLiteral("select znach from options where code = 150"));
-    LoadFirstRow(q, *list);
-    return list;
+    return LoadFirstRow(q, list);
+}
+
+void SaveIspolsToBase(TdmData &dm, const QString &ProjGUID, const TCollIspolBase &list)
+{
+    TMemoryStream stored;
+    list.SaveToStream(stored);
+    if (!ProjGUID.isEmpty()) {
+        TIBSQL &q = dm.sq;
+        q.Close();
+        q.SetSQL(QStringLiteral("update PROJECTS set ispol = :ispol where (GUID = :GUID)"));
+        q.ParamByName(QStringLiteral("ispol")).SetBytes(stored.Bytes());
+        q.ParamByName(QStringLiteral("GUID")).SetString(ProjGUID);
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+        return;
+    }
+    TIBDatabase *users = dm.Links.UsersDatabase ? dm.Links.UsersDatabase() : nullptr;
+    if (!users || !users->Connected())
+        throw EdmDataConnect(Tr(QStringLiteral("Нет соединения с базой пользователей.")).toStdString());
+    TIBSQL q(*users);
+    q.SetSQL(QStringLiteral("select * from options where code = 150"));
+    q.ExecQuery();
+    const bool exists = !q.Eof();
+    q.Close();
+    q.SetSQL(exists ? QStringLiteral("update options set znach = :znach where code = 150")
+                    : QStringLiteral("insert into options (code, znach) values (150, :znach)"));
+    q.ParamByName(QStringLiteral("znach")).SetBytes(stored.Bytes());
+    q.ExecQuery();
+    q.Close();
+    q.Transaction().CommitRetaining();
 }
 
 void InsertProjectRow(TIBSQL &q, const TInsertProjectRow &Proj, int32_t CodePar, const QString &OwnerName,

@@ -46,6 +46,14 @@ std::unique_ptr<TCollKoefficent> GetDefaultIndexKoefList(TdmData &dm, int TypeDS
 // The list is made for the estimating method TypeDSTU.
 std::unique_ptr<TCollIspolBase> LoadIspolsFromBase(TdmData &dm, bool WithDb, const QString &ProjGUID,
                                                    int32_t TypeDSTU);
+// The same into the given list: true when a stored row was read (the list
+// then holds it), false when neither store holds one (the list untouched).
+bool ReadIspolsFromBase(TdmData &dm, bool WithDb, const QString &ProjGUID, TCollIspolBase &list);
+// Stores the list: into the project's PROJECTS.ISPOL when a project GUID is
+// given, else as the default list (OPTIONS code 150, inserted or updated);
+// committed retaining. EdmDataConnect when the default list has no users
+// database to go to; database errors pass on.
+void SaveIspolsToBase(TdmData &dm, const QString &ProjGUID, const TCollIspolBase &list);
 
 // What the row of a new project takes from the project.
 struct TInsertProjectRow {

@@ -72,6 +72,17 @@ void WriteSizedRecords(TStream &stream, const std::vector<TRascenkaParent *> &li
     WriteLines(stream, lines, false);
 }
 
+void WriteSizedRecordBytes(TStream &stream, const std::vector<QByteArray> &records)
+{
+    const int64_t countPos = stream.Position();
+    stream.WriteInt32(0);
+    for (const QByteArray &record : records) {
+        stream.WriteInt32(static_cast<int32_t>(record.size()));
+        stream.WriteBytes(record);
+    }
+    PatchCount(stream, countPos, static_cast<int32_t>(records.size()));
+}
+
 std::vector<QByteArray> ReadSizedRecords(TStream &stream)
 {
     std::vector<QByteArray> records;

@@ -41,6 +41,8 @@ std::vector<std::unique_ptr<TRascenkaParent>> ReadProjLines(TStream &stream);
 // Lines of labour and inspection estimates: int32 count; per line int32
 // byte length and the line's stream. The reader returns the records' bytes.
 void WriteSizedRecords(TStream &stream, const std::vector<TRascenkaParent *> &lines);
+// The same layout for records already streamed (lines of another family).
+void WriteSizedRecordBytes(TStream &stream, const std::vector<QByteArray> &records);
 std::vector<QByteArray> ReadSizedRecords(TStream &stream);
 
 // One normative record as the normative base window writes it.

@@ -26,6 +26,7 @@
 #include "UfrSmetaASUTP.h"
 #include "UfrSmetaBase.h"
 #include "UfrSmetaObserve.h"
+#include "UfrSmetaManual.h"
 #include "fmQVMessageBoxU.h"
 #include "Translation.h"
 
@@ -76,6 +77,18 @@ void ClearProgress()
     if (EditorSeam().Progress)
         EditorSeam().Progress(QString(), 0, 0);
 }
+
+// What the labour frame reaches of the window.
+class TManualHost : public ISmetaManualHost {
+public:
+    explicit TManualHost(TfmProject &window) : FWindow(window) {}
+    TCollSmetaDocument *ManualProject() override { return FWindow.Project(); }
+    TSmetaDocument *ManualSmeta() override { return FWindow.Smeta(); }
+    int ManualActivePage() const override { return FWindow.ActivePage(); }
+
+private:
+    TfmProject &FWindow;
+};
 
 } // namespace
 
@@ -146,11 +159,12 @@ void TfmProject::Build()
         SetCanShowPopup(false);
         SetActivePage(pgStructure);
     };
-    frSmetaManual = PlaceholderFrame(QStringLiteral("frSmetaManual"), FPages);
+    FManualHost = std::make_unique<TManualHost>(*this);
+    frSmetaManual = new TfrSmetaManual(*FManualHost, FPages);
     frSmetaObserve = new TfrSmetaObserve(*this, FPages);
     frSmetaASUTP = new TfrSmetaASUTP(this, FPages);
-    for (QWidget *w : {static_cast<QWidget *>(frProjectBase), static_cast<QWidget *>(frSmetaBase), frSmetaManual,
-                       static_cast<QWidget *>(frSmetaObserve), static_cast<QWidget *>(frSmetaASUTP)})
+    for (QWidget *w : std::initializer_list<QWidget *>{frProjectBase, frSmetaBase, frSmetaManual, frSmetaObserve,
+                                                      frSmetaASUTP})
         FPages->addWidget(w);
     layout->addWidget(FPages);
     if (QAction *pasteVid = frProjectBase->Action(QStringLiteral("actPasteVidRabot")))
@@ -236,6 +250,7 @@ void TfmProject::SetSmetaGuid(const QString &guid)
     case tdManual:
         FSmeta = smeta;
         SetActivePage(pgSmeta3P);
+        frSmetaManual->LoadSmeta(guid);
         break;
     case tdObserve:
         FSmeta = smeta;
@@ -441,6 +456,12 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.FindRascInDB = enabled2P("actFindRascInDB");
     const QAction *observeKoef = frSmetaObserve->Action(QStringLiteral("actKoeff"));
     f.ObserveKoeff = observeKoef && observeKoef->isEnabled();
+    const auto frameAction = [](QWidget *frame, const char *name) {
+        const QAction *a = frame->findChild<QAction *>(QString::fromLatin1(name));
+        return a && a->isEnabled();
+    };
+    f.ManualRascAdd = frameAction(frSmetaManual, "actRascAdd");
+    f.ManualIspolAdd = frameAction(frSmetaManual, "actIspolChangeDB");
     return f;
 }
 
@@ -497,6 +518,7 @@ void TfmProject::RetranslateLang()
         frSmetaBase->RetranslateLang();
     if (frSmetaObserve->isVisible())
         frSmetaObserve->RetranslateLang();
+    frSmetaManual->RetranslateLang();
 }
 
 void TfmProject::ReshowView()
@@ -536,6 +558,8 @@ void TfmProject::RefreshSmetaFromClass(int conversionCode)
     }
     if (FActivePage == pgObserve)
         frSmetaObserve->LoadRasc(0, nullptr);
+    if (FActivePage == pgSmeta3P)
+        frSmetaManual->LoadSmeta(FSmeta->CodeSelf, frSmetaManual->FocusedLine());
 }
 
 void TfmProject::VarNameHintClosed(int openType, const QString &curVar)
@@ -585,6 +609,7 @@ void TfmProject::CopySMT(bool /*send*/)
             CopySmetaBaseLines(*view, ClipBoardSP());
         break;
     case pgObserve: frSmetaObserve->CopySMT(); break;
+    case pgSmeta3P: frSmetaManual->CopySMT(); break;
     default: break;
     }
 }
@@ -595,6 +620,7 @@ void TfmProject::CutSMT()
     switch (FActivePage) {
     case pgSmeta2P: RunFrameAction(frSmetaBase->objectName(), QStringLiteral("actRascDelete")); break;
     case pgObserve: frSmetaObserve->CutSMT(); break;
+    case pgSmeta3P: frSmetaManual->CutSMT(); break;
     default: break;
     }
 }
@@ -608,6 +634,7 @@ void TfmProject::PasteSMT(bool send)
     switch (FActivePage) {
     case pgStructure: PasteSmets(); break;
     case pgSmeta2P: PasteSmeta2P(send); break;
+    case pgSmeta3P: frSmetaManual->PasteSMT(); break;
     case pgObserve: frSmetaObserve->PasteFromClipboard(send); break;
     default: break;
     }

@@ -15,6 +15,7 @@
 
 class ISmeta;
 class ISmetaBaseView;
+class ISmetaManualHost;
 class QStackedWidget;
 class TCollSmetaDocument;
 class TfmDopZatHint;
@@ -24,6 +25,7 @@ class TfrSmetaASUTP;
 class TfrSmetaBase;
 class TRascenkaParent;
 class TfrSmetaObserve;
+class TfrSmetaManual;
 
 class TfmProject : public TMDIChild, public IProjectFrameHost {
 public:
@@ -246,7 +248,8 @@ private:
     TfmDopZatHint *fmVarNameHint = nullptr;
     TfrProjectBase *frProjectBase = nullptr;
     TfrSmetaBase *frSmetaBase = nullptr;
-    QWidget *frSmetaManual = nullptr;
+    std::unique_ptr<ISmetaManualHost> FManualHost;
+    TfrSmetaManual *frSmetaManual = nullptr;
     TfrSmetaObserve *frSmetaObserve = nullptr;
     TfrSmetaASUTP *frSmetaASUTP = nullptr;
 };

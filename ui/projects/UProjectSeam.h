@@ -19,6 +19,7 @@ class TCategorySMR;
 class TCollKoefficent;
 class QByteArray;
 class TCollDopZatrati;
+class TCollIspolBase;
 class TSmetaDocument;
 class TFolder;
 class IKoefPopr;

@@ -478,7 +478,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         bool on;
     } commands[] = {
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
-        {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", false},    {"actOpenDB", true},
+        {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
     };
     for (const auto &c : commands)
@@ -500,6 +500,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
     EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
+    EXPECT_TRUE(ProjectSeam().IspolList) << "the structure frame's performers list";
     EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
     // The backup copy of an opened project is written as its archive.
     EXPECT_TRUE(links.SaveProjectToArhive);
