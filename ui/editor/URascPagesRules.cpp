@@ -362,10 +362,18 @@ TFormulaSave RascSaveFormula(TRascenkaParent &line, const QString &text, Paramet
 {
     TFormulaSave result;
     QString formula = ChangeEnglishToRussianLetters(text).trimmed();
+    // The check analyses the text into the line's calculator; a refused
+    // formula must leave the line's formula as it was.
+    TCollCalculator kept(line.CollRaschet1->ResultVar);
+    kept.AssingFrom(*line.CollRaschet1);
+    const int keptDigits = line.CollRaschet1->FDigCount;
     int code = 0;
     result.Error = line.CheckFormulaSyntax(formula, code, gprm);
-    if (!result.Error.isEmpty())
+    if (!result.Error.isEmpty()) {
+        line.CollRaschet1->AssingFrom(kept);
+        line.CollRaschet1->FDigCount = keptDigits;
         return result;
+    }
     line.SetFormulaCalc(formula);
     result.Stored = true;
     return result;
