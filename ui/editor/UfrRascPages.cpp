@@ -182,22 +182,37 @@ QWidget *TfrRascPages::BuildRaschetPage()
     });
     stParam->addWidget(dxParamCalc);
 
-    dxParamN2 = new QTableWidget(TRascenkaNestandCHM::NoviznaCount, 1 + TRascenkaNestandCHM::HardCount, stParam);
+    // The novelty grid: a band of the novelty groups, a band of the
+    // complexity categories.
+    auto *n2Page = new QWidget(stParam);
+    auto *n2Layout = new QVBoxLayout(n2Page);
+    n2Layout->setContentsMargins(0, 0, 0, 0);
+    n2Layout->setSpacing(0);
+    auto *bands = new QHBoxLayout;
+    auto *novelty = new QLabel(Tr(QStringLiteral("Новизна")), n2Page);
+    novelty->setFixedWidth(60);
+    novelty->setAlignment(Qt::AlignCenter);
+    auto *category = new QLabel(Tr(QStringLiteral("Категория сложности")), n2Page);
+    category->setAlignment(Qt::AlignCenter);
+    bands->addWidget(novelty);
+    bands->addWidget(category, 1);
+    n2Layout->addLayout(bands);
+    dxParamN2 = new QTableWidget(TRascenkaNestandCHM::NoviznaCount, 1 + TRascenkaNestandCHM::HardCount, n2Page);
     dxParamN2->setObjectName(QStringLiteral("dxParamN2"));
     dxParamN2->verticalHeader()->hide();
-    QStringList heads{Tr(QStringLiteral("Новизна"))};
+    QStringList heads{QString()};
     for (int j = 1; j <= TRascenkaNestandCHM::HardCount; ++j)
         heads << QString::number(j);
     dxParamN2->setHorizontalHeaderLabels(heads);
-    dxParamN2->setHorizontalHeaderItem(1, new QTableWidgetItem(Tr(QStringLiteral("Категория сложности")) +
-                                                               QStringLiteral("\n1")));
     dxParamN2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxParamN2->setColumnWidth(0, 60);
-    for (int j = 1; j <= TRascenkaNestandCHM::HardCount; ++j)
-        dxParamN2->setColumnWidth(j, 80);
+    dxParamN2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dxParamN2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    dxParamN2->verticalHeader()->setDefaultSectionSize(dxParamN2->fontMetrics().height() + 8);
     connect(dxParamN2, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { NoveltyDoubleClick(row, column); });
-    stParam->addWidget(dxParamN2);
+    n2Layout->addWidget(dxParamN2, 1);
+    stParam->addWidget(n2Page);
     layout->addWidget(stParam, 1);
 
     auto *right = new QWidget(page);
@@ -492,7 +507,7 @@ void TfrRascPages::Fill(int KindUpdate)
     FStates = RascPageStates(*line);
     pc->setTabEnabled(pgRaschet, haveRows && FStates.TabRaschetEnabled);
 
-    stParam->setCurrentWidget(RascShowsNoveltyGrid(*line) ? static_cast<QWidget *>(dxParamN2) : dxParamCalc);
+    stParam->setCurrentWidget(RascShowsNoveltyGrid(*line) ? dxParamN2->parentWidget() : static_cast<QWidget *>(dxParamCalc));
     if (KindUpdate != 4)
         LoadProjPart();
     LoadSostav();

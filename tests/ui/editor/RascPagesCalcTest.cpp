@@ -54,9 +54,9 @@ TEST_F(RascPagesTest, ParameterGridByKindKindOfCostsAndStage)
         Pages->UpdateRasc(Smeta, &line);
         EXPECT_EQ(GridCodes(), c.codes) << c.name;
         auto *n2 = FindByName<QWidget>(Pages.get(), QStringLiteral("dxParamN2"));
-        auto *stack = qobject_cast<QStackedWidget *>(n2->parentWidget());
+        auto *stack = qobject_cast<QStackedWidget *>(n2->parentWidget()->parentWidget());
         ASSERT_NE(stack, nullptr);
-        EXPECT_EQ(stack->currentWidget() == n2, c.kind == tpN2) << c.name;
+        EXPECT_EQ(stack->currentWidget() == n2->parentWidget(), c.kind == tpN2) << c.name;
     }
 }
 
