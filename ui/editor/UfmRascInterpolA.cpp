@@ -86,6 +86,9 @@ TRascInterpolAWork::TRascInterpolAWork(TRascenkaParent &line, int stage)
 {
     FRasc = CreateRascenka(line.ClassType, line.Parent);
     FRasc->AssingFrom(line);
+    // The count of decimals comes from the estimate, not with the record.
+    FRasc->SetDigCount(line.GetDigCount());
+    FRasc->SetUnitCalc(line.FUnitCalc);
 }
 
 TRascInterpolAWork::~TRascInterpolAWork() = default;
