@@ -434,3 +434,35 @@ TEST_F(RascPagesTest, NoveltyGridDoubleClickChoosesGroupAndCategory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RascPagesTest, CostOfWorksOfAnAxSurveyLineIsItsA)
+{
+    auto &line = AddLine<TRascenkaBaseAx>(tpBaseAx, vzIzisk);
+    line.FA = 40;
+    const std::vector<TParamNode> nodes = RascParamNodes(line, 2, 0);
+    ASSERT_EQ(nodes[1].Code, pcB);
+    EXPECT_EQ(nodes[1].Value, QStringLiteral("40,00"));
+    EXPECT_EQ(RascParamEdit(line, pcB, QStringLiteral("40")), peUnchanged);
+    EXPECT_EQ(RascParamEdit(line, pcB, QStringLiteral("45")), peChanged);
+    EXPECT_DOUBLE_EQ(line.FA, 45);
+    EXPECT_DOUBLE_EQ(line.FB, 0);
+}
+
+TEST_F(RascPagesTest, TechnicalPartFollowsTheFocusedLineWhileItsPageIsActive)
+{
+    QStringList loaded;
+    TfrRascPages::LoadTech = [&](TfrTech *, const QString &key, TVidIzisk) { loaded << key; };
+    auto &line = AddRate(*Smeta, 1, 2, 3);
+    Pages->UpdateRasc(Smeta, &line);
+    EXPECT_TRUE(loaded.isEmpty());
+    Pages->Pages()->setCurrentIndex(TfrRascPages::pgTech);
+    EXPECT_EQ(loaded, QStringList{line.GetBasisKey()});
+    Pages->UpdateRasc(Smeta, &line);
+    EXPECT_EQ(loaded.size(), 2);
+    Pages->UpdateRascDopzat(Smeta);
+    EXPECT_EQ(loaded.size(), 2);
+}
+
+} // namespace
