@@ -764,8 +764,15 @@ void TfrRascPages::ParamEdited(int code, const QString &text)
 
 void TfrRascPages::SaveFormula()
 {
-    if (!FCurRasc || Filling())
+    // The message of a refused formula takes the focus from the memo, which
+    // saves on leaving: one save at a time.
+    if (!FCurRasc || Filling() || FSavingFormula)
         return;
+    FSavingFormula = true;
+    struct Done {
+        bool &Flag;
+        ~Done() { Flag = false; }
+    } done{FSavingFormula};
     const TFormulaSave saved =
         RascSaveFormula(*FCurRasc, memFormula->toPlainText(), FSmeta ? FSmeta->gprm.get() : nullptr);
     if (!saved.Stored) {

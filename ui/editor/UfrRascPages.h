@@ -241,6 +241,7 @@ private:
     std::vector<TKoefRow> FKoefRows;
     int FFilling = 0;
     bool FDopzat = false;
+    bool FSavingFormula = false;
 
     QTabWidget *pc = nullptr;
     QWidget *Tab[pgCount] = {};
