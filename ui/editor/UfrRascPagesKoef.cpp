@@ -47,15 +47,8 @@ QString TypeName(int type)
 
 std::function<bool(QWidget *, const TRascKoefRequest &, TCollKoefficent &, TCollPopravka &)> TfrRascPages::KoefDialog =
     [](QWidget *owner, const TRascKoefRequest &r, TCollKoefficent &koef, TCollPopravka &popr) {
-        TfmKoefficent window(owner, r.Mode, &koef, &popr, r.OwnerKind, r.Basis, r.Vz, r.TypeProject, r.SmetaKind,
-                             r.TypeSmeta);
-        window.SetLang(r.Lang);
-        window.exec();
-        if (!window.Apply)
-            return false;
-        koef.AssignCopy(window.CollKoef(), 0);
-        popr.AssignFrom(window.CollPopr());
-        return true;
+        return KoefficentDlg(owner, r.Mode, &koef, &popr, r.OwnerKind, r.Basis, r.Vz, r.TypeProject, r.SmetaKind,
+                             r.TypeSmeta, r.Lang, koef, popr);
     };
 
 std::function<bool(QWidget *, TRascenkaParent &, TCollPopravka &)> TfrRascPages::PopravkiDialog =

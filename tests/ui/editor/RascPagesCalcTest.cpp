@@ -466,3 +466,42 @@ TEST_F(RascPagesTest, TechnicalPartFollowsTheFocusedLineWhileItsPageIsActive)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RascPagesTest, VariableNameGoesInAtTheCaret)
+{
+    auto &line = AddLine<TRascenkaBase>(tpCalc);
+    Pages->UpdateRasc(Smeta, &line);
+    auto *memo = FindByName<QPlainTextEdit>(Pages.get(), QStringLiteral("memFormula"));
+    memo->setPlainText(QStringLiteral("А * "));
+    memo->moveCursor(QTextCursor::End);
+    Pages->InsertVarNameInFormula(QStringLiteral("Х"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("А * Х"));
+    EXPECT_EQ(memo->textCursor().position(), 5);
+}
+
+TEST_F(RascPagesTest, MainIndicatorByFormulaTakesTheCalculatorsValue)
+{
+    auto &line = AddRate(*Smeta, 10, 2, 3);
+    QString started = QStringLiteral("unset");
+    TfrRascPages::Calculator = [&](QWidget *, TCollCalculator *calc, QString &formula, double &value, int) {
+        started = formula;
+        calc->AddVar(QStringLiteral("Х"), QStringLiteral("Х = 2 * 3.5"));
+        value = 7;
+        return true;
+    };
+    Pages->UpdateRasc(Smeta, &line);
+    Pages->MainIndicatorByFormula();
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_DOUBLE_EQ(line.FObem, 7);
+    EXPECT_NE(line.ObemFormula->GetVarByName(QStringLiteral("Х")), nullptr);
+    EXPECT_EQ(Recalcs, 1);
+
+    // Cancelled: nothing changes.
+    TfrRascPages::Calculator = [](QWidget *, TCollCalculator *, QString &, double &, int) { return false; };
+    Pages->MainIndicatorByFormula();
+    EXPECT_EQ(Recalcs, 1);
+}
+
+} // namespace

@@ -49,9 +49,11 @@ TEST_F(RascPagesTest, KoefCellsValueBlankAtDefaultAndNamesOfTheOtherLanguageGray
     EXPECT_EQ(KoefNameText(k, 1, gray), QStringLiteral("Коэффициент"));
     EXPECT_TRUE(gray);
     EXPECT_EQ(KoefTypeValue(k), 0);
+    // A plain item with a formula shows the formula picture, and its name
+    // the formula's line.
     k.Formula = QStringLiteral("=1+0.35");
-    if (k.get_IsFormulaPresentI())
-        EXPECT_EQ(KoefTypeValue(k), 255);
+    EXPECT_EQ(KoefTypeValue(k), 255);
+    EXPECT_TRUE(KoefNameText(k, 0, gray).startsWith(QStringLiteral("Коэффициент\n")));
 }
 
 TEST_F(RascPagesTest, ComplicatingFactorIsOfferedOnlyWhereItApplies)
