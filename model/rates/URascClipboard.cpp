@@ -76,11 +76,9 @@ void WriteSizedRecordBytes(TStream &stream, const std::vector<QByteArray> &recor
 {
     const int64_t countPos = stream.Position();
     stream.WriteInt32(0);
-    for (const QByteArray &record : records) {
-        stream.WriteInt32(static_cast<int32_t>(record.size()));
-        stream.WriteBytes(record);
-    }
-    PatchCount(stream, countPos, static_cast<int32_t>(records.size()));
+    for (const QByteArray &record : records)
+        WriteSizedBytes(stream, record);
+    PatchInt32(stream, countPos, static_cast<int32_t>(records.size()));
 }
 
 std::vector<QByteArray> ReadSizedRecords(TStream &stream)

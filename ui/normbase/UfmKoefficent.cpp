@@ -1336,6 +1336,20 @@ void TfmKoefficent::PasteClick()
     SelectTab(ktUser);
 }
 
+bool KoefficentDlg(QWidget *owner, int mode, const TCollKoefficent *startKoef, const TCollPopravka *startPopr,
+                   int docOwner, const QString &basis, TVidZatrat vz, int typeProj, int smetaKind, int smetaType,
+                   int lang, TCollKoefficent &koef, TCollPopravka &popr)
+{
+    TfmKoefficent window(owner, mode, startKoef, startPopr, docOwner, basis, vz, typeProj, smetaKind, smetaType);
+    window.SetLang(lang);
+    window.exec();
+    if (!window.Apply)
+        return false;
+    koef.AssignCopy(window.CollKoef(), 0);
+    popr.AssignFrom(window.CollPopr());
+    return true;
+}
+
 void ShowKoefWindow(QWidget *owner, int lang)
 {
     TfmKoefficent window(owner, 0, nullptr, nullptr, -1, QString(), vzNone, -1, 0, -1);

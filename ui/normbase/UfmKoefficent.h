@@ -195,6 +195,12 @@ private:
 
 // The main window's "Коэффициенты": browsing and maintenance, no owner.
 void ShowKoefWindow(QWidget *owner, int lang);
+// Runs the window modally on copies of startKoef and startPopr; when it is
+// applied, koef and popr take its lists (they may be the start lists).
+// True when applied.
+bool KoefficentDlg(QWidget *owner, int mode, const TCollKoefficent *startKoef, const TCollPopravka *startPopr,
+                   int docOwner, const QString &basis, TVidZatrat vz, int typeProj, int smetaKind, int smetaType,
+                   int lang, TCollKoefficent &koef, TCollPopravka &popr);
 // The settings dialog's index-coefficient field: an index set is chosen for
 // the list; true when confirmed, with the list, the set's code and name.
 bool ShowIndexKoefWindow(QWidget *owner, TCollKoefficent &list, int lang, QString &folderCode, QString &folderName);

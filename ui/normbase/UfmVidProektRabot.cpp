@@ -133,15 +133,8 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text)
 std::function<bool(QWidget *, const TVidRabKoefRequest &, TCollKoefficent &, TCollPopravka &)>
     TfmVidProektRabot::SelectKoef = [](QWidget *owner, const TVidRabKoefRequest &request, TCollKoefficent &koef,
                                        TCollPopravka &popr) {
-        TfmKoefficent window(owner, 1, request.koef, request.popr, request.ownerKind, request.basis, vzNone,
-                             request.typeProject, request.smetaKind, request.smetaType);
-        window.SetLang(request.lang);
-        window.exec();
-        if (!window.Apply)
-            return false;
-        koef.AssignCopy(window.CollKoef(), 0);
-        popr.AssignFrom(window.CollPopr());
-        return true;
+        return KoefficentDlg(owner, 1, request.koef, request.popr, request.ownerKind, request.basis, vzNone,
+                             request.typeProject, request.smetaKind, request.smetaType, request.lang, koef, popr);
     };
 
 std::function<std::unique_ptr<TKoefficent>()> TfmVidProektRabot::ReadSectionKoef = []() {

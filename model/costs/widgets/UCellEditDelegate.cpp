@@ -44,6 +44,16 @@ void TCellEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *, cons
         Qt::QueuedConnection);
 }
 
+void TCellEditDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && StartText) {
+        line->setText(StartText(index));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
 void TCellEditDelegate::CommitOpenEditor()
 {
     if (FEditor && FEditor->isVisible() && FEditorIndex.isValid())

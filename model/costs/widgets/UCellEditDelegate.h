@@ -24,6 +24,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+
+    // The text an editor starts with, when it is not the cell's text (a
+    // value cell that edits the formula behind the value). Unset: the cell.
+    std::function<QString(const QModelIndex &index)> StartText;
 
     // Hands the text of an editor that is still open to the form (a button
     // that ends the dialog takes what was typed).
