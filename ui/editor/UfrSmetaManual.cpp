@@ -586,55 +586,39 @@ void TfrSmetaManual::actExcludeCalcExecute()
     actExcludeCalc->setChecked(!focused->GetIsCalculate());
 }
 
-void TfrSmetaManual::RascMoveUp()
-{
-    if (!FSmeta)
-        return;
-    if (dxRasc->hasFocus()) {
-        TRascenkaManual *line = FocusedLine();
-        QTreeWidgetItem *node = dxRasc->currentItem();
-        const int index = node ? dxRasc->indexOfTopLevelItem(node) : -1;
-        if (!line || index <= 0)
-            return;
-        TIspol *p = IspolOf(node);
-        line->CollIsp->SwapItems(p, IspolOf(dxRasc->topLevelItem(index - 1)));
-        MarkChanged();
-        LoadIspol(p);
-        return;
-    }
-    QTreeWidgetItem *node = dxList->currentItem();
-    const int index = node ? dxList->indexOfTopLevelItem(node) : -1;
-    if (index <= 0)
-        return;
-    TRascenkaManual *line = LineOf(node);
-    FSmeta->Rasc->SwapItems(line, LineOf(dxList->topLevelItem(index - 1)));
-    MarkChanged();
-    LoadSmeta(QString(), line);
-}
+void TfrSmetaManual::RascMoveUp() { MoveFocused(-1); }
 
-void TfrSmetaManual::RascMoveDown()
+void TfrSmetaManual::RascMoveDown() { MoveFocused(1); }
+
+void TfrSmetaManual::MoveFocused(int step)
 {
     if (!FSmeta)
         return;
+    const auto target = [step](QTreeWidget *tree, QTreeWidgetItem *node) -> QTreeWidgetItem * {
+        const int index = node ? tree->indexOfTopLevelItem(node) : -1;
+        if (index < 0 || index + step < 0 || index + step >= tree->topLevelItemCount())
+            return nullptr;
+        return tree->topLevelItem(index + step);
+    };
     if (dxRasc->hasFocus()) {
         TRascenkaManual *line = FocusedLine();
         QTreeWidgetItem *node = dxRasc->currentItem();
-        const int index = node ? dxRasc->indexOfTopLevelItem(node) : -1;
-        if (!line || index < 0 || index + 1 >= dxRasc->topLevelItemCount())
+        QTreeWidgetItem *other = target(dxRasc, node);
+        if (!line || !other)
             return;
         TIspol *p = IspolOf(node);
-        line->CollIsp->SwapItems(p, IspolOf(dxRasc->topLevelItem(index + 1)));
+        line->CollIsp->SwapItems(p, IspolOf(other));
         MarkChanged();
         LoadIspol(p);
         dxRasc->setFocus();
         return;
     }
     QTreeWidgetItem *node = dxList->currentItem();
-    const int index = node ? dxList->indexOfTopLevelItem(node) : -1;
-    if (index < 0 || index + 1 >= dxList->topLevelItemCount())
+    QTreeWidgetItem *other = target(dxList, node);
+    if (!other)
         return;
     TRascenkaManual *line = LineOf(node);
-    FSmeta->Rasc->SwapItems(line, LineOf(dxList->topLevelItem(index + 1)));
+    FSmeta->Rasc->SwapItems(line, LineOf(other));
     MarkChanged();
     LoadSmeta(QString(), line);
 }

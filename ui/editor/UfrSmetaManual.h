@@ -110,6 +110,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Swaps the focused performer (when the performers grid has the focus)
+    // or work item with its neighbour `step` rows away; nothing at either end.
+    void MoveFocused(int step);
     void Build();
     void SetHeaders();
     // The item-change step for the focused node.
