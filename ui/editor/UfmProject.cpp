@@ -24,6 +24,7 @@
 #include "UfmStadiiProjChoose.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
+#include "UfrRascPages.h"
 #include "UfrSmetaBase.h"
 #include "UfrSmetaObserve.h"
 #include "UfrSmetaManual.h"
@@ -582,7 +583,10 @@ void TfmProject::PostVidRabotChanged()
     });
 }
 
-void TfmProject::SmetaBaseInsertVarName(const QString & /*name*/) {}
+void TfmProject::SmetaBaseInsertVarName(const QString &name)
+{
+    frSmetaBase->RascPages()->InsertVarNameInFormula(name);
+}
 
 void TfmProject::SmetaBaseRecalcRasc(bool all)
 {

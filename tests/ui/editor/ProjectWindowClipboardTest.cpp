@@ -199,8 +199,7 @@ TEST_F(ProjectWindowClipboard, CutOnTheFormTwoPageDeletesThroughTheFrameAndNothi
 {
     Open(0);
     ASSERT_EQ(Window->ActivePage(), pgSmeta2P);
-    // The form-2-П frame is not in this window yet: its view is none.
-    EXPECT_EQ(Window->SmetaBaseView(), nullptr);
+    EXPECT_NE(Window->SmetaBaseView(), nullptr);
     Window->CutSMT();
     EXPECT_EQ(Window->Ran, QStringList({"frSmetaBase.actRascDelete"}));
 
