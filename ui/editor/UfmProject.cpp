@@ -151,6 +151,7 @@ void TfmProject::Build()
     frProjectBase = new TfrProjectBase(*this, FPages);
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
     frSmetaBase = new TfrSmetaBase(FPages);
+    frSmetaBase->SetPagesHeight(ParamDef().ProjectSmtBottom());
     frSmetaBase->OnCopySMT = [this] { CopySMT(false); };
     frSmetaBase->OnPasteSMT = [this] { PasteSMT(false); };
     frSmetaBase->OnCutSMT = [this] { CutSMT(); };

@@ -413,6 +413,8 @@ void TfrSmetaBase::Build()
     Splitter->addWidget(pcRasc);
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
+    // The tree keeps most of the height; the pages start at their least.
+    Splitter->setSizes({1000, pcRasc->minimumHeight()});
 
     btFormulaAdd = new QToolButton(dxDoc->viewport());
     btFormulaAdd->setObjectName(QStringLiteral("btFormulaAdd"));
@@ -753,6 +755,15 @@ void TfrSmetaBase::UpdateRasc(const QModelIndex &node, int kindUpdate)
     UpdateActions();
     if (OnFocusedLineChanged)
         OnFocusedLineChanged(FCurRasc);
+}
+
+void TfrSmetaBase::SetPagesHeight(int height)
+{
+    if (height <= 0)
+        return;
+    const QList<int> sizes = Splitter->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), height + 100);
+    Splitter->setSizes({total - height, height});
 }
 
 void TfrSmetaBase::PagesEditedLine()

@@ -89,6 +89,9 @@ public:
     QTreeView *Tree() const { return dxDoc; }
     TSmetaBaseTreeModel *TreeModel() const { return FModel; }
     QWidget *PagesContainer() const { return pcRasc; }
+    // The height of the pages below the splitter (kept between sessions);
+    // 0 keeps the starting share.
+    void SetPagesHeight(int height);
     // The pages of the focused line inside the container.
     TfrRascPages *RascPages() const { return pages; }
     QAction *Action(const QString &name) const;
