@@ -24,6 +24,7 @@
 #include "UfmStadiiProjChoose.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
+#include "UfrRascPages.h"
 #include "UfrSmetaBase.h"
 #include "UfrSmetaObserve.h"
 #include "UfrSmetaManual.h"
@@ -150,6 +151,7 @@ void TfmProject::Build()
     frProjectBase = new TfrProjectBase(*this, FPages);
     frProjectBase->setObjectName(QStringLiteral("frProjectBase"));
     frSmetaBase = new TfrSmetaBase(FPages);
+    frSmetaBase->SetPagesHeight(ParamDef().ProjectSmtBottom());
     frSmetaBase->OnCopySMT = [this] { CopySMT(false); };
     frSmetaBase->OnPasteSMT = [this] { PasteSMT(false); };
     frSmetaBase->OnCutSMT = [this] { CutSMT(); };
@@ -582,7 +584,10 @@ void TfmProject::PostVidRabotChanged()
     });
 }
 
-void TfmProject::SmetaBaseInsertVarName(const QString & /*name*/) {}
+void TfmProject::SmetaBaseInsertVarName(const QString &name)
+{
+    frSmetaBase->RascPages()->InsertVarNameInFormula(name);
+}
 
 void TfmProject::SmetaBaseRecalcRasc(bool all)
 {

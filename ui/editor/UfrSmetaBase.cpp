@@ -26,6 +26,7 @@
 #include "UfmEditDB.h"
 #include "UfmFormulaAdd.h"
 #include "UfmSelectColors.h"
+#include "UfrRascPages.h"
 #include "UNormBaseHost.h"
 #include "UdmData.h"
 #include "Util.h"
@@ -403,9 +404,17 @@ void TfrSmetaBase::Build()
     pcRasc->setMinimumHeight(230);
     auto *pagesLayout = new QVBoxLayout(pcRasc);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pages = new TfrRascPages(pcRasc);
+    pages->setObjectName(QStringLiteral("frRascPages"));
+    pagesLayout->addWidget(pages);
+    pages->OnLineEdited = [this](TRascenkaParent *) { PagesEditedLine(); };
+    pages->OnLineMarked = [this](TRascenkaParent *) { Repaint(); };
+    pages->OnEditDopzat = [this] { EditDopZatRow(); };
     Splitter->addWidget(pcRasc);
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
+    // The tree keeps most of the height; the pages start at their least.
+    Splitter->setSizes({1000, pcRasc->minimumHeight()});
 
     btFormulaAdd = new QToolButton(dxDoc->viewport());
     btFormulaAdd->setObjectName(QStringLiteral("btFormulaAdd"));
@@ -413,8 +422,12 @@ void TfrSmetaBase::Build()
     btFormulaAdd->setToolTip(Tr(QStringLiteral("Расчет основного показателя")));
     btFormulaAdd->hide();
     connect(btFormulaAdd, &QToolButton::clicked, this, [this] {
-        if (OnFormulaAdd && FCurRasc)
+        if (!FCurRasc)
+            return;
+        if (OnFormulaAdd)
             OnFormulaAdd(FCurRasc);
+        else if (pages->CurRasc() == FCurRasc)
+            pages->MainIndicatorByFormula();
     });
 
     // The heights depend on the widths of the measured columns.
@@ -553,7 +566,7 @@ void TfrSmetaBase::BuildActions()
         if (OnPasteVidRabot)
             OnPasteVidRabot();
     });
-    shortcut(NewAction("miKoef", QStringLiteral("Коэффициенты"), [this] { TriggerPageAction("actKoefSel"); }),
+    shortcut(NewAction("miKoef", QStringLiteral("Коэффициенты"), [this] { pages->KoefSelClick(); }),
              QKeySequence(Qt::Key_F7));
     NewAction("pmKoefB0", QStringLiteral("Коэффициенты (В=0)"), [this] {
         if (FCurRasc && AfterSetObem(FCurRasc) == 2) {
@@ -561,10 +574,10 @@ void TfrSmetaBase::BuildActions()
             MarkRascModified(*this);
         }
     });
-    shortcut(NewAction("miVidRabot", QStringLiteral("Виды проектных работ"), [this] { TriggerPageAction("actVidRabot"); }),
+    shortcut(NewAction("miVidRabot", QStringLiteral("Виды проектных работ"), [this] { pages->VidRabotClick(); }),
              QKeySequence(Qt::Key_F8));
     NewAction("miConvertToCalc", QStringLiteral("Преобразовать в расчет"),
-              [this] { TriggerPageAction("actRascRaschetConvert"); });
+              [this] { pages->ConvertToCalc(); });
     shortcut(NewAction("actFindRascInDB", QStringLiteral("Найти расценку в нормативной базе"),
                        [this] { FindRascInDB(); }),
              QKeySequence(Qt::Key_F3));
@@ -573,7 +586,7 @@ void TfrSmetaBase::BuildActions()
     NewAction("actRefreshFromDBProc", QStringLiteral("Виды проектных работ"), [this] { Refresh(rvProc); });
     NewAction("actUpdateNameRU", QStringLiteral("Загрузить русское наименование"), [this] { Refresh(rvNameRu); });
     NewAction("actUpdateNameUA", QStringLiteral("Загрузить украинское наименование"), [this] { Refresh(rvNameUa); });
-    NewAction("actCalcInCalculator", QStringLiteral("Расчет в калькулятор"), [this] { CalcInCalculator(); });
+    NewAction("actCalcInCalculator", QStringLiteral("Расчет в калькулятор"), [this] { pages->CalcInCalculator(); });
 }
 
 void TfrSmetaBase::BuildMenu()
@@ -725,29 +738,56 @@ void TfrSmetaBase::NodeChanged(const QModelIndex &node)
     UpdateRasc(node, 0);
 }
 
-void TfrSmetaBase::UpdateRasc(const QModelIndex &node, int /*kindUpdate*/)
+void TfrSmetaBase::UpdateRasc(const QModelIndex &node, int kindUpdate)
 {
-    FCurRasc = FModel->LineAt(node);
+    TRascenkaParent *line = FModel->LineAt(node);
+    const bool dopzat = !line && FModel->DopZatAt(node);
+    const bool sameLine = line && line == FCurRasc && pages->CurRasc() == line && pages->Smeta() == FSmeta;
+    FCurRasc = line;
     FCurObosnov = FCurRasc ? FCurRasc->GetObosnov() : QString();
-    pcRasc->setEnabled(FCurRasc != nullptr);
+    if (sameLine)
+        pages->RefreshRasc(kindUpdate);
+    else if (dopzat)
+        pages->UpdateRascDopzat(FSmeta);
+    else
+        pages->UpdateRasc(FSmeta, FCurRasc);
+    pcRasc->setEnabled(FCurRasc != nullptr || dopzat);
     UpdateActions();
     if (OnFocusedLineChanged)
         OnFocusedLineChanged(FCurRasc);
+}
+
+void TfrSmetaBase::SetPagesHeight(int height)
+{
+    if (height <= 0)
+        return;
+    const QList<int> sizes = Splitter->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), height + 100);
+    Splitter->setSizes({total - height, height});
+}
+
+void TfrSmetaBase::PagesEditedLine()
+{
+    CalcProjectOf(*this, true);
+    MarkRascModified(*this);
+    UpdateActions();
+    Repaint();
 }
 
 void TfrSmetaBase::RefreshRasc(int kindUpdate) { UpdateRasc(dxDoc->currentIndex(), kindUpdate); }
 
 void TfrSmetaBase::UpdateActions()
 {
-    const int kind = FCurRasc ? FCurRasc->ClassType : -1;
-    const bool refresh = IsOneOf(kind, {tpBase, tpCalc, tpObserveNew, tpBaseAx});
+    // The pages hold the states of the line they show (none: all off).
+    const TRascPageStates &st = pages->States();
     for (const char *name : {"actRefreshFromDB", "actrefreshFromDBRasc", "actRefreshFromDBProc"})
-        Action(QString::fromLatin1(name))->setEnabled(refresh);
-    Action(QStringLiteral("actFindRascInDB"))->setEnabled(IsOneOf(kind, {tpBase, tpN2, tpCalc, tpObserveNew, tpBaseAx}));
+        Action(QString::fromLatin1(name))->setEnabled(st.RefreshFromDB);
+    Action(QStringLiteral("actFindRascInDB"))->setEnabled(st.FindInDB);
     QAction *exclude = Action(QStringLiteral("actExcludeCalc"));
-    exclude->setEnabled(IsOneOf(kind, {tpBase, tpTextPos, tpN2, tpCalc, tpObserveNew, tpBaseAx}));
-    exclude->setChecked(FCurRasc && !FCurRasc->GetIsCalculate());
-    Action(QStringLiteral("miConvertToCalc"))->setEnabled(FCurRasc && vzProektGroup.Contains(FCurRasc->get_VidZatratVal()));
+    exclude->setEnabled(st.Exclude);
+    exclude->setChecked(st.ExcludeChecked);
+    Action(QStringLiteral("miConvertToCalc"))->setEnabled(st.ConvertToCalc);
+    Action(QStringLiteral("miVidRabot"))->setEnabled(st.VidRabot);
 }
 
 void TfrSmetaBase::SetbtFormulaAdd()
@@ -1020,7 +1060,14 @@ void TfrSmetaBase::KoefB0(TRascenkaParent *line)
     if (!koef || !popr)
         return;
     ApplyKoefB0(*line, result, checkOut, *koef, *popr);
-    RecalcRascKind(0);
+    // The pages showing the line take the lists and recalculate through
+    // the frame; another line is recalculated here.
+    if (pages->CurRasc() == line) {
+        pages->UpdatedxDoc(*line->Koeff, *line->Poprav);
+        UpdateActions();
+    } else {
+        RecalcRascKind(0);
+    }
 }
 
 TRascLookup TfrSmetaBase::CurrentLookup()
@@ -1100,11 +1147,16 @@ void TfrSmetaBase::TextPos(int kind)
     TRascenkaParent *line = AddTextLine(
         *this, kind, [this](const QString &t, int f) { return AskBox(t, f); },
         [this](TRascenkaParent &l) {
-            if (!SelectFormula)
-                return true;
             QString formula = l.GetFormulaCalc();
-            if (!SelectFormula(this, formula))
-                return false;
+            if (SelectFormula) {
+                if (!SelectFormula(this, formula))
+                    return false;
+            } else if (TfrRascPages::SelectFormulaDialog) {
+                QString chosen;
+                if (!TfrRascPages::SelectFormulaDialog(this, formula, chosen))
+                    return false;
+                formula = chosen;
+            }
             l.SetFormulaCalc(formula);
             return true;
         });
@@ -1200,19 +1252,6 @@ void TfrSmetaBase::FindRascInDB()
         ShowNormBase(line->GetObosnov(), true);
 }
 
-void TfrSmetaBase::CalcInCalculator()
-{
-    TRascenkaParent *line = FCurRasc;
-    if (!line || !flDevelMode)
-        return;
-    QString formula = line->GetRaschetString();
-    formula.replace(QLatin1Char(','), QLatin1Char('.'));
-    formula.remove(QChar(96));
-    TCollCalculator calc(QStringLiteral("Х"));
-    double value = 0;
-    ShowCalculator(this, &calc, formula, value, GetLangProj(), true);
-}
-
 void TfrSmetaBase::EditDopZatRow()
 {
     if (!FProj || !FSmeta)
@@ -1221,10 +1260,4 @@ void TfrSmetaBase::EditDopZatRow()
                                     : ShowDopZatrati(this, 2, *FProj, FSmeta, QString());
     (void)applied;
     SmetaCalc();
-}
-
-void TfrSmetaBase::TriggerPageAction(const char *name)
-{
-    if (QAction *a = pcRasc->findChild<QAction *>(QString::fromLatin1(name)); a && a->isEnabled())
-        a->trigger();
 }

@@ -32,6 +32,7 @@ class TCollKoefficent;
 class TCollPopravka;
 class TCollSmetaDocument;
 class TDopZatrati;
+class TfrRascPages;
 class TIBSQL;
 class TSmetaBaseDelegate;
 class TSmetaBaseFooter;
@@ -88,6 +89,11 @@ public:
     QTreeView *Tree() const { return dxDoc; }
     TSmetaBaseTreeModel *TreeModel() const { return FModel; }
     QWidget *PagesContainer() const { return pcRasc; }
+    // The height of the pages below the splitter (kept between sessions);
+    // 0 keeps the starting share.
+    void SetPagesHeight(int height);
+    // The pages of the focused line inside the container.
+    TfrRascPages *RascPages() const { return pages; }
     QAction *Action(const QString &name) const;
     QMenu *PopupMenu() const { return pmRasc; }
     // The footer's texts: characteristic, basis and cost columns.
@@ -105,10 +111,11 @@ public:
     std::function<void()> OnCopySMT, OnPasteSMT, OnCutSMT, OnCopyVidRabot, OnPasteVidRabot;
     // Shows the project structure (a left press while the right button is held).
     std::function<void()> OnGoProjStru;
-    // The action of the main-indicator calculator button.
+    // The action of the main-indicator calculator button; default: the
+    // pages' main indicator by formula.
     std::function<void(TRascenkaParent *)> OnFormulaAdd;
     // The formula choice of a new calculation line (the line's default
-    // formula given); false cancels. Empty: the default formula stays.
+    // formula given); false cancels. Default: the pages' formula chooser.
     std::function<bool(QWidget *owner, QString &formula)> SelectFormula;
     // The message box; default: the program's message box.
     TSmetaAsk Ask;
@@ -156,9 +163,10 @@ private:
     void Refresh(TRefreshVariant variant);
     void TextPos(int kind);
     void DeleteCmd();
-    void CalcInCalculator();
     void EditDopZatRow();
-    void TriggerPageAction(const char *name);
+    // The pages changed the focused line: the project recalculated, the
+    // row repainted (the pages refill themselves).
+    void PagesEditedLine();
     void ShowNormBase(const QString &code, bool find);
 
     TCollSmetaDocument *FProj = nullptr;
@@ -181,6 +189,7 @@ private:
     TSmetaBaseDelegate *FDelegate = nullptr;
     TSmetaBaseFooter *FFooter = nullptr;
     QWidget *pcRasc = nullptr;
+    TfrRascPages *pages = nullptr;
     QToolButton *btFormulaAdd = nullptr;
     QMenu *pmRasc = nullptr;
     QMenu *miTest = nullptr;

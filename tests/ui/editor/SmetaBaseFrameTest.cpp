@@ -20,12 +20,17 @@
 #include "URascClipboard.h"
 #include "USmetaBaseObem.h"
 #include "USmetaBaseTreeModel.h"
+#include "URascPagesRules.h"
+#include "UfrRascPages.h"
 #include "UfrSmetaBase.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -220,8 +225,9 @@ TEST_F(SmetaBaseFrame, BasisCodeEditByWhatTheBaseHolds)
 {
     // Found: the line takes the record and the estimate is recalculated.
     TypeInto(L1, M::colObosnov, QStringLiteral("П2-3-4"));
-    // In the line's own language (Russian here).
-    EXPECT_EQ(L1->NameUser, QStringLiteral("Работа из базы"));
+    // In the line's own language (the pages give the focused line the
+    // interface's language).
+    EXPECT_EQ(L1->NameUser, L1->FLang == 0 ? QStringLiteral("Работа из базы") : QStringLiteral("Робота з бази"));
     EXPECT_DOUBLE_EQ(L1->Get_A(), 100);
     EXPECT_EQ(Smeta->StateDoc, 2);
     EXPECT_TRUE(Smeta->RascModify);
@@ -426,5 +432,84 @@ TEST_F(SmetaBaseInProjectWindow, OpeningAnEstimateLoadsTheFrameAndTheCommandsRea
     EXPECT_NE(frame->findChild<QWidget *>(QStringLiteral("pcRasc")), nullptr);
 }
 
-} // namespace
+double Number(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
 
+TEST_F(SmetaBaseFrame, ThePagesShowTheFocusedLineAndTheirEditsRecalculateTheEstimate)
+{
+    TfrRascPages *pages = Frame->RascPages();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->parentWidget(), Frame->PagesContainer());
+    EXPECT_EQ(pages->objectName(), QStringLiteral("frRascPages"));
+    Focus(L2);
+    ProcessEvents();
+    EXPECT_EQ(pages->CurRasc(), L2);
+    pages->Pages()->setCurrentIndex(TfrRascPages::pgRaschet);
+    auto *grid = pages->findChild<QTreeWidget *>(QStringLiteral("dxParamCalc"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->topLevelItemCount(), 1);
+    EXPECT_EQ(grid->topLevelItem(1)->data(0, Qt::UserRole).toInt(), pcA);
+    EXPECT_DOUBLE_EQ(Number(grid->topLevelItem(1)->text(1)), 10);
+    // The frame's commands follow the line the pages show.
+    EXPECT_TRUE(Frame->Action(QStringLiteral("actFindRascInDB"))->isEnabled());
+    EXPECT_TRUE(Frame->Action(QStringLiteral("miVidRabot"))->isEnabled());
+
+    // An edit on the pages recalculates the estimate; the tree and the
+    // footer show the new sum, the pages keep the line.
+    const double before = Smeta->FSummaBezNds;
+    const QString footerBefore = Frame->FooterTexts()[2];
+    const QString costBefore = Frame->TreeModel()->data(Index(L2, M::colStoimost)).toString();
+    pages->ParamEdited(pcA, QStringLiteral("30"));
+    ProcessEvents();
+    EXPECT_DOUBLE_EQ(L2->FA, 30);
+    EXPECT_GT(Smeta->FSummaBezNds, before);
+    EXPECT_NE(Frame->FooterTexts()[2], footerBefore);
+    EXPECT_NE(Frame->TreeModel()->data(Index(L2, M::colStoimost)).toString(), costBefore);
+    EXPECT_EQ(Smeta->StateDoc, 2);
+    EXPECT_TRUE(Smeta->RascModify);
+    EXPECT_EQ(pages->CurRasc(), L2);
+    EXPECT_DOUBLE_EQ(Number(grid->topLevelItem(1)->text(1)), 30);
+
+    // The frame's own recalculation refreshes the pages.
+    L2->FA = 40;
+    Frame->RecalcRascKind(0);
+    EXPECT_DOUBLE_EQ(Number(grid->topLevelItem(1)->text(1)), 40);
+}
+
+TEST_F(SmetaBaseFrame, AnAdditionalCostRowShowsTheButtonThatEditsTheCalculation)
+{
+    auto total = std::make_unique<TDopZatrati>();
+    total->SetNameVar(QStringLiteral("TOTAL_ESTIMATE_"));
+    total->Name[0] = total->Name[1] = QStringLiteral("Всего");
+    total->Value = 12.5;
+    Smeta->Rasch->Clear();
+    Smeta->Rasch->Add(std::move(total));
+    CurUser().fl_ShowDopzat = true;
+    Frame->LoadSmeta(L1);
+    TfrRascPages *pages = Frame->RascPages();
+    EXPECT_EQ(pages->CurRasc(), L1);
+    QModelIndex row;
+    for (int r = 0; r < Frame->TreeModel()->rowCount(); ++r)
+        if (Frame->TreeModel()->DopZatAt(Frame->TreeModel()->index(r, 0)))
+            row = Frame->TreeModel()->index(r, 0);
+    ASSERT_TRUE(row.isValid());
+    Tree()->setCurrentIndex(row);
+    ProcessEvents();
+    EXPECT_EQ(pages->CurRasc(), nullptr);
+    EXPECT_TRUE(Frame->PagesContainer()->isEnabled());
+    EXPECT_FALSE(Frame->Action(QStringLiteral("actFindRascInDB"))->isEnabled());
+    auto *sub = pages->findChild<QStackedWidget *>(QStringLiteral("pc_Raschet"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->currentWidget()->objectName(), QStringLiteral("TabDopzat"));
+    auto *button = pages->findChild<QPushButton *>(QStringLiteral("btnDopzatEdit"));
+    ASSERT_NE(button, nullptr);
+    int opened = 0;
+    Frame->EditDopZat = [&](QWidget *, TCollSmetaDocument &, TSmetaDocument *smeta) {
+        EXPECT_EQ(smeta, Smeta);
+        ++opened;
+        return false;
+    };
+    button->click();
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
