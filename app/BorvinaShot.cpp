@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +249,65 @@ TfmProject *OpenProjectWindow(TMainForm *form, const QString &guid)
     return nullptr;
 }
 
+// The columns of a grid widened to their captions, as a user drags them.
+void WidenToCaptions(QHeaderView *header)
+{
+    QFont font = header->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+        header->resizeSection(c, qMax(header->sectionSize(c), metrics.horizontalAdvance(caption) + 16));
+    }
+}
+
+// The project manager from the main window's command, on the folder with
+// its project selected; then `after` runs with the window still open.
+void VisitManager(TMainForm *form, TScene &scene, TRoad &road, const std::function<void()> &after)
+{
+    const QString manager = QStringLiteral("fmManagerProg");
+    scene.Add(QStringLiteral("project manager"), [form] {
+        Later([form] { form->Action(QStringLiteral("actManagerProj"))->trigger(); });
+        return true;
+    });
+    scene.Add(
+        QStringLiteral("manager shown"),
+        [&road] {
+            auto *window = dynamic_cast<TfmManagerProg *>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return false;
+            road.Manager = window;
+            window->resize(1400, 720);
+            if (!window->SelectedFolder(road.FolderCode))
+                Fail(QStringLiteral("the manager has no node of the new folder"));
+            return true;
+        },
+        30000, manager);
+    scene.Add(
+        QStringLiteral("project selected"),
+        [&road] {
+            auto *grid = road.Manager->findChild<QTableView *>(QStringLiteral("dxManager"));
+            if (!grid || !grid->model() || grid->model()->rowCount() < 1)
+                return false;
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            grid->setFocus();
+            WidenToCaptions(grid->horizontalHeader());
+            const CDataProject *project = road.Manager->CurrentProject();
+            return project && project->Guid == road.ProjectGuid;
+        },
+        30000, manager);
+    scene.Wait(700, manager);
+    scene.Add(
+        QStringLiteral("manager done"),
+        [after] {
+            after();
+            return true;
+        },
+        5000, manager);
+}
+
 void RoadScene(TMainForm *form, TScene &scene)
 {
     static TRoad road;
@@ -257,58 +318,14 @@ void RoadScene(TMainForm *form, TScene &scene)
         return true;
     });
 
-    // The project manager, from the main window's command; the new folder
-    // and its project selected.
-    const QString manager = QStringLiteral("fmManagerProg");
-    scene.Add(QStringLiteral("project manager"), [form] {
-        Later([form] { form->Action(QStringLiteral("actManagerProj"))->trigger(); });
-        return true;
+    // Opened from the manager, as its command does: the window closes and
+    // the main window opens the project.
+    VisitManager(form, scene, road, [] {
+        Later([] { road.Manager->Action(QStringLiteral("actProjectOpen"))->trigger(); });
     });
-    scene.Add(
-        QStringLiteral("manager shown"),
-        [] {
-            auto *window = dynamic_cast<TfmManagerProg *>(QApplication::activeModalWidget());
-            if (!window || !window->isVisible())
-                return false;
-            road.Manager = window;
-            window->resize(1280, 760);
-            if (!window->SelectedFolder(road.FolderCode))
-                Fail(QStringLiteral("the manager has no node of the new folder"));
-            return true;
-        },
-        30000, manager);
-    scene.Add(
-        QStringLiteral("project selected"),
-        [] {
-            auto *grid = road.Manager->findChild<QTableView *>(QStringLiteral("dxManager"));
-            if (!grid || !grid->model() || grid->model()->rowCount() < 1)
-                return false;
-            grid->setCurrentIndex(grid->model()->index(0, 0));
-            grid->setFocus();
-            return true;
-        },
-        30000, manager);
-    scene.Add(
-        QStringLiteral("manager settled"),
-        [] {
-            const CDataProject *project = road.Manager->CurrentProject();
-            return project && project->Guid == road.ProjectGuid;
-        },
-        5000, manager);
-    scene.Wait(700, manager);
-    scene.Add(
-        QStringLiteral("manager picture"),
-        [] {
-            if (!Save(road.Manager, ShotPath(QStringLiteral("project-manager.png"))))
-                Fail(QStringLiteral("no picture of the manager"));
-            // Open, as the manager's command does: the window closes and the
-            // main window opens the project.
-            Later([] { road.Manager->Action(QStringLiteral("actProjectOpen"))->trigger(); });
-            return true;
-        },
-        5000, manager);
 
-    // The project window, on its estimate's page.
+    // The project window, on its estimate's page; the cipher of the project
+    // and the estimate's number and name typed in.
     scene.Add(QStringLiteral("project window"), [form] {
         road.Window = OpenProjectWindow(form, road.ProjectGuid);
         if (!road.Window || !road.Window->Project())
@@ -320,7 +337,19 @@ void RoadScene(TMainForm *form, TScene &scene)
     });
     scene.Add(QStringLiteral("estimate page"), [] {
         TfrSmetaBase *frame = road.Window->SmetaBaseFrame();
-        return frame && frame->isVisible() && frame->Smeta();
+        if (!frame || !frame->isVisible() || !frame->Smeta())
+            return false;
+        TCollSmetaDocument *project = road.Window->Project();
+        project->set_Num(QStringLiteral("ЖК-01"));
+        project->ModifyProp = true;
+        project->StateDoc = 2;
+        TSmetaDocument *smeta = frame->Smeta();
+        smeta->Num = QStringLiteral("1");
+        smeta->set_NameStrojka(QStringLiteral("Житловий квартал (зразок): проєктні роботи"));
+        smeta->ParamModify = true;
+        smeta->StateDoc = 2;
+        WidenToCaptions(frame->Tree()->header());
+        return true;
     });
 
     // The rates, typed by code with their main indicators.
@@ -378,6 +407,7 @@ void RoadScene(TMainForm *form, TScene &scene)
         form->Action(QStringLiteral("actSmetaSave"))->trigger();
         return true;
     });
+    scene.Add(QStringLiteral("saved"), [] { return !road.Window->Project()->IsModify(); }, 10000);
 
     // The print command of the window: the preview of form 2-П.
     const QString preview = QStringLiteral("fmPreview");
@@ -398,16 +428,23 @@ void RoadScene(TMainForm *form, TScene &scene)
     scene.Wait(1500, preview);
     scene.Add(
         QStringLiteral("preview picture"),
-        [form] {
+        [] {
             QWidget *window = QApplication::activeModalWidget();
             if (!Save(window, ShotPath(QStringLiteral("print-preview.png"))))
                 Fail(QStringLiteral("no picture of the preview"));
             window->close();
-            ExitCode = 0;
-            Later([form] { form->close(); });
             return true;
         },
         5000, preview);
+
+    // Back in the manager, the saved project with its sums.
+    VisitManager(form, scene, road, [form] {
+        if (!Save(road.Manager, ShotPath(QStringLiteral("project-manager.png"))))
+            Fail(QStringLiteral("no picture of the manager"));
+        road.Manager->reject();
+        ExitCode = 0;
+        Later([form] { form->close(); });
+    });
 }
 
 } // namespace

@@ -49,6 +49,8 @@ grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" || { echo "BorvinaSvc doe
 
 mkdir -p docs
 shot() {
+  # Numbers and dates as a Ukrainian desktop shows them.
+  LANG=uk_UA.UTF-8 \
   timeout -s KILL 180 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v 'propagateSizeHints' >&2)
 }
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
