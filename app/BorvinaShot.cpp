@@ -5,10 +5,11 @@
 //                       into BORVINA_SHOT_FILE (default main-window.png).
 //                       "road": a new user's first estimate - a folder and a
 //                       project in the project manager, the project opened
-//                       from it, rates of the sample normative base typed
-//                       into its form-2-П estimate, the estimate saved and
-//                       previewed - into project-manager.png,
-//                       estimate-editor.png and print-preview.png of
+//                       from it, rates of the sample normative base picked
+//                       by code in the normative window and sent to its
+//                       form-2-П estimate, the estimate saved and previewed,
+//                       the manager again - into estimate-editor.png,
+//                       print-preview.png and project-manager.png of
 //                       BORVINA_SHOT_DIR (default the current folder).
 //
 // Exit code 0 when every picture was written; 1 when a step did not finish
@@ -17,13 +18,16 @@
 
 #include "UBorvinaProgram.h"
 #include "UClassRascenkaParent.h"
+#include "UClassIBRascenkaParent.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
 #include "UClassUserParams.h"
 #include "UManagerProgData.h"
 #include "UMainForm.h"
 #include "USmetaBaseTreeModel.h"
 #include "UdmData.h"
 #include "UfmManagerProg.h"
+#include "UfmEditDB.h"
 #include "UfmProject.h"
 #include "UfmWizardSmetaCreate.h"
 #include "UfrRascPages.h"
@@ -31,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -38,7 +43,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTableView>
@@ -207,7 +214,9 @@ struct TRoad {
     QString SmetaGuid;
     TfmManagerProg *Manager = nullptr;
     TfmProject *Window = nullptr;
+    TfmEditDB *NormBase = nullptr;
     size_t Rate = 0;
+    int Lines = 0;
     TRascenkaParent *Line = nullptr;
 };
 
@@ -308,6 +317,21 @@ void VisitManager(TMainForm *form, TScene &scene, TRoad &road, const std::functi
         5000, manager);
 }
 
+TfmEditDB *NormBaseWindow(TMainForm *form)
+{
+    for (TMDIChild *child : form->Children())
+        if (auto *window = dynamic_cast<TfmEditDB *>(child))
+            return window;
+    return nullptr;
+}
+
+// The lines of the estimate the project window shows.
+int LineCount(TfmProject *window)
+{
+    auto *smeta = dynamic_cast<TSmetaDocumentBase *>(window->Smeta());
+    return smeta && smeta->Rasc ? smeta->Rasc->GetCount() : 0;
+}
+
 void RoadScene(TMainForm *form, TScene &scene)
 {
     static TRoad road;
@@ -352,34 +376,59 @@ void RoadScene(TMainForm *form, TScene &scene)
         return true;
     });
 
-    // The rates, typed by code with their main indicators.
+    // The rates, picked in the normative window ("Смета" -> "Добавить" ->
+    // "Расценку"): each found by its code in the quick search and sent to
+    // the estimate from the rate's pop-up menu; its main indicator typed in.
     for (size_t i = 0; i < std::size(ShotRates); ++i) {
-        scene.Add(QStringLiteral("insert line"), [] {
-            TfrSmetaBase *frame = road.Window->SmetaBaseFrame();
-            frame->Action(QStringLiteral("actRascInsert"))->trigger();
-            road.Line = frame->FocusedLine();
-            if (!road.Line)
-                Fail(QStringLiteral("no new line"));
-            // The command opens the code's editor; the code is typed in it.
-            const QModelIndex cell = frame->TreeModel()->IndexOf(road.Line, TSmetaBaseTreeModel::colObosnov);
-            auto *editor = qobject_cast<QLineEdit *>(frame->Tree()->indexWidget(cell));
-            if (!editor)
-                Fail(QStringLiteral("the new line's code is not being edited"));
-            editor->setText(QString::fromUtf16(ShotRates[road.Rate].Code));
+        scene.Add(QStringLiteral("normative window"), [form] {
+            if (!road.NormBase) {
+                form->Action(QStringLiteral("actRascAdd"))->trigger();
+                road.NormBase = NormBaseWindow(form);
+                if (!road.NormBase)
+                    return false;
+            }
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(road.NormBase->parentWidget()))
+                form->MDIClient()->setActiveSubWindow(frame);
+            auto *search = road.NormBase->findChild<QComboBox *>(QStringLiteral("cbox_fastsearch"));
+            if (!search || !search->lineEdit())
+                Fail(QStringLiteral("the normative window has no quick search"));
+            search->setFocus();
+            search->setCurrentText(QString::fromUtf16(ShotRates[road.Rate].Code));
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(search->lineEdit(), &press);
             return true;
         });
         scene.Add(QStringLiteral("rate found"), [] {
-            TfrSmetaBase *frame = road.Window->SmetaBaseFrame();
-            if (!frame->TreeModel()->IndexOf(road.Line).isValid())
-                Fail(QStringLiteral("the new line left the estimate"));
-            if (road.Line->GetHaracter().isEmpty())
+            const TIBRascenkaParent *rate = road.NormBase->FocusedRate();
+            if (!rate || rate->getObosnov() != QString::fromUtf16(ShotRates[road.Rate].Code))
                 return false;
+            road.Lines = LineCount(road.Window);
+            // The rate's pop-up menu lists the open estimates.
+            auto *menu = road.NormBase->findChild<QMenu *>(QStringLiteral("pmRasc"));
+            if (!menu)
+                Fail(QStringLiteral("the normative window has no rate menu"));
+            menu->popup(road.NormBase->mapToGlobal(road.NormBase->rect().center()));
+            QAction *send = nullptr;
+            for (QAction *entry : menu->actions())
+                if (entry->objectName() == QLatin1String("mmRascToSmeta0") && entry->isVisible() && entry->isEnabled())
+                    send = entry;
+            menu->close();
+            if (!send)
+                Fail(QStringLiteral("the rate's menu offers no open estimate"));
+            send->trigger();
+            return true;
+        }, 10000);
+        scene.Add(QStringLiteral("rate sent"), [] {
+            TfrSmetaBase *frame = road.Window->SmetaBaseFrame();
+            if (LineCount(road.Window) != road.Lines + 1 || !frame->isVisible())
+                return false;
+            road.Line = frame->FocusedLine();
+            if (!road.Line || !road.Line->GetObosnov().contains(QString::fromUtf16(ShotRates[road.Rate].Code)))
+                Fail(QStringLiteral("the sent rate is not the focused line"));
             TypeIntoCell(frame->Tree(), frame->TreeModel()->IndexOf(road.Line, TSmetaBaseTreeModel::colObem),
                          QString::fromUtf16(ShotRates[road.Rate].Obem));
             return true;
-        }, 5000);
+        }, 10000);
         scene.Add(QStringLiteral("indicator taken"), [] {
             if (road.Line->GetObem() != QString::fromUtf16(ShotRates[road.Rate].Obem))
                 return false;

@@ -51,7 +51,7 @@ mkdir -p docs
 shot() {
   # Numbers and dates as a Ukrainian desktop shows them.
   LANG=uk_UA.UTF-8 \
-  timeout -s KILL 180 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v 'propagateSizeHints' >&2)
+  timeout -s KILL 180 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v -e 'propagateSizeHints' -e 'This plugin does not support' >&2)
 }
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
 BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot
