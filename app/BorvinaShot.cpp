@@ -98,6 +98,12 @@ QString TextsOf(QWidget *window)
          + texts.join(QStringLiteral(" | "));
 }
 
+void PressEnter(QWidget *widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
 // Types the text into the cell as a user does: the cell's editor opened,
 // the text put in, Enter pressed.
 void TypeIntoCell(QTreeView *tree, const QModelIndex &cell, const QString &text)
@@ -108,8 +114,7 @@ void TypeIntoCell(QTreeView *tree, const QModelIndex &cell, const QString &text)
     if (!editor)
         Fail(QStringLiteral("no editor for the cell %1:%2").arg(cell.row()).arg(cell.column()));
     editor->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(editor, &press);
+    PressEnter(editor);
 }
 
 // The steps of a scene, run one after the other from a timer. A step
@@ -127,7 +132,7 @@ struct TStep {
 
 class TScene : public QObject {
 public:
-    explicit TScene(TMainForm *form) : QObject(form), FForm(form)
+    explicit TScene(QObject *owner) : QObject(owner)
     {
         connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
     }
@@ -169,7 +174,6 @@ private:
         }
     }
 
-    TMainForm *FForm;
     QTimer FTimer;
     QElapsedTimer FClock;
     std::vector<TStep> FSteps;
@@ -394,8 +398,7 @@ void RoadScene(TMainForm *form, TScene &scene)
                 Fail(QStringLiteral("the normative window has no quick search"));
             search->setFocus();
             search->setCurrentText(QString::fromUtf16(ShotRates[road.Rate].Code));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(search->lineEdit(), &press);
+            PressEnter(search->lineEdit());
             return true;
         });
         scene.Add(QStringLiteral("rate found"), [] {
