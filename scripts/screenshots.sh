@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Pictures of the running program for the README: the main window after the
-# first login, on Qt's offscreen platform, into docs/main-window.png. It
-# works in a data root and a home folder of its own (fresh databases, a
-# service on a free port), so an installation on this machine is untouched.
+# Pictures of the running program for the README, on Qt's offscreen
+# platform: the main window after the first login (docs/main-window.png),
+# then a new user's first estimate - the project manager with a folder and
+# a project (docs/project-manager.png), the project's form-2-П estimate with
+# rates of the sample normative base (docs/estimate-editor.png) and its
+# print preview (docs/print-preview.png). It works in a data root and a home
+# folder of its own (fresh databases, a service on a free port), so an
+# installation on this machine is untouched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO="$(pwd)"
@@ -44,4 +48,10 @@ done
 grep -qs "Listening on" "$BORVINA_ROOT/BorvinaSvc.log" || { echo "BorvinaSvc does not listen" >&2; exit 1; }
 
 mkdir -p docs
-BORVINA_SHOT_FILE="$REPO/docs/main-window.png" timeout -s KILL 120 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v 'propagateSizeHints' >&2)
+shot() {
+  # Numbers and dates as a Ukrainian desktop shows them.
+  LANG=uk_UA.UTF-8 \
+  timeout -s KILL 180 "$BIN/BorvinaShot" /LOCAL 2> >(grep -v -e 'propagateSizeHints' -e 'This plugin does not support' >&2)
+}
+BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
+BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot

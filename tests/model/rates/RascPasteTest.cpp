@@ -17,11 +17,15 @@ protected:
     void SetUp() override { ResetRatesContext(); }
     void TearDown() override { ResetRatesContext(); }
 
-    static TClipRascRecord Record(const QString &code, int32_t kind, TIziskType survey = tpIzskNone)
+    static TClipRascRecord Record(const QString &code, int32_t kind, TIziskType survey = tpIzskNone,
+                                  const QString &nameUa = {})
     {
         TIBRascenkaUa r;
         r.setObosnov(code);
         r.SetName(0, QStringLiteral("Имя ") + code);
+        r.SetName(1, nameUa);
+        r.Size[0] = QStringLiteral("шт.");
+        r.Size[1] = nameUa.isEmpty() ? QString() : QStringLiteral("шт");
         r.IziskType = survey;
         TMemoryStream body;
         r.SaveToStreamV7(body, true);
@@ -89,6 +93,29 @@ TEST_F(RascPasteTest, EmptyEstimateTakesRecordsInOrderAndABadRecordPastesNothing
     records.back().Body = QByteArray(7, '\x11');
     EXPECT_THROW(PasteNormRecords(records, estimate, {&estimate, nullptr, &estimate}, 0), EClipboardRecord);
     EXPECT_EQ(estimate.Count(), 2);
+}
+
+// A line takes the name and unit in the estimate's print language, as a
+// rate whose code is typed into the estimate does.
+TEST_F(RascPasteTest, LinesTakeTheNameAndUnitOfTheEstimateLanguage)
+{
+    const QString ua = QStringLiteral("Ім'я");
+    const std::vector<TClipRascRecord> records = {
+        Record(QStringLiteral("П1-1-1"), 1, tpIzskNone, ua), // standard rate
+        Record(QStringLiteral("ГНЧ1-1-1"), 1, tpIzskNone, ua), // inspection line
+        Record(QStringLiteral("П1-3-1"), 7, tpIzskNone, ua), // an Ax rate
+    };
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        TCollRascenkaParent estimate;
+        TNormPasteResult r = PasteNormRecords(records, estimate, {&estimate, nullptr, &estimate}, lang);
+        ASSERT_EQ(r.Placed.size(), 3u);
+        for (TRascenkaParent *line : r.Placed) {
+            SCOPED_TRACE(line->GetObosnov().toStdString());
+            EXPECT_EQ(line->GetHaracter(), lang == 1 ? ua : QStringLiteral("Имя ") + line->GetObosnov());
+            EXPECT_EQ(line->GetSize(), lang == 1 ? QStringLiteral("шт") : QStringLiteral("шт."));
+        }
+    }
 }
 
 } // namespace
