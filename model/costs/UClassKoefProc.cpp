@@ -66,7 +66,7 @@ void TCollKoefProc::Add(std::unique_ptr<TKoefProc> item)
 
 void TCollKoefProc::AddEx(std::unique_ptr<TKoefProc> item)
 {
-    TKoefProc *existing = GetItem(IndexOfProc(item->ProcID));
+    TKoefProc *existing = ItemOfProc(item->ProcID);
     if (!existing) {
         Add(std::move(item));
         return;
@@ -106,7 +106,7 @@ bool TCollKoefProc::DeleteKoef(int procId, const QString &guid)
 
 double TCollKoefProc::GetMultKoefByProc(int procId) const
 {
-    const TKoefProc *item = GetItem(IndexOfProc(procId));
+    const TKoefProc *item = ItemOfProc(procId);
     return item ? item->Koef.GetMultAllKoeff(vzNone, true, 1, false) : 1;
 }
 
@@ -120,7 +120,7 @@ bool TCollKoefProc::AssignKoefProcFromParent(const TCollKoefProc *parent, int wh
     bool changed = false;
     for (int i = GetCount() - 1; i >= 0; --i) {
         TCollKoefficent &list = FItem[static_cast<size_t>(i)]->Koef;
-        const TKoefProc *source = parent->GetItem(parent->IndexOfProc(FItem[static_cast<size_t>(i)]->ProcID));
+        const TKoefProc *source = parent->ItemOfProc(FItem[static_cast<size_t>(i)]->ProcID);
         bool deleted = false;
         for (int n = list.GetCount() - 1; n >= 0; --n) {
             const TKoefficent &k = *list.GetItem(n);
@@ -138,7 +138,7 @@ bool TCollKoefProc::AssignKoefProcFromParent(const TCollKoefProc *parent, int wh
 
     for (int n = 0; n < parent->GetCount(); ++n) {
         const TKoefProc &source = *parent->GetItem(n);
-        TKoefProc *item = GetItem(IndexOfProc(source.ProcID));
+        TKoefProc *item = ItemOfProc(source.ProcID);
         if (!item) {
             auto fresh = std::make_unique<TKoefProc>();
             fresh->ProcID = source.ProcID;

@@ -52,6 +52,8 @@ public:
     void Delete(int index);
     // The first item of that kind of works; -1 when none.
     int IndexOfProc(int procId) const;
+    // The first item of that kind of works; none when the set lacks it.
+    TKoefProc *ItemOfProc(int procId) const { return GetItem(IndexOfProc(procId)); }
     // Deletes the coefficient of that code from the kind of works, and the
     // kind's item when that leaves it empty; false when the set does not
     // hold it.

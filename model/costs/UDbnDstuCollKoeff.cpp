@@ -97,7 +97,7 @@ void TDbnDstuCollKoeff::Update(TCollKoefProc &set, int where, const TCollKoefPro
         return;
     for (int i = 0; i < set.GetCount(); ++i) {
         TKoefProc &item = *set.GetItem(i);
-        const TKoefProc *parent = source ? source->GetItem(source->IndexOfProc(item.ProcID)) : nullptr;
+        const TKoefProc *parent = source ? source->ItemOfProc(item.ProcID) : nullptr;
         Update(item.Koef, where, false, parent ? &parent->Koef : nullptr);
     }
 }

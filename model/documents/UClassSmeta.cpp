@@ -243,6 +243,11 @@ int TCollSmetaDocument::KoefVariantOf(int type)
     }
 }
 
+int TCollSmetaDocument::KoefVariantOfMethod() const
+{
+    return FTypeSmeta >= 0 && FTypeSmeta <= 5 ? KoefVariantOf(FTypeSmeta) : -1;
+}
+
 void TCollSmetaDocument::set_TypeSmeta(int type)
 {
     if (type < 0 || type >= TypeSmetaCount)

@@ -187,6 +187,9 @@ public:
     // The normative variant of the coefficients of a method: 0 -> 1,
     // 1 -> 0, 2-5 themselves.
     static int KoefVariantOf(int type);
+    // The variant of the project's own method; -1 (no remapping) for a
+    // method outside 0-5.
+    int KoefVariantOfMethod() const;
 
     // --- Contract price.
     int32_t GetTypeDC() const override { return FTypeDC; }

@@ -247,17 +247,10 @@ void TSmetaASUTP::LoadFromStreamRasc(TStream &stream, const TStreamProgress &)
 
 void TSmetaASUTP::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
-                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
-                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
+    SaveSmetaArchiv(stream, *this, progress, false);
 }
 
 void TSmetaASUTP::LoadFromStreamArchiv(TStream &stream)
 {
-    ReadTaggedParts(stream, {[this](TStream &p) {
-                                 LoadFromStream(p);
-                                 ForgetActCompanies(*ActTotal);
-                             },
-                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
-                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
+    LoadSmetaArchiv(stream, *this, false);
 }

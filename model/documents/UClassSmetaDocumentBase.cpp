@@ -634,21 +634,12 @@ void TSmetaDocumentBase::LoadFromStreamRasc(TStream &stream, const TStreamProgre
 
 void TSmetaDocumentBase::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
-                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
-                              [this](TStream &p) { Koeff->SaveToStream(p); },
-                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
+    SaveSmetaArchiv(stream, *this, progress, true);
 }
 
 void TSmetaDocumentBase::LoadFromStreamArchiv(TStream &stream)
 {
-    ReadTaggedParts(stream, {[this](TStream &p) {
-                                 LoadFromStream(p);
-                                 ForgetActCompanies(*ActTotal);
-                             },
-                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
-                             [this](TStream &p) { Koeff->LoadFromStream(p); },
-                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
+    LoadSmetaArchiv(stream, *this, true);
 }
 
 void TSmetaDocumentBase::Clear()

@@ -422,19 +422,12 @@ void TSmetaDocumentManual::LoadFromStreamRasc(TStream &stream, const TStreamProg
 
 void TSmetaDocumentManual::SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    WriteTaggedParts(stream, {[this](TStream &p) { SaveToStream(p); },
-                              [this, &progress](TStream &p) { SaveToStreamRasc(p, progress); },
-                              [this](TStream &p) { PrintOpt->SaveToStream(p); }});
+    SaveSmetaArchiv(stream, *this, progress, false);
 }
 
 void TSmetaDocumentManual::LoadFromStreamArchiv(TStream &stream)
 {
-    ReadTaggedParts(stream, {[this](TStream &p) {
-                                 LoadFromStream(p);
-                                 ForgetActCompanies(*ActTotal);
-                             },
-                             [this](TStream &p) { LoadFromStreamRasc(p, {}); },
-                             [this](TStream &p) { PrintOpt->LoadFromStream(p); }});
+    LoadSmetaArchiv(stream, *this, false);
 }
 
 void TSmetaDocumentManual::Clear()

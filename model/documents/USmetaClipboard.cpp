@@ -74,8 +74,7 @@ TSmetaDocument *PasteSmetsIntoProject(TCollSmetaDocument &project, std::vector<s
     }
     if (!last)
         return nullptr;
-    const int type = project.get_TypeSmeta();
-    const int code = type >= 0 && type <= 5 ? TCollSmetaDocument::KoefVariantOf(type) : -1;
+    const int code = project.KoefVariantOfMethod();
     project.KoeffToSmet(code);
     project.KoefProcToSmet(code);
     return last;

@@ -3,6 +3,8 @@
 #include "Calculator.h"
 #include "UClassAct.h"
 #include "UClassCompany.h"
+#include "UClassKoefficent.h"
+#include "UClassPrint.h"
 #include "UClassSmetaDocument.h"
 #include "UtilSaveStream.h"
 
@@ -78,4 +80,29 @@ void ReadTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts)
     for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p))
         if (tag >= 1 && tag <= parts.size())
             parts.begin()[tag - 1](p);
+}
+
+void SaveSmetaArchiv(TStream &stream, TSmetaDocument &smeta, const TStreamProgress &progress, bool withKoeff)
+{
+    const TStreamPart props = [&smeta](TStream &p) { smeta.SaveToStream(p); };
+    const TStreamPart lines = [&smeta, &progress](TStream &p) { smeta.SaveToStreamRasc(p, progress); };
+    const TStreamPart print = [&smeta](TStream &p) { smeta.PrintOpt->SaveToStream(p); };
+    if (withKoeff)
+        WriteTaggedParts(stream, {props, lines, [&smeta](TStream &p) { smeta.Koeff->SaveToStream(p); }, print});
+    else
+        WriteTaggedParts(stream, {props, lines, print});
+}
+
+void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff)
+{
+    const TStreamPart props = [&smeta](TStream &p) {
+        smeta.LoadFromStream(p);
+        ForgetActCompanies(*smeta.ActTotal);
+    };
+    const TStreamPart lines = [&smeta](TStream &p) { smeta.LoadFromStreamRasc(p, {}); };
+    const TStreamPart print = [&smeta](TStream &p) { smeta.PrintOpt->LoadFromStream(p); };
+    if (withKoeff)
+        ReadTaggedParts(stream, {props, lines, [&smeta](TStream &p) { smeta.Koeff->LoadFromStream(p); }, print});
+    else
+        ReadTaggedParts(stream, {props, lines, print});
 }

@@ -2,8 +2,10 @@
 // Pieces the properties streams of several estimate kinds share: the common
 // head (the header texts, the kind, the stage, the kind of costs when the
 // kind keeps one, the note and the sum), the clean-up of an archived act's
-// organisations, and a variable of a calculation table.
+// organisations, a variable of a calculation table, and the archive form of
+// an estimate with lines.
 
+#include "UClassRascenkaParent.h"
 #include "UClassVidZatrat.h"
 
 #include <QString>
@@ -37,3 +39,11 @@ using TStreamPart = std::function<void(TStream &)>;
 void WriteTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts);
 // Each property read by the part of its place; other properties skipped.
 void ReadTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts);
+
+// The archive form of an estimate with lines, as tagged parts: its
+// properties, its lines, its coefficients (only withKoeff) and its print
+// options.
+void SaveSmetaArchiv(TStream &stream, TSmetaDocument &smeta, const TStreamProgress &progress, bool withKoeff);
+// Reads that form back; the act's organisations are forgotten
+// (ForgetActCompanies).
+void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff);

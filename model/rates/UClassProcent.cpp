@@ -555,9 +555,8 @@ void TCollProcentRasc::KoefToProc(const TCollKoefProc *lists)
         }
         if (item->items->GetCount() > 0)
             item->items->KoefToProc(lists);
-        const int index = lists->IndexOfProc(item->ID);
-        if (index >= 0) {
-            TCollKoefficent &koef = lists->GetItem(index)->Koef;
+        if (TKoefProc *kind = lists->ItemOfProc(item->ID)) {
+            TCollKoefficent &koef = kind->Koef;
             koef.UpdateVar(table);
             item->SetKoefVal(koef.GetMultAllKoeff(vzNone, true, 1.0, false));
         } else {

@@ -1,5 +1,6 @@
 #include "UClassRascenkaASUTP.h"
 
+#include "UClassRascenkaParent.h"
 #include "UKoeffInit.h"
 #include "UKoeffTables.h"
 #include "Util.h"
@@ -18,14 +19,6 @@ constexpr int64_t MinPartBytes = 2;
 QString Pts(double v) { return FormatFloat(QStringLiteral("#0.##"), v); }
 
 double Sum5(const TArrayDouble5 &values) { return std::accumulate(values.begin(), values.end(), 0.0); }
-
-void Progress(const TASUTPProgress &progress)
-{
-    if (!progress)
-        return;
-    QString out;
-    progress(QStringLiteral("@"), 0, 0, out, -1);
-}
 
 // The design stages of the price list: name and the percentages of table 1
 // (per sub-part) and table 2.
@@ -640,7 +633,7 @@ QString TCollRascenkaASUTP::GetRaschetNumeric(bool withSum, int nameVariant)
 
 void TCollRascenkaASUTP::SaveToStream(TStream &stream, const TASUTPProgress &progress) const
 {
-    Progress(progress);
+    CallStreamProgress(progress, 0);
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
     p.WriteBool(IsCalc);
@@ -652,7 +645,7 @@ void TCollRascenkaASUTP::SaveToStream(TStream &stream, const TASUTPProgress &pro
     p.WriteInt32(Count());
     for (const auto &part : FItem) {
         part->SaveToStream(p);
-        Progress(progress);
+        CallStreamProgress(progress, 0);
     }
     w.Put(2);
     Koef->SaveToStream(p);

@@ -511,9 +511,8 @@ void TRascenkaBase::MigrateProcKoefs()
         koef->Code = RatesContext().NewId();
         koef->Name[0] = koef->Name[1] = item->Prim;
         koef->FValue = koef->FDefVal = item->GetKoefVal();
-        const int entry = KoefsProc->IndexOfProc(item->ID);
-        if (entry >= 0) {
-            KoefsProc->GetItem(entry)->Koef.Add(std::move(koef));
+        if (TKoefProc *kind = KoefsProc->ItemOfProc(item->ID)) {
+            kind->Koef.Add(std::move(koef));
         } else {
             auto kinds = std::make_unique<TKoefProc>();
             kinds->ProcID = item->ID;

@@ -32,15 +32,6 @@ const QStringList HourBooks = {QStringLiteral("СОУ3"), QStringLiteral("СОУ
 // A default formula variable's name as the lists hold it.
 QString DefaultVar(int i) { return ChangeEnglishToRussianLetters(RascVariables[i].Name); }
 
-// The list's progress report of a line ("@", the text kept).
-void LineProgress(const TStreamProgress &progress)
-{
-    if (!progress)
-        return;
-    QString out;
-    progress(QStringLiteral("@"), 0, 65535, out, -1);
-}
-
 } // namespace
 
 TRascenkaObserveNew::TRascenkaObserveNew(TRascenkaClassType kind) : TRascenkaParent(kind)
@@ -391,12 +382,12 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
     PutRecord(w, 13, *CollRaschet1);
     w.PutDouble(14, FZPIzysk);
     w.End();
-    LineProgress(progress);
+    CallStreamProgress(progress);
 }
 
 void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress &progress)
 {
-    LineProgress(progress);
+    CallStreamProgress(progress);
     TMemoryStream p;
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {

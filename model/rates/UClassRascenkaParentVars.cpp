@@ -197,11 +197,9 @@ QString TRascenkaParent::GetProcFormulaCalc(bool flPrintProcInFormula)
         const TProcentRasc *item = Proc->GetItem(i);
         if (!item->FIsEnable)
             continue;
-        const int entry = KoefsProc->IndexOfProc(item->ID);
-        if (entry >= 0) {
+        if (const TKoefProc *kind = KoefsProc->ItemOfProc(item->ID)) {
             QString labour;
-            own += QStringLiteral(" + ") + fmt(item->Get_Value(FStadSmet)) +
-                   KoefsProc->GetItem(entry)->Koef.GetListMult(labour, QString());
+            own += QStringLiteral(" + ") + fmt(item->Get_Value(FStadSmet)) + kind->Koef.GetListMult(labour, QString());
         } else {
             b += item->get_ResultP(FStadSmet);
             plain += QStringLiteral(" + ") + fmt(item->Get_Value(FStadSmet));
@@ -229,10 +227,10 @@ QString TRascenkaParent::GetProcKoefList(bool)
         const TProcentRasc *item = Proc->GetItem(i);
         if (!item->FIsEnable)
             continue;
-        const int entry = KoefsProc->IndexOfProc(item->ID);
-        if (entry < 0)
+        const TKoefProc *kind = KoefsProc->ItemOfProc(item->ID);
+        if (!kind)
             continue;
-        const TCollKoefficent &koefs = KoefsProc->GetItem(entry)->Koef;
+        const TCollKoefficent &koefs = kind->Koef;
         for (int k = 0; k < koefs.GetCount(); ++k)
             list.AddCopy(*koefs.GetItem(k));
     }

@@ -13,19 +13,20 @@ namespace {
                          QString::fromStdString(e.what()));
 }
 
-} // namespace
-
-void LoadProcentNames(TIBSQL &query)
+// The names of a directory table by their ids (the name columns trimmed);
+// on a failure the list is emptied and the error raised.
+template <class TName>
+void LoadNames(TIBSQL &query, TNamedObjects<TName> &names, const QString &sql, const QString &ruField,
+               const QString &uaField)
 {
-    TNamedObjects<TProcentName> &names = RatesContext().VidRabName;
     names.Clear();
     try {
         query.Close();
-        query.SetSQL(QStringLiteral("select ID, NAMERU, NAMEUA from VIDRAB order by ID"));
+        query.SetSQL(sql);
         for (query.ExecQuery(); !query.Eof(); query.Next()) {
-            auto name = std::make_unique<TProcentName>();
-            name->NameRU = query.FieldByName(QStringLiteral("NAMERU")).AsString().trimmed();
-            name->NameUa = query.FieldByName(QStringLiteral("NAMEUA")).AsString().trimmed();
+            auto name = std::make_unique<TName>();
+            name->NameRU = query.FieldByName(ruField).AsString().trimmed();
+            name->NameUa = query.FieldByName(uaField).AsString().trimmed();
             names.Add(QString::number(query.FieldByName(QStringLiteral("ID")).AsInteger()), std::move(name));
         }
         query.Close();
@@ -34,6 +35,15 @@ void LoadProcentNames(TIBSQL &query)
         query.Close();
         RaiseNamesError(e);
     }
+}
+
+} // namespace
+
+void LoadProcentNames(TIBSQL &query)
+{
+    TNamedObjects<TProcentName> &names = RatesContext().VidRabName;
+    LoadNames(query, names, QStringLiteral("select ID, NAMERU, NAMEUA from VIDRAB order by ID"),
+              QStringLiteral("NAMERU"), QStringLiteral("NAMEUA"));
     names.SortByText();
     auto other = std::make_unique<TProcentName>();
     other->NameRU = QStringLiteral("Прочие работы");
@@ -43,21 +53,7 @@ void LoadProcentNames(TIBSQL &query)
 
 void LoadConstElNames(TIBSQL &query)
 {
-    TNamedObjects<TConstructivName> &names = RatesContext().ConstElList;
-    names.Clear();
-    try {
-        query.Close();
-        query.SetSQL(QStringLiteral("select ID, NAME_RU, NAME_UA from CONSTELEM order by ID"));
-        for (query.ExecQuery(); !query.Eof(); query.Next()) {
-            auto name = std::make_unique<TConstructivName>();
-            name->NameRU = query.FieldByName(QStringLiteral("NAME_RU")).AsString().trimmed();
-            name->NameUa = query.FieldByName(QStringLiteral("NAME_UA")).AsString().trimmed();
-            names.Add(QString::number(query.FieldByName(QStringLiteral("ID")).AsInteger()), std::move(name));
-        }
-        query.Close();
-    } catch (const std::exception &e) {
-        names.Clear();
-        query.Close();
-        RaiseNamesError(e);
-    }
+    LoadNames(query, RatesContext().ConstElList,
+              QStringLiteral("select ID, NAME_RU, NAME_UA from CONSTELEM order by ID"), QStringLiteral("NAME_RU"),
+              QStringLiteral("NAME_UA"));
 }

@@ -13,25 +13,20 @@
 
 #include <functional>
 
-struct TApplyCancel {
-    QPushButton *Apply;
-    QPushButton *Cancel;
-};
-
-// The buttons at the right end of a row under the dialog's layout: Apply
-// runs apply, Cancel rejects the dialog.
+// "Применить (F2)" and "Отмена (ESC)" at the right end of a row under the
+// dialog's layout, never taking Enter as the default: Apply runs apply,
+// Cancel rejects the dialog.
 inline TApplyCancel AddApplyCancel(QDialog *dialog, QBoxLayout *root, const std::function<void()> &apply,
                                    bool cancelFirst = false)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    TApplyCancel buttons{NamedButton(dialog, "btnApply", QStringLiteral("Применить (F2)")),
-                         NamedButton(dialog, "btnCancel", QStringLiteral("Отмена (ESC)"))};
-    row->addWidget(cancelFirst ? buttons.Cancel : buttons.Apply);
-    row->addWidget(cancelFirst ? buttons.Apply : buttons.Cancel);
-    root->addLayout(row);
-    QObject::connect(buttons.Apply, &QPushButton::clicked, dialog, [apply] { apply(); });
-    QObject::connect(buttons.Cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+    const TApplyCancel buttons = AddApplyCancelRow(dialog, root, apply, {},
+                                                   {.ApplyName = "btnApply",
+                                                    .ApplyCaption = "Применить (F2)",
+                                                    .CancelName = "btnCancel",
+                                                    .CancelCaption = "Отмена (ESC)"},
+                                                   cancelFirst);
+    buttons.Apply->setAutoDefault(false);
+    buttons.Cancel->setAutoDefault(false);
     return buttons;
 }
 

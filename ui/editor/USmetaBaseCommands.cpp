@@ -10,6 +10,7 @@
 #include "UClassSmetaDocumentBase.h"
 #include "URascClipboard.h"
 #include "USmetaBaseObem.h"
+#include "USmetaBasePaste.h"
 #include "USmetaBaseView.h"
 #include "UClassKoefficent.h"
 #include "UClassPopravka.h"
@@ -158,35 +159,19 @@ bool DistributeSurveyRates(ISmetaBaseView &view, const TSmetaAsk &ask)
 
 TRascenkaParent *PasteProjLines(ISmetaBaseView &view, TStream &stream, const TSmetaAsk &ask)
 {
-    TCollRascenkaParent *estimate = EstimateList(view);
-    if (!estimate)
+    if (!EstimateList(view))
         return nullptr;
     // Every record is read before the question, so a bad stream asks
     // nothing and pastes nothing.
     std::vector<std::unique_ptr<TRascenkaParent>> lines = ReadProjLines(stream);
-    if (lines.empty())
-        return nullptr;
-    TLinePlace place{estimate, nullptr, estimate};
-    TRascenkaParent *focused = view.FocusedLine();
-    if (focused && focused->ClassType == tpRazdel && focused->GetCollRasc()) {
-        place.After = focused;
-        place.List = IntoSection(ask, Tr(QStringLiteral("Добавить расценки в текущий раздел - да,")) +
-                                          QLatin1Char('\n') +
-                                          Tr(QStringLiteral(" или вставить их после раздела - нет ?")))
-                         ? focused->GetCollRasc()
-                         : ListOf(view, focused);
-    } else if (focused) {
-        place.After = focused;
-        place.List = ListOf(view, focused);
-    }
     for (auto &line : lines)
         line->setLang(LangOf(view));
-    TRascenkaParent *last = PlaceLines(std::move(lines), place);
+    TRascenkaParent *last = PlaceProjLines(view, std::move(lines), ask);
+    if (!last)
+        return nullptr;
     // The pasted lines take the coefficients of the project's own method.
-    TCollSmetaDocument *project = view.Smeta()->Project;
-    if (project) {
-        const int method = project->get_TypeSmeta();
-        const int variant = method == 0 ? 1 : method == 1 ? 0 : (method >= 2 && method <= 5) ? method : -1;
+    if (TCollSmetaDocument *project = view.Smeta()->Project) {
+        const int variant = project->KoefVariantOfMethod();
         project->KoeffToSmet(variant);
         project->KoefProcToSmet(variant);
     }

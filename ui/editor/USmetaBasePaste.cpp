@@ -93,16 +93,6 @@ void ApplyKoeffDef(const std::vector<TRascenkaParent *> &lines, const TKoeffDefF
     }
 }
 
-// The index of the coefficient variant of the project's estimating method
-// (0 -> 1, 1 -> 0, 2-5 themselves, any other: 255).
-int VariantIndexOf(const TSmetaDocumentBase &smeta)
-{
-    if (!smeta.Project)
-        return -1;
-    const int type = smeta.Project->get_TypeSmeta();
-    return type >= 0 && type <= 5 ? TCollSmetaDocument::KoefVariantOf(type) : 255;
-}
-
 bool IsSection(TRascenkaParent *line) { return line && line->GetCollRasc(); }
 
 } // namespace
@@ -128,15 +118,17 @@ TLinePlace NormPastePlace(ISmetaBaseView &view)
     return PlaceByFocus(view, view.FocusedLine(), true);
 }
 
-TLinePlace ProjLinesPastePlace(ISmetaBaseView &view)
+TRascenkaParent *PlaceProjLines(ISmetaBaseView &view, std::vector<std::unique_ptr<TRascenkaParent>> lines,
+                                const TSmetaAsk &ask)
 {
+    if (lines.empty() || !EstimateOf(view))
+        return nullptr;
     TRascenkaParent *focused = view.FocusedLine();
-    bool into = false;
-    if (IsSection(focused))
-        into = QVMessageBox(Tr(QStringLiteral("Добавить расценки в текущий раздел - да,")) + QLatin1Char('\n') +
-                                Tr(QStringLiteral(" или вставить их после раздела - нет ?")),
-                            ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES;
-    return PlaceByFocus(view, focused, into);
+    const bool into = IsSection(focused) &&
+                      ask(Tr(QStringLiteral("Добавить расценки в текущий раздел - да,")) + QLatin1Char('\n') +
+                              Tr(QStringLiteral(" или вставить их после раздела - нет ?")),
+                          MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return PlaceLines(std::move(lines), PlaceByFocus(view, focused, into));
 }
 
 void CopySmetaBaseLines(ISmetaBaseView &view, TQVCLipboard &clipboard)
@@ -150,18 +142,6 @@ void CopySmetaBaseLines(ISmetaBaseView &view, TQVCLipboard &clipboard)
     TMemoryStream stream;
     WriteProjLines(stream, lines);
     clipboard.SetAsHandle(cbRascProjBase, stream, nullptr, nullptr);
-}
-
-TRascenkaParent *PasteSmetaBaseLines(ISmetaBaseView &view, TStream &payload)
-{
-    TSmetaDocumentBase *smeta = EstimateOf(view);
-    if (!smeta)
-        return nullptr;
-    std::vector<std::unique_ptr<TRascenkaParent>> lines = ReadProjLines(payload);
-    const TLinePlace place = ProjLinesPastePlace(view);
-    TRascenkaParent *last = PlaceLines(std::move(lines), place);
-    AfterPaste(view, last, VariantIndexOf(*smeta));
-    return last;
 }
 
 bool PasteSmetaBase(ISmetaBaseView &view, TQVCLipboard &clipboard, bool send, const TKoeffDefFn &koeffDef)
@@ -221,9 +201,10 @@ bool PasteSmetaBase(ISmetaBaseView &view, TQVCLipboard &clipboard, bool send, co
             pasted = pasted || r.Last;
         }
         if (copied && !copiedLines.empty()) {
-            const TLinePlace place = ProjLinesPastePlace(view);
-            TRascenkaParent *last = PlaceLines(std::move(copiedLines), place);
-            AfterPaste(view, last, VariantIndexOf(*smeta));
+            TRascenkaParent *last = PlaceProjLines(view, std::move(copiedLines), [](const QString &text, int flags) {
+                return QVMessageBox(text, ProgramName, flags);
+            });
+            AfterPaste(view, last, smeta->Project ? smeta->Project->KoefVariantOfMethod() : -1);
             pasted = true;
         }
     } catch (const std::exception &e) {

@@ -10,15 +10,17 @@
 // line goes in: a damaged clipboard pastes nothing and says so.
 
 #include "URascClipboard.h"
+#include "USmetaBaseCommands.h"
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 class ISmetaBaseView;
 class TCollProcentRasc;
 class TQVCLipboard;
 class TRascenkaParent;
-class TStream;
 
 // Gives a line sent from the normative base its default coefficients
 // (SetKoeffDef of the project window); may raise.
@@ -28,9 +30,14 @@ using TKoeffDefFn = std::function<void(TRascenkaParent &line)>;
 // is focused or the estimate has no lines; a focused section's own list;
 // after a focused line, in the list that holds it.
 TLinePlace NormPastePlace(ISmetaBaseView &view);
-// Where copied estimate lines go: as above, but a focused section asks
-// whether they go into it (Yes) or right after it (No).
-TLinePlace ProjLinesPastePlace(ISmetaBaseView &view);
+// Lines copied in a project window placed where the focus says: after the
+// focused line in its list, at the end of the estimate without a focus; a
+// focused section asks whether they go into it (Yes) or right after it
+// (No), and a copied section never goes into a section. Nothing is asked
+// for no lines. No recalculation: the caller finishes the paste. Returns
+// the last line placed; none when there were none.
+TRascenkaParent *PlaceProjLines(ISmetaBaseView &view, std::vector<std::unique_ptr<TRascenkaParent>> lines,
+                                const TSmetaAsk &ask);
 
 // The selected lines, in tree order, into "RASCFROMPROJBASE" when the
 // estimate has lines. The caller empties the clipboard first.
@@ -43,11 +50,6 @@ void CopySmetaBaseLines(ISmetaBaseView &view, TQVCLipboard &clipboard);
 // the clipboard left as it was; otherwise every format is emptied.
 // Returns whether lines were pasted.
 bool PasteSmetaBase(ISmetaBaseView &view, TQVCLipboard &clipboard, bool send, const TKoeffDefFn &koeffDef);
-
-// The frame's paste of copied estimate lines from a payload of
-// "RASCFROMPROJBASE"; EClipboardRecord (nothing pasted) for a bad one.
-// Returns the last line pasted; none when there were none.
-TRascenkaParent *PasteSmetaBaseLines(ISmetaBaseView &view, TStream &payload);
 
 // The focused line's kinds of design works into "COLLPROCENT": nothing for
 // no line or a section, a warning when the line has none. Returns whether

@@ -2,6 +2,7 @@
 
 #include "Translation.h"
 #include "UClassIspolBase.h"
+#include "UEditorControls.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QKeyEvent>
@@ -45,19 +46,9 @@ TfmJobPos::TfmJobPos(QWidget *owner, const QString &caption, TIspolBase &item) :
     edCode = new QLineEdit(item.Code, this);
     edCode->setObjectName(QStringLiteral("edCode"));
     edCode->hide();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *apply = new QPushButton(Tr(QStringLiteral("Применить")), this);
-    apply->setObjectName(QStringLiteral("btApply"));
-    auto *cancel = new QPushButton(Tr(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("btCancel"));
-    apply->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(apply, &QPushButton::clicked, this, [this] { actApplyExecute(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TApplyCancel buttons = AddApplyCancelRow(this, layout, [this] { actApplyExecute(); });
+    buttons.Apply->setAutoDefault(false);
+    buttons.Cancel->setAutoDefault(false);
     new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { actApplyExecute(); });
     resize(520, sizeHint().height());
 }

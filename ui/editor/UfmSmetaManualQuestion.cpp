@@ -1,6 +1,7 @@
 #include "UfmSmetaManualQuestion.h"
 
 #include "Translation.h"
+#include "UEditorControls.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -35,21 +36,11 @@ TfmSmetaManualQuestion::TfmSmetaManualQuestion(QWidget *owner, int index) : QDia
     question->setVisible(FAll);
     if (QAbstractButton *b = FGroup->button(FAll ? 0 : (index == 1 ? 1 : 0)))
         b->setChecked(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *apply = new QPushButton(Tr(QStringLiteral("Применить")), this);
-    apply->setObjectName(QStringLiteral("btApply"));
-    auto *cancel = new QPushButton(Tr(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
     auto applyNow = [this] {
         FApplied = true;
         accept();
     };
-    connect(apply, &QPushButton::clicked, this, applyNow);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddApplyCancelRow(this, layout, applyNow);
     new QShortcut(QKeySequence(Qt::Key_F2), this, applyNow);
 }
 

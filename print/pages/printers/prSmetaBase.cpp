@@ -246,8 +246,7 @@ void prSmetaBase::PrintRascLine(TRascenkaParent &line)
             const TProcentRasc *item = proc->GetItem(i);
             if (!item || !item->FIsEnable)
                 continue;
-            const int at = koefs ? koefs->IndexOfProc(item->ID) : -1;
-            const TKoefProc *k = at >= 0 ? koefs->GetItem(at) : nullptr;
+            const TKoefProc *k = koefs ? koefs->ItemOfProc(item->ID) : nullptr;
             QString kind = item->GetNameValue(L);
             if (k)
                 kind += QChar('\n') + k->GetKoefList(L);

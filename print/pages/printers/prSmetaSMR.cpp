@@ -239,8 +239,7 @@ bool prSmetaSMR::PrintVidRabot(int N)
         const TProcentRasc *item = proc->GetItem(i);
         if (!item || !item->FIsEnable)
             continue;
-        const int at = koefs ? koefs->IndexOfProc(item->ID) : -1;
-        const TKoefProc *k = at >= 0 ? koefs->GetItem(at) : nullptr;
+        const TKoefProc *k = koefs ? koefs->ItemOfProc(item->ID) : nullptr;
         QString calc;
         if (k)
             calc = WithoutLineEnds(k->GetKoefList(L)) + QChar('#');
