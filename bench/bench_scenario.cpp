@@ -82,9 +82,20 @@ void ChangeAll(TCollSmetaDocument &p)
     p.ModifyProp = p.ModifyKoef = p.ModifyDopZat = p.ModifyPrnOpt = p.ModifyDCena = true;
 }
 
+// A few saves before the timed ones: the database file has grown to hold
+// the old versions of the rows and reuses their pages from then on, so
+// that neither save benchmark pays for the growth the other caused.
+void WarmUpSaves(const std::function<void()> &save)
+{
+    for (int i = 0; i < 3; ++i)
+        save();
+}
+
 void BM_Window_Open(benchmark::State &state)
 {
     TBench &b = Bench();
+    // The first window pays for what Qt sets up once per process.
+    OpenWindow(b).reset();
     for (auto _ : state) {
         std::unique_ptr<TfmProject> window = OpenWindow(b);
         if (!window->Project() || window->Project()->GetCount() != Estimates)
@@ -99,6 +110,7 @@ BENCHMARK(BM_Window_Open)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRea
 void BM_Model_Open(benchmark::State &state)
 {
     TBench &b = Bench();
+    OpenModel(b).reset();
     for (auto _ : state) {
         std::unique_ptr<TCollSmetaDocument> p = OpenModel(b);
         if (!p || p->GetCount() != Estimates)
@@ -136,6 +148,7 @@ void BM_Window_Save(benchmark::State &state)
 {
     TBench &b = Bench();
     std::unique_ptr<TfmProject> window = OpenWindow(b);
+    WarmUpSaves([&] { ChangeAll(*window->Project()); window->Project_Save(); });
     for (auto _ : state) {
         state.PauseTiming();
         ChangeAll(*window->Project());
@@ -151,6 +164,7 @@ void BM_Model_Save(benchmark::State &state)
 {
     TBench &b = Bench();
     std::unique_ptr<TCollSmetaDocument> p = OpenModel(b);
+    WarmUpSaves([&] { ChangeAll(*p); p->SaveToBase(b.Dm.DBProj); });
     for (auto _ : state) {
         state.PauseTiming();
         ChangeAll(*p);
