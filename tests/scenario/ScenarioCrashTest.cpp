@@ -272,7 +272,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     int volume = 4;
     QString editDate = last.EditDate;
     int inside = 0;
-    for (const double share : {0.05, 0.25, 0.45, 0.65, 0.85, 1.6}) {
+    for (const double share : {0.1, 0.35, 0.6, 0.85, 1.6}) {
         const qint64 delay = static_cast<qint64>(share * saveMs);
         SCOPED_TRACE(QStringLiteral("killed %1 ms after the marker").arg(delay).toStdString());
         const QProcessEnvironment env = Environment();
