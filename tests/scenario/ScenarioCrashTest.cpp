@@ -62,8 +62,13 @@ public:
             QThread::msleep(50);
         }
     }
-    ~TServiceRun()
+    ~TServiceRun() { Stop(); }
+    // SIGTERM, and the end waited for: the database files are then this
+    // test's alone.
+    void Stop()
     {
+        if (FProc.state() == QProcess::NotRunning)
+            return;
         FProc.terminate();
         if (!FProc.waitForFinished(30000)) {
             FProc.kill();
@@ -160,6 +165,14 @@ private:
     QByteArray FErr;
 };
 
+// One start of the program, with a service of its own; the program ends
+// (killed if need be) before the service.
+struct TStart {
+    TStart(const QProcessEnvironment &env, const QString &root, int saves) : Service(env, root), Run(env, saves) {}
+    TServiceRun Service;
+    TProgramRun Run;
+};
+
 class ScenarioCrash : public ::testing::Test {
 protected:
     void SetUp() override
@@ -199,6 +212,8 @@ protected:
     // root, a home of their own, and an engine lock folder of this run
     // alone, so that nothing a killed engine leaves locked reaches the next
     // run or this test.
+    std::unique_ptr<TStart> Start(int saves) { return std::make_unique<TStart>(Environment(), Dbs.Root(), saves); }
+
     QProcessEnvironment Environment()
     {
         const QString lock = Work.filePath(QStringLiteral("lock-%1").arg(++FRuns));
@@ -236,10 +251,9 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     // The run that is not killed: the known states and the time of a save.
     qint64 saveMs = 0;
     {
-        const QProcessEnvironment env = Environment();
-        TServiceRun service(env, Dbs.Root());
-        ASSERT_TRUE(service.Listening());
-        TProgramRun run(env, 3);
+        const auto start = Start(3);
+        ASSERT_TRUE(start->Service.Listening());
+        TProgramRun &run = start->Run;
         ASSERT_TRUE(run.Finished()) << run.Output();
         const QStringList opened = run.WaitFor(QStringLiteral("opened"));
         ASSERT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
@@ -255,6 +269,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
             saveMs = std::max(saveMs, saved[k].value(5).toLongLong());
         }
         ASSERT_FALSE(run.LinesOf(QStringLiteral("closed")).isEmpty()) << run.Output();
+        start->Service.Stop();
     }
     ASSERT_EQ(States.size(), 4u);
     ASSERT_EQ(Totals.size(), 4u);
@@ -275,10 +290,9 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     for (const double share : {0.1, 0.35, 0.6, 0.85, 1.6}) {
         const qint64 delay = static_cast<qint64>(share * saveMs);
         SCOPED_TRACE(QStringLiteral("killed %1 ms after the marker").arg(delay).toStdString());
-        const QProcessEnvironment env = Environment();
-        TServiceRun service(env, Dbs.Root());
-        ASSERT_TRUE(service.Listening());
-        TProgramRun run(env, 3);
+        const auto start = Start(3);
+        ASSERT_TRUE(start->Service.Listening());
+        TProgramRun &run = start->Run;
         // The start after the last kill opened what that kill left, with
         // its total.
         const QStringList opened = run.WaitFor(QStringLiteral("opened"));
@@ -288,6 +302,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
         QThread::usleep(static_cast<unsigned long>(delay * 1000));
         run.Kill();
         ASSERT_TRUE(run.Killed()) << run.Output();
+        start->Service.Stop();
 
         // The save the kill met: the last one begun; whether it returned.
         const QStringList begun = run.LinesOf(QStringLiteral("saving")).constLast();
@@ -323,11 +338,11 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     std::printf("%d of the kills came while a save ran\n", inside);
 
     // The next start opens what the last kill left.
-    const QProcessEnvironment env = Environment();
-    TServiceRun service(env, Dbs.Root());
-    ASSERT_TRUE(service.Listening());
-    TProgramRun run(env, 0);
+    const auto start = Start(0);
+    ASSERT_TRUE(start->Service.Listening());
+    TProgramRun &run = start->Run;
     ASSERT_TRUE(run.Finished()) << run.Output();
+    start->Service.Stop();
     const QStringList opened = run.WaitFor(QStringLiteral("opened"));
     EXPECT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
     EXPECT_EQ(opened.value(2), Totals[volume]) << run.Output();
