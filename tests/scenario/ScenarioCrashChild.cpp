@@ -1,8 +1,8 @@
 // The main program as the crash test of the scenario's save runs it
 // (ScenarioCrashTest.cpp): it starts, logs in and opens the project
 // SCENARIO_CRASH_PROJECT in its project window, as the project manager does,
-// and says what it opened. With SCENARIO_CRASH_SAVES = n it then, n times,
-// sets the volume of the first line of every estimate on the estimate's
+// and says what it opened. With SCENARIO_CRASH_SAVES = n it then, n times
+// (a negative n: again and again, until it is killed), sets the volume of the first line of every estimate on the estimate's
 // page (the cell edit of the form-2-П editor), recalculates the project
 // with the user's command, says so just before it saves with the user's
 // Save command, and says what the database holds once the save is over.
@@ -112,7 +112,7 @@ private:
         if (!FWindow || !FWindow->Project() || FWindow->Project()->GetCount() == 0)
             Fail(QStringLiteral("the project window did not open the project"));
         Say(QStringLiteral("opened %1 %2").arg(FWindow->Project()->GetCount()).arg(Total(*FWindow)));
-        FStage = FSaves > 0 ? sEdit : sClose;
+        FStage = FSaves != 0 ? sEdit : sClose;
     }
 
     static TRascenkaParent *FirstLine(TSmetaDocument &smeta)
@@ -160,7 +160,7 @@ private:
         if (FWindow->Modified())
             Fail(QStringLiteral("the project is still changed after its save"));
         Say(QStringLiteral("saved %1 %2 %3").arg(FSaved).arg(ReadStoredProject(dmData->DBProj, FGuid).Text()).arg(ms));
-        FStage = FSaved < FSaves ? sEdit : sClose;
+        FStage = FSaves < 0 || FSaved < FSaves ? sEdit : sClose;
     }
 
     void Close()

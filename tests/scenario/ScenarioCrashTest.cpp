@@ -8,10 +8,12 @@
 // Its volumes go round 2, 3, 4, so that a stored project is known by the
 // volume it holds: a first run, not killed, tells what the database holds
 // after a save of each volume, how long a save takes and the totals the
-// project window shows. The runs that follow are killed at moments spread
-// over a save, from the line the program writes just before it saves; each
-// starts on what the killed run before it left, which is the start the
-// issue asks for.
+// project window shows. The runs that follow save again and again and are
+// killed at moments spread over a save, from the line the program writes
+// just before its first save (a late one meets a later save or the steps
+// between two); each
+// starts on what the killed run before it left, so every kill is followed
+// by a start that must open the project with the total of its state.
 
 #include "ScenarioCrashSupport.h"
 #include "TestDatabases.h"
@@ -28,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -249,7 +253,7 @@ private:
 TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
 {
     // The run that is not killed: the known states and the time of a save.
-    qint64 saveMs = 0;
+    std::vector<qint64> saveMs;
     {
         const auto start = Start(3);
         ASSERT_TRUE(start->Service.Listening());
@@ -266,7 +270,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
             const int volume = saving[k].value(2).toInt();
             Totals[volume] = saving[k].value(3);
             States[volume] = TStoredProject::FromText(saved[k], 2);
-            saveMs = std::max(saveMs, saved[k].value(5).toLongLong());
+            saveMs.push_back(saved[k].value(5).toLongLong());
         }
         ASSERT_FALSE(run.LinesOf(QStringLiteral("closed")).isEmpty()) << run.Output();
         start->Service.Stop();
@@ -280,17 +284,21 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
             ASSERT_NE(States[a].Documents, States[b].Documents) << a << " " << b;
     const TStoredProject last = Stored();
     ASSERT_EQ(last.Text(), States[4].Text());
-    std::printf("A save of %d lines takes %lld ms in the program\n", Lines, static_cast<long long>(saveMs));
+    // The middle one of the three: a save slowed down by the machine's
+    // load must not push the kills past the others.
+    std::sort(saveMs.begin(), saveMs.end());
+    const qint64 save = saveMs[1];
+    std::printf("A save of %d lines takes %lld ms in the program\n", Lines, static_cast<long long>(save));
 
-    // The runs killed at moments spread over a save (the last one in the
-    // middle of the second save or between the two).
+    // The runs killed at moments spread over a save (the last one in a
+    // later save or in the steps between two).
     int volume = 4;
     QString editDate = last.EditDate;
     int inside = 0;
-    for (const double share : {0.1, 0.35, 0.6, 0.85, 1.6}) {
-        const qint64 delay = static_cast<qint64>(share * saveMs);
+    for (const double share : {0.1, 0.35, 0.6, 0.85, 2.5}) {
+        const qint64 delay = static_cast<qint64>(share * save);
         SCOPED_TRACE(QStringLiteral("killed %1 ms after the marker").arg(delay).toStdString());
-        const auto start = Start(3);
+        const auto start = Start(-1);
         ASSERT_TRUE(start->Service.Listening());
         TProgramRun &run = start->Run;
         // The start after the last kill opened what that kill left, with
