@@ -1,0 +1,218 @@
+// The main program as the crash test of the scenario's save runs it
+// (ScenarioCrashTest.cpp): it starts, logs in and opens the project
+// SCENARIO_CRASH_PROJECT in its project window, as the project manager does,
+// and says what it opened. With SCENARIO_CRASH_SAVES = n it then, n times
+// (a negative n: again and again, until it is killed), sets the volume of the first line of every estimate on the estimate's
+// page (the cell edit of the form-2-П editor), recalculates the project
+// with the user's command, says so just before it saves with the user's
+// Save command, and says what the database holds once the save is over.
+// Then it closes. Its lines on the standard output:
+//   opened <estimates> <total>
+//   saving <k> <volume> <total>
+//   saved <k> <stored project (ScenarioCrashSupport.h)> <milliseconds>
+//   closed
+//   error <text>          a message box came up or a step failed (exit 1)
+
+#include "ScenarioCrashSupport.h"
+
+#include "UBorvinaProgram.h"
+#include "UClassSmetaDocumentBase.h"
+#include "UMDIChildState.h"
+#include "UMainForm.h"
+#include "USmetaBaseTreeModel.h"
+#include "UdmData.h"
+#include "UfmProject.h"
+#include "UfrSmetaBase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Say(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Fail(const QString &text)
+{
+    Say(QStringLiteral("error ") + text);
+    std::_Exit(1);
+}
+
+// The texts a dialog shows, so that the test says which message came up.
+QString TextsOf(QWidget *w)
+{
+    QStringList texts{w->windowTitle()};
+    for (auto *label : w->findChildren<QLabel *>())
+        texts << label->text();
+    for (auto *edit : w->findChildren<QTextEdit *>())
+        texts << edit->toPlainText();
+    return texts.join(QLatin1Char(' ')).simplified();
+}
+
+QString Total(TfmProject &window) { return QString::number(window.Project()->get_SummaAllD(), 'f', 2); }
+
+// The steps, one per tick of a timer, so that the main window idles (and
+// brings its commands up to date) between them.
+class TScript {
+public:
+    TScript(TMainForm &form, QString guid, int saves) : FForm(form), FGuid(std::move(guid)), FSaves(saves)
+    {
+        FClock.start();
+    }
+
+    void Tick()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            Fail(QStringLiteral("a window came up: ") + TextsOf(modal));
+        if (FClock.elapsed() > 120000)
+            Fail(QStringLiteral("the steps took more than two minutes"));
+        switch (FStage) {
+        case sLogin: Login(); break;
+        case sOpen: Open(); break;
+        case sEdit: Edit(); break;
+        case sSave: Save(); break;
+        case sClose: Close(); break;
+        case sDone: break;
+        }
+    }
+
+private:
+    enum { sLogin, sOpen, sEdit, sSave, sClose, sDone };
+
+    void Login()
+    {
+        // Logged in, and what follows the login has had its moment.
+        if (FForm.Core().TakiDa != 1) {
+            if (FClock.elapsed() > 60000)
+                Fail(QStringLiteral("no login within a minute"));
+            return;
+        }
+        if (FLoggedAt < 0)
+            FLoggedAt = FClock.elapsed();
+        if (FClock.elapsed() - FLoggedAt > 300)
+            FStage = sOpen;
+    }
+
+    void Open()
+    {
+        FForm.OpenProject(FGuid);
+        for (TMDIChild *c : FForm.Children())
+            if (c->Kind() == TMDIChildKind::Project && c->ProjectGuid() == FGuid)
+                FWindow = dynamic_cast<TfmProject *>(c);
+        if (!FWindow || !FWindow->Project() || FWindow->Project()->GetCount() == 0)
+            Fail(QStringLiteral("the project window did not open the project"));
+        Say(QStringLiteral("opened %1 %2").arg(FWindow->Project()->GetCount()).arg(Total(*FWindow)));
+        FStage = FSaves != 0 ? sEdit : sClose;
+    }
+
+    static TRascenkaParent *FirstLine(TSmetaDocument &smeta)
+    {
+        auto *base = dynamic_cast<TSmetaDocumentBase *>(&smeta);
+        return base && base->Rasc->GetCount() > 0 ? base->Rasc->GetItem(0) : nullptr;
+    }
+
+    // The volumes go round 2, 3, 4, whatever the project held before: the
+    // stored project after a save depends on its volume alone.
+    void Edit()
+    {
+        TCollSmetaDocument &p = *FWindow->Project();
+        TRascenkaParent *first = FirstLine(*p.GetItem(0));
+        if (!first)
+            Fail(QStringLiteral("the first estimate has no lines"));
+        const int now = static_cast<int>(first->GetObemD());
+        FVolume = now >= 2 && now < 4 ? now + 1 : 2;
+        std::vector<QString> estimates;
+        for (int i = 0; i < p.GetCount(); ++i)
+            estimates.push_back(p.GetItem(i)->CodeSelf);
+        for (const QString &guid : estimates) {
+            FWindow->SetSmetaGuid(guid);
+            TSmetaDocument *smeta = FWindow->Smeta();
+            TRascenkaParent *line = smeta ? FirstLine(*smeta) : nullptr;
+            if (!line || FWindow->ActivePage() != pgSmeta2P)
+                Fail(QStringLiteral("the estimate page did not open"));
+            FWindow->SmetaBaseFrame()->CellEdited(line, TSmetaBaseTreeModel::colObem, QString::number(FVolume));
+            if (static_cast<int>(line->GetObemD()) != FVolume)
+                Fail(QStringLiteral("the volume was not taken"));
+        }
+        FWindow->SetActivePage(pgStructure);
+        Trigger("actProjectCalc");
+        FStage = sSave;
+    }
+
+    void Save()
+    {
+        ++FSaved;
+        Say(QStringLiteral("saving %1 %2 %3").arg(FSaved).arg(FVolume).arg(Total(*FWindow)));
+        QElapsedTimer clock;
+        clock.start();
+        Trigger("actSmetaSave");
+        const qint64 ms = clock.elapsed();
+        if (FWindow->Modified())
+            Fail(QStringLiteral("the project is still changed after its save"));
+        Say(QStringLiteral("saved %1 %2 %3").arg(FSaved).arg(ReadStoredProject(dmData->DBProj, FGuid).Text()).arg(ms));
+        FStage = FSaves < 0 || FSaved < FSaves ? sEdit : sClose;
+    }
+
+    void Close()
+    {
+        FStage = sDone;
+        FForm.close();
+        if (FForm.isVisible())
+            Fail(QStringLiteral("the main window did not close"));
+        Say(QStringLiteral("closed"));
+    }
+
+    // The main window's command, as its menu item or button runs it.
+    void Trigger(const char *name)
+    {
+        auto *action = FForm.findChild<QAction *>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled())
+            Fail(QStringLiteral("the command %1 is not offered").arg(QString::fromLatin1(name)));
+        action->trigger();
+    }
+
+    TMainForm &FForm;
+    const QString FGuid;
+    const int FSaves;
+    QElapsedTimer FClock;
+    qint64 FLoggedAt = -1;
+    int FStage = sLogin;
+    TfmProject *FWindow = nullptr;
+    int FVolume = 0;
+    int FSaved = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString guid = qEnvironmentVariable("SCENARIO_CRASH_PROJECT");
+    const int saves = qEnvironmentVariableIntValue("SCENARIO_CRASH_SAVES");
+    if (guid.isEmpty()) {
+        std::fprintf(stderr, "scenario_crash_child: SCENARIO_CRASH_PROJECT is not set\n");
+        return 2;
+    }
+    TProgramParts parts = BorvinaProgramParts();
+    const auto create = parts.CreateMainWindow;
+    parts.CreateMainWindow = [create, guid, saves](std::unique_ptr<TSharedMem> mark) {
+        std::unique_ptr<QWidget> window = create(std::move(mark));
+        auto *form = static_cast<TMainForm *>(window.get());
+        auto *script = new TScript(*form, guid, saves);
+        auto *tick = new QTimer(form);
+        QObject::connect(tick, &QTimer::timeout, form, [script] { script->Tick(); });
+        QObject::connect(form, &QObject::destroyed, [script] { delete script; });
+        tick->start(50);
+        return window;
+    };
+    return ProgramEntry(argc, argv, parts);
+}

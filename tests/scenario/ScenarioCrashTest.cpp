@@ -1,0 +1,361 @@
+// A kill -9 of the main program in the middle of the save of a project:
+// the stored project is the one before that save or the one after it,
+// never a mix, and the next start of the program opens it with the total
+// it had.
+//
+// The program is the real one with a script of user steps of its own
+// (ScenarioCrashChild.cpp) on a fresh data root with a service of its own.
+// Its volumes go round 2, 3, 4, so that a stored project is known by the
+// volume it holds: a first run, not killed, tells what the database holds
+// after a save of each volume, how long a save takes and the totals the
+// project window shows. The runs that follow save again and again and are
+// killed at moments spread over a save, from the line the program writes
+// just before its first save (a late one meets a later save or the steps
+// between two); each
+// starts on what the killed run before it left, so every kill is followed
+// by a start that must open the project with the total of its state.
+
+#include "ScenarioCrashSupport.h"
+#include "TestDatabases.h"
+
+#include "NetTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int Estimates = 4;
+constexpr int Lines = 4000;
+
+QString BinDir()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+// BorvinaSvc on the data root, from its start until it listens to the end
+// of the object (SIGTERM).
+class TServiceRun {
+public:
+    TServiceRun(const QProcessEnvironment &env, const QString &root)
+    {
+        const QString log = QDir(root).filePath(QStringLiteral("BorvinaSvc.log"));
+        QFile::remove(log);
+        FProc.setProcessEnvironment(env);
+        FProc.setStandardOutputFile(QProcess::nullDevice());
+        FProc.setStandardErrorFile(QProcess::nullDevice());
+        FProc.start(BinDir() + QStringLiteral("/BorvinaSvc"), {});
+        for (int i = 0; i < 600 && FProc.state() != QProcess::NotRunning; ++i) {
+            QFile f(log);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Listening on")) {
+                FListening = true;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~TServiceRun() { Stop(); }
+    // SIGTERM, and the end waited for: the database files are then this
+    // test's alone.
+    void Stop()
+    {
+        if (FProc.state() == QProcess::NotRunning)
+            return;
+        FProc.terminate();
+        if (!FProc.waitForFinished(30000)) {
+            FProc.kill();
+            FProc.waitForFinished(10000);
+        }
+    }
+    bool Listening() const { return FListening; }
+
+private:
+    QProcess FProc;
+    bool FListening = false;
+};
+
+// One start of the program and the lines it wrote, each split in words.
+class TProgramRun {
+public:
+    TProgramRun(QProcessEnvironment env, int saves)
+    {
+        env.insert(QStringLiteral("SCENARIO_CRASH_SAVES"), QString::number(saves));
+        FProc.setProcessEnvironment(env);
+        FProc.start(BinDir() + QStringLiteral("/scenario_crash_child"), {QStringLiteral("/LOCAL")});
+    }
+    ~TProgramRun()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.kill();
+            FProc.waitForFinished(10000);
+        }
+    }
+
+    // The words of the first line that begins with the word (and, when
+    // given, the number), once it came; empty when the program ended or
+    // the time ran out first.
+    QStringList WaitFor(const QString &word, int number = -1, int timeoutMs = 120000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            Read();
+            for (const QStringList &line : FLines)
+                if (line.value(0) == word && (number < 0 || line.value(1) == QString::number(number)))
+                    return line;
+            if (FProc.state() == QProcess::NotRunning || clock.elapsed() > timeoutMs)
+                return {};
+            FProc.waitForReadyRead(50);
+        }
+    }
+    // SIGKILL, as kill -9 sends it.
+    void Kill()
+    {
+        ::kill(FProc.processId(), SIGKILL);
+        FProc.waitForFinished(30000);
+        Read();
+    }
+    // Whether the program ended by itself with exit code 0.
+    bool Finished(int timeoutMs = 120000)
+    {
+        const bool ended = FProc.waitForFinished(timeoutMs);
+        Read();
+        return ended && FProc.exitStatus() == QProcess::NormalExit && FProc.exitCode() == 0;
+    }
+    bool Killed() const { return FProc.exitStatus() == QProcess::CrashExit; }
+    const QList<QStringList> &Lines() const { return FLines; }
+    QList<QStringList> LinesOf(const QString &word) const
+    {
+        QList<QStringList> found;
+        for (const QStringList &line : FLines)
+            if (line.value(0) == word)
+                found << line;
+        return found;
+    }
+    // What went wrong, for a failure's message.
+    std::string Output()
+    {
+        Read();
+        QStringList text;
+        for (const QStringList &line : FLines)
+            text << line.join(QLatin1Char(' '));
+        return (text.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n") +
+                QString::fromUtf8(FErr.right(4000)))
+            .toStdString();
+    }
+
+private:
+    void Read()
+    {
+        while (FProc.canReadLine())
+            FLines << QString::fromUtf8(FProc.readLine()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        FErr += FProc.readAllStandardError();
+    }
+
+    QProcess FProc;
+    QList<QStringList> FLines;
+    QByteArray FErr;
+};
+
+// One start of the program, with a service of its own; the program ends
+// (killed if need be) before the service.
+struct TStart {
+    TStart(const QProcessEnvironment &env, const QString &root, int saves) : Service(env, root), Run(env, saves) {}
+    TServiceRun Service;
+    TProgramRun Run;
+};
+
+class ScenarioCrash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Work.isValid());
+        for (const char *dir : {"etc", "home", "runtime"})
+            ASSERT_TRUE(QDir().mkpath(Work.filePath(QString::fromLatin1(dir))));
+        QFile::setPermissions(Work.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A project of a few thousand lines, as the project manager leaves
+        // it once it was first saved.
+        PrepareProjectKinds();
+        TIBDatabase db;
+        Open(db);
+        InsertProjectsRow(db, Guid);
+        MakeProject(Guid, Estimates, Lines)->SaveToBase(db);
+        States[1] = ReadStoredProject(db, Guid);
+        db.Close();
+    }
+
+    void Open(TIBDatabase &db)
+    {
+        db.SetDatabaseName(Dbs.Projects());
+        db.SetAccount(DefaultIBAccount());
+        db.Open();
+    }
+    TStoredProject Stored()
+    {
+        TIBDatabase db;
+        Open(db);
+        const TStoredProject s = ReadStoredProject(db, Guid);
+        db.Close();
+        return s;
+    }
+
+    // The environment of the service and of the program: the fresh data
+    // root, a home of their own, and an engine lock folder of this run
+    // alone, so that nothing a killed engine leaves locked reaches the next
+    // run or this test.
+    std::unique_ptr<TStart> Start(int saves) { return std::make_unique<TStart>(Environment(), Dbs.Root(), saves); }
+
+    QProcessEnvironment Environment()
+    {
+        const QString lock = Work.filePath(QStringLiteral("lock-%1").arg(++FRuns));
+        QDir().mkpath(lock);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = Work.filePath(QStringLiteral("home"));
+        env.insert(QStringLiteral("BORVINA_ROOT"), Dbs.Root());
+        env.insert(QStringLiteral("BORVINA_ETC"), Work.filePath(QStringLiteral("etc")));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Work.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(FreePort()));
+        env.insert(QStringLiteral("SCENARIO_CRASH_PROJECT"), Guid);
+        return env;
+    }
+
+    TTestDatabases Dbs;
+    QTemporaryDir Work;
+    const QString Guid = GetNewId();
+    // What the database holds, and the total the project window shows,
+    // by the volume of the first lines (1: as prepared).
+    std::map<int, TStoredProject> States;
+    std::map<int, QString> Totals;
+
+private:
+    int FRuns = 0;
+};
+
+TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
+{
+    // The run that is not killed: the known states and the time of a save.
+    std::vector<qint64> saveMs;
+    {
+        const auto start = Start(3);
+        ASSERT_TRUE(start->Service.Listening());
+        TProgramRun &run = start->Run;
+        ASSERT_TRUE(run.Finished()) << run.Output();
+        const QStringList opened = run.WaitFor(QStringLiteral("opened"));
+        ASSERT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
+        Totals[1] = opened.value(2);
+        const auto saving = run.LinesOf(QStringLiteral("saving"));
+        const auto saved = run.LinesOf(QStringLiteral("saved"));
+        ASSERT_EQ(saving.size(), 3) << run.Output();
+        ASSERT_EQ(saved.size(), 3) << run.Output();
+        for (int k = 0; k < 3; ++k) {
+            const int volume = saving[k].value(2).toInt();
+            Totals[volume] = saving[k].value(3);
+            States[volume] = TStoredProject::FromText(saved[k], 2);
+            saveMs.push_back(saved[k].value(5).toLongLong());
+        }
+        ASSERT_FALSE(run.LinesOf(QStringLiteral("closed")).isEmpty()) << run.Output();
+        start->Service.Stop();
+    }
+    ASSERT_EQ(States.size(), 4u);
+    ASSERT_EQ(Totals.size(), 4u);
+    // Each volume makes a project of its own, and the program read the
+    // database as this test does.
+    for (int a = 1; a <= 4; ++a)
+        for (int b = a + 1; b <= 4; ++b)
+            ASSERT_NE(States[a].Documents, States[b].Documents) << a << " " << b;
+    const TStoredProject last = Stored();
+    ASSERT_EQ(last.Text(), States[4].Text());
+    // The middle one of the three: a save slowed down by the machine's
+    // load must not push the kills past the others.
+    std::sort(saveMs.begin(), saveMs.end());
+    const qint64 save = saveMs[1];
+    std::printf("A save of %d lines takes %lld ms in the program\n", Lines, static_cast<long long>(save));
+
+    // The runs killed at moments spread over a save (the last one in a
+    // later save or in the steps between two).
+    int volume = 4;
+    QString editDate = last.EditDate;
+    int inside = 0;
+    for (const double share : {0.1, 0.35, 0.6, 0.85, 2.5}) {
+        const qint64 delay = static_cast<qint64>(share * save);
+        SCOPED_TRACE(QStringLiteral("killed %1 ms after the marker").arg(delay).toStdString());
+        const auto start = Start(-1);
+        ASSERT_TRUE(start->Service.Listening());
+        TProgramRun &run = start->Run;
+        // The start after the last kill opened what that kill left, with
+        // its total.
+        const QStringList opened = run.WaitFor(QStringLiteral("opened"));
+        ASSERT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
+        EXPECT_EQ(opened.value(2), Totals[volume]) << run.Output();
+        ASSERT_FALSE(run.WaitFor(QStringLiteral("saving"), 1).isEmpty()) << run.Output();
+        QThread::usleep(static_cast<unsigned long>(delay * 1000));
+        run.Kill();
+        ASSERT_TRUE(run.Killed()) << run.Output();
+        start->Service.Stop();
+
+        // The save the kill met: the last one begun; whether it returned.
+        const QStringList begun = run.LinesOf(QStringLiteral("saving")).constLast();
+        const int k = begun.value(1).toInt();
+        const int after = begun.value(2).toInt();
+        int before = volume;
+        QString beforeDate = editDate;
+        if (k > 1) {
+            before = run.LinesOf(QStringLiteral("saving")).at(k - 2).value(2).toInt();
+            beforeDate = TStoredProject::FromText(run.LinesOf(QStringLiteral("saved")).at(k - 2), 2).EditDate;
+        }
+        const bool returned = run.LinesOf(QStringLiteral("saved")).size() >= k;
+
+        const TStoredProject stored = Stored();
+        const bool isBefore = stored.Documents == States[before].Documents;
+        const bool isAfter = stored.Documents == States[after].Documents;
+        ASSERT_TRUE(isBefore || isAfter) << "a stored project between two saves\n" << run.Output();
+        if (returned)
+            EXPECT_TRUE(isAfter) << "a save that returned is stored";
+        // The project's row went with its documents.
+        EXPECT_EQ(stored.Totals, States[isAfter ? after : before].Totals);
+        if (isBefore)
+            EXPECT_EQ(stored.EditDate, beforeDate);
+        else
+            EXPECT_NE(stored.EditDate, beforeDate);
+        volume = isAfter ? after : before;
+        editDate = stored.EditDate;
+        if (!returned)
+            ++inside;
+        std::printf("Killed %lld ms into save %d: %s\n", static_cast<long long>(delay), k,
+                    returned ? "after it returned" : isAfter ? "stored whole" : "nothing of it stored");
+    }
+    std::printf("%d of the kills came while a save ran\n", inside);
+
+    // The next start opens what the last kill left.
+    const auto start = Start(0);
+    ASSERT_TRUE(start->Service.Listening());
+    TProgramRun &run = start->Run;
+    ASSERT_TRUE(run.Finished()) << run.Output();
+    start->Service.Stop();
+    const QStringList opened = run.WaitFor(QStringLiteral("opened"));
+    EXPECT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
+    EXPECT_EQ(opened.value(2), Totals[volume]) << run.Output();
+    EXPECT_EQ(Stored().Text(), States[volume].Documents + QLatin1Char(' ') + States[volume].Totals +
+                                   QLatin1Char(' ') + editDate);
+}
+
+} // namespace
