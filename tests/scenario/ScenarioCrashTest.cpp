@@ -328,14 +328,16 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
         const bool isBefore = stored.Documents == States[before].Documents;
         const bool isAfter = stored.Documents == States[after].Documents;
         ASSERT_TRUE(isBefore || isAfter) << "a stored project between two saves\n" << run.Output();
-        if (returned)
+        if (returned) {
             EXPECT_TRUE(isAfter) << "a save that returned is stored";
+        }
         // The project's row went with its documents.
         EXPECT_EQ(stored.Totals, States[isAfter ? after : before].Totals);
-        if (isBefore)
+        if (isBefore) {
             EXPECT_EQ(stored.EditDate, beforeDate);
-        else
+        } else {
             EXPECT_NE(stored.EditDate, beforeDate);
+        }
         volume = isAfter ? after : before;
         editDate = stored.EditDate;
         if (!returned)
