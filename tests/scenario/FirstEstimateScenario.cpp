@@ -19,19 +19,26 @@
 #include "ScenarioHarness.h"
 #include "UBorvinaProgram.h"
 #include "UMainForm.h"
+#include "fmQVMessageBoxU.h"
 #include "UfmManagerProg.h"
 #include "UfmProject.h"
+#include "UClassRascenkaParent.h"
+#include "USmetaBaseTreeModel.h"
+#include "UfrSmetaBase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTreeView>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,12 +79,35 @@ int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &ro
                 return;
             poll->stop();
             road(*form);
+            // A road that stopped half-way may leave a changed project:
+            // closing then asks, and is answered "No".
+            auto *answer = new QTimer(form);
+            QObject::connect(answer, &QTimer::timeout, form, [] {
+                if (QWidget *box = QApplication::activeModalWidget()) {
+                    for (QPushButton *button : box->findChildren<QPushButton *>())
+                        if (button->isVisible() && button->property("tag").toInt() == IDNO) {
+                            button->click();
+                            return;
+                        }
+                    box->close();
+                }
+            });
+            answer->start(50);
             form->close();
         });
         poll->start(100);
         return window;
     };
     return ProgramEntry(argc, argv, parts);
+}
+
+// Lets the program idle a moment, as between two clicks of a user: the
+// main window sets its commands after the active window while it idles.
+void Idle(int ms = 30)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <class T>
@@ -88,8 +118,15 @@ T *Child(const QObject *root, const char *name)
 
 void Trigger(const QObject *root, const char *action)
 {
-    if (auto *a = Child<QAction>(root, action))
-        a->trigger();
+    Idle();
+    auto *a = Child<QAction>(root, action);
+    if (!a)
+        return;
+    if (!a->isEnabled()) {
+        ADD_FAILURE() << "the command " << action << " is disabled";
+        return;
+    }
+    a->trigger();
 }
 
 // The tree node with the text under the parent (a top node when none).
@@ -119,7 +156,7 @@ void CreateFolderAndProject(TMainForm &main)
                   ASSERT_NE(tree, nullptr);
                   // The user's own folders come first.
                   tree->setCurrentItem(tree->topLevelItem(0));
-                  WithModal([&] { Trigger(manager, "actFolderCreate"); },
+                  WithModalOver(manager, [&] { Trigger(manager, "actFolderCreate"); },
                             [&](QWidget *folder) {
                                 Child<QPlainTextEdit>(folder, "e_FolderName")->setPlainText(FolderName);
                                 Child<QPushButton>(folder, "btnOK")->click();
@@ -127,7 +164,7 @@ void CreateFolderAndProject(TMainForm &main)
                   QTreeWidgetItem *made = NodeNamed(tree, FolderName);
                   ASSERT_NE(made, nullptr) << "the new folder is not in the tree";
                   EXPECT_EQ(tree->currentItem(), made) << "the new folder is selected";
-                  WithModal([&] { Trigger(manager, "actProjectCreate"); },
+                  WithModalOver(manager, [&] { Trigger(manager, "actProjectCreate"); },
                             [&](QWidget *project) {
                                 Child<QPlainTextEdit>(project, "e_FolderName")->setPlainText(ProjectName);
                                 Child<QCheckBox>(project, "chbox_OpenAfterCreate")->setChecked(true);
@@ -139,6 +176,79 @@ void CreateFolderAndProject(TMainForm &main)
                       manager->close();
                   }
               });
+}
+
+// --- c. An estimate by price collections (form 2-П), opened on its page.
+const QString SmetaName = QStringLiteral("Проектные работы жилого дома");
+
+TfrSmetaBase *AddEstimate(TMainForm &main, TfmProject &window)
+{
+    WithModal([&] { Trigger(&main, "actSmetaAdd"); },
+              [&](QWidget *dialog) {
+                  EXPECT_EQ(dialog->objectName(), QStringLiteral("fmSmetaCreate"));
+                  Child<QPlainTextEdit>(dialog, "mmName")->setPlainText(SmetaName);
+                  auto *stage = Child<QComboBox>(dialog, "cbStadii");
+                  QStringList stages;
+                  for (int i = 0; i < stage->count(); ++i)
+                      stages << stage->itemText(i);
+                  std::printf("stages: %s (current %s)\n", qPrintable(stages.join(QStringLiteral(" | "))),
+                              qPrintable(stage->currentText()));
+                  Child<QPushButton>(dialog, "btnApply")->click();
+              });
+    // The estimate's page, from the main window's tab.
+    auto *tabs = Child<QTabBar>(&main, "tc_main");
+    if (tabs)
+        tabs->setCurrentIndex(1);
+    ProcessEvents();
+    EXPECT_EQ(window.ActivePage(), 2);
+    return window.SmetaBaseFrame();
+}
+
+// Opens the cell's editor of the focused line as the user does (F2), types
+// and presses Enter.
+void TypeIntoCell(TfrSmetaBase &frame, TRascenkaParent *line, int column, const QString &text)
+{
+    QTreeView *tree = frame.Tree();
+    const QModelIndex cell = frame.TreeModel()->IndexOf(line, column);
+    tree->setFocus();
+    tree->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(tree, Qt::Key_F2);
+    ProcessEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr) << "no editor in column " << column;
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessEvents();
+}
+
+// --- d. A rate by its code typed into a new line.
+TRascenkaParent *RateByCode(TfrSmetaBase &frame, const QString &code, const QString &volume)
+{
+    Trigger(&frame, "actRascInsert");
+    ProcessEvents();
+    QTreeView *tree = frame.Tree();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    if (!editor) {
+        ADD_FAILURE() << "the new line opens no editor for its code";
+        return nullptr;
+    }
+    editor->setText(code);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessEvents();
+    TRascenkaParent *line = frame.FocusedLine();
+    if (!line) {
+        ADD_FAILURE() << "no line is focused after the code";
+        return nullptr;
+    }
+    EXPECT_EQ(line->GetObosnov(), code);
+    TypeIntoCell(frame, line, TSmetaBaseTreeModel::colObem, volume);
+    return line;
 }
 
 void Road(TMainForm &main)
@@ -155,6 +265,19 @@ void Road(TMainForm &main)
     ASSERT_NE(window, nullptr) << "the new project did not open in its window";
     EXPECT_TRUE(window->windowTitle().contains(ProjectName)) << window->windowTitle().toStdString();
     window->grab().save(QStringLiteral("/tmp/scenario-project.png"));
+
+    std::printf("active child %p window %p, actSmetaAdd enabled %d, active window %s\n", (void *)main.ActiveChild(),
+                (void *)window, main.Action(QStringLiteral("actSmetaAdd"))->isEnabled(),
+                QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    // c.
+    TfrSmetaBase *frame = AddEstimate(main, *window);
+    ASSERT_NE(frame, nullptr);
+    // d.
+    TRascenkaParent *byCode = RateByCode(*frame, QStringLiteral("П1-1-1"), QStringLiteral("300"));
+    ASSERT_NE(byCode, nullptr);
+    std::printf("line: %s X=%g F=%g\n", qPrintable(byCode->NameUser), byCode->GetObemD(), byCode->get_SummaDbl());
+    std::printf("footer: %s\n", qPrintable(frame->FooterTexts().join(QStringLiteral(" | "))));
+    main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include <QThread>
 
 #include <csignal>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -85,12 +87,28 @@ QString TScenarioMachine::Install()
 
 QString TScenarioMachine::StartService()
 {
+    // Everything the child needs is made before the fork: the child only
+    // redirects its output, asks to end with this process and calls execve.
     const QByteArray exe(BORVINA_SVC_EXE);
+    const QByteArray out = QFile::encodeName(QDir(FDir.path()).filePath(QStringLiteral("BorvinaSvc.out")));
     char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
-    if (::posix_spawn(&FService, exe.constData(), nullptr, nullptr, argv, environ) != 0) {
-        FService = -1;
-        return QStringLiteral("BorvinaSvc cannot be started");
+    const pid_t parent = ::getpid();
+    FService = ::fork();
+    if (FService == 0) {
+        // A scenario that is killed takes its service with it, and the
+        // service holds none of the scenario's pipes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (fd < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+            ::_exit(127);
+        ::execve(exe.constData(), argv, environ);
+        ::_exit(127);
     }
+    if (FService < 0)
+        return QStringLiteral("BorvinaSvc cannot be started");
     // The program looks for the service once, at its start.
     const QString log = QDir(Root()).filePath(QStringLiteral("BorvinaSvc.log"));
     QElapsedTimer clock;
