@@ -25,6 +25,12 @@
 #include "UClassRascenkaParent.h"
 #include "USmetaBaseTreeModel.h"
 #include "UfrSmetaBase.h"
+#include "UClassIBRascenkaParent.h"
+#include "UClassObosnovVEZ.h"
+#include "Translation.h"
+#include "UfmEditDB.h"
+#include "UfmKoefficent.h"
+#include "UfrPopravki.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +40,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -191,8 +198,10 @@ TfrSmetaBase *AddEstimate(TMainForm &main, TfmProject &window)
                   QStringList stages;
                   for (int i = 0; i < stage->count(); ++i)
                       stages << stage->itemText(i);
-                  std::printf("stages: %s (current %s)\n", qPrintable(stages.join(QStringLiteral(" | "))),
-                              qPrintable(stage->currentText()));
+                  // The stage: working design.
+                  const int working = stage->findText(QStringLiteral("Робочий проєкт"));
+                  ASSERT_GE(working, 0) << stages.join(QStringLiteral(" | ")).toStdString();
+                  stage->setCurrentIndex(working);
                   Child<QPushButton>(dialog, "btnApply")->click();
               });
     // The estimate's page, from the main window's tab.
@@ -251,6 +260,107 @@ TRascenkaParent *RateByCode(TfrSmetaBase &frame, const QString &code, const QStr
     return line;
 }
 
+// --- d. A rate chosen in the normative window, opened from the editor,
+// found by the quick search and sent to the estimate from its menu.
+TRascenkaParent *RateFromNormativeWindow(TMainForm &main, TfrSmetaBase &frame, const QString &code,
+                                         const QString &volume)
+{
+    const int before = frame.TreeModel()->rowCount();
+    Trigger(&frame, "actRascAdd");
+    Idle();
+    TfmEditDB *base = nullptr;
+    for (TMDIChild *c : main.Children())
+        if ((base = dynamic_cast<TfmEditDB *>(c)))
+            break;
+    if (!base) {
+        ADD_FAILURE() << "the editor opened no normative window";
+        return nullptr;
+    }
+    EXPECT_EQ(main.ActiveChild(), base) << "the normative window comes to the front";
+    auto *search = Child<QComboBox>(base, "cbox_fastsearch");
+    search->setCurrentText(code);
+    Trigger(base, "actFastSearch");
+    Idle();
+    const TIBRascenkaParent *rate = base->FocusedRate();
+    if (!rate || rate->getObosnov() != code) {
+        ADD_FAILURE() << "the quick search does not focus " << code.toStdString();
+        return nullptr;
+    }
+    base->grab().save(QStringLiteral("/tmp/scenario-normbase.png"));
+    // The rate's menu lists the open estimates; the first is ours.
+    auto *menu = Child<QMenu>(base, "pmRasc");
+    menu->popup(base->mapToGlobal(QPoint(200, 200)));
+    Idle();
+    QAction *entry = Child<QAction>(base, "mmRascToSmeta0");
+    if (!entry || !entry->isVisible()) {
+        menu->hide();
+        ADD_FAILURE() << "the rate's menu offers no estimate to send it to";
+        return nullptr;
+    }
+    EXPECT_TRUE(entry->text().contains(ProjectName)) << entry->text().toStdString();
+    entry->trigger();
+    menu->hide();
+    Idle();
+    EXPECT_EQ(main.ActiveChild(), ProjectWindow(main)) << "the project window comes back to the front";
+    EXPECT_EQ(frame.TreeModel()->rowCount(), before + 1);
+    TRascenkaParent *line = frame.FocusedLine();
+    if (!line || line->GetObosnov() != code) {
+        ADD_FAILURE() << "the sent rate is not the focused line";
+        return nullptr;
+    }
+    TypeIntoCell(frame, line, TSmetaBaseTreeModel::colObem, volume);
+    return line;
+}
+
+// --- e. A coefficient and a correction of the line, chosen in the
+// coefficients window (F7 on the line).
+void ClickCheck(QTreeView *view, const QModelIndex &cell)
+{
+    view->scrollTo(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    ProcessEvents();
+}
+
+void SetCoefficientAndCorrection(TfrSmetaBase &frame, TRascenkaParent *line, const QString &coefficientCode,
+                                 const QString &correctionCode)
+{
+    QTreeView *tree = frame.Tree();
+    tree->setFocus();
+    tree->setCurrentIndex(frame.TreeModel()->IndexOf(line, TSmetaBaseTreeModel::colHaracter));
+    Idle();
+    WithModal([&] { Trigger(&frame, "miKoef"); },
+              [&](QWidget *dialog) {
+                  auto *window = dynamic_cast<TfmKoefficent *>(dialog);
+                  ASSERT_NE(window, nullptr) << dialog->metaObject()->className();
+                  auto *tabs = Child<QTabBar>(window, "TabCtrl");
+                  const auto openTab = [&](const char *caption) {
+                      for (int i = 0; i < tabs->count(); ++i)
+                          if (tabs->tabText(i) == Tr(QString::fromUtf8(caption))) {
+                              tabs->setCurrentIndex(i);
+                              ProcessEvents();
+                              return true;
+                          }
+                      return false;
+                  };
+                  ASSERT_TRUE(openTab("Пользовательские"));
+                  QTreeWidgetItem *row = window->FindRow(coefficientCode);
+                  ASSERT_NE(row, nullptr) << "the user coefficient is not listed";
+                  auto *koef = Child<QTreeWidget>(window, "dxKoef");
+                  ClickCheck(koef, koef->indexFromItem(row, TfmKoefficent::colCheck));
+                  EXPECT_EQ(row->checkState(TfmKoefficent::colCheck), Qt::Checked);
+
+                  ASSERT_TRUE(openTab("Техническая часть"));
+                  auto *popr = Child<TfrPopravki>(window, "frPopravki1");
+                  auto *grid = Child<QTreeView>(popr, "dxPopr");
+                  ASSERT_TRUE(popr->SetCurPopravka(TObosnovVEZ::MakeFullObosnov(correctionCode), false)) << "the correction is not offered";
+                  const QModelIndex found = grid->currentIndex().siblingAtColumn(TfrPopravki::colCheck);
+                  ClickCheck(grid, found);
+                  EXPECT_EQ(found.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+                  Child<QPushButton>(window, "btnApply")->click();
+              });
+    Idle();
+}
+
 void Road(TMainForm &main)
 {
     // a. Logged in as the built-in administrator, without a dialog.
@@ -275,7 +385,15 @@ void Road(TMainForm &main)
     // d.
     TRascenkaParent *byCode = RateByCode(*frame, QStringLiteral("П1-1-1"), QStringLiteral("300"));
     ASSERT_NE(byCode, nullptr);
-    std::printf("line: %s X=%g F=%g\n", qPrintable(byCode->NameUser), byCode->GetObemD(), byCode->get_SummaDbl());
+    TRascenkaParent *fromBase =
+        RateFromNormativeWindow(main, *frame, QStringLiteral("П1-1-2"), QStringLiteral("1000"));
+    ASSERT_NE(fromBase, nullptr);
+    // e. Urgent work (a user coefficient, 1.15) and a seismic region (a
+    // correction of table П1-1, 1.1) on the first line.
+    SetCoefficientAndCorrection(*frame, byCode, QStringLiteral("A1D7EC5E-0522-41E6-AABE-BEA59C01D46E"),
+                                QStringLiteral("П1-1-0-1"));
+    for (TRascenkaParent *line : {byCode, fromBase})
+        std::printf("line: %s X=%g F=%g\n", qPrintable(line->GetObosnov()), line->GetObemD(), line->get_SummaDbl());
     std::printf("footer: %s\n", qPrintable(frame->FooterTexts().join(QStringLiteral(" | "))));
     main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
 }
