@@ -29,6 +29,8 @@
 #include "UClassObosnovVEZ.h"
 #include "Translation.h"
 #include "UfmEditDB.h"
+#include "UfmDopZatrati.h"
+#include "UfrProjectBase.h"
 #include "UfmKoefficent.h"
 #include "UfrPopravki.h"
 
@@ -361,6 +363,49 @@ void SetCoefficientAndCorrection(TfrSmetaBase &frame, TRascenkaParent *line, con
     Idle();
 }
 
+// --- e. An additional cost of the project, before its taxes, in the
+// project's additional costs window ("Начисления" on the project's node of
+// the structure page).
+void AddProjectCost(TMainForm &main, TfmProject &project, const QString &nameUa, const QString &value)
+{
+    QTreeView *tree = project.Frame()->Tree();
+    tree->setFocus();
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    WithModal([&] { Trigger(&main, "actRaschet"); },
+              [&](QWidget *dialog) {
+                  auto *window = dynamic_cast<TfmDopZatrati *>(dialog);
+                  ASSERT_NE(window, nullptr) << dialog->metaObject()->className();
+                  WithModalOver(window, [&] { Trigger(window, "actAdd"); },
+                                [&](QWidget *edit) {
+                                    Child<QLineEdit>(edit, "edNameUa")->setText(nameUa);
+                                    Child<QLineEdit>(edit, "edNameRu")->setText(nameUa);
+                                    Child<QLineEdit>(edit, "edValue")->setText(value);
+                                    Child<QPushButton>(edit, "btnApply")->click();
+                                });
+                  window->grab().save(QStringLiteral("/tmp/scenario-dopzat.png"));
+                  Child<QPushButton>(window, "btnApply")->click();
+              });
+    Idle();
+}
+
+// The texts of the structure page's rows, column by column.
+QStringList StructureRows(TfmProject &window)
+{
+    QStringList rows;
+    QAbstractItemModel *m = window.Frame()->Tree()->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(parent); ++c)
+                cells << m->index(r, c, parent).data().toString();
+            rows << cells.join(QLatin1Char('|'));
+            walk(m->index(r, 0, parent));
+        }
+    };
+    walk(QModelIndex());
+    return rows;
+}
+
 void Road(TMainForm &main)
 {
     // a. Logged in as the built-in administrator, without a dialog.
@@ -395,6 +440,14 @@ void Road(TMainForm &main)
     for (TRascenkaParent *line : {byCode, fromBase})
         std::printf("line: %s X=%g F=%g\n", qPrintable(line->GetObosnov()), line->GetObemD(), line->get_SummaDbl());
     std::printf("footer: %s\n", qPrintable(frame->FooterTexts().join(QStringLiteral(" | "))));
+    // The project's structure, from the main window's tab.
+    auto *tabs = Child<QTabBar>(&main, "tc_main");
+    tabs->setCurrentIndex(0);
+    Idle();
+    AddProjectCost(main, *window, QStringLiteral("Відрядження"), QStringLiteral("5000"));
+    for (const QString &row : StructureRows(*window))
+        std::printf("row: %s\n", qPrintable(row));
+    main.grab().save(QStringLiteral("/tmp/scenario-structure.png"));
     main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
 }
 
