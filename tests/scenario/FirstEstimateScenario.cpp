@@ -31,6 +31,8 @@
 #include "UfmEditDB.h"
 #include "UfmDopZatrati.h"
 #include "UfrProjectBase.h"
+#include "UManagerProjectModel.h"
+#include "UClassSmeta.h"
 #include "UfmKoefficent.h"
 #include "UfrPopravki.h"
 
@@ -406,6 +408,134 @@ QStringList StructureRows(TfmProject &window)
     return rows;
 }
 
+// --- f. What the program shows of the estimate and the project.
+struct TShown {
+    // Per line: code, main indicator, cost.
+    QStringList Lines;
+    // The estimate's footer: base prices and cost.
+    QString FooterBasis, FooterCost;
+    // The structure page: the estimate's and the project's totals.
+    QString SmetaTotal, ProjectTotal;
+};
+
+// The digits of a shown amount (the thousands separator follows the
+// regional settings).
+QString Digits(const QString &shown)
+{
+    QString digits;
+    for (QChar c : shown)
+        if (c.isDigit() || c == QLatin1Char('-'))
+            digits += c;
+    return digits;
+}
+
+// Reads the structure page, then opens the estimate from its node as the
+// user does (the main window's tab of the estimate) and reads its page.
+TShown Shown(TMainForm &main, TfmProject &window)
+{
+    TShown shown;
+    auto *tabs = Child<QTabBar>(&main, "tc_main");
+    tabs->setCurrentIndex(0);
+    Idle();
+    const QStringList rows = StructureRows(window);
+    // Number, name, total with additions.
+    shown.ProjectTotal = Digits(rows.value(0).section(QLatin1Char('|'), 3, 3));
+    shown.SmetaTotal = Digits(rows.value(1).section(QLatin1Char('|'), 3, 3));
+
+    QTreeView *structure = window.Frame()->Tree();
+    QAbstractItemModel *sm = structure->model();
+    const QModelIndex top = sm->index(0, 0);
+    const QModelIndex estimate = sm->rowCount(top) > 0 ? sm->index(0, 0, top) : sm->index(1, 0);
+    structure->setFocus();
+    structure->setCurrentIndex(estimate);
+    Idle();
+    tabs->setCurrentIndex(1);
+    Idle();
+    EXPECT_EQ(window.ActivePage(), 2) << "the estimate did not open on its page";
+    TfrSmetaBase *frame = window.SmetaBaseFrame();
+    TSmetaBaseTreeModel *m = frame->TreeModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (TRascenkaParent *line = m->LineAt(m->index(r, 0)))
+            shown.Lines << QStringLiteral("%1|%2|%3").arg(line->GetObosnov(),
+                                                        Digits(m->index(r, TSmetaBaseTreeModel::colObem).data().toString()),
+                                                        Digits(m->index(r, TSmetaBaseTreeModel::colStoimost).data().toString()));
+    const QStringList footer = frame->FooterTexts();
+    shown.FooterBasis = Digits(footer.value(1));
+    shown.FooterCost = Digits(footer.value(2));
+    return shown;
+}
+
+// The amounts worked out by hand from the normative method. The project's
+// estimates keep no decimals (its "digits after the point" is 0), so every
+// rounding below is to whole hryvnias (half away from zero). The stage is
+// the working design: its stage coefficient is the rate's kwp (1.1). The
+// project took the current index set of the sample base: the design works
+// index is 5.12.
+//
+// Line 1, П1-1-1 (A = 4500, B = 12), X = 300 m2:
+//   base price      A + B·X                    = 4500 + 3600        =   8 100
+//   in base prices  8 100 · S(1.1)                                  =   8 910
+//   correction      seismic region (П1-1-0-1)  C = 1.1
+//   coefficient     urgent work (user)             1.15
+//   cost            8 100 · 1.1 · 1.1 · 1.15 · 5.12 = 57 708.288   → 57 708
+//   base column     8 100 · 1.1 · 1.1 · 1.15       = 11 271.15     (shown 11 271)
+// Line 2, П1-1-2 (A = 7000, B = 7), X = 1000 m2, from the normative window:
+//   base price      7000 + 7·1000                                  =  14 000
+//   cost            14 000 · 1.1 · 5.12            = 78 848
+//   base column     14 000 · 1.1                   = 15 400
+// The estimate:     57 708 + 78 848                                 = 136 556
+//   in base prices  11 271.15 + 15 400 = 26 671.15                 → 26 671
+// The project: the estimate plus the business trip, then VAT 20 %:
+//   before taxes    136 556 + 5 000                                 = 141 556
+//   VAT             141 556 · 0.2 = 28 311.2                        → 28 311
+//   total           141 556 + 28 311.2 = 169 867.2                  → 169 867
+void CheckAmounts(const TShown &shown, const char *when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(shown.Lines, (QStringList{QStringLiteral("П1-1-1|300|57708"), QStringLiteral("П1-1-2|1000|78848")}));
+    EXPECT_EQ(shown.FooterBasis, QStringLiteral("26671"));
+    EXPECT_EQ(shown.FooterCost, QStringLiteral("136556"));
+    EXPECT_EQ(shown.SmetaTotal, QStringLiteral("136556"));
+    EXPECT_EQ(shown.ProjectTotal, QStringLiteral("169867"));
+}
+
+// --- g. Saved ("Сохранить"), its window closed, and opened again from the
+// project manager, where it waits in its folder.
+void SaveCloseAndReopen(TMainForm &main)
+{
+    Trigger(&main, "actSmetaSave");
+    Idle();
+    TfmProject *window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Project()->StateDoc == 2) << "the project still counts as changed after saving";
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    // Saved: closing asks nothing (a question would fail WithModal's
+    // absence below by staying open).
+    sub->close();
+    Idle();
+    ASSERT_EQ(ProjectWindow(main), nullptr) << "the project window did not close";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "closing a saved project asks a question";
+
+    WithModal([&] { Trigger(&main, "actManagerProj"); },
+              [&](QWidget *dialog) {
+                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
+                  ASSERT_NE(manager, nullptr);
+                  auto *tree = Child<QTreeWidget>(manager, "tvFolders");
+                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
+                  ASSERT_NE(folder, nullptr) << "the folder is gone";
+                  tree->setCurrentItem(folder);
+                  ProcessEvents();
+                  auto *grid = Child<QTableView>(manager, "dxManager");
+                  ASSERT_EQ(grid->model()->rowCount(), 1);
+                  EXPECT_EQ(grid->model()->index(0, TManagerProjectModel::colName).data().toString(), ProjectName);
+                  grid->setFocus();
+                  grid->setCurrentIndex(grid->model()->index(0, TManagerProjectModel::colName));
+                  QTest::keyClick(grid, Qt::Key_Return);
+              });
+    Idle();
+}
+
 void Road(TMainForm &main)
 {
     // a. Logged in as the built-in administrator, without a dialog.
@@ -421,9 +551,6 @@ void Road(TMainForm &main)
     EXPECT_TRUE(window->windowTitle().contains(ProjectName)) << window->windowTitle().toStdString();
     window->grab().save(QStringLiteral("/tmp/scenario-project.png"));
 
-    std::printf("active child %p window %p, actSmetaAdd enabled %d, active window %s\n", (void *)main.ActiveChild(),
-                (void *)window, main.Action(QStringLiteral("actSmetaAdd"))->isEnabled(),
-                QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     // c.
     TfrSmetaBase *frame = AddEstimate(main, *window);
     ASSERT_NE(frame, nullptr);
@@ -437,17 +564,23 @@ void Road(TMainForm &main)
     // correction of table П1-1, 1.1) on the first line.
     SetCoefficientAndCorrection(*frame, byCode, QStringLiteral("A1D7EC5E-0522-41E6-AABE-BEA59C01D46E"),
                                 QStringLiteral("П1-1-0-1"));
-    for (TRascenkaParent *line : {byCode, fromBase})
-        std::printf("line: %s X=%g F=%g\n", qPrintable(line->GetObosnov()), line->GetObemD(), line->get_SummaDbl());
-    std::printf("footer: %s\n", qPrintable(frame->FooterTexts().join(QStringLiteral(" | "))));
     // The project's structure, from the main window's tab.
-    auto *tabs = Child<QTabBar>(&main, "tc_main");
-    tabs->setCurrentIndex(0);
+    Child<QTabBar>(&main, "tc_main")->setCurrentIndex(0);
     Idle();
     AddProjectCost(main, *window, QStringLiteral("Відрядження"), QStringLiteral("5000"));
-    for (const QString &row : StructureRows(*window))
-        std::printf("row: %s\n", qPrintable(row));
+
+    // f. The amounts shown.
+    const TShown shown = Shown(main, *window);
+    CheckAmounts(shown, "as entered");
     main.grab().save(QStringLiteral("/tmp/scenario-structure.png"));
+
+    // g. Saved, closed, reopened from the manager: the same.
+    SaveCloseAndReopen(main);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr) << "the project did not open again";
+    CheckAmounts(Shown(main, *window), "reopened");
     main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
 }
 
