@@ -31,6 +31,7 @@
 #include "UfmEditDB.h"
 #include "UfmDopZatrati.h"
 #include "UfrProjectBase.h"
+#include "unPreview.h"
 #include "UManagerProjectModel.h"
 #include "UClassSmeta.h"
 #include "UfmKoefficent.h"
@@ -43,7 +44,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QDir>
 #include <QMdiArea>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -61,6 +66,8 @@ namespace {
 
 // The scenario program itself (its first argument).
 QByteArray ProgramPath;
+// The folder of the machine, for the files the scenario writes.
+QString Folder;
 
 const QString FolderName = QStringLiteral("Жилой квартал");
 const QString ProjectName = QStringLiteral("Жилой дом по ул. Садовой");
@@ -536,6 +543,44 @@ void SaveCloseAndReopen(TMainForm &main)
     Idle();
 }
 
+// --- h. A document shown in the print preview ("Печать документа") and
+// printed to a PDF file: the printer chosen in the preview's printer set-up
+// is a file, then "Печать" prints every page. The PDF's text.
+QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
+{
+    QString text;
+    WithModal([&] { Trigger(&main, "actPrint"); },
+              [&](QWidget *dialog) {
+                  auto *preview = dynamic_cast<TfmPreview *>(dialog);
+                  ASSERT_NE(preview, nullptr) << dialog->metaObject()->className();
+                  EXPECT_EQ(preview->TipDocumenta(), expectedType);
+                  EXPECT_GE(preview->MyPages().CountPages + 1, 1);
+                  preview->grab().save(QStringLiteral("/tmp/scenario-preview-%1.png").arg(expectedType));
+                  WithModalOver(preview, [&] { Child<QToolButton>(preview, "btnPrinterSetup")->click(); },
+                                [&](QWidget *setup) {
+                                    auto *file = Child<QLineEdit>(setup, "filename");
+                                    ASSERT_NE(file, nullptr);
+                                    file->setText(pdf);
+                                    QMetaObject::invokeMethod(setup, "accept");
+                                });
+                  WithModalOver(preview, [&] { Child<QToolButton>(preview, "ToolButton4")->click(); },
+                                [&](QWidget *print) {
+                                    EXPECT_EQ(print->objectName(), QStringLiteral("fmPrint"));
+                                    Child<QPushButton>(print, "btnPrint")->click();
+                                });
+                  preview->close();
+              });
+    Idle();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext cannot read " << pdf.toStdString() << ": "
+                      << pdftotext.readAllStandardError().toStdString();
+        return text;
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 void Road(TMainForm &main)
 {
     // a. Logged in as the built-in administrator, without a dialog.
@@ -582,6 +627,26 @@ void Road(TMainForm &main)
     ASSERT_NE(window, nullptr) << "the project did not open again";
     CheckAmounts(Shown(main, *window), "reopened");
     main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
+
+    // h. Form 2-П of the estimate (its page is open) and the summary form
+    // 1-П of the project (from its node on the structure page).
+    const QString estimatePdf = QDir(Folder).filePath(QStringLiteral("estimate.pdf"));
+    const QString estimate = PrintToPdf(main, 1, estimatePdf);
+    // The rates print their basis as the collection's section, table and
+    // item; amounts carry the thousands separator of the printed form.
+    for (const char *expected : {"Форма № 2-П", "Проектные работы жилого дома", "табл.1-1 п.1", "табл.1-1 п.2",
+                                 "57\\D?708", "78\\D?848", "Всього по кошторису\\s+136\\D?556"})
+        EXPECT_TRUE(estimate.contains(QRegularExpression(QString::fromUtf8(expected))))
+            << "form 2-П lacks " << expected << "\n" << estimate.toStdString();
+    Child<QTabBar>(&main, "tc_main")->setCurrentIndex(0);
+    Idle();
+    window->Frame()->Tree()->setCurrentIndex(window->Frame()->Tree()->model()->index(0, 0));
+    const QString summary = PrintToPdf(main, 0, QDir(Folder).filePath(QStringLiteral("summary.pdf")));
+    // Form 1-П in thousands of hryvnias.
+    for (const char *expected : {"Форма № 1-П", "Проектные работы жилого дома", "Відрядження\\s+5\\D000",
+                                 "141\\D556", "28\\D311", "Всього з урахуванням ПДВ\\s+169\\D867"})
+        EXPECT_TRUE(summary.contains(QRegularExpression(QString::fromUtf8(expected))))
+            << "form 1-П lacks " << expected << "\n" << summary.toStdString();
 }
 
 } // namespace
@@ -591,6 +656,7 @@ TEST(FirstEstimate, FromAFreshMachineToAPrintedEstimate)
     TScenarioMachine machine;
     const QString error = machine.Install();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    Folder = machine.Folder();
     QByteArray program = ProgramPath;
     char local[] = "/LOCAL";
     char *argv[] = {program.data(), local, nullptr};
