@@ -45,6 +45,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,12 +63,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 // The scenario program itself (its first argument).
 QByteArray ProgramPath;
 // The folder of the machine, for the files the scenario writes.
 QString Folder;
+// The environment of the second workstation.
+QProcessEnvironment Workstation2;
 
 const QString FolderName = QStringLiteral("Жилой квартал");
 const QString ProjectName = QStringLiteral("Жилой дом по ул. Садовой");
@@ -581,6 +586,61 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// --- i. The second workstation: the same program with a home of its own
+// on the same data root. It logs in, opens the project from the manager's
+// folder and writes "name|total" into the file.
+void PeerRoad(TMainForm &main, const QString &resultFile)
+{
+    WithModal([&] { Trigger(&main, "actManagerProj"); },
+              [&](QWidget *dialog) {
+                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
+                  ASSERT_NE(manager, nullptr);
+                  auto *tree = Child<QTreeWidget>(manager, "tvFolders");
+                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
+                  ASSERT_NE(folder, nullptr) << "the folder is not seen";
+                  tree->setCurrentItem(folder);
+                  ProcessEvents();
+                  auto *grid = Child<QTableView>(manager, "dxManager");
+                  ASSERT_EQ(grid->model()->rowCount(), 1);
+                  grid->setFocus();
+                  grid->setCurrentIndex(grid->model()->index(0, TManagerProjectModel::colName));
+                  QTest::keyClick(grid, Qt::Key_Return);
+              });
+    Idle();
+    TfmProject *window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr);
+    const QStringList rows = StructureRows(*window);
+    QFile out(resultFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((window->Project()->Name + QLatin1Char('|') + Digits(rows.value(0).section(QLatin1Char('|'), 3, 3)))
+                  .toUtf8());
+}
+
+// Runs the second workstation and waits for its end (the first one keeps
+// serving its events meanwhile); what it wrote.
+QString RunPeer(const QProcessEnvironment &environment)
+{
+    const QString resultFile = QDir(Folder).filePath(QStringLiteral("peer.txt"));
+    QProcess peer;
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&peer, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    peer.start(QString::fromLocal8Bit(ProgramPath), {QStringLiteral("--peer"), resultFile});
+    loop.exec();
+    if (peer.state() != QProcess::NotRunning) {
+        peer.kill();
+        peer.waitForFinished();
+        ADD_FAILURE() << "the second workstation did not end within 90 s";
+    }
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0);
+    QFile in(resultFile);
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+}
+
 void Road(TMainForm &main)
 {
     // a. Logged in as the built-in administrator, without a dialog.
@@ -647,6 +707,9 @@ void Road(TMainForm &main)
                                  "141\\D556", "28\\D311", "Всього з урахуванням ПДВ\\s+169\\D867"})
         EXPECT_TRUE(summary.contains(QRegularExpression(QString::fromUtf8(expected))))
             << "form 1-П lacks " << expected << "\n" << summary.toStdString();
+
+    // i. A second workstation on the same data root, while this one works.
+    EXPECT_EQ(RunPeer(Workstation2), ProjectName + QStringLiteral("|169867"));
 }
 
 } // namespace
@@ -657,6 +720,7 @@ TEST(FirstEstimate, FromAFreshMachineToAPrintedEstimate)
     const QString error = machine.Install();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     Folder = machine.Folder();
+    Workstation2 = machine.WorkstationEnvironment(QStringLiteral("home2"));
     QByteArray program = ProgramPath;
     char local[] = "/LOCAL";
     char *argv[] = {program.data(), local, nullptr};
@@ -667,6 +731,12 @@ TEST(FirstEstimate, FromAFreshMachineToAPrintedEstimate)
 int main(int argc, char **argv)
 {
     ProgramPath = argv[0];
+    if (argc == 3 && std::strcmp(argv[1], "--peer") == 0) {
+        const QString resultFile = QString::fromLocal8Bit(argv[2]);
+        char local[] = "/LOCAL";
+        char *peerArgv[] = {argv[0], local, nullptr};
+        return RunProgram(2, peerArgv, [resultFile](TMainForm &main) { PeerRoad(main, resultFile); });
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
