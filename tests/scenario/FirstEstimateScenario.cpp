@@ -124,6 +124,15 @@ int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &ro
     return ProgramEntry(argc, argv, parts);
 }
 
+// With BORVINA_SCENARIO_PICTURES naming a folder, the window as the user
+// sees it goes there as "<name>.png" (to look at what the road shows).
+void Picture(QWidget *window, const char *name)
+{
+    const QString folder = qEnvironmentVariable("BORVINA_SCENARIO_PICTURES");
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
 // Lets the program idle a moment, as between two clicks of a user: the
 // main window sets its commands after the active window while it idles.
 void Idle(int ms = 30)
@@ -302,7 +311,7 @@ TRascenkaParent *RateFromNormativeWindow(TMainForm &main, TfrSmetaBase &frame, c
         ADD_FAILURE() << "the quick search does not focus " << code.toStdString();
         return nullptr;
     }
-    base->grab().save(QStringLiteral("/tmp/scenario-normbase.png"));
+    Picture(base, "normbase");
     // The rate's menu lists the open estimates; the first is ours.
     auto *menu = Child<QMenu>(base, "pmRasc");
     menu->popup(base->mapToGlobal(QPoint(200, 200)));
@@ -396,7 +405,7 @@ void AddProjectCost(TMainForm &main, TfmProject &project, const QString &nameUa,
                                     Child<QLineEdit>(edit, "edValue")->setText(value);
                                     Child<QPushButton>(edit, "btnApply")->click();
                                 });
-                  window->grab().save(QStringLiteral("/tmp/scenario-dopzat.png"));
+                  Picture(window, "dopzat");
                   Child<QPushButton>(window, "btnApply")->click();
               });
     Idle();
@@ -560,7 +569,7 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
                   ASSERT_NE(preview, nullptr) << dialog->metaObject()->className();
                   EXPECT_EQ(preview->TipDocumenta(), expectedType);
                   EXPECT_GE(preview->MyPages().CountPages + 1, 1);
-                  preview->grab().save(QStringLiteral("/tmp/scenario-preview-%1.png").arg(expectedType));
+                  Picture(preview, expectedType == 0 ? "preview-1P" : "preview-2P");
                   WithModalOver(preview, [&] { Child<QToolButton>(preview, "btnPrinterSetup")->click(); },
                                 [&](QWidget *setup) {
                                     auto *file = Child<QLineEdit>(setup, "filename");
@@ -654,7 +663,6 @@ void Road(TMainForm &main)
     TfmProject *window = ProjectWindow(main);
     ASSERT_NE(window, nullptr) << "the new project did not open in its window";
     EXPECT_TRUE(window->windowTitle().contains(ProjectName)) << window->windowTitle().toStdString();
-    window->grab().save(QStringLiteral("/tmp/scenario-project.png"));
 
     // c.
     TfrSmetaBase *frame = AddEstimate(main, *window);
@@ -677,7 +685,7 @@ void Road(TMainForm &main)
     // f. The amounts shown.
     const TShown shown = Shown(main, *window);
     CheckAmounts(shown, "as entered");
-    main.grab().save(QStringLiteral("/tmp/scenario-structure.png"));
+    Picture(&main, "structure");
 
     // g. Saved, closed, reopened from the manager: the same.
     SaveCloseAndReopen(main);
@@ -686,7 +694,7 @@ void Road(TMainForm &main)
     window = ProjectWindow(main);
     ASSERT_NE(window, nullptr) << "the project did not open again";
     CheckAmounts(Shown(main, *window), "reopened");
-    main.grab().save(QStringLiteral("/tmp/scenario-editor.png"));
+    Picture(&main, "editor");
 
     // h. Form 2-П of the estimate (its page is open) and the summary form
     // 1-П of the project (from its node on the structure page).
