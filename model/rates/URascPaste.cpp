@@ -18,12 +18,15 @@ struct TMadeLine {
 
 bool SkippedBook(int tpBook) { return tpBook == 0 || tpBook == 5 || tpBook == 6 || tpBook > 17; }
 
-std::unique_ptr<TRascenkaParent> MakeFromStandard(const TIBRascenkaUa &record, TCollRascenkaParent &list,
+// The line takes the record's name and unit in its language: the language
+// is set before the record is assigned.
+std::unique_ptr<TRascenkaParent> MakeFromStandard(const TIBRascenkaUa &record, TCollRascenkaParent &list, int lang,
                                                   bool &koeffDef)
 {
     koeffDef = true;
     if (record.CT == 7) {
         auto line = std::make_unique<TRascenkaBaseAx>(tpBaseAx);
+        line->setLang(lang);
         line->AssignFromBase(record, true);
         return line;
     }
@@ -39,10 +42,12 @@ std::unique_ptr<TRascenkaParent> MakeFromStandard(const TIBRascenkaUa &record, T
             line->SetZPProj(list.FSumZPOsnPokaz);
             line->SetZPIzysk(list.FSumZPOsnPokazIzysk);
         }
+        line->setLang(lang);
         line->AssignFromBase(record, true);
         return line;
     }
     auto line = std::make_unique<TRascenkaBase>(tpBase);
+    line->setLang(lang);
     line->AssignFromBase(record, true);
     return line;
 }
@@ -85,10 +90,9 @@ TNormPasteResult PasteNormRecords(const std::vector<TClipRascRecord> &records, T
         TIBRascenkaUa record;
         LoadClipRascRecord(item, record);
         TMadeLine m;
-        m.Line = MakeFromStandard(record, *place.List, m.KoeffDef);
+        m.Line = MakeFromStandard(record, *place.List, lang, m.KoeffDef);
         if (!m.Line)
             continue;
-        m.Line->setLang(lang);
         made.push_back(std::move(m));
     }
     TNormPasteResult result;

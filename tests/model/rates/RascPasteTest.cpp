@@ -91,4 +91,31 @@ TEST_F(RascPasteTest, EmptyEstimateTakesRecordsInOrderAndABadRecordPastesNothing
     EXPECT_EQ(estimate.Count(), 2);
 }
 
+// A rate sent to an estimate reads as the estimate prints: its name and
+// unit in the estimate's language, as a rate typed in by its code does.
+TEST_F(RascPasteTest, ALineTakesTheNameAndUnitInTheEstimatesLanguage)
+{
+    TIBRascenkaUa r;
+    r.setObosnov(QStringLiteral("П1-1-2"));
+    r.SetName(0, QStringLiteral("Жилой дом"));
+    r.SetName(1, QStringLiteral("Житловий будинок"));
+    r.Size[0] = QStringLiteral("м2 общей площади");
+    r.Size[1] = QStringLiteral("м2 загальної площі");
+    TMemoryStream body;
+    r.SaveToStreamV7(body, true);
+    TClipRascRecord item;
+    item.Kind = 1;
+    item.Obosnov = r.getObosnov();
+    item.Body = body.Bytes();
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        TCollRascenkaParent estimate;
+        TNormPasteResult pasted = PasteNormRecords({item}, estimate, {&estimate, nullptr, &estimate}, lang);
+        ASSERT_EQ(pasted.Placed.size(), 1u);
+        TRascenkaParent *line = pasted.Placed[0];
+        EXPECT_EQ(line->FLang, lang);
+        EXPECT_EQ(line->NameUser, r.GetName(lang));
+    }
+}
+
 } // namespace
