@@ -238,6 +238,15 @@ TfrSmetaBase *AddEstimate(TMainForm &main, TfmProject &window)
     return window.SmetaBaseFrame();
 }
 
+// The cell editor open in the tree; none when no cell is edited.
+QLineEdit *OpenEditor(QTreeView *tree)
+{
+    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
 // Opens the cell's editor of the focused line as the user does (F2), types
 // and presses Enter.
 void TypeIntoCell(TfrSmetaBase &frame, TRascenkaParent *line, int column, const QString &text)
@@ -248,10 +257,7 @@ void TypeIntoCell(TfrSmetaBase &frame, TRascenkaParent *line, int column, const 
     tree->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTest::keyClick(tree, Qt::Key_F2);
     ProcessEvents();
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = OpenEditor(tree);
     ASSERT_NE(editor, nullptr) << "no editor in column " << column;
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -263,11 +269,7 @@ TRascenkaParent *RateByCode(TfrSmetaBase &frame, const QString &code, const QStr
 {
     Trigger(&frame, "actRascInsert");
     ProcessEvents();
-    QTreeView *tree = frame.Tree();
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = OpenEditor(frame.Tree());
     if (!editor) {
         ADD_FAILURE() << "the new line opens no editor for its code";
         return nullptr;
@@ -520,6 +522,28 @@ void CheckAmounts(const TShown &shown, const char *when)
     EXPECT_EQ(shown.ProjectTotal, QStringLiteral("169867"));
 }
 
+// The project opened from the manager: its folder, its row, Enter.
+void OpenFromManager(TMainForm &main)
+{
+    WithModal([&] { Trigger(&main, "actManagerProj"); },
+              [&](QWidget *dialog) {
+                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
+                  ASSERT_NE(manager, nullptr);
+                  auto *tree = Child<QTreeWidget>(manager, "tvFolders");
+                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
+                  ASSERT_NE(folder, nullptr) << "the folder is not in the tree";
+                  tree->setCurrentItem(folder);
+                  ProcessEvents();
+                  auto *grid = Child<QTableView>(manager, "dxManager");
+                  ASSERT_EQ(grid->model()->rowCount(), 1);
+                  const QModelIndex row = grid->model()->index(0, TManagerProjectModel::colName);
+                  EXPECT_EQ(row.data().toString(), ProjectName);
+                  grid->setFocus();
+                  grid->setCurrentIndex(row);
+                  QTest::keyClick(grid, Qt::Key_Return);
+              });
+}
+
 // --- g. Saved ("Сохранить"), its window closed, and opened again from the
 // project manager, where it waits in its folder.
 void SaveCloseAndReopen(TMainForm &main)
@@ -538,22 +562,7 @@ void SaveCloseAndReopen(TMainForm &main)
     ASSERT_EQ(ProjectWindow(main), nullptr) << "the project window did not close";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "closing a saved project asks a question";
 
-    WithModal([&] { Trigger(&main, "actManagerProj"); },
-              [&](QWidget *dialog) {
-                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
-                  ASSERT_NE(manager, nullptr);
-                  auto *tree = Child<QTreeWidget>(manager, "tvFolders");
-                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
-                  ASSERT_NE(folder, nullptr) << "the folder is gone";
-                  tree->setCurrentItem(folder);
-                  ProcessEvents();
-                  auto *grid = Child<QTableView>(manager, "dxManager");
-                  ASSERT_EQ(grid->model()->rowCount(), 1);
-                  EXPECT_EQ(grid->model()->index(0, TManagerProjectModel::colName).data().toString(), ProjectName);
-                  grid->setFocus();
-                  grid->setCurrentIndex(grid->model()->index(0, TManagerProjectModel::colName));
-                  QTest::keyClick(grid, Qt::Key_Return);
-              });
+    OpenFromManager(main);
     Idle();
 }
 
@@ -600,21 +609,7 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
 // folder and writes "name|total" into the file.
 void PeerRoad(TMainForm &main, const QString &resultFile)
 {
-    WithModal([&] { Trigger(&main, "actManagerProj"); },
-              [&](QWidget *dialog) {
-                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
-                  ASSERT_NE(manager, nullptr);
-                  auto *tree = Child<QTreeWidget>(manager, "tvFolders");
-                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
-                  ASSERT_NE(folder, nullptr) << "the folder is not seen";
-                  tree->setCurrentItem(folder);
-                  ProcessEvents();
-                  auto *grid = Child<QTableView>(manager, "dxManager");
-                  ASSERT_EQ(grid->model()->rowCount(), 1);
-                  grid->setFocus();
-                  grid->setCurrentIndex(grid->model()->index(0, TManagerProjectModel::colName));
-                  QTest::keyClick(grid, Qt::Key_Return);
-              });
+    OpenFromManager(main);
     Idle();
     TfmProject *window = ProjectWindow(main);
     ASSERT_NE(window, nullptr);
