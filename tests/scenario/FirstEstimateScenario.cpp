@@ -650,7 +650,7 @@ void Road(TMainForm &main)
     // a. Logged in as the built-in administrator, without a dialog.
     EXPECT_EQ(main.Core().CurrentUser.CurUserGui, QStringLiteral("АДМИНИСТРАТОР"));
 
-    // b, c.
+    // b.
     CreateFolderAndProject(main);
     if (::testing::Test::HasFatalFailure())
         return;
