@@ -170,6 +170,14 @@ void TfmProject::PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocu
     case TPrintPath::None:
         return;
     case TPrintPath::Engine:
+        // Without the report window the document is not left unprinted:
+        // the own preview shows it with its own printer (or says it has
+        // none).
+        if (!seam.ShowReport) {
+            if (seam.ShowPreview)
+                seam.ShowPreview(this, typeDoc, project, smeta);
+            return;
+        }
         ShowPrint2P(decision.Document, decision.SubType, project, smeta);
         return;
     case TPrintPath::WordReport:

@@ -130,6 +130,33 @@ TEST_F(PrintProject, WithoutTheChooserTheDocumentItselfIsPrinted)
     }
 }
 
+// A program without the report window still prints what the report
+// window would: the own preview shows the document (the form the user chose
+// has no own printer there, so the document itself).
+TEST_F(PrintProject, WithoutTheReportWindowTheOwnPreviewPrintsTheDocument)
+{
+    EditorSeam().ShowReport = nullptr;
+    const struct {
+        const char *name;
+        int index;
+        int method;
+        int subType;
+        QStringList log;
+    } cases[] = {
+        {"project under method 1", -1, 1, 0, {"chooser 0", "preview 0"}},
+        {"2-П under method 5", ix2P, 5, 0, {"chooser 1", "preview 1"}},
+        {"2-П, checking form", ix2P, 2, 3, {"chooser 1", "preview 1"}},
+        {"construction cost of a ДБН project", ixSMR, 0, 0, {"chooser 3", "preview 3"}},
+        {"2-П, chooser cancelled", ix2P, 2, -1, {"chooser 1"}},
+    };
+    Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SubType = c.subType;
+        EXPECT_EQ(Print(c.index, c.method), c.log);
+    }
+}
+
 TEST_F(PrintProject, UntranslatedCoefficientNamesAreAskedAboutOnlyWithFullNames)
 {
     Open();
