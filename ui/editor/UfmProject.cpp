@@ -50,14 +50,6 @@ QString ShortCaption(const QString &text)
 
 namespace {
 
-// An estimate editor page not built yet: an empty panel of the frame's name.
-QWidget *PlaceholderFrame(const QString &name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 // The open project windows, for the print steps of the structure frame's
 // dialogs, which know only the estimate.
 std::vector<TfmProject *> &OpenWindows()

@@ -138,6 +138,8 @@ void TfrRascPages::Build()
     pc->setTabVisible(pgAnalytic, flDevelMode);
     pc->setCurrentIndex(pgKoeff);
     connect(pc, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!Filling())
+            FChosenPage = index;
         if (index == pgTech)
             ShowTechnicalPart();
     });
@@ -423,6 +425,12 @@ int TfrRascPages::GetLangProj() const
 
 int TfrRascPages::Stage() const { return FSmeta ? FSmeta->FStadSmeta : 0; }
 
+void TfrRascPages::ShowChosenPage()
+{
+    if (pc->currentIndex() != FChosenPage && pc->isTabEnabled(FChosenPage) && pc->isTabVisible(FChosenPage))
+        pc->setCurrentIndex(FChosenPage);
+}
+
 void TfrRascPages::UpdateRasc(TSmetaDocument *smeta, TRascenkaParent *line)
 {
     FSmeta = smeta;
@@ -484,6 +492,7 @@ void TfrRascPages::Fill(int KindUpdate)
     const bool haveRows = base && base->Rasc->GetCount() > 0;
     for (TPage p : {pgNameBase, pgKoeff, pgRaschet, pgVidRabot, pgPopr})
         pc->setTabEnabled(p, haveRows);
+    ShowChosenPage();
     ClearPages(KindUpdate);
     FStates = TRascPageStates();
 
@@ -506,6 +515,7 @@ void TfrRascPages::Fill(int KindUpdate)
     edStad->setText(GetStadiyaName(Stage(), lang));
     FStates = RascPageStates(*line);
     pc->setTabEnabled(pgRaschet, haveRows && FStates.TabRaschetEnabled);
+    ShowChosenPage();
 
     stParam->setCurrentWidget(RascShowsNoveltyGrid(*line) ? dxParamN2->parentWidget() : static_cast<QWidget *>(dxParamCalc));
     if (KindUpdate != 4)

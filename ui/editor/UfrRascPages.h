@@ -240,6 +240,11 @@ private:
     std::vector<TParamNode> FParamNodes;
     std::vector<TKoefRow> FKoefRows;
     int FFilling = 0;
+    // The page last chosen (by the user or a command): disabling the pages
+    // of an empty estimate moves the tab bar away, and the chosen page
+    // comes back once it is enabled again.
+    int FChosenPage = pgKoeff;
+    void ShowChosenPage();
     bool FDopzat = false;
     bool FSavingFormula = false;
 

@@ -505,3 +505,26 @@ TEST_F(RascPagesTest, MainIndicatorByFormulaTakesTheCalculatorsValue)
 }
 
 } // namespace
+
+// The pages of an empty estimate are disabled, which moves the tab bar to
+// the next enabled page; once the estimate has lines, the page that was
+// chosen (at first the coefficients, later the user's choice) is shown again.
+TEST_F(RascPagesTest, TheChosenPageComesBackOnceTheEstimateHasLines)
+{
+    auto *pc = FindByName<QTabWidget>(Pages.get(), QStringLiteral("pc"));
+    Pages->show();
+    Pages->UpdateRasc(Smeta, nullptr);
+    EXPECT_FALSE(pc->isTabEnabled(TfrRascPages::pgKoeff));
+    EXPECT_NE(pc->currentIndex(), TfrRascPages::pgKoeff);
+
+    auto &line = AddLine<TRascenkaBase>(tpBase);
+    Pages->UpdateRasc(Smeta, &line);
+    EXPECT_EQ(pc->currentIndex(), TfrRascPages::pgKoeff);
+
+    pc->setCurrentIndex(TfrRascPages::pgRaschet);
+    Smeta->Rasc->Clear();
+    Pages->UpdateRasc(Smeta, nullptr);
+    auto &again = AddLine<TRascenkaBase>(tpBase);
+    Pages->UpdateRasc(Smeta, &again);
+    EXPECT_EQ(pc->currentIndex(), TfrRascPages::pgRaschet);
+}
