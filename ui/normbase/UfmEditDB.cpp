@@ -45,14 +45,31 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 INormBaseHost *NormBaseHost = nullptr;
 
 namespace {
+
+// Calls its function whenever the watched widget takes the focus.
+class TFocusInHook : public QObject {
+public:
+    TFocusInHook(QObject *parent, std::function<void()> onFocusIn) : QObject(parent), FOnFocusIn(std::move(onFocusIn)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            FOnFocusIn();
+        return false;
+    }
+
+private:
+    std::function<void()> FOnFocusIn;
+};
 
 // True while a book is being loaded, in any window.
 bool fl_Loading = false;
@@ -323,6 +340,13 @@ void TfmEditDB::BuildUi()
         for (QAction *e : sendEntries)
             e->setEnabled(withObject);
     });
+    // A hidden entry's shortcut does not fire: the entries follow the open
+    // estimates also whenever the rate tree takes the focus, so that Ctrl+1
+    // sends a rate before the pop-up menu was ever opened.
+    dxRasc->installEventFilter(new TFocusInHook(dxRasc, [this] {
+        if (NormBaseHost)
+            NormBaseHost->LoadProjectsForCopy(pmRasc, true);
+    }));
     pmRasc->addSeparator();
     QAction *expandAll = pmRasc->addAction(Tr(QStringLiteral("Раскрыть все")));
     expandAll->setObjectName(QStringLiteral("actExpandAll"));

@@ -849,6 +849,34 @@ TEST_F(EditDBTest, TheMainWindowsCommandsReachTheOneWindow)
     NormBaseHost = &Host;
 }
 
+// A host with one open estimate: the send menu's first entry names it.
+class TOneEstimateHost : public TRecordingHost {
+public:
+    void LoadProjectsForCopy(QMenu *menu, bool) override
+    {
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QStringLiteral("mmRascToSmeta0"))
+                a->setVisible(true);
+    }
+    void SendRascInProj(QAction *) override { ++Sent; }
+    int Sent = 0;
+};
+
+TEST_F(EditDBTest, CtrlOneSendsTheRateBeforeThePopUpMenuWasEverOpened)
+{
+    TOneEstimateHost host;
+    NormBaseHost = &host;
+    auto w = Open(QStringLiteral("П1"), QStringLiteral("П1-1-1"));
+    ASSERT_EQ(FocusedCode(*w), QStringLiteral("П1-1-1"));
+    w->activateWindow();
+    FindByName<QTreeView>(w.get(), QStringLiteral("dxRasc"))->setFocus();
+    ProcessEvents();
+    TypeKey(w.get(), Qt::Key_1, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_EQ(host.Sent, 1);
+    NormBaseHost = &Host;
+}
+
 class EditDBSampleTest : public EditDBTest {
 protected:
     EditDBSampleTest() : EditDBTest(TTestNormBase::Sample) {}
