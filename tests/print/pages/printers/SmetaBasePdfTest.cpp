@@ -83,3 +83,37 @@ TEST(SmetaBasePdf, TitleAndTotalInWordsReachThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Рабочий проект 100% 15 250,40")));
     EXPECT_TRUE(text.contains(QStringLiteral("Всего по смете: 15 250,40 (пятнадцать тысяч")));
 }
+
+// A six-digit total in Ukrainian, in text of 10, 16 and 24 points (one, two
+// and three lines): pdftotext reads the amount in words whole, from the label
+// on.
+TEST(SmetaBasePdf, SixDigitTotalInWordsIsWholeInThePdf)
+{
+    ScopedRegionalSettings regional(QChar(','), QChar(' '));
+    for (int size : {10, 16, 24}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        TCollSmetaDocument proj;
+        proj.LangPrn = 1;
+        proj.FDigCount = 2;
+        proj.FSummaAll = 136556;
+        TSmetaDocumentBase smeta(&proj);
+        smeta.TypeSmeta = tdBase;
+        smeta.Num = QStringLiteral("2-1");
+        smeta.Rasc->FSummaBezNds = 136556;
+        TPrintDoc &opt = *smeta.PrintOpt->Item(1);
+        opt.Fonts[1].sz = size;
+        TPrLayout lay;
+        const QStringList pages = LayoutIntoPdf(dir.filePath(QStringLiteral("smeta.pdf")), opt.Fonts, lay,
+                                                [&](IPrintDC &dc, const TDeviceCaps &caps) {
+                                                    prSmetaBase printer(lay);
+                                                    ASSERT_TRUE(printer.Print(dc, proj, &smeta, 1, 10, caps.HorzRes,
+                                                                              caps.VertRes, caps.PhysicalOffsetY,
+                                                                              caps.PhysicalOffsetX));
+                                                });
+        const QString text = pages.join(QChar('\n')).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Всього по кошторису: 136 556,00 (сто тридцять шість тисяч п`ятсот "
+                                                 "п`ятдесят шість гривень 00 копійок)")))
+            << text.toStdString();
+    }
+}

@@ -152,6 +152,73 @@ TEST_F(SmetaBasePrinter, TitleBlockAndNumbersRowAndGrandTotalInWords)
     EXPECT_TRUE(total.contains(QStringLiteral("(один миллион"))) << total.toStdString();
 }
 
+// The grand total in words is printed whole however many lines it takes:
+// the first line begins with the label and the amount, the lines follow one
+// row apart inside the box from the left edge to the right edge less 1 mm,
+// and together they read the whole amount in words.
+TEST_F(SmetaBasePrinter, GrandTotalInWordsIsWholeOnOneTwoOrThreeLines)
+{
+    const QString ru = QStringLiteral("Всего по смете: 136 556,00 (сто тридцать шесть тысяч пятьсот пятьдесят шесть "
+                                      "гривень 00 копеек)");
+    const QString uk = QStringLiteral("Всього по кошторису: 169 867,00 (сто шістдесят дев`ять тисяч вісімсот "
+                                      "шістдесят сім гривень 00 копійок)");
+    struct Case {
+        int lang;
+        double total;
+        int32_t pageWidth;
+        const QString &text;
+        qsizetype lines;
+    } cases[] = {
+        {0, 136556, 2150, ru, 1}, {0, 136556, 800, ru, 2}, {0, 136556, 550, ru, 3},
+        {1, 169867, 2150, uk, 1}, {1, 169867, 800, uk, 2}, {1, 169867, 550, uk, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lang << " " << c.pageWidth);
+        Proj.LangPrn = c.lang;
+        Proj.FSummaAll = c.total;
+        Lay.MyPages.ClearMyPages();
+        ASSERT_TRUE(Printer.Print(Dc, Proj, &Smeta, 1, 10, c.pageWidth, 2800, 0, 0));
+        // The text calls from the one that begins the total to the one that
+        // closes its bracket.
+        QStringList lines;
+        std::vector<std::vector<int>> rects;
+        const QString first = QChar(' ') + c.text.section(QChar(' '), 0, 2);
+        for (int page = 0; page <= Lay.MyPages.CountPages && (lines.isEmpty() || !lines.back().endsWith(')'));
+             ++page) {
+            for (const QString &call : PageCalls(Lay.MyPages, page)) {
+                if (!call.startsWith(QStringLiteral("text ")))
+                    continue;
+                const QString text = call.section(QChar(' '), 3);
+                if (lines.isEmpty() && !text.startsWith(first))
+                    continue;
+                lines << text;
+                rects.push_back(TextRect({call}, text));
+                if (text.endsWith(QChar(')')))
+                    break;
+            }
+        }
+        QStringList trimmed;
+        for (const QString &l : lines)
+            trimmed << l.trimmed();
+        EXPECT_EQ(trimmed.join(QChar(' ')), c.text);
+        EXPECT_EQ(lines.size(), c.lines) << trimmed.join(QChar('|')).toStdString();
+        // the table starts 15 mm from the page's edge
+        const int right = 150 + c.pageWidth - 150 - 10;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            ASSERT_EQ(rects[i].size(), 4u);
+            EXPECT_EQ(rects[i][0], 150) << i;
+            EXPECT_EQ(rects[i][2], right) << i;
+            // the ink (10 pixels a character, trailing blanks aside) stays in the box
+            QString ink = lines[qsizetype(i)];
+            while (ink.endsWith(QChar(' ')))
+                ink.chop(1);
+            EXPECT_LE(int(ink.size()) * 10, rects[i][2] - rects[i][0]) << ink.toStdString();
+            if (i > 0)
+                EXPECT_EQ(rects[i][1], rects[i - 1][3]) << i;
+        }
+    }
+}
+
 TEST_F(SmetaBasePrinter, ContractPriceAndThousandsChangeTitleAndHeader)
 {
     Opt().IsDogovorPrice = true;
