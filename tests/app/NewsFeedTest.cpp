@@ -6,6 +6,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +228,74 @@ TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
+}
+
+// The end of the program stops the checks still running and waits for
+// them: one in the pause between its two attempts, one whose download
+// waits in its event loop. Neither reports any more, and neither is left
+// to run on while the process tears the application down. A receiver gone
+// before the report drops it.
+TEST(NewsFeed, TheEndOfTheProgramStopsTheChecksStillRunning)
+{
+    int argc = 1;
+    char arg0[] = "test";
+    char *argv[] = {arg0, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    const auto settle = [](const std::function<bool()> &until) {
+        QElapsedTimer t;
+        t.start();
+        while (!until() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    ASSERT_TRUE(StopNewsChecks());
+
+    QObject receiver;
+    int reports = 0;
+    std::atomic<int> attempts{0};
+    std::atomic<bool> waiting{false};
+    // The first attempt fails at once: the check then pauses 500 ms.
+    TestXMLConnection(QStringLiteral("feed"), &receiver, [&](bool) { ++reports; }, [&](const QString &) -> QByteArray {
+        ++attempts;
+        throw std::runtime_error("no network");
+    });
+    // A download that would wait ten seconds in its event loop.
+    TestXMLConnection(QStringLiteral("feed"), &receiver, [&](bool) { ++reports; }, [&](const QString &) -> QByteArray {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        waiting = true;
+        loop.exec();
+        return {};
+    });
+    settle([&] { return attempts == 1 && waiting; });
+    ASSERT_EQ(attempts, 1);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(RunningNewsChecks(), 2);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(StopNewsChecks());
+    EXPECT_LT(clock.elapsed(), 400) << "the checks were not cut short";
+    EXPECT_EQ(RunningNewsChecks(), 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(attempts, 1) << "a stopped check tried again";
+    EXPECT_EQ(reports, 0);
+
+    // A check whose receiver goes while it loads.
+    bool reported = false;
+    std::atomic<bool> release{false};
+    auto gone = std::make_unique<QObject>();
+    TestXMLConnection(QStringLiteral("feed"), gone.get(), [&](bool) { reported = true; },
+                      [&](const QString &) {
+                          while (!release)
+                              QThread::msleep(5);
+                          return Fixture;
+                      });
+    gone.reset();
+    release = true;
+    settle([] { return RunningNewsChecks() == 0; });
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(RunningNewsChecks(), 0);
+    EXPECT_FALSE(reported);
 }
