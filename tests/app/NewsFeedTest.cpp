@@ -63,6 +63,27 @@ TRssNewsManager Manager(int *calls = nullptr)
     return m;
 }
 
+// An application object for the background checks, unless the test
+// program has one already.
+std::unique_ptr<QCoreApplication> EnsureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "test";
+    static char *argv[] = {arg0, nullptr};
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Lets the events run until `until` holds, at most five seconds.
+void Settle(const std::function<bool()> &until)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!until() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 } // namespace
 
 TEST(NewsFeed, VersionsCompareNumberByNumber)
@@ -197,12 +218,7 @@ TEST(NewsFeed, LoadedNewsOfferTheNewVersionOnlyWithTheOptionOn)
 
 TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
 {
-    int argc = 1;
-    char arg0[] = "test";
-    char *argv[] = {arg0, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    const auto app = EnsureApplication();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("feed.xml"));
@@ -214,18 +230,13 @@ TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
     QObject receiver;
     std::optional<bool> result;
     TestXMLConnection(file, &receiver, [&](bool ok) { result = ok; });
-    QElapsedTimer t;
-    t.start();
-    while (!result && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Settle([&] { return result.has_value(); });
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result);
 
     result.reset();
     TestXMLConnection(dir.filePath(QStringLiteral("none.xml")), &receiver, [&](bool ok) { result = ok; });
-    t.restart();
-    while (!result && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Settle([&] { return result.has_value(); });
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
 }
@@ -237,18 +248,7 @@ TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
 // before the report drops it.
 TEST(NewsFeed, TheEndOfTheProgramStopsTheChecksStillRunning)
 {
-    int argc = 1;
-    char arg0[] = "test";
-    char *argv[] = {arg0, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    const auto settle = [](const std::function<bool()> &until) {
-        QElapsedTimer t;
-        t.start();
-        while (!until() && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
+    const auto app = EnsureApplication();
     ASSERT_TRUE(StopNewsChecks());
 
     QObject receiver;
@@ -268,7 +268,7 @@ TEST(NewsFeed, TheEndOfTheProgramStopsTheChecksStillRunning)
         loop.exec();
         return {};
     });
-    settle([&] { return attempts == 1 && waiting; });
+    Settle([&] { return attempts == 1 && waiting; });
     ASSERT_EQ(attempts, 1);
     ASSERT_TRUE(waiting);
     EXPECT_EQ(RunningNewsChecks(), 2);
@@ -294,7 +294,7 @@ TEST(NewsFeed, TheEndOfTheProgramStopsTheChecksStillRunning)
                       });
     gone.reset();
     release = true;
-    settle([] { return RunningNewsChecks() == 0; });
+    Settle([] { return RunningNewsChecks() == 0; });
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(RunningNewsChecks(), 0);
     EXPECT_FALSE(reported);
