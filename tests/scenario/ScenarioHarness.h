@@ -28,16 +28,15 @@ public:
     // Starts the service, its output into `outputFile`, and waits until it
     // listens (at most 30 s); Error() says why it does not.
     TScenarioService(const QProcessEnvironment &env, const QString &outputFile);
-    // Stops it (Stop).
-    ~TScenarioService();
     TScenarioService(const TScenarioService &) = delete;
     TScenarioService &operator=(const TScenarioService &) = delete;
-
     bool Listening() const { return FError.isEmpty(); }
     const QString &Error() const { return FError; }
+
     // SIGTERM, and its end waited for (SIGKILL after 30 s): the database
-    // files are then the caller's alone.
+    // files are then the caller's alone. The end of the object stops it too.
     void Stop();
+    ~TScenarioService();
 
 private:
     pid_t FPid = -1;
