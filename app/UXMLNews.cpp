@@ -3,6 +3,9 @@
 #include "Translation.h"
 #include "UClassLogFile.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -14,6 +17,8 @@
 #include <QUrl>
 
 #include <pugixml.hpp>
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +51,10 @@ QByteArray FetchWeb(const QUrl &url)
     });
     if (!reply->isFinished())
         loop.exec();
+    // The loop also ends when the thread is asked to quit (the program
+    // ends): the reply is then dropped unfinished.
+    if (!reply->isFinished())
+        throw std::runtime_error("the feed's download was stopped");
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error(reply->errorString().toStdString());
     return reply->readAll();
@@ -390,24 +399,49 @@ protected:
     {
         bool opened = false;
         try {
-            ParseRssFeed(LoadTwice(FLoader, FXmlFileName, SleepMs));
+            ParseRssFeed(LoadTwice(FLoader, FXmlFileName, [this](int ms) { Pause(ms); }));
             opened = true;
         } catch (const std::exception &) {
             opened = false;
         }
-        // The receiver lives on the GUI thread; a receiver destroyed before
-        // the call runs drops it.
-        QObject *receiver = FReceiver.data();
-        if (receiver)
-            QMetaObject::invokeMethod(receiver, [done = FDone, opened] { done(opened); }, Qt::QueuedConnection);
+        if (isInterruptionRequested())
+            return;
+        // Whether the receiver is still there is asked on the GUI thread,
+        // where it is destroyed, when the call runs.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver = FReceiver, done = FDone, opened] {
+                if (receiver)
+                    done(opened);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
+    // The pause between the two attempts; the end of the program cuts it
+    // short and skips the second attempt.
+    void Pause(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !isInterruptionRequested())
+            QThread::msleep(10);
+        if (isInterruptionRequested())
+            throw std::runtime_error("the news check was stopped");
+    }
+
     QString FXmlFileName;
     QPointer<QObject> FReceiver;
     std::function<void(bool)> FDone;
     TFeedLoader FLoader;
 };
+
+// The checks started and not yet freed; used on the GUI thread only.
+QList<QPointer<QThread>> &RunningChecks()
+{
+    static QList<QPointer<QThread>> checks;
+    return checks;
+}
 
 } // namespace
 
@@ -416,7 +450,34 @@ void TestXMLConnection(const QString &address, QObject *receiver, std::function<
 {
     LogFile->WriteProcB(QStringLiteral("TestXMLConnection"));
     auto *thread = new TXMLRSSThread(address, receiver, std::move(done), std::move(loader));
+    RunningChecks().removeAll(nullptr);
+    RunningChecks().append(thread);
     thread->start();
+}
+
+bool StopNewsChecks(int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool allEnded = true;
+    const QList<QPointer<QThread>> checks = std::exchange(RunningChecks(), {});
+    for (const QPointer<QThread> &check : checks) {
+        if (!check)
+            continue;
+        check->requestInterruption();
+        check->quit();
+        if (check->wait(QDeadlineTimer(std::max<qint64>(0, waitMs - clock.elapsed()))))
+            delete check.data();
+        else
+            allEnded = false;
+    }
+    return allEnded;
+}
+
+int RunningNewsChecks()
+{
+    RunningChecks().removeAll(nullptr);
+    return static_cast<int>(RunningChecks().size());
 }
 
 std::optional<QString> RssAddressFromArguments(const QStringList &arguments)

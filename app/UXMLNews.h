@@ -193,10 +193,19 @@ TRssNewsManager &RSSManager();
 
 // The background check that the feed opens: a thread of its own loads the
 // feed (retrying once after 500 ms) and then calls `done` with the outcome
-// on the thread of `receiver`; nothing is called when the receiver is gone
-// by then. The thread frees itself.
+// on the GUI thread (where `receiver` lives); nothing is called when the
+// receiver is gone by then. The thread frees itself.
 void TestXMLConnection(const QString &address, QObject *receiver, std::function<void(bool opened)> done,
                        TFeedLoader loader = {});
+// At the end of the program, before the application object goes: asks
+// the checks still running to stop (the pause between the attempts and a
+// download waiting in its event loop end at once; nothing is reported)
+// and waits for them, at most `waitMs` in all. A check left running would
+// go on using the network layer while the process tears it down. False
+// when one did not end in time.
+bool StopNewsChecks(int waitMs = 5000);
+// The checks started whose threads are not yet freed.
+int RunningNewsChecks();
 
 // What the main window shows once the check reported.
 struct TNewsShown {

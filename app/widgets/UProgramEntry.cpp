@@ -10,6 +10,7 @@
 #include "UdmData.h"
 #include "URatesNames.h"
 #include "UWakeUpDB.h"
+#include "UXMLNews.h"
 #include "UdmIni.h"
 #include "Util3.h"
 #include "fmQVMessageBoxU.h"
@@ -97,6 +98,10 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
         if (mainWindow) {
             mainWindow->show();
             rc = QApplication::exec();
+            // A news check still running would report to the main window
+            // and use the network layer while the process tears it down.
+            if (!StopNewsChecks())
+                LogFile->Write(QStringLiteral("Проверка новостей не завершилась"));
             mainWindow.reset();
         } else {
             LogFile->Write(QStringLiteral("Главное окно не создано"));

@@ -6,6 +6,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +61,27 @@ TRssNewsManager Manager(int *calls = nullptr)
     TRssNewsManager m(QStringLiteral("feed"), FixtureLoader(calls));
     m.Converter().Sleep = [](int) {};
     return m;
+}
+
+// An application object for the background checks, unless the test
+// program has one already.
+std::unique_ptr<QCoreApplication> EnsureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "test";
+    static char *argv[] = {arg0, nullptr};
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Lets the events run until `until` holds, at most five seconds.
+void Settle(const std::function<bool()> &until)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!until() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace
@@ -192,12 +218,7 @@ TEST(NewsFeed, LoadedNewsOfferTheNewVersionOnlyWithTheOptionOn)
 
 TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
 {
-    int argc = 1;
-    char arg0[] = "test";
-    char *argv[] = {arg0, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    const auto app = EnsureApplication();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("feed.xml"));
@@ -209,18 +230,72 @@ TEST(NewsFeed, BackgroundCheckReportsOnTheReceiversThread)
     QObject receiver;
     std::optional<bool> result;
     TestXMLConnection(file, &receiver, [&](bool ok) { result = ok; });
-    QElapsedTimer t;
-    t.start();
-    while (!result && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Settle([&] { return result.has_value(); });
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result);
 
     result.reset();
     TestXMLConnection(dir.filePath(QStringLiteral("none.xml")), &receiver, [&](bool ok) { result = ok; });
-    t.restart();
-    while (!result && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Settle([&] { return result.has_value(); });
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
+}
+
+// The end of the program stops the checks still running and waits for
+// them: one in the pause between its two attempts, one whose download
+// waits in its event loop. Neither reports any more, and neither is left
+// to run on while the process tears the application down. A receiver gone
+// before the report drops it.
+TEST(NewsFeed, TheEndOfTheProgramStopsTheChecksStillRunning)
+{
+    const auto app = EnsureApplication();
+    ASSERT_TRUE(StopNewsChecks());
+
+    QObject receiver;
+    int reports = 0;
+    std::atomic<int> attempts{0};
+    std::atomic<bool> waiting{false};
+    // The first attempt fails at once: the check then pauses 500 ms.
+    TestXMLConnection(QStringLiteral("feed"), &receiver, [&](bool) { ++reports; }, [&](const QString &) -> QByteArray {
+        ++attempts;
+        throw std::runtime_error("no network");
+    });
+    // A download that would wait ten seconds in its event loop.
+    TestXMLConnection(QStringLiteral("feed"), &receiver, [&](bool) { ++reports; }, [&](const QString &) -> QByteArray {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        waiting = true;
+        loop.exec();
+        return {};
+    });
+    Settle([&] { return attempts == 1 && waiting; });
+    ASSERT_EQ(attempts, 1);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(RunningNewsChecks(), 2);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(StopNewsChecks());
+    EXPECT_LT(clock.elapsed(), 400) << "the checks were not cut short";
+    EXPECT_EQ(RunningNewsChecks(), 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(attempts, 1) << "a stopped check tried again";
+    EXPECT_EQ(reports, 0);
+
+    // A check whose receiver goes while it loads.
+    bool reported = false;
+    std::atomic<bool> release{false};
+    auto gone = std::make_unique<QObject>();
+    TestXMLConnection(QStringLiteral("feed"), gone.get(), [&](bool) { reported = true; },
+                      [&](const QString &) {
+                          while (!release)
+                              QThread::msleep(5);
+                          return Fixture;
+                      });
+    gone.reset();
+    release = true;
+    Settle([] { return RunningNewsChecks() == 0; });
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(RunningNewsChecks(), 0);
+    EXPECT_FALSE(reported);
 }

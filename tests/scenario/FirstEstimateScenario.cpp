@@ -88,10 +88,10 @@ int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &ro
         std::unique_ptr<QWidget> window = create(std::move(mark));
         auto *form = static_cast<TMainForm *>(window.get());
         auto *poll = new QTimer(form);
-        auto *clock = new QElapsedTimer;
-        clock->start();
+        QElapsedTimer clock;
+        clock.start();
         QObject::connect(poll, &QTimer::timeout, form, [form, poll, clock, road] {
-            if (clock->elapsed() > 60000) {
+            if (clock.elapsed() > 60000) {
                 poll->stop();
                 ADD_FAILURE() << "no login within a minute";
                 form->close();

@@ -16,16 +16,13 @@
 // by a start that must open the project with the total of its state.
 
 #include "ScenarioCrashSupport.h"
-#include "TestDatabases.h"
-
-#include "NetTestSupport.h"
+#include "ScenarioHarness.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -44,47 +41,6 @@ QString BinDir()
 {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
-
-// BorvinaSvc on the data root, from its start until it listens to the end
-// of the object (SIGTERM).
-class TServiceRun {
-public:
-    TServiceRun(const QProcessEnvironment &env, const QString &root)
-    {
-        const QString log = QDir(root).filePath(QStringLiteral("BorvinaSvc.log"));
-        QFile::remove(log);
-        FProc.setProcessEnvironment(env);
-        FProc.setStandardOutputFile(QProcess::nullDevice());
-        FProc.setStandardErrorFile(QProcess::nullDevice());
-        FProc.start(BinDir() + QStringLiteral("/BorvinaSvc"), {});
-        for (int i = 0; i < 600 && FProc.state() != QProcess::NotRunning; ++i) {
-            QFile f(log);
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Listening on")) {
-                FListening = true;
-                return;
-            }
-            QThread::msleep(50);
-        }
-    }
-    ~TServiceRun() { Stop(); }
-    // SIGTERM, and the end waited for: the database files are then this
-    // test's alone.
-    void Stop()
-    {
-        if (FProc.state() == QProcess::NotRunning)
-            return;
-        FProc.terminate();
-        if (!FProc.waitForFinished(30000)) {
-            FProc.kill();
-            FProc.waitForFinished(10000);
-        }
-    }
-    bool Listening() const { return FListening; }
-
-private:
-    QProcess FProc;
-    bool FListening = false;
-};
 
 // One start of the program and the lines it wrote, each split in words.
 class TProgramRun {
@@ -172,8 +128,11 @@ private:
 // One start of the program, with a service of its own; the program ends
 // (killed if need be) before the service.
 struct TStart {
-    TStart(const QProcessEnvironment &env, const QString &root, int saves) : Service(env, root), Run(env, saves) {}
-    TServiceRun Service;
+    TStart(const TScenarioMachine &machine, const QProcessEnvironment &env, int saves)
+        : Service(machine.StartService(env)), Run(env, saves)
+    {
+    }
+    std::unique_ptr<TScenarioService> Service;
     TProgramRun Run;
 };
 
@@ -181,11 +140,8 @@ class ScenarioCrash : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Work.isValid());
-        for (const char *dir : {"etc", "home", "runtime"})
-            ASSERT_TRUE(QDir().mkpath(Work.filePath(QString::fromLatin1(dir))));
-        QFile::setPermissions(Work.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString error = Machine.CreateDatabases();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         // A project of a few thousand lines, as the project manager leaves
         // it once it was first saved.
         PrepareProjectKinds();
@@ -199,7 +155,7 @@ protected:
 
     void Open(TIBDatabase &db)
     {
-        db.SetDatabaseName(Dbs.Projects());
+        db.SetDatabaseName(Machine.Databases().Projects);
         db.SetAccount(DefaultIBAccount());
         db.Open();
     }
@@ -212,42 +168,22 @@ protected:
         return s;
     }
 
-    // The environment of the service and of the program: the fresh data
-    // root, a home of their own, and an engine lock folder of this run
-    // alone, so that nothing a killed engine leaves locked reaches the next
-    // run or this test.
-    std::unique_ptr<TStart> Start(int saves) { return std::make_unique<TStart>(Environment(), Dbs.Root(), saves); }
-
-    QProcessEnvironment Environment()
+    // The service and the program of one start, on the machine's data root
+    // with a home of their own and an engine lock folder of that start
+    // alone (TScenarioMachine::StartEnvironment).
+    std::unique_ptr<TStart> Start(int saves)
     {
-        const QString lock = Work.filePath(QStringLiteral("lock-%1").arg(++FRuns));
-        QDir().mkpath(lock);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = Work.filePath(QStringLiteral("home"));
-        env.insert(QStringLiteral("BORVINA_ROOT"), Dbs.Root());
-        env.insert(QStringLiteral("BORVINA_ETC"), Work.filePath(QStringLiteral("etc")));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Work.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
-        env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(FreePort()));
+        QProcessEnvironment env = Machine.StartEnvironment(QStringLiteral("home"));
         env.insert(QStringLiteral("SCENARIO_CRASH_PROJECT"), Guid);
-        return env;
+        return std::make_unique<TStart>(Machine, env, saves);
     }
 
-    TTestDatabases Dbs;
-    QTemporaryDir Work;
+    TScenarioMachine Machine;
     const QString Guid = GetNewId();
     // What the database holds, and the total the project window shows,
     // by the volume of the first lines (1: as prepared).
     std::map<int, TStoredProject> States;
     std::map<int, QString> Totals;
-
-private:
-    int FRuns = 0;
 };
 
 TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
@@ -256,7 +192,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     std::vector<qint64> saveMs;
     {
         const auto start = Start(3);
-        ASSERT_TRUE(start->Service.Listening());
+        ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
         TProgramRun &run = start->Run;
         ASSERT_TRUE(run.Finished()) << run.Output();
         const QStringList opened = run.WaitFor(QStringLiteral("opened"));
@@ -273,7 +209,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
             saveMs.push_back(saved[k].value(5).toLongLong());
         }
         ASSERT_FALSE(run.LinesOf(QStringLiteral("closed")).isEmpty()) << run.Output();
-        start->Service.Stop();
+        start->Service->Stop();
     }
     ASSERT_EQ(States.size(), 4u);
     ASSERT_EQ(Totals.size(), 4u);
@@ -299,7 +235,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
         const qint64 delay = static_cast<qint64>(share * save);
         SCOPED_TRACE(QStringLiteral("killed %1 ms after the marker").arg(delay).toStdString());
         const auto start = Start(-1);
-        ASSERT_TRUE(start->Service.Listening());
+        ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
         TProgramRun &run = start->Run;
         // The start after the last kill opened what that kill left, with
         // its total.
@@ -310,7 +246,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
         QThread::usleep(static_cast<unsigned long>(delay * 1000));
         run.Kill();
         ASSERT_TRUE(run.Killed()) << run.Output();
-        start->Service.Stop();
+        start->Service->Stop();
 
         // The save the kill met: the last one begun; whether it returned.
         const QStringList begun = run.LinesOf(QStringLiteral("saving")).constLast();
@@ -349,10 +285,10 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
 
     // The next start opens what the last kill left.
     const auto start = Start(0);
-    ASSERT_TRUE(start->Service.Listening());
+    ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
     TProgramRun &run = start->Run;
     ASSERT_TRUE(run.Finished()) << run.Output();
-    start->Service.Stop();
+    start->Service->Stop();
     const QStringList opened = run.WaitFor(QStringLiteral("opened"));
     EXPECT_EQ(opened.value(1), QString::number(Estimates)) << run.Output();
     EXPECT_EQ(opened.value(2), Totals[volume]) << run.Output();

@@ -11,13 +11,12 @@
 #include <QThread>
 
 #include <csignal>
+#include <vector>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -32,6 +31,7 @@ QList<std::pair<const char *, QString>> HomeVariables(const QString &home)
         {"HOME", home},
         {"XDG_CONFIG_HOME", dir.filePath(QStringLiteral(".config"))},
         {"XDG_DATA_HOME", dir.filePath(QStringLiteral(".local/share"))},
+        {"XDG_CACHE_HOME", dir.filePath(QStringLiteral(".cache"))},
         {"XDG_RUNTIME_DIR", runtime},
         // The program's defaults file lives beside the program unless named
         // elsewhere: each workstation keeps its own.
@@ -49,6 +49,82 @@ void UseWorkstationHome(const QString &home)
 {
     for (const auto &[name, value] : HomeVariables(home))
         Put(name, value);
+}
+
+TScenarioService::TScenarioService(const QProcessEnvironment &env, const QString &outputFile)
+{
+    // The service appends to its log: the line looked for below must be
+    // this start's.
+    const QString log = QDir(env.value(QStringLiteral("BORVINA_ROOT"))).filePath(QStringLiteral("BorvinaSvc.log"));
+    QFile::remove(log);
+    // Everything the child needs is made before the fork: the child only
+    // redirects its output, asks to end with this process and calls execve.
+    const QByteArray exe(BORVINA_SVC_EXE);
+    const QByteArray out = QFile::encodeName(outputFile);
+    char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
+    std::vector<QByteArray> variables;
+    for (const QString &variable : env.toStringList())
+        variables.push_back(QFile::encodeName(variable));
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    FPid = ::fork();
+    if (FPid == 0) {
+        // A scenario that is killed takes its service with it, and the
+        // service holds none of the scenario's pipes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (fd < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+            ::_exit(127);
+        ::execve(exe.constData(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (FPid < 0) {
+        FError = QStringLiteral("BorvinaSvc cannot be started");
+        return;
+    }
+    // The program looks for the service once, at its start.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Listening on"))
+            return;
+        int status = 0;
+        if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+            FPid = -1;
+            FError = QStringLiteral("BorvinaSvc ended at its start");
+            return;
+        }
+        QThread::msleep(50);
+    }
+    FError = QStringLiteral("BorvinaSvc does not listen");
+}
+
+TScenarioService::~TScenarioService() { Stop(); }
+
+void TScenarioService::Stop()
+{
+    if (FPid <= 0)
+        return;
+    ::kill(FPid, SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
+            FPid = -1;
+            return;
+        }
+        QThread::msleep(20);
+    }
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
 }
 
 TScenarioMachine::TScenarioMachine()
@@ -69,81 +145,34 @@ TScenarioMachine::TScenarioMachine()
     UseWorkstationHome(dir.filePath(QStringLiteral("home1")));
 }
 
-TScenarioMachine::~TScenarioMachine() { StopService(); }
+TScenarioMachine::~TScenarioMachine() { FService.reset(); }
 
 QString TScenarioMachine::Root() const { return QDir(FDir.path()).filePath(QStringLiteral("root")); }
 
-QString TScenarioMachine::Install()
+QString TScenarioMachine::CreateDatabases()
 {
     if (!FDir.isValid())
         return QStringLiteral("no temporary folder");
     try {
-        CreateDatabaseSet(Root(), DefaultSqlDir(), DefaultIBAccount(), DefaultNormBaseDir());
+        FDatabases = CreateDatabaseSet(Root(), DefaultSqlDir(), DefaultIBAccount(), DefaultNormBaseDir());
     } catch (const std::exception &e) {
         return QStringLiteral("the databases: ") + QString::fromUtf8(e.what());
     }
-    return StartService();
+    return QString();
 }
 
-QString TScenarioMachine::StartService()
+QString TScenarioMachine::Install()
 {
-    // Everything the child needs is made before the fork: the child only
-    // redirects its output, asks to end with this process and calls execve.
-    const QByteArray exe(BORVINA_SVC_EXE);
-    const QByteArray out = QFile::encodeName(QDir(FDir.path()).filePath(QStringLiteral("BorvinaSvc.out")));
-    char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
-    const pid_t parent = ::getpid();
-    FService = ::fork();
-    if (FService == 0) {
-        // A scenario that is killed takes its service with it, and the
-        // service holds none of the scenario's pipes.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (fd < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
-            ::_exit(127);
-        ::execve(exe.constData(), argv, environ);
-        ::_exit(127);
-    }
-    if (FService < 0)
-        return QStringLiteral("BorvinaSvc cannot be started");
-    // The program looks for the service once, at its start.
-    const QString log = QDir(Root()).filePath(QStringLiteral("BorvinaSvc.log"));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Listening on"))
-            return QString();
-        int status = 0;
-        if (::waitpid(FService, &status, WNOHANG) == FService) {
-            FService = -1;
-            return QStringLiteral("BorvinaSvc ended at its start");
-        }
-        QThread::msleep(50);
-    }
-    return QStringLiteral("BorvinaSvc does not listen");
+    const QString error = CreateDatabases();
+    if (!error.isEmpty())
+        return error;
+    FService = StartService(QProcessEnvironment::systemEnvironment());
+    return FService->Error();
 }
 
-void TScenarioMachine::StopService()
+std::unique_ptr<TScenarioService> TScenarioMachine::StartService(const QProcessEnvironment &env) const
 {
-    if (FService <= 0)
-        return;
-    ::kill(FService, SIGTERM);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000) {
-        if (::waitpid(FService, nullptr, WNOHANG) == FService) {
-            FService = -1;
-            return;
-        }
-        QThread::msleep(50);
-    }
-    ::kill(FService, SIGKILL);
-    ::waitpid(FService, nullptr, 0);
-    FService = -1;
+    return std::make_unique<TScenarioService>(env, QDir(FDir.path()).filePath(QStringLiteral("BorvinaSvc.out")));
 }
 
 QProcessEnvironment TScenarioMachine::WorkstationEnvironment(const QString &name) const
@@ -151,5 +180,15 @@ QProcessEnvironment TScenarioMachine::WorkstationEnvironment(const QString &name
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const auto &[variable, value] : HomeVariables(QDir(FDir.path()).filePath(name)))
         env.insert(QString::fromLatin1(variable), value);
+    return env;
+}
+
+QProcessEnvironment TScenarioMachine::StartEnvironment(const QString &workstation)
+{
+    QProcessEnvironment env = WorkstationEnvironment(workstation);
+    const QString lock = QDir(FDir.path()).filePath(QStringLiteral("lock-%1").arg(++FStarts));
+    QDir().mkpath(lock);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(FreePort()));
     return env;
 }

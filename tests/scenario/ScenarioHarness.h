@@ -11,11 +11,37 @@
 // program's single-instance mark): a second workstation on the same data
 // root is a second process with a home of its own.
 
+#include "UCreateDatabases.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/types.h>
+
+// BorvinaSvc run in an environment (its data root is BORVINA_ROOT there),
+// from its start until it listens to its end.
+class TScenarioService {
+public:
+    // Starts the service, its output into `outputFile`, and waits until it
+    // listens (at most 30 s); Error() says why it does not.
+    TScenarioService(const QProcessEnvironment &env, const QString &outputFile);
+    TScenarioService(const TScenarioService &) = delete;
+    TScenarioService &operator=(const TScenarioService &) = delete;
+    bool Listening() const { return FError.isEmpty(); }
+    const QString &Error() const { return FError; }
+
+    // SIGTERM, and its end waited for (SIGKILL after 30 s): the database
+    // files are then the caller's alone. The end of the object stops it too.
+    void Stop();
+    ~TScenarioService();
+
+private:
+    pid_t FPid = -1;
+    QString FError;
+};
 
 class TScenarioMachine {
 public:
@@ -29,9 +55,13 @@ public:
     TScenarioMachine &operator=(const TScenarioMachine &) = delete;
 
     // Creates the databases as the installation step does and starts the
-    // service, waiting until it listens; the error text, empty when the
-    // machine is ready.
+    // service in the environment of this process, waiting until it listens;
+    // the error text, empty when the machine is ready.
     QString Install();
+    // The databases alone, for a scenario that starts the service itself
+    // (StartService); the error text, empty when they were made.
+    QString CreateDatabases();
+    const TDatabaseSet &Databases() const { return FDatabases; }
 
     // The folder of the machine (data root, homes, files a scenario writes).
     QString Folder() const { return FDir.path(); }
@@ -39,13 +69,21 @@ public:
     // The environment of another workstation on this machine: the same data
     // root, machine settings and service, a home of its own.
     QProcessEnvironment WorkstationEnvironment(const QString &name) const;
+    // The environment of one start of a workstation's program that may be
+    // killed, with its service: an engine lock folder and a service port of
+    // that start alone, so that nothing a killed engine leaves locked, nor
+    // the port of a service stopped a moment ago, reaches the next start
+    // or this process.
+    QProcessEnvironment StartEnvironment(const QString &workstation);
+    // The service on an environment of this machine, started and listening
+    // unless its Error() says otherwise.
+    std::unique_ptr<TScenarioService> StartService(const QProcessEnvironment &env) const;
 
 private:
-    QString StartService();
-    void StopService();
-
     QTemporaryDir FDir;
-    pid_t FService = -1;
+    TDatabaseSet FDatabases;
+    std::unique_ptr<TScenarioService> FService;
+    int FStarts = 0;
 };
 
 // Points the environment of this process at the home folder (HOME, the XDG
