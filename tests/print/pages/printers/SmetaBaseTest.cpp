@@ -213,8 +213,9 @@ TEST_F(SmetaBasePrinter, GrandTotalInWordsIsWholeOnOneTwoOrThreeLines)
             while (ink.endsWith(QChar(' ')))
                 ink.chop(1);
             EXPECT_LE(int(ink.size()) * 10, rects[i][2] - rects[i][0]) << ink.toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(rects[i][1], rects[i - 1][3]) << i;
+            }
         }
     }
 }
