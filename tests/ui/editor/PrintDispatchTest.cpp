@@ -80,14 +80,16 @@ TEST(PrintDispatch, EveryCombinationKeepsTheRules)
                         continue;
                     }
                     const bool engine = dstu == 1 || method >= 2 || (kind == tdSMR && dstu == 0);
-                    if (!engine)
+                    if (!engine) {
                         EXPECT_EQ(int(d.Path), int(P::Preview));
+                    }
                     if (d.Path == P::Engine) {
                         EXPECT_TRUE(engineDocs.count(d.Document));
                         EXPECT_EQ(d.Dbn, dstu == 0);
                     }
-                    if (d.Path == P::Preview)
+                    if (d.Path == P::Preview) {
                         EXPECT_EQ(d.Document, type);
+                    }
                 }
 }
 
