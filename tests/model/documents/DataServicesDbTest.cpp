@@ -2,7 +2,7 @@
 // databases.
 
 #include "IBSQL.h"
-#include "TestDatabases.h"
+#include "TestDataModule.h"
 #include "TestSupport.h"
 #include "UClassIspolBase.h"
 #include "UClassKoefficent.h"
@@ -15,21 +15,8 @@
 
 namespace {
 
-class DataServicesDb : public ::testing::Test {
+class DataServicesDb : public ::testing::Test, protected TTestDataModule {
 protected:
-    DataServicesDb()
-    {
-        for (auto [db, path] : {std::pair{&dm.DB, Dbs.Normative()}, std::pair{&dm.DBProj, Dbs.Projects()},
-                                std::pair{&Users, Dbs.Users()}}) {
-            db->SetDatabaseName(path);
-            db->SetAccount(DefaultIBAccount());
-            db->Open();
-        }
-        dm.Links.UsersDatabase = [this] { return &Users; };
-        dmData = &dm;
-    }
-    ~DataServicesDb() override { dmData = nullptr; }
-
     // A KOEFF row of that kind and number; current when asked.
     void Koef(const QString &code, int kind, const QString &name, int num, bool current,
               const QString &parent = KoeffRootCode)
@@ -59,9 +46,6 @@ protected:
         return s.Bytes();
     }
 
-    TTestDatabases Dbs;
-    TdmData dm;
-    TIBDatabase Users;
 };
 
 TEST_F(DataServicesDb, CurrentIndexCoefficientsWithTheirDstuCounterparts)

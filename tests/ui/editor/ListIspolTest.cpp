@@ -6,7 +6,7 @@
 #include "GuiTestSupport.h"
 #include "IBSQL.h"
 #include "Streams.h"
-#include "TestDatabases.h"
+#include "TestDataModule.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UClassIspol.h"
@@ -54,21 +54,8 @@ QByteArray StoredList(double stavka, std::vector<std::pair<QString, double>> per
     return s.Bytes();
 }
 
-class ListIspol : public ::testing::Test {
+class ListIspol : public ::testing::Test, protected TTestDataModule {
 protected:
-    ListIspol()
-    {
-        for (auto [db, path] : {std::pair{&dm.DB, Dbs.Normative()}, std::pair{&dm.DBProj, Dbs.Projects()},
-                                std::pair{&Users, Dbs.Users()}}) {
-            db->SetDatabaseName(path);
-            db->SetAccount(DefaultIBAccount());
-            db->Open();
-        }
-        dm.Links.UsersDatabase = [this] { return &Users; };
-        dmData = &dm;
-    }
-    ~ListIspol() override { dmData = nullptr; }
-
     void Project(const QString &guid, const QByteArray &ispol = QByteArray())
     {
         ExecCommit(dm.DBProj, QStringLiteral("insert into PROJECTS (GUID, CODEPAR, NUM) values ('%1', 1, 1)").arg(guid));
@@ -93,9 +80,6 @@ protected:
     }
 
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
-    TTestDatabases Dbs;
-    TdmData dm;
-    TIBDatabase Users;
 };
 
 // The recorded questions and errors of the rules, answered from a list.
