@@ -4,7 +4,7 @@
 // the signatures; the dialogs of other libraries are fakes on the seam.
 
 #include "Calculator.h"
-#include "ProjectFrameSupport.h"
+#include "ProjectFrameFixture.h"
 #include "ProjectsTestSupport.h"
 #include "UClassAct.h"
 #include "UClassCompany.h"
@@ -30,25 +30,8 @@
 
 namespace {
 
-class ProjectCommands : public ::testing::Test {
+class ProjectCommands : public TProjectFrameFixture {
 protected:
-    ProjectCommands()
-    {
-        PrepareProjectKinds(1);
-        RegisterStandInKinds();
-        FillFixtureProject(*Host.Proj);
-        Frame = std::make_unique<TfrProjectBase>(Host);
-        Frame->LoadProject(Host.Proj->Guid, 1, QString(), true);
-    }
-    ~ProjectCommands() override
-    {
-        Frame.reset();
-        ProjectSeam() = TProjectSeam();
-        DefaultProjectType = nullptr;
-        ResetSmetaKinds();
-    }
-    TCollSmetaDocument &Proj() { return *Host.Proj; }
-    TSmetaDocument &Smeta(int i) { return *Proj().GetItem(i); }
     void Trigger(const char *name) { Frame->Action(QString::fromLatin1(name))->trigger(); }
     static std::unique_ptr<TKoefficent> Koef(const QString &code, double value)
     {
@@ -60,10 +43,6 @@ protected:
         k->set_FaktI(value);
         return k;
     }
-
-    TFakeHost Host;
-    std::unique_ptr<TfrProjectBase> Frame;
-    ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
 TEST_F(ProjectCommands, ACoefficientTheDocumentHoldsIsRefused)

@@ -4,7 +4,7 @@
 // mark, the check of a form-2-П estimate's kind, the signatures, the
 // defaults of new estimates and the commands that need no database.
 
-#include "ProjectFrameSupport.h"
+#include "ProjectFrameFixture.h"
 #include "ProjectsTestSupport.h"
 #include "UClassAct.h"
 #include "UClassCompany.h"
@@ -39,27 +39,8 @@
 
 namespace {
 
-class ProjectFrame : public ::testing::Test {
+class ProjectFrame : public TProjectFrameFixture {
 protected:
-    ProjectFrame()
-    {
-        PrepareProjectKinds(1);
-        RegisterStandInKinds();
-        FillFixtureProject(*Host.Proj);
-        Frame = std::make_unique<TfrProjectBase>(Host);
-        Frame->resize(1000, 600);
-        Frame->LoadProject(Host.Proj->Guid, 1, QString(), true);
-    }
-    ~ProjectFrame() override
-    {
-        Frame.reset();
-        ProjectSeam() = TProjectSeam();
-        DefaultProjectType = nullptr;
-        ResetSmetaKinds();
-    }
-
-    TCollSmetaDocument &Proj() { return *Host.Proj; }
-    TSmetaDocument &Smeta(int i) { return *Proj().GetItem(i); }
     TStandInSmeta &StandIn(int i) { return dynamic_cast<TStandInSmeta &>(Smeta(i)); }
     TSmetaDocumentSMRCommon &Common(int i) { return dynamic_cast<TSmetaDocumentSMRCommon &>(Smeta(i)); }
     TSmetaDocumentSMR &Smr() { return dynamic_cast<TSmetaDocumentSMR &>(Smeta(4)); }
@@ -93,9 +74,6 @@ protected:
         return -1;
     }
 
-    ScopedLanguage FLanguage{QStringLiteral("ru")};
-    TFakeHost Host;
-    std::unique_ptr<TfrProjectBase> Frame;
 };
 
 TEST_F(ProjectFrame, TreeShowsProjectAndEveryEstimateWithNamesAndSuffixes)
