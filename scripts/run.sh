@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-Release}" >/dev/null
 cmake --build "$BUILD_DIR" --target Borvina BorvinaSvc BorvinaCreateDb
 BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 
