@@ -31,12 +31,17 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,6 +56,7 @@
 #include <typeinfo>
 #include <iostream>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -89,6 +95,8 @@ QString SkipReason(const QString &command)
 // Texts of message boxes that a walk may meet without a fault: refusals
 // that a command gives on a fresh machine, whatever the user answers.
 const char *const ExpectedBoxes[] = {
+    // Questions before a delete, answered "Нет".
+    "^(Вы действительно хотите удалить|Ви дійсно бажаєте видалити) .*\\?$",
     // "Применить" in the organisations on a fresh machine: its one
     // organisation (the user's own) has no name yet.
     "^Помилка\\. Вибрана організація не має найменування!$",
@@ -231,38 +239,79 @@ public:
     QStringList SkippedSeen;
     QStringList Boxes;
     QStringList Windows;
+    // Commands that opened a document window.
+    QStringList Opened;
     QStringList Problems;
 
     void Walk(QWidget *window, const QString &path, int depth)
     {
         QSet<QAction *> done;
-        // Commands can show or enable others: the window is walked until a
-        // round finds nothing new.
-        for (int round = 0; round < 3; ++round) {
-            bool any = false;
-            QList<QAction *> last;
-            for (QAction *action : Reachable(window)) {
-                if (done.contains(action))
+        QSet<QString> doneFly;
+        // Menus that fill themselves anew delete their old entries.
+        QList<QPointer<QAction>> last;
+        // The window as it opened, then each other page of its tab bars.
+        QList<QPair<QPointer<QTabBar>, int>> views{{nullptr, -1}};
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            if (bar->isVisible())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->isTabVisible(i) && bar->isTabEnabled(i) && i != bar->currentIndex())
+                        views.append({bar, i});
+        for (const auto &[bar, index] : views) {
+            if (index >= 0) {
+                if (!bar || !bar->isVisible())
                     continue;
-                if (ClosesWindow(action)) {
-                    last << action;
-                    continue;
-                }
-                done.insert(action);
-                any = true;
-                Fire(window, action, path, depth);
+                const QString page = path + QStringLiteral("/page \"") + bar->tabText(index) + QLatin1Char('"');
+                Guarded([&] { bar->setCurrentIndex(index); }, page, depth);
+                Idle();
                 if (!window->isVisible())
                     return;
             }
-            if (!any) {
-                for (QAction *action : last) {
+            // Commands can show or enable others: the page is walked until
+            // a round finds nothing new.
+            for (int round = 0; round < 3; ++round) {
+                bool any = false;
+                QList<QPointer<QAction>> reachable;
+                for (QAction *action : Reachable(window))
+                    reachable << action;
+                for (const QPointer<QAction> &action : reachable) {
+                    if (!action || done.contains(action))
+                        continue;
+                    if (ClosesWindow(action)) {
+                        if (!last.contains(action))
+                            last << action;
+                        continue;
+                    }
+                    // A command disabled here may be enabled on another page.
+                    if (!Fire(window, action, path, depth))
+                        continue;
                     done.insert(action);
-                    Fire(window, action, path, depth);
+                    any = true;
                     if (!window->isVisible())
                         return;
                 }
-                return;
+                if (!any)
+                    break;
             }
+            QSet<QString> flown;
+            const QList<TFlyEntry> entries = std::exchange(FFlyEntries, {});
+            for (const TFlyEntry &entry : entries) {
+                const QString key = QString::number(quintptr(entry.Widget.data())) + entry.Text;
+                if (flown.contains(key) || doneFly.contains(key))
+                    continue;
+                flown.insert(key);
+                doneFly.insert(key);
+                FireFlyEntry(entry, path, depth);
+                if (!window->isVisible())
+                    return;
+            }
+        }
+        // The commands that close the window come last.
+        for (const QPointer<QAction> &action : last) {
+            if (!action)
+                continue;
+            Fire(window, action, path, depth);
+            if (!window->isVisible())
+                return;
         }
     }
 
@@ -272,6 +321,7 @@ public:
     void Guarded(const std::function<void()> &work, const QString &path, int depth)
     {
         const QList<QWidget *> before = QApplication::topLevelWidgets();
+        const int documents = DocumentCount();
         // Only the innermost watchdog acts: the outer ones wait for it.
         const int level = ++FLevel;
         QElapsedTimer clock;
@@ -299,6 +349,8 @@ public:
         work();
         poll.stop();
         --FLevel;
+        if (DocumentCount() > documents)
+            Opened << path;
         // Windows a command opened without waiting for them.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (!before.contains(w) && w->isVisible() && !qobject_cast<QMenu *>(w) && !FUnder.contains(w)) {
@@ -308,23 +360,34 @@ public:
 
 private:
     QList<QWidget *> FUnder;
+
+    static int DocumentCount()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += int(w->findChildren<QMdiSubWindow *>().size());
+        return n;
+    }
     int FLevel = 0;
 
-    void Fire(QWidget *window, QAction *action, const QString &path, int depth)
+    // Triggers the command as a user does; false when it is not there to
+    // be clicked (hidden or disabled).
+    bool Fire(QWidget *window, QAction *action, const QString &path, int depth)
     {
-        if (!action->isVisible())
-            return;
+        // The window idled after the last command already.
+        if (!action->isVisible() || !action->isEnabled())
+            return false;
         // The user's click comes after the window has idled.
         Idle();
         FocusFirstRows(window);
         if (!action->isEnabled())
-            return;
+            return false;
         const QString name = path + QLatin1Char('/') + ActionName(action);
         const QString reason = SkipReason(name);
         if (!reason.isEmpty()) {
             if (!SkippedSeen.contains(name))
                 SkippedSeen << name + QStringLiteral(" (") + reason + QLatin1Char(')');
-            return;
+            return true;
         }
         Triggered << name;
         QPointer<QAction> guard(action);
@@ -336,13 +399,14 @@ private:
         // A command that began an edit of a row (a list's "Добавить") is
         // undone as the user undoes it, with the list's "Отменить".
         if (!window->isVisible())
-            return;
+            return true;
         for (QAction *cancel : window->findChildren<QAction *>(QStringLiteral("actCancel")))
             if (cancel->isEnabled() && cancel != action) {
                 Triggered << name + QStringLiteral(" + actCancel");
                 Guarded([&] { cancel->trigger(); }, name + QStringLiteral(" + actCancel"), depth);
                 Idle();
             }
+        return true;
     }
 
     // The action's name; an action without one is named by its text, or by
@@ -422,39 +486,96 @@ private:
             if (w->contextMenuPolicy() == Qt::ActionsContextMenu)
                 add(w->actions());
             else if (w->contextMenuPolicy() == Qt::CustomContextMenu)
-                for (QMenu *m : PopupOf(w))
-                    addMenu(m);
+                for (const auto &[menu, entries] : PopupOf(w)) {
+                    if (menu)
+                        addMenu(menu);
+                    else // made as it pops up, and gone again
+                        for (int i = 0; i < entries.size(); ++i)
+                            FFlyEntries.append({w, i, entries[i]});
+                }
         }
         return out;
     }
 
-    // The menu a widget pops up on a right click (with its first row focused).
-    QList<QMenu *> PopupOf(QWidget *w)
+    // The menus a widget pops up on a right click (with its first row
+    // focused), with the texts of their entries.
+    QList<QPair<QPointer<QMenu>, QStringList>> PopupOf(QWidget *w)
     {
-        QList<QMenu *> menus;
-        QPoint at(w->width() / 2, w->height() / 2);
+        QList<QPair<QPointer<QMenu>, QStringList>> menus;
+        const auto take = [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QStringList texts;
+            for (QAction *a : menu->actions())
+                texts << (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->menu() ? QString()
+                                                                                             : a->text());
+            menus.append({menu, texts});
+            menu->close();
+        };
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, take);
+        poll.start();
+        emit w->customContextMenuRequested(PopupPoint(w));
+        ProcessEvents();
+        poll.stop();
+        take();
+        return menus;
+    }
+
+    static QPoint PopupPoint(QWidget *w)
+    {
         if (auto *view = qobject_cast<QAbstractItemView *>(w->parentWidget()); view && view->viewport() == w)
             if (view->currentIndex().isValid())
-                at = view->visualRect(view->currentIndex()).center();
+                return view->visualRect(view->currentIndex()).center();
+        return {w->width() / 2, w->height() / 2};
+    }
+
+    // An entry of a menu that is made as it pops up: chosen from the menu
+    // popped up once more, as a user chooses it.
+    struct TFlyEntry {
+        QPointer<QWidget> Widget;
+        int Index;
+        QString Text;
+    };
+    QList<TFlyEntry> FFlyEntries;
+
+    void FireFlyEntry(const TFlyEntry &entry, const QString &path, int depth)
+    {
+        if (!entry.Widget || !entry.Widget->isVisible() || entry.Text.isEmpty())
+            return;
+        const QString name = path + QStringLiteral("/\"") + QString(entry.Text).remove(QLatin1Char('&'))
+                             + QLatin1Char('"');
+        if (const QString reason = SkipReason(name); !reason.isEmpty()) {
+            SkippedSeen << name + QStringLiteral(" (") + reason + QLatin1Char(')');
+            return;
+        }
+        Triggered << name;
+        bool chosen = false;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                if (!menus.contains(menu))
-                    menus << menu;
-                menu->close();
-            }
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            chosen = true;
+            poll.stop();
+            QPointer<QAction> action = menu->actions().value(entry.Index);
+            menu->hide();
+            if (action && action->text() == entry.Text && action->isEnabled())
+                Guarded([&] {
+                    if (action)
+                        action->trigger();
+                }, name, depth);
+            else
+                Problems << name + QStringLiteral(": the entry is no longer in its menu");
         });
         poll.start();
-        emit w->customContextMenuRequested(at);
+        emit entry.Widget->customContextMenuRequested(PopupPoint(entry.Widget));
         ProcessEvents();
         poll.stop();
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            if (!menus.contains(menu))
-                menus << menu;
-            menu->close();
-        }
-        return menus;
+        Idle();
     }
 
     // A window that a command opened: a message box is answered with its
@@ -515,13 +636,63 @@ private:
     }
 };
 
+const QString Position = QStringLiteral("Інженер-кошторисник");
+const QString Organisation = QStringLiteral("ТОВ «Проектбуд»");
+
+// The data the walk works on, made through the windows: a performer of
+// the user's own list and a named organisation (the lists then have rows
+// for their commands, deletes included).
+void MakeData(TMainForm &main)
+{
+    WithModal([&] { main.Action(QStringLiteral("actIspolBase"))->trigger(); },
+              [&](QWidget *list) {
+                  // The user's own performers: the list enables its commands as it idles.
+                  FindByName<QTabBar>(list, QStringLiteral("tcIspols"))->setCurrentIndex(1);
+                  Idle(200);
+                  WithModalOver(list, [&] { FindByName<QAction>(list, QStringLiteral("actAdd"))->trigger(); },
+                                [&](QWidget *position) {
+                                    FindByName<QLineEdit>(position, QStringLiteral("edDolgnost"))
+                                        ->setText(QStringLiteral("Инженер-сметчик"));
+                                    FindByName<QLineEdit>(position, QStringLiteral("edDolgnostUa"))->setText(Position);
+                                    FindByName<QPushButton>(position, QStringLiteral("btApply"))->click();
+                                });
+                  auto *rows = FindByName<QTreeWidget>(list, QStringLiteral("dxIspols"));
+                  EXPECT_FALSE(rows->findItems(Position, Qt::MatchContains | Qt::MatchRecursive, 0).isEmpty()
+                               && rows->findItems(Position, Qt::MatchContains | Qt::MatchRecursive, 1).isEmpty())
+                      << "the new performer is not in the list";
+                  FindByName<QAction>(list, QStringLiteral("actExit"))->trigger();
+              });
+    WithModal([&] { main.Action(QStringLiteral("actCompany"))->trigger(); },
+              [&](QWidget *list) {
+                  FindByName<QAction>(list, QStringLiteral("actAdd"))->trigger();
+                  ProcessEvents();
+                  auto *grid = FindByName<QTableView>(list, QStringLiteral("grOrg"));
+                  QLineEdit *editor = nullptr;
+                  for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+                      if (e->isVisible())
+                          editor = e;
+                  ASSERT_NE(editor, nullptr) << "the new organisation opens no editor for its name";
+                  editor->setText(Organisation);
+                  FindByName<QAction>(list, QStringLiteral("actSave"))->trigger();
+                  ProcessEvents();
+                  FindByName<QAction>(list, QStringLiteral("actExit"))->trigger();
+              });
+}
+
 void Road(TMainForm &main, const TDatabaseSet &databases, TUrlRecorder &urls)
 {
     EXPECT_EQ(main.Core().CurrentUser.CurUserGui, QStringLiteral("АДМИНИСТРАТОР"));
     ASSERT_TRUE(main.Children().isEmpty());
+    Idle();
+    MakeData(main);
+    if (::testing::Test::HasFailure())
+        return;
 
     const auto users = Snapshot(databases.Users);
     const auto projects = Snapshot(databases.Projects);
+    const auto company = projects.find(QStringLiteral("COMPANY"));
+    ASSERT_TRUE(company != projects.end() && company->second.contains(Organisation))
+        << "the new organisation is not stored";
     const auto normative = Snapshot(databases.Normative);
 
     TCommandWalk walk;
@@ -538,7 +709,8 @@ void Road(TMainForm &main, const TDatabaseSet &databases, TUrlRecorder &urls)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stays open after the walk";
     EXPECT_EQ(main.Core().CurrentUser.CurUserGui, QStringLiteral("АДМИНИСТРАТОР"));
-    EXPECT_TRUE(main.Children().isEmpty()) << "a command left a document window open";
+    EXPECT_TRUE(main.Children().isEmpty())
+        << "commands opened a document window: " << walk.Opened.join(QStringLiteral(", ")).toStdString();
     // The service still answers this workstation.
     ASSERT_NE(MYCli, nullptr);
     EXPECT_TRUE(TestOfConnectedServer(*MYCli, ComputerNameForServer)) << "the service does not answer after the walk";
