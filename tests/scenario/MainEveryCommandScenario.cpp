@@ -95,8 +95,9 @@ QString SkipReason(const QString &command)
 // Texts of message boxes that a walk may meet without a fault: refusals
 // that a command gives on a fresh machine, whatever the user answers.
 const char *const ExpectedBoxes[] = {
-    // Questions before a delete, answered "Нет".
-    "^(Вы действительно хотите удалить|Ви дійсно бажаєте видалити) .*\\?$",
+    // Questions before a delete, answered "Ні" (in the interface's
+    // language: a Russian text here lacks its translation).
+    "^Ви дійсно бажаєте видалити .*\\?$",
     // "Применить" in the organisations on a fresh machine: its one
     // organisation (the user's own) has no name yet.
     "^Помилка\\. Вибрана організація не має найменування!$",
