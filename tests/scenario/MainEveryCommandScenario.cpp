@@ -1,8 +1,9 @@
 // Every command a user can reach in the main program with no document
 // window open, triggered and cancelled, on a fresh machine with the service
-// running (ScenarioHarness.h): the menus, tool bars and pop-up menus of the
-// main window, and those of every window and dialog they open, each with a
-// row focused where a list has rows. A watchdog answers every dialog and
+// running (ScenarioHarness.h), after a performer and an organisation were
+// made through their windows: the menus, tool bars and pop-up menus of the
+// main window, and those of every window and dialog they open, on every
+// page of their tab bars, each with a row focused where a list has rows. A watchdog answers every dialog and
 // message box that appears with its cancel (never "Да"), walking the
 // commands of each dialog first, nested ones too.
 //
@@ -50,12 +51,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <iostream>
 #include <map>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -92,15 +94,12 @@ QString SkipReason(const QString &command)
     return {};
 }
 
-// Texts of message boxes that a walk may meet without a fault: refusals
-// that a command gives on a fresh machine, whatever the user answers.
+// Texts of message boxes that the walk may meet without a fault: the
+// questions that a cancelled command asks.
 const char *const ExpectedBoxes[] = {
     // Questions before a delete, answered "Ні" (in the interface's
     // language: a Russian text here lacks its translation).
     "^Ви дійсно бажаєте видалити .*\\?$",
-    // "Применить" in the organisations on a fresh machine: its one
-    // organisation (the user's own) has no name yet.
-    "^Помилка\\. Вибрана організація не має найменування!$",
 };
 
 bool ExpectedBox(const QString &text)
