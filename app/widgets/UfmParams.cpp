@@ -148,10 +148,17 @@ TfmParams::TfmParams(QWidget *owner, int lang, int mode, IProjSettings *settings
     BuildFrame();
     BuildNavigation();
 
-    cbTypeSmeta->clear();
-    for (int i = 0; i < TypeSmetaCount; ++i)
-        cbTypeSmeta->addItem(TypeSmetaNameArr[FLang == 1 ? 1 : 0][i], i);
-    cbTypeSmeta->setCurrentIndex(cbTypeSmeta->findData(int(FUser->TypeSmetaDefault)));
+    {
+        // Filling the list is not the user's choice: its first item must not
+        // become the user's method before the stored one is selected.
+        const bool loading = fl_WindowLoading;
+        fl_WindowLoading = true;
+        cbTypeSmeta->clear();
+        for (int i = 0; i < TypeSmetaCount; ++i)
+            cbTypeSmeta->addItem(TypeSmetaNameArr[FLang == 1 ? 1 : 0][i], i);
+        cbTypeSmeta->setCurrentIndex(cbTypeSmeta->findData(int(FUser->TypeSmetaDefault)));
+        fl_WindowLoading = loading;
+    }
 
     if (FTypeOpen == 0) {
         ShowPage(2, Tr(QStringLiteral("Параметры по умолчанию")));

@@ -450,7 +450,7 @@ void TUserParams::Clear()
     FileNameShablonDef.clear();
     FavoriteSbornki.clear();
     FavSbornikSort = false;
-    Build = 1;
+    Build = UserParamsBuild;
     LangNormBase = 1;
     fl_ShowStartScreen = true;
     fl_EasyLogin = true;

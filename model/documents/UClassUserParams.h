@@ -262,7 +262,10 @@ public:
     // "<short code> : <title>" per favourite collection.
     QStringList FavoriteSbornki;
     bool FavSbornikSort = false;
-    int32_t Build = 1;
+    // The defaults are those of this version: a new user's record is of the
+    // current level, so that the next load does not "bring it up" and reset
+    // what the user chose in the first session.
+    int32_t Build = UserParamsBuild;
     int32_t LangNormBase = 1;
     bool fl_ShowStartScreen = true;
     bool fl_EasyLogin = true;

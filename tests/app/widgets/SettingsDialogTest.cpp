@@ -8,6 +8,7 @@
 #include "UClassUserParams.h"
 #include "UPravaOfCurrentUser.h"
 #include "UShellSlots.h"
+#include "UClassTypeAndConst.h"
 #include "UfmParams.h"
 #include "fmQVMessageBoxU.h"
 
@@ -210,6 +211,21 @@ TEST_F(SettingsDialog, ResetThenExitKeepsTheResetInMemoryOnly)
     EXPECT_EQ(User.FolderArhiv, Home.filePath(QStringLiteral("typed-archive")));
     EXPECT_EQ(User.FolderExport, Home.filePath(QStringLiteral("export")));
     EXPECT_TRUE(User.FolderShabloniDopZat.endsWith(QStringLiteral("client/Shablon")));
+}
+
+TEST_F(SettingsDialog, OpeningAndExitKeepEveryMethodOfTheUser)
+{
+    // Filling the method list once set the first method as the user's,
+    // which the next save of the user's settings stored.
+    for (int method = 0; method < TypeSmetaCount; ++method) {
+        User.TypeSmetaDefault = static_cast<uint8_t>(method);
+        TfmParams form(nullptr, 0, 0, User.ps.get());
+        form.show();
+        EXPECT_EQ(form.cbTypeSmeta->currentData().toInt(), method);
+        form.btnExit->click();
+        EXPECT_EQ(User.TypeSmetaDefault, method);
+    }
+    EXPECT_EQ(Saved, 0);
 }
 
 TEST_F(SettingsDialog, ViewBoxesAndTheMethodChangeTheUserAtOnce)

@@ -67,7 +67,7 @@ TEST_F(UserParamsDb, SettingsGoToTheUsersRowAndComeBack)
     fresh.UserGui = QStringLiteral("NEW");
     fresh.LoadFromBase(Users);
     EXPECT_EQ(fresh.UCode, 42);
-    EXPECT_EQ(fresh.Build, 1);
+    EXPECT_EQ(fresh.Build, UserParamsBuild);
 }
 
 TEST_F(UserParamsDb, TheTokenStaysOnThisComputerReadableByTheOwnerOnly)

@@ -236,18 +236,39 @@ TEST(UserParams, EmptyRecordKeepsTheDefaults)
 {
     TUserParams u;
     Load(u, QByteArray());
-    EXPECT_EQ(u.Build, 1);
+    EXPECT_EQ(u.Build, UserParamsBuild);
     EXPECT_EQ(u.TypeSmetaDefault, 5);
     EXPECT_EQ(u.AutoSaveInterval, 5);
     EXPECT_EQ(u.LangPrn, 1);
     EXPECT_EQ(u.ps->LangPrn, 1);
     EXPECT_EQ(u.ps->Nalogs->GetCount(), NalogsGlobRef().GetCount());
-    // Saving writes a record of level 1, which the next load brings up.
     const QByteArray record = Saved(u);
-    EXPECT_EQ(record.mid(6 + 2 + 2, 4), TRecord::I32(1)); // tag 1: empty name, empty slot, Build
-    TUserParams again;
-    Load(again, record);
-    EXPECT_EQ(again.Build, 6);
+    EXPECT_EQ(record.mid(6 + 2 + 2, 4), TRecord::I32(UserParamsBuild)); // tag 1: empty name, empty slot, Build
+}
+
+TEST(UserParams, ANewUsersFirstChoicesSurviveTheNextLogin)
+{
+    // A new user (no stored record) chooses in the first session; the
+    // record then saved was once of level 1, and the next login's
+    // migration reset the method and the print options.
+    TUserParams first;
+    Load(first, QByteArray());
+    first.TypeSmetaDefault = 0;
+    first.ps->PrintOpt->Item(2)->IsPrint3P_Details = true;
+    first.ps->PrintOpt->Item(0)->MarginLeft = 77;
+    const QByteArray record = Saved(first);
+
+    TUserParams next;
+    Load(next, record);
+    EXPECT_EQ(next.Build, UserParamsBuild);
+    EXPECT_EQ(next.TypeSmetaDefault, 0);
+    EXPECT_TRUE(next.ps->PrintOpt->Item(2)->IsPrint3P_Details);
+    EXPECT_EQ(next.ps->PrintOpt->Item(0)->MarginLeft, 77);
+    EXPECT_EQ(Saved(next), record);
+
+    // A reset of the settings is of the current level too.
+    next.Clear();
+    EXPECT_EQ(next.Build, UserParamsBuild);
 }
 
 TEST(UserParams, OlderLevelsAreBroughtUp)

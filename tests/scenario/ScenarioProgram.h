@@ -1,0 +1,17 @@
+#pragma once
+// The main program of a scenario, started as a user starts it (its real
+// entry, the start-up's parts bound as the program binds them), with a road
+// of user steps run once the user is logged in and the program has settled.
+
+#include <functional>
+
+class TMainForm;
+
+// Runs the main program; `road` runs once the user is logged in and no
+// window of the start-up waits for an answer, then the program is closed
+// (a question on closing is answered "No"). The exit code of the program.
+int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road);
+
+// Lets the program idle a moment, as between two clicks of a user: the
+// main window sets its commands after the active window while it idles.
+void Idle(int ms = 30);
