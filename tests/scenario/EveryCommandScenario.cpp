@@ -30,6 +30,7 @@
 #include "UfmProject.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaBase.h"
+#include "Translation.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QAbstractItemView>
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +61,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWidgetAction>
 #include <QtTest/QTest>
 
@@ -69,6 +72,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+// The desktop's handler of documents and addresses: what the commands ask
+// to open (the browser, the mail program, the help and the technical parts)
+// is recorded instead of starting a program.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl &url) { Opened << url; }
+};
 
 namespace {
 
@@ -88,6 +102,24 @@ const TSkipped Skipped[] = {
     // name and is left to the walk.
 };
 
+// Commands that change the project by design when the walk gives them
+// something to work on (the clipboard holds what an earlier command of the
+// walk copied). After each the walk drops the change: the project is read
+// again from the database, unsaved, and must show the amounts it had.
+const TSkipped Edits[] = {
+    {"actPaste", "pastes the estimate or the lines copied before"},
+    {"actCut", "cuts the focused estimate or line into the clipboard"},
+    {"actPasteVidRabot", "pastes the kinds of design works copied before"},
+};
+
+bool IsEdit(const QAction *a)
+{
+    for (const TSkipped &s : Edits)
+        if (a->objectName() == QLatin1String(s.Name))
+            return true;
+    return false;
+}
+
 bool IsSkipped(const QAction *a)
 {
     for (const TSkipped &s : Skipped)
@@ -98,8 +130,11 @@ bool IsSkipped(const QAction *a)
 
 // Texts of boxes that a command may show when it is given nothing to work
 // on, or that a cancel answers: refusals, not faults.
-const char *const AllowedErrors[] = {
-    "",
+// Russian source texts (shown through the translation).
+const TSkipped AllowedErrors[] = {
+    {"Тип выбранных расценок не соответствует типу сметы.",
+     "lines copied from an estimate of another kind are refused"},
+    {"Нет технической части к данному сборнику", "the sample base has no technical part for that book"},
 };
 
 void Idle(int ms = 20)
@@ -135,7 +170,7 @@ class TWatchdog : public QObject {
 public:
     TWatchdog()
     {
-        FTimer.setInterval(15);
+        FTimer.setInterval(5);
         connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
         FTimer.start();
         FBeat = Now();
@@ -473,7 +508,7 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
             continue;
         if (!state.Arrange())
             return false;
-        Idle();
+        Idle(5);
         if (!a || !a->isEnabled() || !a->isVisible())
             continue;
         const QStringList before = Totals(main);
@@ -482,12 +517,19 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
             std::fprintf(stderr, "walk: %s\n", qPrintable(name));
         result.Tried.insert(name);
         a->trigger();
-        Idle(40);
+        Idle(10);
         CloseStrays(main, kept, keptTop);
-        Idle(20);
         Dog->End();
         Triggered << name;
         done.insert(Describe(a));
+        if (IsEdit(a)) {
+            if (TfmProject *w = ProjectWindow(main)) {
+                Dog->Begin(name + QStringLiteral(" (dropped)"));
+                w->ReloadProject();
+                Idle(5);
+                Dog->End();
+            }
+        }
         const QStringList after = Totals(main);
         if (before != after)
             result.Changed << name + QStringLiteral(": ") + before.join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
@@ -562,7 +604,7 @@ void CreateFolderAndProject(TMainForm &main)
 }
 
 // The project opened again from the manager: its folder, its row, Enter.
-void OpenFromManager(TMainForm &main)
+void OpenFromManager(TMainForm &main, const QString &guid)
 {
     WithModal([&] { main.Action(QStringLiteral("actManagerProj"))->trigger(); },
               [&](QWidget *dialog) {
@@ -574,8 +616,12 @@ void OpenFromManager(TMainForm &main)
                   tree->setCurrentItem(folder);
                   ProcessEvents();
                   auto *grid = FindByName<QTableView>(manager, QStringLiteral("dxManager"));
-                  ASSERT_EQ(grid->model()->rowCount(), 1);
-                  const QModelIndex row = grid->model()->index(0, TManagerProjectModel::colName);
+                  ASSERT_GE(grid->model()->rowCount(), 1);
+                  auto *projects = dynamic_cast<TManagerProjectModel *>(grid->model());
+                  ASSERT_NE(projects, nullptr);
+                  const int found = projects->RowOf(guid);
+                  ASSERT_GE(found, 0) << "the project is not in its folder";
+                  const QModelIndex row = grid->model()->index(found, TManagerProjectModel::colName);
                   grid->setFocus();
                   grid->setCurrentIndex(row);
                   QTest::keyClick(grid, Qt::Key_Return);
@@ -615,12 +661,22 @@ bool AnswerCreation(QWidget *dialog, TCreation &creation)
     if (dynamic_cast<TfmQVMessageBox *>(dialog) || creation.Applied.contains(dialog) || creation.Applied.size() > 4)
         return false;
     auto *apply = dialog->findChild<QPushButton *>(QStringLiteral("btnApply"));
-    if (!apply)
+    auto *applyAction = dialog->findChild<QAction *>(QStringLiteral("actApply"));
+    if (!apply && !applyAction)
         return false;
-    if (auto *edit = dialog->findChild<QPlainTextEdit *>(QStringLiteral("mmName")))
-        edit->setPlainText(creation.Name);
+    for (const char *name : {"mmName", "mmProjectName"})
+        if (auto *edit = dialog->findChild<QPlainTextEdit *>(QString::fromLatin1(name)))
+            edit->setPlainText(creation.Name);
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edName")))
+        edit->setText(creation.Name);
+    // The construction cost of an expertise, in thousands.
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edSMR")); edit && edit->text().trimmed().isEmpty())
+        edit->setText(QStringLiteral("1000"));
     creation.Applied << dialog;
-    apply->click();
+    if (apply)
+        apply->click();
+    else
+        applyAction->trigger();
     return true;
 }
 
@@ -701,13 +757,25 @@ bool FocusNode(TMainForm &main, int estimate)
 // the kinds without a page of their own.
 bool FocusEstimateLine(TMainForm &main, int estimate)
 {
-    if (!FocusNode(main, estimate))
-        return false;
-    Idle();
-    if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")); tabs && tabs->count() > 1)
-        tabs->setCurrentIndex(1);
-    Idle();
-    TfmProject *window = ProjectWindow(main);
+    // The estimate opened last time, while its page still shows it.
+    static int openedIndex = -1;
+    static const void *opened = nullptr;
+    TfmProject *shown = ProjectWindow(main);
+    if (!shown || openedIndex != estimate || shown->ActivePage() < 2 || shown->Smeta() != opened) {
+        if (!FocusNode(main, estimate))
+            return false;
+        Idle(5);
+        if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")); tabs && tabs->count() > 1)
+            tabs->setCurrentIndex(1);
+        Idle(5);
+        shown = ProjectWindow(main);
+        openedIndex = estimate;
+        opened = shown ? shown->Smeta() : nullptr;
+    }
+    TfmProject *window = shown;
+    if (window)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            main.MDIClient()->setActiveSubWindow(sub);
     if (!window || window->ActivePage() < 2)
         return false;
     QWidget *page = window->PageWidget(window->ActivePage());
@@ -922,8 +990,9 @@ void Road(TMainForm &main)
         ADD_FAILURE() << "the command changed amounts: " << c.toStdString();
     for (const TWatchdog::TBox &b : Dog->Boxes) {
         bool allowed = false;
-        for (const char *text : AllowedErrors)
-            allowed = allowed || (*text && b.Text.contains(QString::fromUtf8(text)));
+        for (const TSkipped &e : AllowedErrors)
+            allowed = allowed || b.Text.contains(Tr(QString::fromUtf8(e.Name))) ||
+                      b.Text.contains(QString::fromUtf8(e.Name));
         if (b.Error && !allowed)
             ADD_FAILURE() << "an error box: " << b.Command.toStdString() << " | " << b.Text.toStdString();
         else
@@ -932,6 +1001,7 @@ void Road(TMainForm &main)
     std::printf("  %d commands triggered (%d distinct)\n", int(Triggered.size()), int(done.size()));
 
     // 7. Saved, closed, opened again: the same amounts.
+    const QString guid = window->ProjectGuid();
     Dog->Begin(QStringLiteral("save"));
     main.Action(QStringLiteral("actSmetaSave"))->trigger();
     Idle();
@@ -946,7 +1016,7 @@ void Road(TMainForm &main)
     EXPECT_EQ(Dog->Boxes.size(), boxes) << "closing the saved project asked a question";
     ASSERT_EQ(ProjectWindow(main), nullptr) << "the project window did not close";
     Dog->Pause();
-    OpenFromManager(main);
+    OpenFromManager(main, guid);
     Idle();
     window = ProjectWindow(main);
     ASSERT_NE(window, nullptr) << "the project did not open again";
@@ -961,6 +1031,14 @@ int RunProgram(int argc, char **argv)
     parts.CreateMainWindow = [create](std::unique_ptr<TSharedMem> mark) {
         std::unique_ptr<QWidget> w = create(std::move(mark));
         auto *form = static_cast<TMainForm *>(w.get());
+        auto *urls = new TUrlRecorder;
+        urls->setParent(form);
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), urls, "Open");
+        QObject::connect(form, &QObject::destroyed, [] {
+            for (const char *scheme : {"file", "http", "https", "mailto"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        });
         auto *poll = new QTimer(form);
         QElapsedTimer clock;
         clock.start();
@@ -1025,3 +1103,11 @@ TEST(EveryCommand, NoCommandCrashesHangsOrLosesData)
     char *argv[] = {program.data(), local, nullptr};
     EXPECT_EQ(RunProgram(2, argv), 0);
 }
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "EveryCommandScenario.moc"

@@ -677,8 +677,12 @@ void TfmProject::PasteSmets()
         return;
     }
     TSmetaDocument *last = PasteSmetsIntoProject(*FProj, std::move(smets), frProjectBase->getCurSmeta());
-    if (last)
-        RefreshProjFromClass(last->CodeSelf, false);
+    if (!last)
+        return;
+    // The pasted estimates count in the project's totals at once, as a
+    // new estimate does.
+    frProjectBase->ProjectCalc(false);
+    RefreshProjFromClass(last->CodeSelf, false);
 }
 
 void TfmProject::PasteSmeta2P(bool send)
