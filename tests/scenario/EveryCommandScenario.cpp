@@ -508,7 +508,7 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
             continue;
         if (!state.Arrange())
             return false;
-        Idle(5);
+        Idle(1);
         if (!a || !a->isEnabled() || !a->isVisible())
             continue;
         const QStringList before = Totals(main);
@@ -517,7 +517,7 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
             std::fprintf(stderr, "walk: %s\n", qPrintable(name));
         result.Tried.insert(name);
         a->trigger();
-        Idle(10);
+        Idle(3);
         CloseStrays(main, kept, keptTop);
         Dog->End();
         Triggered << name;
