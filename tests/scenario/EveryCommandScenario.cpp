@@ -19,6 +19,7 @@
 
 #include "GuiTestSupport.h"
 #include "ScenarioHarness.h"
+#include "ScenarioProgram.h"
 #include "UBorvinaProgram.h"
 #include "UClassRascenkaParent.h"
 #include "UClassSmeta.h"
@@ -144,14 +145,7 @@ void Idle(int ms = 20)
     loop.exec();
 }
 
-QString Digits(const QString &shown)
-{
-    QString digits;
-    for (QChar c : shown)
-        if (c.isDigit() || c == QLatin1Char('-'))
-            digits += c;
-    return digits;
-}
+QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 QString Describe(const QAction *a)
 {
@@ -1004,7 +998,15 @@ void Road(TMainForm &main)
         else
             std::printf("  box: %s | %s\n", qPrintable(b.Command), qPrintable(b.Text.left(160)));
     }
-    std::printf("  %d commands triggered (%d distinct)\n", int(Triggered.size()), int(done.size()));
+    QStringList distinct(done.begin(), done.end());
+    distinct.sort();
+    std::printf("  %d commands triggered (%d distinct): %s\n", int(Triggered.size()), int(distinct.size()),
+                qPrintable(distinct.join(QLatin1Char(' '))));
+    // A walk that reaches the commands at all reaches this many.
+    EXPECT_GT(distinct.size(), 100);
+    for (const char *name : {"actSmetaSave", "actPrint", "actRascDelete", "actCut", "actPaste", "actOpenDB",
+                             "actDocKoefSel", "actProjectDelete"})
+        EXPECT_TRUE(done.contains(QString::fromLatin1(name))) << name << " was never triggered";
 
     // 7. Saved, closed, opened again: the same amounts.
     const QString guid = window->ProjectGuid();
@@ -1032,51 +1034,15 @@ void Road(TMainForm &main)
 
 int RunProgram(int argc, char **argv)
 {
-    TProgramParts parts = BorvinaProgramParts();
-    const auto create = parts.CreateMainWindow;
-    parts.CreateMainWindow = [create](std::unique_ptr<TSharedMem> mark) {
-        std::unique_ptr<QWidget> w = create(std::move(mark));
-        auto *form = static_cast<TMainForm *>(w.get());
-        auto *urls = new TUrlRecorder;
-        urls->setParent(form);
+    return RunScenarioProgram(argc, argv, [](TMainForm &main) {
+        // What the commands open goes to the recorder while the road runs.
+        TUrlRecorder urls;
         for (const char *scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), urls, "Open");
-        QObject::connect(form, &QObject::destroyed, [] {
-            for (const char *scheme : {"file", "http", "https", "mailto"})
-                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        });
-        auto *poll = new QTimer(form);
-        QElapsedTimer clock;
-        clock.start();
-        QObject::connect(poll, &QTimer::timeout, form, [form, poll, clock] {
-            if (clock.elapsed() > 60000) {
-                poll->stop();
-                ADD_FAILURE() << "no login within a minute";
-                form->close();
-                return;
-            }
-            if (form->Core().TakiDa != 1 || QApplication::activeModalWidget())
-                return;
-            poll->stop();
-            Road(*form);
-            auto *answer = new QTimer(form);
-            QObject::connect(answer, &QTimer::timeout, form, [] {
-                if (QWidget *box = QApplication::activeModalWidget()) {
-                    for (QPushButton *b : box->findChildren<QPushButton *>())
-                        if (b->isVisible() && b->property("tag").toInt() == IDNO) {
-                            b->click();
-                            return;
-                        }
-                    box->close();
-                }
-            });
-            answer->start(50);
-            form->close();
-        });
-        poll->start(100);
-        return w;
-    };
-    return ProgramEntry(argc, argv, parts);
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "Open");
+        Road(main);
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    });
 }
 
 // Stubs of the programs the commands start: they end at once.

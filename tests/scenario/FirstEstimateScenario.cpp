@@ -17,6 +17,7 @@
 
 #include "GuiTestSupport.h"
 #include "ScenarioHarness.h"
+#include "ScenarioProgram.h"
 #include "UBorvinaProgram.h"
 #include "UMainForm.h"
 #include "fmQVMessageBoxU.h"
@@ -77,51 +78,9 @@ QProcessEnvironment Workstation2;
 const QString FolderName = QStringLiteral("Жилой квартал");
 const QString ProjectName = QStringLiteral("Жилой дом по ул. Садовой");
 
-// Runs the main program as it starts; `road` runs once the user is logged
-// in and the program has settled, then the program is closed. The exit
-// code of the program.
 int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road)
 {
-    TProgramParts parts = BorvinaProgramParts();
-    const auto create = parts.CreateMainWindow;
-    parts.CreateMainWindow = [create, road](std::unique_ptr<TSharedMem> mark) {
-        std::unique_ptr<QWidget> window = create(std::move(mark));
-        auto *form = static_cast<TMainForm *>(window.get());
-        auto *poll = new QTimer(form);
-        QElapsedTimer clock;
-        clock.start();
-        QObject::connect(poll, &QTimer::timeout, form, [form, poll, clock, road] {
-            if (clock.elapsed() > 60000) {
-                poll->stop();
-                ADD_FAILURE() << "no login within a minute";
-                form->close();
-                return;
-            }
-            // Logged in, and no window of the start-up waits for an answer.
-            if (form->Core().TakiDa != 1 || QApplication::activeModalWidget())
-                return;
-            poll->stop();
-            road(*form);
-            // A road that stopped half-way may leave a changed project:
-            // closing then asks, and is answered "No".
-            auto *answer = new QTimer(form);
-            QObject::connect(answer, &QTimer::timeout, form, [] {
-                if (QWidget *box = QApplication::activeModalWidget()) {
-                    for (QPushButton *button : box->findChildren<QPushButton *>())
-                        if (button->isVisible() && button->property("tag").toInt() == IDNO) {
-                            button->click();
-                            return;
-                        }
-                    box->close();
-                }
-            });
-            answer->start(50);
-            form->close();
-        });
-        poll->start(100);
-        return window;
-    };
-    return ProgramEntry(argc, argv, parts);
+    return RunScenarioProgram(argc, argv, road);
 }
 
 // With BORVINA_SCENARIO_PICTURES naming a folder, the window as the user
@@ -441,16 +400,7 @@ struct TShown {
     QString SmetaTotal, ProjectTotal;
 };
 
-// The digits of a shown amount (the thousands separator follows the
-// regional settings).
-QString Digits(const QString &shown)
-{
-    QString digits;
-    for (QChar c : shown)
-        if (c.isDigit() || c == QLatin1Char('-'))
-            digits += c;
-    return digits;
-}
+QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 // Reads the structure page, then opens the estimate from its node as the
 // user does (the main window's tab of the estimate) and reads its page.

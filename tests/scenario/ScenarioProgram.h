@@ -1,0 +1,74 @@
+#pragma once
+// The main program run by a scenario: its real start-up (ProgramEntry), and
+// a road of user steps once the user is logged in and the program settled.
+
+#include "GuiTestSupport.h"
+#include "UBorvinaProgram.h"
+#include "UMainForm.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// Runs the main program as it starts; `road` runs once the user is logged
+// in and no window of the start-up waits for an answer, then the program is
+// closed (a project the road left changed is not saved). The exit code of
+// the program.
+inline int RunScenarioProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road)
+{
+    TProgramParts parts = BorvinaProgramParts();
+    const auto create = parts.CreateMainWindow;
+    parts.CreateMainWindow = [create, road](std::unique_ptr<TSharedMem> mark) {
+        std::unique_ptr<QWidget> window = create(std::move(mark));
+        auto *form = static_cast<TMainForm *>(window.get());
+        auto *poll = new QTimer(form);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(poll, &QTimer::timeout, form, [form, poll, clock, road] {
+            if (clock.elapsed() > 60000) {
+                poll->stop();
+                ADD_FAILURE() << "no login within a minute";
+                form->close();
+                return;
+            }
+            if (form->Core().TakiDa != 1 || QApplication::activeModalWidget())
+                return;
+            poll->stop();
+            road(*form);
+            // A road that stopped half-way may leave a changed project:
+            // closing then asks, and is answered "No".
+            auto *answer = new QTimer(form);
+            QObject::connect(answer, &QTimer::timeout, form, [] {
+                if (QWidget *box = QApplication::activeModalWidget()) {
+                    for (QPushButton *button : box->findChildren<QPushButton *>())
+                        if (button->isVisible() && button->property("tag").toInt() == IDNO) {
+                            button->click();
+                            return;
+                        }
+                    box->close();
+                }
+            });
+            answer->start(50);
+            form->close();
+        });
+        poll->start(100);
+        return window;
+    };
+    return ProgramEntry(argc, argv, parts);
+}
+
+// The digits of a shown amount (the thousands separator follows the
+// regional settings).
+inline QString ScenarioDigits(const QString &shown)
+{
+    QString digits;
+    for (QChar c : shown)
+        if (c.isDigit() || c == QLatin1Char('-'))
+            digits += c;
+    return digits;
+}
