@@ -113,21 +113,18 @@ const TSkipped Edits[] = {
     {"actPasteVidRabot", "pastes the kinds of design works copied before"},
 };
 
-bool IsEdit(const QAction *a)
+// Whether the list names the action.
+template <size_t N>
+bool Listed(const TSkipped (&list)[N], const QAction *a)
 {
-    for (const TSkipped &s : Edits)
+    for (const TSkipped &s : list)
         if (a->objectName() == QLatin1String(s.Name))
             return true;
     return false;
 }
 
-bool IsSkipped(const QAction *a)
-{
-    for (const TSkipped &s : Skipped)
-        if (a->objectName() == QLatin1String(s.Name))
-            return true;
-    return false;
-}
+bool IsEdit(const QAction *a) { return Listed(Edits, a); }
+bool IsSkipped(const QAction *a) { return Listed(Skipped, a); }
 
 // Texts of boxes that a command may show when it is given nothing to work
 // on, or that a cancel answers: refusals, not faults.
@@ -155,6 +152,23 @@ QString Describe(const QAction *a)
     return name;
 }
 
+// The entries of a menu and its sub-menus, once it had the chance to fill
+// itself.
+void AddMenu(QMenu *menu, QList<QPointer<QAction>> &into, int depth = 0)
+{
+    if (depth > 4)
+        return;
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu *sub = a->menu())
+            AddMenu(sub, into, depth + 1);
+        else
+            into << a;
+    }
+}
+
 // --- The watchdog: every modal window that opens while a command runs is
 // closed as a user who changes his mind closes it, nested ones first; a
 // pop-up menu is closed (or its entries taken, when the walk asks for
@@ -167,7 +181,6 @@ public:
         FTimer.setInterval(5);
         connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
         FTimer.start();
-        FBeat = Now();
         FThread = std::thread([this] {
             while (!FStop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -224,19 +237,6 @@ private:
             .count();
     }
 
-    static void Collect(QMenu *menu, QList<QPointer<QAction>> &into)
-    {
-        emit menu->aboutToShow();
-        for (QAction *a : menu->actions()) {
-            if (a->isSeparator())
-                continue;
-            if (QMenu *sub = a->menu())
-                Collect(sub, into);
-            else
-                into << a;
-        }
-    }
-
     void Tick()
     {
         if (FInTick)
@@ -273,7 +273,7 @@ private:
         if (QWidget *popup = QApplication::activePopupWidget()) {
             if (auto *menu = qobject_cast<QMenu *>(popup); menu && FCapture) {
                 FCapture = false;
-                Collect(menu, FCaptured);
+                AddMenu(menu, FCaptured);
             }
             popup->close();
             return nullptr;
@@ -334,7 +334,6 @@ private:
     std::thread FThread;
     std::atomic<bool> FStop = false;
     std::atomic<long long> FCommandStart = 0;
-    long long FBeat = 0;
     const long long FHangMs = qEnvironmentVariableIsSet("BORVINA_WALK_HANG_MS")
                                   ? qEnvironmentVariableIntValue("BORVINA_WALK_HANG_MS")
                                   : 60000;
@@ -362,21 +361,6 @@ TfmProject *ProjectWindow(TMainForm &main)
 
 // The commands of the menu bar and the tool bars of `root` (a window),
 // after its menus had the chance to fill themselves.
-void AddMenu(QMenu *menu, QList<QPointer<QAction>> &into, int depth = 0)
-{
-    if (depth > 4)
-        return;
-    emit menu->aboutToShow();
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (QMenu *sub = a->menu())
-            AddMenu(sub, into, depth + 1);
-        else
-            into << a;
-    }
-}
-
 QList<QPointer<QAction>> BarCommands(QWidget *root)
 {
     QList<QPointer<QAction>> all;
@@ -424,9 +408,6 @@ QList<QPointer<QAction>> PopupCommands(QWidget *widget)
         if (r.isValid())
             at = r.center();
     }
-    QWidget *owner = target;
-    while (owner && owner->contextMenuPolicy() == Qt::NoContextMenu && owner != widget)
-        owner = owner->parentWidget();
     if (widget->contextMenuPolicy() == Qt::ActionsContextMenu) {
         for (QAction *a : widget->actions())
             if (!a->isSeparator())
