@@ -55,6 +55,8 @@ public:
     void Prepare(const QString &text, const QString &caption, int flags, int textColor = 0, int textAlign = 0);
 
     int ReturnValue() const { return FReturnValue; }
+    // The flags the box was prepared with (its buttons and icon).
+    int Flags() const { return FFlags; }
     // The highlighted button: 1-3, or 0 for none.
     int DefButton() const { return FDefButton; }
     // Whether Enter is accepted yet (one second after the box became active).

@@ -386,16 +386,7 @@ struct TShown {
     QString SmetaTotal, ProjectTotal;
 };
 
-// The digits of a shown amount (the thousands separator follows the
-// regional settings).
-QString Digits(const QString &shown)
-{
-    QString digits;
-    for (QChar c : shown)
-        if (c.isDigit() || c == QLatin1Char('-'))
-            digits += c;
-    return digits;
-}
+QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 // Reads the structure page, then opens the estimate from its node as the
 // user does (the main window's tab of the estimate) and reads its page.

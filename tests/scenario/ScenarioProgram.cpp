@@ -62,3 +62,12 @@ void Idle(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+QString ScenarioDigits(const QString &shown)
+{
+    QString digits;
+    for (QChar c : shown)
+        if (c.isDigit() || c == QLatin1Char('-'))
+            digits += c;
+    return digits;
+}

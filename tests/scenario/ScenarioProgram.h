@@ -3,6 +3,8 @@
 // entry, the start-up's parts bound as the program binds them), with a road
 // of user steps run once the user is logged in and the program has settled.
 
+#include <QString>
+
 #include <functional>
 
 class TMainForm;
@@ -15,3 +17,7 @@ int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &ro
 // Lets the program idle a moment, as between two clicks of a user: the
 // main window sets its commands after the active window while it idles.
 void Idle(int ms = 30);
+
+// The digits of a shown amount (the thousands separator follows the
+// regional settings).
+QString ScenarioDigits(const QString &shown);

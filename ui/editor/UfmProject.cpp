@@ -203,10 +203,8 @@ void TfmProject::SetProjGuid(const QString &guid)
         FProj = std::make_unique<TCollSmetaDocument>();
     FProjGuid = guid;
     FProj->Guid = guid;
-    FSmeta = nullptr;
-    // The estimates are read anew: the frame lets go of the old ones.
-    frSmetaBase->SetDocument(nullptr, nullptr);
-    frSmetaBase->LoadSmeta(nullptr);
+    // The estimates are read anew: the pages let go of the old ones.
+    ReleaseDocuments();
     SetActivePage(pgStructure);
     // The frame closes the window when the project cannot be loaded.
     FClosing = false;
@@ -365,11 +363,19 @@ void TfmProject::RunFrameAction(const QString &frame, const QString &action)
         a->trigger();
 }
 
-void TfmProject::ReloadProject()
+void TfmProject::ReleaseDocuments()
 {
     FSmeta = nullptr;
     frSmetaBase->SetDocument(nullptr, nullptr);
     frSmetaBase->LoadSmeta(nullptr);
+    frSmetaManual->LoadSmeta(QString(), nullptr);
+    frSmetaObserve->LoadRasc(0, nullptr);
+    frSmetaASUTP->LoadRasc(-1, -1);
+}
+
+void TfmProject::ReloadProject()
+{
+    ReleaseDocuments();
     if (FProj)
         frProjectBase->LoadProject(FProj->Guid, 1, QString(), false);
 }
@@ -671,8 +677,12 @@ void TfmProject::PasteSmets()
         return;
     }
     TSmetaDocument *last = PasteSmetsIntoProject(*FProj, std::move(smets), frProjectBase->getCurSmeta());
-    if (last)
-        RefreshProjFromClass(last->CodeSelf, false);
+    if (!last)
+        return;
+    // The pasted estimates count in the project's totals at once, as a
+    // new estimate does.
+    frProjectBase->ProjectCalc(false);
+    RefreshProjFromClass(last->CodeSelf, false);
 }
 
 void TfmProject::PasteSmeta2P(bool send)

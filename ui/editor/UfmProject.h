@@ -76,6 +76,8 @@ public:
     // the selected lines.
     void CutSMT() override;
     void ReloadProject() override;
+    // Every page lets go of the estimate it shows.
+    void ReleaseDocuments() override;
     void CloseProjectWindow() override;
     void SetWindowCaption(const QString &caption) override;
     bool CanShowPopup() override { return FCanShowPopup; }

@@ -29,6 +29,10 @@ public:
     virtual void CutSMT() = 0;
     // Loads the project from the database again.
     virtual void ReloadProject() = 0;
+    // The project's estimates are about to be read anew from the database
+    // (the objects in memory end): whatever shows or holds one of them lets
+    // it go first.
+    virtual void ReleaseDocuments() {}
     // Closes the window (a project whose documents cannot be loaded).
     virtual void CloseProjectWindow() = 0;
     // The window caption and its entry of the Windows menu.

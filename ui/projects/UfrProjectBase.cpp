@@ -672,6 +672,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
             }
             sqBase.Close();
             ShowProgress(Tr(QStringLiteral("Загрузка проекта")));
+            FHost.ReleaseDocuments();
             proj->Clear();
             proj->Guid = guid;
             const TProjectSeam &seam = ProjectSeam();

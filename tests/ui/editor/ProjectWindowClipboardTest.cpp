@@ -94,6 +94,9 @@ TEST_F(ProjectWindowClipboard, EstimatesCopiedInOneWindowPasteIntoAnotherAfterIt
     QStringList guids;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // A total left from before the paste (the fixture's estimates
+        // carry no amounts) must not survive it.
+        b.FSummaAll = 12345;
         Other->PasteSMT(false);
         ASSERT_EQ(b.GetCount(), before + 2 * (round + 1));
         // The tree shows them with the last one focused.
@@ -105,6 +108,12 @@ TEST_F(ProjectWindowClipboard, EstimatesCopiedInOneWindowPasteIntoAnotherAfterIt
             EXPECT_EQ(s->StateDoc, 2);
         }
         EXPECT_TRUE(Other->Modified());
+        // The pasted estimates count in the project's totals at once: the
+        // paste recalculated, and a recalculation finds nothing to change.
+        const double shown = b.get_SummaAllD();
+        EXPECT_NE(shown, 12345);
+        Other->Frame()->ProjectCalc(false);
+        EXPECT_DOUBLE_EQ(b.get_SummaAllD(), shown);
         // The clipboard keeps the estimates for the next paste.
         EXPECT_TRUE(ClipBoardSP().HasFormat(cbSmetaBase));
         Other->Frame()->SetFocusedDocument(b.GetItem(1)->CodeSelf);

@@ -122,6 +122,19 @@ TEST_F(ProjectFrameDb, ShowingDeletedDocumentsAsksToSaveAndStopsOnCancel)
     EXPECT_TRUE(Frame->Modified());
 }
 
+// Reading the project anew ends the estimates in memory: the window that
+// shows one of them is told first, while they still exist, and only then.
+TEST_F(ProjectFrameDb, ReadingTheProjectAnewLetsTheWindowReleaseItsEstimatesFirst)
+{
+    const int held = Proj().Count();
+    ASSERT_GT(held, 0);
+    Host.Released.clear();
+    Frame->LoadProject(Guid, 1, QString(), true);
+    EXPECT_TRUE(Host.Released.isEmpty()) << "a new showing from memory keeps the estimates";
+    Frame->ShowDeletedDocs();
+    EXPECT_EQ(Host.Released, QList<int>{held});
+}
+
 TEST_F(ProjectFrameDb, PurgeSavesFirst)
 {
     const QString gone = Proj().GetItem(2)->CodeSelf;

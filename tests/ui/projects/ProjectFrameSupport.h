@@ -35,6 +35,9 @@ public:
     void PasteSMT() override { Clipboard << QStringLiteral("paste"); }
     void CutSMT() override { Clipboard << QStringLiteral("cut"); }
     void ReloadProject() override {}
+    // The estimates the project still held when the window was told to
+    // let them go.
+    void ReleaseDocuments() override { Released << (Proj ? Proj->Count() : -1); }
     void CloseProjectWindow() override { Closed = true; }
     void SetWindowCaption(const QString &caption) override { Caption = caption; }
     bool CanShowPopup() override { return Popup; }
@@ -46,6 +49,7 @@ public:
     int Saves = 0;
     QStringList Opened;
     QStringList Clipboard;
+    QList<int> Released;
     bool Closed = false;
     QString Caption;
     bool Popup = true;

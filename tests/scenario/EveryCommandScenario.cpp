@@ -1,0 +1,1059 @@
+// Every command a user can reach, triggered once in each kind of window, on
+// a fresh machine (ScenarioHarness.h): the built-in administrator logs in; a
+// folder and a project are made in the project manager and the project gets
+// one estimate of each kind the "Додати" menu offers, the forms 2-П with a
+// few rates from the sample normative base. Then, in the main window with no
+// child window, the project manager, the project window (its structure page
+// with the project and with each estimate focused, each estimate's own page
+// with a line focused) and the normative window, every enabled and visible
+// command of the menu bar, the tool bars and the pop-up menu of the focused
+// widget is triggered. A watchdog answers every dialog and message box that
+// appears as a user who changes his mind (Escape, "Отмена", "Нет") and keeps
+// what the boxes said. Afterwards the program still answers, no command
+// that was cancelled changed an amount, no box reported an error that a
+// cancel does not explain, and the project saves, closes and opens again
+// from the manager with the same totals.
+//
+// Programs started from the commands (the browser, the mail program, the
+// help viewer) are stubs on PATH that end at once.
+
+#include "GuiTestSupport.h"
+#include "ScenarioHarness.h"
+#include "ScenarioProgram.h"
+#include "UBorvinaProgram.h"
+#include "UClassRascenkaParent.h"
+#include "UClassSmeta.h"
+#include "UMainForm.h"
+#include "UManagerProjectModel.h"
+#include "USmetaBaseTreeModel.h"
+#include "UfmEditDB.h"
+#include "UfmManagerProg.h"
+#include "UfmProject.h"
+#include "UfrProjectBase.h"
+#include "UfrSmetaBase.h"
+#include "Translation.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWidgetAction>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+// The desktop's handler of documents and addresses: what the commands ask
+// to open (the browser, the mail program, the help and the technical parts)
+// is recorded instead of starting a program.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl &url) { Opened << url; }
+};
+
+namespace {
+
+const QString FolderName = QStringLiteral("Все команды");
+const QString ProjectName = QStringLiteral("Проект всех команд");
+
+// The commands the walk leaves alone, with the reason. Matched on the
+// action's objectName.
+struct TSkipped {
+    const char *Name;
+    const char *Reason;
+};
+const TSkipped Skipped[] = {
+    {"actExit", "ends the program"},
+    {"actLogOff", "logs the user out"},
+    // The project manager's own "Выход" closes the manager only; it has no
+    // name and is left to the walk.
+};
+
+// Commands that change the project by design when the walk gives them
+// something to work on (the clipboard holds what an earlier command of the
+// walk copied). After each the walk drops the change: the project is read
+// again from the database, unsaved, and must show the amounts it had.
+const TSkipped Edits[] = {
+    {"actPaste", "pastes the estimate or the lines copied before"},
+    {"actCut", "cuts the focused estimate or line into the clipboard"},
+    {"actPasteVidRabot", "pastes the kinds of design works copied before"},
+};
+
+// Whether the list names the action.
+template <size_t N>
+bool Listed(const TSkipped (&list)[N], const QAction *a)
+{
+    for (const TSkipped &s : list)
+        if (a->objectName() == QLatin1String(s.Name))
+            return true;
+    return false;
+}
+
+bool IsEdit(const QAction *a) { return Listed(Edits, a); }
+bool IsSkipped(const QAction *a) { return Listed(Skipped, a); }
+
+// Texts of boxes that a command may show when it is given nothing to work
+// on, or that a cancel answers: refusals, not faults.
+// Russian source texts (shown through the translation).
+const TSkipped AllowedErrors[] = {
+    {"Тип выбранных расценок не соответствует типу сметы.",
+     "lines copied from an estimate of another kind are refused"},
+    {"Нет технической части к данному сборнику", "the sample base has no technical part for that book"},
+};
+
+QString Digits(const QString &shown) { return ScenarioDigits(shown); }
+
+QString Describe(const QAction *a)
+{
+    QString name = a->objectName();
+    if (name.isEmpty())
+        name = QStringLiteral("\"") + a->text().remove(QLatin1Char('&')) + QStringLiteral("\"");
+    return name;
+}
+
+// The entries of a menu and its sub-menus, once it had the chance to fill
+// itself.
+void AddMenu(QMenu *menu, QList<QPointer<QAction>> &into, int depth = 0)
+{
+    if (depth > 4)
+        return;
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu *sub = a->menu())
+            AddMenu(sub, into, depth + 1);
+        else
+            into << a;
+    }
+}
+
+// --- The watchdog: every modal window that opens while a command runs is
+// closed as a user who changes his mind closes it, nested ones first; a
+// pop-up menu is closed (or its entries taken, when the walk asks for
+// them). A command that runs longer than a minute ends the test with its
+// name, so a hang is named rather than waited out.
+class TWatchdog : public QObject {
+public:
+    TWatchdog()
+    {
+        FTimer.setInterval(5);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
+        FTimer.start();
+        FThread = std::thread([this] {
+            while (!FStop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                const long long started = FCommandStart;
+                if (started && Now() - started > FHangMs) {
+                    std::fprintf(stderr, "HANG: the command %s runs for more than a minute\n", FCommandName.data());
+                    std::fflush(stderr);
+                    std::abort();
+                }
+            }
+        });
+    }
+    ~TWatchdog() override
+    {
+        FStop = true;
+        FThread.join();
+    }
+
+    // The command that runs now (for the record and the hang guard).
+    void Begin(const QString &command)
+    {
+        FCommand = command;
+        FCommandName = command.toUtf8();
+        FCommandStart = Now();
+    }
+    void End() { FCommandStart = 0; }
+
+    // The watchdog stops answering (the road answers the dialogs itself)
+    // and starts again.
+    void Pause() { FTimer.stop(); }
+    void Resume() { FTimer.start(); }
+
+    // Windows the walk itself keeps open (the project manager it walks).
+    void Keep(QWidget *w) { FKept.insert(w); }
+    void Release(QWidget *w) { FKept.remove(w); }
+    // A handler that answers the dialogs first (true: handled).
+    std::function<bool(QWidget *)> Handler;
+
+    // The entries of the next pop-up menu that opens.
+    void CaptureNextPopup() { FCapture = true, FCaptured.clear(); }
+    QList<QPointer<QAction>> Captured() { FCapture = false; return FCaptured; }
+
+    struct TBox {
+        QString Command, Text;
+        bool Error = false;
+    };
+    QList<TBox> Boxes;
+
+private:
+    static long long Now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void Tick()
+    {
+        if (FInTick)
+            return;
+        FInTick = true;
+        QPointer<QWidget> modal = TickOnce();
+        if (modal && FHandling && modal == FHandled) {
+            // The handler has it.
+            FInTick = false;
+            return;
+        }
+        if (modal && Handler && !FHandling) {
+            FHandled = modal;
+            // The handler may walk a window of its own: it runs out of this
+            // timer's call, so that the watchdog goes on meanwhile.
+            FHandling = true;
+            FInTick = false;
+            QTimer::singleShot(0, this, [this, modal] {
+                const bool handled = modal && Handler && Handler(modal);
+                FHandling = false;
+                if (!handled && modal)
+                    CloseModal(modal);
+            });
+            return;
+        }
+        if (modal)
+            CloseModal(modal);
+        FInTick = false;
+    }
+
+    // The modal window for the handler, if one waits.
+    QWidget *TickOnce()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            if (auto *menu = qobject_cast<QMenu *>(popup); menu && FCapture) {
+                FCapture = false;
+                AddMenu(menu, FCaptured);
+            }
+            popup->close();
+            return nullptr;
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || FKept.contains(modal))
+            return nullptr;
+        return modal;
+    }
+
+    void CloseModal(QWidget *modal)
+    {
+        int &tries = FTries[modal];
+        if (tries++ == 0) {
+            TBox box;
+            box.Command = FCommand;
+            if (auto *qv = dynamic_cast<TfmQVMessageBox *>(modal)) {
+                box.Text = modal->windowTitle() + QStringLiteral(": ") + BoxText(modal);
+                box.Error = (qv->Flags() & 0xF0) == MB_ICONERROR;
+            } else if (auto *mb = qobject_cast<QMessageBox *>(modal)) {
+                box.Text = mb->windowTitle() + QStringLiteral(": ") + mb->text();
+                box.Error = mb->icon() == QMessageBox::Critical;
+            } else {
+                box.Text = QStringLiteral("[%1 %2] %3")
+                               .arg(QString::fromLatin1(modal->metaObject()->className()), modal->objectName(),
+                                    modal->windowTitle());
+            }
+            const QString lower = box.Text.toLower();
+            for (const char *word : {"ошибка", "помилка", "exception", "error"})
+                if (lower.contains(QString::fromUtf8(word)))
+                    box.Error = true;
+            Boxes << box;
+        }
+        if (tries > 400) {
+            // A window that refuses every answer hides at last.
+            modal->hide();
+            return;
+        }
+        if (auto *qv = dynamic_cast<TfmQVMessageBox *>(modal)) {
+            for (int wanted : {IDNO, IDCANCEL, IDOK, IDIGNORE})
+                for (QPushButton *b : qv->findChildren<QPushButton *>())
+                    if (b->isVisible() && b->property("tag").toInt() == wanted) {
+                        b->click();
+                        return;
+                    }
+            qv->reject();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (tries % 20 == 19)
+                dialog->close();
+            else
+                dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+
+    QTimer FTimer;
+    std::thread FThread;
+    std::atomic<bool> FStop = false;
+    std::atomic<long long> FCommandStart = 0;
+    const long long FHangMs = qEnvironmentVariableIsSet("BORVINA_WALK_HANG_MS")
+                                  ? qEnvironmentVariableIntValue("BORVINA_WALK_HANG_MS")
+                                  : 60000;
+    QByteArray FCommandName;
+    QString FCommand;
+    QSet<QWidget *> FKept;
+    QHash<QWidget *, int> FTries;
+    bool FInTick = false;
+    bool FHandling = false;
+    QPointer<QWidget> FHandled;
+    bool FCapture = false;
+    QList<QPointer<QAction>> FCaptured;
+};
+
+TWatchdog *Dog = nullptr;
+QStringList Triggered;
+
+TfmProject *ProjectWindow(TMainForm &main)
+{
+    for (TMDIChild *c : main.Children())
+        if (auto *w = dynamic_cast<TfmProject *>(c))
+            return w;
+    return nullptr;
+}
+
+// The commands of the menu bar and the tool bars of `root` (a window),
+// after its menus had the chance to fill themselves.
+QList<QPointer<QAction>> BarCommands(QWidget *root)
+{
+    QList<QPointer<QAction>> all;
+    if (auto *window = qobject_cast<QMainWindow *>(root))
+        for (QAction *a : window->menuBar()->actions())
+            if (QMenu *m = a->menu(); m && a->isVisible())
+                AddMenu(m, all);
+    for (QToolBar *bar : root->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(root))
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (auto *holder = qobject_cast<QWidgetAction *>(a)) {
+                if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(holder))) {
+                    if (!button->isVisibleTo(root))
+                        continue;
+                    if (button->defaultAction())
+                        all << button->defaultAction();
+                    if (button->menu())
+                        AddMenu(button->menu(), all);
+                }
+                continue;
+            }
+            if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a)); button && button->menu())
+                AddMenu(button->menu(), all);
+            all << a;
+        }
+    }
+    return all;
+}
+
+// The entries of the pop-up menu of a widget (its context menu at its
+// current item, as a right click there opens it).
+QList<QPointer<QAction>> PopupCommands(QWidget *widget)
+{
+    QList<QPointer<QAction>> all;
+    if (!widget)
+        return all;
+    QWidget *target = widget;
+    QPoint at(10, 10);
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+        target = view->viewport();
+        const QRect r = view->visualRect(view->currentIndex());
+        if (r.isValid())
+            at = r.center();
+    }
+    if (widget->contextMenuPolicy() == Qt::ActionsContextMenu) {
+        for (QAction *a : widget->actions())
+            if (!a->isSeparator())
+                all << a;
+        return all;
+    }
+    Dog->CaptureNextPopup();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    Idle(60);
+    all = Dog->Captured();
+    return all;
+}
+
+// A state of the windows to walk in: `arrange` brings the windows there
+// (again before each command); `commands` lists what the user can click
+// there.
+struct TState {
+    QString Name;
+    std::function<bool()> Arrange;
+    std::function<QList<QPointer<QAction>>()> Commands;
+};
+
+// The amounts of the project as its structure page shows them.
+QStringList Totals(TMainForm &main);
+
+// The windows of the program besides the main window and the document
+// windows the walk began with: closed after each command.
+void CloseStrays(TMainForm &main, const QList<QPointer<QMdiSubWindow>> &kept, const QSet<QWidget *> &keptTop)
+{
+    for (QMdiSubWindow *sub : main.MDIClient()->subWindowList()) {
+        bool known = false;
+        for (const auto &k : kept)
+            known = known || k == sub;
+        if (!known && !dynamic_cast<TfmProject *>(sub->widget()))
+            sub->close();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &main && w->isVisible() && !qobject_cast<QMenu *>(w) && !keptTop.contains(w) &&
+            w->isWindow() && !w->inherits("QMdiSubWindow"))
+            w->close();
+}
+
+struct TWalkResult {
+    QStringList Changed;
+    // "state / command" of every command triggered.
+    QSet<QString> Tried;
+};
+
+// Triggers the commands of the state that were not triggered there yet;
+// false when the state could not be arranged again (a command closed its
+// window), the rest then waits for the next call.
+bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult &result,
+          const QSet<QWidget *> &keptTop = {})
+{
+    SCOPED_TRACE(state.Name.toStdString());
+    if (!state.Arrange())
+        return false;
+    Idle(20);
+    QList<QPointer<QMdiSubWindow>> kept;
+    for (QMdiSubWindow *s : main.MDIClient()->subWindowList())
+        kept << s;
+    const QList<QPointer<QAction>> commands = state.Commands();
+    QSet<QAction *> seen;
+    for (const QPointer<QAction> &a : commands) {
+        if (!a || seen.contains(a))
+            continue;
+        seen.insert(a);
+        if (IsSkipped(a))
+            continue;
+        const QString name = state.Name + QStringLiteral(" / ") + Describe(a);
+        if (result.Tried.contains(name))
+            continue;
+        if (!state.Arrange())
+            return false;
+        Idle(1);
+        if (!a || !a->isEnabled() || !a->isVisible())
+            continue;
+        const QStringList before = Totals(main);
+        Dog->Begin(name);
+        if (qEnvironmentVariableIsSet("BORVINA_WALK_TRACE"))
+            std::fprintf(stderr, "walk: %s\n", qPrintable(name));
+        result.Tried.insert(name);
+        a->trigger();
+        Idle(3);
+        CloseStrays(main, kept, keptTop);
+        Dog->End();
+        Triggered << name;
+        done.insert(Describe(a));
+        if (IsEdit(a)) {
+            if (TfmProject *w = ProjectWindow(main)) {
+                Dog->Begin(name + QStringLiteral(" (dropped)"));
+                w->ReloadProject();
+                Idle(5);
+                Dog->End();
+            }
+        }
+        const QStringList after = Totals(main);
+        if (before != after)
+            result.Changed << name + QStringLiteral(": ") + before.join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
+                                  after.join(QLatin1Char(' '));
+    }
+    return true;
+}
+
+// Walks the state to its end, arranging it again after a command that
+// closed its window.
+void WalkState(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult &result)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (Walk(main, state, done, result))
+            return;
+    ADD_FAILURE() << "cannot arrange " << state.Name.toStdString();
+}
+
+QStringList StructureTotals(TfmProject &window)
+{
+    QStringList rows;
+    QAbstractItemModel *m = window.Frame()->Tree()->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            rows << Digits(m->index(r, 3, parent).data().toString());
+            walk(m->index(r, 0, parent));
+        }
+    };
+    walk(QModelIndex());
+    return rows;
+}
+
+QStringList Totals(TMainForm &main)
+{
+    TfmProject *w = ProjectWindow(main);
+    return w ? StructureTotals(*w) : QStringList();
+}
+
+// --- Making the project.
+QTreeWidgetItem *NodeNamed(QTreeWidget *tree, const QString &text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void CreateFolderAndProject(TMainForm &main)
+{
+    WithModal([&] { main.Action(QStringLiteral("actManagerProj"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
+                  ASSERT_NE(manager, nullptr);
+                  auto *tree = FindByName<QTreeWidget>(manager, QStringLiteral("tvFolders"));
+                  ASSERT_NE(tree, nullptr);
+                  tree->setCurrentItem(tree->topLevelItem(0));
+                  WithModalOver(manager, [&] { FindByName<QAction>(manager, QStringLiteral("actFolderCreate"))->trigger(); },
+                                [&](QWidget *folder) {
+                                    FindByName<QPlainTextEdit>(folder, QStringLiteral("e_FolderName"))->setPlainText(FolderName);
+                                    FindByName<QPushButton>(folder, QStringLiteral("btnOK"))->click();
+                                });
+                  QTreeWidgetItem *made = NodeNamed(tree, FolderName);
+                  ASSERT_NE(made, nullptr);
+                  tree->setCurrentItem(made);
+                  WithModalOver(manager, [&] { FindByName<QAction>(manager, QStringLiteral("actProjectCreate"))->trigger(); },
+                                [&](QWidget *project) {
+                                    FindByName<QPlainTextEdit>(project, QStringLiteral("e_FolderName"))->setPlainText(ProjectName);
+                                    FindByName<QCheckBox>(project, QStringLiteral("chbox_OpenAfterCreate"))->setChecked(true);
+                                    FindByName<QPushButton>(project, QStringLiteral("btnOK"))->click();
+                                });
+                  if (manager->isVisible())
+                      manager->close();
+              });
+}
+
+// The project opened again from the manager: its folder, its row, Enter.
+void OpenFromManager(TMainForm &main, const QString &guid)
+{
+    WithModal([&] { main.Action(QStringLiteral("actManagerProj"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
+                  ASSERT_NE(manager, nullptr);
+                  auto *tree = FindByName<QTreeWidget>(manager, QStringLiteral("tvFolders"));
+                  QTreeWidgetItem *folder = NodeNamed(tree, FolderName);
+                  ASSERT_NE(folder, nullptr);
+                  tree->setCurrentItem(folder);
+                  ProcessEvents();
+                  auto *grid = FindByName<QTableView>(manager, QStringLiteral("dxManager"));
+                  ASSERT_GE(grid->model()->rowCount(), 1);
+                  auto *projects = dynamic_cast<TManagerProjectModel *>(grid->model());
+                  ASSERT_NE(projects, nullptr);
+                  const int found = projects->RowOf(guid);
+                  ASSERT_GE(found, 0) << "the project is not in its folder";
+                  const QModelIndex row = grid->model()->index(found, TManagerProjectModel::colName);
+                  grid->setFocus();
+                  grid->setCurrentIndex(row);
+                  QTest::keyClick(grid, Qt::Key_Return);
+              });
+}
+
+// The estimate kinds of the "Додати" menu: the command, the name given,
+// and for a kind the program cannot make yet, why (the walk still triggers
+// its command everywhere).
+struct TKind {
+    const char *Action;
+    const char *Name;
+    const char *Missing = nullptr;
+};
+const TKind Kinds[] = {
+    {"actSmetaAdd", "2-П проектные"},
+    {"actSmetaAddGL", "2-П изыскания"},
+    {"actSmetaAddGD", "2-П геодезия"},
+    {"actSmetaAdd3P", "3-П"},
+    {"actSmetaAddSMR", "От СМР"},
+    {"actSmetaAddSMR_7_15", "От СМР 7-15"},
+    {"actSmetaAddExpertiza", "Экспертиза"},
+    {"actSmetaAddAuto", "Аудит дорог"},
+    {"actSmetaAddExpertiza_7_15", "Экспертиза 7-15"},
+    {"actSmetaAddCategory8855", "КП 8855",
+     "FAULT: no document kind of the consequence-class calculation is built; the command does nothing"},
+    {"actSmetaAddObserve", "Обследование"},
+    {"actSmetaAddASUTP", "АСУ ТП"},
+};
+
+// Answers the creation dialogs of an estimate (a chooser of its variant,
+// then its own dialog): a name and "Применить", once each; the message
+// boxes that follow, and a dialog that comes back, are the watchdog's.
+struct TCreation {
+    QString Name;
+    QList<QPointer<QWidget>> Applied;
+};
+
+bool AnswerCreation(QWidget *dialog, TCreation &creation)
+{
+    if (dynamic_cast<TfmQVMessageBox *>(dialog) || creation.Applied.contains(dialog) || creation.Applied.size() > 4)
+        return false;
+    auto *apply = dialog->findChild<QPushButton *>(QStringLiteral("btnApply"));
+    auto *applyAction = dialog->findChild<QAction *>(QStringLiteral("actApply"));
+    if (!apply && !applyAction)
+        return false;
+    for (const char *name : {"mmName", "mmProjectName"})
+        if (auto *edit = dialog->findChild<QPlainTextEdit *>(QString::fromLatin1(name)))
+            edit->setPlainText(creation.Name);
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edName")))
+        edit->setText(creation.Name);
+    // The construction cost of an expertise, in thousands.
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edSMR")); edit && edit->text().trimmed().isEmpty())
+        edit->setText(QStringLiteral("1000"));
+    creation.Applied << dialog;
+    if (apply)
+        apply->click();
+    else
+        applyAction->trigger();
+    return true;
+}
+
+QLineEdit *OpenEditor(QTreeView *tree)
+{
+    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// A rate by its code in a new line of the form-2-П page, with a volume.
+void AddRate(TfrSmetaBase &frame, const QString &code, const QString &volume)
+{
+    frame.findChild<QAction *>(QStringLiteral("actRascInsert"))->trigger();
+    ProcessEvents();
+    QLineEdit *editor = OpenEditor(frame.Tree());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(code);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessEvents();
+    TRascenkaParent *line = frame.FocusedLine();
+    ASSERT_NE(line, nullptr);
+    QTreeView *tree = frame.Tree();
+    const QModelIndex cell = frame.TreeModel()->IndexOf(line, TSmetaBaseTreeModel::colObem);
+    tree->setFocus();
+    tree->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(tree, Qt::Key_F2);
+    ProcessEvents();
+    QLineEdit *volumeEditor = OpenEditor(tree);
+    ASSERT_NE(volumeEditor, nullptr);
+    volumeEditor->setText(volume);
+    QTest::keyClick(volumeEditor, Qt::Key_Return);
+    ProcessEvents();
+}
+
+QModelIndexList EstimateNodes(TfmProject &window)
+{
+    QModelIndexList nodes;
+    QAbstractItemModel *m = window.Frame()->Tree()->model();
+    const QModelIndex top = m->index(0, 0);
+    for (int r = 0; r < m->rowCount(top); ++r)
+        nodes << m->index(r, 0, top);
+    for (int r = 1; r < m->rowCount(); ++r)
+        nodes << m->index(r, 0);
+    return nodes;
+}
+
+void ShowStructure(TMainForm &main)
+{
+    if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")))
+        tabs->setCurrentIndex(0);
+    Idle(20);
+}
+
+// Focuses the node of the structure page (the project: an invalid index).
+bool FocusNode(TMainForm &main, int estimate)
+{
+    TfmProject *window = ProjectWindow(main);
+    if (!window)
+        return false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        main.MDIClient()->setActiveSubWindow(sub);
+    if (window->ActivePage() != 1)
+        ShowStructure(main);
+    QTreeView *tree = window->Frame()->Tree();
+    const QModelIndexList nodes = EstimateNodes(*window);
+    const QModelIndex node = estimate < 0 ? tree->model()->index(0, 0) : nodes.value(estimate);
+    if (!node.isValid())
+        return false;
+    tree->setFocus();
+    if (tree->currentIndex() != node)
+        tree->setCurrentIndex(node);
+    return window->ActivePage() == 1;
+}
+
+// Opens the estimate on its page with its first line focused; false for
+// the kinds without a page of their own.
+bool FocusEstimateLine(TMainForm &main, int estimate)
+{
+    // The estimate opened last time, while its page still shows it.
+    static int openedIndex = -1;
+    static const void *opened = nullptr;
+    TfmProject *shown = ProjectWindow(main);
+    if (!shown || openedIndex != estimate || shown->ActivePage() < 2 || shown->Smeta() != opened) {
+        if (!FocusNode(main, estimate))
+            return false;
+        Idle(5);
+        if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")); tabs && tabs->count() > 1)
+            tabs->setCurrentIndex(1);
+        Idle(5);
+        shown = ProjectWindow(main);
+        openedIndex = estimate;
+        opened = shown ? shown->Smeta() : nullptr;
+    }
+    TfmProject *window = shown;
+    if (window)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            main.MDIClient()->setActiveSubWindow(sub);
+    if (!window || window->ActivePage() < 2)
+        return false;
+    QWidget *page = window->PageWidget(window->ActivePage());
+    if (!page)
+        return false;
+    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+            continue;
+        view->setFocus();
+        if (!view->currentIndex().isValid())
+            view->setCurrentIndex(view->model()->index(0, 0));
+        return true;
+    }
+    return true;
+}
+
+QList<QPointer<QAction>> WindowCommands(TMainForm &main)
+{
+    QList<QPointer<QAction>> all = BarCommands(&main);
+    all << PopupCommands(QApplication::focusWidget());
+    return all;
+}
+
+void Road(TMainForm &main)
+{
+    TWatchdog dog;
+    Dog = &dog;
+    QSet<QString> done;
+    TWalkResult result;
+
+    // 1. The main window with no child window.
+    WalkState(main, {QStringLiteral("main window"), [&] { return main.Children().isEmpty(); },
+                [&] { return WindowCommands(main); }},
+         done, result);
+    // The walk may have opened windows (a new project of the wizard ...).
+    for (QMdiSubWindow *s : main.MDIClient()->subWindowList())
+        s->close();
+    Idle(20);
+
+    // 2. The project and its estimates.
+    Dog->Pause();
+    CreateFolderAndProject(main);
+    Dog->Resume();
+    Idle(20);
+    TfmProject *window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr) << "the new project did not open";
+    QStringList made;
+    for (const TKind &kind : Kinds) {
+        ASSERT_TRUE(FocusNode(main, -1));
+        QAction *add = main.Action(QString::fromLatin1(kind.Action));
+        Idle(20);
+        if (!add->isEnabled() || !add->isVisible())
+            continue;
+        const int before = EstimateNodes(*window).size();
+        TCreation creation{QString::fromUtf8(kind.Name), {}};
+        const QString name = creation.Name;
+        Dog->Handler = [&](QWidget *d) { return AnswerCreation(d, creation); };
+        Dog->Begin(QStringLiteral("create ") + name);
+        add->trigger();
+        Idle(40);
+        Dog->End();
+        Dog->Handler = nullptr;
+        window = ProjectWindow(main);
+        ASSERT_NE(window, nullptr);
+        if (kind.Missing)
+            EXPECT_EQ(EstimateNodes(*window).size(), before) << kind.Action << " makes its kind now: " << kind.Missing;
+        else if (EstimateNodes(*window).size() == before)
+            ADD_FAILURE() << "no estimate was made by " << kind.Action;
+        else
+            made << QString::fromLatin1(kind.Action);
+        if (QString::fromLatin1(kind.Action) == QStringLiteral("actSmetaAdd")) {
+            // Its page is open: a few rates.
+            if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")))
+                tabs->setCurrentIndex(1);
+            Idle(20);
+            if (TfrSmetaBase *frame = window->SmetaBaseFrame(); frame && window->ActivePage() == 2) {
+                AddRate(*frame, QStringLiteral("П1-1-1"), QStringLiteral("300"));
+                AddRate(*frame, QStringLiteral("П1-1-2"), QStringLiteral("1000"));
+            } else {
+                ADD_FAILURE() << "the form-2-П estimate did not open on its page";
+            }
+        }
+    }
+    for (const TWatchdog::TBox &b : Dog->Boxes)
+        std::printf("  creation box: %s | %s\n", qPrintable(b.Command), qPrintable(b.Text));
+    Dog->Boxes.clear();
+    Dog->Begin(QStringLiteral("first save"));
+    main.Action(QStringLiteral("actSmetaSave"))->trigger();
+    Idle(20);
+    Dog->End();
+    const QStringList start = Totals(main);
+    std::printf("  made: %s\n  totals: %s\n", qPrintable(made.join(QLatin1Char(' '))),
+                qPrintable(start.join(QLatin1Char(' '))));
+
+    // 3. The project window: the project node, each estimate node, each
+    // estimate's page.
+    const auto projectCommands = [&] { return WindowCommands(main); };
+    WalkState(main, {QStringLiteral("project node"), [&] { return FocusNode(main, -1); }, projectCommands}, done, result);
+    const int estimates = window ? EstimateNodes(*ProjectWindow(main)).size() : 0;
+    for (int i = 0; i < estimates; ++i)
+        WalkState(main, {QStringLiteral("estimate node %1").arg(i), [&, i] { return FocusNode(main, i); }, projectCommands},
+             done, result);
+    for (int i = 0; i < estimates; ++i) {
+        if (!FocusEstimateLine(main, i) || ProjectWindow(main)->ActivePage() < 2)
+            continue;
+        WalkState(main, {QStringLiteral("estimate page %1").arg(i), [&, i] { return FocusEstimateLine(main, i); },
+                    projectCommands},
+             done, result);
+    }
+
+    // 4. The normative window.
+    ShowStructure(main);
+    main.Action(QStringLiteral("actOpenDB"))->trigger();
+    Idle(100);
+    QPointer<QMdiSubWindow> normSub;
+    for (TMDIChild *c : main.Children())
+        if (dynamic_cast<TfmEditDB *>(c))
+            normSub = qobject_cast<QMdiSubWindow *>(c->parentWidget());
+    if (!normSub) {
+        ADD_FAILURE() << "the normative window did not open";
+    } else {
+        const auto arrange = [&] {
+            if (!normSub)
+                return false;
+            main.MDIClient()->setActiveSubWindow(normSub);
+            auto *base = dynamic_cast<TfmEditDB *>(normSub->widget());
+            if (!base)
+                return false;
+            if (QTreeView *rates = base->findChild<QTreeView *>(QStringLiteral("dxRasc")); rates && rates->model()) {
+                rates->setFocus();
+                if (!rates->currentIndex().isValid() && rates->model()->rowCount() > 0)
+                    rates->setCurrentIndex(rates->model()->index(0, 0));
+            }
+            return true;
+        };
+        WalkState(main, {QStringLiteral("normative window"), arrange, projectCommands}, done, result);
+        if (normSub)
+            normSub->close();
+        Idle(20);
+    }
+
+    // 5. The project manager (over the open project). A command may close
+    // it (opening a project does): it opens again and the walk goes on.
+    ShowStructure(main);
+    for (int opening = 0; opening < 8; ++opening) {
+        bool complete = false;
+        bool shown = false;
+        std::function<bool(QWidget *)> walkManager = [&](QWidget *d) {
+            auto *m = dynamic_cast<TfmManagerProg *>(d);
+            if (!m || shown)
+                return false;
+            shown = true;
+            Dog->Keep(m);
+            QPointer<QDialog> manager = m;
+            auto *tree = m->findChild<QTreeWidget *>(QStringLiteral("tvFolders"));
+            auto *grid = m->findChild<QTableView *>(QStringLiteral("dxManager"));
+            const QSet<QWidget *> keptTop = {m};
+            const auto folderFocus = [&] {
+                if (!manager || !manager->isVisible() || !tree)
+                    return false;
+                if (QTreeWidgetItem *folder = NodeNamed(tree, FolderName); folder && tree->currentItem() != folder)
+                    tree->setCurrentItem(folder);
+                tree->setFocus();
+                return true;
+            };
+            const auto projectFocus = [&] {
+                if (!folderFocus() || !grid || grid->model()->rowCount() == 0)
+                    return false;
+                grid->setFocus();
+                if (!grid->currentIndex().isValid())
+                    grid->setCurrentIndex(grid->model()->index(0, TManagerProjectModel::colName));
+                return true;
+            };
+            complete = Walk(main, {QStringLiteral("manager folder"), folderFocus, [&] {
+                                       QList<QPointer<QAction>> all = BarCommands(m);
+                                       all << PopupCommands(tree);
+                                       return all;
+                                   }},
+                            done, result, keptTop) &&
+                       Walk(main, {QStringLiteral("manager project"), projectFocus, [&] {
+                                       QList<QPointer<QAction>> all = BarCommands(m);
+                                       all << PopupCommands(grid);
+                                       return all;
+                                   }},
+                            done, result, keptTop);
+            if (manager) {
+                Dog->Release(manager);
+                if (manager->isVisible())
+                    manager->reject();
+            }
+            return true;
+        };
+        Dog->Handler = walkManager;
+        Dog->Begin(QStringLiteral("manager"));
+        main.Action(QStringLiteral("actManagerProj"))->trigger();
+        Idle(40);
+        Dog->End();
+        Dog->Handler = nullptr;
+        if (!shown) {
+            ADD_FAILURE() << "the project manager did not open";
+            break;
+        }
+        if (complete)
+            break;
+    }
+
+    // 6. The program answers; nothing a cancel left changed an amount.
+    ShowStructure(main);
+    window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr) << "the project window is gone after the walk";
+    const QStringList after = Totals(main);
+    EXPECT_EQ(after, start) << "the walk changed the amounts";
+    for (const QString &c : result.Changed)
+        ADD_FAILURE() << "the command changed amounts: " << c.toStdString();
+    for (const TWatchdog::TBox &b : Dog->Boxes) {
+        bool allowed = false;
+        for (const TSkipped &e : AllowedErrors)
+            allowed = allowed || b.Text.contains(Tr(QString::fromUtf8(e.Name))) ||
+                      b.Text.contains(QString::fromUtf8(e.Name));
+        if (b.Error && !allowed)
+            ADD_FAILURE() << "an error box: " << b.Command.toStdString() << " | " << b.Text.toStdString();
+        else
+            std::printf("  box: %s | %s\n", qPrintable(b.Command), qPrintable(b.Text.left(160)));
+    }
+    QStringList distinct(done.begin(), done.end());
+    distinct.sort();
+    std::printf("  %d commands triggered (%d distinct): %s\n", int(Triggered.size()), int(distinct.size()),
+                qPrintable(distinct.join(QLatin1Char(' '))));
+    // A walk that reaches the commands at all reaches this many.
+    EXPECT_GT(distinct.size(), 100);
+    for (const char *name : {"actSmetaSave", "actPrint", "actRascDelete", "actCut", "actPaste", "actOpenDB",
+                             "actDocKoefSel", "actProjectDelete"})
+        EXPECT_TRUE(done.contains(QString::fromLatin1(name))) << name << " was never triggered";
+
+    // 7. Saved, closed, opened again: the same amounts.
+    const QString guid = window->ProjectGuid();
+    Dog->Begin(QStringLiteral("save"));
+    main.Action(QStringLiteral("actSmetaSave"))->trigger();
+    Idle(20);
+    Dog->End();
+    window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->Project()->StateDoc, 2) << "the project still counts as changed after saving";
+    const int boxes = Dog->Boxes.size();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    Idle(20);
+    EXPECT_EQ(Dog->Boxes.size(), boxes) << "closing the saved project asked a question";
+    ASSERT_EQ(ProjectWindow(main), nullptr) << "the project window did not close";
+    Dog->Pause();
+    OpenFromManager(main, guid);
+    Idle(20);
+    window = ProjectWindow(main);
+    ASSERT_NE(window, nullptr) << "the project did not open again";
+    ShowStructure(main);
+    EXPECT_EQ(Totals(main), start) << "the reopened project differs";
+}
+
+int RunWalk(int argc, char **argv)
+{
+    return RunProgram(argc, argv, [](TMainForm &main) {
+        // What the commands open goes to the recorder while the road runs.
+        TUrlRecorder urls;
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "Open");
+        Road(main);
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    });
+}
+
+// Stubs of the programs the commands start: they end at once.
+void PutStubsOnPath(const QString &folder)
+{
+    const QString bin = QDir(folder).filePath(QStringLiteral("stub-bin"));
+    QDir().mkpath(bin);
+    for (const char *name : {"xdg-open", "xdg-email", "x-www-browser", "sensible-browser", "firefox", "gio",
+                             "kde-open", "gnome-open", "exo-open"}) {
+        QFile f(QDir(bin).filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    qputenv("BROWSER", QFile::encodeName(QDir(bin).filePath(QStringLiteral("xdg-open"))));
+}
+
+} // namespace
+
+TEST(EveryCommand, NoCommandCrashesHangsOrLosesData)
+{
+    TScenarioMachine machine;
+    const QString error = machine.Install();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    PutStubsOnPath(machine.Folder());
+    QByteArray program("scenario_every_command");
+    char local[] = "/LOCAL";
+    char *argv[] = {program.data(), local, nullptr};
+    EXPECT_EQ(RunWalk(2, argv), 0);
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "EveryCommandScenario.moc"
