@@ -531,7 +531,7 @@ void TfmSmetaExpertizaCreate::LoadControls()
         FShownText[a] = Shown(RoundF(3, Amount[a] / 1000));
         edAmount[a]->setText(FShownText[a]);
     }
-    edSumZP->setText(Shown(SumZPOsnPokaz));
+    ShowSumZP(SumZPOsnPokaz);
     mmSumZPPrim->setPlainText(FOrigSmt.SumZPOsnPokazPrim[FLang == 1 ? 1 : 0]);
     if (QAbstractButton *b = rgVal->button(std::clamp(AbsNodeIndex, 0, 2)))
         b->setChecked(true);
@@ -714,9 +714,16 @@ void TfmSmetaExpertizaCreate::TakeCalculatorResult(TExpertizaAmount amount, cons
     RefreshWarning();
 }
 
+void TfmSmetaExpertizaCreate::ShowSumZP(double value)
+{
+    FShownSumZPValue = value;
+    FShownSumZP = Shown(value);
+    edSumZP->setText(FShownSumZP);
+}
+
 void TfmSmetaExpertizaCreate::ResetSumZP()
 {
-    edSumZP->setText(Shown(FOrigSmt.SumZPOsnPokazDef));
+    ShowSumZP(FOrigSmt.SumZPOsnPokazDef);
     mmSumZPPrim->setPlainText(FOrigSmt.SumZPOsnPokazPrimDef[FLang == 1 ? 1 : 0]);
 }
 
@@ -821,8 +828,8 @@ bool TfmSmetaExpertizaCreate::ApplyData(int button)
     for (int a = 0; a < eaCount; ++a)
         if (!ReadAmount(TExpertizaAmount(a), amounts[a], true))
             return false;
-    double sumZP = 0;
-    if (!ReadNumber(edSumZP->text(), sumZP)) {
+    double sumZP = FShownSumZPValue;
+    if (edSumZP->text() != FShownSumZP && !ReadNumber(edSumZP->text(), sumZP)) {
         QVMessageBox(Tr(QStringLiteral("Ошибка при вводе суммы!")), ProgramName, MB_OK | MB_ICONERROR);
         edSumZP->setFocus();
         return false;

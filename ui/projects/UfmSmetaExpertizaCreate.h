@@ -113,6 +113,12 @@ private:
     // The text each amount edit showed when its value was last set from
     // the stored amount: an untouched edit keeps that amount unrounded.
     QString FShownText[eaCount];
+    // The man-day wage as shown and the value it stands for: the shown text
+    // groups thousands by the regional settings, which a typed number may
+    // not read back as the same value.
+    QString FShownSumZP;
+    double FShownSumZPValue = 0;
+    void ShowSumZP(double value);
     bool FLoading = false;
 
     QTabWidget *pcMain = nullptr;

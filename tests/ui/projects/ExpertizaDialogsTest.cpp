@@ -109,6 +109,34 @@ TEST_F(ExpertizaDialogTest, AnUntouchedAmountKeepsItsStoredValueAndTheCalculator
     EXPECT_DOUBLE_EQ(smeta.Oborud, 12345.67);
 }
 
+TEST_F(ExpertizaDialogTest, AnUntouchedWageOfThousandsIsConfirmedUnderCommaGrouping)
+{
+    // Regional settings that group thousands with the comma the number
+    // reader takes for a decimal point: the shown "1,780.00" is the stored
+    // wage, not an error.
+    ScopedRegionalSettings english(QChar('.'), QChar(','));
+    struct TCase {
+        const char *typed; // null: left as shown
+        double stored;
+    };
+    for (const TCase &c : {TCase{nullptr, 1780}, TCase{"1500,5", 1500.5}}) {
+        TSmetaDocumentExpertiza &smeta = Make(2);
+        smeta.SumZPOsnPokaz = 1780;
+        bool print = false;
+        int result = 0;
+        WithModal([&] { result = SmetaExpertizaDlg(nullptr, smeta, print); },
+                  [&](QWidget *dialog) {
+                      auto *wage = FindByName<QLineEdit>(dialog, QStringLiteral("edSumZP"));
+                      EXPECT_EQ(wage->text(), QStringLiteral("1,780.00"));
+                      if (c.typed)
+                          wage->setText(QString::fromLatin1(c.typed));
+                      Trigger(dialog, "actApply");
+                  });
+        EXPECT_EQ(result, 1) << (c.typed ? c.typed : "as shown");
+        EXPECT_DOUBLE_EQ(smeta.SumZPOsnPokaz, c.stored);
+    }
+}
+
 TEST_F(ExpertizaDialogTest, ANewCalculationOpensOnTheDefaultTableOfItsMethod)
 {
     // -1 becomes 2 for methods 1 and 2, else 1.
