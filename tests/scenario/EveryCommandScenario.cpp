@@ -39,7 +39,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,17 +72,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-
-// The desktop's handler of documents and addresses: what the commands ask
-// to open (the browser, the mail program, the help and the technical parts)
-// is recorded instead of starting a program.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl &url) { Opened << url; }
-};
 
 namespace {
 
@@ -1011,11 +999,7 @@ int RunWalk(int argc, char **argv)
     return RunProgram(argc, argv, [](TMainForm &main) {
         // What the commands open goes to the recorder while the road runs.
         TUrlRecorder urls;
-        for (const char *scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "Open");
         Road(main);
-        for (const char *scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     });
 }
 
@@ -1056,4 +1040,3 @@ int main(int argc, char **argv)
     return RUN_ALL_TESTS();
 }
 
-#include "EveryCommandScenario.moc"

@@ -28,7 +28,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -116,16 +115,6 @@ bool ClosesWindow(const QAction *action)
     static const QRegularExpression names(QStringLiteral("^act(Exit|Close|Apply|Ok|OK|Save|Choose)$"));
     return names.match(action->objectName()).hasMatch();
 }
-
-// The outside programs the commands asked the desktop for (the desktop's
-// handlers are replaced for the walk, so that nothing starts).
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList Urls;
-public slots:
-    void Open(const QUrl &url) { Urls << url.toString(); }
-};
 
 // The content of every table of a database, a text per table.
 std::map<QString, QString> Snapshot(const QString &file)
@@ -755,18 +744,15 @@ TEST(MainEveryCommand, NoDocumentWindowCommandsCancelCleanly)
     QByteArray program = ProgramPath;
     char local[] = "/LOCAL";
     char *argv[] = {program.data(), local, nullptr};
-    TUrlRecorder urls;
     const TDatabaseSet databases = machine.Databases();
     const int rc = RunProgram(2, argv, [&](TMainForm &main) {
-        for (const char *scheme : {"http", "https", "file", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "Open");
+        // The outside programs the commands ask the desktop for.
+        TUrlRecorder urls;
         try {
             Road(main, databases, urls);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "the walk ended with: " << e.what();
         }
-        for (const char *scheme : {"http", "https", "file", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     });
     EXPECT_EQ(rc, 0);
 }
@@ -778,4 +764,3 @@ int main(int argc, char **argv)
     return RUN_ALL_TESTS();
 }
 
-#include "MainEveryCommandScenario.moc"

@@ -5,6 +5,7 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
@@ -71,3 +72,21 @@ QString ScenarioDigits(const QString &shown)
             digits += c;
     return digits;
 }
+
+namespace {
+const char *const RecordedSchemes[] = {"file", "http", "https", "mailto"};
+}
+
+TUrlRecorder::TUrlRecorder()
+{
+    for (const char *scheme : RecordedSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+}
+
+TUrlRecorder::~TUrlRecorder()
+{
+    for (const char *scheme : RecordedSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void TUrlRecorder::Open(const QUrl &url) { Urls << url.toString(); }

@@ -3,7 +3,10 @@
 // entry, the start-up's parts bound as the program binds them), with a road
 // of user steps run once the user is logged in and the program has settled.
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -21,3 +24,16 @@ void Idle(int ms = 30);
 // The digits of a shown amount (the thousands separator follows the
 // regional settings).
 QString ScenarioDigits(const QString &shown);
+
+// While it lives, what the program asks the desktop to open (a browser, the
+// mail program, a document or a help file) is recorded here instead of
+// starting a program.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    TUrlRecorder();
+    ~TUrlRecorder() override;
+    QStringList Urls;
+public slots:
+    void Open(const QUrl &url);
+};
