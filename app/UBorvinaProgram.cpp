@@ -1,6 +1,7 @@
 #include "UBorvinaProgram.h"
 
 #include "IBSQL.h"
+#include "UArchivBase.h"
 #include "UClassCompany.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
@@ -279,6 +280,7 @@ TMainFormLinks BorvinaMainFormLinks()
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     ArhivKey = ArhivKeySetting();
+    ArchivBaseKey = ArchivBaseKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {

@@ -10,6 +10,7 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "Translation.h"
+#include "UArchivBase.h"
 #include "UBorvinaProgram.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaStadii.h"
@@ -466,6 +467,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+    EXPECT_EQ(ArchivBaseKey, ArchivBaseKeySetting()) << "normative-base archives use the installation's key";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
