@@ -10,6 +10,7 @@
 #include "UCostModel.h"
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
+#include "UfmBaseArchive.h"
 #include "URunShowingError.h"
 #include "UQVClipboard.h"
 #include "UShellSlots.h"
@@ -267,6 +268,8 @@ TMainFormLinks BorvinaMainFormLinks()
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     // The default performers list, and the project's from the structure frame.
     links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
+    // Archives of books of the normative base, written and restored.
+    links.ShowBaseArchive = [](QWidget *owner, int mode) { RunShowingError([&] { ShowBaseArchive(owner, mode); }); };
     // The structure frame's performers command opens the list in the
     // normative base's language.
     ProjectSeam().IspolList = [](QWidget *owner, TCollSmetaDocument &project, int calcType, int vidzatrat,

@@ -29,10 +29,19 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class TIBSQL;
 class TStream;
 class TMemoryStream;
+
+// Progress of a long archive operation: block text, item text, maximum,
+// time left (days; 0 none) and position. A call with empty texts and
+// zeros clears the display. The dialog's routine also processes pending
+// window messages, which is how a stop request arrives.
+using TArchivProgress =
+    std::function<void(const QString &block, const QString &item, int maximum, double timeLeft, int position)>;
 
 // The archive kind.
 inline const QString ArchivGuid = QStringLiteral("D0456737-E9E5-46D5-946E-412542825580");
@@ -47,6 +56,11 @@ QString ArchivBaseKeyDefault();
 QString ArchivBaseKeySetting();
 // The key in force; start-up puts the setting here.
 extern QString ArchivBaseKey;
+
+// The code prefixes of the corrections that go with the books of a list:
+// the book codes, then "00И0", "00К0", "0ЗУ0", "0ТК0" when some book code
+// holds "И", "0К", "ЗУ" or "ТК".
+QStringList ArchivCorrectionPrefixes(const QStringList &books);
 
 class TArchivBase {
 public:
@@ -79,6 +93,26 @@ public:
     // (`error` unchanged); EArchivBaseDamaged for a body that is damaged,
     // cut short or enciphered with another key.
     bool ReadArchive(TStream &source, QString &error);
+    // Fills the sections from the normative database for the work list
+    // (lines of basis codes, or two codes joined by "*") and the options,
+    // and writes the whole archive into the target. `error` is always
+    // returned empty; database errors raise. A stop requested through
+    // Status during the rates ends the run early: the caller discards
+    // such an archive.
+    void SaveArchive(const QString &workList, TIBSQL &query, QString &error, const TArchivProgress &progress,
+                     TStream &target);
+    // Restores the archive in the stream into the normative database of the
+    // query, in a transaction of its own: all of it, or (on any error)
+    // nothing. False with `error` for a refused header (nothing written),
+    // false with `error` unchanged for an empty stream; true when restored.
+    // EArchivBaseDamaged for a damaged archive, database errors as raised;
+    // the database is then as it was.
+    bool LoadArchive(TIBSQL &query, TStream &source, QString &error, const TArchivProgress &progress);
+    // Deletes the rates and tables of a book (every RASC, then TABLES row
+    // whose basis code begins with the book code, letter case aside), on
+    // the query's transaction, without committing.
+    static void DeleteBook(TIBSQL &query, const QString &book);
+
     // The plain body (no padding) of the sections as they stand, and its
     // reading: each code 1 to 9 into its section, other codes skipped, up to
     // the end mark. EArchivBaseDamaged when the body does not read.

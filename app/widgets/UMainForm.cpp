@@ -168,6 +168,8 @@ const TMainAction Actions[] = {
     {"actObjectAnalog", 0, "Объекты-аналоги", ""},
     {"actFavoritesAdd", 1200, "Добавить в избранное", ""},
     {"actFavoritesEdit", 0, "Редактировать избранное", ""},
+    {"actBaseSaveToArchiv", 0, "Создать архив сборника", ""},
+    {"actBaseLoadFromArchiv", 0, "Загрузить сборинк из арзива", ""},
     {"actWindowPosSave", 1311, "", ""},
     // Service.
     {"actSettings", 0, "Настройки", ""},
@@ -330,6 +332,8 @@ void TMainForm::CreateActions()
             OpenProject(projectGuid, smetaGuid);
     });
     Bind("actFavoritesEdit", [this] { FLinks.EditFavorites(this, Language); });
+    Bind("actBaseSaveToArchiv", [this] { FLinks.ShowBaseArchive(this, 0); });
+    Bind("actBaseLoadFromArchiv", [this] { FLinks.ShowBaseArchive(this, 1); });
     Bind("actUpgradeList",
          [this] { FLinks.ShowInstalledUpdates(this, QDir(ProgramFolder()).filePath(QStringLiteral("upgrade"))); });
     Bind("actWhatsNew", [this] { FLinks.ShowWhatsNew(this, true); });
@@ -380,6 +384,8 @@ void TMainForm::CreateActions()
     ActionOf("actObjectAnalog")->setEnabled(bound(FLinks.ShowObjectAnalog));
     ActionOf("actObjectAnalog")->setVisible(false);
     ActionOf("actFavoritesEdit")->setEnabled(bound(FLinks.EditFavorites));
+    ActionOf("actBaseSaveToArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
+    ActionOf("actBaseLoadFromArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
     ActionOf("actUpgradeList")->setEnabled(bound(FLinks.ShowInstalledUpdates));
     ActionOf("actWhatsNew")->setEnabled(bound(FLinks.ShowWhatsNew));
     ActionOf("actAbout2")->setEnabled(bound(FLinks.ShowAbout));
@@ -457,7 +463,8 @@ void TMainForm::CreateMenus()
 
     QMenu *mmBase = menu(nullptr, bar, "mmBase");
     add(mmBase, {"actOpenDB", "actChaptersDB", "actTechPart", "actSearchInDB", "actIspolBase", "actKoefDB",
-                 "actCompany", "actObjectAnalog", "actFavoritesEdit"});
+                 "actCompany", "actObjectAnalog", "actFavoritesEdit", "", "actBaseSaveToArchiv",
+                 "actBaseLoadFromArchiv"});
 
     QMenu *mmService = menu(nullptr, bar, "mmService");
     add(mmService, {"actSettings", "actUpgradeList", "actStartScreen", "actExplorer"});

@@ -66,6 +66,9 @@ struct TMainFormLinks {
     std::function<void(QWidget *owner, int lang)> EditFavorites;
     std::function<void(QWidget *owner, bool force)> ShowWhatsNew;
     std::function<void(QWidget *owner)> ShowAbout;
+    // The archive dialog: mode 0 archives books of the normative base into
+    // a file, mode 1 restores archive files.
+    std::function<void(QWidget *owner, int mode)> ShowBaseArchive;
     // Update packages: whether some package of the folder is not installed
     // yet; the installation (true when the program must end afterwards);
     // the list of installed packages.

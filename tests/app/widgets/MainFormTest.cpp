@@ -482,12 +482,14 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
         {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
+        {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true},
     };
     for (const auto &c : commands)
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
     const TMainFormLinks &links = form->Links();
     EXPECT_TRUE(links.CreateProjectWindow);
     EXPECT_TRUE(links.ManagerProgDLG) << "the project manager is part of the program";
+    EXPECT_TRUE(links.ShowBaseArchive) << "the archive dialog of the normative base";
     // The project window's status, progress and new-estimate message reach
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);
