@@ -2,6 +2,7 @@
 
 #include "IBSQL.h"
 #include "UArchivBase.h"
+#include "UClassBorvinaUpdate.h"
 #include "UClassCompany.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
@@ -284,6 +285,7 @@ TMainFormLinks BorvinaMainFormLinks()
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     ArhivKey = ArhivKeySetting();
     ArchivBaseKey = ArchivBaseKeySetting();
+    UpdatePublicKey = UpdatePublicKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UArchivBase.h"
+#include "UClassBorvinaUpdate.h"
 #include "UBorvinaProgram.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaStadii.h"
@@ -468,6 +469,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
     EXPECT_EQ(ArchivBaseKey, ArchivBaseKeySetting()) << "normative-base archives use the installation's key";
+    EXPECT_EQ(UpdatePublicKey, UpdatePublicKeySetting()) << "update packages are checked with the publisher's key";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
