@@ -397,11 +397,19 @@ void TArchivBase::DeleteBook(TIBSQL &query, const QString &book)
 namespace {
 
 // Writes a rate record into its RASC row, adding the row when there is
-// none. The statements stay prepared from one record to the next.
+// none. The basis codes already there are read once, so that a new row
+// costs one statement; the statements stay prepared from one record to the
+// next.
 class TArchivRascWriter {
 public:
     TArchivRascWriter(TIBDatabase &db, TIBTransaction &tr) : FUpdate(db, tr), FInsert(db, tr)
     {
+        TIBSQL codes(db, tr);
+        codes.SetSQL(QStringLiteral("select OBOSNOV from RASC"));
+        codes.ExecQuery();
+        for (; !codes.Eof(); codes.Next())
+            FExisting.insert(codes.Fields(0).AsString().trimmed());
+        codes.Close();
         FUpdate.SetSQL(QStringLiteral("update RASC set RS = :RS, CT = :CT, SEARCHNAME = :SEARCHNAME, "
                                       "SEARCHNAMEUA = :SEARCHNAMEUA, STATE = :STATE where OBOSNOV = :OBOSNOV"));
         FInsert.SetSQL(QStringLiteral("insert into RASC (OBOSNOV, RS, CT, SEARCHNAME, SEARCHNAMEUA, STATE) "
@@ -411,28 +419,24 @@ public:
     void Write(TIBRascenkaParent &record, const QString &searchName, const QString &searchNameUa)
     {
         const QByteArray rs = IBRascToBlob(record);
-        const auto bind = [&](TIBSQL &s) {
-            s.ParamByName(QStringLiteral("OBOSNOV")).SetString(record.FObosnov.trimmed());
-            s.ParamByName(QStringLiteral("RS")).SetBytes(rs);
-            s.ParamByName(QStringLiteral("CT")).SetInteger(record.CT);
-            s.ParamByName(QStringLiteral("SEARCHNAME")).SetString(searchName);
-            s.ParamByName(QStringLiteral("SEARCHNAMEUA")).SetString(searchNameUa);
-            s.ParamByName(QStringLiteral("STATE")).SetInteger(record.State);
-        };
-        bind(FUpdate);
-        FUpdate.ExecQuery();
-        const bool found = FUpdate.RowsAffected() > 0;
-        FUpdate.Close();
-        if (!found) {
-            bind(FInsert);
-            FInsert.ExecQuery();
-            FInsert.Close();
-        }
+        const QString code = record.FObosnov.trimmed();
+        const bool exists = FExisting.contains(code);
+        TIBSQL &s = exists ? FUpdate : FInsert;
+        s.ParamByName(QStringLiteral("OBOSNOV")).SetString(code);
+        s.ParamByName(QStringLiteral("RS")).SetBytes(rs);
+        s.ParamByName(QStringLiteral("CT")).SetInteger(record.CT);
+        s.ParamByName(QStringLiteral("SEARCHNAME")).SetString(searchName);
+        s.ParamByName(QStringLiteral("SEARCHNAMEUA")).SetString(searchNameUa);
+        s.ParamByName(QStringLiteral("STATE")).SetInteger(record.State);
+        s.ExecQuery();
+        s.Close();
+        FExisting.insert(code);
     }
 
 private:
     TIBSQL FUpdate;
     TIBSQL FInsert;
+    QSet<QString> FExisting;
 };
 
 bool ArchivRowExists(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind)

@@ -11,7 +11,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 QString ArchivDamagedText() { return Tr(QStringLiteral("Архив поврежден!")); }
 
@@ -199,30 +204,107 @@ void TArchivTchHtml::LoadFromStream(TStream &stream)
 // ---------------------------------------------------------------------------
 // The zlib streams of a section.
 
+// Items are deflated on a thread of their own while the writer goes on
+// reading the next ones; the queue between them is bounded, so memory stays
+// small whatever the section's size.
 struct TCollArchivSection::TDeflater {
+    static constexpr qsizetype MaxQueued = 16 * 1024 * 1024;
+
     z_stream Z{};
-    explicit TDeflater(int level)
+    QByteArray &Out;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Queue;
+    qsizetype Queued = 0;
+    bool Closing = false;
+    std::exception_ptr Failure;
+    std::thread Worker;
+
+    TDeflater(int level, QByteArray &out) : Out(out)
     {
         if (deflateInit(&Z, level) != Z_OK)
             throw std::bad_alloc();
+        Worker = std::thread([this] { Run(); });
     }
-    ~TDeflater() { deflateEnd(&Z); }
+    ~TDeflater()
+    {
+        Close();
+        deflateEnd(&Z);
+    }
+
+    // Hands an item over; waits while the queue is full.
+    void Push(QByteArray item)
+    {
+        std::unique_lock<std::mutex> l(Lock);
+        Changed.wait(l, [this] { return Queued < MaxQueued || Failure; });
+        if (Failure)
+            std::rethrow_exception(Failure);
+        Queued += item.size();
+        Queue.push_back(std::move(item));
+        Changed.notify_all();
+    }
+
+    // Ends the stream once every item is deflated; the worker's failure, if
+    // any, is raised here.
+    void Finish()
+    {
+        Close();
+        if (Failure)
+            std::rethrow_exception(Failure);
+    }
+
+private:
+    void Close()
+    {
+        {
+            std::lock_guard<std::mutex> l(Lock);
+            Closing = true;
+            Changed.notify_all();
+        }
+        if (Worker.joinable())
+            Worker.join();
+    }
+
+    void Run()
+    {
+        try {
+            for (;;) {
+                QByteArray item;
+                {
+                    std::unique_lock<std::mutex> l(Lock);
+                    Changed.wait(l, [this] { return !Queue.empty() || Closing; });
+                    if (Queue.empty())
+                        break;
+                    item = std::move(Queue.front());
+                    Queue.pop_front();
+                    Queued -= item.size();
+                    Changed.notify_all();
+                }
+                Put(item, false);
+            }
+            Put(QByteArray(), true);
+        } catch (...) {
+            std::lock_guard<std::mutex> l(Lock);
+            Failure = std::current_exception();
+            Changed.notify_all();
+        }
+    }
 
     // Deflates the bytes (all of them; `finish` ends the stream) onto the
-    // end of `out`.
-    void Put(const QByteArray &in, QByteArray &out, bool finish)
+    // end of Out.
+    void Put(const QByteArray &in, bool finish)
     {
         Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
         Z.avail_in = static_cast<uInt>(in.size());
         const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
         for (;;) {
             const qsizetype room = std::max<qsizetype>(deflateBound(&Z, Z.avail_in), 64 * 1024);
-            const qsizetype at = out.size();
-            out.resize(at + room);
-            Z.next_out = reinterpret_cast<Bytef *>(out.data() + at);
+            const qsizetype at = Out.size();
+            Out.resize(at + room);
+            Z.next_out = reinterpret_cast<Bytef *>(Out.data() + at);
             Z.avail_out = static_cast<uInt>(room);
             const int r = deflate(&Z, flush);
-            out.resize(at + room - Z.avail_out);
+            Out.resize(at + room - Z.avail_out);
             if (r == Z_STREAM_ERROR)
                 throw EWriteError();
             if (finish ? r == Z_STREAM_END : (Z.avail_in == 0 && Z.avail_out != 0))
@@ -298,20 +380,21 @@ void TCollArchivSection::ClearData()
 
 void TCollArchivSection::BeginCompress()
 {
+    FComp.reset();
     FDecomp.reset();
     FCount = 0;
     FRead = 0;
     FData.SetBytes(QByteArray(4, '\0'));
     FData.SetPosition(4);
-    FComp = std::make_unique<TDeflater>(compLev);
+    FComp = std::make_unique<TDeflater>(compLev, FData.Bytes());
     flComp = cdWrite;
 }
 
 void TCollArchivSection::EndCompress()
 {
     if (FComp) {
-        FComp->Put(QByteArray(), FData.Bytes(), true);
-        FComp.reset();
+        const std::unique_ptr<TDeflater> comp = std::move(FComp);
+        comp->Finish();
         FData.Rewind();
         FData.WriteInt32(FCount);
     }
@@ -350,8 +433,9 @@ void TCollArchivSection::EndDeCompress()
 
 void TCollArchivSection::DeflateItem()
 {
-    FComp->Put(FItem.Bytes(), FData.Bytes(), false);
-    FData.SetPosition(FData.Size());
+    QByteArray item = std::move(FItem.Bytes());
+    FItem.Clear();
+    FComp->Push(std::move(item));
     ++FCount;
 }
 
