@@ -284,8 +284,6 @@ TMainFormLinks BorvinaMainFormLinks()
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     ArhivKey = ArhivKeySetting();
-    ArchivBaseKey = ArchivBaseKeySetting();
-    UpdatePublicKey = UpdatePublicKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {
@@ -442,6 +440,10 @@ TProgramParts BorvinaProgramParts()
     // user, bound once before the main window exists.
     parts.BindModel = [] {
         DefaultProjectType = [] { return static_cast<int32_t>(CurUser().TypeSmetaDefault); };
+        // The installation's keys of normative-base archives and of the
+        // publisher of update packages.
+        ArchivBaseKey = ArchivBaseKeySetting();
+        UpdatePublicKey = UpdatePublicKeySetting();
         InstallRatesDialogs();
         ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
         InitCostModel();
