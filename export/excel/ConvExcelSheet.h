@@ -99,3 +99,7 @@ void TConvExcelSheet::SealAndDate(Seal seal, Date date)
 // total with it, two rows over five columns, when the coefficient is not 1;
 // amounts in the branch's mask.
 void PrintKoeffDC(TConvExcelSheet &x, const QString &mask);
+
+class TSmetaDocumentExpertiza;
+// The expertise calculation into the sheet of a workbook the entry made.
+void SmetaExpertizaExcel(TConvExcelContext &ctx, TSmetaDocumentExpertiza &smeta, TConvExcelSheet &x);
