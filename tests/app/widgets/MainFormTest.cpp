@@ -22,6 +22,8 @@
 #include "UMainForm.h"
 #include "UShellLinks.h"
 #include "UShellSlots.h"
+#include "USmetaKinds.h"
+#include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
@@ -466,6 +468,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+    EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
