@@ -27,6 +27,9 @@ public:
     int Calls = 0;
 };
 
+// A template's text written in the test.
+inline QString TemplateXml(const char *text) { return QString::fromUtf8(text); }
+
 // A report with the fixed measurer and the template text (file name
 // "test.rep" unless given); a load error fails the test.
 inline void LoadTestReport(TReport &report, const QString &xml, const QString &fileName = QStringLiteral("test.rep"))

@@ -6,8 +6,6 @@
 
 namespace {
 
-QString Xml(const char *text) { return QString::fromUtf8(text); }
-
 // A dataset of `count` rows answering "row N" (from 1) for any field; the
 // field "Text" of row `longRow` (from 1) answers `longText`.
 struct TRowsDataSet {
@@ -62,7 +60,7 @@ TEST(ReportLayout, HeadersRepeatAfterABreak)
     TReport report;
     TRowsDataSet rows(QStringLiteral("udRows"), 7);
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(PagedTemplate));
+    LoadTestReport(report, TemplateXml(PagedTemplate));
     ASSERT_TRUE(report.PrepareReport());
     // 50 mm less the page header and footer, the column header and the data
     // header leaves room for 3 rows.
@@ -79,7 +77,7 @@ TEST(ReportLayout, PageHeaderAndFooterMaySkipTheFirstSheet)
     TReport report;
     TRowsDataSet rows(QStringLiteral("udRows"), 7);
     report.AddDataSet(&rows.Set);
-    QString xml = Xml(PagedTemplate);
+    QString xml = TemplateXml(PagedTemplate);
     xml.replace(QLatin1String(R"(<pageHeader name="ph" height="5">)"),
                 QLatin1String(R"(<pageHeader name="ph" height="5" firstPage="false">)"));
     xml.replace(QLatin1String(R"(<pageFooter name="pf" height="5"/>)"),
@@ -99,7 +97,7 @@ TEST(ReportLayout, AStretchedBandThatNoLongerFitsMovesWhole)
     rows.LongRow = 3;
     rows.LongText = QStringLiteral("1\n2\n3\n4\n5");
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10">
       <masterData name="row" dataset="udRows" height="10">
         <memo name="m" width="40" height="10" gapX="0" gapY="0" stretch="actual" frame="all">[udRows.Text]</memo>
       </masterData></page></report>)"));
@@ -133,7 +131,7 @@ TEST(ReportLayout, ABandTallerThanASheetIsSplitNeverLost)
         lines << QStringLiteral("line %1").arg(i);
     rows.LongText = lines.join(QLatin1Char('\n'));
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10">
       <pageFooter name="pf" height="5"><memo width="20" height="5">[Page]</memo></pageFooter>
       <masterData name="row" dataset="udRows" height="10">
         <memo name="m" width="40" height="10" gapX="0" gapY="0" stretch="actual" frame="all">[udRows.Text]</memo>
@@ -189,7 +187,7 @@ TEST(ReportLayout, KeepTogetherMovesTheRowWithItsDetails)
         TRowsDataSet detail(QStringLiteral("udDetail"), 2);
         report.AddDataSet(&master.Set);
         report.AddDataSet(&detail.Set);
-        QString xml = Xml(R"(<report><page height="70" top="10" bottom="10">
+        QString xml = TemplateXml(R"(<report><page height="70" top="10" bottom="10">
           <pageHeader name="ph" height="5"/>
           <masterData name="M" dataset="udMaster" height="12" KEEP>
             <detailData name="D" dataset="udDetail" height="10"/>
@@ -198,13 +196,10 @@ TEST(ReportLayout, KeepTogetherMovesTheRowWithItsDetails)
         LoadTestReport(report, xml);
         ASSERT_TRUE(report.PrepareReport());
         // 45 mm: the first row group takes 32, the second needs 32 more.
-        if (keep)
-            EXPECT_EQ(BandNames(report.PreparedPages()), "ph M D D | ph M D D");
-        else
-            EXPECT_EQ(BandNames(report.PreparedPages()), "ph M D D M | ph D D");
-        const TPreparedBand &moved = report.PreparedPages().Page(1).Bands[1];
-        if (keep)
-            EXPECT_EQ(moved.Top, 15) << "right under the page header";
+        EXPECT_EQ(BandNames(report.PreparedPages()), keep ? "ph M D D | ph M D D" : "ph M D D M | ph D D");
+        if (keep) {
+            EXPECT_EQ(report.PreparedPages().Page(1).Bands[1].Top, 15) << "right under the page header";
+        }
     }
 }
 
@@ -217,7 +212,7 @@ TEST(ReportLayout, AHeaderMovesWithItsFirstRow)
     TRowsDataSet second(QStringLiteral("udSecond"), 2);
     report.AddDataSet(&first.Set);
     report.AddDataSet(&second.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10">
       <masterData name="A" dataset="udFirst" height="10"/>
       <masterData name="B" dataset="udSecond" height="10"><dataHeader name="hB" height="5"/></masterData>
     </page></report>)"));
@@ -239,7 +234,7 @@ TEST(ReportLayout, NewPageFromAfterPrintStartsASheet)
         if (band.Name.startsWith(QLatin1String("mdEndReport")) && report.PreparedPages().Count() % 2 == 0)
             report.NewPage();
     };
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <pageHeader name="ph" height="5"/>
       <masterData name="row" dataset="udRows" height="10"/>
       <masterData name="mdEndReport" height="1"/>
@@ -255,7 +250,7 @@ TEST(ReportLayout, MirroredMarginsSwapOnEvenSheets)
     TReport report;
     TRowsDataSet rows(QStringLiteral("udRows"), 8);
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10" left="25" right="5" mirror="true">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10" left="25" right="5" mirror="true">
       <masterData name="row" dataset="udRows" height="10"><memo name="m" left="3" width="40" height="10">x</memo></masterData>
     </page></report>)"));
     ASSERT_TRUE(report.PrepareReport());
@@ -276,7 +271,7 @@ TEST(ReportLayout, PagesSummaryAndColumnFooter)
     TReport report;
     TRowsDataSet rows(QStringLiteral("udRows"), 6);
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(R"(<report>
+    LoadTestReport(report, TemplateXml(R"(<report>
       <page height="70" top="10" bottom="10">
         <reportTitle name="title" height="5"/>
         <columnFooter name="cf" height="5"/>
@@ -299,7 +294,7 @@ TEST(ReportLayout, PageFormatSetAfterLoading)
     TReport report;
     TRowsDataSet rows(QStringLiteral("udRows"), 10);
     report.AddDataSet(&rows.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10">
       <masterData name="row" dataset="udRows" height="10"/></page></report>)"));
     ASSERT_NE(report.FirstPage(), nullptr);
     report.FirstPage()->Format.Height = 110;
@@ -319,7 +314,7 @@ TEST(ReportLayout, AKeptRowTallerThanASheetMovesOnce)
     TRowsDataSet sub(QStringLiteral("udSub"), 8);
     for (TRowsDataSet *ds : {&first, &master, &detail, &sub})
         report.AddDataSet(&ds->Set);
-    LoadTestReport(report, Xml(R"(<report><page height="70" top="10" bottom="10">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="70" top="10" bottom="10">
       <masterData name="A" dataset="udFirst" height="10"/>
       <masterData name="B" dataset="udMaster" height="5" keepTogether="true">
         <detailData name="D" dataset="udDetail" height="5" keepTogether="true">

@@ -8,8 +8,6 @@
 
 namespace {
 
-QString Xml(const char *text) { return QString::fromUtf8(text); }
-
 void WriteFile(const QString &path, const QString &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -35,7 +33,7 @@ QString LoadError(TReport &report, const QByteArray &xml, const QString &fileNam
 TEST(ReportLoad, ReadsPagesStylesAndObjects)
 {
     TReport report;
-    LoadTestReport(report, Xml(R"(<?xml version="1.0" encoding="UTF-8"?>
+    LoadTestReport(report, TemplateXml(R"(<?xml version="1.0" encoding="UTF-8"?>
 <report>
   <!-- styles first -->
   <style name="Style10" font="Times New Roman" size="12" bold="true"/>
@@ -113,7 +111,7 @@ TEST(ReportLoad, FaultsNameFileAndLine)
         {"<template/>", 1, "report"},
     };
     TReport report;
-    LoadTestReport(report, Xml(R"(<report><page name="kept"><reportTitle height="5"/></page></report>)"),
+    LoadTestReport(report, TemplateXml(R"(<report><page name="kept"><reportTitle height="5"/></page></report>)"),
                    QStringLiteral("kept.rep"));
     for (const TCase &c : cases) {
         const QString message = LoadError(report, QByteArray(c.Xml));

@@ -34,8 +34,6 @@ struct TListDataSet {
     }
 };
 
-QString Xml(const char *text) { return QString::fromUtf8(text); }
-
 } // namespace
 
 // A model moves its detail's rows when the master's field is read, as the
@@ -73,7 +71,7 @@ TEST(ReportRun, DetailCountsFollowTheMasterCursor)
     report.AddDataSet(&master.Set);
     report.AddDataSet(&detail.Set);
     report.AddDataSet(&sub.Set);
-    LoadTestReport(report, Xml(R"(<report><page height="297">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="297">
       <masterData name="M" dataset="udMaster" height="5"><memo name="m" width="50" height="5">[udMaster."Name"]</memo>
         <detailData name="D" dataset="udDetail" height="5"><memo name="d" width="50" height="5">[udDetail.Name]</memo>
           <subdetailData name="S" dataset="udSub" height="5"><memo name="s" width="50" height="5">[udSub.Name]</memo></subdetailData>
@@ -103,7 +101,7 @@ TEST(ReportRun, NamesAreLookedUpInOrder)
     };
     report.SetVariable(QStringLiteral("MyVar"), QStringLiteral("variable"));
     report.SetVariable(QStringLiteral("Flag"), true);
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <reportTitle height="40">
         <memo name="page" width="50" height="5">[PAGE]</memo>
         <memo name="var" width="50" height="5">[myvar]</memo>
@@ -167,7 +165,7 @@ TEST(ReportRun, EventsChangeWhatIsPrinted)
         for (TReportObject &o : band.Objects)
             o.Frame.Bottom = true;
     });
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <reportTitle name="title" height="5" onBeforePrint="domark">
         <memo name="t" width="100" height="5" visible="IsShown">title</memo></reportTitle>
       <masterData name="hidden" height="5"><memo width="50" height="5">no</memo>
@@ -209,7 +207,7 @@ TEST(ReportRun, UnknownFunctionAndMissingDatasetStopTheRun)
     };
     for (const TCase &c : cases) {
         TReport report;
-        LoadTestReport(report, Xml(c.Xml));
+        LoadTestReport(report, TemplateXml(c.Xml));
         try {
             report.PrepareReport();
             ADD_FAILURE() << "no error for " << c.Needle;
@@ -228,7 +226,7 @@ TEST(ReportRun, GroupsFollowTheirCondition)
     TListDataSet ds(QStringLiteral("udRows"), {QStringLiteral("Key"), QStringLiteral("Name")});
     ds.SetRows({{{"Key", "x"}, {"Name", "r1"}}, {{"Key", "x"}, {"Name", "r2"}}, {{"Key", "y"}, {"Name", "r3"}}});
     report.AddDataSet(&ds.Set);
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <masterData name="row" dataset="udRows" height="5"><memo width="50" height="5">[udRows.Name]</memo>
         <dataHeader name="head" height="5"><memo width="50" height="5">head</memo></dataHeader>
         <groupHeader name="gh" condition="udRows.Key" height="5"><memo width="50" height="5">[udRows.Key]</memo>
@@ -248,7 +246,7 @@ TEST(ReportRun, AFailedRunLeavesThePagesBefore)
     TListDataSet ds(QStringLiteral("udRows"), {QStringLiteral("Name")});
     ds.SetRows({{{"Name", "one"}}, {{"Name", "two"}}});
     report.AddDataSet(&ds.Set);
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <masterData name="row" dataset="udRows" height="5"><memo width="50" height="5">[udRows.Name]</memo></masterData>
     </page></report>)"));
     ASSERT_TRUE(report.PrepareReport());
@@ -269,7 +267,7 @@ TEST(ReportRun, AFailedRunLeavesThePagesBefore)
 TEST(ReportRun, RunsAppendWithoutClearing)
 {
     TReport report;
-    LoadTestReport(report, Xml(R"(<report><page>
+    LoadTestReport(report, TemplateXml(R"(<report><page>
       <reportTitle height="5"><memo width="50" height="5">[Page]</memo></reportTitle></page></report>)"));
     ASSERT_TRUE(report.PrepareReport());
     ASSERT_TRUE(report.PrepareReport(false));
@@ -290,7 +288,7 @@ TEST(ReportRun, TerminateStopsAtTheNextBand)
         EXPECT_EQ(report.CurrentPageIndex(), pages - 1);
         report.Terminate();
     };
-    LoadTestReport(report, Xml(R"(<report><page height="60" top="5" bottom="5">
+    LoadTestReport(report, TemplateXml(R"(<report><page height="60" top="5" bottom="5">
       <masterData name="row" dataset="udRows" height="10"><memo width="50" height="5">[udRows.Name]</memo></masterData>
     </page></report>)"));
     EXPECT_FALSE(report.PrepareReport());
