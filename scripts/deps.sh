@@ -13,6 +13,9 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   # pdftotext: the tests read printed pages back from PDF files
   poppler-utils
+  # the tests read written workbooks back: xlrd for Excel 97-2003 files,
+  # LibreOffice converting .xls, .xlsx and .ods
+  python3-xlrd libreoffice-calc-nogui
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")
