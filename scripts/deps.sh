@@ -3,7 +3,7 @@
 # Skips apt entirely when everything is present already.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config mold
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   zlib1g-dev libbz2-dev libssl-dev

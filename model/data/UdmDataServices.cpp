@@ -30,7 +30,7 @@ const QString NewFolderCodeSql = QStringLiteral("Select GEN_ID(GEN_FOLDERS, 1) F
 // no technical part.
 constexpr qint64 MaxZlibRatio = 1032;
 
-QString Text(const char *utf8) { return QString::fromUtf8(utf8); }
+QString ServicesText(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The first column of the first row as an integer; `none` without a row.
 int Scalar(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind, int none = 0)
@@ -88,7 +88,7 @@ int TdmData::CreateUserFolder(int UCode, const QString &Name)
         };
         ensure(FolderPrivate, Tr(QStringLiteral("Проекты")) + QStringLiteral(" - ") + Name, false);
         ensure(FolderRecycled, Tr(QStringLiteral("Корзина")), true);
-        IBLog(Text("Папки успешно созданы"));
+        IBLog(ServicesText("Папки успешно созданы"));
     } catch (const std::exception &e) {
         sq.Close();
         const QString message =
@@ -103,7 +103,7 @@ int TdmData::CreateUserFolder(int UCode, const QString &Name)
 bool TdmData::CreateCommonFolder()
 {
     try {
-        IBLog(Text("Проц: CreateCommonFolder, запрос: select count(*) from folders where codepar = 3"));
+        IBLog(ServicesText("Проц: CreateCommonFolder, запрос: select count(*) from folders where codepar = 3"));
         const int n = Scalar(sq, QStringLiteral("select count(*) from folders where codepar = 3"), [](TIBSQL &) {});
         if (n == 0) {
             const qint64 code = Generate(NewFolderCodeSql);
@@ -114,14 +114,14 @@ bool TdmData::CreateCommonFolder()
             sq.ParamByName(QStringLiteral("name")).SetString(Tr(QStringLiteral("Общие проекты")));
             sq.ParamByName(QStringLiteral("mode")).SetInteger(0);
             sq.ParamByName(QStringLiteral("ownercode")).SetInteger(-1);
-            IBLog(Text("Проц: CreateCommonFolder, запрос: insert into folders (codepar,..."));
+            IBLog(ServicesText("Проц: CreateCommonFolder, запрос: insert into folders (codepar,..."));
             sq.ExecQuery();
             sq.Close();
             TransProj.CommitRetaining();
         }
     } catch (const std::exception &) {
         sq.Close();
-        IBLog(Text("Ошибка при создании общей папки"));
+        IBLog(ServicesText("Ошибка при создании общей папки"));
     }
     return false;
 }
