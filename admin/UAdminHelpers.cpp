@@ -117,17 +117,6 @@ QString NormalizeServerAddress(const QString &text)
     return address;
 }
 
-QString ServerNameFromPath(const QString &connection, const QString &computerName)
-{
-    const qsizetype colon = connection.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return QStringLiteral("localhost");
-    // A drive letter names a file of this computer.
-    if (colon == 1 && connection[0].isLetter())
-        return computerName;
-    return connection.left(colon);
-}
-
 bool RenameToBak(const QString &fileName, QString &backup)
 {
     const QFileInfo info(fileName);

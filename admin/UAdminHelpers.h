@@ -35,11 +35,6 @@ QString NormalizeMessageText(const QString &text);
 QString NormalizeServerAddress(const QString &text);
 // Whether the text is a dotted IPv4 address (four numbers up to 255).
 bool IsDottedIPv4(const QString &text);
-// The server part of a database's connection text: "localhost" for a path
-// without a colon (a file of this machine); the computer's name for a drive
-// path ("C:\..."); otherwise the part before the first colon ("host:path",
-// "host/port:path").
-QString ServerNameFromPath(const QString &connection, const QString &computerName);
 
 // Moves the file aside to the same name with the extension ".bak" (an older
 // ".bak" is deleted first); `backup` gets that name. True at once when the

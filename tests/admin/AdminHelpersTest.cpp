@@ -1,6 +1,7 @@
 // The shared helpers of the administrator program: texts, addresses,
 // files, Firebird error texts and the users' contact profiles.
 #include "IBSQL.h"
+#include "IBServerName.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UAdminHelpers.h"
