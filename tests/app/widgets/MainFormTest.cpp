@@ -25,6 +25,8 @@
 #include "unPreview.h"
 #include "UShellLinks.h"
 #include "UShellSlots.h"
+#include "USmetaKinds.h"
+#include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
@@ -472,6 +474,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
     EXPECT_EQ(ArchivBaseKey, ArchivBaseKeySetting()) << "normative-base archives use the installation's key";
     EXPECT_EQ(UpdatePublicKey, UpdatePublicKeySetting()) << "update packages are checked with the publisher's key";
+    EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
