@@ -12,6 +12,11 @@
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
 #include "UfmBaseArchive.h"
+#include "UfmDBIndex.h"
+#include "Translation.h"
+#include "UConstStr.h"
+#include "UServiceFunction.h"
+#include "fmQVMessageBoxU.h"
 #include "URunShowingError.h"
 #include "UQVClipboard.h"
 #include "UShellSlots.h"
@@ -58,6 +63,7 @@
 #include "UfmConvExcel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -274,6 +280,21 @@ TMainFormLinks BorvinaMainFormLinks()
     links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
     // Archives of books of the normative base, written and restored.
     links.ShowBaseArchive = [](QWidget *owner, int mode) { RunShowingError([&] { ShowBaseArchive(owner, mode); }); };
+    // The rebuild of the rates' search names, and the repair of book 0ЭС1.
+    links.ShowDBIndex = [](QWidget *owner) { RunShowingError([&] { ShowDBIndex(owner); }); };
+    links.CorrectES1 = [] {
+        RunShowingError([] {
+            Correct_ES_MAX_MIN(dmData->sqNdi, dmData->sqNdi2);
+            QVMessageBox(Tr(QStringLiteral("all done")), ProgramName, MB_OK);
+        });
+    };
+    // What every login puts right: the style sheet of the technical parts,
+    // the built-in executors' titles.
+    links.LoginUserLists = [] {
+        CopyStyleCSS(QCoreApplication::applicationDirPath(), GetTempQVDir());
+        if (dmIni && dmIni->DBINI.Connected())
+            UpdateIspol(dmIni->sqIni, CurUser().TypeSmetaDefault);
+    };
     // The structure frame's performers command opens the list in the
     // normative base's language.
     ProjectSeam().IspolList = [](QWidget *owner, TCollSmetaDocument &project, int calcType, int vidzatrat,

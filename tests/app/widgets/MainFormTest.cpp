@@ -489,7 +489,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
         {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
-        {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true},
+        {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
     };
     for (const auto &c : commands)
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
@@ -497,6 +497,8 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(links.CreateProjectWindow);
     EXPECT_TRUE(links.ManagerProgDLG) << "the project manager is part of the program";
     EXPECT_TRUE(links.ShowBaseArchive) << "the archive dialog of the normative base";
+    EXPECT_TRUE(links.ShowDBIndex && links.CorrectES1) << "the search-name rebuild and the repair of 0ЭС1";
+    EXPECT_TRUE(links.LoginUserLists) << "every login puts the executors' titles right";
     // The project window's status, progress and new-estimate message reach
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);
