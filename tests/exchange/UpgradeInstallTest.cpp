@@ -1,0 +1,394 @@
+// The install window of update packages offscreen, on fixtures of the three
+// databases: statements and their error file, the migrations a version
+// selects, missing and refused packages, the virtual update's mandatory
+// rebuild, and the rule for closing with mandatory packages pending.
+
+#include "UpgradeTestSupport.h"
+
+#include "TestSupport.h"
+#include "UClassIspolBase.h"
+#include "UServiceLists.h"
+#include "UUpgradeInstall.h"
+#include "UfmUpgradeInstall.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace {
+
+QString TestGuid(int n) { return QStringLiteral("A0000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+
+class UpgradeInstall : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Source = new TArchivSampleDb(); }
+    static void TearDownTestSuite()
+    {
+        delete Source;
+        Source = nullptr;
+    }
+
+    QString Write(const TBorvinaUpdate &u, const QString &name, const QByteArray &pem = QByteArray())
+    {
+        return WriteSignedPackage(u, T.Folder(), name, pem.isEmpty() ? Key.Pem : pem);
+    }
+    // Lists the folder and runs "Установить"; the texts of the boxes shown.
+    QStringList Run(QList<int> answers = {IDOK})
+    {
+        List = std::make_unique<TCollBorvinaUpdate>();
+        List->LoadNewUpdates(T.Folder(), T.Dm.sqNdi, true);
+        return RunList(std::move(answers));
+    }
+    QStringList RunList(QList<int> answers = {IDOK})
+    {
+        Window = std::make_unique<TfmUpgradeInstall>(nullptr, 0, List.get(), T.Ini.get());
+        Window->ErrorFolder = T.Docs();
+        Window->ProgramFolder = T.Dir.path();
+        Window->LoadPauseMs = 0;
+        Window->show();
+        TUpgradeBoxes boxes(std::move(answers));
+        Window->btnInstallClick();
+        return boxes.Texts;
+    }
+    static QString Success() { return QStringLiteral("Обновление установлено успешно"); }
+
+    static TArchivSampleDb *Source;
+    ScopedLanguage Ru{QStringLiteral("ru")};
+    TTestUpdateKey Key;
+    TScopedUpdateKey InForce{Key.Public};
+    TUpgradeTarget T;
+    std::unique_ptr<TCollBorvinaUpdate> List;
+    std::unique_ptr<TfmUpgradeInstall> Window;
+};
+TArchivSampleDb *UpgradeInstall::Source = nullptr;
+
+TEST_F(UpgradeInstall, AListWithEverythingInstalledOnlySucceeds)
+{
+    Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'x')")}),
+          QStringLiteral("a"));
+    ExecCommit(T.Dm.DB, QStringLiteral("insert into UPGRADE (ID, STATE) values ('%1', 1)").arg(TestGuid(1)));
+    const QStringList before = T.State();
+    EXPECT_EQ(Run(), QStringList{Success()});
+    EXPECT_EQ(T.State(), before);
+    EXPECT_TRUE(T.ErrorFiles().isEmpty());
+}
+
+TEST_F(UpgradeInstall, StatementsSkippedFailedAndCommittedOneByOne)
+{
+    // Comments and empty lines are passed over but counted; a failing
+    // statement does not keep the next one from running.
+    const QStringList base = {QStringLiteral("-- a comment"), QString(), QStringLiteral("  "),
+                              QStringLiteral("insert into NO_SUCH_TABLE values (1)"),
+                              QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'good')")};
+    const QStringList proj = {QStringLiteral("insert into FOLDERS (CODESELF, CODEPAR, NAME) values (777, 3, 'p')"),
+                              QStringLiteral("insert into NO_SUCH_TABLE values (2)")};
+    Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1), base, proj), QStringLiteral("a"));
+    const QStringList boxes = Run();
+    ASSERT_EQ(boxes.size(), 1) << "no success after errors";
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("При установке обновления были зафиксированы ошибки\n"
+                                                   "Список ошибок записан в файл\n")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(FindByName<QProgressBar>(Window.get(), QStringLiteral("pbar"))->value(), 7);
+    EXPECT_EQ(QueryRows(T.Dm.DB, QStringLiteral("select NAME from LISTBOOK where TPBOOK = 77")), QStringList{"good"});
+    EXPECT_EQ(QueryRows(T.Dm.DBProj, QStringLiteral("select NAME from FOLDERS where CODESELF = 777")), QStringList{"p"});
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(1)}) << "errors of statements do not keep a package out";
+    const QStringList lines = T.ErrorLines();
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Ошибка выполнения запроса"));
+    EXPECT_EQ(lines[1], base[3]);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("NO_SUCH_TABLE"))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(lines[4], QStringLiteral("Ошибка выполнения запроса: ") + proj[1]);
+    EXPECT_TRUE(T.ErrorFiles()[0].startsWith(QStringLiteral("borvina_update_")));
+}
+
+TEST_F(UpgradeInstall, EachVersionRunsOnlyItsOwnMigration)
+{
+    // 5.3.9 gives the built-in executors their titles; 5.4.1 names the
+    // kinds of books in Ukrainian; 5.3.10 does neither.
+    ExecCommit(T.Dm.DB, QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (5, 'kind')"));
+    const auto prepare = [&] {
+        TCollIspolBase list(1);
+        auto builtIn = std::make_unique<TIspolBase>(kndispBase);
+        builtIn->Code = BuiltInIspolTitles()[1].Code;
+        builtIn->DolgnostUa = QStringLiteral("—");
+        list.Add(std::move(builtIn));
+        TMemoryStream s;
+        list.SaveToStream(s);
+        ExecCommit(T.Users, QStringLiteral("delete from OPTIONS where CODE = 150"));
+        ExecCommit(T.Users, QStringLiteral("insert into OPTIONS (CODE, ZNACH) values (150, :B)"), s.Bytes());
+        ExecCommit(T.Dm.DB, QStringLiteral("update LISTBOOK set NAMEUA = null"));
+    };
+    const auto title = [&] {
+        TIBSQL q(T.Users);
+        q.SetSQL(QStringLiteral("select ZNACH from OPTIONS where CODE = 150"));
+        q.ExecQuery();
+        TMemoryStream s(q.Fields(0).AsBytes());
+        q.Close();
+        TCollIspolBase list(1);
+        list.LoadFromStream(s);
+        return list.Item(0)->DolgnostUa;
+    };
+    const struct {
+        const char *ver;
+        bool titled;
+        bool kindNamed;
+    } cases[] = {{"5.3.9", true, false}, {"5.4.1", false, true}, {"5.3.10", false, false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ver);
+        prepare();
+        Write(*TestPackage(TestGuid(++n), QString::fromLatin1(c.ver), QDate(2024, 1, n)), QStringLiteral("p%1").arg(n));
+        EXPECT_EQ(Run(), QStringList{Success()});
+        EXPECT_EQ(title() != QStringLiteral("—"), c.titled);
+        EXPECT_EQ(!QueryRows(T.Dm.DB, QStringLiteral("select NAMEUA from LISTBOOK where TPBOOK = 5")).value(0).isEmpty(),
+                  c.kindNamed);
+    }
+}
+
+TEST_F(UpgradeInstall, ADeletedHeaderFileIsNamedAndLeftForAnotherRun)
+{
+    Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1)), QStringLiteral("a"));
+    const QString second = Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 2, 1)), QStringLiteral("b"));
+    List = std::make_unique<TCollBorvinaUpdate>();
+    ASSERT_TRUE(List->LoadNewUpdates(T.Folder(), T.Dm.sqNdi, true));
+    ASSERT_TRUE(QFile::remove(second));
+    const QStringList boxes = RunList();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_NE(boxes[0], Success());
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(1)});
+    EXPECT_EQ(T.ErrorLines(), QStringList{QStringLiteral("Файл обновления не найден: ") + QDir::toNativeSeparators(second)});
+    EXPECT_TRUE(FindByName<QPushButton>(Window.get(), QStringLiteral("btnInstall"))->isEnabled());
+}
+
+TEST_F(UpgradeInstall, TheVirtualUpdateEndsTheProgramWhenTheRebuildStops)
+{
+    Write(*TestPackage(UpdateVirtualGuid, QStringLiteral("5.8.0"), QDate(2024, 1, 1)), QStringLiteral("a"));
+    Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 2, 1),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'x')")}),
+          QStringLiteral("b"));
+    List = std::make_unique<TCollBorvinaUpdate>();
+    List->LoadNewUpdates(T.Folder(), T.Dm.sqNdi, true);
+    Window = std::make_unique<TfmUpgradeInstall>(nullptr, 0, List.get(), T.Ini.get());
+    Window->ErrorFolder = T.Docs();
+    Window->LoadPauseMs = 0;
+    int rebuilds = 0;
+    Window->RebuildSearchNames = [&] {
+        ++rebuilds;
+        return false;
+    };
+    Window->show();
+    TUpgradeBoxes boxes;
+    Window->btnInstallClick();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Индексация нормативной базы является обязательной\n"
+                                                      "Программа будет закрыта")});
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(Window->CloseFlag(), 1);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(T.Installed().isEmpty());
+    EXPECT_TRUE(QueryRows(T.Dm.DB, QStringLiteral("select NAME from LISTBOOK where TPBOOK = 77")).isEmpty())
+        << "the packages after it are not touched";
+}
+
+TEST_F(UpgradeInstall, ClosingWithAMandatoryPackagePending)
+{
+    const struct {
+        int priority;
+        QList<int> answers;
+        int boxes;
+        bool stays;
+        int flag;
+    } cases[] = {
+        {2, {IDOK}, 0, false, 0},
+        {1, {IDNO}, 1, true, 0},
+        {1, {IDYES}, 1, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.priority * 10 + c.answers[0]);
+        TCollBorvinaUpdate list;
+        auto u = TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1));
+        u->Priority = c.priority;
+        list.Add(std::move(u));
+        TfmUpgradeInstall window(nullptr, 0, &list);
+        window.show();
+        TUpgradeBoxes boxes(c.answers);
+        FindByName<QPushButton>(&window, QStringLiteral("btnClose"))->click();
+        ProcessEvents();
+        ASSERT_EQ(boxes.Texts.size(), c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(boxes.Texts[0], QStringLiteral("В списке обязательных обновлений есть не установленные!\n"
+                                                     "При закрытии окна без их установки приложение будет закрыто.\n"
+                                                     "Вы действительно хотите отменить установку обновлений?"));
+        EXPECT_EQ(window.isVisible(), c.stays);
+        EXPECT_EQ(window.CloseFlag(), c.flag);
+    }
+}
+
+TEST_F(UpgradeInstall, HostilePackagesChangeNothingAndTheNextOneInstalls)
+{
+    const QByteArray archive = Source->FullArchive(QStringLiteral("П1"), true);
+    const QStringList base = {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'hostile')")};
+    const QStringList proj = {QStringLiteral("insert into FOLDERS (CODESELF, CODEPAR, NAME) values (777, 3, 'hostile')")};
+    const auto package = [&](const QString &ver = QStringLiteral("5.8.0")) {
+        auto u = TestPackage(TestGuid(1), ver, QDate(2024, 1, 1), base, proj);
+        u->memData.SetBytes(archive);
+        return u;
+    };
+    const auto upgOf = [&](const QString &xml) { return UpgPathOf(xml); };
+    const auto replaceIn = [](const QString &file, const QByteArray &from, const QByteArray &to) {
+        QByteArray bytes = ReadAllOf(file);
+        const qsizetype at = bytes.indexOf(from);
+        if (at < 0)
+            throw std::runtime_error("not found");
+        WriteAllTo(file, bytes.replace(at, from.size(), to));
+    };
+    TTestUpdateKey other;
+    const struct {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a tampered byte", [&] { replaceIn(upgOf(Write(*package(), QStringLiteral("h"))), "hostile", "hostilf"); }},
+        {"another key", [&] {
+             const QString xml = Write(*package(), QStringLiteral("h"));
+             SignUpdateFile(upgOf(xml), other.Pem);
+         }},
+        {"mixed halves", [&] {
+             const QString xml = Write(*package(), QStringLiteral("h"));
+             auto b = package();
+             b->Name = QStringLiteral("інший");
+             const QString otherXml = Write(*b, QStringLiteral("other"));
+             QFile::remove(upgOf(xml));
+             QFile::rename(upgOf(otherXml), upgOf(xml));
+             QFile::remove(otherXml);
+         }},
+        {"a truncated .upg", [&] {
+             const QString upg = upgOf(Write(*package(), QStringLiteral("h")));
+             const QByteArray bytes = ReadAllOf(upg);
+             WriteAllTo(upg, bytes.left(bytes.size() / 2));
+         }},
+        {"a DOCTYPE", [&] {
+             const QString upg = upgOf(Write(*package(), QStringLiteral("h")));
+             replaceIn(upg, "<UPGRADE_BORVINA", "<!DOCTYPE x [<!ENTITY e \"e\">]><UPGRADE_BORVINA");
+             SignUpdateFile(upg, Key.Pem);
+         }},
+        {"a wrong archive key", [&] {
+             auto u = package();
+             u->memData.SetBytes(UnderAnotherKey(archive));
+             Write(*u, QStringLiteral("h"));
+         }},
+        {"a version leading out of the folder", [&] { Write(*package(QStringLiteral("5/../../x")), QStringLiteral("h")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(T.Folder()).entryList(QDir::Files))
+            QFile::remove(QDir(T.Folder()).filePath(f));
+        for (const QString &f : T.ErrorFiles())
+            QFile::remove(QDir(T.Docs()).filePath(f));
+        c.make();
+        const QStringList before = T.State();
+        const QStringList boxes = Run();
+        EXPECT_EQ(T.State(), before);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_NE(boxes[0], Success());
+        const QStringList lines = T.ErrorLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ошибка в структуре обновления: "))) << lines[0].toStdString();
+    }
+
+    // A refused package keeps none of the later ones out.
+    for (const QString &f : T.ErrorFiles())
+        QFile::remove(QDir(T.Docs()).filePath(f));
+    Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 3, 1),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (78, 'later')")}),
+          QStringLiteral("later"));
+    Run();
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(2)});
+    EXPECT_EQ(QueryRows(T.Dm.DB, QStringLiteral("select NAME from LISTBOOK where TPBOOK = 78")), QStringList{"later"});
+}
+
+TEST_F(UpgradeInstall, ASectionThatFailsToRestoreIsRolledBackAndNotRecorded)
+{
+    const QByteArray good = Source->FullArchive(QStringLiteral("П1"), true);
+    auto u = TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1));
+    u->memData.SetBytes(good);
+    u->memDataPopr.SetBytes(WithUnevenCorrection(Source->FullArchive(QStringLiteral("И1"), false)));
+    Write(*u, QStringLiteral("a"));
+    const QStringList boxes = Run();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Архив поврежден!"))) << "the archive window's message";
+    EXPECT_NE(boxes[1], Success());
+    EXPECT_TRUE(T.Installed().isEmpty());
+    EXPECT_EQ(QueryRows(T.Dm.DB, QStringLiteral("select count(*) from POPR where CODE starting with '00И1'")),
+              QStringList{"0"});
+    const QStringList lines = T.ErrorLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("(DATAPOPR)"))) << lines[0].toStdString();
+    EXPECT_TRUE(FindByName<QPushButton>(Window.get(), QStringLiteral("btnInstall"))->isEnabled());
+}
+
+TEST(UpgradeErrorFile, NameAndFallbacks)
+{
+    EXPECT_EQ(UpgradeErrorFileName(QDateTime(QDate(2026, 3, 7), QTime(9, 5))), QStringLiteral("borvina_update_2026-03-07_09-05.txt"));
+    // The documents folder cannot take it: the save dialog is asked again
+    // while its choice fails; a cancel writes to the temporary folder and
+    // opens the file there instead of the message.
+    ScopedLanguage ru(QStringLiteral("ru"));
+    QTemporaryDir dir;
+    TCollBorvinaUpdate list;
+    TfmUpgradeInstall window(nullptr, 1, &list);
+    window.ErrorFolder = dir.filePath(QStringLiteral("missing"));
+    const QString chosen = dir.filePath(QStringLiteral("chosen.txt"));
+    QStringList asked{dir.filePath(QStringLiteral("no/such/place.txt")), chosen};
+    int questions = 0;
+    window.AskErrorFile = [&](QWidget *, const QString &suggested) {
+        EXPECT_TRUE(suggested.startsWith(window.ErrorFolder));
+        ++questions;
+        return asked.isEmpty() ? QString() : asked.takeFirst();
+    };
+    QString opened;
+    window.OpenFile = [&](const QString &f) { opened = f; };
+    {
+        TUpgradeBoxes boxes;
+        window.SaveExceptionsList({QStringLiteral("перший"), QStringLiteral("другий")});
+        EXPECT_EQ(questions, 2);
+        EXPECT_EQ(window.LastErrorFile(), chosen);
+        EXPECT_EQ(QString::fromUtf8(ReadAllOf(chosen)), QStringLiteral("перший\nдругий\n"));
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].endsWith(QDir::toNativeSeparators(chosen)));
+    }
+    TUpgradeBoxes boxes;
+    window.SaveExceptionsList({QStringLiteral("третій")});
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(opened, window.LastErrorFile());
+    EXPECT_TRUE(opened.startsWith(QDir(GetTempQVDir()).absolutePath())) << opened.toStdString();
+    QFile::remove(opened);
+}
+
+TEST_F(UpgradeInstall, ThePageAndTheListOfInstalledPackages)
+{
+    Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1)), QStringLiteral("a"));
+    Run();
+    TCollBorvinaUpdate installed;
+    installed.LoadNewUpdates(T.Folder(), T.Dm.sqNdi, false);
+    TfmUpgradeInstall window(nullptr, 1, &installed);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Список установленных обновлений"));
+    EXPECT_FALSE(FindByName<QPushButton>(&window, QStringLiteral("btnInstall"))->isVisibleTo(&window));
+    const QString page = window.PageHtml();
+    EXPECT_TRUE(page.contains(QStringLiteral("Ольвента - БОРВИНА")));
+    EXPECT_TRUE(page.contains(QStringLiteral("версия 5.8.5")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Пакет A000"))) << "the package recorded";
+    EXPECT_TRUE(page.contains(QStringLiteral("checkedExist.bmp")));
+    const QImage picture =
+        FindByName<QTextBrowser>(&window, QStringLiteral("HTMLViewer1"))->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("checkedExist.bmp"))).value<QImage>();
+    EXPECT_FALSE(picture.isNull());
+    // Nothing pending: closing asks nothing.
+    window.show();
+    TUpgradeBoxes boxes;
+    window.close();
+    ProcessEvents();
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(window.CloseFlag(), 0);
+}
+
+} // namespace
