@@ -13,6 +13,8 @@
 #include "UMainForm.h"
 #include "UfmBaseArchive.h"
 #include "UfmDBIndex.h"
+#include "UfmUpgradeInstall.h"
+#include "UfmUpgrageMake.h"
 #include "Translation.h"
 #include "UConstStr.h"
 #include "UServiceFunction.h"
@@ -280,6 +282,18 @@ TMainFormLinks BorvinaMainFormLinks()
     links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
     // Archives of books of the normative base, written and restored.
     links.ShowBaseArchive = [](QWidget *owner, int mode) { RunShowingError([&] { ShowBaseArchive(owner, mode); }); };
+    // Update packages: the check after login and the installation (the
+    // main window holds the service's upgrade lock around it), the list of
+    // installed packages, and the publisher's package builder.
+    links.HasPendingUpdates = [](const QString &folder) { return ::HasPendingUpdates(folder); };
+    links.InstallUpdates = [](QWidget *owner, const QString &folder) {
+        TIBSQL *ini = dmIni && dmIni->DBINI.Connected() ? &dmIni->sqIni : nullptr;
+        return InstallPendingUpdates(owner, folder, ini);
+    };
+    links.ShowInstalledUpdates = [](QWidget *owner, const QString &folder) {
+        RunShowingError([&] { ::ShowInstalledUpdates(owner, folder); });
+    };
+    links.ShowUpdateMake = [](QWidget *owner) { RunShowingError([&] { ShowUpgrageMake(owner); }); };
     // The rebuild of the rates' search names, and the repair of book 0ЭС1.
     links.ShowDBIndex = [](QWidget *owner) { RunShowingError([&] { ShowDBIndex(owner); }); };
     links.CorrectES1 = [] {

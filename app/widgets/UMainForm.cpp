@@ -175,6 +175,7 @@ const TMainAction Actions[] = {
     // Service.
     {"actSettings", 0, "Настройки", ""},
     {"actUpgradeList", 0, "Список обновлений", ""},
+    {"actUpdateCreate", 0, "Создание обновления", ""},
     {"N3", 0, "Индексация базы данных", ""},
     {"N185", 0, "Исправить ЭС1", ""},
     {"actStartScreen", 0, "Стартовый экран", ""},
@@ -339,6 +340,7 @@ void TMainForm::CreateActions()
     Bind("actBaseLoadFromArchiv", [this] { FLinks.ShowBaseArchive(this, 1); });
     Bind("actUpgradeList",
          [this] { FLinks.ShowInstalledUpdates(this, QDir(ProgramFolder()).filePath(QStringLiteral("upgrade"))); });
+    Bind("actUpdateCreate", [this] { FLinks.ShowUpdateMake(this); });
     Bind("N3", [this] { FLinks.ShowDBIndex(this); });
     Bind("N185", [this] { FLinks.CorrectES1(); });
     Bind("actWhatsNew", [this] { FLinks.ShowWhatsNew(this, true); });
@@ -392,6 +394,9 @@ void TMainForm::CreateActions()
     ActionOf("actBaseSaveToArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
     ActionOf("actBaseLoadFromArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
     ActionOf("actUpgradeList")->setEnabled(bound(FLinks.ShowInstalledUpdates));
+    // The package builder is the publisher's: shown in the developer mode only.
+    ActionOf("actUpdateCreate")->setEnabled(bound(FLinks.ShowUpdateMake));
+    ActionOf("actUpdateCreate")->setVisible(UnasDisigner);
     ActionOf("N3")->setEnabled(bound(FLinks.ShowDBIndex));
     ActionOf("N185")->setEnabled(bound(FLinks.CorrectES1));
     ActionOf("actWhatsNew")->setEnabled(bound(FLinks.ShowWhatsNew));
@@ -474,7 +479,7 @@ void TMainForm::CreateMenus()
                  "actBaseLoadFromArchiv"});
 
     QMenu *mmService = menu(nullptr, bar, "mmService");
-    add(mmService, {"actSettings", "actUpgradeList", "N3", "N185", "actStartScreen", "actExplorer"});
+    add(mmService, {"actSettings", "actUpgradeList", "actUpdateCreate", "N3", "N185", "actStartScreen", "actExplorer"});
     QMenu *mmLangInterface = menu(mmService, nullptr, "mmLangInterface");
     actRussian = mmLangInterface->addAction(QString());
     actRussian->setObjectName(QStringLiteral("actRussian"));
@@ -902,6 +907,7 @@ bool TMainForm::ServiceSearch(QString &ownAddress)
     const TServiceSearch search = finder.Run();
     if (ParamExist(FArguments, QStringLiteral("UNASDESIGNER")))
         UnasDisigner = true;
+    ActionOf("actUpdateCreate")->setVisible(UnasDisigner);
     if (search.Cancelled)
         return false;
     if (search.LoopRan) {

@@ -75,6 +75,8 @@ struct TMainFormLinks {
     std::function<bool(const QString &folder)> HasPendingUpdates;
     std::function<bool(QWidget *owner, const QString &folder)> InstallUpdates;
     std::function<void(QWidget *owner, const QString &folder)> ShowInstalledUpdates;
+    // "Создание обновления": the package builder (developer mode).
+    std::function<void(QWidget *owner)> ShowUpdateMake;
     // "Индексация базы данных": the rebuild of the rates' search names.
     std::function<void(QWidget *owner)> ShowDBIndex;
     // "Исправить ЭС1": the repair of the rates of book 0ЭС1.

@@ -108,10 +108,10 @@ QString UpgradeBookOfNode(const QString &nodeText)
     if (dot < 0)
         return QString();
     const QString code = nodeText.left(dot).trimmed();
-    if (code.isEmpty() || !TObosnovVEZ::CheckObosnov(code))
+    if (code.isEmpty())
         return QString();
     const QString full = TObosnovVEZ::MakeFullObosnov(code);
-    return full.isEmpty() ? QString() : TObosnovVEZ::GetBook(full);
+    return full.isEmpty() || !TObosnovVEZ::CheckObosnov(full) ? QString() : TObosnovVEZ::GetBook(full);
 }
 
 QStringList SplitSqlScript(const QStringList &lines)

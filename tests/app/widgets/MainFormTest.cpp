@@ -488,7 +488,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     } commands[] = {
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
         {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
-        {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
+        {"actManagerProj", true}, {"actUpgradeList", true}, {"actPrintSettings", false},
         {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
     };
     for (const auto &c : commands)
@@ -514,7 +514,12 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
     EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
     EXPECT_TRUE(ProjectSeam().IspolList) << "the structure frame's performers list";
-    EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
+    EXPECT_TRUE(links.HasPendingUpdates && links.InstallUpdates) << "the update check after login installs";
+    EXPECT_TRUE(links.ShowInstalledUpdates && links.ShowUpdateMake) << "installed packages, the package builder";
+    QAction *builder = form->Action(QStringLiteral("actUpdateCreate"));
+    EXPECT_FALSE(builder->isVisible()) << "the builder is the publisher's";
+    builder->setVisible(true);
+    EXPECT_TRUE(builder->isEnabled());
     // The backup copy of an opened project is written as its archive.
     EXPECT_TRUE(links.SaveProjectToArhive);
 
