@@ -12,11 +12,16 @@
 #include "Util.h"
 #include "UdmData.h"
 #include "UfmBaseArchive.h"
+#include "IniFile.h"
+#include "UParamsDef.h"
+#include "UServiceFunction.h"
+#include "UUpgradeTools.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolButton>
@@ -128,6 +134,18 @@ TfmUpgrageMake::TfmUpgrageMake(QWidget *owner, TIBDatabase *db)
     AskOpenFile = [](QWidget *owner, const QString &filter) {
         return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
     };
+    const QString tools = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QStringLiteral("upgrade-tools"));
+    const TIniFile ini(ParamDef().IniFileName(), TIniCodec::Win1251);
+    const auto setting = [&](const char *key, const char *file) {
+        return ini.ReadString(QStringLiteral("UpgradeTools"), QString::fromLatin1(key),
+                              QDir(tools).filePath(QString::fromLatin1(file)));
+    };
+    ToolFiles.VidRab = setting("VidRab", "vidrab.csv");
+    ToolFiles.P72 = setting("P72", "p72.xlsx");
+    ToolFiles.PoprCsv = setting("PoprCsv", "popr.csv");
+    ToolFiles.IzkCsv = setting("IzkCsv", "izk.csv");
+    ToolFiles.ConstrEl = setting("ConstrEl", "constrel.csv");
     AskSaveFile = [](QWidget *owner, const QString &filter) {
         return QFileDialog::getSaveFileName(owner, QString(), QString(), filter);
     };
@@ -171,6 +189,7 @@ void TfmUpgrageMake::BuildLayout()
     MMLog->setReadOnly(true);
     pcMain->addTab(MMLog, MakeText("Лог"));
     root->addWidget(pcMain, 1);
+    root->addWidget(BuildToolsRow());
 
     auto *buttons = new QHBoxLayout;
     lb_stat = MakeNamed(new QLabel(this), "lb_stat");
@@ -316,6 +335,86 @@ QWidget *TfmUpgrageMake::BuildBooksPage()
         connect(minus, &QShortcut::activated, this, [this] { actSQLDelExecute(); });
     }
     return page;
+}
+
+QWidget *TfmUpgrageMake::BuildToolsRow()
+{
+    auto *row = MakeNamed(new QWidget(this), "pnTools");
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char *caption;
+        const char *hint;
+    } tools[] = {
+        {"Виды работ", "Обновление видов работ (для версии 4-0-4)"},
+        {"Список сборников", "Список сборников, где В=0"},
+        {"П72", ""},
+        {"Поправки", "Перенести наим. поправок из рус. в укр. для СОУ"},
+        {"Изыскательские", "Изч"},
+        {"Обновить конструктивы", "Из файла в конструктивы"},
+    };
+    for (const auto &t : tools) {
+        const QString name = QString::fromUtf8(t.caption);
+        auto *b = new QPushButton(MakeText(t.caption), row);
+        b->setObjectName(QStringLiteral("btnTool_") + QString::number(layout->count()));
+        if (*t.hint)
+            b->setToolTip(MakeText(t.hint));
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, name] { RunTool(name); });
+    }
+    layout->addStretch();
+    return row;
+}
+
+void TfmUpgrageMake::RunTool(const QString &name)
+{
+    if (!dmData)
+        return;
+    TIBSQL &sq = dmData->sqNdi;
+    TIBSQL &sq1 = dmData->sqNdi2;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString done;
+    QString failure;
+    try {
+        if (name == u"Виды работ" || name == u"Обновить конструктивы") {
+            const bool vidrab = name == u"Виды работ";
+            QStringList errors;
+            LoadNamesFile(vidrab ? ToolFiles.VidRab : ToolFiles.ConstrEl, sq1,
+                          vidrab ? TNamesTable::VidRab : TNamesTable::ConstElem, errors);
+            const auto &reload = vidrab ? dmData->Links.LoadProcentNames : dmData->Links.LoadConstElNames;
+            if (reload)
+                reload();
+            if (!errors.isEmpty())
+                failure = errors.join(u'\n');
+            else if (vidrab)
+                done = MakeText("Обновление видов работ завершено");
+        } else if (name == u"Список сборников") {
+            ToolGeodesyRates(sq, sq1);
+            done = MakeText("Формирование списка сборников завершено");
+        } else if (name == u"П72") {
+            const int rows = ToolP72(ToolFiles.P72, sq, sq1);
+            done = MakeText("Формирование обновления завершено. Расценок ") + QString::number(rows);
+        } else if (name == u"Поправки") {
+            const int count = ToolCorrectionNames(sq, ToolFiles.PoprCsv);
+            done = MakeText("Формирование списка поправок завершено i= ") + QString::number(count);
+        } else if (name == u"Изыскательские") {
+            done = MakeText("Формирование списка расценок завершено");
+            ToolSurveyRateNames(sq, ToolFiles.IzkCsv);
+        }
+    } catch (const EUpgradeTool &e) {
+        failure = e.Message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        Log(failure);
+        LogFile->Write(QStringLiteral("Update builder tool ") + name + QStringLiteral(": ") + failure);
+        QVMessageBox(failure, ProgramName, MB_ICONERROR);
+    }
+    // The survey list reports its end after an error too.
+    if (!done.isEmpty() && (failure.isEmpty() || name == u"Изыскательские"))
+        QVMessageBox(done, ProgramName, MB_OK);
 }
 
 void TfmUpgrageMake::showEvent(QShowEvent *event)

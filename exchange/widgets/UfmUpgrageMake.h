@@ -65,6 +65,20 @@ public:
     std::function<QString(QWidget *owner, const QString &filter)> AskOpenFile;
     std::function<QString(QWidget *owner, const QString &filter)> AskSaveFile;
 
+    // The fixed files of the maintenance tools: settings of the publisher's
+    // workstation (section [UpgradeTools] of the workstation's defaults
+    // file), by default in the documents folder.
+    struct TToolFiles {
+        QString VidRab;     // "Виды работ": kinds of work to load
+        QString P72;        // "П72": the workbook read
+        QString PoprCsv;    // "Поправки": the list written
+        QString IzkCsv;     // "Изыскательские": the list written
+        QString ConstrEl;   // "Обновить конструктивы": elements to load
+    } ToolFiles;
+    // The tools, as their buttons run them: each ends with its message, or
+    // shows the item it failed on.
+    void RunTool(const QString &name);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -72,6 +86,7 @@ private:
     void BuildLayout();
     QWidget *BuildSqlPage();
     QWidget *BuildBooksPage();
+    QWidget *BuildToolsRow();
     void Log(const QString &line);
     void SetStatus(const QString &text);
     void MoveCurrent(int delta);

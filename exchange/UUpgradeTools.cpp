@@ -1,0 +1,180 @@
+#include "UUpgradeTools.h"
+
+#include "IBSQL.h"
+#include "StrUtilsQV.h"
+#include "Translation.h"
+#include "UClassIBRascenkaParent.h"
+#include "UClassObosnovVEZ.h"
+#include "UClassPopravka.h"
+#include "UIBRascenkaDB.h"
+#include "UXlsxReader.h"
+#include "Win1251.h"
+
+#include <QSaveFile>
+
+#include <memory>
+
+namespace {
+
+QString ToolText(const char *text) { return Tr(QString::fromUtf8(text)); }
+
+std::unique_ptr<TIBRascenkaParent> ToolRate(TIBSQL &q)
+{
+    return LoadIBRasc(q.FieldByName(QStringLiteral("CT")).AsInteger(), 0, QString(),
+                      q.FieldByName(QStringLiteral("RS")).AsBytes(),
+                      q.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed(), -1);
+}
+
+void ToolWriteLines(const QString &fileName, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += ToWin1251Lossy(line) + "\r\n";
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EUpgradeTool(ToolText("Ошибка при записи файла: ") + fileName);
+}
+
+} // namespace
+
+void UpdateRasc(TIBRascenkaParent &rate, const QString &oldCode, TIBSQL &query)
+{
+    const QByteArray rs = IBRascToBlob(rate);
+    query.Close();
+    query.SetSQL(QStringLiteral("update RASC set OBOSNOV = :NEW, RS = :RS, SEARCHNAME = :S, SEARCHNAMEUA = :SUA "
+                                "where OBOSNOV = :OLD"));
+    query.ParamByName(QStringLiteral("NEW")).SetString(rate.FObosnov);
+    query.ParamByName(QStringLiteral("RS")).SetBytes(rs);
+    query.ParamByName(QStringLiteral("S")).SetString(GetSearchName(rate.GetName(0)));
+    query.ParamByName(QStringLiteral("SUA")).SetString(GetSearchName(rate.GetName(1)));
+    query.ParamByName(QStringLiteral("OLD")).SetString(oldCode);
+    query.ExecQuery();
+    query.Close();
+    query.Transaction().CommitRetaining();
+}
+
+int ToolGeodesyRates(TIBSQL &sq, TIBSQL &sq1)
+{
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select OBOSNOV, CT, RS from RASC where upper(OBOSNOV) containing '0ТК' order by OBOSNOV"));
+    sq.ExecQuery();
+    int n = 0;
+    QString code;
+    try {
+        for (; !sq.Eof(); sq.Next()) {
+            code = sq.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed();
+            std::unique_ptr<TIBRascenkaParent> rate = ToolRate(sq);
+            if (auto *r = dynamic_cast<TIBRascenka *>(rate.get())) {
+                if (r->IziskType == tpIzskPolev)
+                    r->VidZatrat = vzEngGeo;
+                else if (r->IziskType == tpIzskKamer)
+                    r->VidZatrat = vzEngGeoKamer;
+            }
+            rate->VidIzisk = viEngGeodez;
+            UpdateRasc(*rate, code, sq1);
+            ++n;
+        }
+    } catch (const EUpgradeTool &) {
+        throw;
+    } catch (const std::exception &e) {
+        sq.Close();
+        throw EUpgradeTool(code + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+    sq.Close();
+    return n;
+}
+
+int ToolP72(const QString &workbook, TIBSQL &sq, TIBSQL &sq1)
+{
+    std::vector<TXlsxSheet> sheets;
+    try {
+        sheets = ReadXlsxWorkbook(workbook);
+    } catch (const EXlsxRead &e) {
+        throw EUpgradeTool(QString::fromUtf8(e.what()));
+    }
+    if (sheets.size() < 2)
+        throw EUpgradeTool(ToolText("В книге нет второго листа: ") + workbook);
+    const TXlsxSheet &sheet = sheets[1];
+    int rows = 0;
+    for (int i = 0; i < int(sheet.Rows.size()); ++i) {
+        const QString shortCode = sheet.Cell(i, 0).trimmed();
+        if (shortCode.isEmpty())
+            continue;
+        const QString full = TObosnovVEZ::MakeFullObosnov(shortCode);
+        QString found;
+        try {
+            const QStringList lines = sheet.Cell(i, 1).split(u'\n');
+            QString unit = lines.value(2).trimmed();
+            unit.remove(u'(').remove(u')');
+            sq.Close();
+            sq.SetSQL(QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV = :O"));
+            sq.ParamByName(QStringLiteral("O")).SetString(full);
+            sq.ExecQuery();
+            if (sq.Eof())
+                throw std::runtime_error("no such rate");
+            found = sq.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed();
+            std::unique_ptr<TIBRascenkaParent> rate = ToolRate(sq);
+            sq.Close();
+            rate->SetName(0, lines.value(0).trimmed());
+            rate->Size[0] = unit.trimmed();
+            UpdateRasc(*rate, found, sq1);
+            ++rows;
+        } catch (const std::exception &e) {
+            sq.Close();
+            throw EUpgradeTool(QStringLiteral("Obosnov= ") + shortCode + QLatin1Char('\n') + QStringLiteral("r.Obosnov= ") +
+                               found + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        }
+    }
+    return rows;
+}
+
+int ToolCorrectionNames(TIBSQL &sq, const QString &csvFile)
+{
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select CODE, PR from POPR where CODE containing '00И1' order by CODE"));
+    sq.ExecQuery();
+    QStringList lines;
+    QString code;
+    try {
+        for (; !sq.Eof(); sq.Next()) {
+            code = sq.FieldByName(QStringLiteral("CODE")).AsString().trimmed();
+            TPopravka p;
+            p.Code = code;
+            TMemoryStream pr(sq.FieldByName(QStringLiteral("PR")).AsBytes());
+            p.LoadFromStreamBase(pr);
+            QString name = p.get_NameI(0);
+            name.remove(u'\r').replace(u'\n', u' ');
+            lines << TObosnovVEZ::MakeShortObosnov(code) + u'@' + name + u'@' + p.get_NamePrnI(0) + u'@';
+        }
+    } catch (const std::exception &e) {
+        sq.Close();
+        throw EUpgradeTool(code + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+    sq.Close();
+    ToolWriteLines(csvFile, lines);
+    return int(lines.size());
+}
+
+int ToolSurveyRateNames(TIBSQL &sq, const QString &csvFile)
+{
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV starting with 'СОУ1' order by OBOSNOV"));
+    sq.ExecQuery();
+    QStringList lines;
+    QString code;
+    try {
+        for (; !sq.Eof(); sq.Next()) {
+            code = sq.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed();
+            std::unique_ptr<TIBRascenkaParent> rate = ToolRate(sq);
+            lines << TObosnovVEZ::MakeShortObosnov(code) + u'@' + rate->GetName(0) + u'@' + rate->GetName(1);
+        }
+    } catch (const std::exception &e) {
+        sq.Close();
+        // What was read so far is written all the same.
+        ToolWriteLines(csvFile, lines);
+        throw EUpgradeTool(code + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+    sq.Close();
+    ToolWriteLines(csvFile, lines);
+    return int(lines.size());
+}

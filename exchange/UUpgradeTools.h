@@ -1,0 +1,42 @@
+#pragma once
+// Maintenance tools of the package builder: they rewrite data of the
+// publisher's normative database in place, or write lists out of it, before
+// the publisher builds a package. Each works through the statement objects
+// handed to it, commits what it writes and raises EUpgradeTool naming the
+// item it failed on.
+
+#include <QString>
+
+#include <stdexcept>
+
+class TIBRascenkaParent;
+class TIBSQL;
+
+class EUpgradeTool : public std::runtime_error {
+public:
+    explicit EUpgradeTool(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// Writes the rate into the RASC row of the old basis code: its code, its
+// record and the search names of its Russian and Ukrainian names; commits.
+void UpdateRasc(TIBRascenkaParent &rate, const QString &oldCode, TIBSQL &query);
+
+// "Список сборников": every rate whose basis code holds "0ТК" (any letter
+// case): a field rate gets the geodesy field kind of costs, an office rate
+// the geodesy office one, every one the geodesy kind of survey. The number
+// of rates written.
+int ToolGeodesyRates(TIBSQL &sq, TIBSQL &sq1);
+// "П72": every row of the workbook's second sheet, column A a short basis
+// code, column B the Russian name on its first line and the unit in
+// parentheses on its third: the rate of that code takes both. The number of
+// rows read.
+int ToolP72(const QString &workbook, TIBSQL &sq, TIBSQL &sq1);
+// "Поправки": the corrections whose code holds "00И1" as lines "short code
+// @ Russian name @ Russian print name @" into the file (Windows-1251). The
+// number of lines.
+int ToolCorrectionNames(TIBSQL &sq, const QString &csvFile);
+// "Изыскательские": the rates whose code starts with "СОУ1", in code order,
+// as lines "short code @ Russian name @ Ukrainian name" into the file. The
+// number of lines.
+int ToolSurveyRateNames(TIBSQL &sq, const QString &csvFile);

@@ -1,0 +1,103 @@
+// The maintenance tools of the package builder on the sample normative
+// base, and the workbook reader they use, on workbooks the test writes.
+
+#include "ArchivDbSupport.h"
+
+#include "TestSupport.h"
+#include "UUpgradeTools.h"
+#include "UXlsxReader.h"
+#include "Win1251.h"
+#include "vteExcel.h"
+#include "vteXlsxWriter.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+// A workbook of sheets given as rows of cell texts ("" leaves a cell out).
+void WriteWorkbook(const QString &file, const std::vector<std::vector<QStringList>> &sheets)
+{
+    TvteXLSWorkbook book;
+    for (const auto &rows : sheets) {
+        TvteXLSWorksheet *sheet = book.AddSheet();
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < rows[size_t(r)].size(); ++c)
+                if (!rows[size_t(r)][c].isEmpty())
+                    sheet->GetRangeSp(c, r, c, r)->SetValue(rows[size_t(r)][c]);
+    }
+    TvteXlsxWriter().Save(book, file);
+}
+
+TEST(XlsxReader, SheetsRowsAndCells)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.xlsx"));
+    WriteWorkbook(file, {{{"перший"}}, {{"П1-1-1", "Назва\nдругий\n(м2)"}, {}, {"", "", "42"}}});
+    const std::vector<TXlsxSheet> sheets = ReadXlsxWorkbook(file);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].Cell(0, 0), QStringLiteral("перший"));
+    EXPECT_EQ(sheets[1].Cell(0, 1), QStringLiteral("Назва\nдругий\n(м2)"));
+    EXPECT_EQ(sheets[1].Cell(1, 0), QString()) << "an empty row";
+    EXPECT_EQ(sheets[1].Cell(2, 2), QStringLiteral("42"));
+    EXPECT_EQ(sheets[1].Cell(2, 0), QString()) << "cells before the first one of a row";
+    EXPECT_EQ(sheets[1].Cell(9, 9), QString());
+
+    const QString notBook = dir.filePath(QStringLiteral("n.xlsx"));
+    WriteAllTo(notBook, "not a zip");
+    EXPECT_THROW(ReadXlsxWorkbook(notBook), EXlsxRead);
+}
+
+class UpgradeTools : public ::testing::Test {
+protected:
+    ScopedLanguage Ru{QStringLiteral("ru")};
+    TArchivSampleDb Db;
+    TIBSQL Sq1{Db.Db};
+    QTemporaryDir Dir;
+};
+
+TEST_F(UpgradeTools, P72NamesRatesFromTheSecondSheet)
+{
+    const QString file = Dir.filePath(QStringLiteral("p72.xlsx"));
+    WriteWorkbook(file, {{{"ignored"}}, {{"П1-1-1", "Нова назва розцінки\nпримітка\n(м2 площі)"}, {}, {"П1-1-2", "Друга\n\n(шт)"}}});
+    const QString full = TObosnovVEZ::MakeFullObosnov(QStringLiteral("П1-1-1"));
+    const QString uaBefore = QueryRows(Db.Db, QStringLiteral("select SEARCHNAMEUA from RASC where OBOSNOV = '%1'").arg(full)).value(0);
+    EXPECT_EQ(ToolP72(file, Db.Query(), Sq1), 2);
+    TIBSQL q(Db.Db);
+    q.SetSQL(QStringLiteral("select OBOSNOV, CT, RS, SEARCHNAME, SEARCHNAMEUA from RASC where OBOSNOV = :O"));
+    q.ParamByName(QStringLiteral("O")).SetString(full);
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    auto rate = LoadIBRasc(q.Fields(1).AsInteger(), 0, QString(), q.Fields(2).AsBytes(), full, -1);
+    EXPECT_EQ(rate->GetName(0), QStringLiteral("Нова назва розцінки"));
+    EXPECT_EQ(rate->Size[0], QStringLiteral("м2 площі"));
+    EXPECT_EQ(q.Fields(3).AsString().trimmed(), GetSearchName(QStringLiteral("Нова назва розцінки")).trimmed());
+    EXPECT_EQ(q.Fields(4).AsString().trimmed(), uaBefore) << "the Ukrainian name is kept";
+    q.Close();
+
+    WriteWorkbook(file, {{}, {{"П1-1-999", "x\n\n(y)"}}});
+    try {
+        ToolP72(file, Db.Query(), Sq1);
+        ADD_FAILURE() << "an unknown rate";
+    } catch (const EUpgradeTool &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Obosnov= П1-1-999\nr.Obosnov= "))) << e.what();
+    }
+    WriteWorkbook(file, {{{"one sheet"}}});
+    EXPECT_THROW(ToolP72(file, Db.Query(), Sq1), EUpgradeTool);
+}
+
+TEST_F(UpgradeTools, CorrectionNamesListed)
+{
+    const QString file = Dir.filePath(QStringLiteral("popr.csv"));
+    const int n = ToolCorrectionNames(Db.Query(), file);
+    EXPECT_EQ(n, Db.Count(QStringLiteral("select count(*) from POPR where CODE containing '00И1'")));
+    ASSERT_GT(n, 0);
+    const QStringList lines = FromWin1251(ReadAllOf(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), n);
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("И1-"))) << line.toStdString();
+        EXPECT_EQ(line.count(u'@'), 3) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(u'@'));
+    }
+}
+
+} // namespace
