@@ -7,12 +7,16 @@
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
 #include "UIBRascenkaDB.h"
+#include "URatesContext.h"
+#include "UServiceFunction.h"
 #include "UXlsxReader.h"
 #include "Win1251.h"
 
 #include <QSaveFile>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -177,4 +181,109 @@ int ToolSurveyRateNames(TIBSQL &sq, const QString &csvFile)
     sq.Close();
     ToolWriteLines(csvFile, lines);
     return int(lines.size());
+}
+
+namespace {
+
+// Every rate the select names, changed and written back with its record;
+// the number written. EUpgradeTool names the rate it failed on.
+int ToolEachRate(TIBSQL &sq, TIBSQL &sq1, const QString &select, const std::function<bool(TIBRascenkaParent &)> &change)
+{
+    sq.Close();
+    sq.SetSQL(select);
+    sq.ExecQuery();
+    std::vector<std::unique_ptr<TIBRascenkaParent>> rates;
+    QString code;
+    try {
+        for (; !sq.Eof(); sq.Next()) {
+            code = sq.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed();
+            rates.push_back(ToolRate(sq));
+        }
+        sq.Close();
+        int n = 0;
+        for (auto &rate : rates) {
+            code = rate->FObosnov;
+            if (!change(*rate))
+                continue;
+            const QString error = SaveRascenka(sq1, *rate, false);
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+            ++n;
+        }
+        return n;
+    } catch (const std::exception &e) {
+        sq.Close();
+        throw EUpgradeTool(code + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+int WriteConstElements(TIBSQL &sq)
+{
+    const auto &names = RatesContext().ConstElList1;
+    int n = 0;
+    for (int id = 0; id < ConstElList1Size; ++id) {
+        const QString ru = names[0][size_t(id)];
+        const QString ua = names[1][size_t(id)];
+        if (ru.isEmpty() && ua.isEmpty())
+            continue;
+        try {
+            sq.Close();
+            sq.SetSQL(QStringLiteral("update or insert into CONSTELEM (ID, NAME_RU, NAME_UA) values (:ID, :RU, :UA) "
+                                     "matching (ID)"));
+            sq.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            sq.ParamByName(QStringLiteral("RU")).SetString(ru);
+            sq.ParamByName(QStringLiteral("UA")).SetString(ua);
+            sq.ExecQuery();
+            sq.Close();
+            sq.Transaction().CommitRetaining();
+        } catch (const std::exception &e) {
+            sq.Close();
+            throw EUpgradeTool(QString::number(id) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        }
+        ++n;
+    }
+    return n;
+}
+
+int ToolSouConstElements(TIBSQL &sq, TIBSQL &sq1)
+{
+    for (auto &language : RatesContext().ConstElList1)
+        for (QString &name : language)
+            name.clear();
+    const int n = ToolEachRate(sq, sq1,
+                               QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV containing 'СОУ' order by OBOSNOV"),
+                               [](TIBRascenkaParent &rate) {
+                                   auto *r = dynamic_cast<TIBRascenka *>(&rate);
+                                   if (!r)
+                                       return false;
+                                   r->CollProcInProjPart();
+                                   return true;
+                               });
+    WriteConstElements(sq1);
+    return n;
+}
+
+void ToolClearConstRate(TIBSQL &sq, TIBSQL &sq1)
+{
+    ToolEachRate(sq, sq1, QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV = '00П10036001500000000'"),
+                 [](TIBRascenkaParent &rate) {
+                     if (rate.CollProc)
+                         rate.CollProc->Clear();
+                     return true;
+                 });
+    WriteConstElements(sq1);
+}
+
+int ToolP49Table13(TIBSQL &sq, TIBSQL &sq1)
+{
+    return ToolEachRate(sq, sq1,
+                        QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV starting with '0П490013' order by OBOSNOV"),
+                        [](TIBRascenkaParent &rate) {
+                            if (!rate.CollProc || rate.CollProc->Count() < 2)
+                                return false;
+                            rate.CollProc->GetItem(1)->Name = QStringLiteral("установка высоковольтных двигателей");
+                            return true;
+                        });
 }

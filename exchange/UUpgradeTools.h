@@ -40,3 +40,19 @@ int ToolCorrectionNames(TIBSQL &sq, const QString &csvFile);
 // as lines "short code @ Russian name @ Ukrainian name" into the file. The
 // number of lines.
 int ToolSurveyRateNames(TIBSQL &sq, const QString &csvFile);
+
+// The constructive-element name table of the program into CONSTELEM: every
+// element with a Russian or a Ukrainian name is inserted, or its names
+// updated, each committed. The number of elements written.
+int WriteConstElements(TIBSQL &sq);
+// "СОУ": the name table emptied, every rate whose code holds "СОУ" turns
+// its kinds-of-work percentages into constructive elements, then the table
+// is written. The number of rates.
+int ToolSouConstElements(TIBSQL &sq, TIBSQL &sq1);
+// "Конструктивы": the rate "00П10036001500000000" loses its percentage
+// groups, then the name table is written.
+void ToolClearConstRate(TIBSQL &sq, TIBSQL &sq1);
+// "таб. П49-13": the second percentage group of every rate of table
+// П49-13 is named "установка высоковольтных двигателей". The number of
+// rates.
+int ToolP49Table13(TIBSQL &sq, TIBSQL &sq1);

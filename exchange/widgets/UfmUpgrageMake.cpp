@@ -351,7 +351,10 @@ QWidget *TfmUpgrageMake::BuildToolsRow()
         {"П72", ""},
         {"Поправки", "Перенести наим. поправок из рус. в укр. для СОУ"},
         {"Изыскательские", "Изч"},
+        {"СОУ", "Перегнать СОУ из видов в работ в конструктивные элементы "},
+        {"Конструктивы", "Из файла в конструктивы"},
         {"Обновить конструктивы", "Из файла в конструктивы"},
+        {"таб. П49-13", ""},
     };
     for (const auto &t : tools) {
         const QString name = QString::fromUtf8(t.caption);
@@ -397,6 +400,15 @@ void TfmUpgrageMake::RunTool(const QString &name)
         } else if (name == u"Поправки") {
             const int count = ToolCorrectionNames(sq, ToolFiles.PoprCsv);
             done = MakeText("Формирование списка поправок завершено i= ") + QString::number(count);
+        } else if (name == u"СОУ") {
+            ToolSouConstElements(sq, sq1);
+            done = MakeText("Формирование списка сборников завершено");
+        } else if (name == u"Конструктивы") {
+            ToolClearConstRate(sq, sq1);
+            done = MakeText("Формирование списка конструктивов завершено");
+        } else if (name == u"таб. П49-13") {
+            ToolP49Table13(sq, sq1);
+            done = MakeText("Формирование списка сборников завершено");
         } else if (name == u"Изыскательские") {
             done = MakeText("Формирование списка расценок завершено");
             ToolSurveyRateNames(sq, ToolFiles.IzkCsv);

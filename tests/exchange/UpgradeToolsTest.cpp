@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "UUpgradeTools.h"
 #include "UXlsxReader.h"
+#include "URatesContext.h"
 #include "Win1251.h"
 #include "vteExcel.h"
 #include "vteXlsxWriter.h"
@@ -98,6 +99,24 @@ TEST_F(UpgradeTools, CorrectionNamesListed)
         EXPECT_EQ(line.count(u'@'), 3) << line.toStdString();
         EXPECT_TRUE(line.endsWith(u'@'));
     }
+}
+
+TEST_F(UpgradeTools, ConstructiveElementsWrittenByTheirNumbers)
+{
+    ExecCommit(Db.Db, QStringLiteral("delete from CONSTELEM"));
+    ExecCommit(Db.Db, QStringLiteral("insert into CONSTELEM (ID, NAME_RU, NAME_UA) values (7, 'old', 'old')"));
+    auto &names = RatesContext().ConstElList1;
+    const auto saved = names;
+    for (auto &language : names)
+        for (QString &name : language)
+            name.clear();
+    names[0][7] = QStringLiteral("стіни");
+    names[1][7] = QStringLiteral("стіни укр");
+    names[1][1001] = QStringLiteral("лише українська");
+    EXPECT_EQ(WriteConstElements(Db.Query()), 2);
+    EXPECT_EQ(QueryRows(Db.Db, QStringLiteral("select ID, NAME_RU, NAME_UA from CONSTELEM order by ID")),
+              (QStringList{QStringLiteral("7|стіни|стіни укр"), QStringLiteral("1001||лише українська")}));
+    names = saved;
 }
 
 } // namespace
