@@ -1,12 +1,16 @@
 #include "UUpgradeTools.h"
 
 #include "IBSQL.h"
+#include "UClassLogFile.h"
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
 #include "UIBRascenkaDB.h"
+#include "UClassKoefficent.h"
+#include "UKoeffBase.h"
+#include "Util.h"
 #include "URatesContext.h"
 #include "UServiceFunction.h"
 #include "UXlsxReader.h"
@@ -286,4 +290,80 @@ int ToolP49Table13(TIBSQL &sq, TIBSQL &sq1)
                             rate.CollProc->GetItem(1)->Name = QStringLiteral("установка высоковольтных двигателей");
                             return true;
                         });
+}
+
+int ToolCopyIndexKoeff(TIBSQL &sq, TIBSQL &sq1)
+{
+    const QString set = QStringLiteral("D35A909F-6DE9-437C-96B3-1C797A6C7054");
+    const QString newSet = QStringLiteral("51025726-8DB2-46DA-9A59-97386653DA1D");
+    // The set and three of its groups take fixed new codes.
+    const QList<QPair<QString, QString>> fixed = {
+        {set, newSet},
+        {QStringLiteral("721EDF3E-CD5C-4E11-9C2F-81E2C3BA29D0"), QStringLiteral("F82A50B4-45F3-46C8-A216-6C82A5E1A178")},
+        {QStringLiteral("3F3A1562-12E7-4B04-BA76-A8A52B8E94EB"), QStringLiteral("37C77E69-A24E-4A61-9E85-8089766BC8BB")},
+        {QStringLiteral("2CF10960-ECE1-4585-BB62-83696726A71C"), QStringLiteral("86707E0D-E829-4571-A8B2-A6A3D8E97771")},
+    };
+    const auto mapped = [&](const QString &code) -> QString {
+        for (const auto &f : fixed)
+            if (f.first == code)
+                return f.second;
+        return QString();
+    };
+    sq.Close();
+    sq.SetSQL(QStringLiteral("select CODE, KIND, INFO, CODEPAR, LISTSB, NUM, OBOSNOV, STATE from KOEFF where CODE = :S "
+                             "or CODEPAR in (:S, :G1, :G2, :G3, '9D189BDB-106E-4912-8D0E-B0F29A1FBA8D')"));
+    sq.ParamByName(QStringLiteral("S")).SetString(set);
+    sq.ParamByName(QStringLiteral("G1")).SetString(fixed[1].first);
+    sq.ParamByName(QStringLiteral("G2")).SetString(fixed[2].first);
+    sq.ParamByName(QStringLiteral("G3")).SetString(fixed[3].first);
+    sq.ExecQuery();
+    struct TRow {
+        std::unique_ptr<TKoefficent> Koef;
+        QString Obosnov;
+        int State;
+    };
+    std::vector<TRow> rows;
+    for (; !sq.Eof(); sq.Next()) {
+        try {
+            rows.push_back({CreateKoeffFromBase(sq), sq.FieldByName(QStringLiteral("OBOSNOV")).AsString().trimmed(),
+                            sq.FieldByName(QStringLiteral("STATE")).AsInteger()});
+        } catch (const std::exception &e) {
+            LogFile->Write(QStringLiteral("Index coefficient not copied: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    sq.Close();
+    int n = 0;
+    for (TRow &row : rows) {
+        TKoefficent &k = *row.Koef;
+        const QString oldCode = k.Code.trimmed();
+        const QString oldParent = k.CodeParent.trimmed();
+        const QString code = mapped(oldCode);
+        k.Code = code.isEmpty() ? GetNewId() : code;
+        const QString parent = mapped(oldParent);
+        k.CodeParent = parent.isEmpty() ? oldParent : parent;
+        try {
+            TMemoryStream info;
+            k.SaveToStream(info);
+            sq1.Close();
+            sq1.SetSQL(QStringLiteral("insert into KOEFF (CODE, CODEPAR, OBOSNOV, KIND, STATE, INFO, LISTSB, NUM) "
+                                      "values (:CODE, :CODEPAR, :OBOSNOV, :KIND, :STATE, :INFO, :LISTSB, :NUM)"));
+            sq1.ParamByName(QStringLiteral("CODE")).SetString(k.Code);
+            sq1.ParamByName(QStringLiteral("CODEPAR")).SetString(k.CodeParent);
+            sq1.ParamByName(QStringLiteral("OBOSNOV")).SetString(row.Obosnov);
+            sq1.ParamByName(QStringLiteral("KIND")).SetInteger(k.BaseKind);
+            sq1.ParamByName(QStringLiteral("STATE")).SetInteger(row.State);
+            sq1.ParamByName(QStringLiteral("INFO")).SetBytes(info.Bytes());
+            sq1.ParamByName(QStringLiteral("LISTSB")).SetString(k.ListSb);
+            sq1.ParamByName(QStringLiteral("NUM")).SetInteger(k.Num);
+            sq1.ExecQuery();
+            sq1.Close();
+            sq1.Transaction().CommitRetaining();
+            ++n;
+        } catch (const std::exception &e) {
+            sq1.Close();
+            LogFile->Write(QStringLiteral("Index coefficient ") + oldCode + QStringLiteral(" not copied: ") +
+                           QString::fromUtf8(e.what()));
+        }
+    }
+    return n;
 }

@@ -56,3 +56,8 @@ void ToolClearConstRate(TIBSQL &sq, TIBSQL &sq1);
 // П49-13 is named "установка высоковольтных двигателей". The number of
 // rates.
 int ToolP49Table13(TIBSQL &sq, TIBSQL &sq1);
+// "Коэфф.": the index coefficients of the set "D35A909F-..." and of its
+// four groups copied as new KOEFF rows under the codes of the new set (the
+// set and its groups fixed codes, the rest new ones), parents mapped alike.
+// A row that cannot be copied is skipped. The number of rows copied.
+int ToolCopyIndexKoeff(TIBSQL &sq, TIBSQL &sq1);

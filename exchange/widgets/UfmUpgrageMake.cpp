@@ -355,6 +355,7 @@ QWidget *TfmUpgrageMake::BuildToolsRow()
         {"Конструктивы", "Из файла в конструктивы"},
         {"Обновить конструктивы", "Из файла в конструктивы"},
         {"таб. П49-13", ""},
+        {"Коэфф.", "Добавление индексных коэффициентов"},
     };
     for (const auto &t : tools) {
         const QString name = QString::fromUtf8(t.caption);
@@ -409,6 +410,9 @@ void TfmUpgrageMake::RunTool(const QString &name)
         } else if (name == u"таб. П49-13") {
             ToolP49Table13(sq, sq1);
             done = MakeText("Формирование списка сборников завершено");
+        } else if (name == u"Коэфф.") {
+            const int n = ToolCopyIndexKoeff(sq, sq1);
+            done = MakeText("Скопировано индексных коэффициентов: ") + QString::number(n);
         } else if (name == u"Изыскательские") {
             done = MakeText("Формирование списка расценок завершено");
             ToolSurveyRateNames(sq, ToolFiles.IzkCsv);

@@ -7,6 +7,7 @@
 #include "UUpgradeTools.h"
 #include "UXlsxReader.h"
 #include "URatesContext.h"
+#include "UClassKoefficent.h"
 #include "Win1251.h"
 #include "vteExcel.h"
 #include "vteXlsxWriter.h"
@@ -117,6 +118,44 @@ TEST_F(UpgradeTools, ConstructiveElementsWrittenByTheirNumbers)
     EXPECT_EQ(QueryRows(Db.Db, QStringLiteral("select ID, NAME_RU, NAME_UA from CONSTELEM order by ID")),
               (QStringList{QStringLiteral("7|стіни|стіни укр"), QStringLiteral("1001||лише українська")}));
     names = saved;
+}
+
+TEST_F(UpgradeTools, IndexCoefficientsCopiedUnderTheNewSet)
+{
+    const auto add = [&](const char *code, const char *parent, int kind) {
+        TKoefficent k;
+        k.Code = QString::fromLatin1(code);
+        k.CodeParent = QString::fromLatin1(parent);
+        k.BaseKind = kind;
+        k.ListSb = QStringLiteral("П1");
+        k.Num = 3;
+        TMemoryStream info;
+        k.SaveToStream(info);
+        ExecCommit(Db.Db, QStringLiteral("insert into KOEFF (CODE, CODEPAR, KIND, STATE, OBOSNOV, LISTSB, NUM, INFO) "
+                                         "values ('%1', '%2', %3, 0, 'OB', 'П1', 3, :B)")
+                              .arg(QLatin1String(code), QLatin1String(parent))
+                              .arg(kind),
+                   info.Bytes());
+    };
+    add("D35A909F-6DE9-437C-96B3-1C797A6C7054", "ROOT", 201);
+    add("721EDF3E-CD5C-4E11-9C2F-81E2C3BA29D0", "D35A909F-6DE9-437C-96B3-1C797A6C7054", 201);
+    add("K-IN-GROUP", "721EDF3E-CD5C-4E11-9C2F-81E2C3BA29D0", 200);
+    add("K-IN-OTHER", "9D189BDB-106E-4912-8D0E-B0F29A1FBA8D", 200);
+    add("K-ELSEWHERE", "ROOT", 200);
+    const int before = Db.Count(QStringLiteral("select count(*) from KOEFF"));
+    EXPECT_EQ(ToolCopyIndexKoeff(Db.Query(), Sq1), 4);
+    EXPECT_EQ(Db.Count(QStringLiteral("select count(*) from KOEFF")), before + 4);
+    EXPECT_EQ(QueryRows(Db.Db, QStringLiteral("select CODEPAR, KIND, OBOSNOV, LISTSB, NUM from KOEFF where CODE = "
+                                              "'51025726-8DB2-46DA-9A59-97386653DA1D'")),
+              QStringList{QStringLiteral("ROOT|201|OB|П1|3")});
+    EXPECT_EQ(QueryRows(Db.Db, QStringLiteral("select CODEPAR from KOEFF where CODE = 'F82A50B4-45F3-46C8-A216-6C82A5E1A178'")),
+              QStringList{QStringLiteral("51025726-8DB2-46DA-9A59-97386653DA1D")});
+    EXPECT_EQ(Db.Count(QStringLiteral("select count(*) from KOEFF where CODEPAR = 'F82A50B4-45F3-46C8-A216-6C82A5E1A178' "
+                                      "and KIND = 200 and CODE <> 'K-IN-GROUP'")),
+              1);
+    EXPECT_EQ(Db.Count(QStringLiteral("select count(*) from KOEFF where CODEPAR = '9D189BDB-106E-4912-8D0E-B0F29A1FBA8D'")),
+              2)
+        << "other parents stay";
 }
 
 } // namespace
