@@ -8,6 +8,8 @@
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
 #include "UIBRascenkaDB.h"
+#include "UClassProcent.h"
+#include "URatesNames.h"
 #include "UClassKoefficent.h"
 #include "UKoeffBase.h"
 #include "Util.h"
@@ -16,8 +18,12 @@
 #include "UXlsxReader.h"
 #include "Win1251.h"
 
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -366,4 +372,199 @@ int ToolCopyIndexKoeff(TIBSQL &sq, TIBSQL &sq1)
         }
     }
     return n;
+}
+
+namespace {
+
+// The kinds of work of a run: found by their Russian names, or added under
+// the next free ID and remembered for the new kinds file.
+class TToolKinds {
+public:
+    explicit TToolKinds(TIBSQL &q) : FQuery(q) {}
+    int IdOf(const QString &ru, const QString &ua)
+    {
+        const QString name = ru.trimmed();
+        if (FAdded.contains(name))
+            return FAdded.value(name);
+        const int found = TCollProcentRasc::FindProcent(name);
+        if (found != -1 || IsOtherWorks(name))
+            return found;
+        if (FNext < 0)
+            FNext = TCollProcentRasc::FindMaxIdProcent(FQuery) + 1;
+        const int id = FNext++;
+        FAdded.insert(name, id);
+        FLines << QString::number(id) + u'@' + name + u'@' + ua.trimmed();
+        return id;
+    }
+    // The new kinds into the file and VIDRAB, the names reloaded.
+    void Save(const QString &file, TIBSQL &q1)
+    {
+        if (FLines.isEmpty())
+            return;
+        ToolWriteLines(file, FLines);
+        QStringList errors;
+        LoadNamesFile(file, q1, TNamesTable::VidRab, errors);
+        if (!errors.isEmpty())
+            throw EUpgradeTool(errors.join(u'\n'));
+        LoadProcentNames(q1);
+    }
+
+private:
+    static bool IsOtherWorks(const QString &name)
+    {
+        const TProcentName *other = RatesContext().VidRabName.Find(QStringLiteral("-1"));
+        return other && other->NameRU.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    }
+    TIBSQL &FQuery;
+    int FNext = -1;
+    QMap<QString, int> FAdded;
+    QStringList FLines;
+};
+
+std::unique_ptr<TProcentRasc> ToolProcentItem(int id, const QList<double> &values)
+{
+    auto item = std::make_unique<TProcentRasc>();
+    item->ID = id;
+    item->set_IsEnable(true);
+    for (int i = 0; i < values.size() && i < ProcStadSlots; ++i)
+        item->Set_Value(i, values[i]);
+    return item;
+}
+
+// The rates' kinds-of-work percentages become the first group; with more
+// groups their groups become all of them.
+void ToolGiveGroups(TIBRascenkaParent &rate, const std::vector<std::unique_ptr<TCollProcentRasc>> &groups)
+{
+    if (!rate.Proc)
+        rate.Proc = std::make_unique<TCollProcentRasc>();
+    rate.Proc->AssignFrom(*groups.front());
+    if (groups.size() > 1) {
+        if (!rate.CollProc)
+            rate.CollProc = std::make_unique<TCollProcents>();
+        rate.CollProc->Clear();
+        for (const auto &g : groups)
+            rate.CollProc->Add(*g);
+    }
+}
+
+} // namespace
+
+int ToolVidRabList(const QString &listFile, const QString &newKindsFile, TIBSQL &sq, TIBSQL &sq1)
+{
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EUpgradeTool(ToolText("Ошибка при чтении файла: ") + listFile);
+    TToolKinds kinds(sq1);
+    std::vector<std::unique_ptr<TCollProcentRasc>> groups;
+    groups.push_back(std::make_unique<TCollProcentRasc>());
+    groups.front()->Name = QStringLiteral("специальные сооружения");
+    for (QString line : FromWin1251(f.readAll()).split(u'\n')) {
+        line.remove(u'\r');
+        const QStringList fields = line.split(u';', Qt::SkipEmptyParts);
+        if (fields.size() < 3)
+            continue;
+        const int id = kinds.IdOf(fields[1], fields[2]);
+        QList<double> values;
+        for (int i = 3; i < 6; ++i) {
+            bool ok = false;
+            const double v = fields.value(i).trimmed().replace(u',', u'.').toDouble(&ok);
+            if (!ok)
+                throw EUpgradeTool(line);
+            values << v;
+        }
+        if (values[0] != -1)
+            groups.front()->Add(ToolProcentItem(id, values));
+    }
+    kinds.Save(newKindsFile, sq1);
+    return ToolEachRate(sq, sq1,
+                        QStringLiteral("select OBOSNOV, CT, RS from RASC where OBOSNOV in ('00В40004000300020000', "
+                                       "'00В40004000400020000', '00В40004000500020000', '00В40004000600020000')"),
+                        [&](TIBRascenkaParent &rate) {
+                            if (!rate.Proc)
+                                rate.Proc = std::make_unique<TCollProcentRasc>();
+                            rate.Proc->AssignFrom(*groups.front());
+                            return true;
+                        });
+}
+
+int ToolVidRabWorkbook(const QString &workbook, const QString &newKindsFile, TIBSQL &sq, TIBSQL &sq1,
+                       QStringList &refused)
+{
+    std::vector<TXlsxSheet> sheets;
+    try {
+        sheets = ReadXlsxWorkbook(workbook);
+    } catch (const EXlsxRead &e) {
+        throw EUpgradeTool(QString::fromUtf8(e.what()));
+    }
+    if (sheets.empty())
+        throw EUpgradeTool(workbook);
+    const TXlsxSheet &sheet = sheets.front();
+    TToolKinds kinds(sq1);
+    std::vector<std::unique_ptr<TCollProcentRasc>> groups;
+    int columns = 0;
+    QString pending;
+    int written = 0;
+    const auto finish = [&] {
+        const QString ranges = std::exchange(pending, QString());
+        std::erase_if(groups, [](const auto &g) { return g->Count() == 0; });
+        if (ranges.trimmed().isEmpty() || groups.empty())
+            return;
+        QStringList selects;
+        for (const QString &range : ranges.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+            const QStringList ends = range.split(u'#');
+            const QString first = TObosnovVEZ::MakeFullObosnov(ends[0].trimmed());
+            if (!TObosnovVEZ::CheckObosnov(first)) {
+                refused << ranges;
+                return;
+            }
+            const QString last = ends.size() > 1 ? TObosnovVEZ::MakeFullObosnov(ends[1].trimmed()) : first;
+            selects << QStringLiteral("(upper(OBOSNOV) between '%1' and '%2')")
+                           .arg(first.toUpper().replace(u'\'', QStringLiteral("''")),
+                                last.toUpper().replace(u'\'', QStringLiteral("''")));
+        }
+        written += ToolEachRate(sq, sq1,
+                                QStringLiteral("select OBOSNOV, CT, RS from RASC where ") + selects.join(QStringLiteral(" or ")) +
+                                    QStringLiteral(" order by OBOSNOV"),
+                                [&](TIBRascenkaParent &rate) {
+                                    ToolGiveGroups(rate, groups);
+                                    return true;
+                                });
+    };
+    const auto newGroup = [&](const QString &name) {
+        groups.push_back(std::make_unique<TCollProcentRasc>());
+        groups.back()->Name = name.trimmed();
+    };
+    for (int r = 0; r < int(sheet.Rows.size()); ++r) {
+        const QString kind = sheet.Cell(r, 0).trimmed();
+        if (kind == u"1") {
+            finish();
+            groups.clear();
+            columns = std::clamp(sheet.Cell(r, 1).trimmed().toInt(), 0, 3);
+            newGroup(sheet.Cell(r, 2));
+        } else if (kind == u"2") {
+            finish();
+            newGroup(sheet.Cell(r, 2));
+        } else if (kind == u"3") {
+            break;
+        } else {
+            if (sheet.Cell(r, 2).trimmed().isEmpty())
+                continue;
+            if (!sheet.Cell(r, 1).trimmed().isEmpty())
+                pending = sheet.Cell(r, 1);
+            const int id = kinds.IdOf(sheet.Cell(r, 2), sheet.Cell(r, 3));
+            QList<double> values;
+            for (int c = 0; c < columns; ++c) {
+                bool ok = false;
+                const double v = sheet.Cell(r, 4 + c).trimmed().replace(u',', u'.').toDouble(&ok);
+                values << (ok ? v : 0);
+            }
+            if (groups.empty())
+                newGroup(QString());
+            groups.back()->Add(ToolProcentItem(id, values));
+        }
+    }
+    // Row kind 3 ends the sheet; so does its last row.
+    finish();
+    kinds.Save(newKindsFile, sq1);
+    return written;
 }

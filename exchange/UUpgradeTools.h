@@ -61,3 +61,24 @@ int ToolP49Table13(TIBSQL &sq, TIBSQL &sq1);
 // set and its groups fixed codes, the rest new ones), parents mapped alike.
 // A row that cannot be copied is skipped. The number of rows copied.
 int ToolCopyIndexKoeff(TIBSQL &sq, TIBSQL &sq1);
+
+// "Список видов работ": a ";"-separated file of lines "number; Russian
+// name; Ukrainian name; three percentages" (a run of ";" one separator)
+// makes one percentage group "специальные сооружения": a kind of work is
+// found by its Russian name or added under the next free ID; a line whose
+// first percentage is a number other than -1 adds an item of that kind
+// with its three percentages. The four rates of the special structures
+// take the group as their kinds-of-work percentages. The kinds added are
+// written to `newKindsFile` and loaded into VIDRAB. The number of rates.
+int ToolVidRabList(const QString &listFile, const QString &newKindsFile, TIBSQL &sq, TIBSQL &sq1);
+// "Виды работ из Excel": percentage groups of many rates from the first
+// sheet of the workbook, columns A to G: A the row kind (1 a new
+// collection of B percentage columns and its first group named C, 2 a new
+// group named C, 3 the end), else a kind of work (C Russian, D Ukrainian
+// name, E to G its percentages) of the last group and, in B, the ranges of
+// rates ("first#last" or one code, separated by "," or ";") that take the
+// groups. Ranges whose first code is no basis code are left out and listed
+// in `refused`. The kinds added are written to `newKindsFile` and loaded
+// into VIDRAB. The number of rates written.
+int ToolVidRabWorkbook(const QString &workbook, const QString &newKindsFile, TIBSQL &sq, TIBSQL &sq1,
+                       QStringList &refused);

@@ -146,6 +146,9 @@ TfmUpgrageMake::TfmUpgrageMake(QWidget *owner, TIBDatabase *db)
     ToolFiles.PoprCsv = setting("PoprCsv", "popr.csv");
     ToolFiles.IzkCsv = setting("IzkCsv", "izk.csv");
     ToolFiles.ConstrEl = setting("ConstrEl", "constrel.csv");
+    ToolFiles.VidRabList = setting("VidRabList", "vidrab-list.csv");
+    ToolFiles.VidRabBook = setting("VidRabBook", "vidrab.xlsx");
+    ToolFiles.VidRabNew = setting("VidRabNew", "vidrab-new.csv");
     AskSaveFile = [](QWidget *owner, const QString &filter) {
         return QFileDialog::getSaveFileName(owner, QString(), QString(), filter);
     };
@@ -356,6 +359,8 @@ QWidget *TfmUpgrageMake::BuildToolsRow()
         {"Обновить конструктивы", "Из файла в конструктивы"},
         {"таб. П49-13", ""},
         {"Коэфф.", "Добавление индексных коэффициентов"},
+        {"Список видов работ", "Из файла в список видов работ"},
+        {"Виды работ из Excel", "Из файла в список видов работ"},
     };
     for (const auto &t : tools) {
         const QString name = QString::fromUtf8(t.caption);
@@ -413,6 +418,15 @@ void TfmUpgrageMake::RunTool(const QString &name)
         } else if (name == u"Коэфф.") {
             const int n = ToolCopyIndexKoeff(sq, sq1);
             done = MakeText("Скопировано индексных коэффициентов: ") + QString::number(n);
+        } else if (name == u"Список видов работ") {
+            ToolVidRabList(ToolFiles.VidRabList, ToolFiles.VidRabNew, sq, sq1);
+            done = MakeText("Формирование списка видов проектных работ завершено");
+        } else if (name == u"Виды работ из Excel") {
+            QStringList refused;
+            ToolVidRabWorkbook(ToolFiles.VidRabBook, ToolFiles.VidRabNew, sq, sq1, refused);
+            for (const QString &ranges : refused)
+                QVMessageBox(MakeText("Неправильные диапазоны") + QLatin1Char('\n') + ranges, ProgramName, MB_ICONERROR);
+            done = MakeText("Формирование списка видов работ завершено");
         } else if (name == u"Изыскательские") {
             done = MakeText("Формирование списка расценок завершено");
             ToolSurveyRateNames(sq, ToolFiles.IzkCsv);

@@ -74,6 +74,9 @@ public:
         QString PoprCsv;    // "Поправки": the list written
         QString IzkCsv;     // "Изыскательские": the list written
         QString ConstrEl;   // "Обновить конструктивы": elements to load
+        QString VidRabList; // "Список видов работ": the list read
+        QString VidRabBook; // "Виды работ из Excel": the workbook read
+        QString VidRabNew;  // the kinds of work the two add, written
     } ToolFiles;
     // The tools, as their buttons run them: each ends with its message, or
     // shows the item it failed on.

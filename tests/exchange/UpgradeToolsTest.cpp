@@ -7,6 +7,8 @@
 #include "UUpgradeTools.h"
 #include "UXlsxReader.h"
 #include "URatesContext.h"
+#include "URatesNames.h"
+#include "UClassProcent.h"
 #include "UClassKoefficent.h"
 #include "Win1251.h"
 #include "vteExcel.h"
@@ -156,6 +158,53 @@ TEST_F(UpgradeTools, IndexCoefficientsCopiedUnderTheNewSet)
     EXPECT_EQ(Db.Count(QStringLiteral("select count(*) from KOEFF where CODEPAR = '9D189BDB-106E-4912-8D0E-B0F29A1FBA8D'")),
               2)
         << "other parents stay";
+}
+
+TEST_F(UpgradeTools, KindsOfWorkFromAWorkbook)
+{
+    LoadProcentNames(Db.Query());
+    const QStringList known = QueryRows(Db.Db, QStringLiteral("select first 1 ID, NAMERU from VIDRAB where ID > 0 order by ID"));
+    ASSERT_EQ(known.size(), 1);
+    const int knownId = known[0].section(u'|', 0, 0).toInt();
+    const QString knownName = known[0].section(u'|', 1);
+    const int next = Db.Count(QStringLiteral("select max(ID) from VIDRAB")) + 1;
+    const QString book = Dir.filePath(QStringLiteral("vidrab.xlsx"));
+    WriteWorkbook(book, {{
+                            {"1", "2", "перша група"},
+                            {"", "П1-1-1#П1-1-2", knownName, "", "60", "40"},
+                            {"", "", "Новий вид", "Новий вид укр", "x", "5"},
+                            {"2", "", "друга група"},
+                            {"", "", knownName, "", "100", "100"},
+                            {"1", "1", "третя"},
+                            {"", "Ъ#П1", knownName, "", "1"},
+                            {"3"},
+                            {"", "П1-2-1", knownName, "", "7"},
+                        }});
+    const QString added = Dir.filePath(QStringLiteral("new.csv"));
+    QStringList refused;
+    EXPECT_EQ(ToolVidRabWorkbook(book, added, Db.Query(), Sq1, refused), 2);
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Ъ#П1")});
+    EXPECT_EQ(FromWin1251(ReadAllOf(added)), QStringLiteral("%1@Новий вид@Новий вид укр\r\n").arg(next));
+    EXPECT_EQ(QueryRows(Db.Db, QStringLiteral("select NAMERU, NAMEUA from VIDRAB where ID = %1").arg(next)),
+              QStringList{QStringLiteral("Новий вид|Новий вид укр")});
+    const auto procOf = [&](const QString &code) {
+        const QString full = TObosnovVEZ::MakeFullObosnov(code);
+        TIBSQL q(Db.Db);
+        q.SetSQL(QStringLiteral("select CT, RS from RASC where OBOSNOV = '%1'").arg(full));
+        q.ExecQuery();
+        auto rate = LoadIBRasc(q.Fields(0).AsInteger(), 0, QString(), q.Fields(1).AsBytes(), full, -1);
+        QStringList items;
+        for (int i = 0; i < rate->Proc->Count(); ++i) {
+            const TProcentRasc *p = rate->Proc->GetItem(i);
+            items << QStringLiteral("%1:%2/%3").arg(p->ID).arg(p->FValue[p->ConvertIndexToStad(0)]).arg(
+                         p->FValue[p->ConvertIndexToStad(1)]);
+        }
+        return items;
+    };
+    const QStringList expected{QStringLiteral("%1:60/40").arg(knownId), QStringLiteral("%1:0/5").arg(next)};
+    EXPECT_EQ(procOf(QStringLiteral("П1-1-1")), expected);
+    EXPECT_EQ(procOf(QStringLiteral("П1-1-2")), expected);
+    EXPECT_NE(procOf(QStringLiteral("П1-2-1")), (QStringList{QStringLiteral("%1:7/0").arg(knownId)})) << "after the end";
 }
 
 } // namespace
