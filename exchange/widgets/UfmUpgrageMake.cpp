@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,7 +344,7 @@ QWidget *TfmUpgrageMake::BuildBooksPage()
 QWidget *TfmUpgrageMake::BuildToolsRow()
 {
     auto *row = MakeNamed(new QWidget(this), "pnTools");
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     const struct {
         const char *caption;
@@ -365,13 +366,13 @@ QWidget *TfmUpgrageMake::BuildToolsRow()
     for (const auto &t : tools) {
         const QString name = QString::fromUtf8(t.caption);
         auto *b = new QPushButton(MakeText(t.caption), row);
-        b->setObjectName(QStringLiteral("btnTool_") + QString::number(layout->count()));
+        const int index = layout->count();
+        b->setObjectName(QStringLiteral("btnTool_") + QString::number(index));
         if (*t.hint)
             b->setToolTip(MakeText(t.hint));
-        layout->addWidget(b);
+        layout->addWidget(b, index / 6, index % 6);
         connect(b, &QPushButton::clicked, this, [this, name] { RunTool(name); });
     }
-    layout->addStretch();
     return row;
 }
 

@@ -8,7 +8,11 @@
 #include "UfmUpgradeInstall.h"
 #include "UfmUpgrageMake.h"
 
+#include "vteExcel.h"
+#include "vteXlsxWriter.h"
+
 #include <QDateEdit>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -216,6 +220,31 @@ TEST_F(UpgradeMake, APackageThatDoesNotLoadChangesNothing)
         EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Возможно в архиве есть ошибка")});
         EXPECT_EQ(Shown(), before);
     }
+}
+
+TEST_F(UpgradeMake, AToolRunsFromItsButtonAndReportsItsEnd)
+{
+    TvteXLSWorkbook book;
+    book.AddSheet();
+    book.AddSheet()->GetRangeSp(0, 0, 1, 0);
+    book.Sheets(1)->GetRangeSp(0, 0, 0, 0)->SetValue(QStringLiteral("П1-2-2"));
+    book.Sheets(1)->GetRangeSp(1, 0, 1, 0)->SetValue(QStringLiteral("Назва\n\n(шт)"));
+    Window->ToolFiles.P72 = Dir.filePath(QStringLiteral("p72.xlsx"));
+    TvteXlsxWriter().Save(book, Window->ToolFiles.P72);
+    QPushButton *button = nullptr;
+    for (QPushButton *b : Window->findChildren<QPushButton *>())
+        if (b->text() == u"П72")
+            button = b;
+    ASSERT_TRUE(button);
+    TUpgradeBoxes boxes;
+    button->click();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Формирование обновления завершено. Расценок 1")});
+    Window->ToolFiles.P72 = Dir.filePath(QStringLiteral("missing.xlsx"));
+    boxes.Texts.clear();
+    button->click();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("missing.xlsx")));
+    EXPECT_TRUE(Window->MMLog->toPlainText().contains(QStringLiteral("missing.xlsx"))) << "the log page keeps it";
 }
 
 // A built package, signed, loaded back and installed into an empty
