@@ -191,7 +191,8 @@ void TfmUpgradeInstall::btnInstallClick()
     links.RestoreSection = [this](TMemoryStream &section) {
         pan_status->setVisible(false);
         pan_progress->setMinimumHeight(260);
-        const bool ok = LoadArchive(section, pan_progress);
+        // Inside the panel while the window is shown; else a window of its own.
+        const bool ok = LoadArchive(section, pan_progress->isVisible() ? pan_progress : nullptr);
         pan_progress->setMinimumHeight(0);
         return ok;
     };
