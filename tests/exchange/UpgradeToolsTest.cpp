@@ -7,6 +7,7 @@
 #include "UUpgradeTools.h"
 #include "UXlsxReader.h"
 #include "URatesContext.h"
+#include "UIBRascenkaDB.h"
 #include "URatesNames.h"
 #include "UClassProcent.h"
 #include "UClassKoefficent.h"
@@ -205,6 +206,51 @@ TEST_F(UpgradeTools, KindsOfWorkFromAWorkbook)
     EXPECT_EQ(procOf(QStringLiteral("П1-1-1")), expected);
     EXPECT_EQ(procOf(QStringLiteral("П1-1-2")), expected);
     EXPECT_NE(procOf(QStringLiteral("П1-2-1")), (QStringList{QStringLiteral("%1:7/0").arg(knownId)})) << "after the end";
+}
+
+// Rates of the codes the tools look for, written for the test.
+TEST_F(UpgradeTools, RatesRewrittenInPlace)
+{
+    const auto write = [&](const QString &code, TIziskType type, int groups) {
+        TIBRascenkaUa r;
+        r.setObosnov(code);
+        r.SetName(0, QStringLiteral("розцінка ") + code);
+        r.SetName(1, QStringLiteral("розцінка укр ") + code);
+        r.IziskType = type;
+        r.VidZatrat = vzIzisk;
+        for (int i = 0; i < groups; ++i) {
+            TCollProcentRasc g;
+            g.Name = QStringLiteral("група %1").arg(i);
+            r.CollProc->Add(g);
+        }
+        WriteIBRascRow(Db.Query(), r);
+        Db.Db.DefaultTransaction().CommitRetaining();
+    };
+    const auto read = [&](const QString &code) {
+        const QString full = TObosnovVEZ::MakeFullObosnov(code);
+        TIBSQL q(Db.Db);
+        q.SetSQL(QStringLiteral("select CT, RS from RASC where OBOSNOV = '%1'").arg(full));
+        q.ExecQuery();
+        return LoadIBRasc(q.Fields(0).AsInteger(), 0, QString(), q.Fields(1).AsBytes(), full, -1);
+    };
+    write(QStringLiteral("ТК1-1-1"), tpIzskPolev, 0);
+    write(QStringLiteral("ТК1-1-2"), tpIzskKamer, 0);
+    write(QStringLiteral("П49-13-1"), tpIzskNone, 2);
+    write(QStringLiteral("П49-13-2"), tpIzskNone, 1);
+
+    EXPECT_EQ(ToolGeodesyRates(Db.Query(), Sq1), 2);
+    const struct {
+        const char *code;
+        TVidZatrat kind;
+    } geodesy[] = {{"ТК1-1-1", vzEngGeo}, {"ТК1-1-2", vzEngGeoKamer}};
+    for (const auto &g : geodesy) {
+        auto r = read(QString::fromUtf8(g.code));
+        EXPECT_EQ(r->VidZatrat, g.kind) << g.code;
+        EXPECT_EQ(r->VidIzisk, viEngGeodez) << g.code;
+    }
+    EXPECT_EQ(ToolP49Table13(Db.Query(), Sq1), 1) << "a rate with one group is left";
+    EXPECT_EQ(read(QStringLiteral("П49-13-1"))->CollProc->GetItem(1)->Name, QStringLiteral("установка высоковольтных двигателей"));
+    EXPECT_EQ(read(QStringLiteral("П49-13-2"))->CollProc->GetItem(0)->Name, QStringLiteral("група 0"));
 }
 
 } // namespace
