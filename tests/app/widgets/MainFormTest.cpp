@@ -644,7 +644,6 @@ TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheP
               });
 }
 
-} // namespace
 
 TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
 {
@@ -666,3 +665,5 @@ TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
                                                   "('first-window', 'second-window')")),
               QStringList{"first-window"});
 }
+
+} // namespace

@@ -56,7 +56,6 @@ protected:
 QTemporaryDir *IBSQLTest::Dir = nullptr;
 TIBDatabase *IBSQLTest::Db = nullptr;
 
-} // namespace
 
 TEST_F(IBSQLTest, CreatedDatabaseHasDialectOneAndWin1251)
 {
@@ -285,3 +284,5 @@ TEST_F(IBSQLTest, MetadataQuestions)
     EXPECT_TRUE(IBGeneratorExists(q, QStringLiteral("GEN_T")));
     EXPECT_FALSE(IBProcedureExists(q, QStringLiteral("GETVERSION")));
 }
+
+} // namespace
