@@ -18,6 +18,8 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "USmetaDocumentCategory.h"
+#include "USmetaKinds.h"
 #include "UProjectArchive.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
@@ -50,6 +52,7 @@
 #include "UfmWhatsNew.h"
 #include "fmKoefSelectU.h"
 #include "unPreview.h"
+#include "UfmConvExcel.h"
 
 #include <QAction>
 #include <QSaveFile>
@@ -439,6 +442,9 @@ TProgramParts BorvinaProgramParts()
         ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
         InitCostModel();
         InitDocumentsModel();
+        // The consequence-class calculation is a document kind of its own
+        // library.
+        RegisterSmetaDocumentCategory();
         // The preview's print settings: the dialog on the print settings
         // of the current project for the document type.
         PreviewPrintSettings = [](QWidget *owner, IProjSettings *settings, int docType, int &stateDoc,
@@ -448,6 +454,10 @@ TProgramParts BorvinaProgramParts()
             stateDoc = result.StateDoc;
             modifyPrintOpt = result.ModifyPrintOpt;
             return applied;
+        };
+        // The preview's export of the shown document to a workbook.
+        ConvE = [](int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatrati *dz) {
+            ConvE1(docType, proj, doc, dz);
         };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {

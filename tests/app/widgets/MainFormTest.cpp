@@ -20,8 +20,11 @@
 #include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
+#include "unPreview.h"
 #include "UShellLinks.h"
 #include "UShellSlots.h"
+#include "USmetaKinds.h"
+#include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
@@ -465,7 +468,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_EQ(GetDefaultProjectType(), 2) << "new projects take the user's default method";
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
+    EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+    EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
