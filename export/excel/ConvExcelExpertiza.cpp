@@ -14,7 +14,7 @@ void SmetaExpertizaExcel(TConvExcelContext &ctx, TSmetaDocumentExpertiza &smeta,
 {
     TCollSmetaDocument &proj = *ctx.Proj;
     ctx.SmDoc = &smeta;
-    ctx.PrintOpt = smeta.PrintOpt ? smeta.PrintOpt->Item(8) : nullptr;
+    ctx.PrintOpt = smeta.getCurrentPrintOpt();
     ctx.ProjLang = proj.LangPrn;
     const int L = ctx.ProjLang == 1 ? 1 : 0;
     const QString fmtPrn = GetFormatString(proj.FDigCount, false, false, true);
@@ -75,9 +75,7 @@ void SmetaExpertizaExcel(TConvExcelContext &ctx, TSmetaDocumentExpertiza &smeta,
         x.S(x.At(0, y), 1, 1, 1, 9, true);
         x.S(x.Put(1, y, name), dz.AlignRight ? 2 : 1, 3, 2 + bold, 9, true);
         if (dz.IsPrint) {
-            QString formula = dz.FormulaDig;
-            formula.replace(QChar('#'), QChar(' '));
-            x.S(x.Put(2, y, formula.trimmed()), 1, 3, 1 + bold, 9, true);
+            x.S(x.Put(2, y, ConvExcelFormula(dz.FormulaDig)), 1, 3, 1 + bold, 9, true);
         } else {
             x.S(x.At(2, y), 1, 3, 1, 9, true);
         }
@@ -95,9 +93,7 @@ void SmetaExpertizaExcel(TConvExcelContext &ctx, TSmetaDocumentExpertiza &smeta,
             const TDopZatrati *dz = proj.DopZat->Item(i);
             if (!dz || !dz->IsCalc || !dz->IsLocSmt)
                 continue;
-            line(*dz, dz->KindDZ == 1 && dog ? ctx.Lang(QStringLiteral("Всего по договорной цене"),
-                                                         QStringLiteral("Всього за договірною ціною"))
-                                              : dz->Name[L]);
+            line(*dz, ConvExcelProjectDopZatName(ctx, *dz, dog));
         }
     const int Y = x.Row;
     x.WrapOff(x.S(x.Put(1, Y + 1,
