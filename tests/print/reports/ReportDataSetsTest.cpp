@@ -7,6 +7,7 @@
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassPrintFR.h"
+#include "UClassProcent.h"
 #include "UClassSmeta.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +229,34 @@ TEST(ReportDataSets, ATemplatePrintsTheRowsOfTheModel)
     EXPECT_TRUE(pages.contains(QStringLiteral("mVar \"A\"\n    mSum \"10,00\"\n"))) << pages.toStdString();
     EXPECT_TRUE(pages.contains(QStringLiteral("mVar \"C\"\n    mSum \"2,50\"\n"))) << pages.toStdString();
     EXPECT_FALSE(pages.contains(QStringLiteral("mVar \"B\""))) << pages.toStdString();
+}
+
+TEST(ReportDataSets, KindsOfWorkAreTheEnabledPercentagesOfTheEstimate)
+{
+    TDataFixture f;
+    const struct {
+        int id;
+        bool enabled;
+        double percent, sum;
+    } items[] = {{1, true, 40, 1234.5}, {2, false, 60, 10}, {3, true, 12.345, 0}};
+    for (const auto &i : items) {
+        auto item = std::make_unique<TProcentRasc>();
+        item->ID = i.id;
+        item->FIsEnable = i.enabled;
+        item->Set_Value(f.smeta->FStadSmeta, i.percent);
+        item->FSummaStatic = i.sum;
+        f.smeta->Proc->Add(std::move(item));
+    }
+    TClassPrintFR m(&f.project, f.smeta, 1);
+    m.SetReportForm(&f.host);
+    TUserDataSet &ds = *m.DataSet(rdsVidRabot);
+    EXPECT_EQ(Column(ds, QStringLiteral("udVidRabotValue")), (QStringList{"40%", "12,35%"}));
+    EXPECT_EQ(Column(ds, QStringLiteral("udVidRabotSum")), (QStringList{"1 234,50", " "}));
+    // A zero print of kind 1 leaves out the percentages and the sums.
+    m.SetPrintSmetZeroInt(1);
+    EXPECT_EQ(Column(ds, QStringLiteral("udVidRabotValue")), (QStringList{"", ""}));
+    EXPECT_EQ(Column(ds, QStringLiteral("udVidRabotSum")), (QStringList{"", ""}));
+    // The project's own percentages have no value text.
+    TClassPrintFR project(&f.project, nullptr, 0);
+    EXPECT_EQ(project.GetudVidRabotCount(), 0);
 }
