@@ -4,7 +4,9 @@
 //   BORVINA_SHOT_SCENE  "main" (default): the main window, into
 //                       BORVINA_SHOT_FILE (default admin-main.png);
 //                       "status": the service's status page as it looks
-//                       with two workstations connected (admin-status.png).
+//                       with two workstations connected (admin-status.png);
+//                       "scheduler": the maintenance schedule dialog
+//                       (admin-scheduler.png).
 //
 // Exit code 0 when the picture was written, 1 otherwise.
 
@@ -17,6 +19,7 @@
 #include "UAdminProgram.h"
 #include "UProtocol.h"
 #include "UfmMain.h"
+#include "UfmScheduler.h"
 #include "Util3.h"
 
 #include <QApplication>
@@ -80,6 +83,12 @@ int main(int argc, char **argv)
         window->BuildStatusPage();
         Settle(200);
         ok = SaveShot(window.get(), qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-status.png")));
+    } else if (scene == QLatin1String("scheduler")) {
+        TAdminCore &core = window->Core();
+        TfmScheduler dialog(core.G.SettingsFileName, ProgramTitle(), &core.ibNb, core.G.ArchiveFolder, window.get());
+        dialog.show();
+        Settle(300);
+        ok = SaveShot(&dialog, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-scheduler.png")));
     } else {
         std::fprintf(stderr, "BorvinaAdminShot: no scene %s\n", qPrintable(scene));
     }

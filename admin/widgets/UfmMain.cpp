@@ -6,6 +6,7 @@
 #include "UfmListDilers.h"
 #include "UStatusPage.h"
 #include "UfmLoginFirebird.h"
+#include "UfmScheduler.h"
 #include "UProtocol.h"
 
 #include <QAction>
@@ -131,7 +132,13 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
     connect(Action(QStringLiteral("actStartService")), &QAction::triggered, this, &TfmMain::StartServerService);
     connect(Action(QStringLiteral("actStopService")), &QAction::triggered, this, &TfmMain::StopServerService);
     connect(Action(QStringLiteral("actResetService")), &QAction::triggered, this, &TfmMain::RestartServerService);
-    FUnbuiltActions = {QStringLiteral("actListUser"), QStringLiteral("actSqlMonitor"), QStringLiteral("actScheduler")};
+    connect(Action(QStringLiteral("actScheduler")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        if (ShowScheduler(this, FCore.G.SettingsFileName, ProgramTitle(), &FCore.ibNb, FCore.G.ArchiveFolder))
+            FLink.SendServiceCommand(cmdMaintenance);
+    });
+    FUnbuiltActions = {QStringLiteral("actListUser"), QStringLiteral("actSqlMonitor")};
     // Until the service was asked, only a refresh.
     for (const char *name : {"actListUser", "actSqlMonitor", "actScheduler", "actServerStart", "actServerStop",
                              "actStartService", "actStopService", "actResetService"})
