@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "IBDatabase.h"
+#include "RepExport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "Translation.h"
@@ -467,6 +468,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
+    EXPECT_TRUE(static_cast<bool>(ReportWorkbookWriter())) << "the report engine writes workbooks";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
 
     // The main window: the commands of the windows that exist are on, the
