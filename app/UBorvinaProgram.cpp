@@ -55,6 +55,7 @@
 #include "fmKoefSelectU.h"
 #include "unPreview.h"
 #include "UfmConvExcel.h"
+#include "UReportWorkbook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -482,6 +483,9 @@ TProgramParts BorvinaProgramParts()
         ConvE = [](int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatrati *dz) {
             ConvE1(docType, proj, doc, dz);
         };
+        // The report engine's workbooks (.xlsx, .ods) through the Excel
+        // export's writers.
+        ReportWorkbookWriter() = WriteReportWorkbook;
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
         TMainFormLinks links = BorvinaMainFormLinks();

@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "IBDatabase.h"
+#include "RepExport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "Translation.h"
@@ -470,6 +471,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
+    EXPECT_TRUE(static_cast<bool>(ReportWorkbookWriter())) << "the report engine writes workbooks";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
     EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
     // The report models open the print settings and clamp their margins to
