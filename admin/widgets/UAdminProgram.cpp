@@ -13,6 +13,7 @@
 #include "UfmMain.h"
 #include "UfmPassword.h"
 #include "Util3.h"
+#include "UFProgressForm.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -137,7 +138,11 @@ TAdminProgramParts AdminProgramParts()
         AdminDialogs().MessageBox = [](const QString &text, int flags) {
             return QVMessageBox(text, ProgramTitle(), flags);
         };
+        AdminDialogs().CaptionedMessageBox = [](const QString &text, const QString &caption, int flags) {
+            return QVMessageBox(text, caption, flags);
+        };
         AdminDialogs().AdministratorLogin = [](TIBDatabase &db) { return ShowAdministratorLogin(AdminMainWindow(), db); };
+        AdminDialogs().DatabaseTool = [](TDbToolJob &job) { ShowDbToolWindow(job, AdminMainWindow()); };
         AdminDialogs().Busy = [](bool on) {
             if (on)
                 QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -7,6 +7,7 @@
 #include "UStatusPage.h"
 #include "UfmLoginFirebird.h"
 #include "UfmScheduler.h"
+#include "UfmSqlMonitor.h"
 #include "UProtocol.h"
 
 #include <QAction>
@@ -138,7 +139,12 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
         if (ShowScheduler(this, FCore.G.SettingsFileName, ProgramTitle(), &FCore.ibNb, FCore.G.ArchiveFolder))
             FLink.SendServiceCommand(cmdMaintenance);
     });
-    FUnbuiltActions = {QStringLiteral("actListUser"), QStringLiteral("actSqlMonitor")};
+    connect(Action(QStringLiteral("actSqlMonitor")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        ShowSqlMonitor(this, {FCore.G.DbUser, FCore.G.DbPassword}, FCore.ibNb.SQLDialect());
+    });
+    FUnbuiltActions = {QStringLiteral("actListUser")};
     // Until the service was asked, only a refresh.
     for (const char *name : {"actListUser", "actSqlMonitor", "actScheduler", "actServerStart", "actServerStop",
                              "actStartService", "actStopService", "actResetService"})

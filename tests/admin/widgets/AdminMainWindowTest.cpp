@@ -40,6 +40,8 @@ TEST(AdminProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(AdminDialogs().MessageBox) << "the model's messages reach the program's message box";
     EXPECT_TRUE(AdminDialogs().Busy);
     EXPECT_TRUE(AdminDialogs().AdministratorLogin) << "the login guard reaches the login dialog";
+    EXPECT_TRUE(AdminDialogs().DatabaseTool) << "backup, restore and validation show their progress window";
+    EXPECT_TRUE(AdminDialogs().CaptionedMessageBox);
     AdminDialogs() = saved;
 }
 
