@@ -7,6 +7,7 @@
 #include "UStatusPage.h"
 #include "UfmLoginFirebird.h"
 #include "UfmScheduler.h"
+#include "UfmListUsers.h"
 #include "UfmSqlMonitor.h"
 #include "UProtocol.h"
 
@@ -144,7 +145,12 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
             return;
         ShowSqlMonitor(this, {FCore.G.DbUser, FCore.G.DbPassword}, FCore.ibNb.SQLDialect());
     });
-    FUnbuiltActions = {QStringLiteral("actListUser")};
+    connect(Action(QStringLiteral("actListUser")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        ShowUsersAdministration(this, FCore.ibNb);
+    });
+    FUnbuiltActions = {};
     // Until the service was asked, only a refresh.
     for (const char *name : {"actListUser", "actSqlMonitor", "actScheduler", "actServerStart", "actServerStop",
                              "actStartService", "actStopService", "actResetService"})
