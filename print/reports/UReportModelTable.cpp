@@ -1,5 +1,9 @@
 #include "UReportModelTable.h"
 
+#include "ClassPrint1P.h"
+#include "ClassPrint3P.h"
+#include "ClassPrintExp.h"
+#include "ClassPrintSMR.h"
 #include "UReportParam.h"
 
 #include <map>
@@ -13,6 +17,20 @@ using TReportModelMap = std::map<TReportModel, TReportModelFactory>;
 TReportModelMap BuiltReportModels()
 {
     TReportModelMap table;
+    // The summary estimate: the sub-form is the chooser's; batch printing
+    // passes its own list of estimates.
+    table[TReportModel::Print1P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Project ? CreateClassPrint1P(r.Project, r.SubType, nullptr) : nullptr;
+    };
+    table[TReportModel::Print3P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrint3P(r.Smeta, r.SubType) : nullptr;
+    };
+    table[TReportModel::PrintSMR] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintSMR(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintExp] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintExp(r.Smeta) : nullptr;
+    };
     return table;
 }
 

@@ -5,6 +5,13 @@
 // totals, and the factory.
 
 #include "ClassPrint1P.h"
+#include "ClassPrint3P.h"
+#include "ClassPrintExp.h"
+#include "ClassPrintSMR.h"
+#include "UFReportCore.h"
+#include "UReportModelTable.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaManual.h"
 #include "ReportTestSupport.h"
 #include "SmetaTestSupport.h"
 #include "UClassDopzatrati.h"
@@ -209,4 +216,41 @@ TEST_F(ClassPrint1P, FactoryZeroPrintAndThousands)
     EXPECT_EQ(m->PublishedText(QStringLiteral("THead5070")), "Полная стоимость работ, тыс.грн.");
     EXPECT_EQ(Rows(*m)[0], "0|1|Смета по сборникам| |1,00000|1,00000|");
     EXPECT_EQ(m->PublishedText(QStringLiteral("ItogoPrSum")), "2,00000");
+}
+
+// The report window makes these forms' models from its table, and their
+// kinds and sub-types name the templates.
+TEST_F(ClassPrint1P, ReportWindowMakesTheModelsOfTheseForms)
+{
+    Proj.FTypeSmeta = 5;
+    auto *manual = static_cast<TSmetaDocumentManual *>(Proj.Add(std::make_unique<TSmetaDocumentManual>(&Proj)));
+    auto *expertiza = static_cast<TSmetaDocumentExpertiza *>(Proj.Add(std::make_unique<TSmetaDocumentExpertiza>(&Proj)));
+    const struct {
+        TReportModel kind;
+        TSmetaDocument *smeta;
+        int subType;
+        const char *file;
+    } cases[] = {
+        {TReportModel::Print1P, nullptr, 0, "/opt/b/report/00_01.rep"},
+        {TReportModel::Print1P, nullptr, 6, "/opt/b/report/00_02.rep"},
+        {TReportModel::Print3P, manual, 0, "/opt/b/report/02_01.rep"},
+        {TReportModel::Print3P, manual, 6, "/opt/b/report/02_02.rep"},
+        {TReportModel::PrintSMR, Smr, 0, "/opt/b/report/03_01.rep"},
+        {TReportModel::PrintExp, expertiza, 0, "/opt/b/report/08.rep"},
+    };
+    for (const auto &c : cases) {
+        TReportRequest request;
+        request.Model = c.kind;
+        request.Project = &Proj;
+        request.Smeta = c.smeta;
+        request.SubType = c.subType;
+        const std::unique_ptr<TReportParam> model = CreateReportModel(request);
+        ASSERT_NE(model, nullptr) << c.file;
+        EXPECT_EQ(ReportTemplateFileName(QStringLiteral("/opt/b"), model->GetRepFileNumber(), model->SubTypePrint(), 0),
+                  QString::fromUtf8(c.file));
+        EXPECT_EQ(model->SmDoc(), c.smeta);
+    }
+    TReportRequest none;
+    none.Model = TReportModel::PrintExp;
+    EXPECT_EQ(CreateReportModel(none), nullptr) << "no estimate, no model";
 }
