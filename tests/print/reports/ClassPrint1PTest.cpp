@@ -254,3 +254,29 @@ TEST_F(ClassPrint1P, ReportWindowMakesTheModelsOfTheseForms)
     none.Model = TReportModel::PrintExp;
     EXPECT_EQ(CreateReportModel(none), nullptr) << "no estimate, no model";
 }
+
+// Through the band engine: a row per estimate of the summary with the
+// second row of the estimate from construction cost, and the totals, which
+// the report reads from the model by name.
+TEST_F(ClassPrint1P, TemplatePrintsTheSummary)
+{
+    const std::unique_ptr<TClassPrint1P> m = CreateClassPrint1P(&Proj, 0, nullptr);
+    TReport report;
+    TReportHost host{&report, nullptr};
+    m->SetReportForm(&host);
+    report.OnGetValue = [&m](const QString &name) { return QVariant(m->PublishedText(name)); };
+    LoadTestReport(report, TemplateXml(R"(<report><page width="400" height="280" left="10" top="10" right="10" bottom="10">
+      <masterData name="mdSmet" dataset="udSmet" height="6">
+        <memo name="mRow" width="380" height="6" stretch="actual">[udSmet.udSmetMode]/[udSmet.udSmetNN]/[udSmet.udSmetIzSum]/[udSmet.udSmetPrSum]/[udSmet.udSmetSum]</memo>
+      </masterData>
+      <reportSummary name="rs" height="6">
+        <memo name="mTotal" width="380" height="6">[ItogoStr]: [ItogoIzSum]/[ItogoPrSum]/[ItogoSum]</memo>
+      </reportSummary>
+    </page></report>)"));
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(m->DataSet(rdsSmet)->Fields.last(), "udSmetMode") << "no column of additional works on this form";
+    EXPECT_EQ(PageTexts(report.PreparedPages().Page(0)),
+              (QStringList{"0/1/ /1 000,00/1 000,00", "0/2/ /500,00/500,00", "1/2/ /500,00/500,00",
+                           "0/3/ /300,00/300,00", "0/4/ /200,00/200,00", "0/5/50,00/ /50,00",
+                           "Итого: 50,00/2 000,00/2 050,00"}));
+}
