@@ -111,6 +111,7 @@ protected:
         Proj.set_TypeSmeta(1);
         Smeta.Num = QStringLiteral("2-1");
         Opt().IsPrintNote = false;
+        Opt().IsPrintFormulaSymb = false;
         TCollRascenkaParent &rasc = *Smeta.Rasc;
 
         Rate = &Add(rasc, QStringLiteral("Р1"));
