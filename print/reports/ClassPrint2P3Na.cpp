@@ -27,6 +27,7 @@ TClassPrint2P3Na::TClassPrint2P3Na(TCollSmetaDocument *project, TSmetaDocument *
     : TClassPrintRascRows(project, smeta, typePrint, dogCena)
 {
     FKindSumProc = false;
+    FVolumeColumn = true;
     FRascenkiRecNo = -1;
     if (host)
         TClassPrint2P3Na::SetReportForm(host);

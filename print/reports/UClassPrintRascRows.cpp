@@ -225,7 +225,8 @@ void TClassPrintRascRows::SetudRascenkiDRecNo(int value)
 QString TClassPrintRascRows::LineStr(TRascenkaParent *line)
 {
     ISmetaBasePosition &p = Position(line);
-    return p.get_HarakterForPrint(FLang, FPrintOpt && FPrintOpt->IsPrintNote, FPrintOpt && FPrintOpt->IsPrintOsnPokaz);
+    const bool indicator = !FVolumeColumn && FPrintOpt && FPrintOpt->IsPrintOsnPokaz;
+    return p.get_HarakterForPrint(FLang, FPrintOpt && FPrintOpt->IsPrintNote, indicator);
 }
 
 QString TClassPrintRascRows::LineSum(TRascenkaParent *line)

@@ -117,7 +117,9 @@ protected:
     // The in-which mark after a carriage return.
     QString InWhich() const;
 
-    // Row values of a line (either list).
+    // Row values of a line (either list). The characteristic shows the
+    // main indicator where the print options ask and the form has no
+    // column of its own for it.
     QString LineStr(TRascenkaParent *line);
     QString LineSum(TRascenkaParent *line);
     QString LineCalc(TRascenkaParent *line, bool basis);
@@ -145,6 +147,8 @@ protected:
     bool FRefuseBaseAx = false;
     // The sums of kinds of works in the mask of percentages' sums.
     bool FKindSumProc = true;
+    // The form prints the volume in a column of its own.
+    bool FVolumeColumn = false;
     // A cursor outside the list, or an inner cursor on an empty list,
     // changes nothing.
     bool FCheckCursorRange = false;
