@@ -279,6 +279,11 @@ QString Print2PDBNLines(const QStringList &texts)
 }
 } // namespace
 
+QString TClassPrint2PDBN::GetStadiiStr()
+{
+    return Lang2(" в том числе по стадиям проектирования: ", " у тому числі по стадіях проектування:  ");
+}
+
 QString TClassPrint2PDBN::GetStadiiName()
 {
     const int lang = LangIndex();

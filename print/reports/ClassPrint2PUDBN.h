@@ -49,6 +49,7 @@ public:
     QString RashetSMRItog() override;
 
     // --- Design stages.
+    QString GetStadiiStr() override;
     QString GetStadiiName() override;
     QString GetStadiiValue() override;
     QString GetStadiiCalc() override;

@@ -151,6 +151,8 @@ TEST(ClassPrint2PDBN, TitleBlock)
     TDbnFixture ua(1);
     ua.project.LangPrn = 1;
     EXPECT_EQ(ua.Text("NppStr"), "Чер гове чис ло");
+    EXPECT_EQ(ua.Text("StadiiStr"), " у тому числі по стадіях проектування:  ");
+    EXPECT_EQ(ua.Text("VidRabotStr"), "По видам проектних робіт:");
     EXPECT_EQ(ua.Text("ProjectOrgStr"), "Найменування проектної (вишукувальної) організації: ");
     TDbnFixture other(3);
     EXPECT_EQ(other.Text("RascStr"), "");
