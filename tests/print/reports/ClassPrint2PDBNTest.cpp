@@ -4,6 +4,8 @@
 
 #include "ClassPrint2PUDBN.h"
 #include "ReportTestSupport.h"
+#include "UFReportCore.h"
+#include "UReportModelTable.h"
 #include "UClassCategorySMR.h"
 #include "UClassDopzatrati.h"
 #include "UClassKoefProc.h"
@@ -77,6 +79,22 @@ TEST(ClassPrint2PDBN, FactoryTakesThePrintOptionsOfTheConstructionCostForm)
     EXPECT_EQ(m->PublishedText(QStringLiteral("CostStr")), "Стоимость, тыс.грн");
     f.Opt().RoundDig = 0;
     EXPECT_EQ(m->PublishedText(QStringLiteral("CostStr")), "Стоимость, грн");
+}
+
+TEST(ClassPrint2PDBN, ReportModelTableMakesItForTheDbnTemplate)
+{
+    TDbnFixture f;
+    TReportRequest request;
+    request.Model = TReportModel::Print2PDBN;
+    request.TypeDoc = 3;
+    request.Dbn = true;
+    request.Project = &f.project;
+    request.Smeta = f.smeta.get();
+    const std::unique_ptr<TReportParam> model = CreateReportModel(request);
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(dynamic_cast<TClassPrint2PDBN *>(model.get()), nullptr);
+    EXPECT_EQ(ReportTemplateFileName(QStringLiteral("/opt/b"), 3, model->SubTypePrint(), 1),
+              QStringLiteral("/opt/b/report/03_DBN.rep"));
 }
 
 TEST(ClassPrint2PDBN, CalculationTextByTypeOfCalculationAndMethod)

@@ -4,6 +4,8 @@
 
 #include "ClassPrint2P.h"
 #include "Print2PTestSupport.h"
+#include "UFReportCore.h"
+#include "UReportModelTable.h"
 
 namespace {
 
@@ -241,4 +243,45 @@ TEST_F(ClassPrint2P, UnboundModelKeepsDetailListsEmpty)
     m.SetudRascenkiRecNo(1);
     EXPECT_EQ(m.GetudRascenkiDCount(), 0);
     EXPECT_EQ(m.GetudVidRabot1Count(), 0);
+}
+
+// The report window makes the models of an estimate by rates from its
+// table, and finds their templates by the request's document type.
+TEST_F(ClassPrint2P, ReportModelTableMakesTheFormsOfAnEstimateByRates)
+{
+    const struct {
+        TReportModel kind;
+        int typeDoc, subType;
+        const char *file;
+        const char *forma;
+    } cases[] = {
+        {TReportModel::Print2P, 1, 0, "/opt/b/report/01.rep", "2-П"},
+        {TReportModel::Print2P, 1, 1, "/opt/b/report/01.rep", "2-П"},
+        {TReportModel::Print2PP, 90, 3, "/opt/b/report/90.rep", "2-П(п)"},
+        {TReportModel::Print2P3Na, 91, 4, "/opt/b/report/91.rep", "3-На"},
+        {TReportModel::Print2P3Na, 91, 5, "/opt/b/report/91.rep", "3-На"},
+        {TReportModel::Print2P3Na, 91, 6, "/opt/b/report/91_01.rep", "3-На"},
+    };
+    for (const auto &c : cases) {
+        TReportRequest request;
+        request.Model = c.kind;
+        request.TypeDoc = c.typeDoc;
+        request.SubType = c.subType;
+        request.Project = &Proj;
+        request.Smeta = &Smeta;
+        const std::unique_ptr<TReportParam> model = CreateReportModel(request);
+        ASSERT_NE(model, nullptr) << c.file;
+        EXPECT_EQ(model->SmDoc(), &Smeta);
+        EXPECT_EQ(model->GetFormaShort(), QString::fromUtf8(c.forma));
+        EXPECT_EQ(ReportTemplateFileName(QStringLiteral("/opt/b"), c.typeDoc, model->SubTypePrint(), 0),
+                  QString::fromUtf8(c.file));
+    }
+    TReportRequest wrongType;
+    wrongType.Model = TReportModel::Print2P3Na;
+    wrongType.TypeDoc = 90;
+    wrongType.Smeta = &Smeta;
+    EXPECT_EQ(CreateReportModel(wrongType), nullptr);
+    TReportRequest none;
+    none.Model = TReportModel::Print2P;
+    EXPECT_EQ(CreateReportModel(none), nullptr) << "no estimate, no model";
 }

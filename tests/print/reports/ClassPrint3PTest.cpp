@@ -221,3 +221,33 @@ TEST_F(ClassPrint3P, CoefficientNoteTotalsAndCaptions)
     EXPECT_EQ(ua.PublishedText(QStringLiteral("TypeCalcStr")), "OP");
     EXPECT_TRUE(ua.GetFormaLong().startsWith(QStringLiteral("3-П_")));
 }
+
+// A template with the lines as master rows and the executors as their
+// detail rows prints each line's own executors.
+TEST_F(ClassPrint3P, TemplatePrintsEachLineWithItsExecutors)
+{
+    TRascenkaManual &first = Line(QStringLiteral("1"), true);
+    Executor(first, "Инженер", 10, 500, 0);
+    Executor(first, "Эксперт", 2, 800, 1);
+    Line(QStringLiteral("2"), false);
+    TRascenkaManual &third = Line(QStringLiteral("3"), true);
+    Executor(third, "Техник", 4, 300, 0);
+
+    TReport report;
+    TReportHost host{&report, nullptr};
+    TClassPrint3P m(&Proj, Smeta);
+    m.SetReportForm(&host);
+    LoadTestReport(report, TemplateXml(R"(<report><page width="200" height="280" left="10" top="10" right="10" bottom="10">
+      <masterData name="mdLines" dataset="udRascenki" height="6">
+        <memo name="mLine" width="100" height="6">[udRascenki.udRascenkiStr]. [udRascenki.udRascenkiName]</memo>
+        <detailData name="ddIsp" dataset="udIsp" height="6">
+          <memo name="mIsp" width="100" height="6">[udIsp.udIspName]: [udIsp.udIspZarPlatTD] / [udIsp.udIspZarPlatGD]</memo>
+        </detailData>
+      </masterData>
+    </page></report>)"));
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_EQ(report.PreparedPages().Count(), 1);
+    EXPECT_EQ(PageTexts(report.PreparedPages().Page(0)),
+              (QStringList{"1. Работа 1", "Инженер: 500,00 / -", "Эксперт: - / 800,00", "3. Работа 3",
+                           "Техник: 300,00 / -"}));
+}
