@@ -28,6 +28,8 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "UReportParam.h"
+#include "uPrDevice.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
 #include "UProjectArchive.h"
@@ -63,9 +65,12 @@
 #include "fmKoefSelectU.h"
 #include "unPreview.h"
 #include "UfmConvExcel.h"
+#include "UReportWorkbook.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPrinter>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -499,10 +504,32 @@ TProgramParts BorvinaProgramParts()
             modifyPrintOpt = result.ModifyPrintOpt;
             return applied;
         };
+        // The report models' print settings (mode 1 on the user's defaults
+        // for the folder summary, else mode 2, Apply rebuilding the report)
+        // and the unprintable margins of the printer pages are laid out for.
+        ReportSeams().ShowPrintSettings = [](const TPrintSettingsRequest &request, TPrintSettingsAnswer &answer) {
+            TParamsResult result;
+            const bool applied = ShowPrintSettings(QApplication::activeWindow(), request.Mode, request.Settings,
+                                                   request.DocType, result, request.ReportApply);
+            answer.StateDoc = result.StateDoc;
+            answer.ModifyPrintOpt = result.ModifyPrintOpt;
+            return applied;
+        };
+        ReportSeams().PrinterPageCaps = []() -> std::optional<TPrinterPageCaps> {
+            const std::unique_ptr<QPrinter> printer = LayoutPrinter();
+            if (!printer)
+                return std::nullopt;
+            const TDeviceCaps d = DeviceCapsOf(*printer);
+            return TPrinterPageCaps{d.LogPixelsX,     d.LogPixelsY,     d.PhysicalOffsetX, d.PhysicalOffsetY,
+                                    d.PhysicalWidth, d.PhysicalHeight, d.HorzRes,         d.VertRes};
+        };
         // The preview's export of the shown document to a workbook.
         ConvE = [](int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatrati *dz) {
             ConvE1(docType, proj, doc, dz);
         };
+        // The report engine's workbooks (.xlsx, .ods) through the Excel
+        // export's writers.
+        ReportWorkbookWriter() = WriteReportWorkbook;
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
         TMainFormLinks links = BorvinaMainFormLinks();

@@ -14,8 +14,9 @@ PACKAGES=(
   # pdftotext: the tests read printed pages back from PDF files
   poppler-utils
   # the tests read written workbooks back: xlrd for Excel 97-2003 files,
-  # LibreOffice converting .xls, .xlsx and .ods
-  python3-xlrd libreoffice-calc-nogui
+  # LibreOffice converting .xls, .xlsx and .ods; the report engine's
+  # documents (.docx, .odt, .rtf, .html) are read back by LibreOffice Writer
+  python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")

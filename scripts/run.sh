@@ -11,54 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
-BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-Release}" >/dev/null
-cmake --build "$BUILD_DIR" --target Borvina BorvinaSvc BorvinaCreateDb
-BIN="$(cd "$BUILD_DIR/bin" && pwd)"
-
-if [ -n "${BORVINA_ROOT:-}" ]; then
-  ROOT="$BORVINA_ROOT"
-elif [ "$(id -u)" -eq 0 ]; then
-  ROOT=/var/lib/borvina
-else
-  ROOT="${XDG_DATA_HOME:-$HOME/.local/share}/borvina"
-fi
-export BORVINA_ROOT="$ROOT"
-
-# The databases of a fresh installation: the users database with the
-# built-in administrator, the normative database with the sample
-# collections and the projects database.
-if [ ! -f "$ROOT/ServerInfo2.gdb" ]; then
-  echo "Creating the databases in $ROOT"
-  "$BIN/BorvinaCreateDb" "$ROOT"
-fi
-
-# The service, unless it runs (it holds its pid file while it does).
-running=""
-if [ -f "$ROOT/BorvinaSvc.pid" ]; then
-  pid="$(tr -dc '0-9' <"$ROOT/BorvinaSvc.pid" || true)"
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    running="$pid"
-  fi
-fi
-if [ -z "$running" ]; then
-  echo "Starting BorvinaSvc (log: $ROOT/BorvinaSvc.log)"
-  nohup "$BIN/BorvinaSvc" >"$ROOT/BorvinaSvc.out" 2>&1 </dev/null &
-  svc=$!
-  # The program looks for the service once, at its start: wait until this
-  # service holds its pid file and listens.
-  for _ in $(seq 1 300); do
-    if [ "$(tr -dc '0-9' <"$ROOT/BorvinaSvc.pid" 2>/dev/null || true)" = "$svc" ] \
-      && grep -qs "Listening on" "$ROOT/BorvinaSvc.log"; then
-      break
-    fi
-    kill -0 "$svc" 2>/dev/null || { cat "$ROOT/BorvinaSvc.out" >&2; echo "BorvinaSvc ended" >&2; exit 1; }
-    sleep 0.2
-  done
-else
-  echo "BorvinaSvc runs (pid $running)"
-fi
+. scripts/prepare.sh
+borvina_prepare Borvina
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No desktop here (neither DISPLAY nor WAYLAND_DISPLAY is set): Borvina is not started."

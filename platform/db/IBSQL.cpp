@@ -15,13 +15,9 @@
 
 using namespace IBInternal;
 
-namespace {
+namespace IBInternal {
 
-constexpr unsigned CharSetOctets = 1;
-constexpr unsigned CharSetWin1251 = 52;
-constexpr qsizetype MaxVarying = 32765;
-constexpr unsigned BlobChunk = 32768;
-
+// A column of a statement's output: its message layout.
 struct TColumn {
     QString Name;
     unsigned Type = 0;
@@ -31,6 +27,15 @@ struct TColumn {
     unsigned Offset = 0;
     unsigned NullOffset = 0;
 };
+
+} // namespace IBInternal
+
+namespace {
+
+constexpr unsigned CharSetOctets = 1;
+constexpr unsigned CharSetWin1251 = 52;
+constexpr qsizetype MaxVarying = 32765;
+constexpr unsigned BlobChunk = 32768;
 
 bool IsTextType(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
@@ -578,6 +583,10 @@ struct TIBField::TNumber {
 };
 
 QString TIBField::Name() const { return FSQL.FImpl->Columns[size_t(FIndex)].Name; }
+
+int TIBField::SqlType() const { return int(FSQL.FImpl->Columns[size_t(FIndex)].Type); }
+
+int TIBField::SqlLength() const { return int(FSQL.FImpl->Columns[size_t(FIndex)].Length); }
 
 bool TIBField::IsNull() const
 {

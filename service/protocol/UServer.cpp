@@ -112,7 +112,7 @@ void RunOutsideTurn(const std::function<void()> &work)
 
 const TConnectionEnds *CurrentConnection() { return tConnection; }
 
-namespace {
+namespace ServerQueue {
 
 // A request read completely, waiting for a thread to handle it.
 struct TCompleteRequest {
@@ -121,7 +121,9 @@ struct TCompleteRequest {
     QByteArray Payload;
 };
 
-} // namespace
+} // namespace ServerQueue
+
+using ServerQueue::TCompleteRequest;
 
 // What the threads of a server share; it outlives the server object only
 // until the last of them ends. A thread that has handled a request waits a

@@ -69,7 +69,6 @@ protected:
     }
 };
 
-} // namespace
 
 // The rights of a group on the normative base come from its HOSTS row; a
 // group with no row has none.
@@ -344,3 +343,5 @@ TEST(LoginOlderEdition, RightsAndDatabasesFromTheUsersOwnRows)
     EXPECT_EQ(choice.UserName(), QStringLiteral("IVAN"));
     EXPECT_EQ(choice.DomainKeys(), QStringList{QStringLiteral("PROJ A")});
 }
+
+} // namespace

@@ -413,8 +413,9 @@ TEST_F(UpgradeLock, OnlyStatusSixteenGrantsIt)
         Service.LockText = c.Text;
         const QString error = BlockServerForUpgrade(QStringLiteral("ws"));
         EXPECT_EQ(error.isEmpty(), c.Granted) << error.toStdString();
-        if (!c.Contains.isEmpty())
+        if (!c.Contains.isEmpty()) {
             EXPECT_TRUE(error.contains(c.Contains)) << error.toStdString();
+        }
     }
 }
 

@@ -80,7 +80,6 @@ protected:
     QString Log;
 };
 
-} // namespace
 
 TEST(StartupLog, OpensWithTheSeparatorsAndTheCommandLine)
 {
@@ -151,3 +150,5 @@ TEST_F(ProgramStart, AMarkLeftByAKilledProgramDoesNotBlock)
     EXPECT_TRUE(RunUntilStarted());
     EXPECT_TRUE(LogText().contains(QStringLiteral("Запуск приложения").toUtf8()));
 }
+
+} // namespace

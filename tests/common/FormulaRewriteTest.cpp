@@ -140,7 +140,6 @@ protected:
     void SetUp() override { InitFoundation(); }
 };
 
-} // namespace
 
 TEST_F(FormulaRewrite, OldOperatorsRewrittenComputeWhatTheyComputedBefore)
 {
@@ -242,3 +241,5 @@ TEST_F(FormulaRewrite, PrintedFormulaReadsAsTheSameValue)
     }
     EXPECT_GT(compared, 1000);
 }
+
+} // namespace

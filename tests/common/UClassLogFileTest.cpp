@@ -33,7 +33,6 @@ protected:
     QString Path(const QString &name) const { return Dir.filePath(name); }
 };
 
-} // namespace
 
 TEST_F(LogFileTest, LineFormat)
 {
@@ -185,3 +184,5 @@ TEST_F(LogFileTest, AMemoryLimitKeepsTheNewestLinesAndTheWholeFile)
     EXPECT_TRUE(FileBytes(file).endsWith("<after>\r\n"));
     EXPECT_EQ(FileBytes(file).count('\n'), 1);
 }
+
+} // namespace

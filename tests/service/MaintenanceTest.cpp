@@ -385,7 +385,6 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(TMaintenanceMarker::FileFor(path)));
 }
 
-} // namespace
 
 TEST(MaintenanceNamesTest, ArchiveNamesByKindAndRequestMasks)
 {
@@ -913,3 +912,5 @@ TEST_F(MaintenanceTest, ServiceModuleRunsMaintenanceOnRequest)
     EXPECT_EQ(m->Schedule(), nullptr);
     EXPECT_EQ(manager.Count(), 0);
 }
+
+} // namespace

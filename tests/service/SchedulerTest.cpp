@@ -121,7 +121,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(TimerManagerTest, FiresOncePerMatchingSecond)
 {
@@ -188,3 +187,5 @@ TEST(TimerManagerThreadTest, FiresAndRemovalWaitsForTheHandler)
     EXPECT_GE(calls, 1);
     EXPECT_EQ(manager.Count(), 0);
 }
+
+} // namespace

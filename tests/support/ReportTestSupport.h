@@ -73,3 +73,39 @@ inline QStringList PageTexts(const TPreparedPage &page)
                 texts << o.Lines.join(QLatin1Char('|'));
     return texts;
 }
+
+// Three pages of a small sheet (120 × 80 mm, margins 10): a page header
+// "Кошторис, сторінка N", rows "1 | Рядок 1 | 100,00" … of 20 rows in framed
+// memos (eight to a page; row 17 reads "Знаки <&\"'>"), a page footer
+// "- N -". Laid out with the fixed measurer unless the report has one.
+inline void PrepareThreePageReport(TReport &report)
+{
+    TUserDataSet rows;
+    rows.Name = QStringLiteral("udRows");
+    rows.Fields = QStringList{QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Sum")};
+    rows.RangeEndCount = 20;
+    rows.OnGetValue = [](TUserDataSet &ds, const QString &field) -> QVariant {
+        const int n = ds.RecNo + 1;
+        if (field == QLatin1String("No"))
+            return n;
+        if (field == QLatin1String("Name"))
+            return n == 17 ? QStringLiteral("Знаки <&\"'>") : QStringLiteral("Рядок %1").arg(n);
+        return QStringLiteral("%1,00").arg(n * 100);
+    };
+    report.AddDataSet(&rows);
+    LoadTestReport(report, TemplateXml(R"(<report><page width="120" height="80" left="10" top="10" right="10" bottom="10">
+      <pageHeader name="PageHeader1" height="6">
+        <memo name="mTitle" width="100" height="6" align="center">Кошторис, сторінка [Page]</memo>
+      </pageHeader>
+      <masterData name="mdRows" dataset="udRows" height="6">
+        <memo name="mNo" left="0" width="15" height="6" frame="all" align="right">[udRows.No]</memo>
+        <memo name="mName" left="15" width="55" height="6" frame="all">[udRows.Name]</memo>
+        <memo name="mSum" left="70" width="30" height="6" frame="all" align="right">[udRows.Sum]</memo>
+      </masterData>
+      <pageFooter name="PageFooter1" height="6">
+        <memo name="mFoot" width="100" height="6" align="right">- [Page] -</memo>
+      </pageFooter>
+    </page></report>)"));
+    report.PrepareReport();
+    report.RemoveDataSet(&rows);
+}

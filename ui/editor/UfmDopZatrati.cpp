@@ -109,12 +109,6 @@ std::unique_ptr<TDopZatrati> StandardLine(const QString &var, const QString &nam
     return line;
 }
 
-// The survey group's suffix of a per-group calculation variable.
-TVidIzisk GroupOf(const QString &var)
-{
-    return var.endsWith(dzNameSufIzsk[viEngGeodez]) ? viEngGeodez : viEngGeol;
-}
-
 } // namespace
 
 TfmDopZatrati::TfmDopZatrati(QWidget *owner, int cMode, TCollSmetaDocument *proj, TSmetaDocument *smt,

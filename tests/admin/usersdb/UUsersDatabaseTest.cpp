@@ -62,7 +62,6 @@ protected:
     TIBDatabase Db;
 };
 
-} // namespace
 
 TEST_F(UsersDatabaseTest, FreshDatabaseGetsTheCurrentStructureAndBuiltInRows)
 {
@@ -185,3 +184,5 @@ TEST(TestDatabases, FreshSetIsCurrentAndRootIsSet)
     EXPECT_THROW(CreateDatabaseSet(dbs.Root(), DefaultSqlDir(), DefaultIBAccount()), EIBError);
     EXPECT_TRUE(QFileInfo::exists(dbs.Users()));
 }
+
+} // namespace

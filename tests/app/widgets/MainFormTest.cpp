@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "IBDatabase.h"
+#include "RepExport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "Translation.h"
@@ -34,6 +35,7 @@
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
+#include "UReportParam.h"
 #include "UfmProject.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
@@ -471,10 +473,19 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
+    EXPECT_TRUE(static_cast<bool>(ReportWorkbookWriter())) << "the report engine writes workbooks";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
     EXPECT_EQ(ArchivBaseKey, ArchivBaseKeySetting()) << "normative-base archives use the installation's key";
     EXPECT_EQ(UpdatePublicKey, UpdatePublicKeySetting()) << "update packages are checked with the publisher's key";
     EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
+    // The report models open the print settings and clamp their margins to
+    // the printer pages are laid out for.
+    EXPECT_TRUE(static_cast<bool>(ReportSeams().ShowPrintSettings));
+    ASSERT_TRUE(static_cast<bool>(ReportSeams().PrinterPageCaps));
+    const std::optional<TPrinterPageCaps> caps = ReportSeams().PrinterPageCaps();
+    ASSERT_TRUE(caps.has_value());
+    EXPECT_GT(caps->LogPixelsX, 0);
+    EXPECT_GE(caps->PhysicalWidth, caps->HorzRes);
 
     // The main window: the commands of the windows that exist are on, the
     // others off.
@@ -662,7 +673,6 @@ TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheP
               });
 }
 
-} // namespace
 
 TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
 {
@@ -684,3 +694,5 @@ TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
                                                   "('first-window', 'second-window')")),
               QStringList{"first-window"});
 }
+
+} // namespace

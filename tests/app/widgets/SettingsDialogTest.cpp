@@ -84,7 +84,6 @@ protected:
     bool FailSave = false;
 };
 
-} // namespace
 
 TEST_F(SettingsDialog, ModesShowTheirPagesAndCommands)
 {
@@ -627,3 +626,5 @@ TEST_F(SettingsDialog, PayrollTableIsResetOnlyWhenConfirmed)
     v11.Init(11);
     EXPECT_TRUE(User.ps->FSS->IsEqul(v11));
 }
+
+} // namespace

@@ -41,7 +41,6 @@ protected:
     ScopedLanguage Language{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(ShellDialogs, ConnectDialogKeepsABadPortAndAcceptsAResolvedName)
 {
@@ -110,7 +109,6 @@ protected:
     ScopedLanguage Language{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(LoginDialog, AWrongPasswordIsToldAndTheRightOneLogsIn)
 {
@@ -168,3 +166,6 @@ TEST_F(LoginDialog, AUserPickedWithoutAProjectsDatabaseCannotApply)
               });
     EXPECT_FALSE(ok);
 }
+
+} // namespace
+} // namespace

@@ -53,7 +53,6 @@ protected:
     int Printed = 0;
 };
 
-} // namespace
 
 TEST_F(ShellInfoWindows, WhatsNewIsShownUntilDeclinedThenOnDemandOnly)
 {
@@ -199,7 +198,6 @@ protected:
     QStringList Went;
 };
 
-} // namespace
 
 TEST_F(Favourites, EntriesShowTheNameOfTheLanguageOrTheOther)
 {
@@ -326,3 +324,5 @@ TEST_F(Favourites, GoOpensTheNormativeBaseAtTheSelectedCollection)
     EXPECT_EQ(Went, QStringList{QStringLiteral("И2")});
 }
 
+} // namespace
+} // namespace

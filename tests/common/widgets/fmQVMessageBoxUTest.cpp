@@ -48,7 +48,6 @@ private:
     QString FLanguage;
 };
 
-} // namespace
 
 TEST_F(MessageBoxTest, FlagsGiveButtonsAndResults)
 {
@@ -212,3 +211,5 @@ TEST_F(MessageBoxTest, ArrowsMoveTheHighlightAndWrap)
         box->close();
     });
 }
+
+} // namespace

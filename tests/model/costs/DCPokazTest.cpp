@@ -27,7 +27,6 @@ IVarItem *VarOf(TCollCalculatorDCPokaz &group, const QString &name)
 
 TDCPokaz &AsPokaz(TDogovorCena &dc) { return dynamic_cast<TDCPokaz &>(dc); }
 
-} // namespace
 
 TEST_F(DCPokazTest, BuiltInGroupsAndTheirComputedCoefficients)
 {
@@ -225,3 +224,5 @@ TEST_F(DCPokazTest, ContractPriceTakesTheSumsWithCoefficientOneInsideTheRates)
     EXPECT_NEAR(dc->FSummaObserve, 164, 1e-9);
     EXPECT_NEAR(dc->FSummaDC_wo_Nalogs, 1664, 1e-9);
 }
+
+} // namespace

@@ -171,7 +171,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(DbnDstuDb, TwinsFromTheNormativeBase)
 {
@@ -210,3 +209,5 @@ TEST_F(DbnDstuDb, AmendmentCoefficients)
     TDbnDstuCollKoeff::GetInstance().Update(none, 2, true, nullptr);
     EXPECT_EQ(none.GetCount(), 0);
 }
+
+} // namespace

@@ -59,7 +59,6 @@ std::unique_ptr<TDogovorCena> UserKoeffDC()
     return dc;
 }
 
-} // namespace
 
 TEST_F(DogovorCenaTest, CalculationOverEveryCombinationOfCoefficientsAndMethod)
 {
@@ -382,3 +381,5 @@ TEST(CostModel, ProcessWideObjectsAreMadeAtTheirFirstUse)
     EXPECT_EQ(&NalogsGlobRef(), nalogs);
     EXPECT_EQ(CollNORMS(), norms);
 }
+
+} // namespace

@@ -45,7 +45,6 @@ protected:
     TCollKoefficent List;
 };
 
-} // namespace
 
 TEST_F(KoefPrint, EmptyListGivesEmptyTexts)
 {
@@ -201,3 +200,5 @@ TEST_F(KoefPrint, CommonCoefficient)
     EXPECT_FALSE(List.GetCommonKoef(&other, 0, text, true, 1));
     EXPECT_FALSE(List.GetCommonKoef(nullptr, 0, text, true, 1));
 }
+
+} // namespace

@@ -204,7 +204,6 @@ protected:
     TCollKoefficent Child;
 };
 
-} // namespace
 
 TEST_F(KoefInherit, FollowsTheParentOrKeepsTheUsersValue)
 {
@@ -287,3 +286,5 @@ TEST_F(KoefInherit, IndexCoefficientsAndMarksOfTheGrandparent)
     EXPECT_EQ(ChildKoef(QStringLiteral("I"))->Level, 2000);
     EXPECT_EQ(ChildKoef(QStringLiteral("I"))->KoefIsParNum, QStringLiteral("КП3"));
 }
+
+} // namespace

@@ -28,7 +28,6 @@ protected:
     TTestDCSmeta smeta{TDCSmetaClass::Other};
 };
 
-} // namespace
 
 TEST_F(KoefficientDCTest, ValueFollowsTheContractPriceOfTheProject)
 {
@@ -316,3 +315,5 @@ TEST_F(KoefficientDCTest, WithoutAProjectTheListAsksAnEmptyOne)
     EXPECT_TRUE(project->GetCheckKoeffDCInRasc());
     EXPECT_EQ(project->GetDogovorCena().Norma2.GUID, CollNORMS()->GetItem(5)->GUID);
 }
+
+} // namespace

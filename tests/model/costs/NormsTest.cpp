@@ -22,7 +22,6 @@ std::unique_ptr<TNorms> Copy(const TCollNorms *list, int index)
     return set;
 }
 
-} // namespace
 
 TEST_F(NormsTest, WageOfAGradeByMethod)
 {
@@ -282,3 +281,5 @@ TEST_F(NormsTest, ListStream)
         EXPECT_THROW(list.LoadFromStream(bad), EReadError) << count;
     }
 }
+
+} // namespace

@@ -41,7 +41,6 @@ struct TRecordingPayView : IPayPFView {
     }
 };
 
-} // namespace
 
 TEST_F(PayPFTest, TotalRateOfEveryScheme)
 {
@@ -271,3 +270,5 @@ TEST_F(PayPFTest, FillsTheEditor)
     t.LoadWindow(view, 0);
     EXPECT_TRUE(view.Rows[0].contains(QStringLiteral("Единый взнос")));
 }
+
+} // namespace

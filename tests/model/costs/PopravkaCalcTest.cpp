@@ -37,7 +37,6 @@ protected:
     TCollPopravka L;
 };
 
-} // namespace
 
 TEST_F(PopravkaCalc, EmptyList)
 {
@@ -235,3 +234,5 @@ TEST_F(PopravkaCalc, ListsForPrintedForms)
     L.GetItem(0)->IsCalculate = false;
     EXPECT_EQ(L.get_PoprList(0, false), QString());
 }
+
+} // namespace

@@ -100,8 +100,9 @@ TEST_F(ParamsDefTest, SetCurSbornikRemembersByEstimateAndFamily)
                 << c.smeta << " " << key;
         }
         // The estimate's own family offers what was remembered for it.
-        if (c.key && (c.smeta == 30 || (c.smeta >= 0 && c.smeta <= 2)))
+        if (c.key && (c.smeta == 30 || (c.smeta >= 0 && c.smeta <= 2))) {
             EXPECT_EQ(p.CurSbornik(), QString::fromUtf16(c.code)) << c.smeta;
+        }
     }
 }
 

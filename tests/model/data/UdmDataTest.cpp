@@ -53,7 +53,6 @@ protected:
     TdmData dm;
 };
 
-} // namespace
 
 TEST_F(UdmDataTest, TryConnectOpensBothDatabases)
 {
@@ -203,3 +202,5 @@ TEST_F(UdmDataTest, GenerateAndReconnect)
     EXPECT_FALSE(dm.TryReconnectToNormDB());
     EXPECT_FALSE(dm.DB.Connected());
 }
+
+} // namespace

@@ -84,7 +84,6 @@ protected:
 
 QTemporaryDir *UpdateSQLsTest::Base = nullptr;
 
-} // namespace
 
 TEST_F(UpdateSQLsTest, BuildsTheCurrentStructureAndASecondRunChangesNothing)
 {
@@ -212,3 +211,5 @@ TEST_F(UpdateSQLsTest, FieldStepFailureEndsTheUpgradeAtOnce)
     EXPECT_FALSE(Has(Proj, "BANKS"));    // step 23 did not
     EXPECT_FALSE(Has(Ndi, "TCH"));       // nor step 34
 }
+
+} // namespace

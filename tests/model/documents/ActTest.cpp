@@ -51,7 +51,6 @@ protected:
     ScopedRegionalSettings FRegional{QChar(','), QChar(' ')};
 };
 
-} // namespace
 
 TEST_F(ActTest, TaxesOfAnAct)
 {
@@ -356,3 +355,5 @@ TEST(TDateTimeForm, DaysSince1899)
     EXPECT_EQ(DateTimeToDelphi(At(1899, 12, 29, 6)), -1.25);
     EXPECT_EQ(DelphiToDateTime(1.99999999999), At(1900, 1, 1)); // rounded to the next midnight
 }
+
+} // namespace

@@ -84,7 +84,6 @@ protected:
     QTemporaryDir Dir;
 };
 
-} // namespace
 
 TEST_F(CompanyDbTest, RowsRoundTrip)
 {
@@ -247,3 +246,5 @@ TEST_F(CompanyDbTest, ImportIsOneTransaction)
     EXPECT_THROW(LoadFromBaseCompanyAll(file, Db), EIBError);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from company")), 0);
 }
+
+} // namespace

@@ -104,7 +104,6 @@ protected:
     QTemporaryDir FDir;
 };
 
-} // namespace
 
 TEST_F(PrintDocTest, NamesOfTheKinds)
 {
@@ -536,3 +535,5 @@ TEST_F(PrintDocTest, ProcessWideDefaults)
     EXPECT_EQ(static_cast<TCollPrintDoc *>(PrintDocDef), defaults);
     EXPECT_EQ(DefStadii->Count(), 4);
 }
+
+} // namespace

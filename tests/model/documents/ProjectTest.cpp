@@ -35,7 +35,6 @@ bool AnyFlag(const TCollSmetaDocument &p)
     return p.ModifyProp || p.ModifyKoef || p.ModifyDopZat || p.ModifyPrnOpt || p.ModifyDCena || p.StateDoc != 0;
 }
 
-} // namespace
 
 TEST_F(ProjectTest, NewProject)
 {
@@ -632,3 +631,5 @@ TEST_F(ProjectTest, SettingsCopies)
     EXPECT_EQ(p.Nalogs->GetCurrentIndex(), TCollNalog().GetCurrentIndex());
     EXPECT_EQ(p.DopZat->GetCount(), p.Nalogs->GetItem(p.Nalogs->GetCurrentIndex())->CollDZ.GetCount());
 }
+
+} // namespace

@@ -36,7 +36,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(ProjectTotalsTest, EmptyProject)
 {
@@ -263,3 +262,5 @@ TEST_F(ProjectTotalsTest, SumsByGroupOfKindsOfCosts)
     expert.IncludeIn1P = 0;
     EXPECT_DOUBLE_EQ(p.GetSumExpertiza(false), 0);
 }
+
+} // namespace

@@ -19,7 +19,6 @@ double Var(const Parametr &prm, const QString &name)
     return v;
 }
 
-} // namespace
 
 TEST_F(SmetaDocumentTest, NewEstimate)
 {
@@ -275,3 +274,5 @@ TEST_F(SmetaDocumentTest, PrintedKindNames)
     EXPECT_EQ(TypePrintIntOf(nullptr), 0);
     EXPECT_EQ(TypePrintShortOf(nullptr, 0), QStringLiteral("1-П"));
 }
+
+} // namespace

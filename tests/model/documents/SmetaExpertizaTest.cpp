@@ -28,7 +28,6 @@ protected:
 
 QString N3(double v, bool zero = false) { return FormatFloat(GetRoundString(3, zero), v); }
 
-} // namespace
 
 TEST_F(SmetaExpertizaTest, NewEstimateByMethod)
 {
@@ -408,3 +407,5 @@ TEST_F(SmetaExpertizaTest, StreamRoundTrip)
     EXPECT_DOUBLE_EQ(old.KoeffPovtor, 1.25);
     EXPECT_EQ(old.DocVer, 4);
 }
+
+} // namespace

@@ -77,7 +77,6 @@ protected:
     TIBDatabase Db;
 };
 
-} // namespace
 
 TEST_F(SmetaSMRStorageDb, ProjectsDatabaseRoundTrip)
 {
@@ -104,3 +103,5 @@ TEST_F(SmetaSMRStorageDb, ArchiveRoundTrip)
     restored.LoadFromArhiv(archive);
     Check(restored);
 }
+
+} // namespace

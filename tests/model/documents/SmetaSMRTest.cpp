@@ -39,7 +39,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(SmetaSMRTest, NewEstimate)
 {
@@ -573,3 +572,5 @@ TEST_F(SmetaSMRTest, OldStreamVersions)
     under4.LoadFromStream(full);
     EXPECT_EQ(under4.Category->TypeRascheta, 1);
 }
+
+} // namespace

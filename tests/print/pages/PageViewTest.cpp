@@ -44,7 +44,6 @@ protected:
     THexDump *View = nullptr;
 };
 
-} // namespace
 
 TEST_F(PageView, CountsItemsOfTheDataAndTheClientArea)
 {
@@ -159,3 +158,5 @@ TEST_F(PageView, BorderAndColour)
     View->SetColor(QColor(128, 128, 128));
     EXPECT_EQ(View->viewport()->grab().toImage().pixelColor(100, 100), QColor(128, 128, 128));
 }
+
+} // namespace

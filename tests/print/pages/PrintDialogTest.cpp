@@ -87,7 +87,6 @@ protected:
     std::unique_ptr<TfmPrint> Dialog;
 };
 
-} // namespace
 
 TEST_F(PrintDialog, StartsWithOneCopyOfAllPages)
 {
@@ -234,3 +233,5 @@ TEST(PrintDialogTexts, FollowTheInterfaceLanguage)
     EXPECT_EQ(FindByName<QComboBox>(&dialog, QStringLiteral("cbox_Diapason"))->itemText(1),
               QStringLiteral("Непарні сторінки"));
 }
+
+} // namespace

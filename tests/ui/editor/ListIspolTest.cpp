@@ -114,7 +114,6 @@ protected:
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
 };
 
-} // namespace
 
 TEST_F(ListIspol, ReadingRulesOfTheStoredList)
 {
@@ -434,3 +433,5 @@ TEST_F(ListIspol, TheSmallDialogs)
     EXPECT_EQ(result, 2);
     EXPECT_EQ(index, 0);
 }
+
+} // namespace

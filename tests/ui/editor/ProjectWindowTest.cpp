@@ -28,8 +28,9 @@ TEST_F(ProjectWindow, OpensTheEstimateOnItsPageOrFocusesItOnTheStructurePage)
         EXPECT_EQ(Window->ActivePage(), pages[i]);
         EXPECT_EQ(Window->PageWidget(pages[i])->isVisible(), true);
         for (int p = pgStructure; p <= pgAsutp; ++p)
-            if (p != pages[i])
+            if (p != pages[i]) {
                 EXPECT_FALSE(Window->PageWidget(p)->isVisible()) << "page " << p;
+            }
         EXPECT_EQ(Focused(), Proj().GetItem(i));
         EXPECT_EQ(Window->Smeta(), pages[i] == pgStructure ? nullptr : Proj().GetItem(i));
     }
@@ -90,8 +91,9 @@ TEST_F(ProjectWindow, ClosingAsksOnlyForAModifiedProject)
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(Window->isVisible(), !c.closed);
         EXPECT_EQ(Window->Saves, c.saves);
-        if (!c.closed)
+        if (!c.closed) {
             EXPECT_TRUE(Window->Modified());
+        }
     }
 }
 

@@ -210,9 +210,10 @@ TEST_F(SmetaBaseCommandsOnEstimate, PastedLinesGoWhereTheFocusSays)
         EXPECT_EQ(fresh.View.Focus, last);
         EXPECT_EQ(fresh.Smeta->StateDoc, 2);
         EXPECT_TRUE(fresh.Smeta->RascModify);
-        if (c.focus == &TEstimateFixture::S)
+        if (c.focus == &TEstimateFixture::S) {
             EXPECT_EQ(fresh.Asked, QStringList{Tr(QStringLiteral("Добавить расценки в текущий раздел - да,")) +
                                                u'\n' + Tr(QStringLiteral(" или вставить их после раздела - нет ?"))});
+        }
     }
 }
 
@@ -335,11 +336,12 @@ TEST_F(SmetaBaseCommandsOnEstimate, BasisCodeEditByKind)
         line->SetObosnov(QStringLiteral("П1-1-1"));
         EXPECT_EQ(EditObosnov(*line, QString::fromUtf8(c.typed), lookup), c.changed);
         EXPECT_EQ(line->NameUser, QString::fromUtf8(c.name));
-        if (c.kind != tpRazdel)
+        if (c.kind != tpRazdel) {
             EXPECT_EQ(TObosnovVEZ::MakeShortObosnov(line->GetObosnov()) == QString::fromUtf8(c.code) ||
                           line->GetObosnov() == QString::fromUtf8(c.code),
                       true)
                 << line->GetObosnov().toStdString();
+        }
     }
 }
 

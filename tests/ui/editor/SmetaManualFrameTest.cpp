@@ -118,7 +118,6 @@ protected:
     std::unique_ptr<TfrSmetaManual> Frame;
 };
 
-} // namespace
 
 TEST_F(SmetaManualFrame, TheContractTypeColumnByCalculationAndProjectType)
 {
@@ -329,3 +328,5 @@ TEST_F(SmetaManualFrame, ThePageThreeOfTheProjectWindow)
     AnswerEach({IDYES}, [&] { window->SmetaBase_RascDelete(); });
     EXPECT_EQ(Names(b), (QStringList{"A"}));
 }
+
+} // namespace

@@ -68,7 +68,6 @@ protected:
     ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(FormulaAddTest, OldRoundingIsRewrittenAndValuesCalculate)
 {
@@ -284,7 +283,6 @@ protected:
     bool Applied = false;
 };
 
-} // namespace
 
 TEST_F(FormulaAddDbTest, InsertedCostsAreNumberedAndInThousands)
 {
@@ -372,3 +370,6 @@ TEST_F(FormulaAddDbTest, InsertedIndexTakesTheNoteInTheEditorsLanguage)
     EXPECT_TRUE(Applied);
     EXPECT_DOUBLE_EQ(Value, RoundF(10, 1.017 * 1.2));
 }
+
+} // namespace
+} // namespace

@@ -32,7 +32,6 @@ protected:
     QLineEdit Field;
 };
 
-} // namespace
 
 TEST_F(FormulaDlgTest, EnterTakesTheTextClosingKeepsIt)
 {
@@ -184,3 +183,5 @@ TEST_F(FormulaDlgTest, RoundingHelpLeavesTheFocusInTheDialog)
     ProcessEvents();
     EXPECT_TRUE(help.isNull());
 }
+
+} // namespace

@@ -68,7 +68,6 @@ protected:
     static void Ok(QWidget *dialog) { FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click(); }
 };
 
-} // namespace
 
 TEST_F(KoefIndexSMRTest, ChainedIndexAcrossAYear)
 {
@@ -250,3 +249,5 @@ TEST_F(KoefIndexSMRTest, DoubleClickOnAYearRowFinishes)
     EXPECT_DOUBLE_EQ(pick.Value, 1.06);
     EXPECT_EQ(pick.BegMonth, 3);
 }
+
+} // namespace

@@ -70,7 +70,6 @@ protected:
     TCollSmetaDocument Proj;
 };
 
-} // namespace
 
 TEST_F(KoefSelectTest, EstimatesMatchByGuidThenNumberThenPosition)
 {
@@ -284,3 +283,5 @@ TEST_F(KoefSelectTest, DesignStage)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(id, stages.Item(0)->idStadii);
 }
+
+} // namespace

@@ -24,7 +24,6 @@ protected:
     QWidget Owner;
 };
 
-} // namespace
 
 TEST_F(KoeffSMRHelpTest, SMRCoefficientClauseByMethod)
 {
@@ -91,3 +90,5 @@ TEST_F(KoeffSMRHelpTest, StageEquipmentAndSocialLosses)
     EXPECT_TRUE(other.isNull());
     EXPECT_TRUE(kept);
 }
+
+} // namespace

@@ -54,7 +54,6 @@ protected:
     static void Apply(QWidget *dialog) { FindByName<QPushButton>(dialog, QStringLiteral("btnApply"))->click(); }
 };
 
-} // namespace
 
 TEST_F(SMRSquareCostTest, HousingCostWithItsDateAndLetters)
 {
@@ -194,3 +193,5 @@ TEST_F(SMRSquareCostTest, SphereWithoutDatesAndUnknownType)
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ошибка при выборе типа таблиц"));
     }
 }
+
+} // namespace

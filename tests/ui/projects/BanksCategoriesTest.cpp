@@ -39,7 +39,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(BanksTest, ABankInUseIsKeptAndADeletionIsCommittedAtOnce)
 {
@@ -248,3 +247,5 @@ TEST_F(CategoriesTest, BothRowsOfCategoryZeroAreChosenWithTheirNames)
     EXPECT_EQ(id, QStringLiteral("6"));
     EXPECT_EQ(SelectCategory(nullptr, id, name), 0);
 }
+
+} // namespace

@@ -74,7 +74,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(CompanyTest, AnOKPOEqualToAnothersIsRefusedAPrefixOrAnExtensionTaken)
 {
@@ -434,3 +433,5 @@ TEST_F(CompanyTest, TheArchiveIsSavedAndImportedWithAReport)
     EXPECT_EQ(damaged, QStringLiteral("Файл архива организаций поврежден. Организации не загружены."));
     EXPECT_EQ(One(QStringLiteral("select count(*) from company")), QStringLiteral("8"));
 }
+
+} // namespace

@@ -416,8 +416,9 @@ TEST(SmetaCategoryTest, TheVariantFollowsTheLawBoxExceptForTheNewStandard)
                   [&](QWidget *dialog) {
                       auto *box = FindByName<QCheckBox>(dialog, QStringLiteral("chbLaw"));
                       EXPECT_EQ(!box->isHidden(), c.boxShown);
-                      if (c.type == 2)
+                      if (c.type == 2) {
                           EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Создание расчета КП (ДСТУ 8855:2019)"));
+                      }
                       if (c.untick)
                           box->setChecked(!box->isChecked());
                       FindByName<QLineEdit>(dialog, QStringLiteral("edNum"))->setText(QStringLiteral("7"));

@@ -285,7 +285,6 @@ protected:
     ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(FolderSummaryDbTest, RowsFollowProjectNumbersAndTotalsAreTheirSums)
 {
@@ -449,3 +448,5 @@ TEST_F(FolderSummaryDbTest, FolderMenuCommandPrintsTheGatheredRows)
     EXPECT_EQ(shown, "Ошибка открытия проекта № 4");
     EXPECT_EQ(printed, (QStringList{"Проект 5", "Проект 4", "Проект 3"}));
 }
+
+} // namespace

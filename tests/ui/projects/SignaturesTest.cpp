@@ -119,7 +119,6 @@ protected:
     TCompany Podryad;
 };
 
-} // namespace
 
 TEST_F(PodpisiDlgTest, UkrainianEditsLeaveTheRussianLinesAndApplyHandsThemBack)
 {
@@ -314,3 +313,5 @@ TEST_F(SignerChooserTest, TheOrganisationsWindowIsOpenedAndTheListReloaded)
                                                QStringLiteral("кошторисник|Коваль К.К.")}));
     EXPECT_EQ(form.CurrentContact()->data(ContactIdRole).toString(), QStringLiteral("3"));
 }
+
+} // namespace

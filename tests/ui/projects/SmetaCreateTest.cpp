@@ -291,8 +291,9 @@ TEST_F(CategoryDialogTest, TheTableChooserListsTheTablesOfTheMethod)
     for (const auto &[method, count] : std::map<int, int>{{0, 3}, {1, 2}, {2, 7}, {4, 8}, {5, 8}, {9, 0}}) {
         TfmSelectSMRTable form(nullptr, 1, method, 1);
         EXPECT_EQ(form.List()->topLevelItemCount(), count) << "method " << method;
-        if (count > 1)
+        if (count > 1) {
             EXPECT_EQ(form.SelectedIndex(), 1);
+        }
     }
     int index = 0;
     WithModal([&] { EXPECT_EQ(SelectSMRTableDlg(nullptr, index, 2, 0), 1); },

@@ -13,7 +13,6 @@ protected:
     ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(PayFSSFormTest, ShowsTheTableAndOpensRatesOnlyWhenAllowed)
 {
@@ -107,3 +106,5 @@ TEST_F(PayFSSFormTest, RowsOfAReplacedTableAreLeftAlone)
     EXPECT_DOUBLE_EQ(table.Item(0)->Value, 22);
     EXPECT_DOUBLE_EQ(other.Item(0)->Value, 22);
 }
+
+} // namespace

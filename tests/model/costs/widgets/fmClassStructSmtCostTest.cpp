@@ -57,7 +57,6 @@ protected:
     int Recalcs = 0;
 };
 
-} // namespace
 
 TEST_F(StructFormTest, DstuLayout)
 {
@@ -323,3 +322,5 @@ TEST(StructFormDbnTest, UkrainianInterface)
     EXPECT_EQ(form.Footer()->topLevelItem(0)->text(Form::dxStruct_Name), QStringLiteral("Всього"));
     EXPECT_EQ(FindByName<QAction>(&form, QStringLiteral("miDel"))->text(), QStringLiteral("Видалити"));
 }
+
+} // namespace

@@ -45,7 +45,6 @@ protected:
     TNaborCollStructSmtCost Set;
 };
 
-} // namespace
 
 TEST_F(RowDialogTest, EditsNumberAndNamesOfAnItem)
 {
@@ -148,3 +147,5 @@ TEST_F(RowDialogTest, ItemOutsideTheTableOpensNothing)
     EXPECT_EQ(fmStructSmtCostDlg(nullptr, QString(), &Table(), 0, Table().Count()), 2);
     EXPECT_EQ(fmStructSmtCostDlg(nullptr, QString(), nullptr, 0, 0), 2);
 }
+
+} // namespace

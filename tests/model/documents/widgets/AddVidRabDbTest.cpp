@@ -53,7 +53,6 @@ protected:
     TdmData dm;
 };
 
-} // namespace
 
 TEST_F(AddVidRabDb, NewIdAboveTheLargest)
 {
@@ -157,3 +156,5 @@ TEST_F(AddVidRabDb, AddDialogFromThePickList)
     EXPECT_EQ(result, 2);
     EXPECT_EQ(id, -2);
 }
+
+} // namespace

@@ -70,7 +70,6 @@ protected:
     TNaborCollSmetaStadii FSets;
 };
 
-} // namespace
 
 TEST_F(SmetaStadiiFormTest, DialogShowsTheActiveSetOfACopy)
 {
@@ -230,3 +229,5 @@ TEST_F(SmetaStadiiFormTest, EmbeddedFormWorksOnTheLiveSets)
     EXPECT_EQ(project.Count, 1);
     frame.grab().save(QStringLiteral("/tmp/fmClassSmetaStadii-embedded.png"));
 }
+
+} // namespace

@@ -77,7 +77,6 @@ protected:
     TCollProcentRasc FSplit;
 };
 
-} // namespace
 
 // Every mode with the stage 1 passed: the columns shown, the rows listed
 // (switched-off kinds only where they are shown) and the stage kept.
@@ -373,3 +372,5 @@ TEST_F(VidProektRabotTest, SearchToTheEnd)
     dialog.FindNext();
     EXPECT_EQ(dialog.Grid()->currentItem(), first);
 }
+
+} // namespace

@@ -36,7 +36,6 @@ protected:
     ScopedLanguage FLanguage{QStringLiteral("ru")};
 };
 
-} // namespace
 
 TEST_F(FactorsDialogTest, ShowsTheSetWithTheCurrentRowAndAppliesTheChosenOne)
 {
@@ -109,3 +108,5 @@ TEST_F(FactorsDialogTest, TextsInUkrainian)
         dialog->close();
     });
 }
+
+} // namespace

@@ -34,7 +34,6 @@ protected:
     TSmetaDocumentExpertiza Smeta{&Proj};
 };
 
-} // namespace
 
 TEST_F(PrintExpertiza, TheContractPriceOptionChoosesTheProvider)
 {
@@ -189,3 +188,5 @@ TEST_F(PrintExpertiza, EstimateTextsAndAnUnknownLanguage)
     EXPECT_EQ(p->DogNum(), QStringLiteral("№ 14/25"));
     EXPECT_EQ(p->Koef08ValueStr(), QStringLiteral(" * 0,80"));
 }
+
+} // namespace

@@ -83,7 +83,6 @@ protected:
 
 const QString Version = ProgramName + QStringLiteral(" версия 5.8.5");
 
-} // namespace
 
 TEST_F(PrinterFrame, PageSetUpInPageUnitsWithTheDocumentsMarginsLessTheUnprintableOffsets)
 {
@@ -524,3 +523,5 @@ TEST_F(PrinterFrame, AnEstimatePrinterRefusesAMissingOrWrongKindEstimateBeforeRe
         EXPECT_EQ(e.Message(), QStringLiteral("Помилка при передачі класу кошторису в процедуру друку!"));
     }
 }
+
+} // namespace

@@ -138,7 +138,6 @@ protected:
     std::vector<int32_t> Widths;
 };
 
-} // namespace
 
 TEST(PreviewGeometry, MissingMarginsAndTheFiveMillimetres)
 {
@@ -531,3 +530,5 @@ TEST_F(Preview, InspectionAndAutomationEstimatesHaveTheirPrinters)
                                                                            QStringLiteral("-%1.png").arg(c.type)));
     }
 }
+
+} // namespace

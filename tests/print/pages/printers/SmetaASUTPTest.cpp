@@ -69,7 +69,6 @@ protected:
     prSmetaASUTP Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SmetaASUTPPrinter, ColumnWidthsAreSharesOfTheTableWidth)
 {
@@ -240,3 +239,5 @@ TEST_F(SmetaASUTPPrinter, AMissingOrForeignEstimateRaisesAndRecordsNothing)
     EXPECT_THROW(Printer.Print(Dc, Proj, &other, 1, 10, 2050, 2800, 0, 0), EPrintSmeta);
     EXPECT_EQ(Lay.MyPages.CountPages, -1);
 }
+
+} // namespace

@@ -111,7 +111,6 @@ protected:
     prSmetaBase Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SmetaBasePrinter, ColumnsOfATableTwoMetresWideAreClampedToTheirLimits)
 {
@@ -550,3 +549,5 @@ TEST_F(SmetaBasePrinter, ContractPriceCoefficientRowsOnlyWhenItIsNotOne)
         EXPECT_GT(name, t.indexOf(QStringLiteral("Итого по смете")));
     }
 }
+
+} // namespace

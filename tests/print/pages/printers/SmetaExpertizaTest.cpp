@@ -78,7 +78,6 @@ protected:
     prSmetaExpertiza Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SmetaExpertizaPrinter, ColumnBoundariesFromTheTableWidth)
 {
@@ -248,3 +247,5 @@ TEST_F(SmetaExpertizaPrinter, AMissingEstimateOrAnotherKindIsRefusedBeforeAnythi
     EXPECT_FALSE(Printer.Print(none, Proj, &Smeta, 1, 10, 2150, 2800, 0, 0));
     EXPECT_EQ(Lay.MyPages.CountPages, -1);
 }
+
+} // namespace

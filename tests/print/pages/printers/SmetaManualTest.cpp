@@ -102,7 +102,6 @@ protected:
     prSmetaManual Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SmetaManualPrinter, TheProjectTypeChoosesTheLayout)
 {
@@ -474,3 +473,5 @@ TEST_F(SmetaManualPrinter, BothLayoutsReachThePdf)
         EXPECT_TRUE(text.contains(QStringLiteral("И. И. Иванов")));
     }
 }
+
+} // namespace

@@ -103,7 +103,6 @@ std::vector<int32_t> Widths(const std::vector<int32_t> &bounds)
     return w;
 }
 
-} // namespace
 
 TEST_F(SmetaObservePrinter, ColumnWidthsClampedAndTheLastBoundaryIsTheTableWidth)
 {
@@ -393,3 +392,5 @@ TEST_F(SmetaObservePrinter, ARowTallerThanAPageStartsAFreshPageAndRunsPastItsFoo
     EXPECT_GT(bottom, 2800);
     EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Наступна робота")), 2);
 }
+
+} // namespace

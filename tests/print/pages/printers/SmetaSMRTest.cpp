@@ -89,7 +89,6 @@ protected:
     prSmetaSMR Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SmetaSMRPrinter, CalculationTextByTheWayTheConstructionCostIsGiven)
 {
@@ -336,3 +335,5 @@ TEST_F(SmetaSMRPrinter, RowsThatDoNotFitRepeatTheColumnNumbers)
     // the total stays with the signatures
     EXPECT_EQ(PageOfText(Lay.MyPages, QStringLiteral("Всего по смете: ")), PageOfText(Lay.MyPages, QStringLiteral("М. П.")));
 }
+
+} // namespace

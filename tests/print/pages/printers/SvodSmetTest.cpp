@@ -88,7 +88,6 @@ protected:
     prSvodSmet Printer{Lay};
 };
 
-} // namespace
 
 TEST_F(SvodSmetPrinter, SevenColumnsClampedToTheirLimits)
 {
@@ -355,3 +354,5 @@ TEST_F(SvodSmetPrinter, TheSummaryReachesThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Всего по сводной смете: 292 080,48 (двести девяносто две тысячи")));
     EXPECT_TRUE(text.contains(QStringLiteral("И. И. Иванов")));
 }
+
+} // namespace
