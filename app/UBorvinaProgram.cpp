@@ -1,6 +1,8 @@
 #include "UBorvinaProgram.h"
 
 #include "IBSQL.h"
+#include "UArchivBase.h"
+#include "UClassBorvinaUpdate.h"
 #include "UClassCompany.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
@@ -9,6 +11,12 @@
 #include "UCostModel.h"
 #include "UDocumentsModel.h"
 #include "UMainForm.h"
+#include "UfmBaseArchive.h"
+#include "UfmDBIndex.h"
+#include "Translation.h"
+#include "UConstStr.h"
+#include "UServiceFunction.h"
+#include "fmQVMessageBoxU.h"
 #include "URunShowingError.h"
 #include "UQVClipboard.h"
 #include "UShellSlots.h"
@@ -59,6 +67,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -274,6 +283,23 @@ TMainFormLinks BorvinaMainFormLinks()
     links.ShowKoefWindow = [](QWidget *owner, int lang) { RunShowingError([&] { ShowKoefWindow(owner, lang); }); };
     // The default performers list, and the project's from the structure frame.
     links.ShowIspolBase = [](QWidget *owner, int lang) { RunShowingError([&] { ShowListIspolBase(owner, lang); }); };
+    // Archives of books of the normative base, written and restored.
+    links.ShowBaseArchive = [](QWidget *owner, int mode) { RunShowingError([&] { ShowBaseArchive(owner, mode); }); };
+    // The rebuild of the rates' search names, and the repair of book 0ЭС1.
+    links.ShowDBIndex = [](QWidget *owner) { RunShowingError([&] { ShowDBIndex(owner); }); };
+    links.CorrectES1 = [] {
+        RunShowingError([] {
+            Correct_ES_MAX_MIN(dmData->sqNdi, dmData->sqNdi2);
+            QVMessageBox(Tr(QStringLiteral("all done")), ProgramName, MB_OK);
+        });
+    };
+    // What every login puts right: the style sheet of the technical parts,
+    // the built-in executors' titles.
+    links.LoginUserLists = [] {
+        CopyStyleCSS(QCoreApplication::applicationDirPath(), GetTempQVDir());
+        if (dmIni && dmIni->DBINI.Connected())
+            UpdateIspol(dmIni->sqIni, CurUser().TypeSmetaDefault);
+    };
     // The structure frame's performers command opens the list in the
     // normative base's language.
     ProjectSeam().IspolList = [](QWidget *owner, TCollSmetaDocument &project, int calcType, int vidzatrat,
@@ -443,6 +469,10 @@ TProgramParts BorvinaProgramParts()
     // user, bound once before the main window exists.
     parts.BindModel = [] {
         DefaultProjectType = [] { return static_cast<int32_t>(CurUser().TypeSmetaDefault); };
+        // The installation's keys of normative-base archives and of the
+        // publisher of update packages.
+        ArchivBaseKey = ArchivBaseKeySetting();
+        UpdatePublicKey = UpdatePublicKeySetting();
         InstallRatesDialogs();
         ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
         InitCostModel();

@@ -15,10 +15,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link" \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DBORVINA_BUILD_TESTS=OFF -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=ON
-cmake --build "$BUILD_DIR" --target fuzz_ecl fuzz_ecl_seeds fuzz_dispatch fuzz_stored fuzz_stored_seeds fuzz_formula fuzz_formula_seeds
+cmake --build "$BUILD_DIR" --target fuzz_ecl fuzz_ecl_seeds fuzz_dispatch fuzz_stored fuzz_stored_seeds fuzz_formula fuzz_formula_seeds \
+  fuzz_archiv fuzz_archiv_seeds
 # Run inside the build folder: parallel jobs (-jobs=N) leave their logs there.
 cd "$BUILD_DIR"
-mkdir -p corpus/ecl corpus/dispatch corpus/stored corpus/formula findings
+mkdir -p corpus/ecl corpus/dispatch corpus/stored corpus/formula corpus/archiv findings
 bin/fuzz_ecl_seeds corpus/ecl
 bin/fuzz_ecl corpus/ecl \
   -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
@@ -36,4 +37,9 @@ bin/fuzz_stored corpus/stored \
 bin/fuzz_formula_seeds corpus/formula
 bin/fuzz_formula corpus/formula \
   -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+  -artifact_prefix=findings/ -print_final_stats=1 "$@"
+# Normative-base archives, from a sample archive, its body and sections.
+bin/fuzz_archiv_seeds corpus/archiv
+bin/fuzz_archiv corpus/archiv \
+  -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix=findings/ -print_final_stats=1 "$@"

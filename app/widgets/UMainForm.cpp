@@ -169,10 +169,14 @@ const TMainAction Actions[] = {
     {"actObjectAnalog", 0, "Объекты-аналоги", ""},
     {"actFavoritesAdd", 1200, "Добавить в избранное", ""},
     {"actFavoritesEdit", 0, "Редактировать избранное", ""},
+    {"actBaseSaveToArchiv", 0, "Создать архив сборника", ""},
+    {"actBaseLoadFromArchiv", 0, "Загрузить сборинк из арзива", ""},
     {"actWindowPosSave", 1311, "", ""},
     // Service.
     {"actSettings", 0, "Настройки", ""},
     {"actUpgradeList", 0, "Список обновлений", ""},
+    {"N3", 0, "Индексация базы данных", ""},
+    {"N185", 0, "Исправить ЭС1", ""},
     {"actStartScreen", 0, "Стартовый экран", ""},
     {"actExplorer", 0, "Проводник Windows", ""},
     // Windows.
@@ -331,8 +335,12 @@ void TMainForm::CreateActions()
             OpenProject(projectGuid, smetaGuid);
     });
     Bind("actFavoritesEdit", [this] { FLinks.EditFavorites(this, Language); });
+    Bind("actBaseSaveToArchiv", [this] { FLinks.ShowBaseArchive(this, 0); });
+    Bind("actBaseLoadFromArchiv", [this] { FLinks.ShowBaseArchive(this, 1); });
     Bind("actUpgradeList",
          [this] { FLinks.ShowInstalledUpdates(this, QDir(ProgramFolder()).filePath(QStringLiteral("upgrade"))); });
+    Bind("N3", [this] { FLinks.ShowDBIndex(this); });
+    Bind("N185", [this] { FLinks.CorrectES1(); });
     Bind("actWhatsNew", [this] { FLinks.ShowWhatsNew(this, true); });
     Bind("actAbout2", [this] { FLinks.ShowAbout(this); });
     Bind("actStartScreen", [this] {
@@ -381,7 +389,11 @@ void TMainForm::CreateActions()
     ActionOf("actObjectAnalog")->setEnabled(bound(FLinks.ShowObjectAnalog));
     ActionOf("actObjectAnalog")->setVisible(false);
     ActionOf("actFavoritesEdit")->setEnabled(bound(FLinks.EditFavorites));
+    ActionOf("actBaseSaveToArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
+    ActionOf("actBaseLoadFromArchiv")->setEnabled(bound(FLinks.ShowBaseArchive));
     ActionOf("actUpgradeList")->setEnabled(bound(FLinks.ShowInstalledUpdates));
+    ActionOf("N3")->setEnabled(bound(FLinks.ShowDBIndex));
+    ActionOf("N185")->setEnabled(bound(FLinks.CorrectES1));
     ActionOf("actWhatsNew")->setEnabled(bound(FLinks.ShowWhatsNew));
     ActionOf("actAbout2")->setEnabled(bound(FLinks.ShowAbout));
     ActionOf("actOpenDB")->setEnabled(bound(FLinks.CreateNormBaseWindow));
@@ -458,10 +470,11 @@ void TMainForm::CreateMenus()
 
     QMenu *mmBase = menu(nullptr, bar, "mmBase");
     add(mmBase, {"actOpenDB", "actChaptersDB", "actTechPart", "actSearchInDB", "actIspolBase", "actKoefDB",
-                 "actCompany", "actObjectAnalog", "actFavoritesEdit"});
+                 "actCompany", "actObjectAnalog", "actFavoritesEdit", "", "actBaseSaveToArchiv",
+                 "actBaseLoadFromArchiv"});
 
     QMenu *mmService = menu(nullptr, bar, "mmService");
-    add(mmService, {"actSettings", "actUpgradeList", "actStartScreen", "actExplorer"});
+    add(mmService, {"actSettings", "actUpgradeList", "N3", "N185", "actStartScreen", "actExplorer"});
     QMenu *mmLangInterface = menu(mmService, nullptr, "mmLangInterface");
     actRussian = mmLangInterface->addAction(QString());
     actRussian->setObjectName(QStringLiteral("actRussian"));
@@ -1072,6 +1085,8 @@ bool TMainForm::LoginUser()
     if (dmData->DBProj.Connected())
         user.LoadFromBaseLastProj(dmIni->DBINI, dmData->sqProj);
     ActionOf("actLogOff")->setText(T("Завершение сеанса ") + user.Name);
+    if (FLinks.LoginUserLists)
+        FLinks.LoginUserLists();
     LogFile->Write(QStringLiteral("UpdateReportTemplate"));
     if (dmData->DBProj.Connected())
         UpdateHIECODANGER(dmData->sqProj);

@@ -66,12 +66,23 @@ struct TMainFormLinks {
     std::function<void(QWidget *owner, int lang)> EditFavorites;
     std::function<void(QWidget *owner, bool force)> ShowWhatsNew;
     std::function<void(QWidget *owner)> ShowAbout;
+    // The archive dialog: mode 0 archives books of the normative base into
+    // a file, mode 1 restores archive files.
+    std::function<void(QWidget *owner, int mode)> ShowBaseArchive;
     // Update packages: whether some package of the folder is not installed
     // yet; the installation (true when the program must end afterwards);
     // the list of installed packages.
     std::function<bool(const QString &folder)> HasPendingUpdates;
     std::function<bool(QWidget *owner, const QString &folder)> InstallUpdates;
     std::function<void(QWidget *owner, const QString &folder)> ShowInstalledUpdates;
+    // "Индексация базы данных": the rebuild of the rates' search names.
+    std::function<void(QWidget *owner)> ShowDBIndex;
+    // "Исправить ЭС1": the repair of the rates of book 0ЭС1.
+    std::function<void()> CorrectES1;
+    // What the end of every login puts right beside the high-danger kinds:
+    // the style sheet of the technical parts and the built-in executors'
+    // titles. Errors pass to the login flow.
+    std::function<void()> LoginUserLists;
     // The login over the users database (ListUsersProc); the login dialog
     // of the shell when not bound.
     std::function<bool(QWidget *owner, const QString &address, TIBDatabase &db, bool relogin,

@@ -1,6 +1,7 @@
 #include "UHiEcoDanger.h"
 
 #include "IBSQL.h"
+#include "UClassLogFile.h"
 #include "UpdateSQLs.h"
 
 #include <QStringList>
@@ -67,32 +68,61 @@ void RunCommitted(TIBSQL &q, const QString &sql)
     q.Transaction().CommitRetaining();
 }
 
-// `table` is one of the two fixed names.
+// Another transaction holds or has just stored the rows being written, or
+// uses the table being widened.
+bool IsRefillConflict(const EIBError &e)
+{
+    switch (e.IBErrorCode()) {
+    case 335544665: // unique key violation
+    case 335544349: // duplicate value in a unique index
+    case 335544345: // lock conflict
+    case 335544336: // deadlock / update conflict
+    case 335544453: // object in use
+        return true;
+    default: return e.SQLCode() == -803 || e.SQLCode() == -913;
+    }
+}
+
+// `table` is one of the two fixed names. Every login of every workstation
+// comes here: the refill is one transaction, so that two logins at once
+// never leave duplicates or half a table; the one that meets the other's
+// refill under way leaves it to that one.
 void Refill(TIBSQL &q, const QString &table, const std::vector<THiEcoDangerRow> &rows, bool widen)
 {
     if (CountOfVersion(q, table) == int(rows.size()))
         return;
-    RunCommitted(q, QStringLiteral("delete from %1").arg(table));
-    if (widen) {
-        for (const char *column : {"NAME", "NAMERU"}) {
-            const QString field = QString::fromLatin1(column);
-            if (Field_Length(q, table, field) < 350)
-                RunCommitted(q, QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE VARCHAR(350)").arg(table, field));
+    try {
+        if (widen) {
+            for (const char *column : {"NAME", "NAMERU"}) {
+                const QString field = QString::fromLatin1(column);
+                if (Field_Length(q, table, field) < 350)
+                    RunCommitted(q, QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE VARCHAR(350)").arg(table, field));
+            }
         }
-    }
-    for (const THiEcoDangerRow &row : rows) {
+        q.Close();
+        q.SetSQL(QStringLiteral("delete from %1").arg(table));
+        q.ExecQuery();
         q.Close();
         q.SetSQL(QStringLiteral("insert into %1 (ID, SHIFR, NAME, NAMERU, VER) values (:id, :shifr, :name, :nameru, "
                                 ":ver)")
                      .arg(table));
-        q.ParamByName(QStringLiteral("id")).SetInteger(row.Id);
-        q.ParamByName(QStringLiteral("shifr")).SetString(row.Shifr);
-        q.ParamByName(QStringLiteral("name")).SetString(row.Name);
-        q.ParamByName(QStringLiteral("nameru")).SetString(row.NameRu);
-        q.ParamByName(QStringLiteral("ver")).SetInteger(HiEcoDangerVersion);
-        q.ExecQuery();
-        q.Close();
+        for (const THiEcoDangerRow &row : rows) {
+            q.ParamByName(QStringLiteral("id")).SetInteger(row.Id);
+            q.ParamByName(QStringLiteral("shifr")).SetString(row.Shifr);
+            q.ParamByName(QStringLiteral("name")).SetString(row.Name);
+            q.ParamByName(QStringLiteral("nameru")).SetString(row.NameRu);
+            q.ParamByName(QStringLiteral("ver")).SetInteger(HiEcoDangerVersion);
+            q.ExecQuery();
+            q.Close();
+        }
         q.Transaction().CommitRetaining();
+    } catch (const EIBError &e) {
+        q.Close();
+        // Nothing of a refill that failed half-way stays.
+        q.Transaction().RollbackRetaining();
+        if (!IsRefillConflict(e))
+            throw;
+        LogFile->Write(QStringLiteral("%1 is being refilled by another workstation: %2").arg(table, e.Message()));
     }
 }
 

@@ -27,10 +27,12 @@ const std::vector<THiEcoDangerRow> &BuiltInHiEcoDanger();
 const std::vector<THiEcoDangerRow> &BuiltInHiEcoDanger415();
 
 // Given a statement of the projects database: when HIECODANGER does not hold
-// exactly the 29 rows of version 4, empties it, widens NAME and NAMERU to
-// 350 characters and inserts the built-in rows, each step committed on its
-// own. Database errors pass to the caller after what was done before them
-// is committed.
+// exactly the 29 rows of version 4, widens NAME and NAMERU to 350
+// characters where they are narrower, then empties the table and inserts
+// the built-in rows in one transaction. Every login of every workstation
+// runs it: a refill that meets another workstation's refill under way (a
+// lock or key conflict) is dropped and leaves the table to that one; other
+// database errors pass to the caller, the table as it was.
 void UpdateHIECODANGER(TIBSQL &sqProj);
 // The same for HIECODANGER_4_15 of the normative database with its 10 rows,
 // without changing the columns.

@@ -87,6 +87,7 @@ struct TSkipped {
 const TSkipped Skipped[] = {
     {"actExit", "ends the program"},
     {"actLogOff", "logs the user out"},
+    {"N185", "rewrites the rates of book 0ЭС1 in place: a repair, tested on its own"},
     // The project manager's own "Выход" closes the manager only; it has no
     // name and is left to the walk.
 };

@@ -76,6 +76,7 @@ const TSkipped Skipped[] = {
     {"main/actWizardSmetaCreate", "creates a project and opens its window: walked with the project windows"},
     {"main/mmLastProj\\d+", "opens a project in its window: walked with the project windows"},
     {"main/actOpenDB", "opens the normative window: walked with the normative window"},
+    {"main/N185", "rewrites the rates of book 0ЭС1 in place: a repair, tested on its own"},
     {"main/actExplorer", "starts the desktop's file manager"},
     {"main/actAskDeveloper", "starts the desktop's e-mail program"},
     {"main/actSite", "starts the web browser"},

@@ -11,6 +11,8 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "Translation.h"
+#include "UArchivBase.h"
+#include "UClassBorvinaUpdate.h"
 #include "UBorvinaProgram.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaStadii.h"
@@ -473,6 +475,8 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
     EXPECT_TRUE(static_cast<bool>(ReportWorkbookWriter())) << "the report engine writes workbooks";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+    EXPECT_EQ(ArchivBaseKey, ArchivBaseKeySetting()) << "normative-base archives use the installation's key";
+    EXPECT_EQ(UpdatePublicKey, UpdatePublicKeySetting()) << "update packages are checked with the publisher's key";
     EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
     // The report models open the print settings and clamp their margins to
     // the printer pages are laid out for.
@@ -496,12 +500,16 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actSettings", true},   {"actCompany", true},      {"actFavoritesEdit", true}, {"actWhatsNew", true},
         {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
+        {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
     };
     for (const auto &c : commands)
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
     const TMainFormLinks &links = form->Links();
     EXPECT_TRUE(links.CreateProjectWindow);
     EXPECT_TRUE(links.ManagerProgDLG) << "the project manager is part of the program";
+    EXPECT_TRUE(links.ShowBaseArchive) << "the archive dialog of the normative base";
+    EXPECT_TRUE(links.ShowDBIndex && links.CorrectES1) << "the search-name rebuild and the repair of 0ЭС1";
+    EXPECT_TRUE(links.LoginUserLists) << "every login puts the executors' titles right";
     // The project window's status, progress and new-estimate message reach
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);

@@ -97,4 +97,63 @@ TEST_F(HiEcoDanger, ActivityKindsOfTheNormativeDatabase)
               QStringList{"10"});
 }
 
+TEST_F(HiEcoDanger, ARefillIsWholeAndLeftToAnotherWorkstationUnderWay)
+{
+    // Two workstations log in at once: the second meets the first's refill,
+    // not yet committed, and leaves it to that one, without an error.
+    ExecCommit(Proj, QStringLiteral("insert into HIECODANGER (ID, SHIFR, NAME, NAMERU, VER) values (1, 'x', 'old', 'old', 4)"));
+    TIBDatabase other;
+    other.SetDatabaseName(Dbs.Projects());
+    other.SetAccount(DefaultIBAccount());
+    other.Open();
+    {
+        TIBSQL o(other);
+        o.SetSQL(QStringLiteral("delete from HIECODANGER"));
+        o.ExecQuery();
+        o.Close();
+        o.SetSQL(QStringLiteral("insert into HIECODANGER (ID, SHIFR, NAME, NAMERU, VER) values (:I, :S, :N, :R, 4)"));
+        for (const THiEcoDangerRow &row : BuiltInHiEcoDanger()) {
+            o.ParamByName(QStringLiteral("I")).SetInteger(row.Id);
+            o.ParamByName(QStringLiteral("S")).SetString(row.Shifr);
+            o.ParamByName(QStringLiteral("N")).SetString(row.Name.left(300));
+            o.ParamByName(QStringLiteral("R")).SetString(row.NameRu.left(300));
+            o.ExecQuery();
+            o.Close();
+        }
+    }
+    EXPECT_NO_THROW(Update());
+    EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*) from HIECODANGER")), QStringList{"1"})
+        << "nothing of this login's refill stays";
+    other.DefaultTransaction().Commit();
+    other.Close();
+    Update();
+    EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*) from HIECODANGER where VER = 4")), QStringList{"29"});
+
+    // A refill that fails on its way (a row the table refuses) leaves
+    // the table as it was, and the error reaches the login.
+    ExecCommit(Proj, QStringLiteral("update HIECODANGER set VER = 3"));
+    ExecCommit(Proj, QStringLiteral("alter table HIECODANGER add constraint CHK_HIECODANGER_ID check (ID < 20)"));
+    EXPECT_THROW(Update(), EIBError);
+    EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*), max(VER) from HIECODANGER")), QStringList{"29|3"});
+}
+
+TEST_F(HiEcoDanger, ColumnsAreWidenedOnlyWhenNarrower)
+{
+    const auto length = [&](const char *column) {
+        return QueryRows(Proj, QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f "
+                                              "on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = "
+                                              "'HIECODANGER' and r.RDB$FIELD_NAME = '%1'")
+                                   .arg(QLatin1String(column)));
+    };
+    Update();
+    EXPECT_EQ(length("NAME"), QStringList{"350"});
+    EXPECT_EQ(length("NAMERU"), QStringList{"350"});
+    // A wider column would refuse to be narrowed: it is left as it is.
+    ExecCommit(Proj, QStringLiteral("alter table HIECODANGER alter NAME type varchar(400)"));
+    ExecCommit(Proj, QStringLiteral("delete from HIECODANGER where ID = 29"));
+    EXPECT_NO_THROW(Update());
+    EXPECT_EQ(length("NAME"), QStringList{"400"});
+    EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*) from HIECODANGER where VER = 4")), QStringList{"29"});
+}
+
 } // namespace

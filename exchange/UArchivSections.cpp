@@ -1,0 +1,592 @@
+#include "UArchivSections.h"
+
+#include "Translation.h"
+#include "UArchivText.h"
+#include "UClassIBRascenkaObserve.h"
+#include "UClassIBRascenkaParent.h"
+#include "UClassKoefficent.h"
+#include "UClassPopravka.h"
+#include "UtilSaveStream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+QString ArchivDamagedText() { return Tr(QStringLiteral("Архив поврежден!")); }
+
+namespace {
+
+// Inflated bytes are taken in pieces of this size, so a damaged length
+// costs no more memory than the data actually there.
+constexpr int64_t ArchivInflateChunk = 1 << 20;
+// Deflate never packs more than 1032 bytes into one; an item takes at least
+// its two end-mark bytes.
+constexpr int64_t ArchivMaxRatio = 1032;
+
+[[noreturn]] void ArchivDamaged() { throw EArchivBaseDamaged(ArchivDamagedText()); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Items.
+
+void TArchivListBook::SaveToStream(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    w.Payload().WriteInt32(tpBook);
+    StrToStream(w.Payload(), Name);
+    w.Put(1);
+    w.Payload().WriteBytes(chapt_ru);
+    w.Put(2);
+    w.Payload().WriteBytes(chapt_ua);
+    w.Put(3);
+    w.Payload().WriteBytes(tch);
+    w.Put(4);
+    w.End();
+}
+
+void TArchivListBook::LoadFromStream(TStream &stream)
+{
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
+        switch (code) {
+        case 1:
+            tpBook = p.ReadInt32();
+            StrFromStream(p, Name);
+            break;
+        case 2:
+            chapt_ru = p.Bytes();
+            break;
+        case 3:
+            chapt_ua = p.Bytes();
+            break;
+        case 4:
+            tch = p.Bytes();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TArchivBook::SaveToStream(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    p.WriteInt32(tpBook);
+    StrToStream(p, Obosnov);
+    StrToStream(p, NameRu);
+    StrToStream(p, NameUa);
+    p.WriteBool(IsSaveTch);
+    w.Put(1);
+    if (IsSaveTch) {
+        p.WriteBytes(tch);
+        w.Put(2);
+    }
+    p.WriteInt32(state);
+    StrToStream(p, state_comment);
+    w.Put(4);
+    w.PutBool(5, IsDeleteBook);
+    w.PutStr(6, BookTip);
+    w.End();
+}
+
+void TArchivBook::LoadFromStream(TStream &stream)
+{
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
+        switch (code) {
+        case 1:
+            tpBook = p.ReadInt32();
+            StrFromStream(p, Obosnov);
+            StrFromStream(p, NameRu);
+            StrFromStream(p, NameUa);
+            IsSaveTch = p.ReadBool();
+            break;
+        case 2:
+            tch = p.Bytes();
+            break;
+        case 4:
+            state = p.ReadInt32();
+            StrFromStream(p, state_comment);
+            break;
+        case 5:
+            IsDeleteBook = p.ReadBool();
+            break;
+        case 6:
+            StrFromStream(p, BookTip);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TArchivTable::SaveToStream(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    p.WriteInt32(tpTable);
+    StrToStream(p, Obosnov);
+    StrToStream(p, NameRu);
+    StrToStream(p, NameUa);
+    w.Put(1);
+    w.PutInt32(2, state);
+    w.End();
+}
+
+void TArchivTable::LoadFromStream(TStream &stream)
+{
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
+        switch (code) {
+        case 1:
+            tpTable = p.ReadInt32();
+            StrFromStream(p, Obosnov);
+            StrFromStream(p, NameRu);
+            StrFromStream(p, NameUa);
+            break;
+        case 2:
+            state = p.ReadInt32();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TArchivTchHtml::SaveToStream(TStream &stream) const
+{
+    TPropertyWriter w(stream);
+    TMemoryStream &p = w.Payload();
+    p.WriteInt32(Code);
+    p.WriteInt32(TchType);
+    w.Put(1);
+    p.WriteBytes(ArchivLinesToBytes(stlObosnov1));
+    w.Put(2);
+    p.WriteBytes(ArchivLinesToBytes(stlObosnov2));
+    w.Put(3);
+    p.WriteBytes(Data);
+    w.Put(4);
+    w.End();
+}
+
+void TArchivTchHtml::LoadFromStream(TStream &stream)
+{
+    TMemoryStream p;
+    for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
+        switch (code) {
+        case 1:
+            Code = p.ReadInt32();
+            TchType = p.ReadInt32();
+            break;
+        case 2:
+            stlObosnov1 = ArchivLinesFromBytes(p.Bytes());
+            break;
+        case 3:
+            stlObosnov2 = ArchivLinesFromBytes(p.Bytes());
+            break;
+        case 4:
+            Data = p.Bytes();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The zlib streams of a section.
+
+// Items are deflated on a thread of their own while the writer goes on
+// reading the next ones; the queue between them is bounded, so memory stays
+// small whatever the section's size.
+struct TCollArchivSection::TDeflater {
+    static constexpr qsizetype MaxQueued = 16 * 1024 * 1024;
+
+    z_stream Z{};
+    QByteArray &Out;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Queue;
+    qsizetype Queued = 0;
+    bool Closing = false;
+    std::exception_ptr Failure;
+    std::thread Worker;
+
+    TDeflater(int level, QByteArray &out) : Out(out)
+    {
+        if (deflateInit(&Z, level) != Z_OK)
+            throw std::bad_alloc();
+        Worker = std::thread([this] { Run(); });
+    }
+    ~TDeflater()
+    {
+        Close();
+        deflateEnd(&Z);
+    }
+
+    // Hands an item over; waits while the queue is full.
+    void Push(QByteArray item)
+    {
+        std::unique_lock<std::mutex> l(Lock);
+        Changed.wait(l, [this] { return Queued < MaxQueued || Failure; });
+        if (Failure)
+            std::rethrow_exception(Failure);
+        Queued += item.size();
+        Queue.push_back(std::move(item));
+        Changed.notify_all();
+    }
+
+    // Ends the stream once every item is deflated; the worker's failure, if
+    // any, is raised here.
+    void Finish()
+    {
+        Close();
+        if (Failure)
+            std::rethrow_exception(Failure);
+    }
+
+private:
+    void Close()
+    {
+        {
+            std::lock_guard<std::mutex> l(Lock);
+            Closing = true;
+            Changed.notify_all();
+        }
+        if (Worker.joinable())
+            Worker.join();
+    }
+
+    void Run()
+    {
+        try {
+            for (;;) {
+                QByteArray item;
+                {
+                    std::unique_lock<std::mutex> l(Lock);
+                    Changed.wait(l, [this] { return !Queue.empty() || Closing; });
+                    if (Queue.empty())
+                        break;
+                    item = std::move(Queue.front());
+                    Queue.pop_front();
+                    Queued -= item.size();
+                    Changed.notify_all();
+                }
+                Put(item, false);
+            }
+            Put(QByteArray(), true);
+        } catch (...) {
+            std::lock_guard<std::mutex> l(Lock);
+            Failure = std::current_exception();
+            Changed.notify_all();
+        }
+    }
+
+    // Deflates the bytes (all of them; `finish` ends the stream) onto the
+    // end of Out.
+    void Put(const QByteArray &in, bool finish)
+    {
+        Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        Z.avail_in = static_cast<uInt>(in.size());
+        const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            const qsizetype room = std::max<qsizetype>(deflateBound(&Z, Z.avail_in), 64 * 1024);
+            const qsizetype at = Out.size();
+            Out.resize(at + room);
+            Z.next_out = reinterpret_cast<Bytef *>(Out.data() + at);
+            Z.avail_out = static_cast<uInt>(room);
+            const int r = deflate(&Z, flush);
+            Out.resize(at + room - Z.avail_out);
+            if (r == Z_STREAM_ERROR)
+                throw EWriteError();
+            if (finish ? r == Z_STREAM_END : (Z.avail_in == 0 && Z.avail_out != 0))
+                return;
+        }
+    }
+};
+
+struct TCollArchivSection::TInflater {
+    z_stream Z{};
+    bool Ended = false;
+    TInflater(const QByteArray &data, qsizetype from)
+    {
+        if (inflateInit(&Z) != Z_OK)
+            throw std::bad_alloc();
+        Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + from));
+        Z.avail_in = static_cast<uInt>(data.size() - from);
+    }
+    ~TInflater() { inflateEnd(&Z); }
+
+    // Exactly `count` inflated bytes, or EArchivBaseDamaged.
+    void Get(char *buffer, int64_t count)
+    {
+        Z.next_out = reinterpret_cast<Bytef *>(buffer);
+        Z.avail_out = static_cast<uInt>(count);
+        while (Z.avail_out > 0) {
+            if (Ended)
+                ArchivDamaged();
+            const uInt before = Z.avail_out;
+            const int r = inflate(&Z, Z_NO_FLUSH);
+            if (r == Z_STREAM_END)
+                Ended = true;
+            else if (r != Z_OK || (Z.avail_out == before && Z.avail_in == 0))
+                ArchivDamaged();
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The section.
+
+TCollArchivSection::TCollArchivSection(bool bookKind) : FBookKind(bookKind) {}
+
+TCollArchivSection::~TCollArchivSection() = default;
+
+void TCollArchivSection::MisuseError() const
+{
+    throw EArchivBaseMisuse(FBookKind ? Tr(QStringLiteral("Ошибка. Архив книг не был проинициализирован"))
+                                      : Tr(QStringLiteral("Ошибка. Архив не был проинициализирован")));
+}
+
+void TCollArchivSection::CheckWriting() const
+{
+    if (flComp != cdWrite || !FComp)
+        MisuseError();
+}
+
+void TCollArchivSection::CheckReading() const
+{
+    if (flComp != cdRead || !FDecomp)
+        MisuseError();
+}
+
+void TCollArchivSection::ClearData()
+{
+    FComp.reset();
+    FDecomp.reset();
+    FData.Clear();
+    FCount = 0;
+    FRead = 0;
+    flComp = cdIdle;
+}
+
+void TCollArchivSection::BeginCompress()
+{
+    FComp.reset();
+    FDecomp.reset();
+    FCount = 0;
+    FRead = 0;
+    FData.SetBytes(QByteArray(4, '\0'));
+    FData.SetPosition(4);
+    FComp = std::make_unique<TDeflater>(compLev, FData.Bytes());
+    flComp = cdWrite;
+}
+
+void TCollArchivSection::EndCompress()
+{
+    if (FComp) {
+        const std::unique_ptr<TDeflater> comp = std::move(FComp);
+        comp->Finish();
+        FData.Rewind();
+        FData.WriteInt32(FCount);
+    }
+    FData.Rewind();
+    flComp = cdIdle;
+}
+
+void TCollArchivSection::BeginDeCompress()
+{
+    FComp.reset();
+    FDecomp.reset();
+    FRead = 0;
+    FData.Rewind();
+    if (FData.Size() == 0) {
+        FCount = 0;
+    } else {
+        if (FData.Size() < 4)
+            ArchivDamaged();
+        const int32_t count = FData.ReadInt32();
+        if (count < 0 || count > (FData.Size() - 4 + 64) * (ArchivMaxRatio / 2))
+            ArchivDamaged();
+        FCount = count;
+        FDecomp = std::make_unique<TInflater>(FData.Bytes(), 4);
+    }
+    if (!FDecomp)
+        FDecomp = std::make_unique<TInflater>(QByteArray(), 0);
+    flComp = cdRead;
+}
+
+void TCollArchivSection::EndDeCompress()
+{
+    FDecomp.reset();
+    FData.Rewind();
+    flComp = cdIdle;
+}
+
+void TCollArchivSection::DeflateItem()
+{
+    QByteArray item = std::move(FItem.Bytes());
+    FItem.Clear();
+    FComp->Push(std::move(item));
+    ++FCount;
+}
+
+void TCollArchivSection::InflateItem()
+{
+    if (FRead >= FCount)
+        ArchivDamaged();
+    QByteArray &item = FItem.Bytes();
+    item.clear();
+    const auto take = [&](int64_t count) {
+        if (item.size() + count > ArchivMaxItemBytes)
+            ArchivDamaged();
+        while (count > 0) {
+            const int64_t piece = std::min(count, ArchivInflateChunk);
+            const qsizetype at = item.size();
+            item.resize(at + piece);
+            FDecomp->Get(item.data() + at, piece);
+            count -= piece;
+        }
+    };
+    for (;;) {
+        const qsizetype at = item.size();
+        take(2);
+        uint16_t code;
+        std::memcpy(&code, item.constData() + at, 2);
+        code = qFromLittleEndian(code);
+        if (code == END_OF_PROPERTY)
+            break;
+        take(4);
+        int32_t len;
+        std::memcpy(&len, item.constData() + at + 2, 4);
+        len = qFromLittleEndian(len);
+        if (len < 0)
+            ArchivDamaged();
+        take(len);
+    }
+    FItem.Rewind();
+    ++FRead;
+}
+
+template <typename Write>
+void TCollArchivSection::PutItem(Write write)
+{
+    CheckWriting();
+    FItem.Clear();
+    write(static_cast<TStream &>(FItem));
+    DeflateItem();
+}
+
+template <typename Read>
+void TCollArchivSection::GetItem(Read read)
+{
+    CheckReading();
+    InflateItem();
+    try {
+        read(static_cast<TStream &>(FItem));
+    } catch (const EArchivBaseDamaged &) {
+        throw;
+    } catch (const std::exception &) {
+        ArchivDamaged();
+    }
+}
+
+void TCollArchivListBook::SaveToStream(const TArchivListBook &item)
+{
+    PutItem([&](TStream &s) { item.SaveToStream(s); });
+}
+
+void TCollArchivListBook::LoadFromStream(TArchivListBook &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromStream(s); });
+}
+
+void TCollArchivBook::SaveToStream(TArchivBook &item)
+{
+    item.IsSaveTch = IsSaveTch;
+    item.IsDeleteBook = IsDeleteBook;
+    PutItem([&](TStream &s) { item.SaveToStream(s); });
+}
+
+void TCollArchivBook::LoadFromStream(TArchivBook &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromStream(s); });
+}
+
+void TCollArchivTable::SaveToStream(const TArchivTable &item)
+{
+    PutItem([&](TStream &s) { item.SaveToStream(s); });
+}
+
+void TCollArchivTable::LoadFromStream(TArchivTable &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromStream(s); });
+}
+
+void TCollArchiveTchHtml::SaveToStream(const TArchivTchHtml &item)
+{
+    PutItem([&](TStream &s) { item.SaveToStream(s); });
+}
+
+void TCollArchiveTchHtml::LoadFromStream(TArchivTchHtml &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromStream(s); });
+}
+
+void TCollArchivRasc::SaveToStream(TIBRascenkaUa &item)
+{
+    PutItem([&](TStream &s) { item.SaveToArchive(s); });
+}
+
+void TCollArchivRasc::LoadFromStream(TIBRascenkaUa &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromArchive(s); });
+}
+
+void TCollArchivRascObs::SaveToStream(TIBRascenkaObserve &item)
+{
+    PutItem([&](TStream &s) { item.SaveToArchive(s); });
+}
+
+void TCollArchivRascObs::LoadFromStream(TIBRascenkaObserve &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromArchive(s); });
+}
+
+void TCollArchivRascN2::SaveToStream(TIBRascenkaKonstMetal &item)
+{
+    PutItem([&](TStream &s) { item.SaveToArchive(s); });
+}
+
+void TCollArchivRascN2::LoadFromStream(TIBRascenkaKonstMetal &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromArchive(s); });
+}
+
+void TCollArchivKoeff::SaveToStream(const TKoefficent &item)
+{
+    PutItem([&](TStream &s) { item.SaveToArchiv(s); });
+}
+
+void TCollArchivKoeff::LoadFromStream(TKoefficent &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromArchiv(s); });
+}
+
+void TCollArchivPopr::SaveToStream(const TPopravka &item)
+{
+    PutItem([&](TStream &s) { item.SaveToArchive(s); });
+}
+
+void TCollArchivPopr::LoadFromStream(TPopravka &item)
+{
+    GetItem([&](TStream &s) { item.LoadFromArchive(s); });
+}

@@ -1,0 +1,632 @@
+#include "UClassBorvinaUpdate.h"
+
+#include "IBSQL.h"
+#include "Registry.h"
+#include "Translation.h"
+#include "UClassLogFile.h"
+#include "UConstStr.h"
+#include "Util.h"
+#include "UtilSaveStream.h"
+#include "Win1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <sstream>
+
+QString UpdatePublicKey;
+
+QString UpdatePublicKeyDefault()
+{
+    return QStringLiteral("2a838ee81275b698a35ab02089d675bed9045585b2b67b4b946e169b92d57d37");
+}
+
+QString UpdatePublicKeySetting()
+{
+    const std::optional<QString> v = TRegistryStore(TRegistryScope::Machine)
+                                         .ReadString(QStringLiteral("SOFTWARE\\Tarvimo\\") + ProgramName,
+                                                     QStringLiteral("UpdatePublicKey"));
+    return v && !v->trimmed().isEmpty() ? v->trimmed() : UpdatePublicKeyDefault();
+}
+
+EUpdateStructure::EUpdateStructure(const QString &reason)
+    : std::runtime_error(Tr(QStringLiteral("Ошибка в структуре обновления")).toStdString()), FReason(reason)
+{
+}
+
+QString EUpdateStructure::Message() const { return QString::fromUtf8(what()); }
+
+bool IsUpdateVirtual(const QString &guid) { return guid == UpdateVirtualGuid; }
+
+QDateTime GetDateFromString(const QString &text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (text.isEmpty())
+        return now;
+    const qsizetype p1 = text.indexOf(u'.');
+    const qsizetype p2 = p1 < 0 ? -1 : text.indexOf(u'.', p1 + 1);
+    if (p2 < 0)
+        return now;
+    bool okDay = false, okMonth = false, okYear = false;
+    const int day = text.left(p1).toInt(&okDay);
+    const int month = text.mid(p1 + 1, p2 - p1 - 1).toInt(&okMonth);
+    const int year = text.mid(p2 + 1).toInt(&okYear);
+    if (!okDay || !okMonth || !okYear || day >= 32 || month >= 13)
+        return now;
+    const QDate date(year, month, day);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : now;
+}
+
+TBorvinaUpdate::TBorvinaUpdate() : dat(QDateTime::currentDateTime()) {}
+
+namespace {
+
+const char *const UpdateSectionNames[5] = {"DATA", "DATAPOPR", "DATAPOPRLIST", "DATATECH", "DATARASCONLY"};
+
+TMemoryStream &UpdateSection(TBorvinaUpdate &u, int i)
+{
+    TMemoryStream *s[5] = {&u.memData, &u.memDataPopr, &u.memDataPoprList, &u.memDataTech, &u.memRascOnly};
+    return *s[i];
+}
+
+const TMemoryStream &UpdateSection(const TBorvinaUpdate &u, int i)
+{
+    const TMemoryStream *s[5] = {&u.memData, &u.memDataPopr, &u.memDataPoprList, &u.memDataTech, &u.memRascOnly};
+    return *s[i];
+}
+
+std::string UpdateUtf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+void UpdateWriteXml(const pugi::xml_document &doc, const QString &fileName)
+{
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    const std::string bytes = out.str();
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !f.commit())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()).toStdString());
+}
+
+pugi::xml_node UpdateStartDocument(pugi::xml_document &doc)
+{
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "no";
+    return doc.append_child("UPGRADE_BORVINA").append_child("DOCUMENTS");
+}
+
+QString UpdateUpgPath(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".upg"));
+}
+
+// The character of an XML reference at p ("&lt;", "&#10;", "&#x20;" ...),
+// advancing p past its ";"; false when there is none.
+bool UpdateReference(const unsigned char *&p, const unsigned char *end, char32_t &cp)
+{
+    const unsigned char *semi = static_cast<const unsigned char *>(std::memchr(p, ';', size_t(std::min<ptrdiff_t>(end - p, 12))));
+    if (!semi)
+        return false;
+    const QByteArray name(reinterpret_cast<const char *>(p + 1), semi - p - 1);
+    if (name == "lt")
+        cp = U'<';
+    else if (name == "gt")
+        cp = U'>';
+    else if (name == "amp")
+        cp = U'&';
+    else if (name == "quot")
+        cp = U'"';
+    else if (name == "apos")
+        cp = U'\'';
+    else if (name.startsWith('#')) {
+        bool ok = false;
+        const uint v = name.startsWith("#x") || name.startsWith("#X") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+        if (!ok || v > 0x10FFFF)
+            return false;
+        cp = char32_t(v);
+    } else {
+        return false;
+    }
+    p = semi + 1;
+    return true;
+}
+
+// The text of an attribute as the parser left it, references resolved.
+QString UpdateUnescaped(const char *raw)
+{
+    QString out;
+    const auto *p = reinterpret_cast<const unsigned char *>(raw);
+    const auto *end = p + std::strlen(raw);
+    const unsigned char *run = p;
+    const auto flush = [&](const unsigned char *to) {
+        out += QString::fromUtf8(reinterpret_cast<const char *>(run), to - run);
+    };
+    while (p < end) {
+        if (*p != '&') {
+            ++p;
+            continue;
+        }
+        flush(p);
+        char32_t cp;
+        const unsigned char *at = p;
+        if (UpdateReference(p, end, cp)) {
+            out += QString::fromUcs4(&cp, 1);
+        } else {
+            out += QLatin1Char('&');
+            p = at + 1;
+        }
+        run = p;
+    }
+    flush(p);
+    return out;
+}
+
+QString UpdateAttr(const pugi::xml_node &node, const char *name)
+{
+    return UpdateUnescaped(node.attribute(name).value());
+}
+
+// The Windows-1251 byte of every character of the Basic Multilingual
+// Plane, -1 for none: a section of many megabytes is decoded by lookup.
+const std::vector<int16_t> &UpdateWin1251Table()
+{
+    static const std::vector<int16_t> table = [] {
+        std::vector<int16_t> t(0x10000, -1);
+        for (int b = 0; b < 256; ++b)
+            t[Win1251Char(static_cast<unsigned char>(b)).unicode()] = static_cast<int16_t>(b);
+        return t;
+    }();
+    return table;
+}
+
+// The bytes of a section from its coded element text (UTF-8): the inverse
+// of StreamToStringXML, read straight from the document's bytes.
+void UpdateDecodeSection(const char *text, TMemoryStream &stream, const char *name)
+{
+    const std::vector<int16_t> &table = UpdateWin1251Table();
+    const auto fail = [name] {
+        throw EUpdateStructure(QStringLiteral("section %1 does not decode").arg(QLatin1String(name)));
+    };
+    const size_t length = std::strlen(text);
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    char *o = out.data();
+    bool escape = false;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = p + length;
+    while (p < end) {
+        char32_t cp;
+        if (*p == '&') {
+            if (!UpdateReference(p, end, cp))
+                fail();
+        } else if (*p < 0x80) {
+            cp = *p++;
+        } else {
+            int extra = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : -1;
+            if (extra < 0 || end - p <= extra)
+                fail();
+            cp = *p++ & (0x3F >> extra);
+            for (; extra > 0; --extra, ++p) {
+                if ((*p & 0xC0) != 0x80)
+                    fail();
+                cp = (cp << 6) | (*p & 0x3F);
+            }
+        }
+        if (!escape && cp == U' ') {
+            escape = true;
+            continue;
+        }
+        const int b = cp <= 0xFFFF ? table[cp] : -1;
+        if (b < 0)
+            fail();
+        if (escape && cp == U' ')
+            *o++ = ' ';
+        else
+            *o++ = static_cast<char>(escape ? static_cast<unsigned char>(b - 33) : b);
+        escape = false;
+    }
+    out.resize(o - out.data());
+    stream.SetBytes(out);
+}
+
+QByteArray UpdateHexToBytes(const QString &hex)
+{
+    static const QRegularExpression onlyHex(QStringLiteral("^[0-9A-Fa-f]*$"));
+    if (hex.size() % 2 != 0 || !onlyHex.match(hex).hasMatch())
+        return QByteArray();
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+bool UpdateVerifySignature(const QByteArray &message, const QByteArray &signature)
+{
+    const QByteArray key = UpdateHexToBytes(UpdatePublicKey.isEmpty() ? UpdatePublicKeyDefault() : UpdatePublicKey);
+    if (key.size() != 32 || signature.size() != 64)
+        return false;
+    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const unsigned char *>(key.constData()), 32);
+    if (!pkey)
+        return false;
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
+              EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
+                               reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(pkey);
+    return ok;
+}
+
+// The attributes of "HEADER" in order, name and value.
+QStringList UpdateHeaderAttributes(const pugi::xml_node &documents)
+{
+    QStringList list;
+    for (const pugi::xml_attribute &a : documents.child("HEADER").attributes())
+        list << QString::fromUtf8(a.name()) + u'=' + UpdateUnescaped(a.value());
+    return list;
+}
+
+// One checked package file: its signed bytes parsed.
+struct TUpdateFile {
+    pugi::xml_document Doc;
+    pugi::xml_node Documents;
+};
+
+// Reads and checks a file. False when it has no "DOCUMENTS" or no
+// "VERIFY"; EUpdateStructure when a check fails.
+bool UpdateReadChecked(const QString &path, TUpdateFile &file)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, f.errorString()));
+    const qint64 fileSize = f.size();
+    if (fileSize > UpdateMaxFileBytes)
+        throw EUpdateStructure(QStringLiteral("%1: larger than 512 MiB").arg(path));
+    // Mapped rather than read: a package of many megabytes is copied once,
+    // into the parser's buffer, and only its signed part.
+    QByteArray bytes;
+    if (fileSize > 0) {
+        const uchar *mapped = f.map(0, fileSize);
+        bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(fileSize))
+                       : f.readAll();
+    }
+    // A document type may only stand before the root element.
+    const qsizetype root = bytes.indexOf("<UPGRADE_BORVINA");
+    const QByteArray prolog = QByteArray::fromRawData(bytes.constData(), root < 0 ? bytes.size() : root);
+    if (prolog.contains("<!DOCTYPE") || prolog.contains("<!doctype"))
+        throw EUpdateStructure(QStringLiteral("%1: a document type declaration").arg(path));
+    QByteArray signedPart;
+    QString signature;
+    bool hasVerify = false;
+    if (!SplitSignedUpdate(bytes, signedPart, signature, hasVerify) || !hasVerify)
+        return false;
+    if (signature.size() != 128)
+        throw EUpdateStructure(QStringLiteral("%1: the signature is not of 128 hexadecimal digits").arg(path));
+    const QByteArray sig = UpdateHexToBytes(signature);
+    if (sig.size() != 64 || !UpdateVerifySignature(signedPart, sig))
+        throw EUpdateStructure(QStringLiteral("%1: the signature does not match").arg(path));
+    // Only the signed bytes are read: the root is closed right after them.
+    static const char closeRoot[] = "</UPGRADE_BORVINA>";
+    const size_t size = size_t(signedPart.size()) + sizeof closeRoot - 1;
+    char *document = static_cast<char *>(pugi::get_memory_allocation_function()(size));
+    if (!document)
+        throw std::bad_alloc();
+    std::memcpy(document, signedPart.constData(), size_t(signedPart.size()));
+    std::memcpy(document + signedPart.size(), closeRoot, sizeof closeRoot - 1);
+    // References are resolved by the readers of the values: a section of
+    // many megabytes is scanned once, by its decoder.
+    const unsigned options = pugi::parse_minimal | pugi::parse_ws_pcdata;
+    const pugi::xml_parse_result r = file.Doc.load_buffer_inplace_own(document, size, options, pugi::encoding_utf8);
+    if (!r)
+        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(r.description())));
+    file.Documents = file.Doc.child("UPGRADE_BORVINA").child("DOCUMENTS");
+    return bool(file.Documents);
+}
+
+} // namespace
+
+bool SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature, bool &hasVerify)
+{
+    static const QByteArray close("</DOCUMENTS>");
+    const qsizetype at = file.lastIndexOf(close);
+    if (at < 0)
+        return false;
+    const qsizetype end = at + close.size();
+    // A view of the file's bytes: it lives as long as they do.
+    signedPart = QByteArray::fromRawData(file.constData(), end);
+    static const QRegularExpression verify(QStringLiteral("<VERIFY>([^<]*)</VERIFY>|<VERIFY\\s*/>"));
+    const QRegularExpressionMatch m =
+        verify.match(QString::fromUtf8(file.constData() + end, file.size() - end));
+    hasVerify = m.hasMatch();
+    signature = hasVerify ? m.captured(1).trimmed() : QString();
+    return true;
+}
+
+QString SignUpdateFile(const QString &fileName, const QByteArray &privateKeyPem)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QByteArray signedPart;
+    QString oldSignature;
+    bool hasVerify = false;
+    if (!SplitSignedUpdate(bytes, signedPart, oldSignature, hasVerify))
+        return QStringLiteral("no DOCUMENTS element");
+    BIO *bio = BIO_new_mem_buf(privateKeyPem.constData(), int(privateKeyPem.size()));
+    EVP_PKEY *key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_ED25519) {
+        EVP_PKEY_free(key);
+        return QStringLiteral("not an Ed25519 private key");
+    }
+    unsigned char sig[64];
+    size_t sigLen = sizeof sig;
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    const bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+                    EVP_DigestSign(ctx, sig, &sigLen, reinterpret_cast<const unsigned char *>(signedPart.constData()),
+                                   size_t(signedPart.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    if (!ok || sigLen != 64)
+        return QStringLiteral("signing failed");
+    const QByteArray out = signedPart + "\n<VERIFY>" +
+                           QByteArray(reinterpret_cast<const char *>(sig), 64).toHex().toUpper() +
+                           "</VERIFY>\n</UPGRADE_BORVINA>\n";
+    QSaveFile save(fileName);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
+        return save.errorString();
+    return QString();
+}
+
+void TBorvinaUpdate::SaveHeader(const QString &fileName) const
+{
+    for (const bool full : {false, true}) {
+        pugi::xml_document doc;
+        pugi::xml_node documents = UpdateStartDocument(doc);
+        pugi::xml_node header = documents.append_child("HEADER");
+        header.append_attribute("guid") = UpdateUtf8(Guid).c_str();
+        header.append_attribute("date") = UpdateUtf8(dat.date().toString(QStringLiteral("dd.MM.yyyy"))).c_str();
+        header.append_attribute("name") = UpdateUtf8(Name).c_str();
+        header.append_attribute("discr") = UpdateUtf8(Discr).c_str();
+        header.append_attribute("type") = UpdateUtf8(QString::number(Priority)).c_str();
+        header.append_attribute("ver") = UpdateUtf8(ver).c_str();
+        if (full) {
+            documents.append_child("SQLBASE").append_attribute("sql") = UpdateUtf8(SQLBase()).c_str();
+            documents.append_child("SQLPROJ").append_attribute("sql") = UpdateUtf8(SQLProj()).c_str();
+            for (int i = 0; i < 5; ++i) {
+                TMemoryStream copy(UpdateSection(*this, i).Bytes());
+                QString coded;
+                StreamToStringXML(copy, coded);
+                pugi::xml_node section = documents.append_child(UpdateSectionNames[i]);
+                if (!coded.isEmpty())
+                    section.text().set(coded.toUtf8().constData());
+            }
+        }
+        UpdateWriteXml(doc, full ? UpdateUpgPath(fileName) : fileName);
+    }
+}
+
+bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
+{
+    const QString upg = UpdateUpgPath(fileName);
+    if (!QFileInfo::exists(fileName) || !QFileInfo::exists(upg))
+        return false;
+    TUpdateFile head;
+    if (!UpdateReadChecked(fileName, head))
+        return false;
+    TUpdateFile full;
+    if (!headerOnly) {
+        if (!UpdateReadChecked(upg, full))
+            return false;
+        if (UpdateHeaderAttributes(full.Documents) != UpdateHeaderAttributes(head.Documents))
+            throw EUpdateStructure(QStringLiteral("%1: its header differs from the header file's").arg(upg));
+    }
+    const pugi::xml_node documents = headerOnly ? head.Documents : full.Documents;
+    // Everything is decoded before anything is taken.
+    QStringList base = stlSQLBase, proj = stlSQLProj;
+    TMemoryStream sections[5];
+    bool present[5] = {};
+    if (!headerOnly) {
+        if (pugi::xml_node n = documents.child("SQLBASE"))
+            base = CommaTextToList(UpdateAttr(n, "sql").trimmed());
+        if (pugi::xml_node n = documents.child("SQLPROJ"))
+            proj = CommaTextToList(UpdateAttr(n, "sql").trimmed());
+        for (int i = 0; i < 5; ++i)
+            if (pugi::xml_node n = documents.child(UpdateSectionNames[i])) {
+                UpdateDecodeSection(n.child_value(), sections[i], UpdateSectionNames[i]);
+                present[i] = true;
+            }
+    }
+    FName = fileName;
+    if (pugi::xml_node h = documents.child("HEADER")) {
+        Guid = UpdateAttr(h, "guid");
+        dat = GetDateFromString(UpdateAttr(h, "date"));
+        Name = UpdateAttr(h, "name");
+        Discr = UpdateAttr(h, "discr");
+        bool ok = false;
+        Priority = UpdateAttr(h, "type").trimmed().toInt(&ok);
+        if (!ok)
+            throw EUpdateStructure(QStringLiteral("%1: the type is not a number").arg(fileName));
+        ver = UpdateAttr(h, "ver");
+    }
+    if (!headerOnly) {
+        stlSQLBase = base;
+        stlSQLProj = proj;
+        for (int i = 0; i < 5; ++i)
+            if (present[i]) {
+                UpdateSection(*this, i).SetBytes(sections[i].Bytes());
+                UpdateSection(*this, i).Rewind();
+            }
+    }
+    return true;
+}
+
+QString TBorvinaUpdate::SetInstalled(TIBSQL &query)
+{
+    try {
+        query.Close();
+        query.SetSQL(QStringLiteral("insert into UPGRADE (ID, NAME, DATE_UPG, DATE_INST, DISCR, STATE) "
+                                    "values (:ID, :NAME, :DATE_UPG, :DATE_INST, :DISCR, 1)"));
+        query.ParamByName(QStringLiteral("ID")).SetString(Guid);
+        query.ParamByName(QStringLiteral("NAME")).SetString(QString(Name).replace(u'\'', u'`'));
+        query.ParamByName(QStringLiteral("DATE_UPG")).SetDate(dat.date());
+        query.ParamByName(QStringLiteral("DATE_INST")).SetDate(QDate::currentDate());
+        query.ParamByName(QStringLiteral("DISCR")).SetString(Discr.left(2048).replace(u'\'', u'`'));
+        query.ExecQuery();
+        query.Close();
+        query.Transaction().CommitRetaining();
+        IsInstall = true;
+        return QString();
+    } catch (const std::exception &e) {
+        query.Close();
+        const auto *db = dynamic_cast<const EIBError *>(&e);
+        return Tr(QStringLiteral("Ошибка при записи обновления в базу")) + QLatin1Char('\n') +
+               (db ? db->Message() : QString::fromUtf8(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The list.
+
+TCollBorvinaUpdate::TCollBorvinaUpdate() = default;
+TCollBorvinaUpdate::~TCollBorvinaUpdate() = default;
+
+bool TCollBorvinaUpdate::LoadNewUpdates(const QString &folder, TIBSQL &query, bool onlyNew)
+{
+    if (!onlyNew) {
+        SetBaseUpgdates(query);
+        return false;
+    }
+    LoadUpdateFromFolder(folder);
+    LoadUpdateFromBase(query);
+    return CheckInstalled();
+}
+
+void TCollBorvinaUpdate::LoadUpdateFromFolder(const QString &folder)
+{
+    Refused.clear();
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        auto u = std::make_unique<TBorvinaUpdate>();
+        try {
+            if (!u->LoadHeader(path, true))
+                continue;
+        } catch (const EUpdateStructure &e) {
+            LogFile->Write(QStringLiteral("Update package refused: ") + e.Reason());
+            Refused << QDir::toNativeSeparators(path);
+            continue;
+        }
+        const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const auto &i) { return i->Guid == u->Guid; });
+        if (known || CompareVersionsForUpdate(u->ver, UpdateProgramVersion) > 0)
+            continue;
+        FItems.push_back(std::move(u));
+    }
+    SortByDate();
+}
+
+void TCollBorvinaUpdate::LoadUpdateFromBase(TIBSQL &query)
+{
+    lstUpgInBase.clear();
+    query.Close();
+    query.SetSQL(QStringLiteral("select ID from UPGRADE"));
+    query.ExecQuery();
+    for (; !query.Eof(); query.Next())
+        lstUpgInBase << query.Fields(0).AsString().trimmed();
+    query.Close();
+}
+
+void TCollBorvinaUpdate::SetBaseUpgdates(TIBSQL &query)
+{
+    FItems.clear();
+    if (lstUpgInBase.isEmpty())
+        LoadUpdateFromBase(query);
+    for (const QString &id : lstUpgInBase) {
+        query.Close();
+        query.SetSQL(QStringLiteral("select ID, NAME, DATE_UPG, DISCR from UPGRADE where ID = :ID"));
+        query.ParamByName(QStringLiteral("ID")).SetString(id);
+        query.ExecQuery();
+        if (!query.Eof()) {
+            auto u = std::make_unique<TBorvinaUpdate>();
+            u->Guid = query.Fields(0).AsString().trimmed();
+            u->Name = query.Fields(1).AsString();
+            u->dat = QDateTime(query.Fields(2).AsDate(), QTime(0, 0));
+            u->Discr = query.Fields(3).AsString();
+            u->InBase = u->IsInstall = true;
+            FItems.push_back(std::move(u));
+        }
+        query.Close();
+    }
+    SortByDate();
+}
+
+bool TCollBorvinaUpdate::CheckInstalled()
+{
+    LogFile->WriteProcB(QStringLiteral("CheckInstalled"));
+    bool any = false;
+    for (const auto &u : FItems) {
+        const bool found = lstUpgInBase.contains(u->Guid, Qt::CaseInsensitive);
+        u->InBase = u->IsInstall = found;
+        if (!found) {
+            LogFile->Write(u->Guid);
+            any = true;
+        }
+    }
+    LogFile->WriteProcE(QStringLiteral("CheckInstalled"));
+    return any;
+}
+
+void TCollBorvinaUpdate::SortByDate()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) { return a->dat < b->dat; });
+}
+
+int TCollBorvinaUpdate::CountNoneInstallAll() const
+{
+    return int(std::count_if(FItems.begin(), FItems.end(), [](const auto &u) { return !u->IsInstall; }));
+}
+
+int TCollBorvinaUpdate::CountNoneInstallImp() const
+{
+    return int(std::count_if(FItems.begin(), FItems.end(), [](const auto &u) { return !u->IsInstall && u->Priority == 1; }));
+}
+
+QString TCollBorvinaUpdate::GetHtmlListUpgrades(bool showAll, bool newestFirst) const
+{
+    QString html = QStringLiteral("<span style=\"font-family: Arial; font-size: 12pt; color: #000000\">"
+                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\" width=\"100%\">"
+                                  "<tr><td width=\"32\">&nbsp;</td><td width=\"80\">%1</td><td>%2</td></tr>")
+                       .arg(Tr(QStringLiteral("Дата")), Tr(QStringLiteral("Описание")));
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        const TBorvinaUpdate &u = *FItems[size_t(newestFirst ? n - 1 - k : k)];
+        if (!showAll && u.InBase)
+            continue;
+        const QString picture = u.InBase ? QStringLiteral("checkedExist.bmp")
+                                         : u.IsInstall ? QStringLiteral("checked.bmp") : QStringLiteral("checkedGray.bmp");
+        QString discr;
+        for (const QString &line : CommaTextToList(u.Discr))
+            discr += line.toHtmlEscaped() + QStringLiteral("<br>");
+        html += QStringLiteral("<tr><td width=\"32\" align=\"center\"><img src=\"%1\" align=\"baseline\"></td>"
+                               "<td width=\"80\" align=\"center\" valign=\"top\"><p style=\"font-family: Arial; "
+                               "font-size: 10pt\">%2</p></td><td><div style=\"font-family: Arial; font-size: 11pt; "
+                               "margin: 6px 6px 12px 6px\">%3</div><div style=\"font-family: Arial; font-size: 10pt; "
+                               "line-height: 130%; margin: 0px 6px 6px 6px\">%4</div></td></tr>")
+                    .arg(picture, u.dat.date().toString(QStringLiteral("dd.MM.yy")), u.Name.toHtmlEscaped(), discr);
+    }
+    html += QStringLiteral("</table></span>");
+    return html;
+}

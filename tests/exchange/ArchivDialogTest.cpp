@@ -1,0 +1,283 @@
+// The archive dialog offscreen: restoring files with one unreadable among
+// them, saving books into a file (and into a missing folder), stopping a
+// save, and the stream modes the update packages use.
+
+#include "ArchivDbSupport.h"
+
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+#include "UfmBaseArchive.h"
+#include "UdmData.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList TreeTexts(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+// Answers the program's message boxes that open while it lives, in turn
+// with the results given (the last one for any further box), keeping their
+// texts.
+class TBoxAnswerer {
+public:
+    explicit TBoxAnswerer(QList<int> results) : FResults(std::move(results))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *box = dynamic_cast<TfmQVMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            Texts << BoxText(box);
+            Answer(box, FResults.size() > 1 ? FResults.takeFirst() : FResults.value(0, IDOK));
+        });
+        FTimer.start(20);
+    }
+    QStringList Texts;
+
+private:
+    QList<int> FResults;
+    QTimer FTimer;
+};
+
+class ArchivDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Source = new TArchivSampleDb(); }
+    static void TearDownTestSuite()
+    {
+        delete Source;
+        Source = nullptr;
+    }
+    void SetUp() override
+    {
+        Dm.DB.SetAccount(DefaultIBAccount());
+        Dm.DB.SetDatabaseName(Target.Dbs.Normative());
+        Dm.DB.Open();
+        Saved = std::exchange(dmData, &Dm);
+    }
+    void TearDown() override
+    {
+        dmData = Saved;
+        if (Dm.DB.DefaultTransaction().InTransaction())
+            Dm.DB.DefaultTransaction().Commit();
+        Dm.DB.Close();
+    }
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = Dir.filePath(name);
+        TMemoryStream(bytes).SaveToFile(path);
+        return path;
+    }
+    int TargetCount(const QString &sql)
+    {
+        const QStringList rows = QueryRows(Dm.DB, sql);
+        return rows.isEmpty() ? 0 : rows[0].toInt();
+    }
+
+    static TArchivSampleDb *Source;
+    ScopedLanguage Ru{QStringLiteral("ru")};
+    TArchivTargetDb Target;
+    TdmData Dm;
+    TdmData *Saved = nullptr;
+    QTemporaryDir Dir;
+};
+TArchivSampleDb *ArchivDialog::Source = nullptr;
+
+TEST_F(ArchivDialog, RestoresTheReadableFilesAndListsTheOther)
+{
+    const QString first = WriteFile(QStringLiteral("p1.spa"), Source->FullArchive(QStringLiteral("П1"), false));
+    const QString second = Dir.filePath(QStringLiteral("unreadable.spa"));
+    ASSERT_TRUE(QDir().mkpath(second)); // a folder: no file to read
+    const QString third = WriteFile(QStringLiteral("i1.spa"), Source->FullArchive(QStringLiteral("И1"), false));
+    QString finalText;
+    WithModal([] { ShowBaseArchive(nullptr, 1); },
+              [&](QWidget *w) {
+                  auto *dlg = static_cast<TfmBaseArchive *>(w);
+                  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Восстановление из архива"));
+                  EXPECT_FALSE(FindByName<QWidget>(dlg, QStringLiteral("pnOptions"))->isVisible());
+                  dlg->AskOpenFiles = [&](QWidget *) { return QStringList{first, second, third}; };
+                  FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                  EXPECT_TRUE(FindByName<QPushButton>(dlg, QStringLiteral("btnMore"))->isEnabled());
+                  EXPECT_FALSE(FindByName<QPlainTextEdit>(dlg, QStringLiteral("memContents"))->toPlainText().isEmpty())
+                      << "the first file's contents";
+                  WithModalOver(dlg, [&] { FindByName<QPushButton>(dlg, QStringLiteral("btnStart"))->click(); },
+                                [&](QWidget *box) {
+                                    finalText = BoxText(box);
+                                    Answer(box, IDOK);
+                                });
+                  EXPECT_TRUE(TreeTexts(FindByName<QTreeWidget>(dlg, QStringLiteral("tvMessages")))
+                                  .join(u'\n')
+                                  .contains(QStringLiteral("//Ошибка при чтении файла архива: ")));
+                  auto *files = FindByName<QListWidget>(dlg, QStringLiteral("lstFiles"));
+                  EXPECT_FALSE(files->item(1)->flags() & Qt::ItemIsEnabled);
+                  dlg->close();
+              });
+    EXPECT_EQ(finalText, QStringLiteral("Архив успешно восстановлен"));
+    EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from BOOK")), 2);
+    EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")),
+              Source->Count(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")));
+}
+
+TEST_F(ArchivDialog, ADamagedFileIsRolledBackNamedAndNotReportedAsSuccess)
+{
+    const QByteArray good = Source->FullArchive(QStringLiteral("П1"), false);
+    const QString damaged = WriteFile(QStringLiteral("bad.spa"), WithBadSecondRate(good));
+    QStringList boxes;
+    WithModal([] { ShowBaseArchive(nullptr, 1); },
+              [&](QWidget *w) {
+                  auto *dlg = static_cast<TfmBaseArchive *>(w);
+                  dlg->AskOpenFiles = [&](QWidget *) { return QStringList{damaged}; };
+                  FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                  WithModalOver(dlg, [&] { FindByName<QPushButton>(dlg, QStringLiteral("btnStart"))->click(); },
+                                [&](QWidget *box) {
+                                    boxes << BoxText(box);
+                                    Answer(box, IDOK);
+                                });
+                  ProcessEvents();
+                  EXPECT_FALSE(dlg->Succeeded());
+                  dlg->close();
+              });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Архив поврежден!"))) << boxes[0].toStdString();
+    EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from BOOK")), 0);
+    EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from RASC")), 0);
+}
+
+TEST_F(ArchivDialog, SavesCheckedBooksIntoAFileAndRefusesAMissingFolder)
+{
+    // The dialog archives the database of the data module: the sample one.
+    TdmData source;
+    source.DB.SetAccount(DefaultIBAccount());
+    source.DB.SetDatabaseName(Source->Dbs.Normative());
+    source.DB.Open();
+    dmData = &source;
+    const QString missing = Dir.filePath(QStringLiteral("no/such/folder/a.spa"));
+    const QString good = Dir.filePath(QStringLiteral("books.spa"));
+    TMemoryStream(QByteArray("an earlier file")).SaveToFile(good);
+    for (const QString &target : {missing, good}) {
+        SCOPED_TRACE(target.toStdString());
+        QStringList boxes;
+        WithModal([] { ShowBaseArchive(nullptr, 0); },
+                  [&](QWidget *w) {
+                      auto *dlg = static_cast<TfmBaseArchive *>(w);
+                      EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Создание архива"));
+                      EXPECT_FALSE(FindByName<QPushButton>(dlg, QStringLiteral("btnMore"))->isVisible());
+                      auto *tree = FindByName<QTreeWidget>(dlg, QStringLiteral("tvBooks"));
+                      int checked = 0;
+                      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                          if ((*it)->parent() && (*it)->text(0).startsWith(QStringLiteral("П1. "))) {
+                              (*it)->setCheckState(0, Qt::Checked);
+                              ++checked;
+                          }
+                      EXPECT_EQ(checked, 1);
+                      FindByName<QPlainTextEdit>(dlg, QStringLiteral("memPrim"))->setPlainText(QStringLiteral("Примітка"));
+                      FindByName<QCheckBox>(dlg, QStringLiteral("chkTech"))->setChecked(true);
+                      dlg->AskSaveFile = [&](QWidget *) { return target; };
+                      FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                      WithModalOver(dlg, [&] { FindByName<QPushButton>(dlg, QStringLiteral("btnStart"))->click(); },
+                                    [&](QWidget *box) {
+                                        boxes << BoxText(box);
+                                        Answer(box, IDOK);
+                                    });
+                      if (target == missing)
+                          EXPECT_TRUE(TreeTexts(FindByName<QTreeWidget>(dlg, QStringLiteral("tvMessages")))
+                                          .contains(QStringLiteral("//Ошибка в имени файла архива!")));
+                      dlg->close();
+                  });
+        ASSERT_EQ(boxes.size(), 1);
+        if (target == missing) {
+            EXPECT_EQ(boxes[0], QStringLiteral("Ошибка при создании файла архива!"));
+            continue;
+        }
+        EXPECT_EQ(boxes[0], QStringLiteral("Архив создан успешно!"));
+        TMemoryStream in;
+        in.LoadFromFile(good);
+        TArchivBase a;
+        QString error;
+        ASSERT_TRUE(a.ReadArchive(in, error));
+        EXPECT_EQ(a.Prim, QStringLiteral("Примітка"));
+        EXPECT_EQ(a.wl, (QStringList{QStringLiteral("Технические части по сборникам"), QStringLiteral("00П1")}));
+        EXPECT_EQ(CountItems(in.Bytes()).Books, 1);
+        EXPECT_GT(CountItems(in.Bytes()).TchHtmls, 0);
+    }
+    dmData = &Dm;
+}
+
+TEST_F(ArchivDialog, AStoppedSaveWritesNothing)
+{
+    TdmData source;
+    source.DB.SetAccount(DefaultIBAccount());
+    source.DB.SetDatabaseName(Source->Dbs.Normative());
+    source.DB.Open();
+    dmData = &source;
+    const QString file = Dir.filePath(QStringLiteral("stopped.spa"));
+    QStringList boxes;
+    WithModal([] { ShowBaseArchive(nullptr, 0); },
+              [&](QWidget *w) {
+                  auto *dlg = static_cast<TfmBaseArchive *>(w);
+                  auto *tree = FindByName<QTreeWidget>(dlg, QStringLiteral("tvBooks"));
+                  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                      if ((*it)->parent())
+                          (*it)->setCheckState(0, Qt::Checked);
+                  dlg->AskSaveFile = [&](QWidget *) { return file; };
+                  FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                  // As soon as the save reports, "Стоп" and "Yes".
+                  TBoxAnswerer answer({IDYES, IDOK});
+                  QTimer::singleShot(0, dlg, [dlg] { FindByName<QPushButton>(dlg, QStringLiteral("btnStop"))->click(); });
+                  FindByName<QPushButton>(dlg, QStringLiteral("btnStart"))->click();
+                  boxes = answer.Texts;
+                  dlg->close();
+              });
+    dmData = &Dm;
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Вы действительно хотите прервать операцию?"),
+                                  QStringLiteral("Архивация была прервана пользователем!")}));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(ArchivDialog, StreamModesOfTheUpdatePackages)
+{
+    // Mode 2 with rates only takes nothing else.
+    TdmData source;
+    source.DB.SetAccount(DefaultIBAccount());
+    source.DB.SetDatabaseName(Source->Dbs.Normative());
+    source.DB.Open();
+    dmData = &source;
+    TMemoryStream rates;
+    EXPECT_TRUE(SaveArchive({QStringLiteral("П1-1-1")}, rates, true, 1, true, true, true, true));
+    EXPECT_EQ(rates.Position(), 0);
+    const TArchivCounts n = CountItems(rates.Bytes());
+    EXPECT_EQ(n.Rates, 1);
+    EXPECT_EQ(n.Books + n.Koeffs + n.Poprs + n.TchHtmls, 0);
+    TMemoryStream books;
+    ASSERT_TRUE(SaveArchive({QStringLiteral("00П1")}, books, true, 1, false, false, false, true));
+    dmData = &Dm;
+
+    // Mode 3: an empty stream does nothing; a good one restores; a damaged
+    // one is shown, rolled back and reported to the caller.
+    TMemoryStream empty;
+    EXPECT_TRUE(LoadArchive(empty));
+    EXPECT_TRUE(LoadArchive(books));
+    EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from BOOK")), 1);
+    const TArchivRows before = ReadRows(Dm.DB);
+    TMemoryStream bad(WithUnevenCorrection(books.Bytes()));
+    TBoxAnswerer answer({IDOK});
+    EXPECT_FALSE(LoadArchive(bad));
+    ASSERT_EQ(answer.Texts.size(), 1);
+    EXPECT_TRUE(answer.Texts[0].contains(QStringLiteral("Архив поврежден!")));
+    EXPECT_EQ(ReadRows(Dm.DB), before);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+// Update packages: the comma text and date of their header, their two
+// files and the signature that must hold, the update list and the table
+// UPGRADE.
+
+#include "ArchivTestSupport.h"
+#include "UpdateTestSupport.h"
+
+#include "IBDatabase.h"
+#include "IBSQL.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UClassBorvinaUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(UpdateCommaText, ReadAndWritten)
+{
+    const struct {
+        const char *text;
+        QStringList items;
+    } reads[] = {
+        {"select 1", {"select", "1"}},
+        {"\"select 1\"", {"select 1"}},
+        {"\"\"", {""}},
+        {"a,b", {"a", "b"}},
+        {"a,", {"a", ""}},
+        {"  a , \"b \"\"c\"\"\"  ,d", {"a", "b \"c\"", "d"}},
+        {"", {}},
+    };
+    for (const auto &r : reads)
+        EXPECT_EQ(CommaTextToList(QString::fromUtf8(r.text)), r.items) << r.text;
+    const QList<QStringList> lists = {
+        {"select 1"},
+        {""},
+        {"insert into T values ('a, b', \"x\")", "", "--comment", "update T\nset A = 1"},
+        {"один", "два"},
+    };
+    for (const QStringList &list : lists)
+        EXPECT_EQ(CommaTextToList(ListToCommaText(list)), list) << ListToCommaText(list).toStdString();
+    EXPECT_EQ(ListToCommaText({QString()}), QStringLiteral("\"\""));
+    EXPECT_EQ(ListToCommaText({QStringLiteral("select 1")}), QStringLiteral("\"select 1\""));
+}
+
+TEST(UpdateHeader, DatesAndTheVirtualUpdate)
+{
+    const QDate today = QDate::currentDate();
+    for (const char *bad : {"31.02.2021", "1.13.2021", "x.3.2021", "", "5.3", "32.1.2021", "0.1.2021"})
+        EXPECT_EQ(GetDateFromString(QString::fromLatin1(bad)).date(), today) << bad;
+    EXPECT_EQ(GetDateFromString(QStringLiteral("5.3.2021")).date(), QDate(2021, 3, 5));
+    EXPECT_EQ(GetDateFromString(QStringLiteral("05.03.2021")).date(), QDate(2021, 3, 5));
+    EXPECT_TRUE(IsUpdateVirtual(QStringLiteral("973D1441-3D8B-41EB-8AD5-C74AF4C80532")));
+    EXPECT_FALSE(IsUpdateVirtual(QStringLiteral("973d1441-3d8b-41eb-8ad5-c74af4c80532")));
+}
+
+class UpdatePackage : public ::testing::Test {
+protected:
+    TBorvinaUpdate Sample(const QString &guid = QStringLiteral("11111111-2222-3333-4444-555555555555"),
+                          const QString &ver = QStringLiteral("5.8.5"))
+    {
+        TBorvinaUpdate u;
+        u.Guid = guid;
+        u.ver = ver;
+        u.Name = QStringLiteral("Оновлення бази 'зразок'");
+        u.Discr = ListToCommaText({QStringLiteral("Перший рядок <b>"), QStringLiteral("Другий рядок")});
+        u.dat = QDateTime(QDate(2026, 7, 1), QTime(0, 0));
+        u.Priority = 2;
+        u.stlSQLBase = {QStringLiteral("update LISTBOOK set NAME = 'x'\nwhere TPBOOK = 1"), QStringLiteral("--"),
+                        QStringLiteral("insert into T values (\"<&amp;>\", '\t')")};
+        u.stlSQLProj = {QStringLiteral("select 1 from rdb$database")};
+        u.memData.SetBytes(AllBytes().repeated(4));
+        u.memRascOnly.SetBytes(QByteArray(100, ' '));
+        return u;
+    }
+    QString Write(const TBorvinaUpdate &u, const QString &name) { return WriteSignedPackage(u, Dir.path(), name, Key.Pem); }
+    // What reading the package gives: "ok", "absent" or the refusal.
+    QString Outcome(const QString &xml, bool headerOnly)
+    {
+        TBorvinaUpdate u;
+        try {
+            return u.LoadHeader(xml, headerOnly) ? QStringLiteral("ok") : QStringLiteral("absent");
+        } catch (const EUpdateStructure &e) {
+            return e.Message();
+        }
+    }
+
+    ScopedLanguage Ru{QStringLiteral("ru")};
+    QTemporaryDir Dir;
+    TTestUpdateKey Key;
+    TScopedUpdateKey InForce{Key.Public};
+};
+
+TEST_F(UpdatePackage, ASignedPackageReadsBackWhole)
+{
+    const TBorvinaUpdate u = Sample();
+    const QString xml = Write(u, QStringLiteral("a"));
+    TBorvinaUpdate head;
+    ASSERT_TRUE(head.LoadHeader(xml, true));
+    EXPECT_EQ(head.Guid, u.Guid);
+    EXPECT_EQ(head.Name, u.Name);
+    EXPECT_EQ(head.dat, u.dat);
+    EXPECT_EQ(head.Priority, 2);
+    EXPECT_EQ(head.FName, xml);
+    EXPECT_TRUE(head.stlSQLBase.isEmpty() && head.memData.Size() == 0) << "the header file holds the header only";
+    TBorvinaUpdate full;
+    ASSERT_TRUE(full.LoadHeader(xml, false));
+    EXPECT_EQ(full.stlSQLBase, u.stlSQLBase);
+    EXPECT_EQ(full.stlSQLProj, u.stlSQLProj);
+    EXPECT_EQ(full.memData.Bytes(), u.memData.Bytes()) << "every byte value";
+    EXPECT_EQ(full.memRascOnly.Bytes(), u.memRascOnly.Bytes()) << "blanks only";
+    EXPECT_EQ(full.memDataPopr.Size(), 0);
+    EXPECT_EQ(full.memData.Position(), 0);
+    // The byte 0 is a blank and "!", the byte 32 two blanks.
+    EXPECT_TRUE(ReadAllOf(UpgPathOf(xml)).contains(" ! \" # $"));
+}
+
+TEST_F(UpdatePackage, EveryTamperingIsRefusedAndMissingPartsAreAbsent)
+{
+    const QString refused = QStringLiteral("Ошибка в структуре обновления");
+    const TBorvinaUpdate a = Sample();
+    TBorvinaUpdate bPackage = Sample(QStringLiteral("99999999-2222-3333-4444-555555555555"));
+    bPackage.stlSQLBase = {QStringLiteral("delete from RASC")};
+    const QString xmlA = Write(a, QStringLiteral("a"));
+    const QString xmlB = Write(bPackage, QStringLiteral("b"));
+    const QByteArray headA = ReadAllOf(xmlA);
+    const QByteArray fullA = ReadAllOf(UpgPathOf(xmlA));
+    TTestUpdateKey other;
+
+    struct Case {
+        const char *what;
+        std::function<void(const QString &xml)> spoil;
+        bool headerOnly;
+        QString outcome;
+    };
+    const Case cases[] = {
+        {"untouched", [](const QString &) {}, false, QStringLiteral("ok")},
+        {"a changed character of the description",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("Другий", "Третій")); }, true, refused},
+        {"a byte appended inside DOCUMENTS",
+         [&](const QString &xml) {
+             WriteAllTo(UpgPathOf(xml), QByteArray(fullA).replace("</DOCUMENTS>", " </DOCUMENTS>"));
+         },
+         false, refused},
+        {"signed with another key",
+         [&](const QString &xml) {
+             SignUpdateFile(xml, other.Pem);
+         },
+         true, refused},
+        {"an empty VERIFY",
+         [&](const QString &xml) {
+             QByteArray b = headA;
+             b.replace(b.indexOf("<VERIFY>") + 8, 128, "");
+             WriteAllTo(xml, b);
+         },
+         true, refused},
+        {"a VERIFY of 129 digits",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("</VERIFY>", "0</VERIFY>")); }, true,
+         refused},
+        {"the header of A with the full file of B",
+         [&](const QString &xml) { WriteAllTo(UpgPathOf(xml), ReadAllOf(UpgPathOf(xmlB))); }, false, refused},
+        {"no .upg twin", [](const QString &xml) { QFile::remove(UpgPathOf(xml)); }, true, QStringLiteral("absent")},
+        {"no VERIFY",
+         [&](const QString &xml) {
+             QByteArray b = headA;
+             b.truncate(b.indexOf("<VERIFY>"));
+             WriteAllTo(xml, b + "</UPGRADE_BORVINA>\n");
+         },
+         true, QStringLiteral("absent")},
+        {"a DOCTYPE",
+         [&](const QString &xml) {
+             WriteAllTo(xml, QByteArray(headA).replace("<UPGRADE_BORVINA>",
+                                                       "<!DOCTYPE x [<!ENTITY e \"e\">]><UPGRADE_BORVINA>"));
+         },
+         true, refused},
+        {"larger than 512 MiB",
+         [&](const QString &xml) {
+             QFile f(UpgPathOf(xml));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(513ll * 1024 * 1024));
+         },
+         false, refused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString xml = QDir(dir.path()).filePath(QStringLiteral("p.xml"));
+        WriteAllTo(xml, headA);
+        WriteAllTo(UpgPathOf(xml), fullA);
+        c.spoil(xml);
+        EXPECT_EQ(Outcome(xml, c.headerOnly), c.outcome);
+    }
+}
+
+TEST_F(UpdatePackage, ASectionThatDoesNotDecodeRefusesThePackage)
+{
+    const QString xml = Write(Sample(), QStringLiteral("a"));
+    // A character with no Windows-1251 form, signed by the publisher all
+    // the same.
+    QByteArray full = ReadAllOf(UpgPathOf(xml));
+    full.replace("<DATAPOPR />", "<DATAPOPR>\xc4\x89</DATAPOPR>");
+    WriteAllTo(UpgPathOf(xml), full);
+    ASSERT_TRUE(SignUpdateFile(UpgPathOf(xml), Key.Pem).isEmpty());
+    EXPECT_EQ(Outcome(xml, false), QStringLiteral("Ошибка в структуре обновления"));
+    EXPECT_EQ(Outcome(xml, true), QStringLiteral("ok"));
+}
+
+TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
+{
+    const struct {
+        const char *name, *guid, *ver;
+    } packages[] = {
+        {"p1", "AAAAAAAA-0000-0000-0000-000000000001", "5.8.5"},
+        {"p2", "AAAAAAAA-0000-0000-0000-000000000002", "5.8.6"},
+        {"p3", "AAAAAAAA-0000-0000-0000-000000000003", "5.8.4"},
+        {"p4", "AAAAAAAA-0000-0000-0000-000000000004", "6.0"},
+        {"p5", "AAAAAAAA-0000-0000-0000-000000000005", "5.8.x"},
+        {"p6", "AAAAAAAA-0000-0000-0000-000000000001", "5.8.4"},
+        {"p7", "AAAAAAAA-0000-0000-0000-000000000007", "5.0.1"},
+    };
+    for (const auto &p : packages) {
+        TBorvinaUpdate u = Sample(QString::fromLatin1(p.guid), QString::fromLatin1(p.ver));
+        u.Name = QString::fromLatin1(p.name);
+        Write(u, QString::fromLatin1(p.name));
+    }
+    // p7 tampered: refused, reported, and the others still listed.
+    const QString p7 = Dir.filePath(QStringLiteral("p7.xml"));
+    WriteAllTo(p7, ReadAllOf(p7).replace("p7", "P7"));
+    TCollBorvinaUpdate list;
+    list.LoadUpdateFromFolder(Dir.path());
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.Item(i)->Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"p1", "p3", "p4", "p5"}));
+    EXPECT_EQ(list.Refused, QStringList{QDir::toNativeSeparators(p7)});
+    // IDs of UPGRADE are matched without regard to case.
+    list.lstUpgInBase = {QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001")};
+    EXPECT_TRUE(list.CheckInstalled());
+    int installed = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        installed += list.Item(i)->IsInstall;
+    EXPECT_EQ(installed, 1);
+    EXPECT_EQ(list.CountNoneInstallAll(), 3);
+    EXPECT_EQ(list.CountNoneInstallImp(), 0) << "the samples are optional";
+}
+
+class UpdateTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Db.SetAccount(DefaultIBAccount());
+        Db.SetDatabaseName(Dbs.Normative());
+        Db.Open();
+    }
+    void TearDown() override
+    {
+        if (Db.DefaultTransaction().InTransaction())
+            Db.DefaultTransaction().Commit();
+        Db.Close();
+    }
+    ScopedLanguage Ru{QStringLiteral("ru")};
+    TTestDatabases Dbs;
+    TIBDatabase Db;
+};
+
+TEST_F(UpdateTable, RecordingAndTheInstalledList)
+{
+    TIBSQL q(Db);
+    {
+        TCollBorvinaUpdate empty;
+        EXPECT_FALSE(empty.LoadNewUpdates(Dbs.Root() + QStringLiteral("/no-such-folder"), q, true));
+        TCollBorvinaUpdate installed;
+        installed.LoadNewUpdates(QString(), q, false);
+        EXPECT_EQ(installed.Count(), 0);
+        EXPECT_EQ(installed.GetHtmlListUpgrades(true, true).count(QStringLiteral("<tr")), 1) << "the header row only";
+    }
+    TBorvinaUpdate u;
+    u.Guid = QStringLiteral("BBBBBBBB-0000-0000-0000-000000000001");
+    u.Name = QStringLiteral("Оновлення 'зразок'");
+    u.Discr = QString(3000, u'д');
+    u.Discr[10] = u'\'';
+    u.dat = QDateTime(QDate(2026, 2, 3), QTime(10, 0));
+    EXPECT_TRUE(u.SetInstalled(q).isEmpty());
+    EXPECT_TRUE(u.IsInstall);
+    const QStringList rows = QueryRows(Db, QStringLiteral("select ID, NAME, DATE_UPG, STATE, char_length(DISCR), "
+                                                          "position('`' in DISCR) from UPGRADE"));
+    EXPECT_EQ(rows, QStringList{QStringLiteral("BBBBBBBB-0000-0000-0000-000000000001|Оновлення `зразок`|2026-02-03 00:00:00|1|2048|11")});
+    // A failing insert: its message, and the package stays uninstalled.
+    TBorvinaUpdate bad;
+    bad.Guid = QString(40, u'X');
+    const QString error = bad.SetInstalled(q);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка при записи обновления в базу\n"))) << error.toStdString();
+    EXPECT_FALSE(bad.IsInstall);
+
+    TCollBorvinaUpdate installed;
+    installed.LoadNewUpdates(QString(), q, false);
+    ASSERT_EQ(installed.Count(), 1);
+    installed.Item(0)->Discr = ListToCommaText({QStringLiteral("перше <i>"), QStringLiteral("друге")});
+    const QString html = installed.GetHtmlListUpgrades(true, true);
+    EXPECT_EQ(html.count(QStringLiteral("<tr")), 2);
+    EXPECT_TRUE(html.contains(QStringLiteral("перше &lt;i&gt;<br>друге<br>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("checkedExist.bmp")));
+    EXPECT_TRUE(html.contains(QStringLiteral("03.02.26")));
+    EXPECT_EQ(installed.GetHtmlListUpgrades(false, false).count(QStringLiteral("<tr")), 1)
+        << "installed packages are left out of the pending page";
+}
+
+} // namespace
