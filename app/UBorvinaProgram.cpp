@@ -18,6 +18,9 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "UBuildClassBind.h"
+#include "UBuildClassReports.h"
+#include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
 #include "UProjectArchive.h"
@@ -414,6 +417,19 @@ TMainFormLinks BorvinaMainFormLinks()
     // The structure frame's own dialogs, its print settings and its
     // clipboard formats of coefficients and signatures.
     BindProjectDialogs();
+    // The consequence-class calculations open in their calculator windows;
+    // their Word reports are made, shown and stored by the report library,
+    // also when the project window prints a calculation, and go with their
+    // project.
+    BindBuildClassWindows();
+    BindWordReports();
+    EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
+                                     const TCategoryReportHeaders &headers) {
+        return CategoryReport(owner, ProgramReports(), project, calc, headers);
+    };
+    ProjectSeam().DeleteWordReports = [](const QString &projectGuid) {
+        RunShowingError([&] { ProgramReports().DeleteMsWordReportsByProjectId(projectGuid); });
+    };
     ProjectSeam().PrintSettings = [](QWidget *owner, IProjSettings &settings, int, int docKind,
                                      TPrintSettingsResult &result) {
         TParamsResult r;

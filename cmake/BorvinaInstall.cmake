@@ -1,8 +1,8 @@
 # `cmake --install`: the programs with the folders they find beside
-# themselves (firebird/, sql/, locale/, normbase/) in one program folder, and
-# the systemd unit of the server service with the user it runs as.
+# themselves (firebird/, sql/, locale/, normbase/, report/) in one program
+# folder, and the systemd unit of the server service with the user it runs as.
 #
-#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/
+#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/, report/
 #   <prefix>/lib/systemd/system/borvinasvc.service
 #   <prefix>/lib/sysusers.d/borvina.conf
 #
@@ -17,7 +17,7 @@ set(BORVINA_SYSUSERS_DIR lib/sysusers.d CACHE STRING
     "Folder of the sysusers.d file (under the prefix unless absolute)")
 
 install(TARGETS BorvinaSvc BorvinaCreateDb BorvinaAdmin RUNTIME DESTINATION ${BORVINA_INSTALL_BINDIR})
-foreach(folder firebird sql locale normbase)
+foreach(folder firebird sql locale normbase report)
   install(DIRECTORY ${BORVINA_OUTPUT_DIR}/${folder} DESTINATION ${BORVINA_INSTALL_BINDIR})
 endforeach()
 

@@ -16,6 +16,8 @@ PACKAGES=(
   # the tests read written workbooks back: xlrd for Excel 97-2003 files,
   # LibreOffice converting .xls, .xlsx and .ods
   python3-xlrd libreoffice-calc-nogui
+  # and the Word reports of consequence-class calculations (.docx to text)
+  libreoffice-writer-nogui
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")
