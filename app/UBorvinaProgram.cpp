@@ -28,6 +28,9 @@
 #include "UPrintProject.h"
 #include "UReportParam.h"
 #include "uPrDevice.h"
+#include "UBuildClassBind.h"
+#include "UBuildClassReports.h"
+#include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
 #include "UProjectArchive.h"
@@ -445,6 +448,19 @@ TMainFormLinks BorvinaMainFormLinks()
     // The structure frame's own dialogs, its print settings and its
     // clipboard formats of coefficients and signatures.
     BindProjectDialogs();
+    // The consequence-class calculations open in their calculator windows;
+    // their Word reports are made, shown and stored by the report library,
+    // also when the project window prints a calculation, and go with their
+    // project.
+    BindBuildClassWindows();
+    BindWordReports();
+    EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
+                                     const TCategoryReportHeaders &headers) {
+        return CategoryReport(owner, ProgramReports(), project, calc, headers);
+    };
+    ProjectSeam().DeleteWordReports = [](const QString &projectGuid) {
+        RunShowingError([&] { ProgramReports().DeleteMsWordReportsByProjectId(projectGuid); });
+    };
     ProjectSeam().PrintSettings = [](QWidget *owner, IProjSettings &settings, int, int docKind,
                                      TPrintSettingsResult &result) {
         TParamsResult r;

@@ -4,9 +4,10 @@
 # then a new user's first estimate - the project manager with a folder and
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
-# print preview (docs/print-preview.png); the administrator program's main
-# window (docs/admin-main.png) and its status page with two workstations
-# (docs/admin-status.png). It works in a data root and a home
+# print preview (docs/print-preview.png), consequence-class calculations in
+# their calculator windows (docs/buildclass-*.png); the administrator
+# program's main window (docs/admin-main.png) and its status page with two
+# workstations (docs/admin-status.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
@@ -57,6 +58,7 @@ shot() {
 }
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
 BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot
+BORVINA_SHOT_SCENE=buildclass BORVINA_SHOT_DIR="$REPO/docs" shot
 
 # The administrator program on the same data root.
 admin_shot() {

@@ -6,6 +6,7 @@
 #include "UNormBaseWriter.h"
 #include "UUsersDatabase.h"
 #include "UdmData.h"
+#include "UReportTemplates.h"
 #include "UpdateSQLs.h"
 #include "Util.h"
 
@@ -56,6 +57,8 @@ void Upgrade(const TDatabaseSet &set, const TIBAccount &account)
         AddDocumentsDC(sqProj);
         UpdateSQLs(sqNdi, sqProj);
     }
+    // The Word report templates the program ships.
+    InstallReportTemplates(ndi, DefaultReportTemplateDir(), false);
     proj.Close();
     ndi.Close();
 

@@ -4,8 +4,9 @@
 // database "DATA/NBPIR.GDB" and the projects database "DATA/PROJ1.GDB",
 // each from its base DDL script and brought to the current structure by the
 // programs' own schema upgrades (the users database then registers the other
-// two as its built-in domains). The normative database then receives the
-// sample normative base of the installation when its folder is given.
+// two as its built-in domains). The normative database receives the Word
+// report templates the program ships, and the sample normative base of the
+// installation when its folder is given.
 
 #include "IBDatabase.h"
 

@@ -8,6 +8,7 @@
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
 #include "UHiEcoDanger.h"
+#include "UReportTemplates.h"
 #include "UConstStr.h"
 #include "ULogin.h"
 #include "UMDICommands.h"
@@ -1020,8 +1021,11 @@ void TMainForm::InitWindow(bool bChangeSesion)
     RunCommand([] {
         if (dmData && dmData->DBProj.Connected())
             UpdateHIECODANGER(dmData->sqProj);
-        if (dmData && dmData->DB.Connected())
+        if (dmData && dmData->DB.Connected()) {
             UpdateHIECODANGER415(dmData->sqNdi);
+            // The Word report templates of a normative database that lacks them.
+            InstallReportTemplates(dmData->DB, DefaultReportTemplateDir(), true);
+        }
     });
     RunCommand([this] { PostLoginUser(); });
 }

@@ -28,6 +28,7 @@
 #include "USmetaBaseTreeModel.h"
 #include "UfmEditDB.h"
 #include "UfmManagerProg.h"
+#include "UfmBuildClassCalc.h"
 #include "UfmProject.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaBase.h"
@@ -940,6 +941,65 @@ void Road(TMainForm &main)
         }
         if (complete)
             break;
+    }
+
+    // 5b. The consequence-class calculations in their calculator windows:
+    // their commands walked as in the other windows (a command that closes
+    // the window opens it again).
+    {
+        ShowStructure(main);
+        const QModelIndexList nodes = EstimateNodes(*ProjectWindow(main));
+        int calculations = 0;
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (!FocusNode(main, i))
+                continue;
+            TSmetaDocument *smeta = ProjectWindow(main)->Frame()->getCurSmeta();
+            if (!smeta || smeta->TypeSmeta != tdCategory)
+                continue;
+            ++calculations;
+            for (int opening = 0; opening < 8; ++opening) {
+                bool complete = false;
+                bool shown = false;
+                Dog->Handler = [&](QWidget *d) {
+                    auto *calc = dynamic_cast<TfmBuildClassCalc *>(d);
+                    if (!calc || shown)
+                        return false;
+                    shown = true;
+                    Dog->Keep(calc);
+                    QPointer<QDialog> window = calc;
+                    const auto arrange = [&] {
+                        if (!window || !window->isVisible())
+                            return false;
+                        // Each command starts from the objects' grid.
+                        if (calc->State() != fsBrowse)
+                            calc->acCancel->trigger();
+                        Idle(2);
+                        return window && window->isVisible() && calc->State() == fsBrowse;
+                    };
+                    complete = Walk(main, {QStringLiteral("calculator"), arrange, [&] { return BarCommands(calc); }},
+                                    done, result, {calc});
+                    if (window) {
+                        Dog->Release(window);
+                        if (window->isVisible())
+                            window->reject();
+                    }
+                    return true;
+                };
+                FocusNode(main, i);
+                Dog->Begin(QStringLiteral("calculator"));
+                ProjectWindow(main)->Frame()->findChild<QAction *>(QStringLiteral("actOpenDoc"))->trigger();
+                Idle(40);
+                Dog->End();
+                Dog->Handler = nullptr;
+                if (!shown) {
+                    ADD_FAILURE() << "the calculation did not open in its window";
+                    break;
+                }
+                if (complete)
+                    break;
+            }
+        }
+        EXPECT_GT(calculations, 0) << "no consequence-class calculation was made";
     }
 
     // 6. The program answers; nothing a cancel left changed an amount.

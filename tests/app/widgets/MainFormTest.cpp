@@ -27,6 +27,7 @@
 #include "UShellLinks.h"
 #include "UShellSlots.h"
 #include "USmetaKinds.h"
+#include "UBuildClassReportSlots.h"
 #include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
@@ -520,11 +521,16 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // printed-document chooser, the report engine and the Word report not
     // yet.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
-    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
+    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport);
+    EXPECT_TRUE(EditorSeam().CategoryReport) << "a calculation prints as its Word report";
+    EXPECT_TRUE(ProjectSeam().DeleteWordReports) << "a deleted project's report copies go with it";
+    EXPECT_TRUE(BuildClassReportSlots().ShowReport && BuildClassReportSlots().HasReport)
+        << "the calculator windows make their reports";
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
     EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
     EXPECT_TRUE(ProjectSeam().IspolList) << "the structure frame's performers list";
+    EXPECT_TRUE(ProjectSeam().BuildClassParams) << "consequence-class calculations open in their window";
     EXPECT_FALSE(links.HasPendingUpdates || links.InstallUpdates);
     // The backup copy of an opened project is written as its archive.
     EXPECT_TRUE(links.SaveProjectToArhive);
