@@ -1,18 +1,94 @@
 # Helpers shared by every folder of the tree.
 
-# One precompiled header of the Qt and standard headers that nearly every
-# unit includes. The first target that asks compiles it; every other library,
-# test and benchmark reuses that one, so it is compiled once per build.
+# Precompiled headers, one per layer: the model libraries see QtCore and the
+# standard library, the windows QtWidgets as well, and the tests GoogleTest on
+# top of their layer. A target's layer follows from what it links, so it is
+# settled once every target exists (borvina_assign_pch, called at the end of
+# the top-level file). The first target of a layer compiles that header; the
+# others reuse it.
+set(BORVINA_PCH_CORE
+  <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDate> <QDateTime>
+  <QHash> <QMap> <QSet> <QFile> <QDir> <QFileInfo>
+  <memory> <string> <vector> <map> <stdexcept> <cstdint> <functional> <algorithm>)
+set(BORVINA_PCH_WIDGETS ${BORVINA_PCH_CORE}
+  <QWidget> <QDialog> <QApplication> <QAction> <QMenu> <QLabel> <QLineEdit>
+  <QPushButton> <QToolButton> <QCheckBox> <QComboBox> <QVBoxLayout> <QHBoxLayout>
+  <QTreeWidget> <QTreeView> <QHeaderView> <QKeyEvent> <QTimer> <QPainter>)
+set(BORVINA_PCH_TEST <gtest/gtest.h>)
+
 function(borvina_pch target)
-  get_property(provider GLOBAL PROPERTY BORVINA_PCH_PROVIDER)
-  if(NOT provider)
-    target_precompile_headers(${target} PRIVATE
-      <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDate> <QDateTime>
-      <memory> <string> <vector> <stdexcept> <cstdint> <functional> <algorithm>)
-    set_property(GLOBAL PROPERTY BORVINA_PCH_PROVIDER ${target})
-  else()
-    target_precompile_headers(${target} REUSE_FROM ${provider})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY BORVINA_PCH_TARGETS ${target})
+endfunction()
+
+# Sets <out> to TRUE when <target> links <wanted> directly or through the
+# libraries it links.
+function(_borvina_links target wanted out)
+  set(seen)
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    set(links)
+    if(NOT imported)
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(l ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(TARGET ${l})
+        get_target_property(aliased ${l} ALIASED_TARGET)
+        if(aliased)
+          set(l ${aliased})
+        endif()
+      endif()
+      list(APPEND queue ${l})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(borvina_assign_pch)
+  get_property(targets GLOBAL PROPERTY BORVINA_PCH_TARGETS)
+  foreach(target ${targets})
+    _borvina_links(${target} Qt6::Widgets widgets)
+    _borvina_links(${target} GTest::gtest test)
+    if(widgets)
+      set(layer WIDGETS)
+      set(headers ${BORVINA_PCH_WIDGETS})
+    else()
+      set(layer CORE)
+      set(headers ${BORVINA_PCH_CORE})
+    endif()
+    if(test)
+      string(APPEND layer _TEST)
+      list(APPEND headers ${BORVINA_PCH_TEST})
+    endif()
+    get_property(provider GLOBAL PROPERTY BORVINA_PCH_PROVIDER_${layer})
+    if(NOT provider)
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS ${headers})
+      set_property(GLOBAL PROPERTY BORVINA_PCH_PROVIDER_${layer} ${target})
+    else()
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${provider})
+    endif()
+  endforeach()
 endfunction()
 
 # borvina_library(<name> SOURCES ... DEPENDS ...)
@@ -39,7 +115,9 @@ function(borvina_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} borvina_test_support GTest::gtest ${main})
   borvina_pch(${name})
+  # Listed when ctest runs, not after every link: a build runs no test binary.
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock"
     DISCOVERY_TIMEOUT 60)

@@ -219,7 +219,7 @@ struct TRunItem {
     QString Type, Name, Script;
 };
 
-bool sameText(const QString &a, const QString &b)
+bool runSameText(const QString &a, const QString &b)
 {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
@@ -421,8 +421,8 @@ bool TPreparedRun::Matches(const std::vector<TRunItem> &items) const
     for (size_t i = 0; i < items.size(); ++i) {
         const TRunItem &it = items[i];
         const TKey &k = FKey[i];
-        if (it.Kind != k.Kind || !sameText(it.Type, k.Type) || !sameText(it.Name, k.Name) ||
-            !sameText(it.Script, k.Script))
+        if (it.Kind != k.Kind || !runSameText(it.Type, k.Type) || !runSameText(it.Name, k.Name) ||
+            !runSameText(it.Script, k.Script))
             return false;
     }
     return true;

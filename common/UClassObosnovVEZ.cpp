@@ -57,7 +57,7 @@ QString padRight20(QString s)
     return s;
 }
 
-int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int obosnovSign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 } // namespace
 
@@ -251,7 +251,7 @@ int TObosnovVEZ::CompareBook(const QString &code1, const QString &code2)
     split(code1, l1, d1);
     split(code2, l2, d2);
     if (const int r = CompareTextLatin(l1, l2); r != 0)
-        return sign(r);
+        return obosnovSign(r);
     return CompareDigitTexts(d1, d2);
 }
 

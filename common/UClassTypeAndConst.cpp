@@ -10,7 +10,7 @@
 
 namespace {
 
-bool validIndex(int i, int count) { return i >= 0 && i < count; }
+bool typeValidIndex(int i, int count) { return i >= 0 && i < count; }
 int langIndex(int lang) { return lang == 1 ? 1 : 0; }
 
 struct TTwoNames {
@@ -81,7 +81,7 @@ const QString SmetaSMRProp[7][4] = {
 
 QString smetaSMRProp(int index, int column)
 {
-    if (!validIndex(index + 1, 7))
+    if (!typeValidIndex(index + 1, 7))
         return QString();
     return SmetaSMRProp[index + 1][column];
 }
@@ -171,7 +171,7 @@ int addStages(TTextWithIdList &list, int id, const TStadiitView (&stages)[N])
 template <size_t N>
 QString nameById(const TTwoNames (&names)[N], int id, int lang)
 {
-    return validIndex(id, static_cast<int>(N)) ? names[id].Get(lang) : QString();
+    return typeValidIndex(id, static_cast<int>(N)) ? names[id].Get(lang) : QString();
 }
 
 template <size_t N>
@@ -239,7 +239,7 @@ const int SPOrder[SmetaPropCount] = {0,  9,  1,  22, 17, 2,  3,  4,  5,  6,  7, 
 
 QString VariantSmetaProp(int lang, int propNo)
 {
-    if (!validIndex(propNo, SmetaPropCount))
+    if (!typeValidIndex(propNo, SmetaPropCount))
         return QString();
     // Built once; the tables it reads are initialised before any call.
     static const auto table = [] {

@@ -3,7 +3,7 @@
 # Skips apt entirely when everything is present already.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config mold
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   zlib1g-dev libbz2-dev libssl-dev
@@ -13,6 +13,9 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   # pdftotext: the tests read printed pages back from PDF files
   poppler-utils
+  # the tests read written workbooks back: xlrd for Excel 97-2003 files,
+  # LibreOffice converting .xls, .xlsx and .ods
+  python3-xlrd libreoffice-calc-nogui
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")

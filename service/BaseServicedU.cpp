@@ -62,7 +62,7 @@ struct EStepFailed : std::runtime_error {
 
 QString AttachFailure(const EIBError &e) { return TextAttachFailed + QLatin1Char('\n') + IBStatusMessage(e); }
 
-QString ErrorText(const std::exception &e)
+QString ServicedErrorText(const std::exception &e)
 {
     if (const auto *step = dynamic_cast<const EStepFailed *>(&e))
         return step->Text;
@@ -478,7 +478,7 @@ bool TClassBaseServiced::ArchiveCopy()
         return true;
     } catch (const std::exception &e) {
         ArchiveOutcome = ocFailed;
-        Errors.Archive = ErrorText(e);
+        Errors.Archive = ServicedErrorText(e);
         return false;
     }
 }
@@ -503,7 +503,7 @@ bool TClassBaseServiced::Repack(bool countsAsArchive)
             return true;
         }
     } catch (const std::exception &e) {
-        error = ErrorText(e);
+        error = ServicedErrorText(e);
     }
     // The archive copy that the repack was to make failed with it.
     if (countsAsArchive && !backedUp) {
@@ -554,7 +554,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
     try {
         marker.Save();
     } catch (const std::exception &e) {
-        Fail(TextBackupFailed + QLatin1Char('\n') + ErrorText(e));
+        Fail(TextBackupFailed + QLatin1Char('\n') + ServicedErrorText(e));
     }
 
     // From here until the swap nobody attaches, not even this process: the
@@ -652,7 +652,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         try {
             marker.Save();
         } catch (const std::exception &e) {
-            ServiceLog(ErrorText(e));
+            ServiceLog(ServicedErrorText(e));
         }
         Probe(TRepackStep::Swapped, path);
 
@@ -674,7 +674,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         marker.Remove();
         return true;
     } catch (const std::exception &e) {
-        error = ErrorText(e);
+        error = ServicedErrorText(e);
         undo();
         return false;
     }
@@ -706,7 +706,7 @@ bool TClassBaseServiced::CheckRestored(const QString &original, const QString &r
         error = QStringLiteral("%1 / %2").arg(before.size()).arg(after.size());
         return false;
     } catch (const std::exception &e) {
-        error = ErrorText(e);
+        error = ServicedErrorText(e);
         return false;
     }
 }
@@ -836,7 +836,7 @@ void TBaseServicedThread::Execute()
         q.Close();
         db.Close();
     } catch (const std::exception &e) {
-        LogRunFailure(usersDatabase, ErrorText(e));
+        LogRunFailure(usersDatabase, ServicedErrorText(e));
         return;
     }
 
@@ -952,7 +952,7 @@ QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
         db.Close();
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("The registered databases cannot be read to look for a maintenance cut short: ")
-                   + ErrorText(e));
+                   + ServicedErrorText(e));
         return recovered;
     }
     std::set<QString> seen;

@@ -15,7 +15,7 @@ namespace {
 
 const char *const RootName = "Лог";
 
-std::mutex &LogLock()
+std::mutex &MaintenanceLogLock()
 {
     static std::mutex lock;
     return lock;
@@ -78,7 +78,7 @@ QString MaintenanceLogFile(const QString &folder, const QDate &date)
 
 void AppendMaintenanceLog(const QString &fileName, const TLogElement &item)
 {
-    std::lock_guard guard(LogLock());
+    std::lock_guard guard(MaintenanceLogLock());
     pugi::xml_document doc;
     if (QFileInfo::exists(fileName) && !Load(doc, fileName)) {
         // Never overwrite what cannot be read: keep it for a person to see.

@@ -84,7 +84,7 @@ void MakeDefaultIndexFolder(const QString &code)
     SetDefaultIndexGroup(code, dmData->sqNdi);
 }
 
-int InterfaceLang() { return CurrentLanguage() == QLatin1String("uk") ? 1 : 0; }
+int ParamsInterfaceLang() { return CurrentLanguage() == QLatin1String("uk") ? 1 : 0; }
 
 QToolButton *SmallButton(QWidget *owner, const char *name, const QString &text)
 {
@@ -179,7 +179,7 @@ TfmParams::TfmParams(QWidget *owner, int lang, int mode, IProjSettings *settings
     FModifyDopzat = false;
     FModifyProp = false;
     FModifyPrintOpt = false;
-    FLang = InterfaceLang();
+    FLang = ParamsInterfaceLang();
 }
 
 TfmParams::~TfmParams() = default;
@@ -839,7 +839,7 @@ void TfmParams::SetDefault()
 
 bool ShowUserSettings(QWidget *owner)
 {
-    TfmParams form(owner, InterfaceLang(), 0, CurUser().ps.get());
+    TfmParams form(owner, ParamsInterfaceLang(), 0, CurUser().ps.get());
     form.exec();
     return form.Applied();
 }
@@ -847,7 +847,7 @@ bool ShowUserSettings(QWidget *owner)
 bool ShowPrintSettings(QWidget *owner, int mode, IProjSettings *settings, int docType, TParamsResult &result,
                        std::function<void()> reportApply)
 {
-    TfmParams form(owner, InterfaceLang(), mode, settings);
+    TfmParams form(owner, ParamsInterfaceLang(), mode, settings);
     form.PrnCurDocType = docType;
     form.OnReportApply = std::move(reportApply);
     form.exec();

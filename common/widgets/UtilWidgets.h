@@ -25,6 +25,15 @@ int GetColumnByFieldName(const QAbstractItemView *grid, const QString &fieldName
 // order without moving or resizing it, and returns whether there was a
 // window; without it, returns true.
 bool MoveToTheTopOfApplication(QWidget *window, bool always);
+// Gives the widget its object name (by which tests and the settings find it)
+// and returns it, so that a form can name a control where it makes it.
+template <class T>
+T *Named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // Height of the text drawn word-wrapped within the width in the font; for an
 // empty text, the height of «Йр».
 int HeigthRow(const QString &text, const QFont &font, int width);

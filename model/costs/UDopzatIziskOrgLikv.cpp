@@ -71,8 +71,8 @@ const QString kLiqPctVar = QStringLiteral("ЛИКВ_ПРОЦ");
 // The liquidation supplement has a variable of its own, so that each
 // per-group line adds its own supplement of the table.
 const QString kLiqSupVar = QStringLiteral("ЛИКВ_ДОПСУМ");
-const QString kInTrPrm = QStringLiteral("ВН_ТР");
-const QString kInTrName[2] = {QStringLiteral("Расходы по внутреннему транспорту, грн."),
+const QString kOrgLikvInTrPrm = QStringLiteral("ВН_ТР");
+const QString kOrgLikvInTrName[2] = {QStringLiteral("Расходы по внутреннему транспорту, грн."),
                               QStringLiteral("Витрати по внутрішньому транспорту, грн.")};
 
 QString sfx(const QString &base, int group) { return base + dzNameSufIzsk[group]; }
@@ -189,11 +189,11 @@ void initOrgLikv1(TDopZatrati &line, int ver)
            QStringLiteral("Індексний коефіціент перерахунку в поточні ціни (геодезія)"),
            QStringLiteral("КОЭФ") + dzNameSuf[vzEngGeo], pfNoShow | pfNoEdit);
     if (ver == 0) {
-        AddPrm(line.v1, kInTrPrm, kInTrName[0], kInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"), pfNoEdit);
+        AddPrm(line.v1, kOrgLikvInTrPrm, kOrgLikvInTrName[0], kOrgLikvInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"), pfNoEdit);
     } else {
         for (int i : kInTrOrder) {
             const TRegGroupTexts &g = kRegGroups[i];
-            AddPrm(line.v1, sfx(kInTrPrm, g.Group), g.InTr[0], g.InTr[1],
+            AddPrm(line.v1, sfx(kOrgLikvInTrPrm, g.Group), g.InTr[0], g.InTr[1],
                    sfx(QStringLiteral("INTERNAL_TRANSPORT1"), g.Group), pfNoEdit);
         }
     }
@@ -230,7 +230,7 @@ void hideVars(TDopZatrati &line, int group, int ver)
     for (const char16_t *var : {u"П2", u"П3", u"П4", u"П6", u"П5", u"П7"})
         ShowPrm(line, sfx(QString::fromUtf16(var), group), false);
     if (ver == 1)
-        ShowPrm(line, sfx(kInTrPrm, group), PrmValue(line, sfx(kInTrPrm, group)) > 0);
+        ShowPrm(line, sfx(kOrgLikvInTrPrm, group), PrmValue(line, sfx(kOrgLikvInTrPrm, group)) > 0);
 }
 
 // The group's part of the registry result.
@@ -240,7 +240,7 @@ QString groupTerm(int group, bool upper, bool one, int ver)
     const QString p3 = QStringLiteral("П3") + s, p4 = QStringLiteral("П4") + s, p5 = QStringLiteral("П5") + s,
                   p6 = QStringLiteral("П6") + s, p7 = QStringLiteral("П7") + s;
     const QString k = group == viEngGeodez ? QStringLiteral("П9") : QStringLiteral("П8");
-    const QString tr = ver == 0 ? kInTrPrm : kInTrPrm + s;
+    const QString tr = ver == 0 ? kOrgLikvInTrPrm : kOrgLikvInTrPrm + s;
     const QString trPart =
         QStringLiteral(" + ") + QStringLiteral(" ( %1 * %2 / 100 + %1 * %3 / 100 )").arg(tr, p4, p6);
     if (!upper) {
@@ -259,11 +259,11 @@ double calcOrgLikv(TDopZatrati &line, Parametr &prm, int ver)
 {
     line.NameRaschObosnov[0].clear();
     line.NameRaschObosnov[1].clear();
-    if (ver == 0 && line.GetV1ItemIndex(kInTrPrm) < 0) {
+    if (ver == 0 && line.GetV1ItemIndex(kOrgLikvInTrPrm) < 0) {
         const int p9 = line.GetV1ItemIndex(QStringLiteral("П9"));
         if (p9 >= 0)
             DefineRepairedInput(
-                InsertPrm(line.v1, p9 + 1, kInTrPrm, kInTrName[0], kInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"),
+                InsertPrm(line.v1, p9 + 1, kOrgLikvInTrPrm, kOrgLikvInTrName[0], kOrgLikvInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"),
                           pfNoEdit),
                 prm);
     }

@@ -138,8 +138,8 @@ double calcRegion(TDopZatrati &line, Parametr &prm, const TRegionLine &r)
 }
 
 const QString kMetrolog1 = QStringLiteral("METROLOG1");
-const QString kInTrPrm = QStringLiteral("ВН_ТР");
-const QString kInTrName[2] = {QStringLiteral("Расходы по внутреннему транспорту, грн."),
+const QString kRegionInTrPrm = QStringLiteral("ВН_ТР");
+const QString kRegionInTrName[2] = {QStringLiteral("Расходы по внутреннему транспорту, грн."),
                               QStringLiteral("Витрати по внутрішньому транспорту, грн.")};
 const QString kSupplPrm = QStringLiteral("П15");
 const QString kSupplName[2] = {
@@ -184,7 +184,7 @@ void InitIziskMetrolog1(TDopZatrati &line)
     AddPrm(line.v1, QStringLiteral("П3"), QStringLiteral("Сметная стоимость изысканий в текущих ценах, грн."),
            QStringLiteral("Кошторисна вартість вишукувань в поточних цінах, грн."), QStringLiteral("SUM_ESTIMATE"),
            pfNoEdit | pfNoShow);
-    AddPrm(line.v1, kInTrPrm, kInTrName[0], kInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"), pfNoEdit);
+    AddPrm(line.v1, kRegionInTrPrm, kRegionInTrName[0], kRegionInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"), pfNoEdit);
     AddPrm(line.v1, kSupplPrm, kSupplName[0], kSupplName[1], kSupplFormula, pfNoEdit);
     AddDogKoefPrm(line.v2, pfNoShowFormula | pfNoEdit);
     AddPrm(line.v2, kMetrolog1, QStringLiteral("Стоимость расходов по метрологическому обеспечению, грн."),
@@ -199,12 +199,12 @@ double CalcMetrolog1(TDopZatrati &line, Parametr &prm)
     SetPrmFormula(line, QStringLiteral("П3"), QStringLiteral("SUM_ESTIMATE"));
 
     const int p3 = line.GetV1ItemIndex(QStringLiteral("П3"));
-    if (p3 >= 0 && line.GetV1ItemIndex(kInTrPrm) < 0)
+    if (p3 >= 0 && line.GetV1ItemIndex(kRegionInTrPrm) < 0)
         DefineRepairedInput(
-            InsertPrm(line.v1, p3 + 1, kInTrPrm, kInTrName[0], kInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"),
+            InsertPrm(line.v1, p3 + 1, kRegionInTrPrm, kRegionInTrName[0], kRegionInTrName[1], QStringLiteral("INTERNAL_TRANSPORT1"),
                       pfNoEdit),
             prm);
-    const int inTr = line.GetV1ItemIndex(kInTrPrm);
+    const int inTr = line.GetV1ItemIndex(kRegionInTrPrm);
     if (inTr >= 0 && line.GetV1ItemIndex(kSupplPrm) < 0)
         DefineRepairedInput(InsertPrm(line.v1, inTr + 1, kSupplPrm, kSupplName[0], kSupplName[1], kSupplFormula, pfNoEdit),
                             prm);

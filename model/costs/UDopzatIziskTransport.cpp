@@ -107,8 +107,8 @@ const double kOutPercent[7][8] = {
 
 const QString kInternalVar = QStringLiteral("INTERNAL_TRANSPORT");
 const QString kExternalVar = QStringLiteral("EXTERNAL_TRANSPORT");
-const QString kInternal1 = QStringLiteral("INTERNAL_TRANSPORT1");
-const QString kExternal1 = QStringLiteral("EXTERNAL_TRANSPORT1");
+const QString kTransportInternal1 = QStringLiteral("INTERNAL_TRANSPORT1");
+const QString kTransportExternal1 = QStringLiteral("EXTERNAL_TRANSPORT1");
 const QString kInSumBase1 = QStringLiteral("ВНУТР_ТРАНСП_Р1");
 const QString kInTrPrm = QStringLiteral("ВН_ТР");
 
@@ -238,7 +238,7 @@ void attachCorrection(TDopZatrati &line, std::unique_ptr<TPopravka> popr, const 
 void initTransportIn1Head(TDopZatrati &line)
 {
     line.Clear();
-    InitRegistryHead(line, {kInternal1,
+    InitRegistryHead(line, {kTransportInternal1,
                             false,
                             120,
                             QStringLiteral("00И000R1000000000000"),
@@ -297,7 +297,7 @@ void InitIziskTransportIn1(TDopZatrati &line, QStringList *messages)
     AddDogKoefPrm(line.v2, kInDogKoefFlags);
     AddPrm(line.v2, kInSumBase1, kInSumBase1Name[0], kInSumBase1Name[1], QStringLiteral("П2 * П4 / 100"),
            pfAddKoef | pfNoEdit | pfDigDoc);
-    AddPrm(line.v2, kInternal1, QStringLiteral("Стоимость расходов по внутреннему транспорту в текущих ценах, грн."),
+    AddPrm(line.v2, kTransportInternal1, QStringLiteral("Стоимость расходов по внутреннему транспорту в текущих ценах, грн."),
            QStringLiteral("Вартість витрат по внутрішньому транспорту в поточних цінах, грн."),
            QStringLiteral(" ( П3 * П4 / 100 ) * П14"), pfNoEdit | pfDigDoc);
     AddVsegoPrm(line, kRegistryVsego);
@@ -328,11 +328,11 @@ void InitIziskTransportInVer2(TDopZatrati &line, QStringList *messages)
     QString total;
     for (TVidIzisk g : kInResultOrder) {
         const TInGroup &group = inGroupOf(g);
-        AddPrm(line.v2, sfx(kInternal1, g), group.Result[0], group.Result[1], inGroupFormula(g, true),
+        AddPrm(line.v2, sfx(kTransportInternal1, g), group.Result[0], group.Result[1], inGroupFormula(g, true),
                pfNoEdit | pfAddKoef | pfDigDoc);
-        total += (total.isEmpty() ? QString() : QStringLiteral(" + ")) + sfx(kInternal1, g);
+        total += (total.isEmpty() ? QString() : QStringLiteral(" + ")) + sfx(kTransportInternal1, g);
     }
-    AddPrm(line.v2, kInternal1, QStringLiteral("Стоимость расходов по внутреннему транспорту в текущих ценах, грн."),
+    AddPrm(line.v2, kTransportInternal1, QStringLiteral("Стоимость расходов по внутреннему транспорту в текущих ценах, грн."),
            QStringLiteral("Вартість витрат з внутрішнього транспорту в поточних цінах, грн."), total,
            pfNoEdit | pfNoAddKoefDz | pfDigDoc);
     AddVsegoPrm(line, kRegistryVsego);
@@ -349,7 +349,7 @@ double CalcTranspIn1(TDopZatrati &line, Parametr &prm)
         p->IsAddKoef = true;
     }
     const bool one = DogKoefIsOne(prm);
-    SetPrmFormula(line, kInternal1, one ? QStringLiteral("П3 * П4 / 100") : QStringLiteral(" ( П3 * П4 / 100 ) * П14"));
+    SetPrmFormula(line, kTransportInternal1, one ? QStringLiteral("П3 * П4 / 100") : QStringLiteral(" ( П3 * П4 / 100 ) * П14"));
     ShowDogKoef(line, one);
     SetPrmFormula(line, QStringLiteral("П4"), PercentFormula(pct));
     return pct;
@@ -369,7 +369,7 @@ double CalcTranspInVer2(TDopZatrati &line, Parametr &prm)
 
     const bool one = DogKoefIsOne(prm);
     for (TVidIzisk g : kInResultOrder)
-        SetPrmFormula(line, sfx(kInternal1, g), inGroupFormula(g, one));
+        SetPrmFormula(line, sfx(kTransportInternal1, g), inGroupFormula(g, one));
     ShowDogKoef(line, one);
     SetPrmFormula(line, kInSumBase1, QStringLiteral("П2 * П4 / 100"));
     SetPrmFormula(line, QStringLiteral("П4"), PercentFormula(pct));
@@ -445,7 +445,7 @@ double CalcTranspOut(QString (&texts)[2], double months, double distance)
 void InitIziskTransportOut1(TDopZatrati &line, QStringList *messages)
 {
     std::unique_ptr<TPopravka> popr = loadCorrection(kCorrectionOut);
-    InitRegistryHead(line, {kExternal1,
+    InitRegistryHead(line, {kTransportExternal1,
                             true,
                             140,
                             QStringLiteral("00И000R2000000000000"),
@@ -475,7 +475,7 @@ void InitIziskTransportOut1(TDopZatrati &line, QStringList *messages)
            QStringLiteral("Сметная стоимость изысканий, выполняемых  в экспедиционных условиях, грн."),
            QStringLiteral("Кошторисна вартість вишукувань, що виконуються в експедиційних умовах, грн."),
            QStringLiteral("СУМ_П"), pfNoEdit);
-    AddPrm(line.v1, kInTrPrm, kInTrName[0], kInTrName[1], kInternal1, pfNoEdit);
+    AddPrm(line.v1, kInTrPrm, kInTrName[0], kInTrName[1], kTransportInternal1, pfNoEdit);
     attachCorrection(line, std::move(popr), kCorrectionOut, messages);
 
     AddPrm(line.v2, QStringLiteral("П5"),
@@ -485,7 +485,7 @@ void InitIziskTransportOut1(TDopZatrati &line, QStringList *messages)
                           "базисом (ЗЦВР, загальні вказівки, таблиця 5)"),
            QStringLiteral("0"), pfNoEdit);
     AddDogKoefPrm(line.v2, pfNoShowFormula | pfNoEdit | pfNoPrint);
-    AddPrm(line.v2, kExternal1, QStringLiteral("Стоимость расходов по внешнему транспорту в текущих ценах, грн."),
+    AddPrm(line.v2, kTransportExternal1, QStringLiteral("Стоимость расходов по внешнему транспорту в текущих ценах, грн."),
            QStringLiteral("Вартість витрат по зовнішньому транспорту в поточних цінах, грн."),
            QStringLiteral(" ( П4 * П5 / 100 ) * П14 + ВН_ТР * П5 / 100 "), pfNoEdit | pfDigDoc);
     AddVsegoPrm(line, kRegistryVsego);
@@ -499,7 +499,7 @@ double CalcTranspOut1(TDopZatrati &line, Parametr &prm)
     if (TItemParam *p = line.v1.GetItemPrm(p4))
         p->SetFormula(QStringLiteral("СУМ_П"));
     if (p4 >= 0 && line.GetV1ItemIndex(kInTrPrm) < 0)
-        DefineRepairedInput(InsertPrm(line.v1, p4 + 1, kInTrPrm, kInTrName[0], kInTrName[1], kInternal1, pfNoEdit),
+        DefineRepairedInput(InsertPrm(line.v1, p4 + 1, kInTrPrm, kInTrName[0], kInTrName[1], kTransportInternal1, pfNoEdit),
                             prm);
     if (line.GetV2ItemIndex(kDogKoefPrm) < 0) {
         const int p5 = line.GetV2ItemIndex(QStringLiteral("П5"));
@@ -510,7 +510,7 @@ double CalcTranspOut1(TDopZatrati &line, Parametr &prm)
     const double pct = CalcTranspOut(line.NameRaschObosnov, months, distance);
     const bool one = DogKoefIsOne(prm);
     // The contract coefficient never applies to the internal transport part.
-    SetPrmFormula(line, kExternal1,
+    SetPrmFormula(line, kTransportExternal1,
                   one ? QStringLiteral(" ( П4 + ВН_ТР )  * П5 / 100 ")
                       : QStringLiteral(" ( П4 * П5 / 100 ) * П14 + ВН_ТР * П5 / 100 "));
     ShowDogKoef(line, one);

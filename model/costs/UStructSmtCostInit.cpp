@@ -108,7 +108,7 @@ const TDstuRow DstuRows[] = {
 // The profit rate of the averaged table (the ДСТУ table keeps the default).
 constexpr double AveragedProfitProc = 0.1;
 
-QString Text(const char16_t *s) { return QString::fromUtf16(s); }
+QString CostText(const char16_t *s) { return QString::fromUtf16(s); }
 
 std::unique_ptr<TStructSmtCost> MakeItem(int num, const QString &numStr, const char16_t *guid, int group,
                                          const char16_t *ru, const char16_t *ua, double value)
@@ -116,10 +116,10 @@ std::unique_ptr<TStructSmtCost> MakeItem(int num, const QString &numStr, const c
     auto item = std::make_unique<TStructSmtCost>();
     item->Num = num;
     item->NumStr = numStr;
-    item->Guid = Text(guid);
+    item->Guid = CostText(guid);
     item->KindGroup = static_cast<TKindGroupStructSmtCost>(group);
-    item->Name[0] = Text(ru);
-    item->Name[1] = Text(ua);
+    item->Name[0] = CostText(ru);
+    item->Name[1] = CostText(ua);
     item->SetValue(value);
     return item;
 }
@@ -170,7 +170,7 @@ void TCollStructSmtCost::Init(int version, int typeDSTU)
             return;
         if (VidZat == vzProektGroup) {
             for (const TDbnDesignRow &r : DbnDesign)
-                Add(MakeItem(r.Num, Text(r.NumStr), r.Guid, r.Group, r.Ru, r.Ua, r.Value[static_cast<size_t>(column)]));
+                Add(MakeItem(r.Num, CostText(r.NumStr), r.Guid, r.Group, r.Ru, r.Ua, r.Value[static_cast<size_t>(column)]));
         } else if (VidZat == vzIziskOnlyGroup || VidZat == vzGeodezGroup) {
             const bool geodesy = VidZat == vzGeodezGroup;
             int position = 0;
@@ -189,7 +189,7 @@ void TCollStructSmtCost::Init(int version, int typeDSTU)
         return;
     const bool averaged = version == 13;
     for (const TDstuRow &r : DstuRows) {
-        auto item = MakeItem(r.Num, Text(r.NumStr), r.Guid, r.Group, averaged ? r.AveragedRu : r.Ru,
+        auto item = MakeItem(r.Num, CostText(r.NumStr), r.Guid, r.Group, averaged ? r.AveragedRu : r.Ru,
                              averaged ? r.AveragedUa : r.Ua, averaged ? r.Averaged : r.Value);
         item->KindGroupChild = static_cast<TKindGroupStructSmtCost>(r.Heads);
         if (averaged && item->Guid == StructGuidProfit)
@@ -204,9 +204,9 @@ void TNaborCollStructSmtCost::Init(int version, int typeDSTU)
     for (const TSourceDocument &d : SourceDocuments) {
         if (version < d.First || version > d.Last)
             continue;
-        Name[0] = Text(d.Ru);
-        Name[1] = Text(d.Ua);
-        DocNum = Text(d.DocNum);
+        Name[0] = CostText(d.Ru);
+        Name[1] = CostText(d.Ua);
+        DocNum = CostText(d.DocNum);
     }
     for (TVidZatratSet kinds : {vzProektGroup, vzIziskOnlyGroup, vzGeodezGroup}) {
         auto table = std::make_unique<TCollStructSmtCost>(kinds);

@@ -34,7 +34,7 @@ constexpr qint64 MaxZlibRatio = 1032;
 // damaged or hostile blob that claims more is refused before it is unpacked.
 constexpr qint64 MaxTechPartSize = 256LL * 1024 * 1024;
 
-QString Text(const char *utf8) { return QString::fromUtf8(utf8); }
+QString ServicesText(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The first column of the first row as an integer; `none` without a row.
 int Scalar(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind, int none = 0)
@@ -92,7 +92,7 @@ int TdmData::CreateUserFolder(int UCode, const QString &Name)
         };
         ensure(FolderPrivate, Tr(QStringLiteral("Проекты")) + QStringLiteral(" - ") + Name, false);
         ensure(FolderRecycled, Tr(QStringLiteral("Корзина")), true);
-        IBLog(Text("Папки успешно созданы"));
+        IBLog(ServicesText("Папки успешно созданы"));
     } catch (const std::exception &e) {
         sq.Close();
         const QString message =
@@ -107,7 +107,7 @@ int TdmData::CreateUserFolder(int UCode, const QString &Name)
 bool TdmData::CreateCommonFolder()
 {
     try {
-        IBLog(Text("Проц: CreateCommonFolder, запрос: select count(*) from folders where codepar = 3"));
+        IBLog(ServicesText("Проц: CreateCommonFolder, запрос: select count(*) from folders where codepar = 3"));
         const int n = Scalar(sq, QStringLiteral("select count(*) from folders where codepar = 3"), [](TIBSQL &) {});
         if (n == 0) {
             const qint64 code = Generate(NewFolderCodeSql);
@@ -118,14 +118,14 @@ bool TdmData::CreateCommonFolder()
             sq.ParamByName(QStringLiteral("name")).SetString(Tr(QStringLiteral("Общие проекты")));
             sq.ParamByName(QStringLiteral("mode")).SetInteger(0);
             sq.ParamByName(QStringLiteral("ownercode")).SetInteger(-1);
-            IBLog(Text("Проц: CreateCommonFolder, запрос: insert into folders (codepar,..."));
+            IBLog(ServicesText("Проц: CreateCommonFolder, запрос: insert into folders (codepar,..."));
             sq.ExecQuery();
             sq.Close();
             TransProj.CommitRetaining();
         }
     } catch (const std::exception &) {
         sq.Close();
-        IBLog(Text("Ошибка при создании общей папки"));
+        IBLog(ServicesText("Ошибка при создании общей папки"));
     }
     return false;
 }

@@ -39,7 +39,7 @@ constexpr int ProjectPropsShown[] = {0, 1, 2, 3, 4, 7, 8, 10, 11, 12, 25};
 
 bool ValidProp(int num) { return num >= 0 && num < SmetaPropCount; }
 
-int LangIndex(int lang) { return lang == 1 ? 1 : 0; }
+int SmetaLangIndex(int lang) { return lang == 1 ? 1 : 0; }
 
 } // namespace
 
@@ -272,14 +272,14 @@ void TCollSmetaDocument::set_TypeSmeta(int type)
 
 QString TCollSmetaDocument::get_TypeSmetaName()
 {
-    return FTypeSmeta >= 0 && FTypeSmeta < TypeSmetaCount ? TypeSmetaNameArr[LangIndex(LangPrn)][FTypeSmeta]
+    return FTypeSmeta >= 0 && FTypeSmeta < TypeSmetaCount ? TypeSmetaNameArr[SmetaLangIndex(LangPrn)][FTypeSmeta]
                                                           : QString();
 }
 
 void TCollSmetaDocument::set_TypeSmetaName(const QString &name)
 {
     for (int type = 0; type < TypeSmetaCount; ++type)
-        if (CompareTextLatin(TypeSmetaNameArr[LangIndex(LangPrn)][type], name) == 0) {
+        if (CompareTextLatin(TypeSmetaNameArr[SmetaLangIndex(LangPrn)][type], name) == 0) {
             set_TypeSmeta(type);
             return;
         }
@@ -661,7 +661,7 @@ bool TCollSmetaDocument::GetPropByNum(int num, QString &name, QString &value)
     case 7: value = ZakazNum; break;
     case 8: value = AdresObj; break;
     case 10: value = QString::number(FDigCount); break;
-    case 11: value = LangArr[GetLanguageCodeForLangInterface()][LangIndex(LangPrn)]; break;
+    case 11: value = LangArr[GetLanguageCodeForLangInterface()][SmetaLangIndex(LangPrn)]; break;
     case 12: value = Nalogs->GetActiveName(LangPrn); break;
     case 25: value = get_TypeSmetaName(); break;
     default: break;

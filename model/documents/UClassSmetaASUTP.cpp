@@ -1,4 +1,5 @@
 #include "UClassSmetaASUTP.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "UClassAct.h"
@@ -16,19 +17,12 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
 // The printed-document kind of an automation estimate.
 constexpr int PrintKindASUTP = 7;
 constexpr int TableCount = 3;
 
-constexpr int PropsShown[] = {0, 4, 9, 22, 23};
-constexpr int PropsTyped[] = {4, 22};
-
-template <size_t N>
-bool In(const int (&list)[N], int num)
-{
-    return std::find(std::begin(list), std::end(list), num) != std::end(list);
-}
+constexpr int AsutpPropsShown[] = {0, 4, 9, 22, 23};
+constexpr int AsutpPropsTyped[] = {4, 22};
 
 } // namespace
 
@@ -107,9 +101,9 @@ TPrintDoc *TSmetaASUTP::getCurrentPrintOpt() { return PrintOpt->Item(PrintKindAS
 // ---------------------------------------------------------------------------
 // The property grid
 
-bool TSmetaASUTP::GetCanShowByNum(int num) { return In(PropsShown, num); }
+bool TSmetaASUTP::GetCanShowByNum(int num) { return PropNumIn(AsutpPropsShown, num); }
 
-bool TSmetaASUTP::GetCanEditByNum(int num) { return In(PropsTyped, num); }
+bool TSmetaASUTP::GetCanEditByNum(int num) { return PropNumIn(AsutpPropsTyped, num); }
 
 bool TSmetaASUTP::GetPropByNum(int num, QString &name, QString &value)
 {

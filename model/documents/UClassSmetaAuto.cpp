@@ -1,4 +1,5 @@
 #include "UClassSmetaAuto.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "UClassAct.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
-const QString IncludeIn1PKey = QStringLiteral("IncludeIn1P");
 const QString SelectListKey = QStringLiteral("SmetaSelectListGuid");
 const QString PodryadKey = QStringLiteral("PodryadOrgId");
 const QString ResultVar = QStringLiteral("В_а");

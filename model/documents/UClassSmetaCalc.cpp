@@ -3,6 +3,7 @@
 // exports and the contract-price documents.
 
 #include "UClassSmeta.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "Translation.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString SummaBezNdsWithDopzatVar = QStringLiteral("SUMMABEZNDS_W_DOPZAT");
 const QString Summa2PVar = QStringLiteral("СУММА_2П");
 const QString Summ3PVar = QStringLiteral("СУММ_3П");
 const QString SummaSMRVar = QStringLiteral("СУММА_СМР");

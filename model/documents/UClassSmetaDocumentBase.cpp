@@ -1,4 +1,5 @@
 #include "UClassSmetaDocumentBase.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "UClassAct.h"
@@ -21,15 +22,13 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
 const QString SumZPOsnPokazIzyskKey = QStringLiteral("SumZPOsnPokazIzysk");
-const QString DogKoefVar = QStringLiteral("ДОГ_КОЭФ");
 
 constexpr double MinZPDefault = 8647.0;
 constexpr double SumZPOsnPokazIzyskDefault = 2080.0;
 // The format version of the properties stream this version writes after a
 // stored estimate has been read once.
-constexpr int32_t DocVerCurrent = 3;
+constexpr int32_t BaseDocVer = 3;
 // The printed-document kind of an estimate by price collections.
 constexpr int PrintKindBase = 1;
 
@@ -44,14 +43,8 @@ const QString IziskAccrualVars[] = {
 
 // The numbers of the property grid the estimate shows; 30 only for a
 // survey estimate.
-constexpr int PropsShown[] = {0, 4, 21, 22, 23, 29, 31};
-constexpr int PropsTyped[] = {4, 22, 29, 31};
-
-template <size_t N>
-bool In(const int (&list)[N], int num)
-{
-    return std::find(std::begin(list), std::end(list), num) != std::end(list);
-}
+constexpr int BasePropsShown[] = {0, 4, 21, 22, 23, 29, 31};
+constexpr int BasePropsTyped[] = {4, 22, 29, 31};
 
 // The man-day cost of the main indicator under an estimating method.
 double SumZPOsnPokazOf(int type)
@@ -359,9 +352,9 @@ void TSmetaDocumentBase::UpdateSumZPOsnPokaz(int variant)
 // ---------------------------------------------------------------------------
 // The property grid
 
-bool TSmetaDocumentBase::GetCanShowByNum(int num) { return In(PropsShown, num) || (num == 30 && FSmetaKind > 0); }
+bool TSmetaDocumentBase::GetCanShowByNum(int num) { return PropNumIn(BasePropsShown, num) || (num == 30 && FSmetaKind > 0); }
 
-bool TSmetaDocumentBase::GetCanEditByNum(int num) { return In(PropsTyped, num); }
+bool TSmetaDocumentBase::GetCanEditByNum(int num) { return PropNumIn(BasePropsTyped, num); }
 
 bool TSmetaDocumentBase::GetPropByNum(int num, QString &name, QString &value)
 {
@@ -601,7 +594,7 @@ void TSmetaDocumentBase::LoadFromStream(TStream &stream)
     }
     if (DocVer == 2) {
         KoeffDC->UpdateDocVer(2);
-        DocVer = DocVerCurrent;
+        DocVer = BaseDocVer;
     }
     double izysk = SumZPOsnPokazIzyskDefault;
     FPropJson->ValueDouble(SumZPOsnPokazIzyskKey, izysk, SumZPOsnPokazIzyskDefault);

@@ -1,4 +1,5 @@
 #include "UClassSmetaExpertiza.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "ConstVarSMRU.h"
@@ -23,12 +24,8 @@
 namespace {
 
 constexpr int PrintKindExpertiza = 8;
-constexpr int32_t DocVerCurrent = 4;
-const QString IncludeIn1PKey = QStringLiteral("IncludeIn1P");
+constexpr int32_t ExpertizaDocVer = 4;
 const QString PodryadOrgIdKey = QStringLiteral("PodryadOrgId");
-const QString SummaBezNdsWithDopzatVar = QStringLiteral("SUMMABEZNDS_W_DOPZAT");
-const QString KnuName = QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281)");
-const QString DstuName = QStringLiteral("ДСТУ Б Д.1.1-7:2013");
 const QString RepeatedText = QStringLiteral(" (повторная экспертиза) ");
 
 const TKoefChangeCostTexts ExpertizaTexts = {
@@ -175,7 +172,7 @@ QStringList TableNames(int type, int lang, bool letter7_15_6135)
         return AmendmentNames(AmendmentPrefix(2, lang), lang);
     case 4: return ClassNames(AmendmentPrefix(3, lang), lang);
     case 5: {
-        QStringList names = ClassNames(lang == 0 ? KnuName
+        QStringList names = ClassNames(lang == 0 ? KnuGuideName
                                                  : QStringLiteral("КНУ Настанова з визначення вартості ПВР (наказ №281)"),
                                        lang);
         names.append(lang == 0 ? QStringLiteral("Экспертиза по вопросам крепости, надёжности и сметной части (класс "
@@ -196,7 +193,7 @@ QString NotForeseenMessage(int method)
 {
     return Tr(QStringLiteral("Для данной расчетной базы не предусмотрены процентные показатели стоимости экспертизы "
                              "проектов строительства согласно %s."))
-               .replace(QStringLiteral("%s"), Tr(method == 5 ? KnuName : DstuName)) +
+               .replace(QStringLiteral("%s"), Tr(method == 5 ? KnuGuideName : DstuGuideName)) +
            QStringLiteral(" \n\r") + Tr(QStringLiteral("Выберите другой вариант показателей расчета экспертизы."));
 }
 
@@ -248,7 +245,7 @@ TSmetaDocumentExpertiza::TSmetaDocumentExpertiza(TCollSmetaDocument *project)
     // A new estimate is of the current format: the steps that bring older
     // stores up to date would overwrite what the user sets before the first
     // save (a multiplier taken for the repeated-expertise one).
-    DocVer = DocVerCurrent;
+    DocVer = ExpertizaDocVer;
 }
 
 TSmetaDocumentExpertiza::~TSmetaDocumentExpertiza() = default;
@@ -833,6 +830,6 @@ void TSmetaDocumentExpertiza::LoadFromStream(TStream &stream)
         TVarItem *var = nullptr;
         if (KoefChangeCost->VarExistObject(VAR_KOEFF_CHANGE_VEZ, var) && var)
             var->SetDiscript(1, QStringLiteral("Kоефіцієнт збільшення вартості експертизи"));
-        DocVer = DocVerCurrent;
+        DocVer = ExpertizaDocVer;
     }
 }

@@ -1,4 +1,5 @@
 #include "UClassSmetaManual.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "UClassAct.h"
@@ -21,11 +22,10 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
 const QString BasicSalaryVar = QStringLiteral("BASIC_SALARY");
 const QString CivilSalaryVar = QStringLiteral("ЗП_ГРАЖД");
 // The version steps of a stored estimate end here.
-constexpr int32_t DocVerCurrent = 2;
+constexpr int32_t ManualDocVer = 2;
 // The printed-document kind of a labour estimate.
 constexpr int PrintKindManual = 2;
 
@@ -44,14 +44,8 @@ const char Koef27Caption1[] = "Коэффициент к стоимости че
                               "заказчиком), пункт 2.7";
 const char Koef27Caption2[] = "\"КНУ \"Постановление по обследованию\" №67 от 30.04.2022";
 
-constexpr int PropsShown[] = {0, 4, 9, 16, 22, 23, 27};
-constexpr int PropsTyped[] = {4, 22, 27};
-
-template <size_t N>
-bool In(const int (&list)[N], int num)
-{
-    return std::find(std::begin(list), std::end(list), num) != std::end(list);
-}
+constexpr int ManualPropsShown[] = {0, 4, 9, 16, 22, 23, 27};
+constexpr int ManualPropsTyped[] = {4, 22, 27};
 
 bool WagesByWholeTotal(int type) { return type >= 2 && type <= 5; }
 
@@ -241,9 +235,9 @@ QString TSmetaDocumentManual::GetSumZPOsnPokazStr()
 // ---------------------------------------------------------------------------
 // The property grid
 
-bool TSmetaDocumentManual::GetCanShowByNum(int num) { return In(PropsShown, num); }
+bool TSmetaDocumentManual::GetCanShowByNum(int num) { return PropNumIn(ManualPropsShown, num); }
 
-bool TSmetaDocumentManual::GetCanEditByNum(int num) { return In(PropsTyped, num); }
+bool TSmetaDocumentManual::GetCanEditByNum(int num) { return PropNumIn(ManualPropsTyped, num); }
 
 bool TSmetaDocumentManual::GetPropByNum(int num, QString &name, QString &value)
 {
@@ -403,7 +397,7 @@ void TSmetaDocumentManual::LoadFromStream(TStream &stream)
     }
     if (DocVer == 1) {
         KoeffDC->UpdateDocVer(2);
-        DocVer = DocVerCurrent;
+        DocVer = ManualDocVer;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "UClassSmetaObserve.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "UClassAct.h"
@@ -17,28 +18,20 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
 const QString TrudVar = QStringLiteral("ПБ_ТРУД");
-const QString DogKoefVar = QStringLiteral("ДОГ_КОЭФ");
 const QString ManHourVar = QStringLiteral("ПБ_ЗП");
 const QString SumZPVar = QStringLiteral("ПБ_СУМ_ЗП");
 const QString CostVar = QStringLiteral("ПБ_ДЦ");
 // The version of the template lines this version writes.
-constexpr int32_t DocVerCurrent = 8;
+constexpr int32_t ObserveDocVer = 8;
 // The printed-document kind of an inspection estimate.
 constexpr int PrintKindObserve = 6;
 constexpr int32_t StageObserve = 10;
 // The count of decimals the additional costs are evaluated with.
 constexpr uint8_t ObserveCalcDigits = 4;
 
-constexpr int PropsShown[] = {0, 4, 22, 23, 28};
-constexpr int PropsTyped[] = {4, 22, 28};
-
-template <size_t N>
-bool In(const int (&list)[N], int num)
-{
-    return std::find(std::begin(list), std::end(list), num) != std::end(list);
-}
+constexpr int ObservePropsShown[] = {0, 4, 22, 23, 28};
+constexpr int ObservePropsTyped[] = {4, 22, 28};
 
 // The first of the names the table holds; 0 when none.
 double FirstOf(const Parametr &prm, std::initializer_list<QString> names)
@@ -148,9 +141,9 @@ TPrintDoc *TSmetaDocumentObserve::getCurrentPrintOpt() { return PrintOpt->Item(P
 // ---------------------------------------------------------------------------
 // The property grid
 
-bool TSmetaDocumentObserve::GetCanShowByNum(int num) { return In(PropsShown, num); }
+bool TSmetaDocumentObserve::GetCanShowByNum(int num) { return PropNumIn(ObservePropsShown, num); }
 
-bool TSmetaDocumentObserve::GetCanEditByNum(int num) { return In(PropsTyped, num); }
+bool TSmetaDocumentObserve::GetCanEditByNum(int num) { return PropNumIn(ObservePropsTyped, num); }
 
 bool TSmetaDocumentObserve::GetPropByNum(int num, QString &name, QString &value)
 {
@@ -346,7 +339,7 @@ void TSmetaDocumentObserve::Migrate()
         line->TypeWizard = 2;
         Rasch->Add(std::move(line));
     }
-    DocVer = DocVerCurrent;
+    DocVer = ObserveDocVer;
 }
 
 void TSmetaDocumentObserve::SaveToStreamRasc(TStream &stream, const TStreamProgress &)

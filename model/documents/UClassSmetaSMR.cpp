@@ -1,4 +1,5 @@
 #include "UClassSmetaSMR.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "ConstVarSMRU.h"
@@ -22,10 +23,7 @@ namespace {
 // The printed-document kind of the estimate from construction cost.
 constexpr int PrintKindSMR = 3;
 // The format version of the properties stream.
-constexpr int32_t DocVerCurrent = 5;
-
-const QString KnuName = QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281)");
-const QString DstuName = QStringLiteral("ДСТУ Б Д.1.1-7:2013");
+constexpr int32_t SMRDocVer = 5;
 
 const TKoefChangeCostTexts SMRTexts = {
     {QStringLiteral("Коэффициент увеличения стоимости проектных работ"),
@@ -46,14 +44,8 @@ const TKoefChangeCostTexts SMRTexts = {
                     "Настанови по дату визначення вартості розрахункової бази")},
 };
 
-constexpr int PropsShown[] = {4, 9, 13, 14, 15, 17, 22, 23};
-constexpr int PropsShownByArea[] = {18, 19, 20};
-
-template <size_t N>
-bool In(const int (&list)[N], int num)
-{
-    return std::find(std::begin(list), std::end(list), num) != std::end(list);
-}
+constexpr int SMRPropsShown[] = {4, 9, 13, 14, 15, 17, 22, 23};
+constexpr int SMRPropsShownByArea[] = {18, 19, 20};
 
 // Writes a calculator whose writer is not const.
 void SaveCalc(const std::unique_ptr<TCollCalculator> &calc, TStream &p) { calc->SaveToStream(p); }
@@ -62,7 +54,7 @@ QString CategoryRaisedMessage(int method)
 {
     return Tr(QStringLiteral("Использование класса последствий СС1")) + QLatin1Char(' ') +
            Tr(QStringLiteral("для данной расчетной базы не предусмотрено %s."))
-               .replace(QStringLiteral("%s"), Tr(method == 5 ? KnuName : DstuName)) +
+               .replace(QStringLiteral("%s"), Tr(method == 5 ? KnuGuideName : DstuGuideName)) +
            QLatin1Char(' ') + QLatin1Char('\r') + Tr(QStringLiteral("Класс последствий был изменен на СС2")) +
            QLatin1Char(' ');
 }
@@ -89,7 +81,7 @@ TSmetaDocumentSMR::TSmetaDocumentSMR(TCollSmetaDocument *project)
     // A new estimate is of the current format: the steps that bring older
     // stores up to date would overwrite what the user sets before the first
     // save.
-    DocVer = DocVerCurrent;
+    DocVer = SMRDocVer;
 }
 
 TSmetaDocumentSMR::~TSmetaDocumentSMR() = default;
@@ -212,7 +204,7 @@ int TSmetaDocumentSMR::GridTypeCalc() const { return GetTypeCalcSMRVal(GetTypeCa
 
 bool TSmetaDocumentSMR::GetCanShowByNum(int num)
 {
-    return In(PropsShown, num) || (In(PropsShownByArea, num) && GridTypeCalc() == 1);
+    return PropNumIn(SMRPropsShown, num) || (PropNumIn(SMRPropsShownByArea, num) && GridTypeCalc() == 1);
 }
 
 bool TSmetaDocumentSMR::GetCanEditByNum(int num)
@@ -240,7 +232,7 @@ bool TSmetaDocumentSMR::GetPropByNum(int num, QString &name, QString &value)
         break;
     case 20:
         if (projectType == 5)
-            name = Tr(QStringLiteral("Коэффициент")) + QStringLiteral(" 0.91 (") + Tr(KnuName) + QLatin1Char(')');
+            name = Tr(QStringLiteral("Коэффициент")) + QStringLiteral(" 0.91 (") + Tr(KnuGuideName) + QLatin1Char(')');
         break;
     case 27: name = Tr(QStringLiteral("Коэффициент увеличения стоимости проектных работ")); break;
     default: break;
@@ -484,6 +476,6 @@ void TSmetaDocumentSMR::LoadFromStream(TStream &stream)
     }
     if (DocVer == 4) {
         UpdateKoefChangeCost5();
-        DocVer = DocVerCurrent;
+        DocVer = SMRDocVer;
     }
 }

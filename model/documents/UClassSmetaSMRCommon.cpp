@@ -1,4 +1,5 @@
 #include "UClassSmetaSMRCommon.h"
+#include "UDocumentKeys.h"
 
 #include "Calculator.h"
 #include "ConstVarSMRU.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString IsCalculateKey = QStringLiteral("IsCalculate");
 const QString KoefChangeRootGuid = QStringLiteral("10CACEF8-07B7-4432-9FAB-A3B067B8D520");
 
 // One cost-change variable of the table of the estimates from

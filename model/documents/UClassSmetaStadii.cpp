@@ -23,7 +23,7 @@ std::function<void(TNaborCollSmetaStadii &stadii, int lang)> ShowSmetaStadiiDial
 namespace {
 
 // Every stage and every set takes at least the end mark of its block.
-constexpr int64_t MinBlockBytes = 2;
+constexpr int64_t StadiiMinBlockBytes = 2;
 
 // Percentages are typed with a few decimals; their binary sums must still
 // count as the 100 % they were meant to make.
@@ -185,7 +185,7 @@ void TCollSmetaStadii::LoadFromStream(TStream &stream)
             StrFromStream(p, Name[1]);
             break;
         case 2:
-            FItem.LoadItems(p, MinBlockBytes);
+            FItem.LoadItems(p, StadiiMinBlockBytes);
             break;
         default:
             break;
@@ -259,7 +259,7 @@ void TNaborCollSmetaStadii::LoadFromStream(TStream &stream)
                 ActiveIndex = p.ReadInt32();
             break;
         case 2:
-            FItem.LoadItems(p, MinBlockBytes);
+            FItem.LoadItems(p, StadiiMinBlockBytes);
             break;
         default:
             break;

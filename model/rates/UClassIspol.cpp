@@ -12,14 +12,14 @@ namespace {
 
 // A typed number into the value; an empty text is 0, a text that is no
 // number leaves the value.
-void SetIfNumber(const QString &text, double &value)
+void IspolSetIfNumber(const QString &text, double &value)
 {
     double v = 0;
     if (ConvertFloatStr2(text, v))
         value = v;
 }
 
-QString Short(double value) { return FormatFloat(QStringLiteral("#0.##"), value); }
+QString IspolShort(double value) { return FormatFloat(QStringLiteral("#0.##"), value); }
 
 // Every executor takes at least the end mark of its record.
 constexpr int64_t MinIspolBytes = 2;
@@ -30,12 +30,12 @@ TIspol::~TIspol() = default;
 
 QString TIspol::get_Name(int lang) const { return (lang == 1 ? DolgnostUa : Dolgnost).trimmed(); }
 
-void TIspol::set_Kol(const QString &text) { SetIfNumber(text, Kol); }
-void TIspol::set_ZP1(const QString &text) { SetIfNumber(text, ZP1); }
-void TIspol::set_KolDays(const QString &text) { SetIfNumber(text, KolDays); }
-QString TIspol::get_Kol() const { return Short(Kol); }
-QString TIspol::get_ZP1() const { return Short(ZP1); }
-QString TIspol::get_KolDays() const { return Short(KolDays); }
+void TIspol::set_Kol(const QString &text) { IspolSetIfNumber(text, Kol); }
+void TIspol::set_ZP1(const QString &text) { IspolSetIfNumber(text, ZP1); }
+void TIspol::set_KolDays(const QString &text) { IspolSetIfNumber(text, KolDays); }
+QString TIspol::get_Kol() const { return IspolShort(Kol); }
+QString TIspol::get_ZP1() const { return IspolShort(ZP1); }
+QString TIspol::get_KolDays() const { return IspolShort(KolDays); }
 
 QString TIspol::get_ZPVsego() const { return FormatFloat(GetRoundString(FDigCount, true), FZPVsego); }
 

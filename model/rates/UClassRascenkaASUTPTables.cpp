@@ -11,7 +11,7 @@ bool InTables(int table, int position)
     return table >= 0 && table < ASUTP_TableCount && position >= 0 && position < ASUTP_RascCount[table];
 }
 
-int LangIndex(int lang) { return lang == 1 ? 1 : 0; }
+int TablesLangIndex(int lang) { return lang == 1 ? 1 : 0; }
 
 const char16_t *const TableNames[ASUTP_TableCount][2] = {
     {u"Техническое задание на создание АСУТП", u"Технічне завдання на створення АСУТП"},
@@ -283,7 +283,7 @@ QString PartName(int kind, int lang, int index)
 {
     if (index < 0 || index >= ASUTP_SubPartCount)
         return QString();
-    return QString::fromUtf16(PartNames[kind][LangIndex(lang)][index]);
+    return QString::fromUtf16(PartNames[kind][TablesLangIndex(lang)][index]);
 }
 
 } // namespace
@@ -295,7 +295,7 @@ const TASUTPFactorPoints *ASUTP_Points(int table, int position)
 
 QString ASUTP_TableName(int lang, int table)
 {
-    return table >= 0 && table < ASUTP_TableCount ? QString::fromUtf16(TableNames[table][LangIndex(lang)])
+    return table >= 0 && table < ASUTP_TableCount ? QString::fromUtf16(TableNames[table][TablesLangIndex(lang)])
                                                   : QString();
 }
 
@@ -303,24 +303,24 @@ QString ASUTP_TableVariants(int lang, int table, int position, int variant)
 {
     if (!InTables(table, position) || variant < 0 || variant >= ASUTP_VariantMax)
         return QString();
-    return Variants().Short[LangIndex(lang)][table][position][variant];
+    return Variants().Short[TablesLangIndex(lang)][table][position][variant];
 }
 
 QString ASUTP_TableVariantsFULL(int lang, int table, int position, int variant)
 {
     if (!InTables(table, position) || variant < 0 || variant >= ASUTP_VariantMax)
         return QString();
-    return Variants().Full[LangIndex(lang)][table][position][variant];
+    return Variants().Full[TablesLangIndex(lang)][table][position][variant];
 }
 
 QString ASUTP_TableVariantsList(int lang, int table, int position)
 {
-    return InTables(table, position) ? Variants().List[LangIndex(lang)][table][position] : QString();
+    return InTables(table, position) ? Variants().List[TablesLangIndex(lang)][table][position] : QString();
 }
 
 QString ASUTP_TableVariantsListFULL(int lang, int table, int position)
 {
-    return InTables(table, position) ? Variants().ListFull[LangIndex(lang)][table][position] : QString();
+    return InTables(table, position) ? Variants().ListFull[TablesLangIndex(lang)][table][position] : QString();
 }
 
 QString NameASUTPPatrsFull(int lang, int index) { return PartName(0, lang, index); }

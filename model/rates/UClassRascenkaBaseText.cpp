@@ -22,7 +22,7 @@ namespace {
 QString Val(double value) { return FormatFloat(QStringLiteral("#,##0.00###"), value); }
 // The interpolation weights and the factors of the method.
 QString Weight(double value) { return FormatFloat(QStringLiteral("#0.##"), value); }
-QString Short(double value) { return FormatFloat(fmtEasyCent, value); }
+QString TextShort(double value) { return FormatFloat(fmtEasyCent, value); }
 
 // " * " and the value when the coefficient changes something.
 QString FactorIfNot1(double k) { return k != 1 ? QStringLiteral(" * ") % Val(k) : QString(); }
@@ -129,9 +129,9 @@ QString TRascenkaBase::GetStadKoefList(QStringList *stlVarList, int Lang, int Ty
                           const QString &entryUk) {
         if (k == 1)
             return;
-        text += label % Short(k) % QStringLiteral(" (") % (ua ? uk : ru) % QStringLiteral(")\n");
+        text += label % TextShort(k) % QStringLiteral(" (") % (ua ? uk : ru) % QStringLiteral(")\n");
         if (stlVarList)
-            stlVarList->append((ua ? entryUk : entryRu) % Short(k));
+            stlVarList->append((ua ? entryUk : entryRu) % TextShort(k));
     };
     const QString ks = QStringLiteral("КС = ");
     const QString ks1 = QStringLiteral("КС1 = ");

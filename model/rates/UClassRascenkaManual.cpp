@@ -14,7 +14,7 @@
 namespace {
 
 // A line record takes at least its kind byte and its end mark.
-constexpr int64_t MinLineBytes = 3;
+constexpr int64_t ManualMinLineBytes = 3;
 
 // Reads one part of a line's record; a failure becomes the error of that
 // code (the cause goes to the log).
@@ -308,7 +308,7 @@ void TCollRascenkaManual::SaveToStream(TStream &stream) const
 void TCollRascenkaManual::LoadFromStream(TStream &stream)
 {
     Clear();
-    const int32_t count = ReadListCount(stream, MinLineBytes);
+    const int32_t count = ReadListCount(stream, ManualMinLineBytes);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t kind = stream.ReadByte();
         if (kind != tpManual) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct VarDef {
+struct RunVarDef {
     const char *name;
     double value;
     const char *script;
@@ -27,9 +27,9 @@ protected:
     }
     void TearDown() override { UseLanguage(QStringLiteral("uk")); }
 
-    void Fill(std::initializer_list<VarDef> vars)
+    void Fill(std::initializer_list<RunVarDef> vars)
     {
-        for (const VarDef &d : vars) {
+        for (const RunVarDef &d : vars) {
             auto v = std::make_unique<TVarItem>(&list, d.type ? QString::fromUtf8(d.type) : QString());
             v->SetVarName(QString::fromUtf8(d.name));
             v->SetValue(d.value);

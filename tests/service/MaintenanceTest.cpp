@@ -43,7 +43,7 @@ namespace {
 
 const QString Cyr_s = QString(QChar(0x0441));
 
-QDateTime At(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+QDateTime MaintAt(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 
 ino_t Inode(const QString &path)
 {
@@ -216,7 +216,7 @@ protected:
 
     TTestDatabases Dbs;
     TIBDatabase FUsers;
-    QDateTime Now = At(2024, 5, 10, 23, 30);
+    QDateTime Now = MaintAt(2024, 5, 10, 23, 30);
 };
 
 
@@ -388,7 +388,7 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
 
 TEST(MaintenanceNamesTest, ArchiveNamesByKindAndRequestMasks)
 {
-    const QDateTime start = At(2024, 3, 7, 9, 5, 41);
+    const QDateTime start = MaintAt(2024, 3, 7, 9, 5, 41);
     const struct {
         int Kind;
         const char *Folder;
@@ -845,8 +845,8 @@ TEST_F(MaintenanceTest, WeeklyScheduleKeepsCopyArchivCopies)
     EXPECT_EQ(manager.Count(), 2);
 
     // Two Fridays at 23:30 (2024-05-10 and 17), with a Thursday between.
-    for (const QDateTime &t : {At(2024, 5, 10, 23, 29, 59), At(2024, 5, 10, 23, 30, 0), At(2024, 5, 10, 23, 30, 1),
-                               At(2024, 5, 16, 23, 30, 0), At(2024, 5, 17, 23, 30, 0)}) {
+    for (const QDateTime &t : {MaintAt(2024, 5, 10, 23, 29, 59), MaintAt(2024, 5, 10, 23, 30, 0), MaintAt(2024, 5, 10, 23, 30, 1),
+                               MaintAt(2024, 5, 16, 23, 30, 0), MaintAt(2024, 5, 17, 23, 30, 0)}) {
         Now = t;
         manager.Tick();
     }

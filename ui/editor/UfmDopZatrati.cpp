@@ -48,7 +48,7 @@ TfmDopZatrati *fmDopZatrati = nullptr;
 
 namespace {
 
-enum TColumn { colVar = 0, colName, colValue };
+enum TDopColumn { dopColVar = 0, dopColName, dopColValue };
 constexpr int RoleLine = Qt::UserRole;
 
 const QString kBusinessTrip = QStringLiteral("BUSINESS_TRIP");
@@ -300,9 +300,9 @@ void TfmDopZatrati::BuildLayout()
     dxDopZat->setColumnCount(3);
     dxDopZat->setHeaderLabels(
         {Tr(QStringLiteral("Шифр")), Tr(QStringLiteral("Наименование")), Tr(QStringLiteral("Значение"))});
-    dxDopZat->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
-    dxDopZat->setColumnWidth(colVar, 170);
-    dxDopZat->setColumnWidth(colValue, 130);
+    dxDopZat->header()->setSectionResizeMode(dopColName, QHeaderView::Stretch);
+    dxDopZat->setColumnWidth(dopColVar, 170);
+    dxDopZat->setColumnWidth(dopColValue, 130);
     dxDopZat->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     dxDopZat->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *addLine = AddAction("miAddLine", QStringLiteral("Добавить затрату"), [this] { AddClick(); });
@@ -314,10 +314,10 @@ void TfmDopZatrati::BuildLayout()
             ShowDetails();
     });
     connect(dxDopZat, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row, int column) {
-        if (FMuted || column != colName)
+        if (FMuted || column != dopColName)
             return;
-        if (TDopZatrati *line = FWork->List().GetItem(row->data(colVar, RoleLine).toInt())) {
-            line->Name[Lang()] = row->text(colName);
+        if (TDopZatrati *line = FWork->List().GetItem(row->data(dopColVar, RoleLine).toInt())) {
+            line->Name[Lang()] = row->text(dopColName);
             FWork->Modify = true;
             RefreshState();
         }
@@ -507,11 +507,11 @@ void TfmDopZatrati::LoadDopZat(const QString &focusVar)
     for (int i = 0; i < list.GetCount(); ++i) {
         const TDopZatrati &d = *list.GetItem(i);
         auto *row = new QTreeWidgetItem(dxDopZat);
-        row->setData(colVar, RoleLine, i);
-        row->setText(colVar, d.NameVar());
-        row->setText(colName, d.GetNameByLang(Lang()));
-        row->setText(colValue, FormatFloat(GetRoundString(d.GetDigCount(), true), d.Value));
-        row->setTextAlignment(colValue, Qt::AlignRight | Qt::AlignVCenter);
+        row->setData(dopColVar, RoleLine, i);
+        row->setText(dopColVar, d.NameVar());
+        row->setText(dopColName, d.GetNameByLang(Lang()));
+        row->setText(dopColValue, FormatFloat(GetRoundString(d.GetDigCount(), true), d.Value));
+        row->setTextAlignment(dopColValue, Qt::AlignRight | Qt::AlignVCenter);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         PaintRow(row, d);
         if (!focus && !focusVar.isEmpty() && d.NameVar() == focusVar)
@@ -529,23 +529,23 @@ void TfmDopZatrati::PaintRow(QTreeWidgetItem *row, const TDopZatrati &d)
     if (!row)
         return;
     const QBrush base = d.KindDZ != 0 ? QBrush(palette().color(QPalette::ToolTipBase)) : QBrush();
-    for (int c = colVar; c <= colValue; ++c)
+    for (int c = dopColVar; c <= dopColValue; ++c)
         row->setBackground(c, base);
     if (d.Level >= 100 && d.Level <= 499)
-        row->setBackground(colVar, kColorLevel100);
+        row->setBackground(dopColVar, kColorLevel100);
     else if (d.Level >= 1000)
-        row->setBackground(colVar, kColorLevel1000);
+        row->setBackground(dopColVar, kColorLevel1000);
     QFont font = dxDopZat->font();
     font.setBold(d.FormatBold);
-    row->setFont(colName, font);
-    row->setTextAlignment(colName, Qt::AlignVCenter | (d.AlignRight && !d.AlignLeft ? Qt::AlignRight : Qt::AlignLeft));
-    row->setForeground(colName, d.IsCalc ? QBrush() : QBrush(palette().color(QPalette::Disabled, QPalette::Text)));
+    row->setFont(dopColName, font);
+    row->setTextAlignment(dopColName, Qt::AlignVCenter | (d.AlignRight && !d.AlignLeft ? Qt::AlignRight : Qt::AlignLeft));
+    row->setForeground(dopColName, d.IsCalc ? QBrush() : QBrush(palette().color(QPalette::Disabled, QPalette::Text)));
 }
 
 TDopZatrati *TfmDopZatrati::CurDz() const
 {
     const QTreeWidgetItem *row = dxDopZat ? dxDopZat->currentItem() : nullptr;
-    return row ? FWork->List().GetItem(row->data(colVar, RoleLine).toInt()) : nullptr;
+    return row ? FWork->List().GetItem(row->data(dopColVar, RoleLine).toInt()) : nullptr;
 }
 
 void TfmDopZatrati::ShowDetails()

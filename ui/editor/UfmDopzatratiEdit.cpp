@@ -35,7 +35,7 @@ enum TParamColumn { pcCalc = 0, pcPrint, pcVar, pcName, pcValue, pcCount };
 // Open types of the variable list: the formula, the percentage's variable,
 // the kind suffixes of a variable.
 enum TListOpen { loFormula = 1, loPercent = 2, loSuffix = 3 };
-constexpr int RoleInput = Qt::UserRole;
+constexpr int EditRoleInput = Qt::UserRole;
 constexpr int RoleIndex = Qt::UserRole + 1;
 
 const QString kMaskValue = QStringLiteral("0.00###");
@@ -318,7 +318,7 @@ void TfmDopzatratiEdit::LoadParams()
             row->setText(pcVar, p.VarName());
             row->setText(pcName, p.Name[0]);
             row->setText(pcValue, p.Formula());
-            row->setData(pcVar, RoleInput, inputs);
+            row->setData(pcVar, EditRoleInput, inputs);
             row->setData(pcVar, RoleIndex, i);
             row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         }
@@ -333,7 +333,7 @@ void TfmDopzatratiEdit::ParamClicked(QTreeWidgetItem *row, int column)
 {
     if (!row || !row->parent() || (column != pcCalc && column != pcPrint))
         return;
-    TParamList &list = row->data(pcVar, RoleInput).toBool() ? FDopZat->v1 : FDopZat->v2;
+    TParamList &list = row->data(pcVar, EditRoleInput).toBool() ? FDopZat->v1 : FDopZat->v2;
     TItemParam *p = list.Item(row->data(pcVar, RoleIndex).toInt());
     if (!p)
         return;
@@ -352,7 +352,7 @@ void TfmDopzatratiEdit::ParamChanged(QTreeWidgetItem *row, int column)
 {
     if (!row || !row->parent() || column != pcValue)
         return;
-    TParamList &list = row->data(pcVar, RoleInput).toBool() ? FDopZat->v1 : FDopZat->v2;
+    TParamList &list = row->data(pcVar, EditRoleInput).toBool() ? FDopZat->v1 : FDopZat->v2;
     TItemParam *p = list.Item(row->data(pcVar, RoleIndex).toInt());
     if (!p)
         return;

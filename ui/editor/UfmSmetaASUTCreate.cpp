@@ -1,4 +1,5 @@
 #include "UfmSmetaASUTCreate.h"
+#include "UtilWidgets.h"
 
 #include "UClassSmeta.h"
 #include "UClassSmetaASUTP.h"
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-T *Named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

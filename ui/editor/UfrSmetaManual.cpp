@@ -40,7 +40,7 @@ namespace {
 
 constexpr int ObjectRole = Qt::UserRole + 1;
 
-QString T(const char *text) { return Tr(QString::fromUtf8(text)); }
+QString ManualT(const char *text) { return Tr(QString::fromUtf8(text)); }
 
 template <class P>
 P *PointerOf(QTreeWidgetItem *node)
@@ -48,7 +48,7 @@ P *PointerOf(QTreeWidgetItem *node)
     return node ? reinterpret_cast<P *>(node->data(0, ObjectRole).value<quintptr>()) : nullptr;
 }
 
-void LogError(const QString &text)
+void ManualLogError(const QString &text)
 {
     if (LogFile)
         LogFile->Write(text);
@@ -134,7 +134,7 @@ void TfrSmetaManual::Build()
     pnlDogovorType->setObjectName(QStringLiteral("pnlDogovorType"));
     auto *dog = new QHBoxLayout(pnlDogovorType);
     dog->setContentsMargins(4, 2, 4, 2);
-    cbDogovorType = new QCheckBox(T("Гражданско-правовые договоры"), pnlDogovorType);
+    cbDogovorType = new QCheckBox(ManualT("Гражданско-правовые договоры"), pnlDogovorType);
     cbDogovorType->setObjectName(QStringLiteral("cbDogovorType"));
     dog->addWidget(cbDogovorType);
     dog->addStretch();
@@ -212,12 +212,12 @@ void TfrSmetaManual::Build()
             ToggleDogovorType(node);
     });
     tabLayout->addWidget(dxRasc);
-    pc->addTab(tab, T("Исполнители"));
+    pc->addTab(tab, ManualT("Исполнители"));
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
     auto action = [this](const char *name, const char *caption, const std::function<void()> &work) {
-        auto *a = new QAction(T(caption), this);
+        auto *a = new QAction(ManualT(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setProperty("source", QString::fromUtf8(caption));
         connect(a, &QAction::triggered, this, work);
@@ -248,15 +248,15 @@ void TfrSmetaManual::Build()
 
 void TfrSmetaManual::SetHeaders()
 {
-    dxList->setHeaderLabels({QString(), T("№"), T("Наименование работы"), T("Сумма, грн")});
+    dxList->setHeaderLabels({QString(), ManualT("№"), ManualT("Наименование работы"), ManualT("Сумма, грн")});
     const bool osn = FSmeta && (FSmeta->FTypeCalc3P == 1 || FSmeta->FTypeCalc3P == 3);
-    dxRasc->setHeaderLabels({T("Гражданско- правовой договор"), T("№"), T("Исполнители"), T("Кол-во испол."),
-                             T("Кол-во чел.-дней"), T("Коэффициенты"),
-                             osn ? T("Показатель сметной стоимости за 1 чел.-день") : T("Заработная плата за 1 чел.-день"),
-                             T("По трудовым договорам") + QLatin1Char('\n') + T("Всего")});
-    lbSumma->setText(T("Сумма по смете с учетом начислений"));
-    pc->setTabText(0, T("Исполнители"));
-    cbDogovorType->setText(T("Гражданско-правовые договоры"));
+    dxRasc->setHeaderLabels({ManualT("Гражданско- правовой договор"), ManualT("№"), ManualT("Исполнители"), ManualT("Кол-во испол."),
+                             ManualT("Кол-во чел.-дней"), ManualT("Коэффициенты"),
+                             osn ? ManualT("Показатель сметной стоимости за 1 чел.-день") : ManualT("Заработная плата за 1 чел.-день"),
+                             ManualT("По трудовым договорам") + QLatin1Char('\n') + ManualT("Всего")});
+    lbSumma->setText(ManualT("Сумма по смете с учетом начислений"));
+    pc->setTabText(0, ManualT("Исполнители"));
+    cbDogovorType->setText(ManualT("Гражданско-правовые договоры"));
     for (QAction *a : actions())
         if (const QString source = a->property("source").toString(); !source.isEmpty())
             a->setText(Tr(source));
@@ -397,7 +397,7 @@ void TfrSmetaManual::RepaintList()
         node->setText(dxList_Sum, FormatFloat(sumFormat, line->FSumma));
         node->setTextAlignment(dxList_Sum, Qt::AlignRight | Qt::AlignVCenter);
     }
-    lbFooter->setText(T("Всего прямые затраты по смете ") + QStringLiteral("  ") +
+    lbFooter->setText(ManualT("Всего прямые затраты по смете ") + QStringLiteral("  ") +
                       FormatFloat(sumFormat, FSmeta->FSumZP));
 }
 
@@ -474,7 +474,7 @@ std::unique_ptr<TfmListIspol> TfrSmetaManual::OpenList(int kind, TRascenkaManual
         if (RunListIspol(*dialog))
             return dialog;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("performers list: ") + QString::fromUtf8(e.what()));
+        ManualLogError(QStringLiteral("performers list: ") + QString::fromUtf8(e.what()));
         QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
     }
     return nullptr;
@@ -522,7 +522,7 @@ void TfrSmetaManual::DeleteSelected(bool ask)
 {
     if (!FocusedLine() || !FSmeta)
         return;
-    if (ask && QVMessageBox(T("Вы действительно хотите удалить выбранную расценку?"), ProgramName,
+    if (ask && QVMessageBox(ManualT("Вы действительно хотите удалить выбранную расценку?"), ProgramName,
                             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::vector<TRascenkaManual *> lines = SelectedLines();
@@ -563,7 +563,7 @@ bool TfrSmetaManual::DeleteRasc()
     try {
         actRascDelExecute();
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("delete labour items: ") + QString::fromUtf8(e.what()));
+        ManualLogError(QStringLiteral("delete labour items: ") + QString::fromUtf8(e.what()));
         ok = false;
     }
     actRascDel->setData(0);
@@ -707,7 +707,7 @@ void TfrSmetaManual::CutSMT()
     // Nothing focused: nothing to cut, nothing to ask.
     if (!FSmeta || !FocusedLine())
         return;
-    if (QVMessageBox(T("Вы действительно хотите вырезать выбранную расценку?"), ProgramName,
+    if (QVMessageBox(ManualT("Вы действительно хотите вырезать выбранную расценку?"), ProgramName,
                      MB_YESNO | MB_ICONQUESTION) == IDYES)
         DeleteRasc();
 }
@@ -728,7 +728,7 @@ void TfrSmetaManual::PasteSMT()
         }
     } catch (const std::exception &e) {
         // A damaged store pastes nothing.
-        LogError(QStringLiteral("paste labour items: ") + QString::fromUtf8(e.what()));
+        ManualLogError(QStringLiteral("paste labour items: ") + QString::fromUtf8(e.what()));
         QVMessageBox(PasteLineKindErrorText(), ProgramName, MB_OK | MB_ICONERROR);
         return;
     }

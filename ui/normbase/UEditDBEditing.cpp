@@ -29,7 +29,7 @@
 
 namespace {
 
-void Message(const QString &text, int icon) { QVMessageBox(text, ProgramName, MB_OK | icon); }
+void EditingMessage(const QString &text, int icon) { QVMessageBox(text, ProgramName, MB_OK | icon); }
 bool Question(const QString &text) { return QVMessageBox(text, ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES; }
 bool DevelOn() { return flDevelMode && PravaOfCurrentUser.CanEditNb; }
 
@@ -172,12 +172,12 @@ void TEditDBEditing::EditRasc()
     TRascWrite done;
     try {
         done = WriteEditedRasc(F.Query(), *old, *edited, close, kind, {Question, [](const QString &text) {
-                                                                          Message(text, MB_ICONINFORMATION);
+                                                                          EditingMessage(text, MB_ICONINFORMATION);
                                                                       }});
     } catch (const std::exception &e) {
         if (LogFile)
             LogFile->Write(QStringLiteral("Ошибка при сохранении расценки в базу: ") + QString::fromUtf8(e.what()));
-        Message(Tr(QStringLiteral("Ошибка при сохранении расценки в базу")), MB_ICONERROR);
+        EditingMessage(Tr(QStringLiteral("Ошибка при сохранении расценки в базу")), MB_ICONERROR);
         return;
     }
     const QString code = edited->FObosnov;
@@ -222,7 +222,7 @@ void TEditDBEditing::DeleteRasc()
     if (IsPlaceholder(rate) || !Question(Tr(QStringLiteral("Вы действительно хотите удалить расценку из базы?"))))
         return;
     DeleteIBRascRow(F.Query(), rate->FObosnov);
-    Message(Tr(QStringLiteral("Расценка с обоснованием")) + QLatin1Char(' ') + rate->getObosnov() + QLatin1Char(' ')
+    EditingMessage(Tr(QStringLiteral("Расценка с обоснованием")) + QLatin1Char(' ') + rate->getObosnov() + QLatin1Char(' ')
                 + Tr(QStringLiteral("была удалена из нормативной базы")),
             MB_ICONINFORMATION);
     F.FRasc->RemoveRate(table, row);
@@ -261,7 +261,7 @@ void TEditDBEditing::EditPopr()
         popr.Code = TObosnovVEZ::MakeFullObosnov(rate->getObosnov().left(4) + QLatin1Char('1'));
     }
     const TEditClose close = RunPoprEditor(&F, popr, firsts, lasts);
-    if (!WritePopr(F.Query(), popr, firsts, lasts, close, [](const QString &text) { Message(text, MB_ICONERROR); }))
+    if (!WritePopr(F.Query(), popr, firsts, lasts, close, [](const QString &text) { EditingMessage(text, MB_ICONERROR); }))
         return;
     F.RascChangeNode(F.dxRasc->currentIndex());
     if (!SelectPopr(popr.Code) || close != ecEditNext)

@@ -23,7 +23,7 @@ namespace {
 constexpr int Rows = TIBRascenkaKonstMetal::NoviznaCount;
 constexpr int Cols = TIBRascenkaKonstMetal::HardCount;
 
-bool ReadNumber(const QString &text, double &value) { return ConvertFloatStr3(text.trimmed(), value); }
+bool N2ReadNumber(const QString &text, double &value) { return ConvertFloatStr3(text.trimmed(), value); }
 
 const QColor BadCellColor(255, 213, 213);
 
@@ -33,7 +33,7 @@ void MarkCell(QTableWidgetItem *item)
     if (!item)
         return;
     double value = 0;
-    const bool bad = !ReadNumber(item->text(), value);
+    const bool bad = !N2ReadNumber(item->text(), value);
     const bool marked = item->data(Qt::BackgroundRole).isValid();
     if (bad && !marked)
         item->setBackground(BadCellColor);
@@ -153,7 +153,7 @@ void TfmEditRascN2::CellEdited(int row, int column)
 {
     QTableWidgetItem *item = dxRasc->item(row, column);
     double value = 0;
-    if (item && !ReadNumber(item->text(), value)) {
+    if (item && !N2ReadNumber(item->text(), value)) {
         QVMessageBox(Tr(QStringLiteral("Ошибка при вооде значения")), ProgramName, MB_OK | MB_ICONERROR);
         const QSignalBlocker block(dxRasc);
         item->setText(QString());
@@ -187,7 +187,7 @@ QString TfmEditRascN2::VerfyEnterData()
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) {
             double value = 0;
-            if (!ReadNumber(dxRasc->item(r, c)->text(), value))
+            if (!N2ReadNumber(dxRasc->item(r, c)->text(), value))
                 return Tr(QStringLiteral("Ошибка при вводе значения, (строка, колонка): ")) + QString::number(r) +
                        QStringLiteral(", ") + QString::number(c + 1);
             FRasc->SetCost(r, c, value);

@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { colCalc, colId, colName, colSize, colSizeVal, colTrud, colCount };
+enum { obsColCalc, obsColId, obsColName, obsColSize, obsColSizeVal, obsColTrud, obsColCount };
 
 QString Trud(double value) { return FormatFloat(QStringLiteral("#0.###"), value); }
 
@@ -76,7 +76,7 @@ void TfmEditRascObserve::Build()
     eSize = NamedLineEdit(this, "eSize");
     eSizeVal = NamedLineEdit(this, "eSizeVal");
     eSumma = NamedLineEdit(this, "eSumma");
-    dxRes = new QTableWidget(0, colCount, this);
+    dxRes = new QTableWidget(0, obsColCount, this);
     dxRes->setObjectName(QStringLiteral("dxRes"));
     dxRes->setHorizontalHeaderLabels({QString(), Tr(QStringLiteral("№")), Tr(QStringLiteral("Наименование")),
                                       Tr(QStringLiteral("Ед.изм.")), Tr(QStringLiteral("Измеритель")),
@@ -92,11 +92,11 @@ void TfmEditRascObserve::Build()
         auto *calc = new QTableWidgetItem;
         calc->setFlags(calc->flags() | Qt::ItemIsUserCheckable);
         calc->setCheckState(Qt::Checked);
-        dxRes->setItem(row, colCalc, calc);
-        for (int c = colId; c < colCount; ++c)
+        dxRes->setItem(row, obsColCalc, calc);
+        for (int c = obsColId; c < obsColCount; ++c)
             dxRes->setItem(row, c, new QTableWidgetItem);
-        dxRes->setCurrentCell(row, colId);
-        dxRes->editItem(dxRes->item(row, colId));
+        dxRes->setCurrentCell(row, obsColId);
+        dxRes->editItem(dxRes->item(row, obsColId));
     });
     connect(btResDel, &QPushButton::clicked, this, [this] {
         if (dxRes->currentRow() >= 0)
@@ -154,12 +154,12 @@ void TfmEditRascObserve::LoadRasc()
         auto *calc = new QTableWidgetItem;
         calc->setFlags(calc->flags() | Qt::ItemIsUserCheckable);
         calc->setCheckState(res->IsCalc ? Qt::Checked : Qt::Unchecked);
-        dxRes->setItem(i, colCalc, calc);
-        dxRes->setItem(i, colId, new QTableWidgetItem(QString::number(res->id)));
-        dxRes->setItem(i, colName, new QTableWidgetItem(res->Name[lang]));
-        dxRes->setItem(i, colSize, new QTableWidgetItem(res->Size[lang]));
-        dxRes->setItem(i, colSizeVal, new QTableWidgetItem(QString::number(res->SizeVal)));
-        dxRes->setItem(i, colTrud, new QTableWidgetItem(Trud(res->Value)));
+        dxRes->setItem(i, obsColCalc, calc);
+        dxRes->setItem(i, obsColId, new QTableWidgetItem(QString::number(res->id)));
+        dxRes->setItem(i, obsColName, new QTableWidgetItem(res->Name[lang]));
+        dxRes->setItem(i, obsColSize, new QTableWidgetItem(res->Size[lang]));
+        dxRes->setItem(i, obsColSizeVal, new QTableWidgetItem(QString::number(res->SizeVal)));
+        dxRes->setItem(i, obsColTrud, new QTableWidgetItem(Trud(res->Value)));
     }
 }
 
@@ -168,11 +168,11 @@ void TfmEditRascObserve::ResEdited(int row, int column)
     const QString text = Cell(dxRes, row, column);
     int32_t whole = 0;
     double number = 0;
-    if (column == colId && !ReadInt(text, whole))
+    if (column == obsColId && !ReadInt(text, whole))
         Error(QStringLiteral("Ошибка при вводе номера"));
-    else if (column == colSizeVal && !ReadInt(text, whole))
+    else if (column == obsColSizeVal && !ReadInt(text, whole))
         Error(QStringLiteral("Ошибка при вводе измерителя"));
-    else if (column == colTrud && !ConvertFloatStr3(text, number))
+    else if (column == obsColTrud && !ConvertFloatStr3(text, number))
         Error(QStringLiteral("Ошибка при вводе трудоемкости"));
 }
 
@@ -208,13 +208,13 @@ bool TfmEditRascObserve::StoreFields(bool fresh)
         auto res = std::make_unique<TResObserve>();
         if (row < FRasc->Res->Count())
             res->Assign(*FRasc->Res->GetItem(row));
-        res->IsCalc = dxRes->item(row, colCalc) && dxRes->item(row, colCalc)->checkState() == Qt::Checked;
-        ReadInt(Cell(dxRes, row, colId), res->id);
-        res->Name[lang] = Cell(dxRes, row, colName).trimmed();
-        res->Size[lang] = Cell(dxRes, row, colSize).trimmed();
-        ReadInt(Cell(dxRes, row, colSizeVal), res->SizeVal);
+        res->IsCalc = dxRes->item(row, obsColCalc) && dxRes->item(row, obsColCalc)->checkState() == Qt::Checked;
+        ReadInt(Cell(dxRes, row, obsColId), res->id);
+        res->Name[lang] = Cell(dxRes, row, obsColName).trimmed();
+        res->Size[lang] = Cell(dxRes, row, obsColSize).trimmed();
+        ReadInt(Cell(dxRes, row, obsColSizeVal), res->SizeVal);
         double value = 0;
-        if (ConvertFloatStr3(Cell(dxRes, row, colTrud), value))
+        if (ConvertFloatStr3(Cell(dxRes, row, obsColTrud), value))
             res->Value = value;
         list->Add(std::move(res));
     }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString FmtValue = QStringLiteral("#0.00###");
+const QString KoeffAddFmtValue = QStringLiteral("#0.00###");
 
 QPlainTextEdit *NameEdit(QWidget *parent, const char *name)
 {
@@ -151,8 +151,8 @@ TfmKoeffAdd::TfmKoeffAdd(QWidget *owner, int caller, TWinTypeOpen openType, IKoe
     memNameUa->setPlainText(item.get_NameI(1));
     memPrnRu->setPlainText(item.get_NamePrnI(0));
     memPrnUa->setPlainText(item.get_NamePrnI(1));
-    edValue->setText(FormatFloat(FmtValue, item.get_FaktI()));
-    lbResult->setText(FormatFloat(FmtValue, item.get_FaktI()));
+    edValue->setText(FormatFloat(KoeffAddFmtValue, item.get_FaktI()));
+    lbResult->setText(FormatFloat(KoeffAddFmtValue, item.get_FaktI()));
     edFormula->setText(item.get_FormulaI());
     chHard->setChecked(item.get_HardFaktI());
     (item.get_TypeCalcValue() == ktcFormula ? rbFormula : rbValue)->setChecked(true);
@@ -210,7 +210,7 @@ void TfmKoeffAdd::FormulaClick()
 {
     if (!EditFormula || !EditFormula(this, Fikp))
         return;
-    lbResult->setText(FormatFloat(FmtValue, Fikp.get_FaktI()));
+    lbResult->setText(FormatFloat(KoeffAddFmtValue, Fikp.get_FaktI()));
     edFormula->setText(Fikp.get_FormulaI());
 }
 

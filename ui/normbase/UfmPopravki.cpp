@@ -22,7 +22,7 @@ namespace {
 
 // The window's messages and questions stand untranslated, as the
 // correction texts of the normative documents they refer to.
-int Message(const QString &text, int flags) { return QVMessageBox(text, ProgramName, flags); }
+int PopravkiMessage(const QString &text, int flags) { return QVMessageBox(text, ProgramName, flags); }
 
 } // namespace
 
@@ -168,11 +168,11 @@ void TfmPopravki::ApplyPopr()
         return;
     const QString error = PreparePoprToApply(*popr);
     if (!error.isEmpty()) {
-        Message(error.toHtmlEscaped(), MB_OK | MB_ICONERROR);
+        PopravkiMessage(error.toHtmlEscaped(), MB_OK | MB_ICONERROR);
         return;
     }
     if (!frApplied->InsertPopravkaAfterCur(std::move(popr))) {
-        Message(QStringLiteral("Ошибка при добавлении поправки!"), MB_OK | MB_ICONERROR);
+        PopravkiMessage(QStringLiteral("Ошибка при добавлении поправки!"), MB_OK | MB_ICONERROR);
         return;
     }
     SetChanged();
@@ -184,14 +184,14 @@ void TfmPopravki::CancelPopr()
         return;
     const TPopravka *cur = frApplied->GetCurPopravka_ptr();
     if (!cur) {
-        Message(QStringLiteral("Не выбрана поправка!"), MB_OK | MB_ICONWARNING);
+        PopravkiMessage(QStringLiteral("Не выбрана поправка!"), MB_OK | MB_ICONWARNING);
         return;
     }
     const QString question = QStringLiteral("Отменить поправку ") + fn_GetBasis(cur->Code) + QStringLiteral("?");
-    if (Message(question.toHtmlEscaped(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (PopravkiMessage(question.toHtmlEscaped(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (!frApplied->DeletePopravka()) {
-        Message(QStringLiteral("Ошибка при удалении поправки из списока примененных!"), MB_OK | MB_ICONERROR);
+        PopravkiMessage(QStringLiteral("Ошибка при удалении поправки из списока примененных!"), MB_OK | MB_ICONERROR);
         return;
     }
     SetChanged();
@@ -199,7 +199,7 @@ void TfmPopravki::CancelPopr()
 
 void TfmPopravki::CancelChanges()
 {
-    if (Message(QStringLiteral("Отменить все изменения связанные с составом поправок по выбранной позиции?"),
+    if (PopravkiMessage(QStringLiteral("Отменить все изменения связанные с составом поправок по выбранной позиции?"),
                 MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
@@ -219,7 +219,7 @@ void TfmPopravki::ApplyClick()
 void TfmPopravki::done(int result)
 {
     if (!apply && FChanged) {
-        switch (Message(QStringLiteral("Список поправок был изменен, вы хотите сохранить изменения?"),
+        switch (PopravkiMessage(QStringLiteral("Список поправок был изменен, вы хотите сохранить изменения?"),
                         MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: apply = true; break;
         case IDNO: break;

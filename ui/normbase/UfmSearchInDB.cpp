@@ -33,7 +33,7 @@ bool fl_StopSign = false;
 
 namespace {
 
-int Message(const QString &text, int flags) { return QVMessageBox(text, ProgramName, flags); }
+int SearchMessage(const QString &text, int flags) { return QVMessageBox(text, ProgramName, flags); }
 
 // The newest text first, an equal entry removed before.
 void PutOnTop(QStringList &history, const QString &text)
@@ -276,7 +276,7 @@ void TfmSearchInDB::SearchByObosnov(const QString &typed)
     if (code.size() < 4)
         code = TObosnovVEZ::MakeFullObosnov(code);
     if (!TObosnovVEZ::CheckObosnov(code)) {
-        Message(Tr(QStringLiteral("Ошибка при вводе обоснования")), MB_ICONERROR);
+        SearchMessage(Tr(QStringLiteral("Ошибка при вводе обоснования")), MB_ICONERROR);
         return;
     }
     const QString full = TObosnovVEZ::MakeFullObosnov(code);
@@ -291,7 +291,7 @@ void TfmSearchInDB::SearchByName(const QString &typed)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty()) {
-        Message(Tr(QStringLiteral("Введите поисковый образ.")), MB_ICONINFORMATION);
+        SearchMessage(Tr(QStringLiteral("Введите поисковый образ.")), MB_ICONINFORMATION);
         return;
     }
     if (!dmData || !dmData->DB.Connected())
@@ -339,7 +339,7 @@ void TfmSearchInDB::SearchByName(const QString &typed)
         if (FClosing)
             return false;
         QApplication::restoreOverrideCursor();
-        const int answer = Message(Tr(QStringLiteral("Остановить поиск?")), MB_YESNO | MB_ICONQUESTION);
+        const int answer = SearchMessage(Tr(QStringLiteral("Остановить поиск?")), MB_YESNO | MB_ICONQUESTION);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         fl_StopSign = false;
         stopped = answer == IDYES;
@@ -373,13 +373,13 @@ void TfmSearchInDB::SearchByName(const QString &typed)
         return; // the user left the dialog: nothing is handed over
     // The limit is told when the listing reached it, not after a stop.
     if (count > SearchHitLimit && !stopped)
-        Message(Tr(QStringLiteral("Количество записей в результате поиска")) + QLatin1Char(' ')
+        SearchMessage(Tr(QStringLiteral("Количество записей в результате поиска")) + QLatin1Char(' ')
                     + Tr(QStringLiteral("по заданному условию превышает допустимое значение (")) + QString::number(SearchHitLimit)
                     + Tr(QStringLiteral(" расценок)")) + QLatin1Char('\n')
                     + Tr(QStringLiteral("Скорректируйте запрос для более эффективного поиска")),
                 MB_ICONINFORMATION);
     if (count == 0) {
-        Message(Tr(QStringLiteral("Поиск завершен, искомый текст не найден.")), MB_ICONINFORMATION);
+        SearchMessage(Tr(QStringLiteral("Поиск завершен, искомый текст не найден.")), MB_ICONINFORMATION);
         cbox_search->setFocus();
         return;
     }

@@ -42,7 +42,7 @@ const QString ArchiveExtension = QStringLiteral(".tmpl");
 const QString DigitsOnly = QStringLiteral("[0-9]*");
 const QString PhoneChars = QStringLiteral("[0-9()+\\-]*");
 
-TdmData &DataModule()
+TdmData &CompanyDataModule()
 {
     if (!dmData)
         throw std::logic_error("the data module does not exist");
@@ -96,11 +96,11 @@ int Count(TIBDatabase &db, const QString &categoryId)
 } // namespace
 
 TfmCompany::TfmCompany(QWidget *owner, int mode, const QString &IDOrg, const QString &OKPOOrg)
-    : TfmDbList(owner, DataModule().DBProj, CompanyFields(),
+    : TfmDbList(owner, CompanyDataModule().DBProj, CompanyFields(),
                 {{QStringLiteral("FULLNAME"), QStringLiteral("Наименование организации"), 200},
                  {QStringLiteral("CAT_NAME"), QStringLiteral("Категория"), 150, true, QString(),
                   [this](int) { PutInCategory(); }}}),
-      FDm(DataModule()), FIDOrg(IDOrg), FOKPOOrg(OKPOOrg)
+      FDm(CompanyDataModule()), FIDOrg(IDOrg), FOKPOOrg(OKPOOrg)
 {
     setObjectName(QStringLiteral("fmCompany"));
     setWindowTitle(Tr(QStringLiteral("Организации")));

@@ -1,4 +1,5 @@
 #include "UfmSmetaAuto.h"
+#include "UtilWidgets.h"
 
 #include "Calculator.h"
 #include "Translation.h"
@@ -33,13 +34,6 @@ namespace {
 // The printed-document kind of the audit (signatures).
 constexpr int PrintKindAuto = 12;
 constexpr int RoleVar = Qt::UserRole;
-
-template <class T>
-T *Named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QColor RowColour(TKindVarItem kind, bool hasChildren)
 {

@@ -1,4 +1,5 @@
 #include "UfmSmetaCreate.h"
+#include "UtilWidgets.h"
 
 #include "UClassDopzatrati.h"
 #include "UClassKoefficientDC.h"
@@ -40,13 +41,6 @@ QWidget *Panel(QWidget *parent, const char *name, QVBoxLayout *into)
     layout->setContentsMargins(8, 2, 8, 2);
     into->addWidget(panel);
     return panel;
-}
-
-template <class T>
-T *Named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 } // namespace

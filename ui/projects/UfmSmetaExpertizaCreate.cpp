@@ -1,4 +1,5 @@
 #include "UfmSmetaExpertizaCreate.h"
+#include "UtilWidgets.h"
 
 #include "ClassCalculatorU.h"
 #include "Translation.h"
@@ -48,20 +49,13 @@ namespace {
 constexpr int PrintKindExpertiza = 8;
 
 const QString ShownFormat = QStringLiteral("#,##0.00##");
-const QString GuidanceName = QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281)");
-const QString WarningText = QStringLiteral(
+const QString ExpertizaGuidanceName = QStringLiteral("КНУ Руководство по определению стоимости ПИР (приказ №281)");
+const QString ExpertizaWarningText = QStringLiteral(
     "Внесены не корректные данные, проверьте ввод значений! Значение общей стоимости по итогу глав 1-9 ССР "
     "(гр. 7) должно быть не меньше суммы гр.4 и гр.5.");
 
-const char *const AmountErrors[eaCount] = {"Ошибка при вводе суммы СМР!", "Ошибка при вводе суммы оборудования!",
+const char *const ExpertizaAmountErrors[eaCount] = {"Ошибка при вводе суммы СМР!", "Ошибка при вводе суммы оборудования!",
                                            "Ошибка при вводе общей стоимости строительства!"};
-
-template <class T>
-T *Named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QString Shown(double value) { return FormatFloat(ShownFormat, value); }
 
@@ -220,7 +214,7 @@ TfmSelectExpertiza1::TfmSelectExpertiza1(QWidget *owner, int number, int method,
     auto *layout = new QVBoxLayout(this);
     QString caption = Tr(QStringLiteral("Варианты показателей"));
     if (method == 5)
-        caption += QStringLiteral(" (") + Tr(GuidanceName) + QStringLiteral(", ") + Tr(QStringLiteral("приложение")) +
+        caption += QStringLiteral(" (") + Tr(ExpertizaGuidanceName) + QStringLiteral(", ") + Tr(QStringLiteral("приложение")) +
                    QStringLiteral(" 6)");
     gbVariants = Named(new QGroupBox(caption, this), "gbVariants");
     auto *group = new QVBoxLayout(gbVariants);
@@ -465,7 +459,7 @@ QWidget *TfmSmetaExpertizaCreate::BuildMainTab()
     mmPrim = Named(new QPlainTextEdit(tab), "mmPrim");
     mmPrim->setFixedHeight(40);
     grid->addWidget(mmPrim, r++, 1);
-    pnWarning = Named(new QLabel(Tr(WarningText), tab), "pnWarning");
+    pnWarning = Named(new QLabel(Tr(ExpertizaWarningText), tab), "pnWarning");
     pnWarning->setWordWrap(true);
     pnWarning->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold"));
     pnWarning->hide();
@@ -594,7 +588,7 @@ void TfmSmetaExpertizaCreate::SetupKoeff08()
         chbKoeff08->setVisible(false);
         chbKoeff08->setChecked(Koeff08 != 1);
         chbKoeff08->setText(Tr(QStringLiteral("1.05 - разделение объекта по очередям (пусковым комплексам),")) +
-                            QStringLiteral(" п.7.2, п.2.10") + QStringLiteral(" ") + Tr(GuidanceName));
+                            QStringLiteral(" п.7.2, п.2.10") + QStringLiteral(" ") + Tr(ExpertizaGuidanceName));
         break;
     default:
         chbKoeff08->setVisible(true);
@@ -653,7 +647,7 @@ bool TfmSmetaExpertizaCreate::ReadAmount(TExpertizaAmount amount, double &value,
         return true;
     }
     if (report) {
-        QVMessageBox(Tr(QString::fromUtf8(AmountErrors[amount])), ProgramName, MB_OK | MB_ICONERROR);
+        QVMessageBox(Tr(QString::fromUtf8(ExpertizaAmountErrors[amount])), ProgramName, MB_OK | MB_ICONERROR);
         edAmount[amount]->setFocus();
     }
     return false;

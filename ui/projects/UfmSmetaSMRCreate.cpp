@@ -1,4 +1,5 @@
 #include "UfmSmetaSMRCreate.h"
+#include "UtilWidgets.h"
 
 #include "ClassCalculatorU.h"
 #include "UClassCategorySMR.h"
@@ -59,13 +60,6 @@ const char *const AmountErrors[amCount] = {
     "Ошибка при вводе общей стоимости строительства!", "Ошибка при вводе значения м2",
     "Ошибка при вводе стоимости м2",
 };
-
-template <class T>
-T *Named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QWidget *Row(QWidget *parent, const char *name, QLayout *into)
 {

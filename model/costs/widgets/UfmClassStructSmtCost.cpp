@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int ItemRole = Qt::UserRole;
+constexpr int StructItemRole = Qt::UserRole;
 
 // Colours of the rows and of the footer's share total.
 const QColor TopLevelColor(228, 236, 247);
@@ -144,7 +144,7 @@ void TfmClassStructSmtCost::FormCreate()
 
 TStructSmtCost *TfmClassStructSmtCost::ItemOf(const QTreeWidgetItem *node) const
 {
-    return node ? reinterpret_cast<TStructSmtCost *>(node->data(dxStruct_ico, ItemRole).value<quintptr>()) : nullptr;
+    return node ? reinterpret_cast<TStructSmtCost *>(node->data(dxStruct_ico, StructItemRole).value<quintptr>()) : nullptr;
 }
 
 TCollStructSmtCost *TfmClassStructSmtCost::Table() const
@@ -181,7 +181,7 @@ int TfmClassStructSmtCost::AddRow(int parent, const TStructSmtCostRow &row)
     QTreeWidgetItem *parentNode =
         parent >= 0 && parent < static_cast<int>(FNodes.size()) ? FNodes[static_cast<size_t>(parent)] : nullptr;
     auto *node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(dxStruct);
-    node->setData(dxStruct_ico, ItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.Item)));
+    node->setData(dxStruct_ico, StructItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(row.Item)));
     node->setText(dxStruct_NumStr, row.NumStr);
     node->setText(dxStruct_Name, row.Name);
     node->setText(dxStruct_Proekt, Cell(row.Value));

@@ -33,7 +33,7 @@ std::unique_ptr<TKoefficent> MakeKoef(const QString &code, int baseKind, const Q
     return k;
 }
 
-QByteArray FileBytes(const QString &name)
+QByteArray BaseFileBytes(const QString &name)
 {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -191,17 +191,17 @@ TEST_F(NormativeDb, UserCoefficientsFile)
     EXPECT_EQ(Codes(list), (QStringList{"F1", "C1a", "C1b", "C2"})); // folders first, then by number and collection
 
     // A failure is logged and leaves the previous file whole.
-    const QByteArray before = FileBytes(name);
+    const QByteArray before = BaseFileBytes(name);
     InsertRow(QStringLiteral("BAD"), 0, 0, KoeffRootCode, 9, Hex("01 00"));
     SaveKoeffUserToFile(name);
-    EXPECT_EQ(FileBytes(name), before);
+    EXPECT_EQ(BaseFileBytes(name), before);
     const QStringList lines = LogFile->Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().contains(QStringLiteral("SaveKoeffUserToFile"))) << lines.last().toStdString();
 
     dmData = nullptr;
     SaveKoeffUserToFile(name); // no database: nothing, no failure
-    EXPECT_EQ(FileBytes(name), before);
+    EXPECT_EQ(BaseFileBytes(name), before);
     OpenLogFile(QString());
 }
 

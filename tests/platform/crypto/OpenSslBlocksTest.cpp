@@ -15,7 +15,7 @@
 
 namespace {
 
-uint8_t *bytes(QByteArray &b) { return reinterpret_cast<uint8_t *>(b.data()); }
+uint8_t *sslBytes(QByteArray &b) { return reinterpret_cast<uint8_t *>(b.data()); }
 
 QByteArray PaddedRandom(qsizetype plain, quint32 seed)
 {
@@ -32,7 +32,7 @@ template <class Key, class Fn>
 QByteArray PerBlock(QByteArray data, const Key &key, Fn ecb, int direction)
 {
     for (qsizetype i = 0; i < data.size(); i += 8)
-        ecb(bytes(data) + i, bytes(data) + i, &key, direction);
+        ecb(sslBytes(data) + i, sslBytes(data) + i, &key, direction);
     return data;
 }
 
@@ -52,10 +52,10 @@ TEST(OpenSslCiphers, WholeBufferMatchesOneEcbCallPerBlock)
             TBlowfishCipher b;
             b.SetKey(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
             QByteArray enc = data;
-            b.EncryptECB(bytes(enc), size_t(enc.size()));
+            b.EncryptECB(sslBytes(enc), size_t(enc.size()));
             EXPECT_EQ(enc, PerBlock(data, bf, BF_ecb_encrypt, BF_ENCRYPT));
             QByteArray dec = data;
-            b.DecryptECB(bytes(dec), size_t(dec.size()));
+            b.DecryptECB(sslBytes(dec), size_t(dec.size()));
             EXPECT_EQ(dec, PerBlock(data, bf, BF_ecb_encrypt, BF_DECRYPT));
 
             const QByteArray castKey = key.left(16);
@@ -64,10 +64,10 @@ TEST(OpenSslCiphers, WholeBufferMatchesOneEcbCallPerBlock)
             TCast128Cipher c;
             c.SetKey(reinterpret_cast<const uint8_t *>(castKey.constData()), size_t(castKey.size()));
             enc = data;
-            c.EncryptECB(bytes(enc), size_t(enc.size()));
+            c.EncryptECB(sslBytes(enc), size_t(enc.size()));
             EXPECT_EQ(enc, PerBlock(data, ck, CAST_ecb_encrypt, CAST_ENCRYPT));
             dec = data;
-            c.DecryptECB(bytes(dec), size_t(dec.size()));
+            c.DecryptECB(sslBytes(dec), size_t(dec.size()));
             EXPECT_EQ(dec, PerBlock(data, ck, CAST_ecb_encrypt, CAST_DECRYPT));
         }
     }

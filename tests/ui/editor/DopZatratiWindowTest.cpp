@@ -29,7 +29,7 @@
 
 namespace {
 
-QStringList Vars(const TCollDopZatrati &list)
+QStringList WindowVars(const TCollDopZatrati &list)
 {
     QStringList out;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -56,7 +56,7 @@ void AddThroughDialog(TfmDopZatrati &window, const QString &value)
 }
 
 // A plain line "VAR = value".
-std::unique_ptr<TDopZatrati> Plain(const QString &var, const QString &formula)
+std::unique_ptr<TDopZatrati> WindowPlain(const QString &var, const QString &formula)
 {
     auto line = std::make_unique<TDopZatrati>();
     line->SetNameVar(var);
@@ -86,8 +86,8 @@ protected:
     void ProjectWithTaxes()
     {
         Proj.DopZat->Clear();
-        Proj.DopZat->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 10")));
-        Proj.DopZat->Add(Plain(QStringLiteral("Б2"), QStringLiteral("Б2 = 20")));
+        Proj.DopZat->Add(WindowPlain(QStringLiteral("А1"), QStringLiteral("А1 = 10")));
+        Proj.DopZat->Add(WindowPlain(QStringLiteral("Б2"), QStringLiteral("Б2 = 20")));
         const TCollNalog &glob = NalogsGlobRef();
         AssignNalogs(Proj.DopZat.get(), glob.GetItem(glob.GetActiveIndex())->CollDZ, glob.dzNameVarText(), false);
     }
@@ -115,7 +115,7 @@ TEST_F(DopZatratiWindow, FirstLineOfAnEstimateBringsTheTotalLineAndApplyWritesBa
 
     window.ApplyClick();
     EXPECT_TRUE(window.apply);
-    EXPECT_EQ(Vars(*Smeta(0)->Rasch), (QStringList{QStringLiteral("ПП1"), dzTotalLineVar}));
+    EXPECT_EQ(WindowVars(*Smeta(0)->Rasch), (QStringList{QStringLiteral("ПП1"), dzTotalLineVar}));
     EXPECT_TRUE(Smeta(0)->ParamModify);
     EXPECT_EQ(Smeta(0)->StateDoc, 2);
 }
@@ -148,7 +148,7 @@ TEST_F(DopZatratiWindow, ProjectAdditionsKeepTheResultLineAndItGoesWithTheLastPl
 
 TEST_F(DopZatratiWindow, TheTotalLineCannotBeDeleted)
 {
-    Smeta(0)->Rasch->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
+    Smeta(0)->Rasch->Add(WindowPlain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
     TfmDopZatrati window(nullptr, 2, &Proj, Smeta(0));
     window.show();
     ASSERT_EQ(GridVars(window.Grid()), (QStringList{QStringLiteral("А1"), dzTotalLineVar}));
@@ -200,15 +200,15 @@ TEST_F(DopZatratiWindow, ATemplateOfTheOtherModeIsRefusedAndLeavesTheCopy)
             Answer(box, IDOK);
         });
     }
-    Smeta(0)->Rasch->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
+    Smeta(0)->Rasch->Add(WindowPlain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
     TfmDopZatrati estimate(nullptr, 2, &Proj, Smeta(0));
     estimate.AskTemplateFile = [&](bool) { return file + QStringLiteral(".tmpl"); };
-    const QStringList before = Vars(estimate.DopZatResult());
+    const QStringList before = WindowVars(estimate.DopZatResult());
     WithModal([&] { estimate.LoadTemplateClick(); }, [](QWidget *box) {
         EXPECT_EQ(BoxText(box), QStringLiteral("Данный файл является шаблоном начислений в проекте!"));
         Answer(box, IDOK);
     });
-    EXPECT_EQ(Vars(estimate.DopZatResult()), before);
+    EXPECT_EQ(WindowVars(estimate.DopZatResult()), before);
     EXPECT_FALSE(estimate.Modify());
 
     // The project window takes it back whole.
@@ -307,12 +307,12 @@ TEST_F(DopZatratiWindow, TheContractCoefficientIsAddedThroughTheOneLineDialog)
     EXPECT_EQ(window.CurDz()->NameVar(), QStringLiteral("ДК"));
     EXPECT_FALSE(FindByName<QAction>(&window, QStringLiteral("actEdit"))->isEnabled());
     // Added again: the question, and No keeps the list.
-    const QStringList before = Vars(window.DopZatResult());
+    const QStringList before = WindowVars(window.DopZatResult());
     WithModal([&] { window.AddDogKoef(); }, [](QWidget *box) {
         EXPECT_TRUE(BoxText(box).contains(QStringLiteral("уже существут в начислениях.")));
         Answer(box, IDNO);
     });
-    EXPECT_EQ(Vars(window.DopZatResult()), before);
+    EXPECT_EQ(WindowVars(window.DopZatResult()), before);
 }
 
 TEST_F(DopZatratiWindow, ClosingAModifiedWindowAsks)
@@ -343,7 +343,7 @@ TEST_F(DopZatratiWindow, TheProjectStructuresCommandsOpenIt)
     BindDopZatratiSeam();
     ASSERT_TRUE(ProjectSeam().DopZatrati);
     ASSERT_TRUE(ProjectSeam().DopZatLine);
-    Smeta(1)->Rasch->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
+    Smeta(1)->Rasch->Add(WindowPlain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
     bool applied = true;
     WithModal([&] { applied = ProjectSeam().DopZatrati(nullptr, 2, Proj, Smeta(1), QStringLiteral("А1")); },
               [](QWidget *window) {
@@ -367,8 +367,8 @@ TEST_F(DopZatratiWindow, TheProjectStructuresCommandsOpenIt)
 
 TEST_F(DopZatratiWindow, LineAttributesMovingAndRounding)
 {
-    Smeta(0)->Rasch->Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1,234")));
-    Smeta(0)->Rasch->Add(Plain(QStringLiteral("Б2"), QStringLiteral("Б2 = 2")));
+    Smeta(0)->Rasch->Add(WindowPlain(QStringLiteral("А1"), QStringLiteral("А1 = 1,234")));
+    Smeta(0)->Rasch->Add(WindowPlain(QStringLiteral("Б2"), QStringLiteral("Б2 = 2")));
     TfmDopZatrati window(nullptr, 2, &Proj, Smeta(0));
     window.show();
     ASSERT_EQ(GridVars(window.Grid()), (QStringList{QStringLiteral("А1"), QStringLiteral("Б2"), dzTotalLineVar}));

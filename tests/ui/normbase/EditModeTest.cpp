@@ -40,7 +40,7 @@
 
 namespace {
 
-QString Full(const QString &code) { return TObosnovVEZ::MakeFullObosnov(code); }
+QString ModeFull(const QString &code) { return TObosnovVEZ::MakeFullObosnov(code); }
 
 // Book П1 of family 1: table П1-1 with rates П1-1-1 and П1-1-2, table П1-2
 // without rates; correction П1-99-1 over the whole book.
@@ -49,11 +49,11 @@ TNormBase SmallBase()
     TNormBase base;
     base.Families = {{1, {QStringLiteral("Проектные работы"), QStringLiteral("Проектні роботи")}}};
     TNbBook book;
-    book.Code = TObosnovVEZ::GetBook(Full(QStringLiteral("П1-1")));
+    book.Code = TObosnovVEZ::GetBook(ModeFull(QStringLiteral("П1-1")));
     book.TpBook = 1;
     book.Name = {QStringLiteral("Сборник П1"), QStringLiteral("Збірник П1")};
-    book.Tables.push_back({Full(QStringLiteral("П1-1")), 0, {QStringLiteral("Таблица П1-1"), QString()}, 0});
-    book.Tables.push_back({Full(QStringLiteral("П1-2")), 0, {QStringLiteral("Таблица П1-2"), QString()}, 0});
+    book.Tables.push_back({ModeFull(QStringLiteral("П1-1")), 0, {QStringLiteral("Таблица П1-1"), QString()}, 0});
+    book.Tables.push_back({ModeFull(QStringLiteral("П1-2")), 0, {QStringLiteral("Таблица П1-2"), QString()}, 0});
     for (const auto &[code, a, b] : {std::tuple{"П1-1-1", 100.0, 2.0}, std::tuple{"П1-1-2", 200.0, 3.0}}) {
         auto rec = std::make_unique<TIBRascenkaUa>();
         rec->ClearRasc();
@@ -67,7 +67,7 @@ TNormBase SmallBase()
     }
     base.Books.push_back(std::move(book));
     auto p = std::make_unique<TPopravka>();
-    p->Code = Full(QStringLiteral("П1-99-1"));
+    p->Code = ModeFull(QStringLiteral("П1-99-1"));
     p->Name[0] = QStringLiteral("Сложность");
     p->FValue = p->FDefVal = 1.1;
     QStringList low, high;
@@ -138,7 +138,7 @@ const QString R1 = QStringLiteral("П1-1-1");
 
 QString Row(const QString &code, const QString &name)
 {
-    return Full(code) + QLatin1Char('|') + GetSearchName(name).trimmed();
+    return ModeFull(code) + QLatin1Char('|') + GetSearchName(name).trimmed();
 }
 
 // Every command of the mode stays out of reach in every run of the program,
@@ -344,7 +344,7 @@ TEST_F(EditModeTest, WindowAddsRateAndShowsWriteFailure)
         KeyOnRate(*w, 0, Qt::Key_F4);
         EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Расценка с обоснованием П1-1-2 уже есть в базе.")});
     }
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from RASC where OBOSNOV = '%1'").arg(Full(QStringLiteral("П1-1-2")))),
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from RASC where OBOSNOV = '%1'").arg(ModeFull(QStringLiteral("П1-1-2")))),
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(Read(R1)->GetName(0), QStringLiteral("Расценка П1-1-1"));
 
@@ -381,13 +381,13 @@ TEST_F(EditModeTest, CorrectionsWrittenRefusedAndDeleted)
     const QStringList lasts{QStringLiteral("П1-1"), QStringLiteral("П1-2-7")};
     EXPECT_TRUE(WritePopr(q, p, firsts, lasts, ecNew, refuse));
     const QString ya(4, QChar(0x044F));
-    const QString t1 = Full(QStringLiteral("П1-1"));
+    const QString t1 = ModeFull(QStringLiteral("П1-1"));
     EXPECT_EQ(Rows(QStringLiteral("select OBOSNOV1, OBOSNOV2 from POPRLINK where CODEPOPR = '%1' order by OBOSNOV1")
-                       .arg(Full(QStringLiteral("П1-99-2")))),
+                       .arg(ModeFull(QStringLiteral("П1-99-2")))),
               (QStringList{t1 + QLatin1Char('|') + t1.left(8) + ya + ya + ya,
-                           Full(QStringLiteral("П1-2-3")) + QLatin1Char('|') + Full(QStringLiteral("П1-2-7")).left(12) + ya + ya}));
+                           ModeFull(QStringLiteral("П1-2-3")) + QLatin1Char('|') + ModeFull(QStringLiteral("П1-2-7")).left(12) + ya + ya}));
     TPopravka back;
-    back.LoadFromStreamBase(q, Full(QStringLiteral("П1-99-2")));
+    back.LoadFromStreamBase(q, ModeFull(QStringLiteral("П1-99-2")));
     EXPECT_EQ(back.Name[0], QStringLiteral("Новая"));
 
     // A duplicate new code and an edit of a missing code write nothing.
@@ -403,9 +403,9 @@ TEST_F(EditModeTest, CorrectionsWrittenRefusedAndDeleted)
 
     // An edit replaces the links and the record.
     EXPECT_TRUE(WritePopr(q, p, {QStringLiteral("П1")}, {QStringLiteral("П1")}, ecEdit, refuse));
-    back.LoadFromStreamBase(q, Full(QStringLiteral("П1-99-2")));
+    back.LoadFromStreamBase(q, ModeFull(QStringLiteral("П1-99-2")));
     EXPECT_EQ(back.Name[0], QStringLiteral("Другая"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPRLINK where CODEPOPR = '%1'").arg(Full(QStringLiteral("П1-99-2")))),
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPRLINK where CODEPOPR = '%1'").arg(ModeFull(QStringLiteral("П1-99-2")))),
               QStringList{QStringLiteral("1")});
 
     // Deleting through the window: the focused correction of the rate.
@@ -417,7 +417,7 @@ TEST_F(EditModeTest, CorrectionsWrittenRefusedAndDeleted)
     int at = -1;
     for (int i = 0; i < grid->model()->rowCount(); ++i) {
         grid->setCurrentIndex(grid->model()->index(i, 0));
-        if (frame->GetCurPopravka_ptr()->Code == Full(QStringLiteral("П1-99-2")))
+        if (frame->GetCurPopravka_ptr()->Code == ModeFull(QStringLiteral("П1-99-2")))
             at = i;
     }
     ASSERT_GE(at, 0);
@@ -425,7 +425,7 @@ TEST_F(EditModeTest, CorrectionsWrittenRefusedAndDeleted)
     const QString record = PoprDeletionFileName(QDate::currentDate());
     TBoxWatcher boxes(IDYES);
     w->findChild<QAction *>(QStringLiteral("actDeletePopr"))->trigger();
-    const QString code = Full(QStringLiteral("П1-99-2"));
+    const QString code = ModeFull(QStringLiteral("П1-99-2"));
     EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Удалить поправку ") + code + QLatin1Char('?')});
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPR where CODE = '%1'").arg(code)), QStringList{QStringLiteral("0")});
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPRLINK where CODEPOPR = '%1'").arg(code)),
@@ -454,11 +454,11 @@ TEST_F(EditModeTest, WindowAddsCorrectionThroughTheEditor)
     auto *frame = w->findChild<TfrPopravki *>(QStringLiteral("frPopravki"));
     frame->ClearGrid();
     w->findChild<QAction *>(QStringLiteral("actEditPopr"))->trigger();
-    EXPECT_EQ(offered, Full(QStringLiteral("П1-11")));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPR where CODE = '%1'").arg(Full(QStringLiteral("П1-99-5")))),
+    EXPECT_EQ(offered, ModeFull(QStringLiteral("П1-11")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from POPR where CODE = '%1'").arg(ModeFull(QStringLiteral("П1-99-5")))),
               QStringList{QStringLiteral("1")});
     ASSERT_NE(frame->GetCurPopravka_ptr(), nullptr);
-    EXPECT_EQ(frame->GetCurPopravka_ptr()->Code, Full(QStringLiteral("П1-99-5")));
+    EXPECT_EQ(frame->GetCurPopravka_ptr()->Code, ModeFull(QStringLiteral("П1-99-5")));
 }
 
 } // namespace
@@ -496,7 +496,7 @@ TEST_F(EditModeTest, CorrectionEditorNextCodeRangesAndSave)
 
     TfmPopravkiEdit form(nullptr, q);
     TPopravka given;
-    given.Code = Full(QStringLiteral("П1-99-9"));
+    given.Code = ModeFull(QStringLiteral("П1-99-9"));
     form.SetPopr(given);
     form.show();
     EXPECT_EQ(FindByName<QLineEdit>(&form, QStringLiteral("e_newcode"))->text(), QStringLiteral("П1-99-9"));
@@ -533,7 +533,7 @@ TEST_F(EditModeTest, CorrectionEditorNextCodeRangesAndSave)
     FindByName<QLineEdit>(&form, QStringLiteral("e_Value"))->setText(QStringLiteral("1,25"));
     FindByName<QPushButton>(&form, QStringLiteral("btAdd"))->click();
     EXPECT_EQ(form.Apply(), TfmPopravkiEdit::apAdd);
-    EXPECT_EQ(form.Popr().Code, Full(QStringLiteral("П1-99-10")));
+    EXPECT_EQ(form.Popr().Code, ModeFull(QStringLiteral("П1-99-10")));
     EXPECT_EQ(form.Popr().FValue, 1.25);
     EXPECT_TRUE(form.Popr().ProcArr.isEmpty());
 }
@@ -559,7 +559,7 @@ TEST_F(EditModeTest, CorrectionEditorKindsOfWorksRestoreAndFormula)
 
     TfmPopravkiEdit form(nullptr, q);
     TPopravka given;
-    given.Code = Full(QStringLiteral("П1-99-7"));
+    given.Code = ModeFull(QStringLiteral("П1-99-7"));
     form.SetPopr(given);
     form.show();
     auto *kinds = FindByName<QListWidget>(&form, QStringLiteral("lboxProc"));
@@ -607,7 +607,7 @@ TEST_F(EditModeTest, CorrectionEditorKindsOfWorksRestoreAndFormula)
 
     // A number without a name cannot be listed: the error is shown, the list stays empty.
     TPopravka unknown;
-    unknown.Code = Full(QStringLiteral("П1-99-8"));
+    unknown.Code = ModeFull(QStringLiteral("П1-99-8"));
     unknown.PoprToProc = true;
     unknown.ProcArr = {QStringLiteral("77")};
     TfmPopravkiEdit other(nullptr, q);

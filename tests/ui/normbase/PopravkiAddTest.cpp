@@ -24,12 +24,12 @@ std::unique_ptr<TPopravka> Item(const QString &formula, const QStringList &vars 
     return p;
 }
 
-QTreeWidget *Grid(QWidget *form) { return FindByName<QTreeWidget>(form, QStringLiteral("tvVars")); }
+QTreeWidget *PopravkiGrid(QWidget *form) { return FindByName<QTreeWidget>(form, QStringLiteral("tvVars")); }
 QString Result(QWidget *form) { return FindByName<QLineEdit>(form, QStringLiteral("edResult"))->text(); }
 
 bool NameMarked(QWidget *form, int row)
 {
-    return Grid(form)->topLevelItem(row)->background(TfmPopravkiAdd::tvVars_Name) == QBrush(QColor(254, 209, 200));
+    return PopravkiGrid(form)->topLevelItem(row)->background(TfmPopravkiAdd::tvVars_Name) == QBrush(QColor(254, 209, 200));
 }
 
 } // namespace
@@ -43,7 +43,7 @@ TEST(PopravkiAdd, TwoIdentifiersWithoutVariablesGetEmptyOnesAndValuesComputeTheR
     ProcessEvents();
     EXPECT_EQ(form.VarList, (QStringList{QStringLiteral("a="), QStringLiteral("b=")}));
     EXPECT_EQ(form.VarListNames, (QStringList{QStringLiteral("a="), QStringLiteral("b=")}));
-    QTreeWidget *grid = Grid(&form);
+    QTreeWidget *grid = PopravkiGrid(&form);
     ASSERT_EQ(grid->topLevelItemCount(), 2);
     EXPECT_TRUE(NameMarked(&form, 0));
     EXPECT_TRUE(NameMarked(&form, 1));
@@ -80,7 +80,7 @@ TEST(PopravkiAdd, ReconcilingDropsUnusedVariablesByNameAndKeepsTheOthersDescript
     TfmPopravkiAdd form(nullptr, item.get());
     EXPECT_EQ(form.VarList, (QStringList{QStringLiteral("a=2"), QStringLiteral("b=")}));
     EXPECT_EQ(form.VarListNames, (QStringList{QStringLiteral("a=длина"), QStringLiteral("b=")}));
-    EXPECT_EQ(Grid(&form)->topLevelItem(0)->text(TfmPopravkiAdd::tvVars_Descr), QStringLiteral("длина"));
+    EXPECT_EQ(PopravkiGrid(&form)->topLevelItem(0)->text(TfmPopravkiAdd::tvVars_Descr), QStringLiteral("длина"));
 
     // A new formula: Enter in the edit forms its variables again.
     auto *edit = FindByName<QLineEdit>(&form, QStringLiteral("edFormula"));
@@ -88,7 +88,7 @@ TEST(PopravkiAdd, ReconcilingDropsUnusedVariablesByNameAndKeepsTheOthersDescript
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(form.VarList, (QStringList{QStringLiteral("a=2")}));
     EXPECT_EQ(form.VarListNames, (QStringList{QStringLiteral("a=длина")}));
-    EXPECT_EQ(Grid(&form)->topLevelItemCount(), 1);
+    EXPECT_EQ(PopravkiGrid(&form)->topLevelItemCount(), 1);
     EXPECT_EQ(Result(&form), QStringLiteral("3"));
 }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-QString CodesOf(const TCollKoefProc &lists, int id)
+QString WindowCodesOf(const TCollKoefProc &lists, int id)
 {
     const int i = lists.IndexOfProc(id);
     if (i < 0)
@@ -250,7 +250,7 @@ TEST_F(VidProektRabotWindowTest, TheSectionCoefficientCheckedUncheckedAndChecked
     box->click();
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(w.Proc()->IdSmeta, 2);
-    ASSERT_EQ(CodesOf(w.KoefProc(), 2), KoefIdSmetaCode);
+    ASSERT_EQ(WindowCodesOf(w.KoefProc(), 2), KoefIdSmetaCode);
     const TKoefficent *koef = w.KoefProc().Item(w.KoefProc().IndexOfProc(2))->Koef.Item(0);
     EXPECT_EQ(koef->FormulaInit, QStringLiteral("=ВР_ПРОЦ_СУМ / ВР_ПРОЦ_100"));
 
@@ -343,8 +343,8 @@ TEST_F(VidProektRabotWindowTest, CoefficientsOnSelectedKinds)
     EXPECT_EQ(seen.typeProject, 4);
     EXPECT_EQ(seenKoef.join(QLatin1Char(' ')), QStringLiteral("B C"));
     EXPECT_EQ(seenPopr.join(QLatin1Char(' ')), QStringLiteral("C"));
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("A C"));
-    EXPECT_EQ(CodesOf(w.KoefProc(), 2), QStringLiteral("C D"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("A C"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 2), QStringLiteral("C D"));
 
     // Several kinds, a result: each gains what it lacks; a kind without a
     // list gets the result; the corrections come back as coefficients.
@@ -353,8 +353,8 @@ TEST_F(VidProektRabotWindowTest, CoefficientsOnSelectedKinds)
     answerPopr = {"P"};
     w.KoefSelClick();
     EXPECT_TRUE(seenKoef.isEmpty());
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("A C E P"));
-    EXPECT_EQ(CodesOf(w.KoefProc(), 3), QStringLiteral("E P"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("A C E P"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 3), QStringLiteral("E P"));
     const TCollKoefficent &kind3 = w.KoefProc().Item(w.KoefProc().IndexOfProc(3))->Koef;
     EXPECT_EQ(kind3.GetKoefByGuid(QStringLiteral("P"))->TypeKoef, 1);
 
@@ -363,17 +363,17 @@ TEST_F(VidProektRabotWindowTest, CoefficientsOnSelectedKinds)
     answer = {"F"};
     answerPopr = {};
     w.KoefSelClick();
-    EXPECT_EQ(CodesOf(w.KoefProc(), 2), QStringLiteral("F"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 2), QStringLiteral("F"));
     answer = {};
     w.KoefSelClick();
-    EXPECT_EQ(CodesOf(w.KoefProc(), 2), QStringLiteral("-"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 2), QStringLiteral("-"));
 
     // Cancelled: nothing changes.
     apply = false;
     answer = {"G"};
     Select(w, {1});
     w.KoefSelClick();
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("A C E P"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("A C E P"));
     // The kind's coefficient follows its list.
     apply = true;
     answer = {};
@@ -435,18 +435,18 @@ TEST_F(VidProektRabotWindowTest, TheCoefficientGridShowsEditsAndDeletes)
     // The check column: an inherited coefficient is not removed; an own one
     // after "Yes"; the last one takes the kind's list with it.
     w.KoefCheckClick(grid->topLevelItem(1));
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("A B"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("A B"));
     WithModal([&] { w.KoefCheckClick(grid->topLevelItem(0)); }, [](QWidget *box) { Answer(box, IDNO); });
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("A B"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("A B"));
     WithModal([&] { w.KoefCheckClick(grid->topLevelItem(0)); }, [](QWidget *box) {
         EXPECT_TRUE(BoxText(box).contains(Tr(QStringLiteral("Удалить коэффициент ?"))));
         Answer(box, IDYES);
     });
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("B"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("B"));
     w.KoefProc().Item(0)->Koef.Item(0)->flKoefIsPar = false;
     w.UpdateProcent();
     WithModal([&] { w.KoefCheckClick(grid->topLevelItem(0)); }, [](QWidget *box) { Answer(box, IDYES); });
-    EXPECT_EQ(CodesOf(w.KoefProc(), 1), QStringLiteral("-"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 1), QStringLiteral("-"));
     EXPECT_EQ(grid->topLevelItemCount(), 0);
 }
 
@@ -580,7 +580,7 @@ TEST_F(VidProektRabotWindowTest, ApplyAndCancelDrivenOffscreenAndTheCallersSide)
     EXPECT_TRUE(applied);
     EXPECT_EQ(smeta->Proc->IdSmeta, -2);
     EXPECT_FALSE(smeta->Proc->GetItem(0)->FIsEnable);
-    EXPECT_EQ(CodesOf(*smeta->KoefProc, 2), QStringLiteral("A"));
+    EXPECT_EQ(WindowCodesOf(*smeta->KoefProc, 2), QStringLiteral("A"));
 }
 
 TEST_F(VidProektRabotWindowTest, EditingTheKindsDropsTheCoefficientsOfKindsThatWentAndSelectAllSwitchesOn)
@@ -602,8 +602,8 @@ TEST_F(VidProektRabotWindowTest, EditingTheKindsDropsTheCoefficientsOfKindsThatW
               });
     EXPECT_EQ(w.Proc(), w.Frame()->Proc());
     EXPECT_EQ(w.Proc()->IndexOfID(3), -1);
-    EXPECT_EQ(CodesOf(w.KoefProc(), 3), QStringLiteral("-"));
-    EXPECT_EQ(CodesOf(w.KoefProc(), 2), QStringLiteral("A"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 3), QStringLiteral("-"));
+    EXPECT_EQ(WindowCodesOf(w.KoefProc(), 2), QStringLiteral("A"));
     EXPECT_NE(w.Frame()->CurProcItem(), nullptr);
 
     EXPECT_FALSE(w.Proc()->GetItem(w.Proc()->IndexOfID(1))->FIsEnable);

@@ -2,6 +2,7 @@
 // 254 dots per inch whose characters are 10 pixels wide and 40 high (a row
 // of any font is 50 page units, one pixel per page unit).
 #include "FakeDC.h"
+#include "RecordedPages.h"
 #include "PdfPages.h"
 #include "TestSupport.h"
 #include "UClassDopzatrati.h"
@@ -35,21 +36,6 @@ public:
     TVidZatrat Vz;
     int32_t SmetaKind;
 };
-
-// The first text call containing `what`: its rectangle (left, top, right,
-// bottom) in device pixels; empty when none.
-std::vector<int> TextRect(const QStringList &calls, const QString &what)
-{
-    for (const QString &call : calls) {
-        if (!call.startsWith(QStringLiteral("text ")) || !call.section(QChar(' '), 3).contains(what))
-            continue;
-        std::vector<int> r;
-        for (const QString &v : call.section(QChar(' '), 1, 1).split(QChar(',')))
-            r.push_back(v.toInt());
-        return r;
-    }
-    return {};
-}
 
 class SvodSmetPrinter : public ::testing::Test {
 protected:
