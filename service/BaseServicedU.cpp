@@ -457,10 +457,7 @@ bool TClassBaseServiced::ArchiveCopy()
         std::optional<TMaintenanceMarker> marker;
         if (FLocal) {
             ChooseArchiveFile();
-            marker.emplace();
-            marker->Database = DatabasePath();
-            marker->Pid = ::getpid();
-            marker->Started = QDateTime::currentDateTime();
+            marker = TMaintenanceMarker::ByThisProcess(DatabasePath());
             marker->Leftovers = QStringList{FArchiveFile + QStringLiteral(".part")};
             marker->Save();
         }
@@ -545,10 +542,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
     const QString restored = besideName();
     const QString keep = besideName();
     const QString back = besideName();
-    TMaintenanceMarker marker;
-    marker.Database = path;
-    marker.Pid = ::getpid();
-    marker.Started = QDateTime::currentDateTime();
+    TMaintenanceMarker marker = TMaintenanceMarker::ByThisProcess(path);
     marker.ShutDown = true;
     marker.Leftovers = QStringList{copy, restored, keep, back, FArchiveFile + QStringLiteral(".part")};
     try {
