@@ -237,14 +237,26 @@ struct TPingService {
     }
 };
 
+// The first failure of a run, told on stderr so that a failed run says why.
+void NoteFailure(const QString &what)
+{
+    static std::atomic<int> told{0};
+    if (told.fetch_add(1) < 3)
+        std::fprintf(stderr, "ping failed: %s\n", qPrintable(what));
+}
+
 // One ping; false when it failed or the reply was not the ping's.
 bool PingService(TMyClient &client)
 {
     try {
         TServiceRequest request(CallSig, cmdPing);
         const TServiceReply reply = request.Send(client);
-        return reply.Status == cmdPing && reply.Id == request.Id();
-    } catch (const std::exception &) {
+        if (reply.Status == cmdPing && reply.Id == request.Id())
+            return true;
+        NoteFailure(QStringLiteral("reply status %1").arg(reply.Status));
+        return false;
+    } catch (const std::exception &e) {
+        NoteFailure(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -260,7 +272,8 @@ bool PingEcho(TMyClient &client)
         const QByteArray sent = sealed.Bytes();
         client.Exchange(sealed);
         return sealed.Bytes() == sent;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        NoteFailure(QStringLiteral("echo: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -250,8 +250,9 @@ TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
     }
 }
 
-// One request: take the turn, handle, write the reply.
-void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
+// One request: take the turn, handle, write the reply. `done` runs once
+// the request has been handled, before its reply is written.
+void Serve(TMyServer::TShared &shared, TCompleteRequest &request, const std::function<void()> &done)
 {
     const QString &peer = request.Peer;
     try {
@@ -273,6 +274,7 @@ void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
         }
         if (shared.LeaveBeforeReply)
             turn.reset();
+        done();
         if (stream.Size() > 0 || shared.AnswerEmpty)
             WriteFrame(request.Socket, stream.Bytes(), shared.Limits.TimeoutMs);
     } catch (const std::exception &e) {
@@ -308,11 +310,22 @@ void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
             return;
         }
         lock.unlock();
-        Serve(*shared, *request);
         const QString peer = request->Peer;
+        // The connection stops counting against its peer's limit before the
+        // reply is written: a client that has its answer and connects anew
+        // at once must not find its old connection still counted.
+        bool counted = true;
+        const auto uncount = [&] {
+            if (!counted)
+                return;
+            counted = false;
+            std::lock_guard released(shared->Lock);
+            shared->Closed(peer);
+        };
+        Serve(*shared, *request, uncount);
         request.reset(); // the connection closes here
+        uncount();
         lock.lock();
-        shared->Closed(peer);
     }
 }
 
