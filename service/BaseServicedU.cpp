@@ -293,12 +293,17 @@ TClassBaseServiced::TClassBaseServiced(const TMaintenanceSettings &settings, con
 
 QString TClassBaseServiced::ConnectionName() const
 {
-    return FLocal ? FRow.FileName : FServerText + QLatin1Char(':') + FRow.FileName;
+    return FLocal ? OpenName(FRow.FileName) : FServerText + QLatin1Char(':') + FRow.FileName;
+}
+
+QString TClassBaseServiced::OpenName(const QString &file) const
+{
+    return FSettings.LocalServer.isEmpty() ? file : FSettings.LocalServer + QLatin1Char(':') + file;
 }
 
 TIBServices TClassBaseServiced::Services() const
 {
-    return TIBServices(FLocal ? QString() : FServerText, FSettings.Account);
+    return TIBServices(FLocal ? FSettings.LocalServer : FServerText, FSettings.Account);
 }
 
 void TClassBaseServiced::Probe(TRepackStep step, const QString &file) const
@@ -402,11 +407,15 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
     // engine writes into it, and never through a link.
     const QString part = FArchiveFile + QStringLiteral(".part");
     QFile::remove(part);
-    const int fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        Fail(TextBackupFailed + QStringLiteral(": ") + part);
-    ::close(fd);
+    // The local server writes the file as its own user: it makes the file
+    // itself, and the copy is closed once it is written.
+    if (FSettings.LocalServer.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(part).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            Fail(TextBackupFailed + QStringLiteral(": ") + part);
+        ::close(fd);
+    }
     bool reported = false;
     const TIBServiceOutput output = [&](const QString &) {
         if (!reported) {
@@ -653,7 +662,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         // The database under its name opens as it is.
         {
             TIBDatabase db;
-            db.SetDatabaseName(path);
+            db.SetDatabaseName(OpenName(path));
             db.SetAccount(FSettings.Account);
             db.Open();
             TIBSQL q(db);
@@ -684,8 +693,8 @@ bool TClassBaseServiced::CheckRestored(const QString &original, const QString &r
             }
         // The original is the quiet copy the backup was taken of: every table
         // must come back with as many rows.
-        const auto before = TableRowCounts(original, FSettings.Account);
-        const auto after = TableRowCounts(restored, FSettings.Account);
+        const auto before = TableRowCounts(OpenName(original), FSettings.Account);
+        const auto after = TableRowCounts(OpenName(restored), FSettings.Account);
         if (before == after)
             return true;
         for (const auto &entry : before) {
@@ -800,7 +809,8 @@ void TBaseServicedThread::Execute()
         if (!QDir().mkpath(FLogFolder))
             Fail(TextFolderFailed + FLogFolder);
         TIBDatabase db;
-        db.SetDatabaseName(usersDatabase);
+        db.SetDatabaseName(FSettings.LocalServer.isEmpty() ? usersDatabase
+                                                           : FSettings.LocalServer + QLatin1Char(':') + usersDatabase);
         db.SetAccount(FSettings.Account);
         db.Open();
         TIBSQL q(db);
@@ -847,11 +857,11 @@ void TBaseServicedThread::Execute()
 namespace {
 
 // Whether the database at the path opens (and closes again).
-bool Opens(const QString &path, const TIBAccount &account)
+bool Opens(const QString &path, const TIBAccount &account, const QString &localServer)
 {
     try {
         TIBDatabase db;
-        db.SetDatabaseName(path);
+        db.SetDatabaseName(localServer.isEmpty() ? path : localServer + QLatin1Char(':') + path);
         db.SetAccount(account);
         db.Open();
         db.Close();
@@ -863,7 +873,7 @@ bool Opens(const QString &path, const TIBAccount &account)
 
 } // namespace
 
-bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report)
+bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report, const QString &localServer)
 {
     report.clear();
     const std::optional<TMaintenanceMarker> marker = TMaintenanceMarker::Load(path);
@@ -882,11 +892,11 @@ bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &re
     QStringList done;
     if (marker->ShutDown) {
         try {
-            TIBServices(QString(), account).BringOnline(database);
+            TIBServices(localServer, account).BringOnline(database);
             done << QStringLiteral("brought back on line");
         } catch (const EIBError &e) {
             // Already on line (the new file of a repack) is as good.
-            if (!Opens(database, account)) {
+            if (!Opens(database, account, localServer)) {
                 report = QStringLiteral("The database %1, shut down by a maintenance that was cut short, cannot be "
                                         "brought back on line: %2")
                              .arg(database, e.Message());
@@ -906,7 +916,7 @@ bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &re
     }
     if (!marker->Former.isEmpty() && marker->Former != database && QFileInfo::exists(marker->Former)) {
         // The replaced database goes only when the new one opens.
-        if (Opens(database, account) && QFile::remove(marker->Former))
+        if (Opens(database, account, localServer) && QFile::remove(marker->Former))
             removed << marker->Former;
         else
             ServiceLog(QStringLiteral("The former database of %1 is kept as %2").arg(database, marker->Former));
@@ -928,7 +938,9 @@ QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
     QList<TDomainRow> rows;
     try {
         TIBDatabase db;
-        db.SetDatabaseName(settings.UsersDatabasePath);
+        db.SetDatabaseName(settings.LocalServer.isEmpty()
+                               ? settings.UsersDatabasePath
+                               : settings.LocalServer + QLatin1Char(':') + settings.UsersDatabasePath);
         db.SetAccount(settings.Account);
         db.Open();
         TIBSQL q(db);
@@ -962,7 +974,7 @@ QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
         if (!seen.insert(path).second || !QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
             continue;
         QString report;
-        RecoverDatabase(path, settings.Account, report);
+        RecoverDatabase(path, settings.Account, report, settings.LocalServer);
         if (!QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
             recovered << path;
     }
@@ -1046,6 +1058,19 @@ void TScheduledTask::Load()
     }
 }
 
+namespace {
+
+// "host/port" of the server named in [FIREBIRD] SERVER; empty without one.
+QString LocalServerOf(const TServiceContext &context)
+{
+    if (context.FirebirdServer.isEmpty())
+        return QString();
+    const QString port = context.FirebirdPort.trimmed();
+    return port.isEmpty() ? context.FirebirdServer : context.FirebirdServer + QLatin1Char('/') + port;
+}
+
+} // namespace
+
 TMaintenanceSettings TScheduledTask::Settings(const QString &archiveRoot, int copies) const
 {
     TMaintenanceSettings s;
@@ -1054,6 +1079,7 @@ TMaintenanceSettings TScheduledTask::Settings(const QString &archiveRoot, int co
     s.ComputerName = FContext.ComputerName;
     s.ServerAddress = QStringLiteral("127.0.0.1");
     s.FirebirdPort = FContext.FirebirdPort;
+    s.LocalServer = LocalServerOf(FContext);
     s.Account = TIBAccount{FContext.DbUser, FContext.DbPassword};
     s.Config = FContext.Config;
     s.ArchiveRoot = archiveRoot;
@@ -1088,7 +1114,10 @@ TServiceMaintenance::~TServiceMaintenance() { StopSchedule(); }
 
 void TServiceMaintenance::WorkStarted(const TServiceContext &context)
 {
-    UpgradeServerDatabase(context.UsersDatabasePath, TIBAccount{context.DbUser, context.DbPassword}, context.Config);
+    const QString server = LocalServerOf(context);
+    UpgradeServerDatabase(server.isEmpty() ? context.UsersDatabasePath
+                                           : server + QLatin1Char(':') + context.UsersDatabasePath,
+                          TIBAccount{context.DbUser, context.DbPassword}, context.Config);
     RebuildSchedule(context);
 }
 
