@@ -4,7 +4,9 @@
 # then a new user's first estimate - the project manager with a folder and
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
-# print preview (docs/print-preview.png). It works in a data root and a home
+# print preview (docs/print-preview.png); the administrator program's main
+# window (docs/admin-main.png) and its status page with two workstations
+# (docs/admin-status.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
@@ -12,7 +14,7 @@ cd "$(dirname "$0")/.."
 REPO="$(pwd)"
 BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-Release}" >/dev/null
-cmake --build "$BUILD_DIR" --target BorvinaShot BorvinaSvc BorvinaCreateDb
+cmake --build "$BUILD_DIR" --target BorvinaShot BorvinaAdminShot BorvinaSvc BorvinaCreateDb
 BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 
 WORK="$(mktemp -d)"
@@ -55,3 +57,11 @@ shot() {
 }
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
 BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot
+
+# The administrator program on the same data root.
+admin_shot() {
+  LANG=uk_UA.UTF-8 \
+  timeout -s KILL 180 "$BIN/BorvinaAdminShot" 2> >(grep -v -e 'propagateSizeHints' -e 'This plugin does not support' >&2)
+}
+BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/admin-main.png" admin_shot
+BORVINA_SHOT_SCENE=status BORVINA_SHOT_FILE="$REPO/docs/admin-status.png" admin_shot
