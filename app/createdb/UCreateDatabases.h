@@ -35,5 +35,10 @@ QString DefaultNormBaseDir();
 // texts that cannot be read, before any file is made). Refuses (EIBError)
 // when any of the three files exists already; on failure no half-built
 // file is left behind.
+// With a server ("host" or "host/port" of a Firebird server running on
+// this machine) the databases are created and opened through it, so that
+// the files are the server's from the start; the users database registers
+// them by their paths, to be reached through the server by its name or
+// address as each workstation connects.
 TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
-                               const QString &normBaseDir = QString());
+                               const QString &normBaseDir = QString(), const QString &server = QString());

@@ -6,6 +6,7 @@
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UClassLogFile.h"
+#include "UClassSmeta.h"
 #include "UClassUserParams.h"
 #include "UHiEcoDanger.h"
 #include "UReportTemplates.h"
@@ -1051,6 +1052,8 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
         LoginUser();
         SaveLastUserToIni(rights.CurUserGui);
         ReportUserName(ComputerNameForServer, rights.CurUName);
+        // Named beside every project this workstation saves.
+        SetProjectSaver(rights.CurUName + QStringLiteral(" (") + ComputerNameForServer + QLatin1Char(')'));
     }
     return result;
 }

@@ -330,6 +330,23 @@ void TfmProject::SaveProj1()
     FProj->SaveToBase(dmData->DBProj, progress);
 }
 
+void TfmProject::SaveProjCopy()
+{
+    if (!FProj)
+        return;
+    if (!dmData)
+        throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
+    struct TClear {
+        ~TClear()
+        {
+            ClearProgress();
+            Status(QString());
+        }
+    } clear;
+    Status(Tr(QStringLiteral("Сохранение проекта")));
+    FProj->SaveToBaseAsCopy(dmData->DBProj);
+}
+
 bool TfmProject::Modified() const
 {
     return frProjectBase->Modified() || (FProj && FProj->IsModify());

@@ -1777,9 +1777,7 @@ bool TfrProjectBase::SaveProject()
     // The deleted documents leave the tree and the project only once the
     // project is stored; a failed save keeps every mark and every row, so
     // that nothing the user did is lost and the next save writes it all.
-    try {
-        FHost.SaveProj1();
-    } catch (const std::exception &e) {
+    const auto failed = [this](const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         if (LogFile)
             LogFile->Write(QStringLiteral("Project save failed: ") + reason);
@@ -1787,6 +1785,30 @@ bool TfrProjectBase::SaveProject()
              MB_ICONERROR);
         Repaint();
         return false;
+    };
+    try {
+        FHost.SaveProj1();
+    } catch (const EProjectSaveConflict &e) {
+        // Somebody else saved the project since it was opened: the changes
+        // made here can still go into a copy, the other save stays.
+        const QString reason = QString::fromUtf8(e.what());
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Project save refused: ") + reason);
+        if (!AskYesNo(reason.toHtmlEscaped() + QStringLiteral("<br><br>") +
+                          Tr(QStringLiteral("Сохранить проект как копию?")).toHtmlEscaped(),
+                      MB_ICONWARNING)) {
+            Repaint();
+            return false;
+        }
+        try {
+            FHost.SaveProjCopy();
+        } catch (const std::exception &copyFailure) {
+            return failed(copyFailure);
+        }
+        if (TCollSmetaDocument *proj = getCurProj())
+            FHost.SetWindowCaption(proj->Name);
+    } catch (const std::exception &e) {
+        return failed(e);
     }
     ClearDelDocs();
     FModify = false;
