@@ -169,11 +169,35 @@ TEST_F(ProjectCommands, TheCoefficientsWindowOpensByTheDocumentType)
     EXPECT_TRUE(Smeta(0).ParamModify) << "a form-2-П estimate takes the window's corrections too";
 }
 
-TEST_F(ProjectCommands, SwitchingTheContractPriceTypeAsksFirst)
+// The switch of the contract-price calculation asks first and marks the
+// estimates changed only when its window applied the new calculation;
+// without the window the commands are off, say why and change nothing.
+TEST_F(ProjectCommands, SwitchingTheContractPriceTypeChangesOnlyWhatItsWindowApplied)
 {
+    const auto anyModified = [&] {
+        for (int i = 0; i < Proj().GetCount(); ++i)
+            if (Smeta(i).ParamModify)
+                return true;
+        return false;
+    };
+    // No window: off, with the reason, and nothing changes.
+    ProjectSeam().DogovorPrice = {};
+    ProjectSeam().DCPokaz = {};
+    Frame->SetFocusedDocument(Proj().Guid);
+    for (const char *name : {"actDogCena", "actDogovorCenaPokaz", "actDogovorCena"}) {
+        QAction *a = Frame->Action(QString::fromLatin1(name));
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), QStringLiteral("Окно договорной цены еще не входит в программу")) << name;
+    }
+    Frame->DogCenaClick(1);
+    EXPECT_FALSE(anyModified());
+
     int byCalc = 0, byPokaz = 0;
-    ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { ++byCalc; };
-    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { ++byPokaz; };
+    bool apply = false;
+    ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byCalc, apply; };
+    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { return ++byPokaz, apply; };
+    Frame->SetFocusedDocument(Proj().Guid);
+    EXPECT_TRUE(Frame->Action(QStringLiteral("actDogCena"))->isEnabled()) << "on once its window is bound";
     ASSERT_EQ(Proj().GetTypeDC(), 0);
     // The same type: no question.
     Trigger("actDogCena");
@@ -181,11 +205,15 @@ TEST_F(ProjectCommands, SwitchingTheContractPriceTypeAsksFirst)
     // The other type: No keeps everything.
     AnswerEach({IDNO}, [&] { Trigger("actDogovorCenaPokaz"); });
     EXPECT_EQ(byPokaz, 0);
-    for (int i = 0; i < Proj().GetCount(); ++i)
-        EXPECT_FALSE(Smeta(i).ParamModify) << i;
-    // Yes opens the dialog and marks every estimate.
+    EXPECT_FALSE(anyModified());
+    // Yes opens the window; cancelled there, nothing is marked.
     AnswerEach({IDYES}, [&] { Trigger("actDogovorCenaPokaz"); });
     EXPECT_EQ(byPokaz, 1);
+    EXPECT_FALSE(anyModified());
+    // Applied: every estimate is to be saved.
+    apply = true;
+    AnswerEach({IDYES}, [&] { Trigger("actDogovorCenaPokaz"); });
+    EXPECT_EQ(byPokaz, 2);
     for (int i = 0; i < Proj().GetCount(); ++i) {
         EXPECT_TRUE(Smeta(i).ParamModify) << i;
         EXPECT_EQ(Smeta(i).StateDoc, 2) << i;
@@ -244,7 +272,16 @@ TEST_F(ProjectCommands, TheActTakesItsSumsByTheTaxSystem)
 
 TEST_F(ProjectCommands, TheActWindowGetsACopyAndItsActIsKeptWhenApplied)
 {
+    // Without its window the command is off and the act stays untouched.
+    ProjectSeam().Act1 = {};
     Frame->SetFocusedDocument(Smeta(0).CodeSelf);
+    EXPECT_FALSE(Frame->Action(QStringLiteral("actAct"))->isEnabled());
+    EXPECT_EQ(Frame->Action(QStringLiteral("actAct"))->toolTip(),
+              QStringLiteral("Окно акта выполненных работ еще не входит в программу"));
+    Smeta(0).ActTotal->ActNum = QStringLiteral("0");
+    Frame->ActClick();
+    EXPECT_EQ(Smeta(0).ActTotal->ActNum, QStringLiteral("0"));
+    EXPECT_FALSE(Smeta(0).ParamModify);
     int taxLines = -1;
     ProjectSeam().Act1 = [&](QWidget *, TActTotal &act, int, TCollSmetaDocument &, ISmeta &doc, TCollDopZatrati &lines,
                              const QString &) {
@@ -254,6 +291,7 @@ TEST_F(ProjectCommands, TheActWindowGetsACopyAndItsActIsKeptWhenApplied)
         act.ActNum = QStringLiteral("7");
         return true;
     };
+    Frame->SetFocusedDocument(Smeta(0).CodeSelf);
     Trigger("actAct");
     EXPECT_GE(taxLines, 0);
     EXPECT_EQ(Smeta(0).ActTotal->ActNum, QStringLiteral("7"));
