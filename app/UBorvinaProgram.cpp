@@ -50,6 +50,7 @@
 #include "UfmWhatsNew.h"
 #include "fmKoefSelectU.h"
 #include "unPreview.h"
+#include "UfmConvExcel.h"
 
 #include <QAction>
 #include <QSaveFile>
@@ -454,6 +455,10 @@ TProgramParts BorvinaProgramParts()
             stateDoc = result.StateDoc;
             modifyPrintOpt = result.ModifyPrintOpt;
             return applied;
+        };
+        // The preview's export of the shown document to a workbook.
+        ConvE = [](int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatrati *dz) {
+            ConvE1(docType, proj, doc, dz);
         };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {

@@ -20,6 +20,7 @@
 #include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
+#include "unPreview.h"
 #include "UShellLinks.h"
 #include "UShellSlots.h"
 #include "UdmData.h"
@@ -469,6 +470,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_EQ(GetDefaultProjectType(), 2) << "new projects take the user's default method";
     CurUser().TypeSmetaDefault = saved;
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
+    EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
 
     // The main window: the commands of the windows that exist are on, the

@@ -22,6 +22,12 @@
 #include "UKoeffInit.h"
 #include "Util.h"
 #include "unPreview.h"
+#include "UfmConvExcel.h"
+#include "ExcelReadBack.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -110,6 +116,55 @@ TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
     EXPECT_EQ(seen.Doc, Smeta2P);
     EXPECT_GE(seen.Pages, 1);
     EXPECT_FALSE(seen.SaysNoPrinter) << "form 2-П has its printer";
+}
+
+// The preview of the project (the summary) and of a form-2-П estimate
+// offers "Экспорт", which writes the shown document's workbook.
+TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)
+{
+    BorvinaProgramParts().BindModel();
+    ASSERT_TRUE(ConvE);
+    QTemporaryDir dir;
+    QString chosen;
+    ConvExcelFileDialog = [&chosen](QWidget *, const QString &, QString &fileName) {
+        fileName = chosen;
+        return true;
+    };
+    QStringList written;
+    ConvExcelShowDialog = [&written](TfmConvExcel &dialog) { written << dialog.RepName; };
+    const struct {
+        ISmeta *node;
+        const char *file;
+        const char *title;
+    } cases[] = {
+        {Window->Project(), "svod.xls", "СВОДНАЯ СМЕТА"},
+        {Smeta2P, "smeta.xlsx", "СМЕТА №2-1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        chosen = dir.filePath(QString::fromLatin1(c.file));
+        WithModal([&] { PrintDocOn(c.node, *Window); },
+                  [&](QWidget *dialog) {
+                      auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
+                      EXPECT_TRUE(button && button->isEnabled());
+                      if (button)
+                          button->click();
+                      dialog->close();
+                  });
+    }
+    ConvExcelFileDialog = {};
+    ConvExcelShowDialog = {};
+    ASSERT_EQ(written, (QStringList{dir.filePath(QStringLiteral("svod.xls")), dir.filePath(QStringLiteral("smeta.xls"))}));
+    for (int i = 0; i < 2; ++i) {
+        const nlohmann::json book = ReadXls(written[i]);
+        ASSERT_TRUE(book.is_object());
+        bool found = false;
+        for (const auto &cell : book["sheets"][0]["cells"])
+            if (cell["value"].is_string() &&
+                QString::fromStdString(cell["value"].get<std::string>()).startsWith(QString::fromUtf8(cases[i].title)))
+                found = true;
+        EXPECT_TRUE(found) << cases[i].title;
+    }
 }
 
 TEST_F(ProgramProjectWindow, ADocumentTypeWithoutAPrintedFormSaysSoInThePreview)

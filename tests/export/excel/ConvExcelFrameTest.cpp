@@ -1,0 +1,252 @@
+#include "ExportFixtures.h"
+#include "GuiTestSupport.h"
+#include "fmQVMessageBoxU.h"
+
+#include "UClassPrint.h"
+#include "UClassSmeta.h"
+#include "UClassSmetaDocumentBase.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+void WriteBytes(const QString &file, qsizetype size)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'x'));
+}
+
+QByteArray ReadBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Records the files the desktop is asked to open.
+class TOpenRecorder : public QObject {
+    Q_OBJECT
+public:
+    TOpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TOpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList Opened;
+public slots:
+    void Open(const QUrl &url) { Opened << url.toLocalFile(); }
+};
+
+// The entry with the save dialog answering `chosen` (or cancelled when
+// empty) and the final dialog recorded instead of shown.
+class ConvExcelFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ConvExcelFileDialog = [this](QWidget *, const QString &, QString &fileName) {
+            ++Asked;
+            fileName = Chosen;
+            return !Chosen.isEmpty();
+        };
+        ConvExcelShowDialog = [this](TfmConvExcel &dialog) {
+            Shown = true;
+            Status = dialog.lb_caption->text();
+            Bar = dialog.pbar->value();
+            RepName = dialog.RepName;
+        };
+        Smeta.Num = QStringLiteral("1");
+    }
+    void TearDown() override
+    {
+        ConvExcelFileDialog = {};
+        ConvExcelShowDialog = {};
+    }
+
+    ScopedLanguage Russian{QStringLiteral("ru")};
+    ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
+    QTemporaryDir Dir;
+    TCollSmetaDocument Proj;
+    TSmetaDocumentBase Smeta{&Proj};
+    QString Chosen;
+    int Asked = 0;
+    bool Shown = false;
+    QString Status;
+    int Bar = -1;
+    QString RepName;
+};
+
+} // namespace
+
+TEST(ConvExcelNames, TheContentDecidesTheExtension)
+{
+    const struct {
+        const char *chosen, *written;
+    } cases[] = {
+        {"/tmp/smeta", "/tmp/smeta.xls"},
+        {"/tmp/smeta.XLS", "/tmp/smeta.XLS"},
+        {"/tmp/smeta.xlsx", "/tmp/smeta.xls"},
+        {"/tmp/smeta.XlSx", "/tmp/smeta.xls"},
+        {"/tmp/smeta.txt", "/tmp/smeta.txt.xls"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ConvExcelFileName(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.written)) << c.chosen;
+}
+
+TEST(ConvExcelStyles, BothFormsOfSetStyle)
+{
+    TCollSmetaDocument proj;
+    TSmetaDocumentBase smeta{&proj};
+    TPrintDoc &opt = *smeta.PrintOpt->Item(1);
+    opt.Fonts[0] = {QStringLiteral("Times New Roman"), 12};
+    opt.Fonts[1] = {QStringLiteral("Arial"), 9};
+    opt.Fonts[2] = {QStringLiteral("Courier New"), 8};
+    TConvExcelContext ctx;
+    ctx.Proj = &proj;
+    ctx.SmDoc = &smeta;
+    ctx.SmetaDocType = 1;
+    TvteXLSWorkbook wb;
+    TvteXLSWorksheet *sheet = wb.AddSheet();
+    int row = 0;
+    auto first = [&](int style, int border) {
+        TvteXLSRange *r = sheet->GetRangeSp(0, row, 0, row);
+        ++row;
+        SetStyle(ctx, r, style, border);
+        return r;
+    };
+    const struct {
+        int style;
+        TvteXLSHorizontalAlignmentType h;
+        TvteXLSVerticalAlignmentType v;
+        const char *font;
+        int size;
+        bool bold;
+    } styles[] = {
+        {1, vtexlHAlignCenter, vtexlVAlignTop, "Arial", 9, false},
+        {20, vtexlHAlignCenter, vtexlVAlignTop, "Arial", 9, false},
+        {11, vtexlHAlignRight, vtexlVAlignTop, "Courier New", 8, true},
+        {30, vtexlHAlignCenter, vtexlVAlignCenter, "Times New Roman", 12, true},
+        {40, vtexlHAlignCenter, vtexlVAlignTop, "Arial", 8, false},
+        {51, vtexlHAlignLeft, vtexlVAlignCenter, "Arial", 10, true},
+        {60, vtexlHAlignCenter, vtexlVAlignTop, "Arial", 8, false},
+        {99, vtexlHAlignGeneral, vtexlVAlignBottom, "Arial", 10, false},
+    };
+    for (const auto &s : styles) {
+        const TvteXLSRange *r = first(s.style, 7);
+        EXPECT_EQ(r->HorizontalAlignment, s.h) << s.style;
+        EXPECT_EQ(r->VerticalAlignment, s.v) << s.style;
+        EXPECT_EQ(r->Font.Name, QString::fromLatin1(s.font)) << s.style;
+        EXPECT_EQ(r->Font.Size, s.size) << s.style;
+        EXPECT_EQ(r->Font.Bold(), s.bold) << s.style;
+        EXPECT_TRUE(r->WrapText) << s.style;
+    }
+    const struct {
+        int border;
+        bool left, right, top, bottom;
+    } borders[] = {{0, 1, 1, 1, 1}, {1, 1, 1, 0, 0}, {2, 0, 0, 1, 1}, {3, 1, 1, 0, 1},
+                   {4, 1, 1, 1, 0}, {5, 0, 0, 0, 1}, {6, 0, 0, 1, 0}, {10, 0, 0, 0, 0}};
+    for (const auto &b : borders) {
+        const TvteXLSRange *r = first(0, b.border);
+        EXPECT_EQ(r->Borders[vtexlEdgeLeft].LineStyle == vtelsThin, b.left) << b.border;
+        EXPECT_EQ(r->Borders[vtexlEdgeRight].LineStyle == vtelsThin, b.right) << b.border;
+        EXPECT_EQ(r->Borders[vtexlEdgeTop].LineStyle == vtelsThin, b.top) << b.border;
+        EXPECT_EQ(r->Borders[vtexlEdgeBottom].LineStyle == vtelsThin, b.bottom) << b.border;
+    }
+
+    TvteXLSRange *times = sheet->GetRangeSp(1, 0, 1, 0);
+    SetStyle(times, 3, 2, 12, 14, true);
+    EXPECT_EQ(times->Font.Name, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(times->Font.Bold());
+    EXPECT_EQ(times->Font.Size, 14);
+    EXPECT_EQ(times->HorizontalAlignment, vtexlHAlignCenter);
+    EXPECT_EQ(times->VerticalAlignment, vtexlVAlignBottom);
+    EXPECT_EQ(times->Borders[vtexlEdgeTop].LineStyle, vtelsThin);
+    TvteXLSRange *kept = sheet->GetRangeSp(1, 1, 1, 1);
+    SetStyle(kept, 0, 0, 9, 7, false);
+    EXPECT_EQ(kept->Font.Name, QStringLiteral("Arial")) << "remainder 9 keeps the new range's font";
+    EXPECT_FALSE(kept->Font.Bold());
+    EXPECT_EQ(kept->HorizontalAlignment, vtexlHAlignGeneral);
+    EXPECT_EQ(kept->Borders[vtexlEdgeTop].LineStyle, vtelsNone);
+}
+
+// A chosen ".xlsx" is written as ".xls"; the dialog comes up finished.
+TEST_F(ConvExcelFrame, WritesTheWorkbookUnderTheNameItsContentNeeds)
+{
+    Chosen = Dir.filePath(QStringLiteral("smeta.xlsx"));
+    ConvE1(1, &Proj, &Smeta, nullptr);
+    EXPECT_TRUE(Shown);
+    EXPECT_EQ(RepName, Dir.filePath(QStringLiteral("smeta.xls")));
+    EXPECT_TRUE(QFile::exists(RepName));
+    EXPECT_FALSE(QFile::exists(Chosen));
+    EXPECT_EQ(Status, QStringLiteral("Экспорт файла завершен"));
+    EXPECT_EQ(Bar, 0);
+    EXPECT_EQ(ReadXls(RepName)["sheets"][0]["name"], "Sheet1");
+}
+
+TEST_F(ConvExcelFrame, CancelledOrLockedTargetsWriteNothing)
+{
+    Chosen.clear();
+    ConvE1(1, &Proj, &Smeta, nullptr);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(Shown);
+
+    // Another program holds the file: its lock file lies beside it.
+    Chosen = Dir.filePath(QStringLiteral("held.xls"));
+    WriteBytes(Chosen, 10);
+    WriteBytes(Dir.filePath(QStringLiteral(".~lock.held.xls#")), 1);
+    EXPECT_TRUE(ConvExcelFileLocked(Chosen));
+    WithModal([&] { ConvE1(1, &Proj, &Smeta, nullptr); },
+              [](QWidget *box) {
+                  EXPECT_TRUE(BoxText(box).contains(QStringLiteral("Выбраный файл уже открыт")));
+                  Answer(box, IDOK);
+              });
+    EXPECT_FALSE(Shown);
+    EXPECT_EQ(ReadBytes(Chosen), QByteArray(10, 'x'));
+
+    // An existing file that is not held is replaced without a question.
+    QFile::remove(Dir.filePath(QStringLiteral(".~lock.held.xls#")));
+    EXPECT_FALSE(ConvExcelFileLocked(Chosen));
+    EXPECT_EQ(ReadBytes(Chosen), QByteArray(10, 'x')) << "the check leaves the file as it was";
+    ConvE1(1, &Proj, &Smeta, nullptr);
+    EXPECT_TRUE(Shown);
+    EXPECT_GT(ReadBytes(Chosen).size(), 10);
+}
+
+TEST_F(ConvExcelFrame, DocumentsWithoutAnExportSaySoAndWriteNothing)
+{
+    Chosen = Dir.filePath(QStringLiteral("x.xls"));
+    for (int type : {12, 4}) {
+        WithModal([&] { ConvE1(type, &Proj, nullptr, nullptr); },
+                  [](QWidget *box) {
+                      EXPECT_TRUE(BoxText(box).contains(QStringLiteral("нет экспорта")));
+                      Answer(box, IDOK);
+                  });
+    }
+    EXPECT_EQ(Asked, 0);
+    EXPECT_FALSE(QFile::exists(Chosen));
+}
+
+// The open button takes a file of 4097 bytes or more for a workbook; a
+// smaller one is reported as a failed export.
+TEST_F(ConvExcelFrame, OpenButtonOpensOnlyARealWorkbook)
+{
+    TOpenRecorder recorder;
+    TfmConvExcel dialog(nullptr);
+    dialog.RepName = Dir.filePath(QStringLiteral("small.xls"));
+    WriteBytes(dialog.RepName, 4096);
+    WithModal([&] { dialog.btnExecClick(); },
+              [](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), QStringLiteral("Ошибка при выводе документа"));
+                  Answer(box, IDOK);
+              });
+    EXPECT_TRUE(recorder.Opened.isEmpty());
+    WriteBytes(dialog.RepName, 4097);
+    dialog.btnExecClick();
+    EXPECT_EQ(recorder.Opened, QStringList{dialog.RepName});
+    QFile::remove(dialog.RepName);
+    dialog.btnExecClick();
+    EXPECT_EQ(recorder.Opened.size(), 1) << "a missing file only closes the dialog";
+}
+
+#include "ConvExcelFrameTest.moc"
