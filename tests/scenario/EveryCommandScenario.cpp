@@ -133,6 +133,13 @@ const TSkipped AllowedErrors[] = {
     {"Нет технической части к данному сборнику", "the sample base has no technical part for that book"},
 };
 
+// Commands that may mark the project changed while what they show stays as
+// it was, with the reason.
+const TSkipped MarkedAllowed[] = {
+    {"actSmetaShowDel", "the project read again with its deleted documents holds them marked for deletion, which "
+                        "counts as a change to save"},
+};
+
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 QString Describe(const QAction *a)
@@ -549,8 +556,8 @@ struct TSeen {
     bool Modified = false;
     // The windows open, each with its page; the active one marked.
     QString Windows;
-    // The rows of the lists and trees of the project window.
-    int Rows = 0;
+    // The rows of each list and tree of the project window.
+    QString Rows;
 };
 
 TSeen Look(TMainForm &main)
@@ -561,7 +568,7 @@ TSeen Look(TMainForm &main)
         seen.Modified = w->Modified();
         for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>())
             if (view->isVisible() && view->model())
-                seen.Rows += ModelRows(*view->model());
+                seen.Rows += QStringLiteral("%1:%2 ").arg(view->objectName()).arg(ModelRows(*view->model()));
     }
     QStringList windows;
     for (QMdiSubWindow *sub : main.MDIClient()->subWindowList()) {
@@ -1112,8 +1119,13 @@ void Road(TMainForm &main)
     for (auto it = RussianTexts.cbegin(); it != RussianTexts.cend(); ++it)
         ADD_FAILURE() << "a text without its Ukrainian translation: \"" << it.key().toStdString() << "\" (in "
                       << it.value().toStdString() << ")";
-    for (const QString &c : result.MarkedSilently)
-        ADD_FAILURE() << "the command marked the project changed but showed nothing: " << c.toStdString();
+    for (const QString &c : result.MarkedSilently) {
+        bool allowed = false;
+        for (const TSkipped &m : MarkedAllowed)
+            allowed = allowed || c.endsWith(QStringLiteral(" / ") + QString::fromUtf8(m.Name));
+        if (!allowed)
+            ADD_FAILURE() << "the command marked the project changed but showed nothing: " << c.toStdString();
+    }
     for (const TWatchdog::TBox &b : Dog->Boxes) {
         if (Agreeing)
             break; // an agreeing answer may well end in a refusal
