@@ -18,6 +18,8 @@
 #include "UNormBaseHost.h"
 #include "UfmProject.h"
 #include "UPrintProject.h"
+#include "USmetaDocumentCategory.h"
+#include "USmetaKinds.h"
 #include "UProjectArchive.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
@@ -446,6 +448,9 @@ TProgramParts BorvinaProgramParts()
         ShowSmetaStadiiDialog = [](TNaborCollSmetaStadii &stadii, int lang) { ExecSmetaStadiiDialog(stadii, lang); };
         InitCostModel();
         InitDocumentsModel();
+        // The consequence-class calculation is a document kind of its own
+        // library.
+        RegisterSmetaDocumentCategory();
         // The preview's print settings: the dialog on the print settings
         // of the current project for the document type.
         PreviewPrintSettings = [](QWidget *owner, IProjSettings *settings, int docType, int &stateDoc,

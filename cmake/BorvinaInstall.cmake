@@ -2,7 +2,7 @@
 # themselves (firebird/, sql/, locale/, normbase/) in one program folder, and
 # the systemd unit of the server service with the user it runs as.
 #
-#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, firebird/, sql/, locale/, normbase/
+#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/
 #   <prefix>/lib/systemd/system/borvinasvc.service
 #   <prefix>/lib/sysusers.d/borvina.conf
 #
@@ -16,7 +16,7 @@ set(BORVINA_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
 set(BORVINA_SYSUSERS_DIR lib/sysusers.d CACHE STRING
     "Folder of the sysusers.d file (under the prefix unless absolute)")
 
-install(TARGETS BorvinaSvc BorvinaCreateDb RUNTIME DESTINATION ${BORVINA_INSTALL_BINDIR})
+install(TARGETS BorvinaSvc BorvinaCreateDb BorvinaAdmin RUNTIME DESTINATION ${BORVINA_INSTALL_BINDIR})
 foreach(folder firebird sql locale normbase)
   install(DIRECTORY ${BORVINA_OUTPUT_DIR}/${folder} DESTINATION ${BORVINA_INSTALL_BINDIR})
 endforeach()

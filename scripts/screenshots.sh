@@ -4,16 +4,17 @@
 # then a new user's first estimate - the project manager with a folder and
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
-# print preview (docs/print-preview.png). It works in a data root and a home
+# print preview (docs/print-preview.png); the administrator program's main
+# window (docs/admin-main.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO="$(pwd)"
 BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
-echo "screenshots: building BorvinaShot, BorvinaSvc and BorvinaCreateDb in $BUILD_DIR"
+echo "screenshots: building BorvinaShot, BorvinaAdminShot, BorvinaSvc and BorvinaCreateDb in $BUILD_DIR"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-Release}" >/dev/null
-cmake --build "$BUILD_DIR" --target BorvinaShot BorvinaSvc BorvinaCreateDb
+cmake --build "$BUILD_DIR" --target BorvinaShot BorvinaAdminShot BorvinaSvc BorvinaCreateDb
 BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 
 WORK="$(mktemp -d)"
@@ -70,4 +71,17 @@ echo "screenshots: the main window after the first login"
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
 echo "screenshots: a first estimate (project manager, estimate, preview)"
 BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot
+
+# The administrator program on the same data root.
+admin_shot() {
+  local rc=0
+  LANG=uk_UA.UTF-8 \
+  timeout -s KILL 180 "$BIN/BorvinaAdminShot" 2> >(grep -v -e 'propagateSizeHints' -e 'This plugin does not support' >&2) || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "screenshots: the administrator program's picture failed (exit code $rc)" >&2
+    exit 1
+  fi
+}
+echo "screenshots: the administrator program's main window"
+BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/admin-main.png" admin_shot
 echo "screenshots: done"

@@ -2,6 +2,7 @@
 
 #include "HostInfo.h"
 #include "IBSQL.h"
+#include "IBServerName.h"
 #include "IBServices.h"
 #include "IniFile.h"
 #include "TimerMan.h"

@@ -129,17 +129,26 @@ void TBorvinaServerServiceUA::StartService()
 
 void TBorvinaServerServiceUA::ReadServiceIni()
 {
-    TIniFile ini(FParamFile);
-    const bool existed = ini.Loaded();
+    const bool existed = QFileInfo::exists(FParamFile);
     if (!existed) {
-        ini.WriteString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName);
-        ini.WriteString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword);
-        ini.WriteString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
-        ini.WriteInteger(secProtocol, QStringLiteral("NT_SERVER"), 1);
-        // The file holds the database password: readable by its owner only.
-        if (!ini.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        // Made inside the lock only when still missing: the administrator
+        // program may have written it meanwhile.
+        const bool made = ModifyIniFile(
+            FParamFile,
+            [](TIniFile &file) {
+                if (file.Loaded())
+                    return;
+                file.WriteString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName);
+                file.WriteString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword);
+                file.WriteString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
+                file.WriteInteger(secProtocol, QStringLiteral("NT_SERVER"), 1);
+            },
+            // The file holds the database password: readable by its owner only.
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!made)
             ServiceLog(QStringLiteral("The parameter file %1 cannot be created").arg(FParamFile));
     }
+    const TIniFile ini(FParamFile);
     FDbUser = ini.ReadString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName).trimmed();
     FDbPassword = ini.ReadString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword).trimmed();
     FFirebirdPort = ini.ReadString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
@@ -187,11 +196,12 @@ void TBorvinaServerServiceUA::BindPorts()
 
 void TBorvinaServerServiceUA::RewritePortsSection()
 {
-    TIniFile ini(FParamFile);
-    ini.EraseSection(secPorts);
-    for (int i = 0; i < FPorts.Count(); ++i)
-        ini.WriteInteger(secPorts, QString::number(i + 1), FPorts.Items(i).Port);
-    if (!ini.UpdateFile())
+    const bool written = ModifyIniFile(FParamFile, [this](TIniFile &ini) {
+        ini.EraseSection(secPorts);
+        for (int i = 0; i < FPorts.Count(); ++i)
+            ini.WriteInteger(secPorts, QString::number(i + 1), FPorts.Items(i).Port);
+    });
+    if (!written)
         ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
 }
 
@@ -207,10 +217,11 @@ void TBorvinaServerServiceUA::Publish()
     FPublishedAddress = QStringLiteral("127.0.0.1");
     FStatusText = QString::number(FPublishedPort) + QStringLiteral(", ") + FPublishedAddress + QStringLiteral(", ")
                 + FComputerName;
-    TIniFile ini(FParamFile);
-    ini.WriteInteger(secProtocol, QStringLiteral("FACTPORT"), FPublishedPort);
-    ini.WriteString(secProtocol, QStringLiteral("FACTIP"), FPublishedAddress);
-    if (!ini.UpdateFile())
+    const bool written = ModifyIniFile(FParamFile, [this](TIniFile &ini) {
+        ini.WriteInteger(secProtocol, QStringLiteral("FACTPORT"), FPublishedPort);
+        ini.WriteString(secProtocol, QStringLiteral("FACTIP"), FPublishedAddress);
+    });
+    if (!written)
         ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
     TRegistryStore registry = FOptions.RegistryFile.isEmpty() ? TRegistryStore(TRegistryScope::Machine)
                                                               : TRegistryStore(FOptions.RegistryFile);
@@ -381,9 +392,7 @@ void TBorvinaServerServiceUA::WriteIniValue(const QString &section, const QStrin
     if (section.isEmpty() || key.isEmpty() || value.isEmpty())
         return;
     try {
-        TIniFile ini(FParamFile);
-        ini.WriteString(section, key, value);
-        if (!ini.UpdateFile())
+        if (!ModifyIniFile(FParamFile, [&](TIniFile &ini) { ini.WriteString(section, key, value); }))
             ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("Writing the parameter file failed: ") + ErrorText(e));
@@ -393,11 +402,12 @@ void TBorvinaServerServiceUA::WriteIniValue(const QString &section, const QStrin
 void TBorvinaServerServiceUA::ForgetPort(const QString &portText)
 {
     FPorts.ForgetPort(portText);
-    TIniFile ini(FParamFile);
-    for (const auto &[key, value] : ini.ReadSectionValues(secPorts))
-        if (value == portText)
-            ini.DeleteKey(secPorts, key);
-    if (!ini.UpdateFile())
+    const bool written = ModifyIniFile(FParamFile, [&](TIniFile &ini) {
+        for (const auto &[key, value] : ini.ReadSectionValues(secPorts))
+            if (value == portText)
+                ini.DeleteKey(secPorts, key);
+    });
+    if (!written)
         ServiceLog(QStringLiteral("The parameter file %1 cannot be written").arg(FParamFile));
 }
 

@@ -76,16 +76,6 @@ QString CollapseBlanks(const QString &text)
     return result;
 }
 
-QString ServerNameFromPath(const QString &path, const QString &computerName)
-{
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return QStringLiteral("localhost");
-    if (path.indexOf(QLatin1Char(':'), colon + 1) >= 0)
-        return path.left(colon);
-    return computerName;
-}
-
 qint64 FileSize(const QString &path)
 {
     const QFileInfo info(path);

@@ -25,10 +25,5 @@ QString IBStatusMessage(const EIBError &error);
 // Trimmed, runs of blanks made one, the first letter upper-cased.
 QString CollapseBlanks(const QString &text);
 
-// "localhost" for a path without ":"; the text before the first ":" when
-// the rest holds another ":" (a path naming its server, "server:C:\..."); the
-// computer's own name otherwise (a path with a drive letter).
-QString ServerNameFromPath(const QString &path, const QString &computerName);
-
 // The file's size in bytes; -1 when there is no such file.
 qint64 FileSize(const QString &path);

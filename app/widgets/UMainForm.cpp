@@ -7,6 +7,7 @@
 #include "Translation.h"
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
+#include "UHiEcoDanger.h"
 #include "UConstStr.h"
 #include "ULogin.h"
 #include "UMDICommands.h"
@@ -1013,6 +1014,14 @@ void TMainForm::InitWindow(bool bChangeSesion)
     QApplication::restoreOverrideCursor();
     QCoreApplication::processEvents();
     FCore.LoggedOn();
+    // The reference lists of the consequence-class calculations; a failure
+    // is shown and the session goes on without them.
+    RunCommand([] {
+        if (dmData && dmData->DBProj.Connected())
+            UpdateHIECODANGER(dmData->sqProj);
+        if (dmData && dmData->DB.Connected())
+            UpdateHIECODANGER415(dmData->sqNdi);
+    });
     RunCommand([this] { PostLoginUser(); });
 }
 
@@ -1079,6 +1088,8 @@ bool TMainForm::LoginUser()
         user.LoadFromBaseLastProj(dmIni->DBINI, dmData->sqProj);
     ActionOf("actLogOff")->setText(T("Завершение сеанса ") + user.Name);
     LogFile->Write(QStringLiteral("UpdateReportTemplate"));
+    if (dmData->DBProj.Connected())
+        UpdateHIECODANGER(dmData->sqProj);
     LogFile->Write(QStringLiteral("end LoginUser"));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "IBDatabase.h"
+#include "IBServerName.h"
 
 #include "IBInternal.h"
 #include "IBLog.h"
@@ -18,6 +19,17 @@ EIBError::EIBError(const QString &message, int sqlCode, long ibErrorCode)
     : std::runtime_error(message.toStdString()), FMessage(message), FSQLCode(sqlCode),
       FIBErrorCode(ibErrorCode)
 {
+}
+
+QString ServerNameFromPath(const QString &connection, const QString &computerName)
+{
+    const qsizetype colon = connection.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return QStringLiteral("localhost");
+    // A drive letter names a file of this computer.
+    if (colon == 1 && connection[0].isLetter())
+        return computerName;
+    return connection.left(colon);
 }
 
 TIBAccount DefaultIBAccount() { return {DefaultIBUserName, DefaultIBPassword}; }

@@ -5,9 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QSaveFile>
 
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,4 +203,63 @@ bool TIniFile::UpdateFile(std::optional<QFileDevice::Permissions> permissions) c
     if (f.write(text) != text.size())
         return false;
     return f.commit();
+}
+
+namespace {
+
+// An exclusive lock on "<file>.lock" (flock: held per open file, so it
+// excludes other processes and other threads of this one alike, and a
+// process that dies lets go of it). The lock file itself stays.
+class TIniFileLock {
+public:
+    TIniFileLock(const QString &fileName, int waitMs)
+    {
+        FFd = ::open(QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                     0600);
+        if (FFd < 0)
+            return;
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) {
+                FHeld = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            if (deadline.hasExpired())
+                return;
+            QThread::msleep(2);
+        }
+    }
+    ~TIniFileLock()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TIniFileLock(const TIniFileLock &) = delete;
+    TIniFileLock &operator=(const TIniFileLock &) = delete;
+    bool Held() const { return FHeld; }
+
+private:
+    int FFd = -1;
+    bool FHeld = false;
+};
+
+} // namespace
+
+bool ModifyIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change,
+                   std::optional<QFileDevice::Permissions> permissions, TIniCodec codec, int waitMs)
+{
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+        return false;
+    const TIniFileLock lock(fileName, waitMs);
+    if (!lock.Held())
+        return false;
+    TIniFile ini(fileName, codec);
+    try {
+        change(ini);
+    } catch (const std::invalid_argument &) {
+        return false;
+    }
+    return ini.UpdateFile(permissions);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -76,3 +77,16 @@ private:
     // The first entry holds the lines before the first section.
     QList<TSection> FSections;
 };
+
+// One read-modify-write of a file that several processes write (the
+// service's parameter file: the service and the administrator program):
+// takes an exclusive lock of the file "<file>.lock" beside it (which stays
+// there), reads the file anew inside
+// the lock, applies `change` and writes the whole file, so that neither
+// writer drops the keys the other wrote meanwhile. A new file gets
+// `permissions`; an existing one keeps its own. False when the lock is not
+// had within `waitMs`, the change refuses a value (std::invalid_argument)
+// or the file cannot be written; the file then stays as it was.
+bool ModifyIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change,
+                   std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                   TIniCodec codec = TIniCodec::Utf8, int waitMs = 10000);

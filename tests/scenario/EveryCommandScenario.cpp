@@ -764,8 +764,7 @@ const TKind Kinds[] = {
     {"actSmetaAddExpertiza", "Экспертиза"},
     {"actSmetaAddAuto", "Аудит дорог"},
     {"actSmetaAddExpertiza_7_15", "Экспертиза 7-15"},
-    {"actSmetaAddCategory8855", "КП 8855",
-     "FAULT: no document kind of the consequence-class calculation is built; the command does nothing"},
+    {"actSmetaAddCategory8855", "КП 8855"},
     {"actSmetaAddObserve", "Обследование"},
     {"actSmetaAddASUTP", "АСУ ТП"},
 };

@@ -3,6 +3,7 @@
 // schedule, the log, and the users database as the service sees it.
 #include "BaseServicedU.h"
 #include "IBSQL.h"
+#include "IBServerName.h"
 #include "IBServices.h"
 #include "IniFile.h"
 #include "NetTestSupport.h"

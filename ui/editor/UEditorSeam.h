@@ -4,6 +4,8 @@
 // entry; an empty entry means the feature is missing and the step that
 // needs it is skipped. Tests fill them with recording fakes.
 
+#include "UCategoryReportHeaders.h"
+
 #include <QString>
 
 #include <functional>
@@ -41,18 +43,6 @@ struct TReportRequest {
     TCollSmetaDocument *Project = nullptr;
     TSmetaDocument *Smeta = nullptr;
     TFolder *Folder = nullptr;
-};
-
-// The title lines of a consequence-class calculation's Word report: its
-// number, the program's title and version in Russian and Ukrainian, and
-// the project's number (or order number) with the document's name.
-struct TCategoryReportHeaders {
-    QString EstimNumber;
-    QString LeftHeader;
-    QString LeftHeaderUA;
-    QString RightHeader;
-    QString RightHeaderUa;
-    bool operator==(const TCategoryReportHeaders &) const = default;
 };
 
 struct TEditorSeam {

@@ -23,9 +23,6 @@ namespace {
 // The box stays above every window.
 constexpr int MbTopmost = 0x40000;
 
-// The version the printed title lines name.
-const QString ReportProgramVersion = QStringLiteral("5.8.5");
-
 // The printed-document code of an estimate's kind.
 int PrintCodeOf(int kind)
 {
@@ -135,20 +132,6 @@ void BindEditorPrinting()
         request.Folder = &folder;
         EditorSeam().ShowReport(owner, request);
     };
-}
-
-TCategoryReportHeaders CategoryReportHeaders(TCollSmetaDocument &project, TSmetaDocument &calc)
-{
-    TCategoryReportHeaders h;
-    h.EstimNumber = calc.Num;
-    h.LeftHeader = (ProgramName + QStringLiteral(" версия ") + ReportProgramVersion).trimmed();
-    h.LeftHeaderUA = (QStringLiteral("Ольвента - БОРВІНА версія ") + ReportProgramVersion).trimmed();
-    TPrintDoc *print = calc.getCurrentPrintOpt();
-    const QString number = print && print->PrintTitle != 0 ? project.get_NumZak() : project.Num;
-    const QString tail = QStringLiteral("_") + calc.Num.left(26);
-    h.RightHeader = (number + QStringLiteral("_") + GetTipDocuments(0, pdCategory) + tail).trimmed();
-    h.RightHeaderUa = (number + QStringLiteral("_") + GetTipDocuments(1, pdCategory) + tail).trimmed();
-    return h;
 }
 
 // --- The window's print operations.

@@ -22,6 +22,3 @@ void PrinDocAutoOn(TSmetaDocument &smeta, TfmProject &window);
 // The structure frame's print steps of its dialogs reach the window that
 // shows the estimate: bound once at start-up.
 void BindEditorPrinting();
-
-// The title lines of a consequence-class calculation's Word report.
-TCategoryReportHeaders CategoryReportHeaders(TCollSmetaDocument &project, TSmetaDocument &calc);

@@ -23,7 +23,7 @@ QString MissingWindowReason(const QString &frameAction)
     if (frameAction == QLatin1String("actPacketPrint"))
         return seam.PacketPrint ? QString() : Tr(QStringLiteral("Пакетная печать еще не входит в программу"));
     if (frameAction == QLatin1String("actSmetaCategoryCreate") || frameAction == QLatin1String("actSmetaCategoryCreate_8855"))
-        return seam.BuildClassParams ? QString()
+        return seam.SmetaCategoryDlg ? QString()
                                    : Tr(QStringLiteral("Окно расчета класса последствий еще не входит в программу"));
     return QString();
 }

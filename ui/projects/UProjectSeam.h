@@ -61,8 +61,7 @@ struct TProjectSeam {
     // The consequence-class calculation (FmSmetaCategoryDlg).
     std::function<bool(QWidget *owner, TSmetaDocument &smeta)> SmetaCategoryDlg;
     // The objects form of a consequence-class calculation: works on a copy
-    // and hands it over only when confirmed. Unbound: the commands that make
-    // such a calculation are off, since it could not be filled in.
+    // and hands it over only when confirmed.
     std::function<bool(QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &smeta)> BuildClassParams;
     // Printing of an estimate from construction cost, an expertise and a
     // road-audit calculation (PrinDocSMROn, PrinDocExpertizaOn,

@@ -23,6 +23,8 @@
 #include "unPreview.h"
 #include "UShellLinks.h"
 #include "UShellSlots.h"
+#include "USmetaKinds.h"
+#include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
 #include "UfmFavouriteDB.h"
@@ -472,6 +474,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(ShowSmetaStadiiDialog));
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
+    EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
 
     // The main window: the commands of the windows that exist are on, the
     // others off.

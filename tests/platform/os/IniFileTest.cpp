@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +84,39 @@ TEST_F(IniFileTest, NewFileGetsItsPermissionsAndNoLineBreakGetsIn)
     again.WriteString(QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("1"));
     ASSERT_TRUE(again.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     EXPECT_EQ(Mode(name), 0600u);
+}
+
+
+TEST_F(IniFileTest, LockedWritersLoseNoKeyAndWaitForTheLock)
+{
+    const QString name = Dir.filePath(QStringLiteral("shared.ini"));
+    const auto writer = [&](const QString &section) {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(ModifyIniFile(name, [&](TIniFile &ini) { ini.WriteInteger(section, QString::number(i), i); },
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    };
+    std::thread a(writer, QStringLiteral("A"));
+    std::thread b(writer, QStringLiteral("B"));
+    a.join();
+    b.join();
+    const TIniFile ini(name);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("A")).size(), 200);
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("B")).size(), 200);
+    EXPECT_EQ(Mode(name), 0600u);
+
+    // A lock held elsewhere: no write after the wait; a refused value
+    // leaves the file as it was.
+    const QByteArray before = Read(name);
+    {
+        const int held = ::open(QFile::encodeName(name + QStringLiteral(".lock")).constData(), O_RDWR);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        EXPECT_FALSE(ModifyIniFile(name, [](TIniFile &ini) { ini.WriteString(QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("v")); },
+                                   std::nullopt, TIniCodec::Utf8, 50));
+        ::close(held);
+    }
+    EXPECT_FALSE(ModifyIniFile(name, [](TIniFile &ini) { ini.WriteString(QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("a\nb")); }));
+    EXPECT_EQ(Read(name), before);
 }
 
 } // namespace

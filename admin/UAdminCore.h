@@ -1,0 +1,70 @@
+#pragma once
+// The administrator program's main window without its widgets: the start-up
+// steps (computer, folders, settings, language, users database), the
+// interface-language switch and the connection settings. The main window
+// (widgets/UfmMain.h) owns one and shows what it holds.
+
+#include "IBDatabase.h"
+#include "UAdminGlobals.h"
+#include "UProxyParams.h"
+
+#include <QString>
+
+#include <functional>
+
+struct TAdminOptions {
+    // The data root: the program folder of the shared files.
+    QString DataRoot;
+    // The computer's name; empty: the system's.
+    QString ComputerName;
+};
+
+class TAdminCore {
+public:
+    explicit TAdminCore(TAdminGlobals &globals = AdminGlobals());
+    TAdminCore(const TAdminCore &) = delete;
+    TAdminCore &operator=(const TAdminCore &) = delete;
+    ~TAdminCore();
+
+    TAdminGlobals &G;
+    TProxyParams Proxy;
+    // The users database (connected while the program runs, except while
+    // the settings change).
+    TIBDatabase ibNb;
+
+    // Run after the interface language changed (the window retranslates).
+    std::function<void()> LanguageApplied;
+    // Opens and closes a connection to the database with the account;
+    // EIBError when it is refused (a server checks the password, the
+    // embedded engine does not).
+    std::function<void(const QString &database, const TIBAccount &account)> TryAccount;
+
+    // The start-up steps: the system's proxy; the computer's name and
+    // address; the folders; the settings file (account, proxy, language);
+    // the users database. A users database that cannot be opened is
+    // reported and left closed; the program goes on.
+    void Create(const TAdminOptions &options);
+
+    // (Re)connects the users database with the current account: the schema
+    // upgrade, the built-in administrator, the profile column. EInvalid with
+    // the database's message.
+    void ConnectUsersDatabase();
+
+    // Makes the code the interface language and tells the window.
+    void ApplyInterfaceLanguage(const QString &code);
+    // A language action: applies the code and, when the settings file
+    // exists, writes it there at once.
+    void ChooseLanguage(const QString &code);
+    QString InterfaceLanguage() const;
+
+    // "Настройки" after its dialog was confirmed: the new account is tried
+    // first (a refusal is reported, nothing written, nothing else done);
+    // then the settings file gets [FIREBIRD] and PROXY, the values are taken
+    // and the users database is connected with them. False when nothing
+    // changed or the reconnection failed (reported).
+    bool ApplyConnectionSettings(const QString &user, const QString &password, const QString &port,
+                                 const TProxyParams &proxy);
+
+    // The key file of the settings' secrets.
+    QString KeyFile() const { return G.ProgramFolder + SettingsKeyFileName; }
+};

@@ -1,0 +1,213 @@
+// The report engine: a template of 10 000 master rows with two detail rows
+// each (about 300 pages) prepared against a 600 dpi PDF writer, against the
+// least any layout of the same cells must do there: measuring every cell's
+// text once with the writer's font metrics.
+//
+// Target: the run within 3 times the measuring. BM_Target measures both and
+// fails (an error row) when the target is missed.
+#include "RepReport.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Masters = 10000;
+constexpr int DetailsPerMaster = 2;
+
+const QString Names[] = {
+    QStringLiteral("Розроблення проектної документації"), QStringLiteral("Інженерно-геодезичні вишукування"),
+    QStringLiteral("Зовнішні мережі водопостачання"),     QStringLiteral("Конструктивні рішення; каркас"),
+    QStringLiteral("Кошторисна документація"),
+};
+const QString Codes[] = {QStringLiteral("Зб.2 т.3 п.1"), QStringLiteral("Зб.1 т.4 п.12"), QStringLiteral("Зб.11 т.7 п.4"),
+                         QStringLiteral("Зб.2 т.3 п.2"), QStringLiteral("п.4.12")};
+
+// The texts of the cells: master row m, fields 0..3; detail row d of master
+// m, fields 0..2.
+QString MasterText(int m, int field)
+{
+    switch (field) {
+    case 0:
+        return QString::number(m + 1);
+    case 1:
+        return Codes[m % 5];
+    case 2:
+        return Names[m % 5];
+    default:
+        return QStringLiteral("%1,%2").arg(1000 + m * 7).arg(m % 100, 2, 10, QLatin1Char('0'));
+    }
+}
+
+QString DetailText(int m, int d, int field)
+{
+    switch (field) {
+    case 0:
+        return QStringLiteral("%1.%2").arg(m + 1).arg(d + 1);
+    case 1:
+        return d == 0 ? QStringLiteral("К1 = 1,15 (складність)") : QStringLiteral("К2 = 0,90 (стадія П)");
+    default:
+        return QStringLiteral("%1,00").arg(100 + (m + d) % 900);
+    }
+}
+
+const char *const Template = R"(<report><page paper="9" width="210" height="297" left="20" top="10" right="10" bottom="10">
+  <pageHeader height="5"><memo width="180" height="5" align="center" size="8" gapY="0">- [Page] -</memo></pageHeader>
+  <masterData name="md" dataset="udM" height="3.5">
+    <memo left="0" width="15" height="3.5" size="8" gapY="0" frame="all">[udM.N1]</memo>
+    <memo left="15" width="30" height="3.5" size="8" gapY="0" frame="all">[udM.N2]</memo>
+    <memo left="45" width="100" height="3.5" size="8" gapY="0" frame="all">[udM.N3]</memo>
+    <memo left="145" width="35" height="3.5" size="8" gapY="0" frame="all" align="right">[udM.N4]</memo>
+    <detailData name="dd" dataset="udD" height="2.5">
+      <memo left="15" width="30" height="2.5" size="6" gapY="0">[udD.N1]</memo>
+      <memo left="45" width="100" height="2.5" size="6" gapY="0">[udD.N2]</memo>
+      <memo left="145" width="35" height="2.5" size="6" gapY="0" align="right">[udD.N3]</memo>
+    </detailData>
+  </masterData>
+</page></report>)";
+
+void EnsureApplication()
+{
+    if (QGuiApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_report";
+    static char *argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv); // lives for the whole process
+}
+
+struct TPdfDevice {
+    QTemporaryFile File;
+    std::unique_ptr<QPdfWriter> Writer;
+    TPdfDevice()
+    {
+        if (!File.open())
+            throw std::runtime_error("no temporary file for the PDF");
+        Writer = std::make_unique<QPdfWriter>(&File);
+        Writer->setResolution(600);
+        Writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    }
+};
+
+// The model of the benchmark: masters and their details, the detail's rows
+// set when the master's first field is read, as report models do.
+struct TBenchModel {
+    TUserDataSet M;
+    TUserDataSet D;
+    int Master = 0;
+    TBenchModel()
+    {
+        M.Name = QStringLiteral("udM");
+        M.Fields = {QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4")};
+        M.RangeEndCount = Masters;
+        M.OnGetValue = [this](TUserDataSet &ds, const QString &field) -> QVariant {
+            Master = ds.RecNo;
+            D.RangeEndCount = DetailsPerMaster;
+            return MasterText(ds.RecNo, field.at(1).digitValue() - 1);
+        };
+        D.Name = QStringLiteral("udD");
+        D.Fields = {QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("N3")};
+        D.OnGetValue = [this](TUserDataSet &ds, const QString &field) -> QVariant {
+            return DetailText(Master, ds.RecNo, field.at(1).digitValue() - 1);
+        };
+    }
+};
+
+// Prepares the report; the number of pages.
+int PrepareOnce(QPdfWriter &writer)
+{
+    TReport report;
+    TBenchModel model;
+    report.AddDataSet(&model.M);
+    report.AddDataSet(&model.D);
+    report.SetMeasurer(std::make_shared<TFontMetricsMeasurer>(&writer));
+    report.LoadFromBytes(Template, QStringLiteral("bench.rep"));
+    report.PrepareReport();
+    return report.PreparedPages().Count();
+}
+
+// Measures every cell's text once in its font on the writer.
+double MeasureOnce(QPdfWriter &writer)
+{
+    TReportFont f8;
+    f8.Size = 8;
+    TReportFont f6;
+    f6.Size = 6;
+    const QFontMetricsF m8(ReportQFont(f8), &writer);
+    const QFontMetricsF m6(ReportQFont(f6), &writer);
+    double sum = 0;
+    for (int m = 0; m < Masters; ++m) {
+        for (int field = 0; field < 4; ++field)
+            sum += m8.horizontalAdvance(MasterText(m, field));
+        for (int d = 0; d < DetailsPerMaster; ++d)
+            for (int field = 0; field < 3; ++field)
+                sum += m6.horizontalAdvance(DetailText(m, d, field));
+    }
+    return sum;
+}
+
+double Seconds(const std::function<void()> &run)
+{
+    QElapsedTimer clock;
+    clock.start();
+    run();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void BM_PrepareReport(benchmark::State &state)
+{
+    EnsureApplication();
+    TPdfDevice device;
+    int pages = 0;
+    for (auto _ : state)
+        pages = PrepareOnce(*device.Writer);
+    state.counters["pages"] = pages;
+    state.SetItemsProcessed(state.iterations() * Masters * (1 + DetailsPerMaster));
+}
+BENCHMARK(BM_PrepareReport)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureCellsOnce(benchmark::State &state)
+{
+    EnsureApplication();
+    TPdfDevice device;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureOnce(*device.Writer));
+    state.SetItemsProcessed(state.iterations() * Masters * (1 + DetailsPerMaster));
+}
+BENCHMARK(BM_MeasureCellsOnce)->Unit(benchmark::kMillisecond);
+
+// Both, best of three each, and the ratio against the target.
+void BM_Target(benchmark::State &state)
+{
+    EnsureApplication();
+    TPdfDevice device;
+    PrepareOnce(*device.Writer); // fonts and glyph caches warm
+    double run = 1e9;
+    double baseline = 1e9;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            run = std::min(run, Seconds([&] { PrepareOnce(*device.Writer); }));
+            baseline = std::min(baseline, Seconds([&] { benchmark::DoNotOptimize(MeasureOnce(*device.Writer)); }));
+        }
+    }
+    const double ratio = run / baseline;
+    state.counters["run_ms"] = run * 1000;
+    state.counters["measure_ms"] = baseline * 1000;
+    state.counters["ratio"] = ratio;
+    if (ratio > 3)
+        state.SkipWithError("the run takes more than 3 times the measuring of its cells");
+}
+BENCHMARK(BM_Target)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

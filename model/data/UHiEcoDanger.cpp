@@ -1,0 +1,133 @@
+#include "UHiEcoDanger.h"
+
+#include "IBSQL.h"
+#include "UpdateSQLs.h"
+
+#include <QStringList>
+
+#include <map>
+#include <stdexcept>
+
+extern const char *const HiEcoDangerText;
+
+namespace {
+
+using THiEcoDangerTables = std::map<QString, std::vector<THiEcoDangerRow>>;
+
+// The tables of the data file: "[NAME]" opens a table, "ID|SHIFR|NAME|NAMERU|"
+// is a row; a malformed file is a fault of the build.
+const THiEcoDangerTables &HiEcoDangerTables()
+{
+    static const THiEcoDangerTables tables = [] {
+        THiEcoDangerTables t;
+        QString current;
+        const QStringList lines = QString::fromUtf8(HiEcoDangerText).split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                current = line.mid(1, line.size() - 2);
+                continue;
+            }
+            const QStringList cells = line.split(QLatin1Char('|'));
+            bool ok = false;
+            THiEcoDangerRow row;
+            row.Id = cells.value(0).toInt(&ok);
+            if (cells.size() != 5 || !ok || current.isEmpty())
+                throw std::logic_error("hiecodanger.txt: a bad line: " + line.toStdString());
+            row.Shifr = cells[1];
+            row.Name = cells[2];
+            row.NameRu = cells[3];
+            t[current].push_back(row);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+int CountOfVersion(TIBSQL &q, const QString &table)
+{
+    q.Close();
+    q.SetSQL(QStringLiteral("select count(*) from %1 where VER = :ver").arg(table));
+    q.ParamByName(QStringLiteral("ver")).SetInteger(HiEcoDangerVersion);
+    q.ExecQuery();
+    const int count = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return count;
+}
+
+void RunCommitted(TIBSQL &q, const QString &sql)
+{
+    q.Close();
+    q.SetSQL(sql);
+    q.ExecQuery();
+    q.Close();
+    q.Transaction().CommitRetaining();
+}
+
+// `table` is one of the two fixed names.
+void Refill(TIBSQL &q, const QString &table, const std::vector<THiEcoDangerRow> &rows, bool widen)
+{
+    if (CountOfVersion(q, table) == int(rows.size()))
+        return;
+    RunCommitted(q, QStringLiteral("delete from %1").arg(table));
+    if (widen) {
+        for (const char *column : {"NAME", "NAMERU"}) {
+            const QString field = QString::fromLatin1(column);
+            if (Field_Length(q, table, field) < 350)
+                RunCommitted(q, QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE VARCHAR(350)").arg(table, field));
+        }
+    }
+    for (const THiEcoDangerRow &row : rows) {
+        q.Close();
+        q.SetSQL(QStringLiteral("insert into %1 (ID, SHIFR, NAME, NAMERU, VER) values (:id, :shifr, :name, :nameru, "
+                                ":ver)")
+                     .arg(table));
+        q.ParamByName(QStringLiteral("id")).SetInteger(row.Id);
+        q.ParamByName(QStringLiteral("shifr")).SetString(row.Shifr);
+        q.ParamByName(QStringLiteral("name")).SetString(row.Name);
+        q.ParamByName(QStringLiteral("nameru")).SetString(row.NameRu);
+        q.ParamByName(QStringLiteral("ver")).SetInteger(HiEcoDangerVersion);
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+    }
+}
+
+} // namespace
+
+const std::vector<THiEcoDangerRow> &BuiltInHiEcoDanger() { return HiEcoDangerTables().at(QStringLiteral("HIECODANGER")); }
+
+const std::vector<THiEcoDangerRow> &BuiltInHiEcoDanger415()
+{
+    return HiEcoDangerTables().at(QStringLiteral("HIECODANGER_4_15"));
+}
+
+void UpdateHIECODANGER(TIBSQL &sqProj) { Refill(sqProj, QStringLiteral("HIECODANGER"), BuiltInHiEcoDanger(), true); }
+
+void UpdateHIECODANGER415(TIBSQL &sqNdi)
+{
+    Refill(sqNdi, QStringLiteral("HIECODANGER_4_15"), BuiltInHiEcoDanger415(), false);
+}
+
+std::vector<THiEcoDangerRow> ReadHiEcoDanger(TIBDatabase &db, THiEcoDangerTable table)
+{
+    std::vector<THiEcoDangerRow> rows;
+    TIBSQL q(db);
+    q.SetSQL(table == THiEcoDangerTable::Objects
+                 ? QStringLiteral("select ID, SHIFR, NAME, NAMERU from HIECODANGER order by ID")
+                 : QStringLiteral("select ID, SHIFR, NAME, NAMERU from HIECODANGER_4_15 order by ID"));
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        THiEcoDangerRow row;
+        row.Id = q.Fields(0).AsInteger();
+        row.Shifr = q.Fields(1).AsString().trimmed();
+        row.Name = q.Fields(2).AsString();
+        row.NameRu = q.Fields(3).AsString();
+        rows.push_back(row);
+    }
+    q.Close();
+    q.Transaction().CommitRetaining();
+    return rows;
+}
