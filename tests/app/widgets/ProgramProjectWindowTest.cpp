@@ -118,6 +118,32 @@ TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
     EXPECT_FALSE(seen.SaysNoPrinter) << "form 2-П has its printer";
 }
 
+// The structure tree's pop-up menu prints the focused document as the main
+// window's "Печать документа" does.
+TEST_F(ProgramProjectWindow, TheTreesPopupMenuPrintsTheFocusedDocument)
+{
+    TfrProjectBase *frame = Window->Frame();
+    ASSERT_NE(frame, nullptr);
+    if (Smeta2P->CodeSelf.isEmpty())
+        Smeta2P->CodeSelf = GetNewId();
+    frame->SetFocusedDocument(Smeta2P->CodeSelf);
+    ProcessEvents();
+    QAction *print = nullptr;
+    for (QAction *a : frame->DocMenu()->actions())
+        if (a->objectName() == QStringLiteral("actPrintDoc"))
+            print = a;
+    ASSERT_NE(print, nullptr) << "the pop-up menu has no print command";
+    EXPECT_EQ(print->text(), QStringLiteral("Печать документа"));
+    const TSmetaDocument *printed = nullptr;
+    WithModal([&] { print->trigger(); },
+              [&](QWidget *dialog) {
+                  if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+                      printed = preview->CurDoc();
+                  dialog->close();
+              });
+    EXPECT_EQ(printed, Smeta2P);
+}
+
 // The preview of the project (the summary) and of a form-2-П estimate
 // offers "Экспорт", which writes the shown document's workbook.
 TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)

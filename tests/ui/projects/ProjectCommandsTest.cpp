@@ -22,6 +22,7 @@
 #include "UProjectLevel.h"
 #include "UProjectSeam.h"
 #include "UfrProjectBase.h"
+#include "Util.h"
 
 #include <QAction>
 #include <QTreeWidget>
@@ -66,6 +67,37 @@ TEST_F(ProjectCommands, ACoefficientTheDocumentHoldsIsRefused)
     EXPECT_TRUE(Proj().ModifyKoef);
     EXPECT_EQ(Proj().StateDoc, 2);
     EXPECT_EQ(Frame->Tabs()->currentIndex(), int(TfrProjectBase::tabKoef));
+}
+
+// A labour estimate whose calculation fails while told to.
+class TFailingEstimate : public TSmetaDocumentManual {
+public:
+    using TSmetaDocumentManual::TSmetaDocumentManual;
+    void CalcDocument(Parametr &prm) override
+    {
+        if (Fail)
+            throw EInvalid("Ошибка в формуле коэффициента");
+        TSmetaDocumentManual::CalcDocument(prm);
+    }
+    bool Fail = false;
+};
+
+// The silent recalculation behind every edit shows a failure instead of
+// only logging it: once per failure (the same failure after the next edit
+// is not repeated), again once it is new; asked for, it is always shown.
+TEST_F(ProjectCommands, ACalculationFailureIsShownOncePerFailure)
+{
+    auto owned = std::make_unique<TFailingEstimate>(&Proj());
+    TFailingEstimate *failing = owned.get();
+    Proj().Add(std::move(owned));
+    failing->Fail = true;
+    AnswerEach({IDOK}, [&] { EXPECT_FALSE(Frame->ProjectCalc(false).isEmpty()); });
+    AnswerEach({}, [&] { EXPECT_FALSE(Frame->ProjectCalc(false).isEmpty()); });
+    failing->Fail = false;
+    AnswerEach({}, [&] { EXPECT_TRUE(Frame->ProjectCalc(false).isEmpty()); });
+    failing->Fail = true;
+    AnswerEach({IDOK}, [&] { Frame->ProjectCalc(false); });
+    AnswerEach({IDOK}, [&] { Frame->ProjectCalc(true); });
 }
 
 TEST(ProjectLevel, AtMostOneContractPriceCoefficientIsOn)
