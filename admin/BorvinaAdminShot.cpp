@@ -2,7 +2,11 @@
 // README, made on the data root of BORVINA_ROOT; then it closes.
 //
 //   BORVINA_SHOT_SCENE  "main" (default): the main window, into
-//                       BORVINA_SHOT_FILE (default admin-main.png).
+//                       BORVINA_SHOT_FILE (default admin-main.png);
+//                       "status": the service's status page as it looks
+//                       with two workstations connected (admin-status.png);
+//                       "scheduler": the maintenance schedule dialog
+//                       (admin-scheduler.png).
 //
 // Exit code 0 when the picture was written, 1 otherwise.
 
@@ -15,9 +19,11 @@
 #include "UAdminProgram.h"
 #include "UProtocol.h"
 #include "UfmMain.h"
+#include "UfmScheduler.h"
 #include "Util3.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -62,10 +68,30 @@ int main(int argc, char **argv)
     window->show();
     Settle(500);
     bool ok = false;
-    if (scene == QLatin1String("main"))
+    if (scene == QLatin1String("main")) {
         ok = SaveShot(window.get(), qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-main.png")));
-    else
+    } else if (scene == QLatin1String("status")) {
+        // The service of the picture has nobody logged on: two workstations
+        // are added to what it answered.
+        TServiceLink &link = window->Link();
+        link.WorkstationList = {
+            {QStringLiteral("BUH-1[192.168.0.21:41001]"),
+             TAdminConnectedInfo{QStringLiteral("192.168.0.21"), 41001, QDateTime::currentDateTime(), QStringLiteral("Іванова")}},
+            {QStringLiteral("KOSHTORYS-2[192.168.0.22:41001]"),
+             TAdminConnectedInfo{QStringLiteral("192.168.0.22"), 41001, QDateTime::currentDateTime(), QStringLiteral("Петренко")}},
+        };
+        window->BuildStatusPage();
+        Settle(200);
+        ok = SaveShot(window.get(), qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-status.png")));
+    } else if (scene == QLatin1String("scheduler")) {
+        TAdminCore &core = window->Core();
+        TfmScheduler dialog(core.G.SettingsFileName, ProgramTitle(), &core.ibNb, core.G.ArchiveFolder, window.get());
+        dialog.show();
+        Settle(300);
+        ok = SaveShot(&dialog, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-scheduler.png")));
+    } else {
         std::fprintf(stderr, "BorvinaAdminShot: no scene %s\n", qPrintable(scene));
+    }
     window.reset();
     return ok ? 0 : 1;
 }

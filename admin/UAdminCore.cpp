@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Translation.h"
 #include "UAdminDialogs.h"
+#include "UUserList.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
 
@@ -94,7 +95,7 @@ void TAdminCore::ChooseLanguage(const QString &code)
 QString TAdminCore::InterfaceLanguage() const { return CurrentLanguage(); }
 
 bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &password, const QString &port,
-                                         const TProxyParams &proxy)
+                                         const TProxyParams &proxy, const std::function<void()> &beforeReconnect)
 {
     // The new account first: a refused one changes nothing anywhere.
     try {
@@ -129,6 +130,8 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
     G.DbPassword = password;
     G.DbPort = port;
     Proxy = proxy;
+    if (beforeReconnect)
+        beforeReconnect();
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
@@ -136,4 +139,32 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
         return false;
     }
     return true;
+}
+
+bool TAdminCore::EnsureAdministratorLogin()
+{
+    if (AdminLoginPassed)
+        return true;
+    try {
+        if (TUserList(ibNb).IsAdminPasswordEmpty()) {
+            AdminLoginPassed = true;
+            return true;
+        }
+        AdminLoginPassed = AdminDialogs().AdministratorLogin && AdminDialogs().AdministratorLogin(ibNb);
+    } catch (const EIBError &e) {
+        AdminMessage(e.Message(), amIconError);
+        return false;
+    }
+    return AdminLoginPassed;
+}
+
+bool TAdminCore::AdminWithoutPassword()
+{
+    if (!ibNb.Connected())
+        return false;
+    try {
+        return TUserList(ibNb).IsAdminPasswordEmpty();
+    } catch (const EIBError &) {
+        return false;
+    }
 }

@@ -17,6 +17,17 @@ struct TAdminOptions {
     QString DataRoot;
     // The computer's name; empty: the system's.
     QString ComputerName;
+    // The registry store in which the service publishes its address;
+    // empty: the machine scope.
+    QString RegistryFile;
+    // The service's program when systemd has no unit of it; empty:
+    // BorvinaSvc beside this program.
+    QString ServiceProgram;
+    // How long a start or stop of the service is waited for, in seconds.
+    int ServiceWaitSeconds = 20;
+    // How the window lets the waiting page show before it asks the
+    // service, in milliseconds.
+    int RefreshPauseMs = 300;
 };
 
 class TAdminCore {
@@ -31,6 +42,9 @@ public:
     // The users database (connected while the program runs, except while
     // the settings change).
     TIBDatabase ibNb;
+
+    // The login guard has been passed in this run.
+    bool AdminLoginPassed = false;
 
     // Run after the interface language changed (the window retranslates).
     std::function<void()> LanguageApplied;
@@ -61,9 +75,20 @@ public:
     // first (a refusal is reported, nothing written, nothing else done);
     // then the settings file gets [FIREBIRD] and PROXY, the values are taken
     // and the users database is connected with them. False when nothing
-    // changed or the reconnection failed (reported).
+    // changed or the reconnection failed (reported). `beforeReconnect` runs
+    // between the write and the reconnection (the window pauses client
+    // service there).
     bool ApplyConnectionSettings(const QString &user, const QString &password, const QString &port,
-                                 const TProxyParams &proxy);
+                                 const TProxyParams &proxy, const std::function<void()> &beforeReconnect = {});
+
+    // The login guard of the actions that change users, rights, the
+    // schedule or the service: passed once per run, at once when the
+    // built-in administrator has no password, else by the login dialog. A
+    // database error is shown and the action does not run.
+    bool EnsureAdministratorLogin();
+    // The built-in administrator has no password (false on a database
+    // error).
+    bool AdminWithoutPassword();
 
     // The key file of the settings' secrets.
     QString KeyFile() const { return G.ProgramFolder + SettingsKeyFileName; }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TIBDatabase;
+
 // Buttons and icons of a message box, with the values of the program's
 // message box (common/widgets/fmQVMessageBoxU.h).
 inline constexpr int amOk = 0x0;
@@ -26,6 +28,9 @@ struct TAdminDialogs {
     std::function<int(const QString &text, int flags)> MessageBox;
     // Shows the busy cursor (on) or the normal one (off).
     std::function<void(bool on)> Busy;
+    // The administrators' login dialog on the users database; whether a
+    // right password was given.
+    std::function<bool(TIBDatabase &db)> AdministratorLogin;
 };
 
 TAdminDialogs &AdminDialogs();

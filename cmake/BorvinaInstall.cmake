@@ -5,6 +5,8 @@
 #   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/
 #   <prefix>/lib/systemd/system/borvinasvc.service
 #   <prefix>/lib/sysusers.d/borvina.conf
+#   <prefix>/share/polkit-1/rules.d/49-borvinasvc.rules (the service's user
+#   may start and stop the unit: the administrator program runs as that user)
 #
 # The prefix is /opt/borvina unless one is given.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
@@ -15,6 +17,8 @@ set(BORVINA_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
     "Folder of the systemd unit (under the prefix unless absolute)")
 set(BORVINA_SYSUSERS_DIR lib/sysusers.d CACHE STRING
     "Folder of the sysusers.d file (under the prefix unless absolute)")
+set(BORVINA_POLKIT_RULES_DIR share/polkit-1/rules.d CACHE STRING
+    "Folder of the polkit rules (under the prefix unless absolute)")
 
 install(TARGETS BorvinaSvc BorvinaCreateDb BorvinaAdmin RUNTIME DESTINATION ${BORVINA_INSTALL_BINDIR})
 foreach(folder firebird sql locale normbase)
@@ -41,3 +45,5 @@ install(CODE "
 install(FILES ${CMAKE_BINARY_DIR}/borvinasvc.service DESTINATION ${BORVINA_SYSTEMD_UNIT_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/systemd/borvina.sysusers.conf
         DESTINATION ${BORVINA_SYSUSERS_DIR} RENAME borvina.conf)
+install(FILES ${PROJECT_SOURCE_DIR}/data/systemd/borvinasvc.polkit.rules
+        DESTINATION ${BORVINA_POLKIT_RULES_DIR} RENAME 49-borvinasvc.rules)

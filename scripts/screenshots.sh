@@ -5,7 +5,8 @@
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
 # print preview (docs/print-preview.png); the administrator program's main
-# window (docs/admin-main.png). It works in a data root and a home
+# window (docs/admin-main.png) and its status page with two workstations
+# (docs/admin-status.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
@@ -84,4 +85,6 @@ admin_shot() {
 }
 echo "screenshots: the administrator program's main window"
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/admin-main.png" admin_shot
+echo "screenshots: the administrator program's status page"
+BORVINA_SHOT_SCENE=status BORVINA_SHOT_FILE="$REPO/docs/admin-status.png" admin_shot
 echo "screenshots: done"

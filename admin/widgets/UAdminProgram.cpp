@@ -11,6 +11,7 @@
 #include "UClassLogFile.h"
 #include "UProtocol.h"
 #include "UfmMain.h"
+#include "UfmPassword.h"
 #include "Util3.h"
 #include "fmQVMessageBoxU.h"
 
@@ -136,6 +137,7 @@ TAdminProgramParts AdminProgramParts()
         AdminDialogs().MessageBox = [](const QString &text, int flags) {
             return QVMessageBox(text, ProgramTitle(), flags);
         };
+        AdminDialogs().AdministratorLogin = [](TIBDatabase &db) { return ShowAdministratorLogin(AdminMainWindow(), db); };
         AdminDialogs().Busy = [](bool on) {
             if (on)
                 QApplication::setOverrideCursor(Qt::WaitCursor);

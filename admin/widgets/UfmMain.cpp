@@ -4,11 +4,17 @@
 #include "Translation.h"
 #include "UAdminDialogs.h"
 #include "UfmListDilers.h"
+#include "UStatusPage.h"
 #include "UfmLoginFirebird.h"
+#include "UfmScheduler.h"
+#include "UProtocol.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -116,12 +122,33 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
     connect(Action(QStringLiteral("actFirebird")), &QAction::triggered, this, &TfmMain::ShowConnectionSettings);
     connect(Action(QStringLiteral("actHelp")), &QAction::triggered, this, [this] { ShowAboutWindow(this); });
     connect(Action(QStringLiteral("actClose")), &QAction::triggered, this, &QWidget::close);
-    // The actions of the parts not built yet stay off.
+    connect(Action(QStringLiteral("actServerRefresh")), &QAction::triggered, this, [this] {
+        TAdminBusy busy;
+        FLink.ServiceLinked = false;
+        LoadConnectionSettings();
+    });
+    connect(Action(QStringLiteral("actServerStart")), &QAction::triggered, this, [this] { AllowClientConnections(true); });
+    connect(Action(QStringLiteral("actServerStop")), &QAction::triggered, this, [this] { ForbidClientConnections(true); });
+    connect(Action(QStringLiteral("actStartService")), &QAction::triggered, this, &TfmMain::StartServerService);
+    connect(Action(QStringLiteral("actStopService")), &QAction::triggered, this, &TfmMain::StopServerService);
+    connect(Action(QStringLiteral("actResetService")), &QAction::triggered, this, &TfmMain::RestartServerService);
+    connect(Action(QStringLiteral("actScheduler")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        if (ShowScheduler(this, FCore.G.SettingsFileName, ProgramTitle(), &FCore.ibNb, FCore.G.ArchiveFolder))
+            FLink.SendServiceCommand(cmdMaintenance);
+    });
+    FUnbuiltActions = {QStringLiteral("actListUser"), QStringLiteral("actSqlMonitor")};
+    // Until the service was asked, only a refresh.
     for (const char *name : {"actListUser", "actSqlMonitor", "actScheduler", "actServerStart", "actServerStop",
-                             "actServerRefresh", "actStartService", "actStopService", "actResetService"})
+                             "actStartService", "actStopService", "actResetService"})
         Action(QString::fromLatin1(name))->setEnabled(false);
 
-    FCore.LanguageApplied = [this] { Retranslate(); };
+    FCore.LanguageApplied = [this] {
+        Retranslate();
+        if (FControl)
+            RefreshServerStatus();
+    };
     Retranslate();
 }
 
@@ -150,6 +177,154 @@ void TfmMain::Start(const TAdminOptions &options)
 {
     FCore.Create(options);
     Retranslate();
+    FLink.RegistryFile = options.RegistryFile;
+    FRefreshPauseMs = options.RefreshPauseMs;
+    TServiceControlOptions control;
+    control.PidFile = FCore.G.ProgramFolder + ServicePidFileName;
+    control.Program = options.ServiceProgram.isEmpty()
+                        ? QCoreApplication::applicationDirPath() + QStringLiteral("/BorvinaSvc")
+                        : options.ServiceProgram;
+    control.DataRoot = QDir(FCore.G.ProgramFolder).absolutePath();
+    control.WaitSeconds = options.ServiceWaitSeconds;
+    FControl = std::make_unique<TServiceControl>(control);
+    // Without the users database the service is not probed now (the page
+    // shows what the service manager knows); "Обновить информацию" probes
+    // it later.
+    if (FCore.ibNb.Connected())
+        LoadConnectionSettings();
+    else
+        RefreshServerStatus();
+}
+
+int TfmMain::QueryServiceState()
+{
+    FServiceState = FControl ? FControl->StatusServerText() : ssUnknown;
+    return FServiceState;
+}
+
+void TfmMain::LoadConnectionSettings()
+{
+    FLink.LoadConnectionSettings();
+    RefreshServerStatus();
+    setWindowTitle(ProgramTitle());
+}
+
+void TfmMain::RefreshServerStatus()
+{
+    FLink.WorkMode = -1;
+    viewer->setHtml(WaitingPage());
+    if (FRefreshPauseMs > 0) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(static_cast<unsigned long>(FRefreshPauseMs));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const int state = QueryServiceState();
+    if (IsStoppedState(state))
+        FLink.WorkMode = -2;
+    else if (IsActiveState(state))
+        FLink.WorkMode = 0;
+    if (FLink.ServiceLinked)
+        FLink.RequestServerStatus();
+    BuildStatusPage();
+}
+
+void TfmMain::BuildStatusPage()
+{
+    TStatusPageContext context;
+    context.ServiceState = FServiceState;
+    context.Ukrainian = IsUkrainianUI();
+    context.AdminWithoutPassword = FCore.AdminWithoutPassword();
+    const TStatusPage page = ::BuildStatusPage(FLink, context);
+    for (const auto &[name, enabled] : page.Enabled)
+        if (QAction *action = Action(name))
+            action->setEnabled(enabled && FUnbuiltActions.count(name) == 0);
+    // Loading the page is no click on its boxes: links only follow clicks.
+    viewer->setHtml(page.Html);
+}
+
+void TfmMain::ShowRefusal(TCommandResult result)
+{
+    if (result == TCommandResult::Refused)
+        AdminMessage(Tr(QStringLiteral("Служба отклонила команду.")), amIconWarning);
+}
+
+bool TfmMain::AllowClientConnections(bool withGuard)
+{
+    if (withGuard && !FCore.EnsureAdministratorLogin())
+        return false;
+    TAdminBusy busy;
+    FLink.ServiceLinked = false;
+    FLink.LoadConnectionSettings();
+    const TCommandResult result = FLink.SendServiceCommand(cmdResume);
+    LoadConnectionSettings();
+    ShowRefusal(result);
+    return result == TCommandResult::Done;
+}
+
+bool TfmMain::ForbidClientConnections(bool withGuard)
+{
+    if (withGuard && !FCore.EnsureAdministratorLogin())
+        return false;
+    RefreshServerStatus();
+    if (FLink.CountUsers() != 0
+        && AdminMessage(Tr(QStringLiteral("Подключены пользователи.")) + QLatin1Char('\n')
+                            + Tr(QStringLiteral("Запретить подключение клиентских рабочих мест?")),
+                        amYesNo | amIconQuestion)
+               != amResultYes)
+        return false;
+    TAdminBusy busy;
+    const TCommandResult result = FLink.SendServiceCommand(cmdPause);
+    if (result == TCommandResult::Done)
+        RefreshServerStatus();
+    ShowRefusal(result);
+    return result == TCommandResult::Done;
+}
+
+void TfmMain::StartServerService()
+{
+    if (!FCore.EnsureAdministratorLogin())
+        return;
+    TAdminBusy busy;
+    if (QueryServiceState() == ssUnknown) {
+        FLink.WorkMode = -1;
+    } else if (IsStoppedState(FServiceState)) {
+        FControl->StartServer();
+        // A service that has just started needs a moment before it listens.
+        QElapsedTimer clock;
+        clock.start();
+        FLink.ServiceLinked = false;
+        while (clock.elapsed() < FControl->Options().WaitSeconds * 1000 && IsActiveState(QueryServiceState())) {
+            FLink.LoadConnectionSettings();
+            if (FLink.ServiceLinked)
+                break;
+            QThread::msleep(200);
+        }
+    }
+    FLink.ServiceLinked = false;
+    LoadConnectionSettings();
+}
+
+void TfmMain::StopServerService()
+{
+    if (!FCore.EnsureAdministratorLogin())
+        return;
+    TAdminBusy busy;
+    if (QueryServiceState() == ssUnknown) {
+        FLink.WorkMode = -1;
+    } else if (IsActiveState(FServiceState)) {
+        FControl->StopServer();
+        FLink.ServiceLinked = false;
+    }
+    LoadConnectionSettings();
+}
+
+void TfmMain::RestartServerService()
+{
+    if (!FCore.EnsureAdministratorLogin())
+        return;
+    StopServerService();
+    QThread::msleep(200);
+    StartServerService();
 }
 
 void TfmMain::Retranslate()
@@ -208,10 +383,25 @@ void TfmMain::ShowConnectionSettings()
     if (!EditConnectionSettings(this, user, password, proxy, port))
         return;
     TAdminBusy busy;
-    FCore.ApplyConnectionSettings(user, password, port, proxy);
+    // Client service is paused only once the new account was accepted and
+    // written, and resumed when the users database took it.
+    if (FCore.ApplyConnectionSettings(user, password, port, proxy, [this] { ForbidClientConnections(false); }))
+        AllowClientConnections(true);
 }
 
 void TfmMain::OnViewerLink(const QUrl &url)
 {
-    Q_UNUSED(url);
+    const int port = PortOfPageLink(url.toString());
+    if (port > 0) {
+        // The box was ticked: the click forgets the port, which changes the
+        // service as the guarded actions do.
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        if (FLink.SendServiceCommand(cmdForgetPort, {QString::number(port)}) == TCommandResult::Refused)
+            ShowRefusal(TCommandResult::Refused);
+        RefreshServerStatus();
+        return;
+    }
+    if (url.toString() == QLatin1String("SVCSTRT"))
+        StartServerService();
 }

@@ -270,14 +270,6 @@ void T2PExport::PrintDopZat()
     }
 }
 
-// The height of a label row: the row's height times the larger count of
-// lines the label and the value take in their columns, plus 9.
-double LabelRowHeight(double current, const QString &label, const QString &value, int w1, int w2)
-{
-    const int n = std::max({int(label.size()) / w1 + 1, int(value.size()) / w2 + 1, 1});
-    return current * n + 9;
-}
-
 } // namespace
 
 void PrintKoeffDC(TConvExcelSheet &x, const QString &mask)
@@ -356,52 +348,15 @@ std::unique_ptr<TvteXLSWorkbook> Smeta2PExcel(TConvExcelContext &ctx)
     x.WrapOff(x.S(x.Put(0, r, 4, r, title3 + smeta->Num), 3, 3, 12, 14, false));
     x.Height(r + 1, 18);
     x.WrapOff(x.S(x.Put(0, r + 1, 4, r + 1, title4), 3, 3, 2, 10, false));
-    const int w1 = int(std::nearbyint(x.Sheet->GetCol(0)->ExcelWidth() + x.Sheet->GetCol(1)->ExcelWidth()));
-    const int w2 = int(std::nearbyint(x.Sheet->GetCol(2)->ExcelWidth() + x.Sheet->GetCol(3)->ExcelWidth() +
-                                      x.Sheet->GetCol(4)->ExcelWidth()));
-    auto orLine = [](const QString &text) {
-        return text.trimmed().isEmpty() ? QString(47, QChar('_')) : ConvExcelLines(text);
-    };
-    const struct {
-        QString label, value;
-        bool bold, labelWrap;
-    } labels[3] = {
-        {ctx.Lang(QStringLiteral("Наименование предприятия, стройки, сооружения, стадии проектирования, этапа, вида "
-                                 "проектных или изыскательских работ: "),
-                  QStringLiteral("Найменування підприємства, будівництва, спорудження, стадії проектування, етапу, "
-                                 "виду проектних або вишукувальних робіт: ")),
-         ConvExcelLines(smeta->NameStrojka), opt && opt->IsBoldNameDoc, true},
-        {title5, orLine(proj.NamePodryad), opt && opt->IsBoldPodryad, true},
-        {title6, orLine(proj.NameZakaz), opt && opt->IsBoldZakaz, false},
-    };
-    for (int k = 0; k < 3; ++k) {
-        const int y = r + 2 + k;
-        TvteXLSRange *label = x.S(x.Put(0, y, 1, y, labels[k].label), 0, 10);
-        if (!labels[k].labelWrap)
-            x.WrapOff(label);
-        x.S(x.Put(2, y, 4, y, labels[k].value), labels[k].bold ? 6 : 0, 10);
-        x.Height(y, LabelRowHeight(x.HeightOf(y), labels[k].label, labels[k].value, w1, w2));
-    }
+    ConvExcelLabelRows(x, r + 2,
+                       {{ConvExcelObjectCaption(ctx), ConvExcelLines(smeta->NameStrojka), opt && opt->IsBoldNameDoc},
+                        {title5, ConvExcelNameOrLine(proj.NamePodryad), opt && opt->IsBoldPodryad},
+                        {title6, ConvExcelNameOrLine(proj.NameZakaz), opt && opt->IsBoldZakaz, false}});
     x.Row = r + 6;
 
-    // Table header.
-    const QString heads[5] = {
-        QStringLiteral("№   п/п"),
-        ctx.Lang(QStringLiteral("Характеристика предприятия, здания сооружения или вида работ"),
-                 QStringLiteral("Характеристика підприємства, будівлі, споруди або виду робіт")),
-        ctx.Lang(QStringLiteral("№№ частей, глав, таблиц, §§ и пунктов, указаний к разделу или главе Сборника цен на "
-                                "проектные и изыскательские работы для строительства"),
-                 QStringLiteral("№№ частин, глав, таблиць, §§ і пунктів, вказівок до розділу або глави Збірника цін "
-                                "на проектні й вишукувальні роботи для будівництва")),
-        ctx.Lang(QStringLiteral("Расчет стоимости"), QStringLiteral("Розрахунок вартості")),
-        thousands ? ctx.Lang(QStringLiteral("Стоимость, тыс.грн"), QStringLiteral("Вартість, тис.грн"))
-                  : ctx.Lang(QStringLiteral("Стоимость, грн"), QStringLiteral("Вартість,грн")),
-    };
-    for (int c = 0; c < 5; ++c) {
-        x.S(x.Put(c, x.Row, heads[c]), 3, 1, 2, 9, true);
-        x.S(x.Put(c, x.Row + 1, c + 1), 3, 1, 2, 9, true);
-    }
-    x.Row += 2;
+    ConvExcelFiveColumnHead(x, thousands ? ctx.Lang(QStringLiteral("Стоимость, тыс.грн"),
+                                                    QStringLiteral("Вартість, тис.грн"))
+                                         : ctx.Lang(QStringLiteral("Стоимость, грн"), QStringLiteral("Вартість,грн")));
     ctx.ProgressStep();
     ctx.Status(Tr(QStringLiteral("Вывод данных")));
 

@@ -1,8 +1,13 @@
 #include "ConvExcelSheet.h"
 
+#include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
+#include "UClassSmeta.h"
 #include "Util.h"
+
+#include <algorithm>
+#include <cmath>
 
 TConvExcelSheet::TConvExcelSheet(TConvExcelContext &ctx) : Ctx(ctx), Workbook(std::make_unique<TvteXLSWorkbook>())
 {
@@ -77,4 +82,133 @@ TConvExcelSeal ConvExcelSealTexts(bool customerSeal)
     if (customerSeal)
         return {QStringLiteral("М. П. подрядчика"), QStringLiteral("М. П. заказчика"), date, date};
     return {QStringLiteral("М. П. "), QString(), date, QString()};
+}
+
+double ConvExcelLabelRowHeight(double current, const QString &label, const QString &value, int labelWidth,
+                               int valueWidth)
+{
+    const int n = std::max({int(label.size()) / std::max(labelWidth, 1) + 1,
+                            int(value.size()) / std::max(valueWidth, 1) + 1, 1});
+    return current * n + 9;
+}
+
+int ConvExcelWidthOf(TvteXLSWorksheet &sheet, int first, int last)
+{
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += sheet.GetCol(c)->ExcelWidth();
+    return int(std::nearbyint(width));
+}
+
+QString ConvExcelFormula(const QString &formulaDig)
+{
+    QString formula = formulaDig;
+    formula.replace(QChar('#'), QChar(' '));
+    return formula.trimmed();
+}
+
+const TConvExcelTitleForm ConvExcelTitleFormLabour{
+    {QStringLiteral("на проектные (изыскательские) работы"), QStringLiteral("на проектні (вишукувальні) роботи")},
+    QStringLiteral("Найменування організаціії-замовника: "),
+};
+const TConvExcelTitleForm ConvExcelTitleFormASUTP{
+    {QStringLiteral("на разработку АСУТП"), QStringLiteral("на розробку АСУТП")},
+    QStringLiteral("Найменування організації-замовника: "),
+};
+
+TConvExcelTitles ConvExcelTitlePhrases(const TConvExcelContext &ctx, const TConvExcelTitleForm &form, bool dogovor)
+{
+    TConvExcelTitles t;
+    t.Contractor = ctx.Lang(QStringLiteral("Наименование проектной организации: "),
+                            QStringLiteral("Найменування проектної організації: "));
+    t.Customer = ctx.Lang(QStringLiteral("Наименование организации-заказчика: "),
+                          QStringLiteral("Найменування організації-замовника: "));
+    if (dogovor) {
+        t.Title = ctx.Lang(QStringLiteral("Договорная цена № "), QStringLiteral("Договірна ціна № "));
+        if (ctx.ProjLang == 1)
+            t.Customer = form.ContractCustomerUa;
+    } else {
+        t.Appendix = ctx.Lang(QStringLiteral("Приложение к "), QStringLiteral("Додаток до"));
+        t.Title = ctx.Lang(QStringLiteral("СМЕТА №"), QStringLiteral("КОШТОРИС №"));
+        t.Works = ctx.Lang(form.Works[0], form.Works[1]);
+    }
+    return t;
+}
+
+int ConvExcelFormRows(TConvExcelSheet &x, const TConvExcelTitles &titles, bool dogovor, const QString &formTitle,
+                      int lastCol)
+{
+    if (dogovor)
+        return 3;
+    const TCollSmetaDocument &proj = *x.Ctx.Proj;
+    x.WrapOff(x.S(x.Put(lastCol, 1, formTitle), 2, 1, 1, 8, false));
+    x.WrapOff(x.S(x.Put(0, 2, titles.Appendix + proj.Prilog), 1, 2, 1, 8, false));
+    const QString order = proj.ZakazNum.trimmed().isEmpty() ? QString(7, QChar('_')) : proj.ZakazNum;
+    x.WrapOff(x.S(x.Put(lastCol, 3, x.Ctx.Lang(QStringLiteral("Заказ № "), QStringLiteral("Замовлення № ")) + order),
+                  2, 2, 1, 8, false));
+    return 6;
+}
+
+void ConvExcelHeading(TConvExcelSheet &x, int r, const TConvExcelTitles &titles, const QString &num, int lastCol)
+{
+    x.Height(r, 24);
+    x.WrapOff(x.S(x.Put(0, r, lastCol, r, titles.Title + num), 3, 3, 12, 14, false));
+    x.Height(r + 1, 18);
+    x.WrapOff(x.S(x.Put(0, r + 1, lastCol, r + 1, titles.Works), 3, 3, 2, 10, false));
+}
+
+QString ConvExcelProjectDopZatName(const TConvExcelContext &ctx, const TDopZatrati &dz, bool dogovor)
+{
+    if (dz.KindDZ == 1 && dogovor)
+        return ctx.Lang(QStringLiteral("Всего по договорной цене"), QStringLiteral("Всього за договірною ціною"));
+    return dz.Name[ctx.ProjLang == 1 ? 1 : 0];
+}
+
+void ConvExcelLabelRows(TConvExcelSheet &x, int first, std::initializer_list<TConvExcelLabelRow> rows)
+{
+    const int labelWidth = ConvExcelWidthOf(*x.Sheet, 0, 1);
+    const int valueWidth = ConvExcelWidthOf(*x.Sheet, 2, 4);
+    int y = first;
+    for (const TConvExcelLabelRow &row : rows) {
+        TvteXLSRange *label = x.S(x.Put(0, y, 1, y, row.Label), 0, 10);
+        if (!row.LabelWrap)
+            x.WrapOff(label);
+        x.S(x.Put(2, y, 4, y, row.Value), row.Bold ? 6 : 0, 10);
+        x.Height(y, ConvExcelLabelRowHeight(x.HeightOf(y), row.Label, row.Value, labelWidth, valueWidth));
+        ++y;
+    }
+}
+
+QString ConvExcelObjectCaption(const TConvExcelContext &ctx)
+{
+    return ctx.Lang(QStringLiteral("Наименование предприятия, стройки, сооружения, стадии проектирования, этапа, вида "
+                                   "проектных или изыскательских работ: "),
+                    QStringLiteral("Найменування підприємства, будівництва, спорудження, стадії проектування, етапу, "
+                                   "виду проектних або вишукувальних робіт: "));
+}
+
+QString ConvExcelNameOrLine(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QString(47, QChar('_')) : ConvExcelLines(name);
+}
+
+void ConvExcelFiveColumnHead(TConvExcelSheet &x, const QString &cost)
+{
+    const TConvExcelContext &ctx = x.Ctx;
+    const QString heads[5] = {
+        QStringLiteral("№   п/п"),
+        ctx.Lang(QStringLiteral("Характеристика предприятия, здания сооружения или вида работ"),
+                 QStringLiteral("Характеристика підприємства, будівлі, споруди або виду робіт")),
+        ctx.Lang(QStringLiteral("№№ частей, глав, таблиц, §§ и пунктов, указаний к разделу или главе Сборника цен на "
+                                "проектные и изыскательские работы для строительства"),
+                 QStringLiteral("№№ частин, глав, таблиць, §§ і пунктів, вказівок до розділу або глави Збірника цін "
+                                "на проектні й вишукувальні роботи для будівництва")),
+        ctx.Lang(QStringLiteral("Расчет стоимости"), QStringLiteral("Розрахунок вартості")),
+        cost,
+    };
+    for (int c = 0; c < 5; ++c) {
+        x.S(x.Put(c, x.Row, heads[c]), 3, 1, 2, 9, true);
+        x.S(x.Put(c, x.Row + 1, c + 1), 3, 1, 2, 9, true);
+    }
+    x.Row += 2;
 }

@@ -95,6 +95,67 @@ void TConvExcelSheet::SealAndDate(Seal seal, Date date)
     date(Row, texts.LeftDate, texts.RightDate);
 }
 
+// The height of a row that holds a label and a value side by side: the
+// row's height times the larger count of lines the two take in their widths
+// (characters), plus 9.
+double ConvExcelLabelRowHeight(double current, const QString &label, const QString &value, int labelWidth,
+                               int valueWidth);
+// The rounded sum of the widths of the columns from `first` to `last`, in
+// characters.
+int ConvExcelWidthOf(TvteXLSWorksheet &sheet, int first, int last);
+// A formula of an additional-cost line as printed: "#" becomes a blank,
+// trimmed.
+QString ConvExcelFormula(const QString &formulaDig);
+
+// The title phrases of the estimates by labour and of the automation
+// estimate: the appendix caption, the title before the number, the kind of
+// works, the contractor's and the customer's labels. A contract price has
+// neither appendix nor kind of works.
+struct TConvExcelTitles {
+    QString Appendix, Title, Works, Contractor, Customer;
+};
+// What differs between those forms: the kind of works (Russian,
+// Ukrainian) and the Ukrainian customer's label of a contract price.
+struct TConvExcelTitleForm {
+    QString Works[2];
+    QString ContractCustomerUa;
+};
+extern const TConvExcelTitleForm ConvExcelTitleFormLabour;
+extern const TConvExcelTitleForm ConvExcelTitleFormASUTP;
+TConvExcelTitles ConvExcelTitlePhrases(const TConvExcelContext &ctx, const TConvExcelTitleForm &form, bool dogovor);
+// The form's title (row 1) and the order (row 3) in the last column, the
+// appendix and the project's appendix text in row 2; none of them for a
+// contract price. Answers the row the heading starts at: 6, or 3 for a
+// contract price.
+int ConvExcelFormRows(TConvExcelSheet &x, const TConvExcelTitles &titles, bool dogovor, const QString &formTitle,
+                      int lastCol);
+// The heading over the columns: in row r the title and the estimate's
+// number (height 24), in row r + 1 the kind of works (height 18).
+void ConvExcelHeading(TConvExcelSheet &x, int r, const TConvExcelTitles &titles, const QString &num, int lastCol);
+// The object, contractor and customer rows under the heading of the forms
+// in the shape of 2-П, from row `first` on: the label over columns 0-1 and
+// its value over columns 2-4 (bold or not), each row as tall as the longer
+// of the two needs.
+struct TConvExcelLabelRow {
+    QString Label, Value;
+    bool Bold = false;
+    bool LabelWrap = true;
+};
+void ConvExcelLabelRows(TConvExcelSheet &x, int first, std::initializer_list<TConvExcelLabelRow> rows);
+// The object caption of those forms.
+QString ConvExcelObjectCaption(const TConvExcelContext &ctx);
+// A contractor's or customer's name as those forms print it: a blank one
+// as a line to fill in by hand, "#" as line breaks.
+QString ConvExcelNameOrLine(const QString &name);
+// The caption row of their five-column table and the column numbers under
+// it; `cost` is the caption of the amounts' column.
+void ConvExcelFiveColumnHead(TConvExcelSheet &x, const QString &cost);
+
+// The caption of a project's additional-cost line: the line that carries
+// the document's sum reads as the total by contract price when the
+// document is one.
+QString ConvExcelProjectDopZatName(const TConvExcelContext &ctx, const TDopZatrati &dz, bool dogovor);
+
 // The contract-price coefficient of the current estimate and the estimate's
 // total with it, two rows over five columns, when the coefficient is not 1;
 // amounts in the branch's mask.

@@ -1,10 +1,12 @@
 #include "UfmConvExcel.h"
 
+#include "ConvExcelSheet.h"
 #include "vteExcel.h"
 
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocument.h"
+#include "UClassSmetaExpertiza.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "Translation.h"
@@ -263,6 +265,16 @@ void SetStyle(TvteXLSRange *range, int horizontal, int vertical, int font, int s
             range->Borders[edge].LineStyle = vtelsThin;
 }
 
+std::unique_ptr<TvteXLSWorkbook> SmetaExpertizaWorkbook(TConvExcelContext &ctx)
+{
+    auto *smeta = dynamic_cast<TSmetaDocumentExpertiza *>(ctx.SmDoc);
+    if (!smeta)
+        throw EvteExcelError(Tr(QStringLiteral("Документ не является расчетом стоимости экспертизы")).toStdString());
+    TConvExcelSheet x(ctx);
+    SmetaExpertizaExcel(ctx, *smeta, x);
+    return std::move(x.Workbook);
+}
+
 int ConvE1(int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatrati *)
 {
     TConvExcelContext ctx;
@@ -274,7 +286,11 @@ int ConvE1(int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatra
     switch (docType) {
     case 0: branch = SmetaSvodExcel; break;
     case 1: branch = Smeta2PExcel; break;
+    case 2: branch = SmetaManualExcel; break;
     case 3: branch = SmetaSMRExcel; break;
+    case 6: branch = SmetaObserveExcel; break;
+    case 7: branch = SmetaASUTPExcel; break;
+    case 8: branch = SmetaExpertizaWorkbook; break;
     default: break;
     }
     // A document without a branch writes nothing: saying so beats an empty

@@ -113,8 +113,24 @@ void ConvExcelPageSetup(TvteXLSWorksheet &sheet, bool landscape);
 extern const QString HeaderTextSMR[8];
 extern const QString HeaderTextSvod[14];
 extern const QString HeaderTextSvod2[2];
+// The caption rows of form 3-П: priced from wages (and the count of
+// executors), priced from the averaged indicator; the executors over two
+// columns; the two kinds of contract; the civil-law contract's daily fee.
+extern const QString HeaderTextManual[14];
+extern const QString HeaderTextManual4[14];
+extern const QString HeaderTextManual2[2];
+extern const QString HeaderTextManual3[4];
+extern const QString HeaderTextManual5[2];
+// The captions of the inspection estimate, which is exported in Ukrainian
+// only.
+extern const QString HeaderTextSmetaObserve[11];
 
 // The branches: each fills a new workbook of one sheet for its document.
 std::unique_ptr<TvteXLSWorkbook> SmetaSvodExcel(TConvExcelContext &ctx);
 std::unique_ptr<TvteXLSWorkbook> Smeta2PExcel(TConvExcelContext &ctx);
 std::unique_ptr<TvteXLSWorkbook> SmetaSMRExcel(TConvExcelContext &ctx);
+std::unique_ptr<TvteXLSWorkbook> SmetaManualExcel(TConvExcelContext &ctx);
+std::unique_ptr<TvteXLSWorkbook> SmetaObserveExcel(TConvExcelContext &ctx);
+std::unique_ptr<TvteXLSWorkbook> SmetaASUTPExcel(TConvExcelContext &ctx);
+// The expertise calculation: the entry makes the workbook for it.
+std::unique_ptr<TvteXLSWorkbook> SmetaExpertizaWorkbook(TConvExcelContext &ctx);

@@ -39,6 +39,7 @@ TEST(AdminProgramParts, StartUpBindsTheSlotsOfTheModel)
     parts.BindModel();
     EXPECT_TRUE(AdminDialogs().MessageBox) << "the model's messages reach the program's message box";
     EXPECT_TRUE(AdminDialogs().Busy);
+    EXPECT_TRUE(AdminDialogs().AdministratorLogin) << "the login guard reaches the login dialog";
     AdminDialogs() = saved;
 }
 

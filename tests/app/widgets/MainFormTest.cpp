@@ -32,6 +32,7 @@
 #include "UfmKoefficent.h"
 #include "UfmListDilers.h"
 #include "UfmParams.h"
+#include "UReportParam.h"
 #include "UfmProject.h"
 #include "UfrProjectBase.h"
 #include "UNormBaseEditing.h"
@@ -475,6 +476,14 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(ConvE)) << "the preview exports to a workbook";
     EXPECT_TRUE(static_cast<bool>(RatesContext().ChooseFactorObserve));
     EXPECT_TRUE(IsSmetaKindRegistered(tdCategory)) << "projects hold consequence-class calculations";
+    // The report models open the print settings and clamp their margins to
+    // the printer pages are laid out for.
+    EXPECT_TRUE(static_cast<bool>(ReportSeams().ShowPrintSettings));
+    ASSERT_TRUE(static_cast<bool>(ReportSeams().PrinterPageCaps));
+    const std::optional<TPrinterPageCaps> caps = ReportSeams().PrinterPageCaps();
+    ASSERT_TRUE(caps.has_value());
+    EXPECT_GT(caps->LogPixelsX, 0);
+    EXPECT_GE(caps->PhysicalWidth, caps->HorzRes);
 
     // The main window: the commands of the windows that exist are on, the
     // others off.

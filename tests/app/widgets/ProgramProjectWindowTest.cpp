@@ -144,12 +144,26 @@ TEST_F(ProgramProjectWindow, TheTreesPopupMenuPrintsTheFocusedDocument)
     EXPECT_EQ(printed, Smeta2P);
 }
 
-// The preview of the project (the summary) and of a form-2-П estimate
-// offers "Экспорт", which writes the shown document's workbook.
+// "Печать документа" of the project (the summary) and of an estimate of
+// each kind that prints in the own preview opens the preview, whose
+// "Экспорт" writes the shown document's workbook.
 TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)
 {
     BorvinaProgramParts().BindModel();
     ASSERT_TRUE(ConvE);
+    TCollSmetaDocument &proj = *Window->Project();
+    auto add = [&proj](TTypeDoc type, const QString &num) {
+        TSmetaDocument *smeta = proj.Add(proj.CreateSmeta(type));
+        smeta->Num = num;
+        return smeta;
+    };
+    TSmetaDocument *manual = add(tdManual, QStringLiteral("3-1"));
+    TSmetaDocument *asutp = add(tdASUTP, QStringLiteral("А-1"));
+    TSmetaDocument *expertiza = add(tdExpertiza, QStringLiteral("Э-1"));
+    Observe->Num = QStringLiteral("О-1");
+    // Identities, so that each document can be focused in the structure.
+    proj.SetNewProject();
+    Window->Frame()->LoadProject(proj.Guid, 1, QString(), true);
     QTemporaryDir dir;
     QString chosen;
     ConvExcelFileDialog = [&chosen](QWidget *, const QString &, QString &fileName) {
@@ -159,29 +173,42 @@ TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)
     QStringList written;
     ConvExcelShowDialog = [&written](TfmConvExcel &dialog) { written << dialog.RepName; };
     const struct {
-        ISmeta *node;
+        QString guid;
+        int type;
         const char *file;
         const char *title;
     } cases[] = {
-        {Window->Project(), "svod.xls", "СВОДНАЯ СМЕТА"},
-        {Smeta2P, "smeta.xlsx", "СМЕТА №2-1"},
+        {proj.Guid, 0, "svod.xls", "СВОДНАЯ СМЕТА"},
+        {Smeta2P->CodeSelf, 1, "smeta.xlsx", "СМЕТА №2-1"},
+        {manual->CodeSelf, 2, "form3p.xls", "СМЕТА №3-1"},
+        {Observe->CodeSelf, 6, "observe.xls", "КОШТОРИС №О-1"},
+        {asutp->CodeSelf, 7, "asutp.xls", "СМЕТА №А-1"},
+        {expertiza->CodeSelf, 8, "expertiza.xls", "Расчет стоимости государственной экспертизы № Э-1"},
     };
+    QStringList expected;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         chosen = dir.filePath(QString::fromLatin1(c.file));
-        WithModal([&] { PrintDocOn(c.node, *Window); },
+        expected << ConvExcelFileName(chosen);
+        Window->Frame()->SetFocusedDocument(c.guid);
+        int type = -1;
+        WithModal([&] { Window->PrintDoc(); },
                   [&](QWidget *dialog) {
+                      if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+                          type = preview->TipDocumenta();
                       auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
                       EXPECT_TRUE(button && button->isEnabled());
                       if (button)
                           button->click();
                       dialog->close();
                   });
+        EXPECT_EQ(type, c.type);
     }
     ConvExcelFileDialog = {};
     ConvExcelShowDialog = {};
-    ASSERT_EQ(written, (QStringList{dir.filePath(QStringLiteral("svod.xls")), dir.filePath(QStringLiteral("smeta.xls"))}));
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(written, expected);
+    for (int i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
         const nlohmann::json book = ReadXls(written[i]);
         ASSERT_TRUE(book.is_object());
         bool found = false;

@@ -227,6 +227,19 @@ TEST_F(ConvExcelFrame, DocumentsWithoutAnExportSaySoAndWriteNothing)
     EXPECT_FALSE(QFile::exists(Chosen));
 }
 
+// The branches of estimates take only their own kind of estimate; a wrong
+// one ends the export before anything is written.
+TEST_F(ConvExcelFrame, AnEstimateOfAnotherKindIsRefusedBeforeAnythingIsWritten)
+{
+    Chosen = Dir.filePath(QStringLiteral("x.xls"));
+    for (int type : {2, 6, 7, 8}) {
+        SCOPED_TRACE(type);
+        EXPECT_THROW(ConvE1(type, &Proj, &Smeta, nullptr), EvteExcelError);
+        EXPECT_FALSE(Shown);
+        EXPECT_FALSE(QFile::exists(Chosen));
+    }
+}
+
 // The open button takes a file of 4097 bytes or more for a workbook; a
 // smaller one is reported as a failed export.
 TEST_F(ConvExcelFrame, OpenButtonOpensOnlyARealWorkbook)

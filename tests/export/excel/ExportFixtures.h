@@ -101,6 +101,7 @@ public:
         return h.contains(key) ? h[key].get<int>() / 20.0 : 12.75;
     }
     const nlohmann::json &Font(int row, int col) const { return Book["fonts"][(*Cell(row, col))["font"].get<int>()]; }
+    // A merged area as xlrd gives it: the last row and column exclusive.
     bool Merged(int rlo, int rhi, int clo, int chi) const
     {
         for (const auto &m : Sheet["merges"])

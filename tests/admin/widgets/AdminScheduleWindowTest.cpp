@@ -1,0 +1,134 @@
+// The maintenance schedule from its action in the main window: the entry
+// editor, the copies field, the file written on "Применить" and the service
+// asked to reload its schedule.
+#include "AdminTestSupport.h"
+#include "GuiTestSupport.h"
+#include "IniFile.h"
+#include "NetTestSupport.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UProtocol.h"
+#include "UServer.h"
+#include "UServerInfoBlock.h"
+#include "UfmMain.h"
+#include "UtilSaveStream.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// A service that answers every command with its own status (the status
+// request with a block of a service serving clients) and records them.
+class TEchoService {
+public:
+    TEchoService() : FPort(FreePort())
+    {
+        FServer = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FPort, FQueue,
+                                              [this](TMemoryStream &s, const QString &, const QString &) {
+                                                  OpenRequest(s);
+                                                  s.ReadValue<uint16_t>();
+                                                  const uint8_t cmd = s.ReadByte();
+                                                  const QString id = StrFromStream(s);
+                                                  {
+                                                      std::lock_guard lock(FLock);
+                                                      FCommands.append(cmd);
+                                                  }
+                                                  s.Clear();
+                                                  WriteMessageHeader(s, CallSig, cmd, id);
+                                                  if (cmd == cmdStatus) {
+                                                      TServerInfoBlock block;
+                                                      block.WorkMode = wmServing;
+                                                      block.Ports = {{FPort, QStringLiteral("127.0.0.1;")}};
+                                                      block.WriteTo(s);
+                                                  }
+                                                  SealReply(s, id);
+                                              });
+        EXPECT_TRUE(FServer->Start());
+    }
+    uint16_t Port() const { return FPort; }
+    QList<uint8_t> Commands()
+    {
+        std::lock_guard lock(FLock);
+        return FCommands;
+    }
+
+private:
+    uint16_t FPort;
+    TRequestQueue FQueue;
+    std::unique_ptr<TMyServer> FServer;
+    std::mutex FLock;
+    QList<uint8_t> FCommands;
+};
+
+} // namespace
+
+TEST(AdminScheduleWindow, WeeklyMaintenanceWrittenAndTheServiceAsked)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    const QString param = QDir(dbs.Root()).filePath(QStringLiteral("paramVEZ.ini"));
+    {
+        TIniFile ini(param);
+        ini.WriteString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTIP"), QStringLiteral("127.0.0.1"));
+        ini.WriteInteger(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT"), service.Port());
+        ini.WriteString(QStringLiteral("LANGUAGE"), QStringLiteral("Interface"), QStringLiteral("ru"));
+        ini.WriteInteger(QStringLiteral("ARCHIV"), QStringLiteral("CopyArchiv"), 5);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TfmMain window;
+    TAdminOptions options{dbs.Root(), QStringLiteral("localhost")};
+    options.ServiceProgram = QStringLiteral("/nonexistent/BorvinaSvc");
+    options.RefreshPauseMs = 0;
+    window.Start(options);
+    window.show();
+    ProcessEvents();
+    QAction *scheduler = window.Action(QStringLiteral("actScheduler"));
+    ASSERT_TRUE(scheduler->isEnabled()) << "a service serving clients";
+
+    WithModal([&] { scheduler->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *copies = FindByName<QLineEdit>(dialog, QStringLiteral("edCopies"));
+                  EXPECT_EQ(copies->text(), QStringLiteral("5"));
+                  copies->setText(QStringLiteral("1x"));
+                  emit copies->editingFinished();
+                  EXPECT_EQ(copies->text(), QStringLiteral("5")) << "the old value back";
+                  EXPECT_EQ(boxes.Texts(), QStringList({QStringLiteral("1x не является целым числом")}));
+                  auto *serviceText = FindByName<QLineEdit>(dialog, QStringLiteral("edService"));
+                  EXPECT_TRUE(serviceText->text().isEmpty());
+                  WithModalOver(
+                      dialog, [&] { FindByName<QToolButton>(dialog, QStringLiteral("btnService"))->click(); },
+                      [&](QWidget *editor) {
+                          FindByName<QComboBox>(editor, QStringLiteral("cbPeriod"))->setCurrentIndex(2);
+                          FindByName<QTimeEdit>(editor, QStringLiteral("edTime"))->setTime(QTime(9, 5));
+                          // No day: refused with its warning.
+                          FindByName<QPushButton>(editor, QStringLiteral("btnOk"))->click();
+                          EXPECT_TRUE(editor->isVisible());
+                          auto *days = FindByName<QListWidget>(editor, QStringLiteral("clbDays"));
+                          days->item(0)->setCheckState(Qt::Checked); // Monday
+                          days->item(6)->setCheckState(Qt::Checked); // Sunday
+                          FindByName<QPushButton>(editor, QStringLiteral("btnOk"))->click();
+                      });
+                  EXPECT_EQ(serviceText->text(), QStringLiteral("Еженедельно : Вс,Пн в 09:05"));
+                  FindByName<QPushButton>(dialog, QStringLiteral("btnOk"))->click();
+              });
+    ASSERT_EQ(boxes.Texts().size(), 2);
+    EXPECT_EQ(boxes.Texts()[1], QStringLiteral("Выберите дни недели, когда следует выполнять обслуживание баз данных"));
+    const TIniFile ini(param);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BaseTaskService"), QStringLiteral("WeekDays")), QStringLiteral("1,0"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("BaseTaskService"), QStringLiteral("Hour"), -1), 9);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("ARCHIV"), QStringLiteral("CopyArchiv"), 0), 5);
+    EXPECT_TRUE(service.Commands().contains(cmdMaintenance)) << "the service reloads its schedule";
+}
