@@ -167,21 +167,28 @@ public:
 private:
     void Tick()
     {
-        if (FBusy)
-            return;
         if (FNext >= FSteps.size()) {
             FTimer.stop();
             return;
         }
         const TStep &step = FSteps[FNext];
+        // Checked also while a step (or a command it started) runs a loop of
+        // its own: a window nobody expects, or a step that does not end,
+        // ends the run with its name instead of leaving it waiting.
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() != step.Modal)
             Fail(QStringLiteral("step \"%1\": a window asks: %2").arg(step.Name, TextsOf(modal)));
         if (FClock.elapsed() > step.TimeoutMs)
             Fail(QStringLiteral("step \"%1\" did not finish in %2 s").arg(step.Name).arg(step.TimeoutMs / 1000));
+        // The program is at work (a command of it shows the hourglass, for
+        // instance while a project loads): the next step waits for it.
+        if (FBusy || QApplication::overrideCursor())
+            return;
         FBusy = true;
         const bool done = step.Run();
         FBusy = false;
         if (done) {
+            std::printf("step \"%s\" done after %lld ms\n", qPrintable(step.Name), static_cast<long long>(FClock.elapsed()));
+            std::fflush(stdout);
             ++FNext;
             FClock.restart();
         }

@@ -225,9 +225,15 @@ public:
         if (MainForm)
             MainForm->SendRascInProj(entry);
     }
+    void PasteInProj(QAction *entry) override
+    {
+        if (MainForm)
+            MainForm->PasteRascInProj(entry);
+    }
+    bool NewSmetaFromBuffer() override { return MainForm && MainForm->NewSmetaFromBuffer(); }
     void SaveUserOptions() override
     {
-        if (dmIni)
+        if (dmIni && dmIni->DBINI.Connected())
             CurUser().SaveToBase(dmIni->DBINI);
     }
 };

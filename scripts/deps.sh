@@ -13,6 +13,8 @@ PACKAGES=(
   gettext
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
+  # Qt's own dialogs (printing, files) in Ukrainian and Russian
+  qt6-translations-l10n
   # pdftotext: the tests read printed pages back from PDF files
   poppler-utils
   # the tests read written workbooks back: xlrd for Excel 97-2003 files,

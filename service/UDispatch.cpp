@@ -155,11 +155,15 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
         case cmdLogon:
             LogonWorkstation(r, localIP, peerIP);
             return;
-        case cmdLogoff:
+        case cmdLogoff: {
             r.ReadId();
-            FWorkstations.Logoff(r.ReadStr());
+            const QString name = r.ReadStr();
+            const bool known = FWorkstations.Logoff(name);
+            ServiceLog(known ? QStringLiteral("Logoff of %1").arg(name)
+                             : QStringLiteral("Logoff of %1, which was not logged on").arg(name));
             r.Reply(stRefused);
             return;
+        }
         case cmdRegistered: {
             // No request id: the reply carries NoRequestId.
             const QString name = UpperWin1251(r.ReadStr());

@@ -122,6 +122,7 @@ void BindEditorPrinting()
     seam.PrintExpertiza = bind(PrinDocExpertizaOn);
     seam.PrintAuto = bind(PrinDocAutoOn);
     // The project manager's folder summary goes to the same report window.
+    seam.CanPrintFolder = [] { return static_cast<bool>(EditorSeam().ShowReport); };
     seam.PrintFolder = [](QWidget *owner, TFolder &folder) {
         if (!EditorSeam().ShowReport)
             return;
