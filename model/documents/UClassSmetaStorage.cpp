@@ -640,7 +640,7 @@ void TCollSmetaDocument::SaveToBaseAsCopy(TIBDatabase &db, const TStreamProgress
     struct TEstimateMarks {
         TSmetaDocument *Smeta;
         QString CodeSelf;
-        uint8_t StateDoc;
+        int32_t StateDoc;
         bool ParamModify, RascModify, ModifyKoef;
     };
     std::vector<TEstimateMarks> marks;

@@ -371,8 +371,9 @@ TEST_F(Login, DeletedUsersAreNeverFoundPreselectedOrLoggedIn)
         if (loggedIn)
             preselected = rights.CurUserGui;
         EXPECT_EQ(preselected, QString::fromUtf8(c.Preselected));
-        if (c.AdminDeleted)
+        if (c.AdminDeleted) {
             EXPECT_TRUE(rights.CurUserGui.isEmpty());
+        }
     }
     // A local installation falls back to the dialog when its administrator
     // is deleted.

@@ -54,7 +54,6 @@ protected:
     TDatabaseSet Set;
 };
 
-} // namespace
 
 // The installation step creates the three databases through the server;
 // a workstation reaches the users database by the server's name, or by its
@@ -242,3 +241,5 @@ TEST_F(ServedDatabases, ArchiveCopyAndRepackThroughTheServer)
     OpenProjects(after);
     EXPECT_EQ(StoredDigest(after, guid), stored);
 }
+
+} // namespace

@@ -288,8 +288,9 @@ TEST_F(ServiceModuleTest, FramesWithAWrongSignatureAreRefusedBeforeDispatch)
         {cmdUnlock, {QStringLiteral("pc"), UpgradeLockId}, {}},
     };
     for (const bool serving : {true, false}) {
-        if (!serving)
+        if (!serving) {
             ASSERT_EQ(Call(*svc, CallSig, cmdPause, GetNewId()).Status, stPaused);
+        }
         PeerUidAsked = 0;
         const QStringList maintenanceBefore = Maintenance.Calls;
         for (const uint16_t sig : wrong) {
@@ -390,8 +391,9 @@ TEST_F(ServiceModuleTest, PauseAndResume)
     EXPECT_EQ(ini.Status, cmdWriteIni);
     EXPECT_EQ(ini.Id, id);
     EXPECT_EQ(Ini("ARCHIV", "CopyArchiv"), QStringLiteral("4"));
-    for (uint8_t cmd : {cmdLogoff, cmdSetUser, cmdMaintenance, cmdForgetPort})
+    for (uint8_t cmd : {cmdLogoff, cmdSetUser, cmdMaintenance, cmdForgetPort}) {
         EXPECT_EQ(Call(*svc, CallSig, cmd, id, {QStringLiteral("x")}).Status, stFailed) << int(cmd);
+    }
     EXPECT_EQ(Call(*svc, LockSig, cmdLock, id, {QStringLiteral("x")}).Status, stFailed);
     EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started")}));
 

@@ -507,8 +507,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actManagerProj", true}, {"actUpgradeList", false}, {"actPrintSettings", false},
         {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
     };
-    for (const auto &c : commands)
+    for (const auto &c : commands) {
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
+    }
     const TMainFormLinks &links = form->Links();
     EXPECT_TRUE(links.CreateProjectWindow);
     EXPECT_TRUE(links.ManagerProgDLG) << "the project manager is part of the program";
@@ -609,8 +610,9 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         {"ShowSmetaStadiiDialog", static_cast<bool>(ShowSmetaStadiiDialog)},
     };
 #undef SEAM
-    for (const auto &[name, on] : bound)
+    for (const auto &[name, on] : bound) {
         EXPECT_TRUE(on) << name << " is reached by a command but not bound at start-up";
+    }
 
     // The windows other parts of the program bring: while one is not
     // there, every command that would open it is off and says why.
@@ -625,8 +627,9 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         const QString why = MissingWindowReason(QString::fromLatin1(c.FrameAction));
         EXPECT_EQ(a->isEnabled(), why.isEmpty());
         // An enabled command's tooltip is its text again.
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
             EXPECT_EQ(a->toolTip(), why);
+        }
         EXPECT_EQ(shown.Missing.value(QString::fromLatin1(c.MainAction)), why) << "the main window's twin";
     }
     window.reset();

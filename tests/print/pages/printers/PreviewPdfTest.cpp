@@ -179,8 +179,9 @@ TEST_F(PreviewPdf, EveryPrinterPrintsItsRecalculatedTotalToAPdfFile)
         ASSERT_TRUE(Proj.CalcDocument(c.Doc, nullptr, false).isEmpty());
         const double total = Proj.FSummaAll;
         ASSERT_GT(total, 0);
-        if (c.Doc)
+        if (c.Doc) {
             EXPECT_GT(c.Doc->FSummaBezNds, 0);
+        }
         const QString text = PrintToPdf(c.Type, c.Doc);
         EXPECT_TRUE(HoldsAmount(text, total)) << "the total " << Money(total).toStdString() << " is not printed:\n"
                                               << text.left(3000).toStdString();
