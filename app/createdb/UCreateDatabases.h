@@ -42,3 +42,10 @@ QString DefaultNormBaseDir();
 // address as each workstation connects.
 TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
                                const QString &normBaseDir = QString(), const QString &server = QString());
+
+// Creates one projects database at `path` (its folder made as needed) from
+// the base DDL script, brought to the current structure against the
+// normative database `normativeFile`. Refuses (EIBError) when the file
+// exists; on failure no half-built file is left behind.
+void CreateProjectsDatabase(const QString &path, const QString &sqlDir, const TIBAccount &account,
+                            const QString &normativeFile);

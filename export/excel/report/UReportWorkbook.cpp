@@ -126,7 +126,8 @@ void FillWorkbookSheet(const TGridSheet &grid, TvteXLSWorksheet &sheet)
         setup.FooterMargin = 0;
         setup.TopMargin = std::max(setup.TopMargin, 0.37);
     }
-    sheet.PrintTitlesRow = grid.PrintTitlesRow;
+    // The grid counts rows from 1, the workbook from 0.
+    sheet.PrintTitlesRow = grid.PrintTitlesRow > 0 ? grid.PrintTitlesRow - 1 : -1;
 }
 
 } // namespace

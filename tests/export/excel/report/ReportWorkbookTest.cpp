@@ -74,7 +74,7 @@ TEST(ReportWorkbook, SheetsInTheModel)
     EXPECT_NEAR(sheet.PageSetup().HeaderMargin, 0.19, 1e-9);
     EXPECT_NEAR(sheet.PageSetup().TopMargin, 0.394, 0.001) << "10 mm, above 0.37 inch";
     EXPECT_EQ(sheet.PageSetup().PaperSize, vtexlPaperA4);
-    EXPECT_EQ(sheet.PrintTitlesRow, 1);
+    EXPECT_EQ(sheet.PrintTitlesRow, 0) << "the grid's first row is the workbook's row 0";
     EXPECT_EQ(workbook.Sheets(1)->PageSetup().HeaderMargin, 0) << "no header, no header margin";
 }
 
