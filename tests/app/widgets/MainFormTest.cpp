@@ -508,11 +508,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
     EXPECT_TRUE(ProjectSeam().PrintFolder) << "the folder summary goes to the report window";
     EXPECT_TRUE(ProjectSeam().SaveOpenProject) << "archiving saves the open project first";
-    // The own preview and the stage dialog are part of the program; the
-    // printed-document chooser, the report engine and the Word report not
-    // yet.
+    // The own preview, the stage dialog, the printed-document chooser and
+    // the report window are part of the program; the Word report not yet.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
-    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
+    EXPECT_TRUE(EditorSeam().SelectPrintDocument && EditorSeam().ShowReport && EditorSeam().HasReportTemplate);
+    EXPECT_FALSE(EditorSeam().CategoryReport);
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
     EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
