@@ -489,6 +489,24 @@ bool TFReportCore::LoadReport(TReport &report, int docNumber, int variant, bool 
     }
 }
 
+bool TFReportCore::RebuildReport(TReport &report, QString &error)
+{
+    if (report.PageCount() == 0)
+        return false;
+    try {
+        FHost.PrepareReport = &report;
+        ApplyPageSettings(report);
+        ApplyStyles(report);
+        report.PrepareReport(true);
+        FHost.PrepareReport = nullptr;
+        return true;
+    } catch (const std::exception &e) {
+        FHost.PrepareReport = nullptr;
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 void TFReportCore::ApplyPageSettings(TReport &report)
 {
     TReportParam *m = FClassPrintFR.get();

@@ -119,6 +119,9 @@ public:
     bool DesignerShow() const { return FDesignerShow; }
     TReport *PrepareReport() const { return FHost.PrepareReport; }
 
+    // Builds the report's loaded template anew with the model's page and
+    // styles (after the print settings changed); false with the reason.
+    bool RebuildReport(TReport &report, QString &error);
     // Applies the model's page to every page of the report's template.
     void ApplyPageSettings(TReport &report);
     // Gives the report's named styles the model's fonts.
