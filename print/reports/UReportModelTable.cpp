@@ -1,5 +1,9 @@
 #include "UReportModelTable.h"
 
+#include "ClassPrint1P.h"
+#include "ClassPrint3P.h"
+#include "ClassPrintExp.h"
+#include "ClassPrintSMR.h"
 #include "UReportParam.h"
 
 #include <map>
@@ -13,6 +17,20 @@ using TReportModelMap = std::map<TReportModel, TReportModelFactory>;
 TReportModelMap BuiltReportModels()
 {
     TReportModelMap table;
+    // The sub-type of a request is the chooser's answer: the summary's
+    // sub-form, form 3-П's simplified variant.
+    table[TReportModel::Print1P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return CreateClassPrint1P(r.Project, r.SubType, nullptr);
+    };
+    table[TReportModel::Print3P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return CreateClassPrint3P(r.Smeta, r.SubType);
+    };
+    table[TReportModel::PrintSMR] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return CreateClassPrintSMR(r.Smeta);
+    };
+    table[TReportModel::PrintExp] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return CreateClassPrintExp(r.Smeta);
+    };
     return table;
 }
 

@@ -600,6 +600,6 @@ bool ReportRequestHasTemplate(const TReportRequest &request)
     const std::unique_ptr<TReportParam> model = CreateReportModel(request);
     if (!model)
         return false;
-    return QFileInfo::exists(ReportTemplateFileName(QCoreApplication::applicationDirPath(), request.TypeDoc,
+    return QFileInfo::exists(ReportTemplateFileName(ReportProgramFolder(), request.TypeDoc,
                                                     model->SubTypePrint(), request.Dbn ? 1 : 0));
 }

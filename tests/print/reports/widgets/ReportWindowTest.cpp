@@ -216,7 +216,8 @@ TEST_F(ReportWindow, MailExport)
                   text = BoxText(box);
                   Answer(box, IDOK);
               });
-    EXPECT_TRUE(text.contains(QStringLiteral("MAPI"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Tr(QStringLiteral("На Вашем компьютере не настроен почтовый сервис MAPI."))))
+        << text.toStdString();
 }
 
 // A batch's export opens its folder; a single document's opens the file
