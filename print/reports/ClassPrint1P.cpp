@@ -1,6 +1,7 @@
 #include "ClassPrint1P.h"
 
 #include "ClassPrintSMR.h"
+#include "RepReport.h"
 #include "UClassKoefficent.h"
 #include "UClassPrint.h"
 #include "UClassProcent.h"
@@ -56,6 +57,15 @@ std::unique_ptr<TClassPrint1P> CreateClassPrint1P(TCollSmetaDocument *project, i
 }
 
 // --- Rows.
+
+void TClassPrint1P::SetReportForm(TReportHost *host)
+{
+    TClassPrintFR::SetReportForm(host);
+    if (TUserDataSet *smet = DataSet(rdsSmet))
+        for (const QString &name : {QStringLiteral("udSmetMode"), QStringLiteral("udSmetAddSum")})
+            if (HasPublished(name) && !smet->Fields.contains(name))
+                smet->Fields << name;
+}
 
 int TClassPrint1P::GetudSmetCount()
 {

@@ -41,6 +41,10 @@ public:
     QString GetudSmetStadii() override;
     QString GetudSmetMode() override;
     QString GetudSmetSum() override;
+    // The base's datasets; udSmet also answers the row names of this form
+    // (udSmetMode, and udSmetAddSum where the form has it), which the
+    // engine gives only for the fields a dataset lists.
+    void SetReportForm(TReportHost *host) override;
     // Rebuilds the rows: the estimates of the summary, an estimate from
     // construction cost twice.
     int GetudSmetCount() override;

@@ -17,19 +17,19 @@ using TReportModelMap = std::map<TReportModel, TReportModelFactory>;
 TReportModelMap BuiltReportModels()
 {
     TReportModelMap table;
-    // The sub-type of a request is the chooser's answer: the summary's
-    // sub-form, form 3-П's simplified variant.
+    // The summary estimate: the sub-form is the chooser's; batch printing
+    // passes its own list of estimates.
     table[TReportModel::Print1P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
-        return CreateClassPrint1P(r.Project, r.SubType, nullptr);
+        return r.Project ? CreateClassPrint1P(r.Project, r.SubType, nullptr) : nullptr;
     };
     table[TReportModel::Print3P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
-        return CreateClassPrint3P(r.Smeta, r.SubType);
+        return r.Smeta ? CreateClassPrint3P(r.Smeta, r.SubType) : nullptr;
     };
     table[TReportModel::PrintSMR] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
-        return CreateClassPrintSMR(r.Smeta);
+        return r.Smeta ? CreateClassPrintSMR(r.Smeta) : nullptr;
     };
     table[TReportModel::PrintExp] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
-        return CreateClassPrintExp(r.Smeta);
+        return r.Smeta ? CreateClassPrintExp(r.Smeta) : nullptr;
     };
     return table;
 }

@@ -5,6 +5,13 @@
 // totals, and the factory.
 
 #include "ClassPrint1P.h"
+#include "ClassPrint3P.h"
+#include "ClassPrintExp.h"
+#include "ClassPrintSMR.h"
+#include "UFReportCore.h"
+#include "UReportModelTable.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaManual.h"
 #include "ReportTestSupport.h"
 #include "SmetaTestSupport.h"
 #include "UClassDopzatrati.h"
@@ -209,4 +216,67 @@ TEST_F(ClassPrint1P, FactoryZeroPrintAndThousands)
     EXPECT_EQ(m->PublishedText(QStringLiteral("THead5070")), "Полная стоимость работ, тыс.грн.");
     EXPECT_EQ(Rows(*m)[0], "0|1|Смета по сборникам| |1,00000|1,00000|");
     EXPECT_EQ(m->PublishedText(QStringLiteral("ItogoPrSum")), "2,00000");
+}
+
+// The report window makes these forms' models from its table, and their
+// kinds and sub-types name the templates.
+TEST_F(ClassPrint1P, ReportWindowMakesTheModelsOfTheseForms)
+{
+    Proj.FTypeSmeta = 5;
+    auto *manual = static_cast<TSmetaDocumentManual *>(Proj.Add(std::make_unique<TSmetaDocumentManual>(&Proj)));
+    auto *expertiza = static_cast<TSmetaDocumentExpertiza *>(Proj.Add(std::make_unique<TSmetaDocumentExpertiza>(&Proj)));
+    const struct {
+        TReportModel kind;
+        TSmetaDocument *smeta;
+        int subType;
+        const char *file;
+    } cases[] = {
+        {TReportModel::Print1P, nullptr, 0, "/opt/b/report/00_01.rep"},
+        {TReportModel::Print1P, nullptr, 6, "/opt/b/report/00_02.rep"},
+        {TReportModel::Print3P, manual, 0, "/opt/b/report/02_01.rep"},
+        {TReportModel::Print3P, manual, 6, "/opt/b/report/02_02.rep"},
+        {TReportModel::PrintSMR, Smr, 0, "/opt/b/report/03_01.rep"},
+        {TReportModel::PrintExp, expertiza, 0, "/opt/b/report/08.rep"},
+    };
+    for (const auto &c : cases) {
+        TReportRequest request;
+        request.Model = c.kind;
+        request.Project = &Proj;
+        request.Smeta = c.smeta;
+        request.SubType = c.subType;
+        const std::unique_ptr<TReportParam> model = CreateReportModel(request);
+        ASSERT_NE(model, nullptr) << c.file;
+        EXPECT_EQ(ReportTemplateFileName(QStringLiteral("/opt/b"), model->GetRepFileNumber(), model->SubTypePrint(), 0),
+                  QString::fromUtf8(c.file));
+        EXPECT_EQ(model->SmDoc(), c.smeta);
+    }
+    TReportRequest none;
+    none.Model = TReportModel::PrintExp;
+    EXPECT_EQ(CreateReportModel(none), nullptr) << "no estimate, no model";
+}
+
+// Through the band engine: a row per estimate of the summary with the
+// second row of the estimate from construction cost, and the totals, which
+// the report reads from the model by name.
+TEST_F(ClassPrint1P, TemplatePrintsTheSummary)
+{
+    const std::unique_ptr<TClassPrint1P> m = CreateClassPrint1P(&Proj, 0, nullptr);
+    TReport report;
+    TReportHost host{&report, nullptr};
+    m->SetReportForm(&host);
+    report.OnGetValue = [&m](const QString &name) { return QVariant(m->PublishedText(name)); };
+    LoadTestReport(report, TemplateXml(R"(<report><page width="400" height="280" left="10" top="10" right="10" bottom="10">
+      <masterData name="mdSmet" dataset="udSmet" height="6">
+        <memo name="mRow" width="380" height="6" stretch="actual">[udSmet.udSmetMode]/[udSmet.udSmetNN]/[udSmet.udSmetIzSum]/[udSmet.udSmetPrSum]/[udSmet.udSmetSum]</memo>
+      </masterData>
+      <reportSummary name="rs" height="6">
+        <memo name="mTotal" width="380" height="6">[ItogoStr]: [ItogoIzSum]/[ItogoPrSum]/[ItogoSum]</memo>
+      </reportSummary>
+    </page></report>)"));
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(m->DataSet(rdsSmet)->Fields.last(), "udSmetMode") << "no column of additional works on this form";
+    EXPECT_EQ(PageTexts(report.PreparedPages().Page(0)),
+              (QStringList{"0/1/ /1 000,00/1 000,00", "0/2/ /500,00/500,00", "1/2/ /500,00/500,00",
+                           "0/3/ /300,00/300,00", "0/4/ /200,00/200,00", "0/5/50,00/ /50,00",
+                           "Итого: 50,00/2 000,00/2 050,00"}));
 }
