@@ -39,6 +39,7 @@ public:
     QString GetRightText() override { return QStringLiteral("2-П"); }
     QString GetSheetNomerXLSX() override { return QStringLiteral("2-П_3"); }
     QString GetFormaLong() override { return QStringLiteral("2-П"); }
+    int GetRepFileNumber() override { return 1; }
 };
 
 // Thirty rows: three pages of a small sheet.
@@ -262,4 +263,33 @@ TEST_F(ReportWindow, RequestThroughTheModelTable)
     EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no template beside this test program";
     SetReportModelFactory(TReportModel::PrintFolder, nullptr);
     EXPECT_FALSE(HasReportModelFactory(TReportModel::PrintFolder));
+}
+
+// Under "UNASDESIGNER" a Yes to "Дизайнер???" loads the template without
+// building it, and showing opens the template with the desktop's handler
+// instead of the window; a No builds and shows as usual.
+TEST_F(ReportWindow, DesignerOpensTheTemplate)
+{
+    struct TUnasDesigner {
+        TUnasDesigner() { UnasDisigner = true; }
+        ~TUnasDesigner() { UnasDisigner = false; }
+    } designerSwitch;
+    auto window = Window();
+    bool loaded = false;
+    QString question;
+    WithModal([&] { loaded = window->LoadReport(); },
+              [&](QWidget *box) {
+                  question = BoxText(box);
+                  Answer(box, IDYES);
+              });
+    EXPECT_TRUE(question.contains(QStringLiteral("Дизайнер???")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(window->Report1().PreparedPages().Count(), 0) << "not built for the designer";
+    EXPECT_FALSE(window->ShowReport());
+    EXPECT_EQ(Opened, QStringList{Dir.filePath(QStringLiteral("report/01.rep"))});
+
+    auto plain = Window();
+    WithModal([&] { loaded = plain->LoadReport(); }, [](QWidget *box) { Answer(box, IDNO); });
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(plain->Report1().PreparedPages().Count(), 0);
 }
