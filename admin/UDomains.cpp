@@ -341,3 +341,40 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
         return false;
     }
 }
+
+bool RefuseWhenAttached(const QString &connection, const TIBAccount &account, const QString &impossible)
+{
+    if (CountAttachments(connection, account) <= 0)
+        return false;
+    AdminMessage(Tr(QStringLiteral("К базе данных подключены пользователи.")) + QStringLiteral(" \n") + impossible,
+                 amIconWarning);
+    return true;
+}
+
+bool RestoreProjectsDatabase(const QString &archive, const QString &target, const QString &server,
+                             const QString &domainName, const TAdminGlobals &g)
+{
+    if (domainName.trimmed().isEmpty()) {
+        AdminMessage(Tr(QStringLiteral("Ошибка! Имя домена указано неверно.")), amIconError);
+        return false;
+    }
+    if (IsNetworkSharePath(target)) {
+        AdminMessage(Tr(QStringLiteral("Файл базы данных должен находиться на локальном диске.")), amIconError);
+        return false;
+    }
+    const QString state = QFileInfo::exists(target) ? Tr(QStringLiteral("Указанный файл существует!"))
+                                                    : Tr(QStringLiteral("Указанный файл не найден!"));
+    if (AdminMessage(target + QLatin1Char('\n') + state + QLatin1Char('\n') + Tr(QStringLiteral("Восстановить файл базы проектов?")),
+                     amYesNo | amIconWarning)
+        != amResultYes)
+        return false;
+    if (!RestoreIntoFile(target, archive, 1, server, g)) {
+        AdminMessage(Tr(QStringLiteral("Ошибка создания файла.")), amIconError);
+        return false;
+    }
+    QString error;
+    const QString connection = server.isEmpty() ? target : server + QLatin1Char(':') + target;
+    if (!CheckDatabaseVersion(connection, {g.DbUser, g.DbPassword}, QStringLiteral("USERS"), error) && !error.isEmpty())
+        AdminMessage(error, amYesNo | amIconWarning);
+    return true;
+}

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -184,4 +185,26 @@ TEST(AdminDomains, RestoreIntoAFile)
     EXPECT_EQ(FileBytes(fresh), before);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sub/new.bak"))));
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("new.GDP")});
+}
+
+// Another process attached to a database refuses the domain tools; the
+// counting connection itself never counts.
+TEST(AdminDomains, AnotherProcessAttached)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("busy.fdb"));
+    MakeVersionedDatabase(file, "USERS", 11);
+    EXPECT_FALSE(RefuseWhenAttached(file, DefaultIBAccount(), QStringLiteral("Проверка базы данных невозможна!")));
+    QProcess other;
+    other.start(QStringLiteral(ADMIN_ATTACH_HELPER), {file});
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    ASSERT_EQ(other.readAllStandardOutput().trimmed(), QByteArray("attached"));
+    EXPECT_EQ(CountAttachments(file, DefaultIBAccount()), 1);
+    EXPECT_TRUE(RefuseWhenAttached(file, DefaultIBAccount(), QStringLiteral("Проверка базы данных невозможна!")));
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("К базе данных подключены пользователи. \nПроверка базы данных невозможна!")});
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(CountAttachments(file, DefaultIBAccount()), 0);
 }
