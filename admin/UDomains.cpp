@@ -87,7 +87,9 @@ TDomainFileKind DomainFileKind(int kind, const TAdminGlobals &g)
                 Tr(QStringLiteral("Создать файл базы проектов ДСТУ?"))};
     default:
         return {data, Tr(QStringLiteral("Файл базы проектов")) + QStringLiteral(" (*.GDP)") + all, QStringLiteral("GDP"),
-                Tr(QStringLiteral("Файл базы проектов")), QStringLiteral("USERS"),
+                // The projects databases of this system are told by their
+                // table of projects (they have no table of users).
+                Tr(QStringLiteral("Файл базы проектов")), QStringLiteral("PROJECTS"),
                 Tr(QStringLiteral("Создать файл базы проектов?"))};
     }
 }
@@ -374,7 +376,8 @@ bool RestoreProjectsDatabase(const QString &archive, const QString &target, cons
     }
     QString error;
     const QString connection = server.isEmpty() ? target : server + QLatin1Char(':') + target;
-    if (!CheckDatabaseVersion(connection, {g.DbUser, g.DbPassword}, QStringLiteral("USERS"), error) && !error.isEmpty())
+    if (!CheckDatabaseVersion(connection, {g.DbUser, g.DbPassword}, DomainFileKind(0, g).MarkerTable, error)
+        && !error.isEmpty())
         AdminMessage(error, amYesNo | amIconWarning);
     return true;
 }
