@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -564,6 +565,8 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         DoUserSearch(false);
     });
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    gridGroups->viewport()->installEventFilter(this);
+    gridUsers->viewport()->installEventFilter(this);
     connect(findChild<QToolButton *>(QStringLiteral("btImportAD")), &QToolButton::clicked, this, &TfmListUsers::ImportAccounts);
     connect(findChild<QToolButton *>(QStringLiteral("btLoadXML")), &QToolButton::clicked, this, &TfmListUsers::LoadUserList);
     connect(findChild<QToolButton *>(QStringLiteral("btSaveXML")), &QToolButton::clicked, this, &TfmListUsers::SaveUserList);
@@ -631,6 +634,28 @@ void TfmListUsers::ImportAccounts()
 }
 
 TfmListUsers::~TfmListUsers() = default;
+
+bool TfmListUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    QTableView *grid = watched == gridGroups->viewport() ? gridGroups : watched == gridUsers->viewport() ? gridUsers : nullptr;
+    if (grid && grid->model()->rowCount() == 0) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(grid->viewport());
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(grid->viewport()->rect().adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop,
+                             Tr(QStringLiteral("Щелкни здесь чтобы добавить")));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (grid == gridGroups)
+                AddGroup();
+            else
+                AddUser();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 QAbstractItemModel *TfmListUsers::GroupsModel() const { return FGroups; }
 QAbstractItemModel *TfmListUsers::UsersModel() const { return FUsers; }

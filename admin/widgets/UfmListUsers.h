@@ -93,6 +93,10 @@ public:
     QAbstractItemModel *UsersModel() const;
     QAbstractItemModel *DomainsModel() const;
 
+protected:
+    // Empty grids offer a new row: their text, and a click that adds one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void BuildNavigator(QToolBar *bar, const QString &prefix, bool users);
     void GroupChanged();

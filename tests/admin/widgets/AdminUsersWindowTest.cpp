@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -89,6 +91,19 @@ TEST(AdminUsersWindow, GroupsUsersAndRightsFromItsAction)
                             QStringLiteral("Проектанти"));
                   EXPECT_TRUE(NavVisible(dialog, "NavDelete"));
                   EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("N")}) << "the projects tab: ОСНОВНОЙ";
+                  // The empty users list: a click adds a row to be named.
+                  ASSERT_EQ(list->rowCount(), 0);
+                  {
+                      QWidget *viewport = FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->viewport();
+                      QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(viewport, &press);
+                  }
+                  EXPECT_EQ(list->rowCount(), 1) << "a new row, stored once it has a login";
+                  EXPECT_TRUE(QueryRows(users->Db(), QStringLiteral("SELECT NAMEU FROM USERS WHERE PARENTID = '%1'").arg(group)).isEmpty());
+                  FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->closePersistentEditor(list->index(0, 0));
+                  users->RefreshUsers();
+                  ASSERT_EQ(list->rowCount(), 0);
                   FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"))->setCurrentIndex(1);
                   EXPECT_EQ(Column(domains, 0), QStringList{NormativeDomainKey});
                   EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("W")});
