@@ -6,7 +6,13 @@
 //                       "status": the service's status page as it looks
 //                       with two workstations connected (admin-status.png);
 //                       "scheduler": the maintenance schedule dialog
-//                       (admin-scheduler.png).
+//                       (admin-scheduler.png); "users": the users window
+//                       with a group of two users (admin-users.png);
+//                       "import": the import dialog on the page of this
+//                       computer's accounts, two of them offered
+//                       (admin-import.png); "domains": the users window's
+//                       domain half with a second projects database
+//                       (admin-domains.png).
 //
 // Exit code 0 when the picture was written, 1 otherwise.
 
@@ -19,7 +25,14 @@
 #include "UAdminProgram.h"
 #include "UProtocol.h"
 #include "UfmMain.h"
+#include "UUsersAdmin.h"
+#include "IBSQL.h"
+#include "UDomains.h"
+#include "UUsersDatabase.h"
+#include "UfmImportUsers.h"
+#include "UfmListUsers.h"
 #include "UfmScheduler.h"
+#include "Util.h"
 #include "Util3.h"
 
 #include <QApplication>
@@ -27,10 +40,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdio>
 
 namespace {
+
+// The key of the domain of that name; empty without one.
+QString QueryDomainKey(TIBDatabase &db, const QString &name)
+{
+    TIBSQL q(db);
+    q.SetSQL(QStringLiteral("SELECT NAMEU FROM DOMENF WHERE NAMEW = :N"));
+    q.ParamByName(QStringLiteral("N")).SetString(name);
+    q.ExecQuery();
+    const QString key = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
+    q.Close();
+    return key;
+}
 
 void Settle(int ms)
 {
@@ -89,6 +116,62 @@ int main(int argc, char **argv)
         dialog.show();
         Settle(300);
         ok = SaveShot(&dialog, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-scheduler.png")));
+    } else if (scene == QLatin1String("users")) {
+        TAdminCore &core = window->Core();
+        TIBDatabase &db = core.ibNb;
+        // A group of two estimators in the picture's own data root.
+        QString group = FindGroupByName(db, QStringLiteral("Кошторисники"));
+        if (group.isEmpty()) {
+            group = InsertGroup(db, QStringLiteral("Кошторисники"));
+            const struct {
+                const char *Login, *Name, *Phone, *Mail;
+            } people[] = {{"ivanova", "Іванова Олена Петрівна", "+380 44 123 45 67", "ivanova@example.com"},
+                          {"petrenko", "Петренко Андрій Васильович", "+380 44 765 43 21", "petrenko@example.com"}};
+            for (const auto &p : people) {
+                TUserRow user;
+                user.Key = GetNewId();
+                user.Login = QString::fromUtf8(p.Login);
+                user.GroupKey = group;
+                user.Code = NextUserCode(db);
+                user.FullName = QString::fromUtf8(p.Name);
+                user.Phone = QString::fromUtf8(p.Phone);
+                user.EMail = QString::fromUtf8(p.Mail);
+                StoreUser(db, user, true, QStringLiteral("secret"));
+            }
+        }
+        TfmListUsers users(db, window.get());
+        ok = users.Open();
+        users.SelectGroup(group);
+        users.resize(1000, 640);
+        users.show();
+        Settle(300);
+        ok = ok && SaveShot(&users, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-users.png")));
+    } else if (scene == QLatin1String("domains")) {
+        TAdminCore &core = window->Core();
+        TIBDatabase &db = core.ibNb;
+        const QString name = QStringLiteral("ПРОЄКТИ 2025");
+        if (QueryDomainKey(db, name).isEmpty())
+            AddDomain(db, {name, core.G.ProgramFolder + QStringLiteral("DATA/proj2025.GDP"), QString(), QString()},
+                      DomainKindProjects);
+        TfmListUsers users(db, window.get());
+        ok = users.Open();
+        users.SelectGroup(AdminsGroupKey);
+        users.resize(1000, 640);
+        users.show();
+        Settle(300);
+        ok = ok && SaveShot(&users, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-domains.png")));
+    } else if (scene == QLatin1String("import")) {
+        TForm2 dialog(window.get());
+        dialog.LocalAccounts = [] {
+            return QList<TLocalAccount>{{QStringLiteral("ivanova"), QStringLiteral("Іванова Олена Петрівна")},
+                                        {QStringLiteral("petrenko"), QStringLiteral("Петренко Андрій")}};
+        };
+        dialog.Pages()->setCurrentIndex(1);
+        if (QTreeWidget *tree = dialog.ComputerTree(); tree->topLevelItemCount() > 0)
+            tree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+        dialog.show();
+        Settle(300);
+        ok = SaveShot(&dialog, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-import.png")));
     } else {
         std::fprintf(stderr, "BorvinaAdminShot: no scene %s\n", qPrintable(scene));
     }

@@ -16,6 +16,13 @@ int AdminMessage(const QString &text, int flags)
     return (flags & 0xF) == amYesNo ? amResultNo : amResultCancel;
 }
 
+int AdminMessage(const QString &text, int flags, const QString &caption)
+{
+    if (!caption.isEmpty() && AdminDialogs().CaptionedMessageBox)
+        return AdminDialogs().CaptionedMessageBox(text, caption, flags);
+    return AdminMessage(text, flags);
+}
+
 TAdminBusy::TAdminBusy()
 {
     if (AdminDialogs().Busy)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TIBDatabase;
+struct TDbToolJob;
 
 // Buttons and icons of a message box, with the values of the program's
 // message box (common/widgets/fmQVMessageBoxU.h).
@@ -26,11 +27,16 @@ inline constexpr int amResultNo = 7;
 struct TAdminDialogs {
     // Shows the text with the program's title; the button pressed.
     std::function<int(const QString &text, int flags)> MessageBox;
+    // The same box with a caption of its own.
+    std::function<int(const QString &text, const QString &caption, int flags)> CaptionedMessageBox;
     // Shows the busy cursor (on) or the normal one (off).
     std::function<void(bool on)> Busy;
     // The administrators' login dialog on the users database; whether a
     // right password was given.
     std::function<bool(TIBDatabase &db)> AdministratorLogin;
+    // Runs a backup, restore or validation in the progress window, shown
+    // modally until the administrator closes it.
+    std::function<void(TDbToolJob &job)> DatabaseTool;
 };
 
 TAdminDialogs &AdminDialogs();
@@ -38,6 +44,9 @@ TAdminDialogs &AdminDialogs();
 // The message box through the bound slot; unbound, the text goes to the log
 // and the answer is "Cancel" (for questions: "No").
 int AdminMessage(const QString &text, int flags);
+// With a caption of its own (the program's title when empty or when no
+// captioned box is bound).
+int AdminMessage(const QString &text, int flags, const QString &caption);
 
 // The busy cursor for the life of the object.
 class TAdminBusy {

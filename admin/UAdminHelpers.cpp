@@ -161,6 +161,15 @@ QString FirebirdErrorBoxText(long code, const QString &message, const QString &f
     return text + QLatin1Char('\n') + NormalizeMessageText(message);
 }
 
+TProfileValues ParseProfileText(const QString &text)
+{
+    QStringList clean;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        clean << (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
+    return {ProfileValue(clean, QStringLiteral("userMail")), ProfileValue(clean, QStringLiteral("userPhoine")),
+            ProfileValue(clean, QStringLiteral("Company")), ProfileValue(clean, QStringLiteral("CompanyID"))};
+}
+
 QString ProfileKey(const QString &userKey) { return QStringLiteral("EMAIL") + userKey; }
 
 QString ProfileText(const QString &eMail, const QString &phone, const QString &companyKey, const QString &company)
@@ -196,14 +205,11 @@ bool _TPersonal::LoadFromBase()
     q.ParamByName(QStringLiteral("NAMEU")).SetString(ProfileKey(UserKey));
     q.ExecQuery();
     if (!q.Eof()) {
-        const QStringList lines = q.Fields(0).AsString().split(QLatin1Char('\n'));
-        QStringList clean;
-        for (const QString &line : lines)
-            clean << (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
-        EMail = ProfileValue(clean, QStringLiteral("userMail"));
-        Phone = ProfileValue(clean, QStringLiteral("userPhoine"));
-        Company = ProfileValue(clean, QStringLiteral("Company"));
-        CompanyKey = ProfileValue(clean, QStringLiteral("CompanyID"));
+        const TProfileValues values = ParseProfileText(q.Fields(0).AsString());
+        EMail = values.EMail;
+        Phone = values.Phone;
+        Company = values.Company;
+        CompanyKey = values.CompanyKey;
     }
     q.Close();
     FDb.DefaultTransaction().CommitRetaining();

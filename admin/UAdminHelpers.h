@@ -85,6 +85,15 @@ private:
     TIBDatabase &FDb;
 };
 
+// The values of a profile's USERFACE text.
+struct TProfileValues {
+    QString EMail;
+    QString Phone;
+    QString Company;
+    QString CompanyKey;
+};
+TProfileValues ParseProfileText(const QString &text);
+
 // The USERSF row key of a user's profile.
 QString ProfileKey(const QString &userKey);
 // The USERFACE text of a profile.

@@ -5,8 +5,10 @@
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
 # print preview (docs/print-preview.png); the administrator program's main
-# window (docs/admin-main.png) and its status page with two workstations
-# (docs/admin-status.png). It works in a data root and a home
+# window (docs/admin-main.png), its status page with two workstations
+# (docs/admin-status.png), the users window (docs/admin-users.png), its
+# import dialog (docs/admin-import.png) and its databases
+# (docs/admin-domains.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
@@ -65,3 +67,6 @@ admin_shot() {
 }
 BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/admin-main.png" admin_shot
 BORVINA_SHOT_SCENE=status BORVINA_SHOT_FILE="$REPO/docs/admin-status.png" admin_shot
+BORVINA_SHOT_SCENE=users BORVINA_SHOT_FILE="$REPO/docs/admin-users.png" admin_shot
+BORVINA_SHOT_SCENE=import BORVINA_SHOT_FILE="$REPO/docs/admin-import.png" admin_shot
+BORVINA_SHOT_SCENE=domains BORVINA_SHOT_FILE="$REPO/docs/admin-domains.png" admin_shot

@@ -13,6 +13,10 @@
 #include "UfmMain.h"
 #include "UfmPassword.h"
 #include "Util3.h"
+#include "UCreateDatabases.h"
+#include "UDomains.h"
+#include "UFProgressForm.h"
+#include "UUsersDatabase.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -137,7 +141,16 @@ TAdminProgramParts AdminProgramParts()
         AdminDialogs().MessageBox = [](const QString &text, int flags) {
             return QVMessageBox(text, ProgramTitle(), flags);
         };
+        AdminDialogs().CaptionedMessageBox = [](const QString &text, const QString &caption, int flags) {
+            return QVMessageBox(text, caption, flags);
+        };
         AdminDialogs().AdministratorLogin = [](TIBDatabase &db) { return ShowAdministratorLogin(AdminMainWindow(), db); };
+        AdminDialogs().DatabaseTool = [](TDbToolJob &job) { ShowDbToolWindow(job, AdminMainWindow()); };
+        // New projects databases as the installation makes them, against
+        // the data root's normative database.
+        ProjectsDatabaseCreator() = [](const QString &path, const TIBAccount &account) {
+            CreateProjectsDatabase(path, DefaultSqlDir(), account, AdminGlobals().ProgramFolder + NormativeDomainFile);
+        };
         AdminDialogs().Busy = [](bool on) {
             if (on)
                 QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -7,6 +7,8 @@
 #include "UStatusPage.h"
 #include "UfmLoginFirebird.h"
 #include "UfmScheduler.h"
+#include "UfmListUsers.h"
+#include "UfmSqlMonitor.h"
 #include "UProtocol.h"
 
 #include <QAction>
@@ -138,7 +140,17 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
         if (ShowScheduler(this, FCore.G.SettingsFileName, ProgramTitle(), &FCore.ibNb, FCore.G.ArchiveFolder))
             FLink.SendServiceCommand(cmdMaintenance);
     });
-    FUnbuiltActions = {QStringLiteral("actListUser"), QStringLiteral("actSqlMonitor")};
+    connect(Action(QStringLiteral("actSqlMonitor")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        ShowSqlMonitor(this, {FCore.G.DbUser, FCore.G.DbPassword}, FCore.ibNb.SQLDialect());
+    });
+    connect(Action(QStringLiteral("actListUser")), &QAction::triggered, this, [this] {
+        if (!FCore.EnsureAdministratorLogin())
+            return;
+        ShowUsersAdministration(this, FCore.ibNb, [this](const QString &address) { return FLink.IsServiceAddress(address); });
+    });
+    FUnbuiltActions = {};
     // Until the service was asked, only a refresh.
     for (const char *name : {"actListUser", "actSqlMonitor", "actScheduler", "actServerStart", "actServerStop",
                              "actStartService", "actStopService", "actResetService"})

@@ -101,3 +101,34 @@ TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const
     }
     return set;
 }
+
+void CreateProjectsDatabase(const QString &path, const QString &sqlDir, const TIBAccount &account,
+                            const QString &normativeFile)
+{
+    if (QFileInfo::exists(path))
+        throw EIBError(QStringLiteral("The database %1 exists already").arg(path));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw EIBError(QStringLiteral("The folder of %1 cannot be created").arg(path));
+    try {
+        IBCreateDatabaseFromScript(path, account, QDir(sqlDir).filePath(QStringLiteral("projects.sql")));
+        TIBDatabase ndi;
+        ndi.SetDatabaseName(normativeFile);
+        ndi.SetAccount(account);
+        ndi.Open();
+        TIBDatabase proj;
+        proj.SetDatabaseName(path);
+        proj.SetAccount(account);
+        proj.Open();
+        {
+            TIBSQL sqNdi(ndi);
+            TIBSQL sqProj(proj);
+            AddDocumentsDC(sqProj);
+            UpdateSQLs(sqNdi, sqProj);
+        }
+        proj.Close();
+        ndi.Close();
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}

@@ -36,3 +36,10 @@ QString DefaultNormBaseDir();
 // file is left behind.
 TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
                                const QString &normBaseDir = QString());
+
+// Creates one projects database at `path` (its folder made as needed) from
+// the base DDL script, brought to the current structure against the
+// normative database `normativeFile`. Refuses (EIBError) when the file
+// exists; on failure no half-built file is left behind.
+void CreateProjectsDatabase(const QString &path, const QString &sqlDir, const TIBAccount &account,
+                            const QString &normativeFile);

@@ -200,6 +200,8 @@ TPrintDoc *TSmetaDocumentBase::getCurrentPrintOpt() { return PrintOpt->Item(Prin
 // ---------------------------------------------------------------------------
 // Sums
 
+QString TSmetaDocumentBase::GetCommonKoef(int lang) { return Rasc->GetCommonKoef(lang, Koeff.get(), nullptr); }
+
 double TSmetaDocumentBase::GetSumsIzsk(int type)
 {
     return type >= 0 && type < IziskTypeCount ? Rasc->GetSumsIzsk(TIziskType(type)) : 0;

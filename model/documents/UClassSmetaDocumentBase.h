@@ -101,6 +101,9 @@ public:
     double GetSumsIzsk_Avto(int type) override;
     double GetSumsRubIzsk_Avto(int type) override;
     double getSummaRub() override { return Rasc->getSummaRub(); }
+    // The lines of the estimate's own coefficients, each as the first line
+    // that carries it lists it.
+    QString GetCommonKoef(int lang) override;
     // The sum without VAT when the set names this estimate's kind.
     double getSumSmetaKind(TVidZatratSet kinds, TTypeDocSet excluded) override;
     // The lines before the additional costs (with the additional costs

@@ -70,7 +70,12 @@ std::string HashPassword(std::string_view password, int iterations)
          + Base64(hash.data(), hash.size());
 }
 
-bool VerifyPassword(std::string_view password, std::string_view stored)
+namespace {
+
+// The iteration count, salt and hash of a stored form; false when it is
+// not of the form.
+bool ParseStoredPassword(std::string_view stored, int &iterations, std::vector<unsigned char> &salt,
+                         std::vector<unsigned char> &expected)
 {
     if (IsBlankPassword(stored))
         return false;
@@ -86,17 +91,33 @@ bool VerifyPassword(std::string_view password, std::string_view stored)
     }
     if (parts[0] != Scheme || parts[3].find('$') != std::string_view::npos)
         return false;
-    int iterations = 0;
+    iterations = 0;
     const auto [p, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
     if (ec != std::errc() || p != parts[1].data() + parts[1].size() || iterations < MinIterations
         || iterations > MaxIterations)
         return false;
+    return FromBase64(parts[2], PasswordSaltBytes, salt) && FromBase64(parts[3], PasswordHashBytes, expected);
+}
+
+} // namespace
+
+bool VerifyPassword(std::string_view password, std::string_view stored)
+{
+    int iterations = 0;
     std::vector<unsigned char> salt;
     std::vector<unsigned char> expected;
-    if (!FromBase64(parts[2], PasswordSaltBytes, salt) || !FromBase64(parts[3], PasswordHashBytes, expected))
+    if (!ParseStoredPassword(stored, iterations, salt, expected))
         return false;
     const std::vector<unsigned char> actual = Derive(password, salt.data(), salt.size(), iterations);
     return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
+}
+
+bool IsPasswordHash(std::string_view stored)
+{
+    int iterations = 0;
+    std::vector<unsigned char> salt;
+    std::vector<unsigned char> expected;
+    return ParseStoredPassword(stored, iterations, salt, expected);
 }
 
 bool IsBlankPassword(std::string_view stored)

@@ -24,5 +24,9 @@ std::string HashPassword(std::string_view password, int iterations = PasswordHas
 // matches. The comparison takes the same time wherever the hashes differ.
 bool VerifyPassword(std::string_view password, std::string_view stored);
 
+// Whether the value is a stored form as HashPassword writes it (a password
+// in clear is not).
+bool IsPasswordHash(std::string_view stored);
+
 // Whether the stored value stands for "no password" (empty or blanks only).
 bool IsBlankPassword(std::string_view stored);

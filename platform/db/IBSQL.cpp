@@ -584,6 +584,10 @@ struct TIBField::TNumber {
 
 QString TIBField::Name() const { return FSQL.FImpl->Columns[size_t(FIndex)].Name; }
 
+int TIBField::SqlType() const { return int(FSQL.FImpl->Columns[size_t(FIndex)].Type); }
+
+int TIBField::SqlLength() const { return int(FSQL.FImpl->Columns[size_t(FIndex)].Length); }
+
 bool TIBField::IsNull() const
 {
     unsigned type = 0;

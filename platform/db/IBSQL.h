@@ -62,6 +62,11 @@ private:
 class TIBField {
 public:
     QString Name() const;
+    // The column as the statement declares it, known once prepared: its
+    // Firebird type code without the null flag (448 VARCHAR, 452 CHAR, 496
+    // INTEGER, 520 BLOB, ...) and its length in bytes.
+    int SqlType() const;
+    int SqlLength() const;
     bool IsNull() const;
     // Numbers of every kind, and texts that hold a number; NULL gives 0.
     // Fractions round half away from zero. EIBError for other values.

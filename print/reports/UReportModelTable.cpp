@@ -1,6 +1,13 @@
 #include "UReportModelTable.h"
 
 #include "ClassPrint1P.h"
+#include "ClassPrint2P.h"
+#include "ClassPrint2P3Na.h"
+#include "ClassPrint2PP.h"
+#include "ClassPrint2PUDBN.h"
+#include "ClassPrintASUTP.h"
+#include "ClassPrintAuto.h"
+#include "ClassPrintObserve.h"
 #include "ClassPrint3P.h"
 #include "ClassPrintExp.h"
 #include "ClassPrintSMR.h"
@@ -30,6 +37,29 @@ TReportModelMap BuiltReportModels()
     };
     table[TReportModel::PrintExp] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
         return r.Smeta ? CreateClassPrintExp(r.Smeta) : nullptr;
+    };
+    // An estimate by price collections: form 2-П, its checking form, and
+    // form 3-На by the chooser's sub-form; any estimate of a ДБН project.
+    table[TReportModel::Print2P] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrint2P(r.Smeta) : nullptr;
+    };
+    table[TReportModel::Print2PP] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrint2PP(r.Smeta) : nullptr;
+    };
+    table[TReportModel::Print2P3Na] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrint2P3Na(r.Smeta, r.TypeDoc, r.SubType) : nullptr;
+    };
+    table[TReportModel::Print2PDBN] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrint2PDBN(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintObserve] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintObserve(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintASUTP] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintASUTP(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintAuto] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintAuto(r.Smeta) : nullptr;
     };
     return table;
 }

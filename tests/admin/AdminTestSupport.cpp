@@ -10,7 +10,13 @@ TRecordedBoxes::TRecordedBoxes() : FSaved(AdminDialogs())
         Answers.pop_front();
         return answer;
     };
+    AdminDialogs().CaptionedMessageBox = [this](const QString &text, const QString &caption, int flags) {
+        const int answer = AdminDialogs().MessageBox(text, flags);
+        Boxes.back().Caption = caption;
+        return answer;
+    };
     AdminDialogs().Busy = {};
+    AdminDialogs().DatabaseTool = {};
 }
 
 TRecordedBoxes::~TRecordedBoxes() { AdminDialogs() = FSaved; }

@@ -22,6 +22,8 @@ public:
     struct TBox {
         QString Text;
         int Flags = 0;
+        // Empty for the program's title.
+        QString Caption;
     };
     QList<TBox> Boxes;
     std::deque<int> Answers;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UAdminProgram.h"
+#include "UDomains.h"
 #include "UfmListDilers.h"
 #include "UfmLoginFirebird.h"
 #include "UfmMain.h"
@@ -40,6 +41,9 @@ TEST(AdminProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(AdminDialogs().MessageBox) << "the model's messages reach the program's message box";
     EXPECT_TRUE(AdminDialogs().Busy);
     EXPECT_TRUE(AdminDialogs().AdministratorLogin) << "the login guard reaches the login dialog";
+    EXPECT_TRUE(AdminDialogs().DatabaseTool) << "backup, restore and validation show their progress window";
+    EXPECT_TRUE(AdminDialogs().CaptionedMessageBox);
+    EXPECT_TRUE(ProjectsDatabaseCreator()) << "the domain dialog makes missing projects databases";
     AdminDialogs() = saved;
 }
 

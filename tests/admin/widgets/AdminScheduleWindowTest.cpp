@@ -2,6 +2,7 @@
 // editor, the copies field, the file written on "Применить" and the service
 // asked to reload its schedule.
 #include "AdminTestSupport.h"
+#include "AdminWindowTestSupport.h"
 #include "GuiTestSupport.h"
 #include "IniFile.h"
 #include "NetTestSupport.h"
@@ -26,52 +27,6 @@
 
 #include <mutex>
 
-namespace {
-
-// A service that answers every command with its own status (the status
-// request with a block of a service serving clients) and records them.
-class TEchoService {
-public:
-    TEchoService() : FPort(FreePort())
-    {
-        FServer = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FPort, FQueue,
-                                              [this](TMemoryStream &s, const QString &, const QString &) {
-                                                  OpenRequest(s);
-                                                  s.ReadValue<uint16_t>();
-                                                  const uint8_t cmd = s.ReadByte();
-                                                  const QString id = StrFromStream(s);
-                                                  {
-                                                      std::lock_guard lock(FLock);
-                                                      FCommands.append(cmd);
-                                                  }
-                                                  s.Clear();
-                                                  WriteMessageHeader(s, CallSig, cmd, id);
-                                                  if (cmd == cmdStatus) {
-                                                      TServerInfoBlock block;
-                                                      block.WorkMode = wmServing;
-                                                      block.Ports = {{FPort, QStringLiteral("127.0.0.1;")}};
-                                                      block.WriteTo(s);
-                                                  }
-                                                  SealReply(s, id);
-                                              });
-        EXPECT_TRUE(FServer->Start());
-    }
-    uint16_t Port() const { return FPort; }
-    QList<uint8_t> Commands()
-    {
-        std::lock_guard lock(FLock);
-        return FCommands;
-    }
-
-private:
-    uint16_t FPort;
-    TRequestQueue FQueue;
-    std::unique_ptr<TMyServer> FServer;
-    std::mutex FLock;
-    QList<uint8_t> FCommands;
-};
-
-} // namespace
 
 TEST(AdminScheduleWindow, WeeklyMaintenanceWrittenAndTheServiceAsked)
 {

@@ -63,3 +63,11 @@ TEST(PasswordHash, RefusesToMakeAFormWithAnIterationCountOutOfRange)
 {
     EXPECT_THROW(HashPassword("pw", 10), std::invalid_argument);
 }
+
+TEST(PasswordHash, WhatCountsAsAStoredForm)
+{
+    EXPECT_TRUE(IsPasswordHash(HashPassword("pw", FastIterations)));
+    EXPECT_TRUE(IsPasswordHash("pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$3Dy7ewgJq0t8GTF1b1KpW0nVdEyuhilLF0xWEH7VwqA="));
+    for (const char *value : {"", "  ", "secret", "pbkdf2-sha256$1000$AAEC$x", "pbkdf2-sha256$1$AAECAwQFBgcICQoLDA0ODw==$3Dy7ewgJq0t8GTF1b1KpW0nVdEyuhilLF0xWEH7VwqA="})
+        EXPECT_FALSE(IsPasswordHash(value)) << value;
+}

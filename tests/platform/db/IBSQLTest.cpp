@@ -286,3 +286,24 @@ TEST_F(IBSQLTest, MetadataQuestions)
 }
 
 } // namespace
+
+// What the statement declares of its columns is known once it is prepared,
+// with no row fetched.
+TEST_F(IBSQLTest, ColumnTypesAndLengthsBeforeAnyRow)
+{
+    TIBSQL q(*Db);
+    q.SetSQL(QStringLiteral("select id, d, s, c, dt, b from t"));
+    q.Prepare();
+    const struct {
+        int type;
+        int length;
+    } expected[] = {{496, 4}, {480, 8}, {448, 100}, {452, 5}, {510, 8}, {520, 8}};
+    ASSERT_EQ(q.FieldCount(), int(std::size(expected)));
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        EXPECT_EQ(q.Fields(i).SqlType(), expected[i].type) << i;
+        EXPECT_EQ(q.Fields(i).SqlLength(), expected[i].length) << i;
+    }
+    q.SetSQL(QStringLiteral("update t set i = 1 where id = -1"));
+    q.ExecQuery();
+    EXPECT_EQ(q.FieldCount(), 0);
+}

@@ -1,0 +1,322 @@
+#include "UDatabaseTools.h"
+
+#include "IBLog.h"
+#include "IBServerName.h"
+#include "IBServices.h"
+#include "Translation.h"
+#include "UAdminDialogs.h"
+#include "UAdminGlobals.h"
+#include "UAdminHelpers.h"
+#include "Util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+QString TDbReportFilter::Take(const QString &raw)
+{
+    QString text = raw.trimmed();
+    if (FBlankGbak)
+        text = text.replace(QStringLiteral("gbak:"), QStringLiteral(" "), Qt::CaseInsensitive).trimmed();
+    if (text.isEmpty() || text == FLast)
+        return QString();
+    FLast = text;
+    return text;
+}
+
+namespace {
+
+bool IsThisMachine(const QString &server)
+{
+    const QString s = server.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || s == QLatin1String("127.0.0.1");
+}
+
+} // namespace
+
+TDbLocation LocateDatabase(const QString &serverAddress, const QString &databaseFile, const QString &serviceHost,
+                           const QString &computerName)
+{
+    const QString file = databaseFile.trimmed();
+    QString server = serverAddress.trimmed();
+    QString path = file;
+    if (server == serviceHost.trimmed()) {
+        server = ServerNameFromPath(file, computerName);
+        if (server != computerName && file.startsWith(server + QLatin1Char(':')))
+            path = file.mid(server.size() + 1);
+    } else if (!IsThisMachine(server) && file.startsWith(server + QLatin1Char(':'))) {
+        path = file.mid(server.size() + 1);
+    }
+    if (IsThisMachine(server) || server == computerName)
+        return {QString(), path};
+    return {server, path};
+}
+
+bool ValidationReportHasErrors(const QStringList &lines)
+{
+    static const QRegularExpression counted(QStringLiteral("Number of .* errors\\s*:\\s*[1-9]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : lines)
+        if (line.contains(QLatin1String("validation errors"), Qt::CaseInsensitive) || counted.match(line).hasMatch())
+            return true;
+    return false;
+}
+
+namespace {
+
+const QString ConnectErrorCaption = QStringLiteral("Ошибка подключения к серверу");
+
+// The report of one run: filtered into the view, the window kept alive.
+class TDbToolRun {
+public:
+    TDbToolRun(TDbToolView &view, bool blankGbak) : FView(view), FFilter(blankGbak) {}
+    void Line(const QString &raw)
+    {
+        const QString text = FFilter.Take(raw);
+        if (!text.isEmpty())
+            FView.AddReportLine(text);
+        FView.Pump();
+    }
+    TIBServiceOutput Output()
+    {
+        return [this](const QString &line) { Line(line); };
+    }
+
+private:
+    TDbToolView &FView;
+    TDbReportFilter FFilter;
+};
+
+QString Archived(const QString &archive, const char *done)
+{
+    return Tr(QStringLiteral("Архив ")) + QLatin1Char('\n') + archive + QLatin1Char('\n') + Tr(QString::fromUtf8(done));
+}
+
+// Gives the moved-aside copy back the target's name.
+void PutSavedCopyBack(const TDbToolJob &job)
+{
+    if (job.SavedCopyFile.isEmpty() || !QFileInfo::exists(job.SavedCopyFile))
+        return;
+    if (QFileInfo::exists(job.DatabaseFile))
+        QFile::remove(job.DatabaseFile);
+    if (!QFile::rename(job.SavedCopyFile, job.DatabaseFile))
+        IBLog(QStringLiteral("The saved copy %1 could not take the name %2 again").arg(job.SavedCopyFile, job.DatabaseFile));
+}
+
+bool ReplaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDbToolView &view)
+{
+    TDbToolRun run(view, true);
+    // A file of this machine is written beside the archive first and takes
+    // its name only when complete: a failed backup keeps the previous one.
+    const bool local = where.Server.isEmpty();
+    const QString target = local ? job.ArchiveFile + QStringLiteral(".tmp") : job.ArchiveFile;
+    if (local)
+        QFile::remove(target);
+    try {
+        view.AddReportLine(QStringLiteral("ServiceStart"));
+        svc.Backup(where.Path, target, true, run.Output());
+        svc.Detach();
+    } catch (const EIBError &e) {
+        svc.Detach();
+        if (local)
+            QFile::remove(target);
+        IBLog(QStringLiteral("Backup of %1 failed: %2").arg(job.DatabaseFile, e.Message()));
+        AdminMessage(FirebirdErrorBoxText(e.IBErrorCode(), e.Message(), job.DatabaseFile), amIconError);
+        return;
+    }
+    if (local && !ReplaceFile(target, job.ArchiveFile)) {
+        QFile::remove(target);
+        AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile, amIconError);
+        return;
+    }
+    AdminMessage(Archived(job.ArchiveFile, "успешно создан."), amIconInformation);
+}
+
+// The file the restore writes before it takes the target's name: a new
+// name with the target's extension in the target's folder.
+QString FreshRestoreFile(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    return info.absoluteDir().filePath(GetNewId() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+void RunRestore(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDbToolView &view)
+{
+    job.RestoreSucceeded = false;
+    TDbToolRun run(view, true);
+    // On a server the file is written where it belongs; here it is written
+    // under a new name and renamed, so that a failure leaves the target
+    // alone.
+    const bool local = where.Server.isEmpty();
+    const QString fresh = local ? FreshRestoreFile(where.Path) : where.Path;
+    try {
+        svc.Restore(job.ArchiveFile, fresh, job.ReplaceTarget, true, run.Output());
+        svc.Detach();
+    } catch (const EIBError &e) {
+        svc.Detach();
+        if (local)
+            QFile::remove(fresh);
+        PutSavedCopyBack(job);
+        IBLog(QStringLiteral("Restore of %1 from %2 failed: %3").arg(job.DatabaseFile, job.ArchiveFile, e.Message()));
+        const QString text = Tr(QStringLiteral("Формат базы данных не поддерживается текущей версией СУБД."))
+                           + Tr(QStringLiteral("Обратитесь к разработчикам!")) + QLatin1Char('\n') + e.Message();
+        AdminMessage(FirebirdErrorBoxText(e.IBErrorCode(), text, job.DatabaseFile), amIconError);
+        return;
+    }
+    if (local && !QFile::rename(fresh, where.Path)) {
+        QFile::remove(fresh);
+        PutSavedCopyBack(job);
+        AdminMessage(Tr(QStringLiteral("Неизвестная ошибка во время восстановления архива")) + QStringLiteral(": ")
+                         + QLatin1Char('\n') + job.ArchiveFile,
+                     amIconError);
+        return;
+    }
+    job.RestoreSucceeded = true;
+    QString text = Archived(job.ArchiveFile, "успешно восстановлен.");
+    if (job.DatabaseKind == 18)
+        text += QLatin1Char('\n') + Tr(QStringLiteral("Для восстановление работы необходимо перезагрузить приложение."));
+    AdminMessage(text, amIconInformation);
+}
+
+void RunValidation(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDbToolView &view)
+{
+    TDbToolRun run(view, false);
+    QStringList report;
+    try {
+        view.Pump();
+        report = svc.Validate(where.Path, run.Output());
+        svc.Detach();
+    } catch (const EIBError &e) {
+        svc.Detach();
+        // The engine ends a validation that found damage with an error
+        // that carries its summary.
+        const QStringList lines = e.Message().split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            run.Line(line);
+        IBLog(QStringLiteral("Validation of %1: %2").arg(job.DatabaseFile, e.Message()));
+        if (ValidationReportHasErrors(lines))
+            AdminMessage(Tr(QStringLiteral("Проверка завершена. Обнаружены ошибки.")), amIconError);
+        else
+            AdminMessage(FirebirdErrorBoxText(e.IBErrorCode(), e.Message(), job.DatabaseFile), amIconError);
+        return;
+    }
+    if (ValidationReportHasErrors(report))
+        AdminMessage(Tr(QStringLiteral("Проверка завершена. Обнаружены ошибки.")), amIconError);
+    else
+        AdminMessage(Tr(QStringLiteral("Проверка завершена. Ошибок не обнаружено.")), amIconInformation);
+}
+
+} // namespace
+
+void RunDbToolJob(TDbToolJob &job, TDbToolView &view)
+{
+    if (job.Operation == TDbToolOperation::None)
+        return;
+    if (job.Operation == TDbToolOperation::Validate && job.DatabaseFile.trimmed().isEmpty())
+        return;
+    const TAdminGlobals &g = AdminGlobals();
+    const TDbLocation where = LocateDatabase(job.ServerAddress, job.DatabaseFile, g.ServiceHost, g.ComputerName);
+    view.ClearReport();
+    TAdminBusy busy;
+    TIBServices svc(where.Server, job.Account);
+    try {
+        svc.Attach();
+    } catch (const EIBError &e) {
+        IBLog(QStringLiteral("The services of %1 refused: %2").arg(where.Server, e.Message()));
+        AdminMessage(e.Message(), amIconError, Tr(ConnectErrorCaption));
+        return;
+    }
+    switch (job.Operation) {
+    case TDbToolOperation::Backup:
+        RunBackup(job, svc, where, view);
+        break;
+    case TDbToolOperation::Restore:
+        RunRestore(job, svc, where, view);
+        break;
+    case TDbToolOperation::Validate:
+        RunValidation(job, svc, where, view);
+        break;
+    case TDbToolOperation::None:
+        break;
+    }
+}
+
+namespace {
+
+// Without a window the report goes to the log.
+class TLoggedDbToolView : public TDbToolView {
+public:
+    void ClearReport() override {}
+    void AddReportLine(const QString &line) override { IBLog(line); }
+    void Pump() override {}
+};
+
+void RunDbTool(TDbToolJob &job)
+{
+    if (AdminDialogs().DatabaseTool) {
+        AdminDialogs().DatabaseTool(job);
+        return;
+    }
+    TLoggedDbToolView view;
+    RunDbToolJob(job, view);
+}
+
+} // namespace
+
+void BackupDatabase(const QString &databaseFile, const QString &server, const QString &archiveFile, bool askLogin,
+                    int databaseKind, const QString &caption, const QString &password, const QString &userName)
+{
+    Q_UNUSED(databaseKind);
+    TDbToolJob job;
+    job.Operation = TDbToolOperation::Backup;
+    job.DatabaseFile = databaseFile;
+    job.ServerAddress = server;
+    job.ArchiveFile = archiveFile;
+    job.AskLogin = askLogin;
+    job.Caption = caption;
+    job.Account = {userName, password};
+    RunDbTool(job);
+}
+
+bool RestoreDatabase(const QString &archiveFile, const QString &databaseFile, const QString &server,
+                     const QString &savedCopyFile, bool askLogin, bool replace, int databaseKind,
+                     const QString &caption, const QString &password, const QString &userName)
+{
+    TDbToolJob job;
+    job.Operation = TDbToolOperation::Restore;
+    job.ArchiveFile = archiveFile;
+    job.DatabaseFile = databaseFile;
+    job.ServerAddress = server;
+    job.SavedCopyFile = savedCopyFile;
+    job.AskLogin = askLogin;
+    job.ReplaceTarget = replace;
+    job.DatabaseKind = databaseKind;
+    job.Caption = caption;
+    job.Account = {userName, password};
+    RunDbTool(job);
+    return job.RestoreSucceeded;
+}
+
+void ValidateDatabase(const QString &databaseFile, const QString &server, const QString &userName,
+                      const QString &password)
+{
+    if (databaseFile.trimmed().isEmpty())
+        return;
+    TDbToolJob job;
+    job.Operation = TDbToolOperation::Validate;
+    job.DatabaseFile = databaseFile;
+    job.ServerAddress = server;
+    job.Caption = QStringLiteral("Validate database");
+    job.Account = {userName, password};
+    RunDbTool(job);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Groups and users of the users database as the users window keeps them:
+// the lists, the name and login checks, storing and deleting rows, moving
+// users, their contacts and the Windows-authentication switch. Every value
+// is a bound parameter; every write is committed retaining.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TIBDatabase;
+
+struct TGroupRow {
+    QString Key;
+    QString Name;
+    int Attr = 0;
+    QString Category;
+};
+
+struct TUserRow {
+    QString Key;
+    QString Login;
+    // USERS.PSW as stored: a hash or blank, never shown.
+    QString PasswordHash;
+    QString GroupKey;
+    int Code = 0;
+    QString FullName;
+    QString AdminFlag;
+    QString RoleId;
+    QString Phone;
+    QString EMail;
+};
+
+// What a look-up by login finds.
+struct TFoundUser {
+    QString Key;
+    bool Active = false;
+    int Code = 0;
+    QString GroupKey;
+    QString Password;
+};
+
+// Built-in rows, by key (trimmed, letter case ignored).
+bool IsBuiltInGroup(const QString &key);
+bool IsBuiltInUser(const QString &key);
+
+// The groups not deleted, by name; with a search text only those with a
+// user (not deleted) whose login contains it, letter case ignored.
+QList<TGroupRow> RefreshGroups(TIBDatabase &db, const QString &search = QString());
+// The users of the group not deleted, by login, with the phone and e-mail
+// of their profiles; with a search text only the matching logins.
+QList<TUserRow> RefreshUsers(TIBDatabase &db, const QString &groupKey, const QString &search = QString());
+
+// Look-ups by name (trimmed, letter case ignored): the first group or user
+// carrying it, deleted ones included. They change nothing unless asked to
+// make a deleted row active again (the user-list import does).
+QString FindGroupByName(TIBDatabase &db, const QString &name, bool reactivate = false);
+std::optional<TFoundUser> FindUserByName(TIBDatabase &db, const QString &login, bool reactivate = false);
+
+// The checks of a typed group name and login: the cleaned text (quotes
+// made backquotes, trimmed) in `cleaned`; empty when accepted, else the
+// message. `editedKey` is the key of the row being edited.
+QString CheckGroupName(TIBDatabase &db, const QString &typed, const QString &editedKey, QString &cleaned);
+QString CheckLogin(TIBDatabase &db, const QString &typed, const QString &editedKey, QString &cleaned);
+
+// A new active group; its key.
+QString InsertGroup(TIBDatabase &db, const QString &name);
+void UpdateGroup(TIBDatabase &db, const TGroupRow &group);
+// The group's role assignments, users, rights rows and the group itself.
+void DeleteGroup(TIBDatabase &db, const QString &groupKey);
+void DeleteGroupMembers(TIBDatabase &db, const QString &groupKey);
+
+int NextUserCode(TIBDatabase &db);
+// Inserts (new) or updates the user by key, with its contacts. A password
+// given replaces the stored one by its hash (trimmed, at most 12
+// characters); none keeps it.
+void StoreUser(TIBDatabase &db, TUserRow &user, bool isNew, const std::optional<QString> &password = std::nullopt);
+// The user's role assignments and row.
+void DeleteUser(TIBDatabase &db, const QString &userKey);
+void MoveUserToGroup(TIBDatabase &db, const QString &userKey, const QString &groupKey);
+void SaveUserContacts(TIBDatabase &db, const QString &userKey, const QString &eMail, const QString &phone);
+
+// GLOBALTBL row 100: 'Y' on. Writing inserts the row when it is missing.
+bool ReadWindowsAuthentication(TIBDatabase &db);
+void WriteWindowsAuthentication(TIBDatabase &db, bool on);
+
+// The longest password the window takes.
+inline constexpr int MaxPasswordLength = 12;

@@ -1,0 +1,1133 @@
+#include "UfmListUsers.h"
+
+#include "IBDatabase.h"
+#include "IBLog.h"
+#include "Translation.h"
+#include "UAdminDialogs.h"
+#include "UUsersDatabase.h"
+#include "UUserListFile.h"
+#include "UVeil.h"
+#include "UfmImportUsers.h"
+#include "UDomains.h"
+#include "UDatabaseTools.h"
+#include "UfmAddPrg.h"
+#include "UAdminGlobals.h"
+#include "Util.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const QString UserKeysMime = QStringLiteral("application/x-borvina-user-keys");
+
+} // namespace
+
+int DomainKindOfTab(int tab) { return tab == 1 ? DomainKindNormative : DomainKindProjects; }
+
+// ----------------------------------------------------------------- groups
+
+class TListGroupsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    QList<TGroupRow> Rows;
+    // The row being added, not stored yet.
+    int Pending = -1;
+    // A typed name: whether it was taken.
+    std::function<bool(int row, const QString &text)> Edit;
+    std::function<void(const QStringList &users, const QString &group)> Drop;
+
+    void Reset(const QList<TGroupRow> &rows)
+    {
+        beginResetModel();
+        Rows = rows;
+        Pending = -1;
+        endResetModel();
+    }
+    // A row that is stored once it has a name; its index.
+    int AddPending()
+    {
+        const int row = int(Rows.size());
+        beginInsertRows(QModelIndex(), row, row);
+        Rows.append(TGroupRow());
+        Pending = row;
+        endInsertRows();
+        return row;
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return Rows[index.row()].Name;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 0)
+            return Tr(QStringLiteral("Группа"));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+        if (index.row() == Pending || !IsBuiltInGroup(Rows[index.row()].Key))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole || !Edit)
+            return false;
+        return Edit(index.row(), value.toString());
+    }
+    QStringList mimeTypes() const override { return {UserKeysMime}; }
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent) const override
+    {
+        return data && data->hasFormat(UserKeysMime) && (parent.isValid() || row >= 0);
+    }
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override
+    {
+        if (!canDropMimeData(data, action, row, column, parent))
+            return false;
+        const int target = parent.isValid() ? parent.row() : row;
+        if (target < 0 || target >= Rows.size() || target == Pending || !Drop)
+            return false;
+        const QStringList users = QString::fromUtf8(data->data(UserKeysMime)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        Drop(users, Rows[target].Key);
+        // The rows moved are taken out of the users list by its reload.
+        return false;
+    }
+};
+
+// ------------------------------------------------------------------ users
+
+class TListUsersModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    QList<TUserRow> Rows;
+    int Pending = -1;
+    // Passwords typed but not stored yet, by row.
+    QMap<int, QString> PendingPasswords;
+    std::function<bool(int row, int column, const QString &text)> Edit;
+
+    enum { ColLogin, ColPassword, ColFullName, ColPhone, ColEMail, ColCount };
+
+    void Reset(const QList<TUserRow> &rows)
+    {
+        beginResetModel();
+        Rows = rows;
+        Pending = -1;
+        PendingPasswords.clear();
+        endResetModel();
+    }
+    // A user that is stored once it has a login; its index.
+    int AddPending(const TUserRow &user)
+    {
+        const int row = int(Rows.size());
+        beginInsertRows(QModelIndex(), row, row);
+        Rows.append(user);
+        Pending = row;
+        endInsertRows();
+        return row;
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColCount; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const TUserRow &u = Rows[index.row()];
+        switch (index.column()) {
+        case ColLogin:
+            return u.Login;
+        case ColPassword:
+            // Never the stored text: a mask when there is a password.
+            if (role == Qt::EditRole)
+                return QString();
+            return u.PasswordHash.trimmed().isEmpty() && !PendingPasswords.contains(index.row())
+                     ? QString()
+                     : QStringLiteral("********");
+        case ColFullName:
+            return u.FullName;
+        case ColPhone:
+            return u.Phone;
+        case ColEMail:
+            return u.EMail;
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const captions[] = {"Логин пользователя", "Пароль", "ФИО пользователя", "Телефон", "E-mail"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColCount)
+            return Tr(QString::fromUtf8(captions[section]));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return {};
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
+        if (index.column() == ColLogin && index.row() != Pending && IsBuiltInUser(Rows[index.row()].Key))
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole || !Edit)
+            return false;
+        return Edit(index.row(), index.column(), value.toString());
+    }
+    QStringList mimeTypes() const override { return {UserKeysMime}; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    QMimeData *mimeData(const QModelIndexList &indexes) const override
+    {
+        QStringList keys;
+        for (const QModelIndex &i : indexes)
+            if (i.isValid() && i.row() != Pending && !keys.contains(Rows[i.row()].Key))
+                keys << Rows[i.row()].Key;
+        auto *data = new QMimeData;
+        data->setData(UserKeysMime, keys.join(QLatin1Char('\n')).toUtf8());
+        return data;
+    }
+};
+
+// ---------------------------------------------------------------- domains
+
+class TListDomainsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    QList<TDomainRight> Rows;
+
+    void Reset(const QList<TDomainRight> &rows)
+    {
+        beginResetModel();
+        Rows = rows;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const TDomainRight &d = Rows[index.row()];
+        if (role == Qt::TextAlignmentRole && index.column() == 1)
+            return int(Qt::AlignCenter);
+        if (role == Qt::ForegroundRole && index.column() == 1)
+            return d.Right == QLatin1String("w") ? QColor(0, 128, 0) : QColor(192, 0, 0);
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return d.Name;
+        case 1:
+            return d.Right.toUpper();
+        case 2:
+            return d.ServerIp;
+        case 3:
+            return d.Port;
+        default:
+            return d.FileName;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const captions[] = {"Имя домена", "П", "Сервер IP", "Порт Firebird", "Путь к файлу базы данных"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+            return Tr(QString::fromUtf8(captions[section]));
+        return {};
+    }
+};
+
+// ----------------------------------------------------------------- window
+
+TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FDb(db)
+{
+    setObjectName(QStringLiteral("fmListUsers"));
+    setWindowTitle(Tr(QStringLiteral("Администрирование")));
+    setMinimumSize(800, 600);
+    resize(1000, 700);
+    FGroups = new TListGroupsModel(this);
+    FUsers = new TListUsersModel(this);
+    FDomains = new TListDomainsModel(this);
+
+    auto *layout = new QVBoxLayout(this);
+    // The tools row: Windows authentication, the user-list buttons, the
+    // search.
+    auto *tools = new QHBoxLayout;
+    cbWindowsAuth = new QCheckBox(Tr(QStringLiteral("Аутентификация Windows")), this);
+    cbWindowsAuth->setObjectName(QStringLiteral("cbWindowsAuth"));
+    tools->addWidget(cbWindowsAuth);
+    for (const auto &[name, hint, picture] :
+         {std::tuple{"btImportAD", "Импорт пользователей Windows", QStyle::SP_ComputerIcon},
+          std::tuple{"btLoadXML", "Загрузить список пользователей из файла", QStyle::SP_DialogOpenButton},
+          std::tuple{"btSaveXML", "Сохранить список пользователей в файл", QStyle::SP_DialogSaveButton}}) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(style()->standardIcon(picture));
+        button->setToolTip(Tr(QString::fromUtf8(hint)));
+        tools->addWidget(button);
+    }
+    tools->addStretch();
+    edUserFilter = new QLineEdit(this);
+    edUserFilter->setObjectName(QStringLiteral("edUserFilter"));
+    edUserFilter->setToolTip(Tr(QStringLiteral("Поиск пользователей по всей базе")));
+    edUserFilter->setClearButtonEnabled(false);
+    tools->addWidget(edUserFilter);
+    auto *btSearch = new QPushButton(Tr(QStringLiteral("Поиск")), this);
+    btSearch->setObjectName(QStringLiteral("btSearch"));
+    auto *btClearSearch = new QPushButton(Tr(QStringLiteral("Очистить поиск")), this);
+    btClearSearch->setObjectName(QStringLiteral("btClearSearch"));
+    tools->addWidget(btSearch);
+    tools->addWidget(btClearSearch);
+    layout->addLayout(tools);
+
+    auto *vertical = new QSplitter(Qt::Vertical, this);
+    auto *upper = new QSplitter(Qt::Horizontal, vertical);
+    auto makeGrid = [this](QWidget *parent, const QString &name, QAbstractItemModel *model) {
+        auto *grid = new QTableView(parent);
+        grid->setObjectName(name);
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->verticalHeader()->setDefaultSectionSize(22);
+        grid->verticalHeader()->hide();
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+        return grid;
+    };
+    auto *groupsPane = new QWidget(upper);
+    auto *groupsLayout = new QVBoxLayout(groupsPane);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
+    gridGroups = makeGrid(groupsPane, QStringLiteral("gridGroups"), FGroups);
+    gridGroups->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridGroups->setAcceptDrops(true);
+    gridGroups->setDragDropMode(QAbstractItemView::DropOnly);
+    gridGroups->setDropIndicatorShown(true);
+    groupsLayout->addWidget(gridGroups);
+    Nav = new QToolBar(groupsPane);
+    Nav->setObjectName(QStringLiteral("Nav"));
+    BuildNavigator(Nav, QStringLiteral("Nav"), false);
+    groupsLayout->addWidget(Nav);
+
+    auto *usersPane = new QWidget(upper);
+    auto *usersLayout = new QVBoxLayout(usersPane);
+    usersLayout->setContentsMargins(0, 0, 0, 0);
+    gridUsers = makeGrid(usersPane, QStringLiteral("gridUsers"), FUsers);
+    gridUsers->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gridUsers->setDragEnabled(true);
+    gridUsers->setDragDropMode(QAbstractItemView::DragOnly);
+    gridUsers->setColumnWidth(0, 160);
+    gridUsers->setColumnWidth(1, 90);
+    gridUsers->setColumnWidth(2, 200);
+    usersLayout->addWidget(gridUsers);
+    NavUsers = new QToolBar(usersPane);
+    NavUsers->setObjectName(QStringLiteral("NavUsers"));
+    BuildNavigator(NavUsers, QStringLiteral("NavUsers"), true);
+    usersLayout->addWidget(NavUsers);
+    upper->addWidget(groupsPane);
+    upper->addWidget(usersPane);
+    upper->setStretchFactor(1, 3);
+
+    auto *lower = new QWidget(vertical);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *tabRow = new QHBoxLayout;
+    tabDomains = new QTabBar(lower);
+    tabDomains->setObjectName(QStringLiteral("tabDomains"));
+    tabDomains->addTab(QStringLiteral("  ") + Tr(QStringLiteral("Проекты")) + QStringLiteral("  "));
+    tabDomains->addTab(QStringLiteral("  ") + Tr(QStringLiteral("Нормы")) + QStringLiteral("  "));
+    tabRow->addWidget(tabDomains);
+    tbDomains = new QToolBar(lower);
+    tbDomains->setObjectName(QStringLiteral("tbDomains"));
+    tbDomains->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    struct TDomainAction {
+        const char *Name;
+        const char *Caption;
+        const char *Hint;
+        QStyle::StandardPixmap Picture;
+    };
+    static const TDomainAction domainActions[] = {
+        {"actDomainAdd", "Добавить", "Добавить", QStyle::SP_FileDialogNewFolder},
+        {"actDomainEdit", "Редактировать", "Редактировать", QStyle::SP_FileDialogDetailedView},
+        {"actDomainExclude", "Исключить", "Исключить", QStyle::SP_TrashIcon},
+        {"actDomainCheck", "Проверить", "Проверить", QStyle::SP_DialogApplyButton},
+        {"actDomainSave", "Сохранить", "Сохранить в архив", QStyle::SP_DialogSaveButton},
+        {"actDomainRestore", "Восстановить", "Восстановить из архива", QStyle::SP_DialogOpenButton},
+    };
+    for (const TDomainAction &a : domainActions) {
+        QAction *action = tbDomains->addAction(style()->standardIcon(a.Picture), Tr(QString::fromUtf8(a.Caption)));
+        action->setObjectName(QString::fromLatin1(a.Name));
+        action->setToolTip(Tr(QString::fromUtf8(a.Hint)));
+    }
+    tabRow->addStretch();
+    cbOnlyAvailable = new QCheckBox(Tr(QStringLiteral("Только доступные ")), lower);
+    cbOnlyAvailable->setObjectName(QStringLiteral("cbOnlyAvailable"));
+    cbOnlyAvailable->setToolTip(Tr(QStringLiteral("Показывать только доступные")));
+    tabRow->addWidget(cbOnlyAvailable);
+    lowerLayout->addLayout(tabRow);
+    lowerLayout->addWidget(tbDomains);
+    gridDomains = makeGrid(lower, QStringLiteral("gridDomains"), FDomains);
+    gridDomains->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridDomains->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridDomains->setColumnWidth(0, 220);
+    gridDomains->setColumnWidth(1, 30);
+    gridDomains->setColumnWidth(2, 120);
+    gridDomains->setColumnWidth(3, 100);
+    lowerLayout->addWidget(gridDomains);
+    vertical->addWidget(upper);
+    vertical->addWidget(lower);
+    layout->addWidget(vertical, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto *btExit = new QPushButton(Tr(QStringLiteral("Выход")), this);
+    btExit->setObjectName(QStringLiteral("btExit"));
+    btExit->setAutoDefault(false);
+    bottom->addWidget(btExit);
+    layout->addLayout(bottom);
+
+    FRightMenu = new QMenu(this);
+    FRightMenu->setObjectName(QStringLiteral("RightMenu"));
+    connect(FRightMenu->addAction(Tr(QStringLiteral("N - недоступен"))), &QAction::triggered, this,
+            [this] { SetRightOfCurrentDomain(QStringLiteral("n")); });
+    connect(FRightMenu->addAction(Tr(QStringLiteral("W - полный доступ"))), &QAction::triggered, this,
+            [this] { SetRightOfCurrentDomain(QStringLiteral("w")); });
+
+    FGroups->Edit = [this](int row, const QString &text) {
+        const bool pending = row == FGroups->Pending;
+        const QString key = pending ? QString() : FGroups->Rows[row].Key;
+        QString cleaned;
+        if (pending && ReplaceQuotes(text).trimmed().isEmpty()) {
+            // An empty new row is dropped without a word.
+            QMetaObject::invokeMethod(this, [this] { RefreshGroups(); }, Qt::QueuedConnection);
+            return false;
+        }
+        try {
+            const QString refusal = CheckGroupName(FDb, text, key, cleaned);
+            if (!refusal.isEmpty()) {
+                AdminMessage(refusal, amIconError);
+                return false;
+            }
+            QString stored = key;
+            if (pending) {
+                stored = InsertGroup(FDb, cleaned);
+            } else {
+                TGroupRow g = FGroups->Rows[row];
+                g.Name = cleaned;
+                UpdateGroup(FDb, g);
+            }
+            RefreshGroups();
+            SelectGroup(stored);
+            return true;
+        } catch (const EIBError &e) {
+            ReportError(e.Message());
+            return false;
+        }
+    };
+    FGroups->Drop = [this](const QStringList &users, const QString &group) { MoveUsersToGroup(users, group); };
+
+    FUsers->Edit = [this](int row, int column, const QString &text) {
+        TUserRow user = FUsers->Rows[row];
+        const bool pending = row == FUsers->Pending;
+        std::optional<QString> password;
+        switch (column) {
+        case TListUsersModel::ColLogin: {
+            QString cleaned;
+            try {
+                const QString refusal = CheckLogin(FDb, text, user.Key, cleaned);
+                if (!refusal.isEmpty()) {
+                    AdminMessage(refusal, amIconError);
+                    return false;
+                }
+            } catch (const EIBError &e) {
+                ReportError(e.Message());
+                return false;
+            }
+            user.Login = cleaned;
+            break;
+        }
+        case TListUsersModel::ColPassword:
+            password = text.trimmed().left(MaxPasswordLength);
+            break;
+        case TListUsersModel::ColFullName:
+            user.FullName = text.trimmed().left(64);
+            break;
+        case TListUsersModel::ColPhone:
+            user.Phone = text.trimmed();
+            break;
+        case TListUsersModel::ColEMail:
+            user.EMail = text.trimmed();
+            break;
+        default:
+            return false;
+        }
+        if (pending && user.Login.isEmpty()) {
+            // Kept in the row until the login makes it a user.
+            FUsers->Rows[row] = user;
+            if (password)
+                FUsers->PendingPasswords[row] = *password;
+            emit FUsers->dataChanged(FUsers->index(row, 0), FUsers->index(row, TListUsersModel::ColCount - 1));
+            return true;
+        }
+        if (pending && !password && FUsers->PendingPasswords.contains(row))
+            password = FUsers->PendingPasswords.value(row);
+        try {
+            StoreUser(FDb, user, pending, password);
+        } catch (const EIBError &e) {
+            ReportError(e.Message());
+            return false;
+        }
+        RefreshUsers();
+        SelectUser(user.Key);
+        return true;
+    };
+
+    connect(gridGroups->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FLoading)
+            GroupChanged();
+    });
+    connect(gridUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FLoading)
+            UserChanged();
+    });
+    connect(gridDomains, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == 1)
+            ShowRightMenu(index);
+    });
+    connect(tabDomains, &QTabBar::currentChanged, this, [this] { RefreshDomains(); });
+    const auto domainAction = [this](const char *name) { return tbDomains->findChild<QAction *>(QString::fromLatin1(name)); };
+    connect(domainAction("actDomainAdd"), &QAction::triggered, this, [this] { AddOrEditDomain(false); });
+    connect(domainAction("actDomainEdit"), &QAction::triggered, this, [this] { AddOrEditDomain(true); });
+    connect(domainAction("actDomainExclude"), &QAction::triggered, this, &TfmListUsers::ExcludeDomain);
+    connect(domainAction("actDomainCheck"), &QAction::triggered, this, &TfmListUsers::ValidateDomainDatabase);
+    connect(domainAction("actDomainSave"), &QAction::triggered, this, &TfmListUsers::SaveDomainToArchive);
+    connect(domainAction("actDomainRestore"), &QAction::triggered, this, &TfmListUsers::RestoreDomainFromArchive);
+    connect(gridDomains->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateDomainActions(); });
+    ChooseArchiveFile = [this](bool save, const QString &proposed) {
+        const QString filter = Tr(QStringLiteral("Архив базы проектов")) + QStringLiteral(" (*.gbx);;")
+                             + Tr(QStringLiteral("Архив нормативной базы")) + QStringLiteral(" (*.gbk);;")
+                             + Tr(QStringLiteral("Все файлы")) + QStringLiteral(" (*)");
+        QFileDialog dialog(this,
+                           save ? Tr(QStringLiteral("Сохранить в архив базу проектов"))
+                                : Tr(QStringLiteral("Восстановление из архива базы проектов")),
+                           AdminGlobals().ArchiveFolder, filter);
+        if (save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("gbx"));
+            dialog.selectFile(proposed);
+        } else {
+            dialog.setFileMode(QFileDialog::AnyFile);
+        }
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    };
+    connect(cbOnlyAvailable, &QCheckBox::clicked, this, [this] { RefreshDomains(); });
+    connect(cbWindowsAuth, &QCheckBox::clicked, this, [this](bool on) {
+        try {
+            WriteWindowsAuthentication(FDb, on);
+        } catch (const EIBError &e) {
+            ReportError(e.Message());
+        }
+    });
+    connect(edUserFilter, &QLineEdit::returnPressed, this, [this] { DoUserSearch(!edUserFilter->text().trimmed().isEmpty()); });
+    connect(btSearch, &QPushButton::clicked, this, [this] { DoUserSearch(!edUserFilter->text().trimmed().isEmpty()); });
+    connect(btClearSearch, &QPushButton::clicked, this, [this] {
+        edUserFilter->clear();
+        DoUserSearch(false);
+    });
+    connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    gridGroups->viewport()->installEventFilter(this);
+    gridUsers->viewport()->installEventFilter(this);
+    connect(findChild<QToolButton *>(QStringLiteral("btImportAD")), &QToolButton::clicked, this, &TfmListUsers::ImportAccounts);
+    connect(findChild<QToolButton *>(QStringLiteral("btLoadXML")), &QToolButton::clicked, this, &TfmListUsers::LoadUserList);
+    connect(findChild<QToolButton *>(QStringLiteral("btSaveXML")), &QToolButton::clicked, this, &TfmListUsers::SaveUserList);
+    ChooseListFile = [this](bool save) {
+        const QString filter = Tr(QStringLiteral("Список пользователей")) + QStringLiteral(" (*.xml);;")
+                             + Tr(QStringLiteral("Все файлы")) + QStringLiteral(" (*)");
+        if (save) {
+            QFileDialog dialog(this, Tr(QStringLiteral("Сохранить список пользователей в файл")), QString(), filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("xml"));
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                           : QString();
+        }
+        // A name that does not exist closes the dialog too: the load says so.
+        QFileDialog dialog(this, Tr(QStringLiteral("Загрузить список пользователей из файла")), QString(), filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    };
+}
+
+void TfmListUsers::SaveUserList()
+{
+    const QString file = ChooseListFile ? ChooseListFile(true) : QString();
+    if (file.isEmpty())
+        return;
+    QString error;
+    bool saved = false;
+    {
+        TAdminBusy busy;
+        saved = SaveUserListFile(FDb, file, error);
+    }
+    if (saved)
+        AdminMessage(Tr(QStringLiteral("Список пользователей сохранен в файл: %s")).replace(QStringLiteral("%s"), file),
+                     amIconInformation);
+    else
+        AdminMessage(error, amIconError);
+}
+
+void TfmListUsers::LoadUserList()
+{
+    const QString file = ChooseListFile ? ChooseListFile(false) : QString();
+    if (file.isEmpty())
+        return;
+    LoadUserListFile(FDb, file);
+    try {
+        RefreshGroupsAndUsers();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ImportAccounts()
+{
+    QList<TImportGroup> groups;
+    if (!SelectUsersToImport(this, groups, LocalAccounts))
+        return;
+    try {
+        TAdminBusy busy;
+        ImportUserGroups(FDb, groups);
+        RefreshGroupsAndUsers();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+TfmListUsers::~TfmListUsers() = default;
+
+bool TfmListUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    QTableView *grid = watched == gridGroups->viewport() ? gridGroups : watched == gridUsers->viewport() ? gridUsers : nullptr;
+    if (grid && grid->model()->rowCount() == 0) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(grid->viewport());
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(grid->viewport()->rect().adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop,
+                             Tr(QStringLiteral("Щелкни здесь чтобы добавить")));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (grid == gridGroups)
+                AddGroup();
+            else
+                AddUser();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QAbstractItemModel *TfmListUsers::GroupsModel() const { return FGroups; }
+QAbstractItemModel *TfmListUsers::UsersModel() const { return FUsers; }
+QAbstractItemModel *TfmListUsers::DomainsModel() const { return FDomains; }
+
+void TfmListUsers::BuildNavigator(QToolBar *bar, const QString &prefix, bool users)
+{
+    struct TNavButton {
+        const char *Name;
+        const char *Hint;
+        QStyle::StandardPixmap Picture;
+    };
+    static const TNavButton buttons[] = {
+        {"First", "Перейти на первую запись", QStyle::SP_MediaSkipBackward},
+        {"Prior", "Перейти на предыдущую запись", QStyle::SP_MediaSeekBackward},
+        {"Next", "Перейти на следующую запись", QStyle::SP_MediaSeekForward},
+        {"Last", "Перейти на последнюю запись", QStyle::SP_MediaSkipForward},
+        {"Insert", "Добавить", QStyle::SP_FileDialogNewFolder},
+        {"Delete", "Удалить", QStyle::SP_TrashIcon},
+        {"Edit", "Редактировать", QStyle::SP_FileDialogDetailedView},
+        {"Post", "Применить", QStyle::SP_DialogApplyButton},
+        {"Cancel", "Отменить", QStyle::SP_DialogCancelButton},
+        {"Refresh", "Обновить", QStyle::SP_BrowserReload},
+    };
+    QTableView *grid = users ? gridUsers : gridGroups;
+    for (const TNavButton &b : buttons) {
+        QAction *action = bar->addAction(style()->standardIcon(b.Picture), Tr(QString::fromUtf8(b.Hint)));
+        action->setObjectName(prefix + QString::fromLatin1(b.Name));
+        const QString name = QString::fromLatin1(b.Name);
+        connect(action, &QAction::triggered, this, [this, grid, name, users] {
+            QAbstractItemModel *model = grid->model();
+            const int rows = model->rowCount();
+            const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
+            auto go = [&](int row) {
+                if (row >= 0 && row < rows)
+                    grid->setCurrentIndex(model->index(row, 0));
+            };
+            if (name == QLatin1String("First"))
+                go(0);
+            else if (name == QLatin1String("Prior"))
+                go(current - 1);
+            else if (name == QLatin1String("Next"))
+                go(current + 1);
+            else if (name == QLatin1String("Last"))
+                go(rows - 1);
+            else if (name == QLatin1String("Insert"))
+                users ? AddUser() : AddGroup();
+            else if (name == QLatin1String("Delete"))
+                users ? DeleteUser() : DeleteGroup();
+            else if (name == QLatin1String("Edit") && grid->currentIndex().isValid())
+                grid->edit(grid->currentIndex());
+            else if (name == QLatin1String("Post"))
+                grid->setCurrentIndex(grid->currentIndex()); // commits an open editor
+            else if (name == QLatin1String("Cancel") || name == QLatin1String("Refresh"))
+                users ? RefreshUsers() : RefreshGroupsAndUsers();
+        });
+    }
+}
+
+void TfmListUsers::ReportError(const QString &message)
+{
+    IBLog(QStringLiteral("Users window: ") + message);
+    AdminMessage(message, amIconError);
+}
+
+bool TfmListUsers::Open()
+{
+    try {
+        cbWindowsAuth->blockSignals(true);
+        cbWindowsAuth->setChecked(ReadWindowsAuthentication(FDb));
+        cbWindowsAuth->blockSignals(false);
+        tabDomains->blockSignals(true);
+        tabDomains->setCurrentIndex(0);
+        tabDomains->blockSignals(false);
+        RefreshGroupsAndUsers();
+        return true;
+    } catch (const EIBError &e) {
+        IBLog(QStringLiteral("Users window: ") + e.Message());
+        AdminMessage(Tr(QStringLiteral("Потеряно соединение с базой данных.")) + QLatin1Char('\n')
+                         + Tr(QStringLiteral("Необходимо перезагрузить программу!")) + QLatin1Char(' '),
+                     amIconError);
+        return false;
+    }
+}
+
+QString TfmListUsers::CurrentGroupKey() const
+{
+    const QModelIndex i = gridGroups->currentIndex();
+    return i.isValid() && i.row() != FGroups->Pending ? FGroups->Rows[i.row()].Key : QString();
+}
+
+QString TfmListUsers::CurrentUserKey() const
+{
+    const QModelIndex i = gridUsers->currentIndex();
+    return i.isValid() && i.row() != FUsers->Pending ? FUsers->Rows[i.row()].Key : QString();
+}
+
+QString TfmListUsers::CurrentDomainKey() const
+{
+    const QModelIndex i = gridDomains->currentIndex();
+    return i.isValid() ? FDomains->Rows[i.row()].Key : QString();
+}
+
+bool TfmListUsers::SelectGroup(const QString &key)
+{
+    for (int i = 0; i < FGroups->Rows.size(); ++i)
+        if (FGroups->Rows[i].Key == key) {
+            gridGroups->setCurrentIndex(FGroups->index(i, 0));
+            return true;
+        }
+    return false;
+}
+
+bool TfmListUsers::SelectUser(const QString &key)
+{
+    for (int i = 0; i < FUsers->Rows.size(); ++i)
+        if (FUsers->Rows[i].Key == key) {
+            gridUsers->setCurrentIndex(FUsers->index(i, 0));
+            return true;
+        }
+    return false;
+}
+
+void TfmListUsers::RefreshGroups()
+{
+    const QString current = CurrentGroupKey();
+    FLoading = true;
+    FGroups->Reset(::RefreshGroups(FDb, FSearch ? FSearchText : QString()));
+    if (!SelectGroup(current) && !FGroups->Rows.isEmpty())
+        gridGroups->setCurrentIndex(FGroups->index(0, 0));
+    FLoading = false;
+    GroupChanged();
+}
+
+void TfmListUsers::RefreshUsers()
+{
+    const QString current = CurrentUserKey();
+    FLoading = true;
+    const QString group = CurrentGroupKey();
+    FUsers->Reset(group.isEmpty() ? QList<TUserRow>() : ::RefreshUsers(FDb, group, FSearch ? FSearchText : QString()));
+    if (!SelectUser(current) && !FUsers->Rows.isEmpty())
+        gridUsers->setCurrentIndex(FUsers->index(0, 0));
+    FLoading = false;
+    UpdateNavigators();
+}
+
+void TfmListUsers::RefreshGroupsAndUsers()
+{
+    RefreshGroups();
+}
+
+void TfmListUsers::GroupChanged()
+{
+    try {
+        RefreshUsers();
+        RefreshDomains();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::UserChanged()
+{
+    UpdateNavigators();
+    if (tabDomains->currentIndex() == 0) {
+        try {
+            RefreshDomains();
+        } catch (const EIBError &e) {
+            ReportError(e.Message());
+        }
+    }
+}
+
+void TfmListUsers::UpdateNavigators()
+{
+    const QString group = CurrentGroupKey();
+    const bool builtInGroup = !group.isEmpty() && IsBuiltInGroup(group);
+    const QString user = CurrentUserKey();
+    for (QAction *a : Nav->actions())
+        if (a->objectName() == QLatin1String("NavDelete") || a->objectName() == QLatin1String("NavEdit"))
+            a->setVisible(!builtInGroup);
+    for (QAction *a : NavUsers->actions())
+        if (a->objectName() == QLatin1String("NavUsersDelete"))
+            a->setVisible(user.isEmpty() || !IsBuiltInUser(user));
+}
+
+void TfmListUsers::RefreshDomains()
+{
+    const QString group = CurrentGroupKey();
+    if (FGroups->Rows.isEmpty() || group.isEmpty()) {
+        FDomains->Reset({});
+        return;
+    }
+    const QString remembered = CurrentDomainKey();
+    const int kind = DomainKindOfTab(tabDomains->currentIndex());
+    const bool groupsEditing = FGroups->Pending >= 0;
+    GrantNewGroupDefaults(FDb, group, {DomainKindOfTab(0), DomainKindOfTab(1)}, groupsEditing);
+    FDomains->Reset(ApplyAvailableFilter(DomainRights(FDb, group, kind), cbOnlyAvailable->isChecked()));
+    for (int i = 0; i < FDomains->Rows.size(); ++i)
+        if (FDomains->Rows[i].Key == remembered)
+            gridDomains->setCurrentIndex(FDomains->index(i, 0));
+    if (!gridDomains->currentIndex().isValid() && !FDomains->Rows.isEmpty())
+        gridDomains->setCurrentIndex(FDomains->index(0, 0));
+    UpdateDomainActions();
+}
+
+void TfmListUsers::UpdateDomainActions()
+{
+    const auto action = [this](const char *name) { return tbDomains->findChild<QAction *>(QString::fromLatin1(name)); };
+    const bool rows = !FDomains->Rows.isEmpty();
+    const bool projects = tabDomains->currentIndex() == 0;
+    const QString key = CurrentDomainKey();
+    action("actDomainCheck")->setEnabled(rows);
+    action("actDomainSave")->setEnabled(rows);
+    action("actDomainRestore")->setEnabled(rows);
+    action("actDomainSave")->setVisible(projects);
+    action("actDomainRestore")->setVisible(projects);
+    action("actDomainExclude")->setEnabled(!key.isEmpty() && !IsBuiltInDomain(key));
+    action("actDomainEdit")->setEnabled(!key.isEmpty());
+}
+
+namespace {
+
+// Where the tools of the engine reach a domain's file: this machine's
+// engine for a blank server.
+QString DomainToolServer(const TDomainRight &d, const TAdminGlobals &g)
+{
+    return d.ServerIp.isEmpty() ? QString() : DomainServerPrefix(d.ServerIp, d.Port, g);
+}
+
+} // namespace
+
+void TfmListUsers::AddOrEditDomain(bool edit)
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (edit && !current.isValid())
+        return;
+    const int kind = DomainKindOfTab(tabDomains->currentIndex());
+    TfmAddPrg dialog(FDb, kind == DomainKindProjects ? 0 : 1, edit, this);
+    dialog.IsServiceAddress = IsServiceAddress;
+    QString key;
+    if (edit) {
+        const TDomainRight &d = FDomains->Rows[current.row()];
+        key = d.Key;
+        dialog.SetValues(d.Name, d.FileName, d.ServerIp, d.Port);
+    }
+    if (BeforeDomainDialog)
+        BeforeDomainDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TDomainValues values{dialog.Name(), dialog.Path(), dialog.Server(), dialog.Port()};
+    try {
+        if (edit) {
+            UpdateDomain(FDb, key, values, kind);
+            RefreshDomains();
+            return;
+        }
+        AddDomain(FDb, values, kind);
+        RefreshDomains();
+        for (int i = 0; i < FDomains->Rows.size(); ++i)
+            if (FDomains->Rows[i].Name.compare(values.Name, Qt::CaseInsensitive) == 0) {
+                gridDomains->setCurrentIndex(FDomains->index(i, 0));
+                break;
+            }
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ExcludeDomain()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    if (IsBuiltInDomain(d.Key))
+        return;
+    if (AdminMessage(Tr(QStringLiteral("Исключить домен: %s ?")).replace(QStringLiteral("%s"), d.Name), amYesNo | amIconWarning)
+        != amResultYes)
+        return;
+    try {
+        ::ExcludeDomain(FDb, d.Key, d.Kind);
+        RefreshDomains();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ValidateDomainDatabase()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Проверка базы данных невозможна!"))))
+        return;
+    QCoreApplication::processEvents();
+    ValidateDatabase(d.FileName, DomainToolServer(d, g), g.DbUser, g.DbPassword);
+}
+
+void TfmListUsers::SaveDomainToArchive()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Сохранение в архив невозможно!"))))
+        return;
+    const QString proposed = QDir(g.ArchiveFolder).filePath(QFileInfo(d.FileName).completeBaseName() + QStringLiteral(".gbx"));
+    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(true, proposed) : QString();
+    if (archive.isEmpty())
+        return;
+    BackupDatabase(d.FileName, DomainToolServer(d, g), archive, false, d.Kind,
+                   Tr(QStringLiteral("Сохранить в архив базу проектов")), g.DbPassword, g.DbUser);
+}
+
+void TfmListUsers::RestoreDomainFromArchive()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Восстановление из архива невозможно!"))))
+        return;
+    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(false, QString()) : QString();
+    if (archive.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    RestoreProjectsDatabase(archive, ReplaceQuotes(d.FileName), DomainToolServer(d, g), ReplaceQuotes(d.Name), g);
+}
+
+void TfmListUsers::DoUserSearch(bool active)
+{
+    const QString group = CurrentGroupKey();
+    const QString user = CurrentUserKey();
+    FSearch = active;
+    FSearchText = active ? edUserFilter->text().trimmed() : QString();
+    try {
+        RefreshGroups();
+        if (!active) {
+            SelectGroup(group);
+            SelectUser(user);
+        }
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::AddGroup()
+{
+    const int row = FGroups->AddPending();
+    FLoading = true;
+    gridGroups->setCurrentIndex(FGroups->index(row, 0));
+    FLoading = false;
+    gridGroups->edit(FGroups->index(row, 0));
+}
+
+void TfmListUsers::AddUser()
+{
+    const QString group = CurrentGroupKey();
+    if (group.isEmpty())
+        return;
+    TUserRow user;
+    try {
+        user.Code = NextUserCode(FDb);
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+        return;
+    }
+    user.Key = GetNewId();
+    user.GroupKey = group;
+    const int row = FUsers->AddPending(user);
+    FLoading = true;
+    gridUsers->setCurrentIndex(FUsers->index(row, 0));
+    FLoading = false;
+    gridUsers->edit(FUsers->index(row, 0));
+}
+
+void TfmListUsers::DeleteGroup()
+{
+    const QModelIndex i = gridGroups->currentIndex();
+    if (!i.isValid())
+        return;
+    if (i.row() == FGroups->Pending) {
+        RefreshGroups();
+        return;
+    }
+    const TGroupRow group = FGroups->Rows[i.row()];
+    if (IsBuiltInGroup(group.Key))
+        return;
+    if (AdminMessage(Tr(QStringLiteral("Удалить группу \"%s\"?")).replace(QStringLiteral("%s"), group.Name),
+                     amYesNo | amIconWarning)
+        != amResultYes)
+        return;
+    try {
+        ::DeleteGroup(FDb, group.Key);
+        RefreshGroups();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::DeleteUser()
+{
+    const QModelIndex i = gridUsers->currentIndex();
+    if (!i.isValid())
+        return;
+    if (i.row() == FUsers->Pending) {
+        RefreshUsers();
+        return;
+    }
+    const TUserRow user = FUsers->Rows[i.row()];
+    if (IsBuiltInUser(user.Key))
+        return;
+    if (AdminMessage(Tr(QStringLiteral("Удалить запись пользователя с логином \"%s\"?")).replace(QStringLiteral("%s"), user.Login),
+                     amYesNo | amIconWarning)
+        != amResultYes)
+        return;
+    try {
+        ::DeleteUser(FDb, user.Key);
+        RefreshUsers();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::SetRightOfCurrentDomain(const QString &letter)
+{
+    const QString domain = CurrentDomainKey();
+    const QString group = CurrentGroupKey();
+    if (domain.isEmpty() || group.isEmpty())
+        return;
+    try {
+        SetGroupRight(FDb, letter, domain, group, DomainKindOfTab(tabDomains->currentIndex()));
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+    try {
+        RefreshDomains();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ShowRightMenu(const QModelIndex &index)
+{
+    gridDomains->setCurrentIndex(index);
+    FRightMenu->popup(gridDomains->viewport()->mapToGlobal(gridDomains->visualRect(index).bottomLeft()));
+}
+
+void TfmListUsers::MoveUsersToGroup(const QStringList &userKeys, const QString &groupKey)
+{
+    try {
+        for (const QString &key : userKeys)
+            MoveUserToGroup(FDb, key, groupKey);
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+    RefreshUsers();
+}
+
+void ShowUsersAdministration(QWidget *owner, TIBDatabase &db, const std::function<bool(const QString &)> &isServiceAddress)
+{
+    TfmListUsers window(db, owner);
+    window.IsServiceAddress = isServiceAddress;
+    if (!window.Open())
+        return;
+    ShowModalWithVeil(window);
+}

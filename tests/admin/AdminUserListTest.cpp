@@ -1,0 +1,236 @@
+// The user-list file: saved from one users database, merged into another.
+#include "AdminTestSupport.h"
+#include "IBMeta.h"
+#include "IBSQL.h"
+#include "PasswordHash.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UUserListFile.h"
+#include "UUsersAdmin.h"
+#include "UUsersDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void OpenUsers(TIBDatabase &db, const TTestDatabases &dbs)
+{
+    ConnectUsersDatabase(db, dbs.Users(), DefaultIBAccount(), dbs.Root());
+    TIBSQL q(db);
+    if (!IBFieldExists(q, QStringLiteral("USERSF"), QStringLiteral("USERFACE")))
+        ExecCommit(db, QStringLiteral("ALTER TABLE USERSF ADD USERFACE BLOB SUB_TYPE 1 SEGMENT SIZE 4096"));
+}
+
+const QString GroupsQuery = QStringLiteral("SELECT NAMEU, NAMEV, FLDELETED FROM GROUPS ORDER BY NAMEU");
+const QString UsersQuery =
+    QStringLiteral("SELECT NAMEU, NAMEV, UCODE, PSW, PARENTID, FLDELETED, NAMEFIRST, ATTR1 FROM USERS ORDER BY NAMEU");
+const QString ProfilesQuery = QStringLiteral("SELECT NAMEU, USERFACE FROM USERSF WHERE NAMEU IN ('EMAILU1', 'EMAILU3') ORDER BY NAMEU");
+
+QByteArray Hash(const char *password) { return QByteArray::fromStdString(HashPassword(password, 1000)); }
+
+void WriteFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The source of the round trip: a group of its own, a deleted one, users
+// with hashes and profiles, a deleted user and a second administrator.
+class AdminUserList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenUsers(Source, SourceDbs);
+        ExecCommit(Source, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED, ATTR) VALUES ('G1', 'Проектанти', 'A', 7)"));
+        ExecCommit(Source, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED) VALUES ('G2', 'Старі', 'Y')"));
+        AddUser(QStringLiteral("U1"), QStringLiteral("ivanova"), QStringLiteral("G1"), 11, Hash("one"));
+        AddUser(QStringLiteral("U2"), QStringLiteral("o'brien"), QStringLiteral("G1"), 12, QByteArray(), "Y");
+        AddUser(QStringLiteral("U3"), QStringLiteral("chief"), AdminsGroupKey, 13, Hash("three"));
+        SaveUserContacts(Source, QStringLiteral("U1"), QStringLiteral("i@example.com"), QStringLiteral("+380 1"));
+        SaveUserContacts(Source, QStringLiteral("U3"), QStringLiteral("c@example.com"), QString());
+    }
+    void AddUser(const QString &key, const QString &login, const QString &group, int code, const QByteArray &psw,
+                 const char *deleted = "A")
+    {
+        TIBSQL q(Source);
+        q.SetSQL(QStringLiteral("INSERT INTO USERS (NAMEU, NAMEV, PARENTID, UCODE, PSW, FLDELETED, NAMEFIRST, ATTR1, OPT) "
+                                "VALUES (:K, :N, :G, :C, :P, :D, :F, 6, :O)"));
+        q.ParamByName(QStringLiteral("K")).SetString(key);
+        q.ParamByName(QStringLiteral("N")).SetString(login);
+        q.ParamByName(QStringLiteral("G")).SetString(group);
+        q.ParamByName(QStringLiteral("C")).SetInteger(code);
+        if (psw.isEmpty())
+            q.ParamByName(QStringLiteral("P")).SetNull();
+        else
+            q.ParamByName(QStringLiteral("P")).SetString(QString::fromLatin1(psw));
+        q.ParamByName(QStringLiteral("D")).SetString(QString::fromLatin1(deleted));
+        q.ParamByName(QStringLiteral("F")).SetString(key + QStringLiteral(" full"));
+        q.ParamByName(QStringLiteral("O")).SetBytes(QByteArray("\x00\x01\xff<&>", 6));
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+    }
+    QString Saved()
+    {
+        const QString file = Dir.filePath(QStringLiteral("users.xml"));
+        QString error;
+        EXPECT_TRUE(SaveUserListFile(Source, file, error)) << error.toStdString();
+        return file;
+    }
+
+    QTemporaryDir Dir;
+    TTestDatabases SourceDbs;
+    TIBDatabase Source;
+};
+
+} // namespace
+
+TEST_F(AdminUserList, RoundTripIntoAnEmptyDatabase)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    const QString file = Saved();
+    QFile f(file);
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions()) << "it holds password hashes";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<СПИСОК_ПОЛЬЗОВАТЕЛЕЙ ID=\"6701\">\r\n"))
+        << bytes.left(120).toStdString();
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    EXPECT_TRUE(bytes.contains("OPT=\"AAH/PCY+\"")) << "the options blob as base64";
+
+    TTestDatabases targetDbs;
+    TIBDatabase target;
+    OpenUsers(target, targetDbs);
+    TRecordedBoxes boxes;
+    boxes.Answers = {amResultNo, amResultYes}; // no overwrite; the new administrator
+    ASSERT_TRUE(LoadUserListFile(target, file));
+    ASSERT_EQ(boxes.Boxes.size(), 3);
+    EXPECT_EQ(boxes.Boxes[1].Text, QStringLiteral("Файл добавляет в группу \"!АДМИНИСТРАТОРЫ\" пользователей:\nchief\nДобавить их?"));
+    EXPECT_EQ(boxes.Boxes[2].Text, QStringLiteral("Список пользователей загружен из файла: ") + file);
+    EXPECT_EQ(QueryRows(target, GroupsQuery), QueryRows(Source, GroupsQuery));
+    EXPECT_EQ(QueryRows(target, UsersQuery), QueryRows(Source, UsersQuery).replaceInStrings(QStringLiteral("o'brien"), QStringLiteral("o`brien")));
+    EXPECT_EQ(QueryRows(target, ProfilesQuery), QueryRows(Source, ProfilesQuery));
+    EXPECT_EQ(QueryRows(target, QStringLiteral("SELECT PRAVA FROM HOSTS WHERE NAMEU = 'G1' AND NAMEW = '%1'").arg(NormativeDomainKey)),
+              QStringList{QStringLiteral("w")}) << "a new group gets its rights rows";
+
+    // Again without overwrite: only the deleted rows named in the file
+    // become active.
+    const QStringList users = QueryRows(target, UsersQuery);
+    boxes.Boxes.clear();
+    boxes.Answers = {amResultNo};
+    ASSERT_TRUE(LoadUserListFile(target, file));
+    EXPECT_EQ(boxes.Boxes.size(), 2) << "nobody new among the administrators";
+    EXPECT_EQ(QueryRows(target, QStringLiteral("SELECT FLDELETED FROM GROUPS WHERE NAMEU = 'G2'")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(QueryRows(target, QStringLiteral("SELECT FLDELETED FROM USERS WHERE NAMEU = 'U2'")), QStringList{QStringLiteral("A")});
+    QStringList expected = users;
+    expected.replaceInStrings(QStringLiteral("|G1|Y|"), QStringLiteral("|G1|A|"));
+    EXPECT_EQ(QueryRows(target, UsersQuery), expected);
+}
+
+TEST_F(AdminUserList, OverwriteKeepsKeyGroupAndCode)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    const QString file = Saved();
+    TTestDatabases targetDbs;
+    TIBDatabase target;
+    OpenUsers(target, targetDbs);
+    ExecCommit(target, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED) VALUES ('T1', 'Інші', 'A')"));
+    const QString own = QString::fromLatin1(Hash("own"));
+    ExecCommit(target, QStringLiteral("INSERT INTO USERS (NAMEU, NAMEV, PARENTID, UCODE, PSW, FLDELETED, ATTR1) VALUES "
+                                      "('T-U1', 'IVANOVA', 'T1', 99, '%1', 'A', 1)").arg(own));
+    ExecCommit(target, QStringLiteral("INSERT INTO USERS (NAMEU, NAMEV, PARENTID, UCODE, PSW, FLDELETED, ATTR1) VALUES "
+                                      "('T-U3', 'chief', '%1', 98, '%2', 'A', 1)").arg(AdminsGroupKey, own));
+    TRecordedBoxes boxes;
+    boxes.Answers = {amResultYes};
+    ASSERT_TRUE(LoadUserListFile(target, file));
+    const QStringList ivanova = QueryRows(target, QStringLiteral("SELECT NAMEU, PARENTID, UCODE, NAMEFIRST, ATTR1, PSW FROM USERS WHERE NAMEU = 'T-U1'"));
+    ASSERT_EQ(ivanova.size(), 1);
+    const QStringList v = ivanova[0].split(QLatin1Char('|'));
+    EXPECT_EQ(v.mid(0, 5), QStringList({QStringLiteral("T-U1"), QStringLiteral("T1"), QStringLiteral("99"),
+                                         QStringLiteral("U1 full"), QStringLiteral("6")}));
+    EXPECT_TRUE(VerifyPassword("one", v[5].toStdString())) << "the file's hash";
+    const QStringList chief = QueryRows(target, QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = 'T-U3'"));
+    EXPECT_EQ(chief, QStringList{own}) << "an administrator keeps the password he has";
+    EXPECT_TRUE(QueryRows(target, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU IN ('U1', 'U3')")).isEmpty());
+}
+
+TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    QTemporaryDir dir;
+    TTestDatabases dbs;
+    TIBDatabase db;
+    OpenUsers(db, dbs);
+    TRecordedBoxes boxes;
+    const QString file = dir.filePath(QStringLiteral("list.xml"));
+
+    const struct {
+        const char *content; // none: no file
+        const char *message;
+    } refused[] = {
+        {nullptr, "Не найден файл! "},
+        {"not xml <", "Ошибка создания списка пользователей! "},
+        {"<L ID=\"6702\"/>", "Данный файл не является списком пользователей программы %1!"},
+        {"<L/>", "Данный файл не является списком пользователей программы %1!"},
+    };
+    for (const auto &c : refused) {
+        QFile::remove(file);
+        if (c.content)
+            WriteFile(file, c.content);
+        boxes.Boxes.clear();
+        EXPECT_FALSE(LoadUserListFile(db, file));
+        EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(c.message).replace(QStringLiteral("%1"), ProgramTitle())})
+            << (c.content ? c.content : "none");
+    }
+
+    const QByteArray hash = Hash("pw");
+    WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><any ID=\"6701\">"
+                    "<group NAMEU=\"GX\" NAMEV=\"Група\" ATTR=\"x\"/>"
+                    "<Users NAMEV=\"orphan\" NAMEU=\"K1\" PARENTID=\"NOGROUP\" PSW=\"" + hash + "\"/>"
+                    "<USER NAMEV=\"skipped\" NAMEU=\"K2\" PARENTID=\"GX\"/>"
+                    "<USERS NAMEV=\"clear\" NAMEU=\"K3\" PARENTID=\"GX\" PSW=\"secret\"/>"
+                    "<USERS NAMEV=\"member\" NAMEU=\"K4\" PARENTID=\"GX\" USERMAIL=\"m@example.com\"/>"
+                    "</any>");
+    boxes.Boxes.clear();
+    boxes.Answers = {amResultNo};
+    EXPECT_TRUE(LoadUserListFile(db, file));
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEV, ATTR FROM GROUPS WHERE NAMEU = 'GX'")),
+              QStringList{QStringLiteral("Група|65535")});
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU, PARENTID, ATTR1 FROM USERS WHERE NAMEU STARTING WITH 'K' ORDER BY NAMEU")),
+              QStringList({QStringLiteral("K1|NOGROUP|6"), QStringLiteral("K4|GX|6")}))
+        << "USER skipped, a password in clear refused";
+    EXPECT_TRUE(boxes.Texts().contains(QStringLiteral("Пароль пользователя clear в файле не является хешем пароля: пользователь пропущен.")))
+        << boxes.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = 'K1'")), QStringList{QString::fromLatin1(hash)});
+    const auto member = RefreshUsers(db, QStringLiteral("GX"));
+    ASSERT_EQ(member.size(), 1);
+    EXPECT_EQ(member[0].EMail, QStringLiteral("m@example.com"));
+}
+
+TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    QTemporaryDir dir;
+    TTestDatabases dbs;
+    TIBDatabase db;
+    OpenUsers(db, dbs);
+    TRecordedBoxes boxes;
+    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    WriteFile(file, QStringLiteral("<L ID=\"6701\"><GROUP NAMEU=\"A\" NAMEV=\"!АДМИНИСТРАТОРЫ\"/>"
+                                   "<USERS NAMEV=\"intruder\" NAMEU=\"K1\" PARENTID=\"A\"/>"
+                                   "<USERS NAMEV=\"helper\" NAMEU=\"K2\" PARENTID=\"%1\"/>"
+                                   "<USERS NAMEV=\"plain\" NAMEU=\"K3\" PARENTID=\"%2\"/></L>")
+                        .arg(AdminsGroupKey, EstimatorsGroupKey)
+                        .toUtf8());
+    boxes.Answers = {amResultNo, amResultNo};
+    EXPECT_TRUE(LoadUserListFile(db, file));
+    ASSERT_GE(boxes.Boxes.size(), 2);
+    EXPECT_EQ(boxes.Boxes[1].Text, QStringLiteral("Файл добавляет в группу \"!АДМИНИСТРАТОРЫ\" пользователей:\n"
+                                                  "intruder, helper\nДобавить их?"));
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU STARTING WITH 'K'")), QStringList{QStringLiteral("K3")});
+}

@@ -1,0 +1,306 @@
+// Groups, users and rights of the users window without the window, on a
+// users database of the test set.
+#include "AdminTestSupport.h"
+#include "IBMeta.h"
+#include "IBSQL.h"
+#include "PasswordHash.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UGroupRights.h"
+#include "UUsersAdmin.h"
+#include "UUsersDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdminUsers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ConnectUsersDatabase(Db, Dbs.Users(), DefaultIBAccount(), Dbs.Root());
+        TIBSQL q(Db);
+        if (!IBFieldExists(q, QStringLiteral("USERSF"), QStringLiteral("USERFACE")))
+            ExecCommit(Db, QStringLiteral("ALTER TABLE USERSF ADD USERFACE BLOB SUB_TYPE 1 SEGMENT SIZE 4096"));
+    }
+
+    QString AddGroup(const QString &key, const QString &name, const char *deleted = "A")
+    {
+        ExecCommit(Db, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED) VALUES ('%1', '%2', '%3')")
+                           .arg(key, name, QString::fromLatin1(deleted)));
+        return key;
+    }
+    QString AddUser(const QString &key, const QString &login, const QString &group, const char *deleted = "A",
+                    const QString &role = QString())
+    {
+        ExecCommit(Db, QStringLiteral("INSERT INTO USERS (NAMEU, NAMEV, PARENTID, FLDELETED, ID_ROLE) VALUES "
+                                      "('%1', '%2', '%3', '%4', %5)")
+                           .arg(key, login, group, QString::fromLatin1(deleted),
+                                role.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + role + QLatin1Char('\'')));
+        return key;
+    }
+    void AddDomain(const QString &key, int kind)
+    {
+        ExecCommit(Db, QStringLiteral("INSERT INTO DOMENF (NAMEU, NAMEW, DMNTYPE, FLDELETED, VERSION, FILENAME) "
+                                      "VALUES ('%1', '%1', %2, 'A', 11, '/x/%1.GDB')")
+                           .arg(key)
+                           .arg(kind));
+    }
+    QStringList Rows(const QString &sql) { return QueryRows(Db, sql); }
+    QString Right(const QString &group, const QString &domain)
+    {
+        const QStringList r = Rows(QStringLiteral("SELECT PRAVA FROM HOSTS WHERE NAMEU = '%1' AND NAMEW = '%2'").arg(group, domain));
+        return r.isEmpty() ? QStringLiteral("-") : r.join(QLatin1Char(','));
+    }
+
+    TTestDatabases Dbs;
+    TIBDatabase Db;
+};
+
+} // namespace
+
+TEST_F(AdminUsers, GroupNameAndLoginChecksChangeNothing)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанты"));
+    AddGroup(QStringLiteral("G2"), QStringLiteral("Кошторисники"));
+    AddGroup(QStringLiteral("G3"), QStringLiteral("Архив"), "Y");
+    AddUser(QStringLiteral("U1"), QStringLiteral("petrov"), QStringLiteral("G1"));
+    AddUser(QStringLiteral("U2"), QStringLiteral("sidorov"), QStringLiteral("G1"), "Y");
+
+    const struct {
+        const char *typed;
+        const char *editedKey;
+        const char *cleaned;
+        const char *message;
+    } groups[] = {
+        {"кошторисники", "G1", "кошторисники", "Группа с именем\n\"кошторисники\"\nуже зарегистрирована."},
+        {"  ПРОЕКТАНТИ ", "G1", "ПРОЕКТАНТИ", ""}, // another word
+        {"ПРОЕКТАНТЫ", "G1", "ПРОЕКТАНТЫ", ""},    // its own name in other letter case
+        {"   ", "G1", "", "Имя группы не может быть пустым. Нажмите Esc "},
+        {"О'Нейл", "G1", "О`Нейл", ""},
+        {"архив", "G1", "архив", ""}, // only a deleted group carries it
+    };
+    for (const auto &c : groups) {
+        QString cleaned;
+        EXPECT_EQ(CheckGroupName(Db, QString::fromUtf8(c.typed), QString::fromUtf8(c.editedKey), cleaned),
+                  QString::fromUtf8(c.message))
+            << c.typed;
+        EXPECT_EQ(cleaned, QString::fromUtf8(c.cleaned));
+    }
+    const struct {
+        const char *typed;
+        const char *editedKey;
+        const char *message;
+    } logins[] = {
+        {"PETROV", "NEW", "Пользователь с именем\n\"PETROV\"\nуже зарегистрирован."},
+        {"petrov ", "U1", ""},
+        {"", "NEW", "Имя пользователя не может быть пустым."},
+        {"sidorov", "NEW", ""}, // only a deleted user carries it
+    };
+    for (const auto &c : logins) {
+        QString cleaned;
+        EXPECT_EQ(CheckLogin(Db, QString::fromUtf8(c.typed), QString::fromUtf8(c.editedKey), cleaned),
+                  QString::fromUtf8(c.message))
+            << c.typed;
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM USERS WHERE NAMEU = 'U2'")), QStringList{QStringLiteral("Y")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM GROUPS WHERE NAMEU = 'G3'")), QStringList{QStringLiteral("Y")});
+
+    // Only a look-up that asks for it makes a deleted row active again.
+    const auto found = FindUserByName(Db, QStringLiteral("SIDOROV"));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->Active);
+    EXPECT_EQ(found->GroupKey, QStringLiteral("G1"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM USERS WHERE NAMEU = 'U2'")), QStringList{QStringLiteral("Y")});
+    EXPECT_TRUE(FindUserByName(Db, QStringLiteral("sidorov"), true));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM USERS WHERE NAMEU = 'U2'")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(FindGroupByName(Db, QStringLiteral(" архив")), QStringLiteral("G3"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM GROUPS WHERE NAMEU = 'G3'")), QStringList{QStringLiteral("Y")});
+    EXPECT_EQ(FindGroupByName(Db, QStringLiteral("АРХИВ"), true), QStringLiteral("G3"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FLDELETED FROM GROUPS WHERE NAMEU = 'G3'")), QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(FindUserByName(Db, QStringLiteral("nobody")));
+    EXPECT_TRUE(FindGroupByName(Db, QStringLiteral("nobody")).isEmpty());
+}
+
+TEST_F(AdminUsers, DeletingAGroupTakesItsUsersRightsAndRoles)
+{
+    AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанты"));
+    AddGroup(QStringLiteral("G2"), QStringLiteral("Інші"));
+    AddUser(QStringLiteral("U1"), QStringLiteral("a"), QStringLiteral("G1"));
+    AddUser(QStringLiteral("U2"), QStringLiteral("b"), QStringLiteral("G1"));
+    AddUser(QStringLiteral("U3"), QStringLiteral("c"), QStringLiteral("G2"));
+    GrantNewGroupDefaults(Db, QStringLiteral("G1"), {2, 1});
+    GrantNewGroupDefaults(Db, QStringLiteral("G2"), {2, 1});
+    for (const char *user : {"U1", "U3"})
+        ExecCommit(Db, QStringLiteral("INSERT INTO T_USERS_ROLES (ID_ROLE, ID_DOMEN, ID_USER) VALUES ('R', '%1', '%2')")
+                           .arg(MainDomainKey, QString::fromLatin1(user)));
+    DeleteGroup(Db, QStringLiteral("G1"));
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT NAMEU FROM GROUPS WHERE NAMEU = 'G1'")).isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU IN ('U1', 'U2', 'U3')")), QStringList{QStringLiteral("U3")});
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT NAMEW FROM HOSTS WHERE NAMEU = 'G1'")).isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM HOSTS WHERE NAMEU = 'G2'")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID_USER FROM T_USERS_ROLES")), QStringList{QStringLiteral("U3")});
+
+    for (const auto &[key, builtIn] : {std::pair{"!администраторы", true}, std::pair{"1e81a0be-1bce-4008-bfd3-9f29db52a77e", true},
+                                       std::pair{"G2", false}})
+        EXPECT_EQ(IsBuiltInGroup(QString::fromUtf8(key)), builtIn) << key;
+    for (const auto &[key, builtIn] : {std::pair{" АДМИНИСТРАТОР", true}, std::pair{"сметчик", true}, std::pair{"U3", false}})
+        EXPECT_EQ(IsBuiltInUser(QString::fromUtf8(key)), builtIn) << key;
+}
+
+TEST_F(AdminUsers, SearchFindsLoginsInAnyLetterCase)
+{
+    AddGroup(QStringLiteral("GA"), QStringLiteral("А"));
+    AddGroup(QStringLiteral("GB"), QStringLiteral("Б"));
+    AddGroup(QStringLiteral("GC"), QStringLiteral("В"));
+    AddUser(QStringLiteral("U1"), QStringLiteral("Оператор"), QStringLiteral("GA"));
+    AddUser(QStringLiteral("U2"), QStringLiteral("іван"), QStringLiteral("GA"));
+    AddUser(QStringLiteral("U3"), QStringLiteral("КОРПУС"), QStringLiteral("GB"));
+    AddUser(QStringLiteral("U4"), QStringLiteral("петро"), QStringLiteral("GC"));
+    AddUser(QStringLiteral("U5"), QStringLiteral("хор"), QStringLiteral("GC"), "Y");
+    QStringList names;
+    for (const TGroupRow &g : RefreshGroups(Db, QStringLiteral("ор")))
+        names << g.Name;
+    EXPECT_EQ(names, QStringList({AdminsGroupKey, QStringLiteral("А"), QStringLiteral("Б")})) << "АДМИНИСТРАТОР matches too";
+    QStringList logins;
+    for (const TUserRow &u : RefreshUsers(Db, QStringLiteral("GA"), QStringLiteral("ор")))
+        logins << u.Login;
+    EXPECT_EQ(logins, QStringList{QStringLiteral("Оператор")});
+    EXPECT_EQ(RefreshUsers(Db, QStringLiteral("GA")).size(), 2);
+    EXPECT_GE(RefreshGroups(Db).size(), 5);
+}
+
+TEST_F(AdminUsers, UsersStoredMovedAndDeleted)
+{
+    AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанты"));
+    AddGroup(QStringLiteral("G2"), QStringLiteral("Інші"));
+    TUserRow user;
+    user.Key = QStringLiteral("K1");
+    user.Login = QStringLiteral("ivanova");
+    user.GroupKey = QStringLiteral("G1");
+    user.Code = NextUserCode(Db);
+    user.FullName = QStringLiteral("Іванова О. П.");
+    user.Phone = QStringLiteral("+380 44 000");
+    user.EMail = QStringLiteral("i@example.com");
+    StoreUser(Db, user, true, QStringLiteral(" abc "));
+    TUserRow second = user;
+    second.Key = QStringLiteral("K2");
+    second.Login = QStringLiteral("petrenko");
+    second.Code = NextUserCode(Db);
+    second.PasswordHash.clear();
+    EXPECT_GT(second.Code, user.Code);
+    StoreUser(Db, second, true);
+
+    QList<TUserRow> rows = RefreshUsers(Db, QStringLiteral("G1"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(VerifyPassword("abc", rows[0].PasswordHash.toStdString())) << "the hash of the trimmed password";
+    EXPECT_NE(rows[0].PasswordHash, QStringLiteral("abc"));
+    EXPECT_EQ(rows[0].Phone, user.Phone);
+    EXPECT_EQ(rows[0].EMail, user.EMail);
+    EXPECT_EQ(rows[0].FullName, user.FullName);
+    EXPECT_TRUE(rows[1].PasswordHash.isEmpty());
+
+    // An update without a new password keeps the hash.
+    rows[0].FullName = QStringLiteral("Іванова");
+    StoreUser(Db, rows[0], false);
+    EXPECT_TRUE(VerifyPassword("abc", RefreshUsers(Db, QStringLiteral("G1"))[0].PasswordHash.toStdString()));
+
+    for (const char *key : {"K1", "K2"})
+        MoveUserToGroup(Db, QString::fromLatin1(key), QStringLiteral("G2"));
+    EXPECT_TRUE(RefreshUsers(Db, QStringLiteral("G1")).isEmpty());
+    EXPECT_EQ(RefreshUsers(Db, QStringLiteral("G2")).size(), 2);
+
+    ExecCommit(Db, QStringLiteral("INSERT INTO T_USERS_ROLES (ID_ROLE, ID_DOMEN, ID_USER) VALUES ('R', 'D', 'K1')"));
+    DeleteUser(Db, QStringLiteral("K1"));
+    EXPECT_EQ(RefreshUsers(Db, QStringLiteral("G2")).size(), 1);
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT ID_USER FROM T_USERS_ROLES")).isEmpty());
+}
+
+TEST_F(AdminUsers, WindowsAuthenticationRow)
+{
+    ExecCommit(Db, QStringLiteral("UPDATE GLOBALTBL SET PARAMETRSC = 'Y' WHERE CODE = 100"));
+    EXPECT_TRUE(ReadWindowsAuthentication(Db));
+    ExecCommit(Db, QStringLiteral("DELETE FROM GLOBALTBL WHERE CODE = 100"));
+    EXPECT_FALSE(ReadWindowsAuthentication(Db));
+    WriteWindowsAuthentication(Db, true);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT PARAMETRSC FROM GLOBALTBL WHERE CODE = 100")), QStringList{QStringLiteral("Y")})
+        << "a missing row is inserted";
+    WriteWindowsAuthentication(Db, false);
+    EXPECT_FALSE(ReadWindowsAuthentication(Db));
+}
+
+TEST_F(AdminUsers, ANewGroupGetsItsRightsAndOneNormsBase)
+{
+    AddDomain(QStringLiteral("NORMS2"), 1);
+    AddDomain(QStringLiteral("PROJ2"), 2);
+    const QString g = AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанты"));
+    GrantNewGroupDefaults(Db, g, {2, 1});
+    EXPECT_EQ(Right(g, MainDomainKey), QStringLiteral("n"));
+    EXPECT_EQ(Right(g, QStringLiteral("PROJ2")), QStringLiteral("n"));
+    EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("n"));
+    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("w"));
+    GrantNewGroupDefaults(Db, g, {2, 1});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM HOSTS WHERE NAMEU = 'G1'")), QStringList{QStringLiteral("4")})
+        << "once per domain";
+
+    SetGroupRight(Db, QStringLiteral("w"), QStringLiteral("NORMS2"), g, 1);
+    EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("w"));
+    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("n"));
+
+    // A step that fails undoes the whole change: never two norms bases, nor
+    // none.
+    EXPECT_THROW(SetGroupRight(Db, QStringLiteral("wwwwwwwwwww"), NormativeDomainKey, g, 1), EIBError);
+    EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("w"));
+    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("n"));
+
+    SetGroupRight(Db, QStringLiteral("n"), QStringLiteral("NORMS2"), g, 1);
+    EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("n"));
+    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("n")) << "none until the next reload";
+    GrantNewGroupDefaults(Db, g, {2, 1});
+    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("w"));
+
+    QList<TDomainRight> norms = DomainRights(Db, g, 1);
+    ASSERT_EQ(norms.size(), 2);
+    EXPECT_EQ(norms[0].Key, QStringLiteral("NORMS2"));
+    EXPECT_EQ(norms[0].Right, QStringLiteral("n"));
+    const QList<TDomainRight> available = ApplyAvailableFilter(norms, true);
+    ASSERT_EQ(available.size(), 1);
+    EXPECT_EQ(available[0].Key, NormativeDomainKey);
+    EXPECT_EQ(ApplyAvailableFilter(norms, false).size(), 2);
+    EXPECT_EQ(DomainRights(Db, QStringLiteral("NOGROUP"), 2)[0].Right, QStringLiteral("n")) << "no row counts as n";
+}
+
+TEST_F(AdminUsers, RolesFollowRightsOnProjectsDomains)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    ExecCommit(Db, QStringLiteral("INSERT INTO T_ROLE (ID, NAME_ROLE, DELETED) VALUES ('ROLE1', 'Кошторисник', 0)"));
+    ExecCommit(Db, QStringLiteral("INSERT INTO T_ROLE (ID, NAME_ROLE, DELETED) VALUES ('ROLE2', 'Старий', 1)"));
+    const QString g = AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанти"));
+    AddUser(QStringLiteral("U1"), QStringLiteral("a"), g, "A", QStringLiteral("ROLE1"));
+    AddUser(QStringLiteral("U2"), QStringLiteral("b"), g, "A", QStringLiteral("ROLE2"));
+    AddUser(QStringLiteral("U3"), QStringLiteral("c"), g);
+    AddUser(QStringLiteral("UA"), QStringLiteral("adm"), AdminsGroupKey, "A", QStringLiteral("ROLE1"));
+    GrantNewGroupDefaults(Db, g, {2, 1});
+
+    const QString roles = QStringLiteral("SELECT ID_USER || ':' || TRIM(ID_ROLE) FROM T_USERS_ROLES ORDER BY ID_USER");
+    boxes.Answers = {amResultNo};
+    SetGroupRight(Db, QStringLiteral("w"), MainDomainKey, g, 2);
+    ASSERT_EQ(boxes.Boxes.size(), 1);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("В группе есть пользователи с \"Ролью по умолчанию\".\n"
+                                                  "Назначить пользователям эти роли для доступа к домену?"));
+    EXPECT_TRUE(Rows(roles).isEmpty());
+    EXPECT_EQ(Right(g, MainDomainKey), QStringLiteral("w"));
+    boxes.Answers = {amResultYes};
+    SetGroupRight(Db, QStringLiteral("w"), MainDomainKey, g, 2);
+    EXPECT_EQ(Rows(roles), QStringList{QStringLiteral("U1:ROLE1")}) << "only a default role that is not deleted";
+
+    ExecCommit(Db, QStringLiteral("INSERT INTO T_USERS_ROLES (ID_ROLE, ID_DOMEN, ID_USER) VALUES ('ROLE1', '%1', 'UA')")
+                       .arg(MainDomainKey));
+    SetGroupRight(Db, QStringLiteral("n"), MainDomainKey, g, 2);
+    EXPECT_EQ(Rows(roles), QStringList{QStringLiteral("UA:ROLE1")});
+    SetGroupRight(Db, QStringLiteral("n"), MainDomainKey, AdminsGroupKey, 2);
+    EXPECT_EQ(Rows(roles), QStringList{QStringLiteral("UA:ROLE1")}) << "the administrators keep theirs";
+    EXPECT_EQ(boxes.Boxes.size(), 2) << "the administrators are never asked";
+}

@@ -1,0 +1,313 @@
+// The users window from "Администрирование" on the offscreen platform:
+// groups, users, passwords, the search, moving users and rights.
+#include "AdminTestSupport.h"
+#include "AdminWindowTestSupport.h"
+#include "GuiTestSupport.h"
+#include "IBSQL.h"
+#include "PasswordHash.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "UUsersDatabase.h"
+#include "UCreateDatabases.h"
+#include "UDomains.h"
+#include "UfmImportUsers.h"
+#include "UfmListUsers.h"
+#include "UfmMain.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Column(QAbstractItemModel *model, int column)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+
+int RowOf(QAbstractItemModel *model, const QString &text, int column = 0)
+{
+    return int(Column(model, column).indexOf(text));
+}
+
+bool NavVisible(QWidget *window, const char *name)
+{
+    QAction *a = window->findChild<QAction *>(QString::fromLatin1(name));
+    return a && a->isVisible();
+}
+
+} // namespace
+
+TEST(AdminUsersWindow, GroupsUsersAndRightsFromItsAction)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    TfmMain window;
+    StartAdminWindowServed(window, dbs, service);
+    ExecCommit(window.Core().ibNb, QStringLiteral("UPDATE GLOBALTBL SET PARAMETRSC = 'Y' WHERE CODE = 100"));
+    QAction *action = window.Action(QStringLiteral("actListUser"));
+    ASSERT_TRUE(action->isEnabled());
+
+    WithModal([&] { action->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *users = dynamic_cast<TfmListUsers *>(dialog);
+                  ASSERT_NE(users, nullptr);
+                  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Администрирование"));
+                  EXPECT_TRUE(FindByName<QCheckBox>(dialog, QStringLiteral("cbWindowsAuth"))->isChecked());
+                  QAbstractItemModel *groups = users->GroupsModel();
+                  QAbstractItemModel *list = users->UsersModel();
+                  QAbstractItemModel *domains = users->DomainsModel();
+                  ASSERT_TRUE(users->SelectGroup(AdminsGroupKey));
+                  EXPECT_FALSE(NavVisible(dialog, "NavDelete")) << "built-in groups offer no delete";
+                  EXPECT_EQ(Column(list, 0), QStringList{BuiltInAdminUser});
+                  EXPECT_FALSE(NavVisible(dialog, "NavUsersDelete"));
+
+                  // A new group: stored once named, then its rights rows.
+                  users->AddGroup();
+                  const int pending = groups->rowCount() - 1;
+                  EXPECT_TRUE(groups->setData(groups->index(pending, 0), QStringLiteral(" Проектанти "), Qt::EditRole));
+                  const QString group = users->CurrentGroupKey();
+                  ASSERT_FALSE(group.isEmpty());
+                  EXPECT_EQ(groups->index(RowOf(groups, QStringLiteral("Проектанти")), 0).data().toString(),
+                            QStringLiteral("Проектанти"));
+                  EXPECT_TRUE(NavVisible(dialog, "NavDelete"));
+                  EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("N")}) << "the projects tab: ОСНОВНОЙ";
+                  // The empty users list: a click adds a row to be named.
+                  ASSERT_EQ(list->rowCount(), 0);
+                  {
+                      QWidget *viewport = FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->viewport();
+                      QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(viewport, &press);
+                  }
+                  EXPECT_EQ(list->rowCount(), 1) << "a new row, stored once it has a login";
+                  EXPECT_TRUE(QueryRows(users->Db(), QStringLiteral("SELECT NAMEU FROM USERS WHERE PARENTID = '%1'").arg(group)).isEmpty());
+                  FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->closePersistentEditor(list->index(0, 0));
+                  users->RefreshUsers();
+                  ASSERT_EQ(list->rowCount(), 0);
+                  FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"))->setCurrentIndex(1);
+                  EXPECT_EQ(Column(domains, 0), QStringList{NormativeDomainKey});
+                  EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("W")});
+                  FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"))->setCurrentIndex(0);
+                  users->SetRightOfCurrentDomain(QStringLiteral("w"));
+                  EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("W")});
+
+                  // Renaming onto the administrators' name in other letter case.
+                  const int row = RowOf(groups, QStringLiteral("Проектанти"));
+                  EXPECT_FALSE(groups->setData(groups->index(row, 0), QStringLiteral("!администраторы"), Qt::EditRole));
+                  EXPECT_EQ(boxes.Texts().value(0), QStringLiteral("Группа с именем\n\"!администраторы\"\nуже зарегистрирована."));
+
+                  // Two users with passwords and contacts.
+                  for (const auto &[login, password] : {std::pair{"Оператор", " abc "}, std::pair{"корпус", ""}}) {
+                      users->AddUser();
+                      const int r = list->rowCount() - 1;
+                      EXPECT_TRUE(list->setData(list->index(r, 1), QString::fromUtf8(password), Qt::EditRole));
+                      EXPECT_TRUE(list->setData(list->index(r, 0), QString::fromUtf8(login), Qt::EditRole));
+                  }
+                  EXPECT_EQ(Column(list, 0), QStringList({QStringLiteral("Оператор"), QStringLiteral("корпус")}));
+                  EXPECT_EQ(Column(list, 1), QStringList({QStringLiteral("********"), QString()}))
+                      << "a mask or nothing, never the stored text";
+                  EXPECT_TRUE(list->setData(list->index(0, 3), QStringLiteral("+380 44 1"), Qt::EditRole));
+                  EXPECT_EQ(list->index(RowOf(list, QStringLiteral("Оператор")), 3).data().toString(), QStringLiteral("+380 44 1"));
+                  const QStringList hash = QueryRows(users->Db(), QStringLiteral("SELECT PSW FROM USERS WHERE NAMEV = 'Оператор'"));
+                  ASSERT_EQ(hash.size(), 1);
+                  EXPECT_TRUE(VerifyPassword("abc", hash[0].toStdString()));
+
+                  // The search: groups without a matching login go.
+                  FindByName<QLineEdit>(dialog, QStringLiteral("edUserFilter"))->setText(QStringLiteral("ор"));
+                  FindByName<QPushButton>(dialog, QStringLiteral("btSearch"))->click();
+                  EXPECT_EQ(Column(groups, 0), QStringList({AdminsGroupKey, QStringLiteral("Проектанти")}))
+                      << "АДМИНИСТРАТОР matches as well";
+                  EXPECT_EQ(list->rowCount(), 2);
+                  FindByName<QPushButton>(dialog, QStringLiteral("btClearSearch"))->click();
+                  EXPECT_GE(groups->rowCount(), 3);
+                  EXPECT_EQ(users->CurrentGroupKey(), group) << "selected again";
+
+                  // Both users dragged onto the estimators' group.
+                  QMimeData *mime = list->mimeData({list->index(0, 0), list->index(1, 0)});
+                  const int target = RowOf(groups, QueryRows(users->Db(), QStringLiteral("SELECT NAMEV FROM GROUPS WHERE NAMEU = '%1'")
+                                                                             .arg(EstimatorsGroupKey))
+                                                       .value(0));
+                  ASSERT_GE(target, 0);
+                  groups->dropMimeData(mime, Qt::MoveAction, -1, -1, groups->index(target, 0));
+                  delete mime;
+                  EXPECT_EQ(list->rowCount(), 0);
+                  EXPECT_EQ(QueryRows(users->Db(), QStringLiteral("SELECT COUNT(*) FROM USERS WHERE PARENTID = '%1'")
+                                                       .arg(EstimatorsGroupKey)),
+                            QStringList{QStringLiteral("2")});
+
+                  // Deleting the group after its question.
+                  ASSERT_TRUE(users->SelectGroup(group));
+                  boxes.Answers = {amResultYes};
+                  users->DeleteGroup();
+                  EXPECT_EQ(RowOf(groups, QStringLiteral("Проектанти")), -1);
+                  EXPECT_TRUE(QueryRows(users->Db(), QStringLiteral("SELECT NAMEW FROM HOSTS WHERE NAMEU = '%1'").arg(group)).isEmpty());
+                  if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                      dialog->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("users.png")));
+                  FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
+              });
+    EXPECT_EQ(QueryRows(window.Core().ibNb, QStringLiteral("SELECT PARAMETRSC FROM GLOBALTBL WHERE CODE = 100")),
+              QStringList{QStringLiteral("Y")});
+}
+
+TEST(AdminUsersWindow, NoDatabaseAtOpening)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TIBDatabase none;
+    TfmListUsers users(none);
+    EXPECT_FALSE(users.Open());
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Потеряно соединение с базой данных.\nНеобходимо перезагрузить программу! ")});
+    EXPECT_EQ(boxes.Boxes[0].Flags, amIconError);
+}
+
+// The user-list buttons and the import dialog of the users window.
+TEST(AdminUsersWindow, UserListFileAndTheImportOfAccounts)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    TfmMain window;
+    StartAdminWindowServed(window, dbs, service);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.xml"));
+
+    WithModal([&] { window.Action(QStringLiteral("actListUser"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *users = dynamic_cast<TfmListUsers *>(dialog);
+                  ASSERT_NE(users, nullptr);
+                  users->ChooseListFile = [&](bool) { return file; };
+                  users->LocalAccounts = [] {
+                      return QList<TLocalAccount>{{QStringLiteral("ivanova"), QStringLiteral("Іванова Олена")},
+                                                  {QStringLiteral("petrenko"), QString()}};
+                  };
+                  FindByName<QToolButton>(dialog, QStringLiteral("btSaveXML"))->click();
+                  EXPECT_EQ(boxes.Texts().value(0), QStringLiteral("Список пользователей сохранен в файл: ") + file);
+                  EXPECT_TRUE(QFile::exists(file));
+
+                  WithModalOver(
+                      dialog, [&] { FindByName<QToolButton>(dialog, QStringLiteral("btImportAD"))->click(); },
+                      [&](QWidget *import) {
+                          auto *form = dynamic_cast<TForm2 *>(import);
+                          ASSERT_NE(form, nullptr);
+                          EXPECT_FALSE(FindByName<QLineEdit>(import, QStringLiteral("serverip"))->isEnabled());
+                          form->Pages()->setCurrentIndex(1);
+                          QTreeWidget *tree = form->ComputerTree();
+                          ASSERT_EQ(tree->topLevelItemCount(), 1);
+                          ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+                          tree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+                          EXPECT_EQ(tree->topLevelItem(0)->checkState(0), Qt::PartiallyChecked);
+                          if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                              import->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("import.png")));
+                          FindByName<QPushButton>(import, QStringLiteral("btApply"))->click();
+                      });
+                  const QStringList imported = QueryRows(users->Db(), QStringLiteral(
+                      "SELECT G.NAMEV || ':' || U.NAMEV || ':' || U.NAMEFIRST FROM USERS U JOIN GROUPS G ON G.NAMEU = U.PARENTID "
+                      "WHERE U.NAMEV IN ('ivanova', 'petrenko')"));
+                  ASSERT_EQ(imported.size(), 1) << "only the ticked account";
+                  EXPECT_TRUE(imported[0].endsWith(QStringLiteral(":ivanova:Іванова Олена"))) << imported[0].toStdString();
+                  EXPECT_GE(Column(users->GroupsModel(), 0).size(), 3) << "the lists reloaded";
+
+                  // The list saved before the import, loaded back: nothing
+                  // overwritten, the imported user stays.
+                  boxes.Boxes.clear();
+                  boxes.Answers = {amResultNo};
+                  FindByName<QToolButton>(dialog, QStringLiteral("btLoadXML"))->click();
+                  EXPECT_EQ(boxes.Texts().value(1), QStringLiteral("Список пользователей загружен из файла: ") + file);
+                  EXPECT_EQ(QueryRows(users->Db(), QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAMEV = 'ivanova'")),
+                            QStringList{QStringLiteral("1")});
+                  FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
+              });
+}
+
+// The domain half: both tabs, a projects domain registered with a new
+// database file, archived and removed again.
+TEST(AdminUsersWindow, DomainsOfBothTabs)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    TfmMain window;
+    StartAdminWindowServed(window, dbs, service);
+    ProjectsDatabaseCreator() = [&](const QString &path, const TIBAccount &account) {
+        CreateProjectsDatabase(path, DefaultSqlDir(), account, dbs.Normative());
+    };
+    QTemporaryDir dir;
+    const QString created = QDir(dbs.Root()).filePath(QStringLiteral("DATA/proj2.GDP"));
+
+    WithModal([&] { window.Action(QStringLiteral("actListUser"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *users = dynamic_cast<TfmListUsers *>(dialog);
+                  ASSERT_NE(users, nullptr);
+                  ASSERT_TRUE(users->SelectGroup(AdminsGroupKey));
+                  auto action = [&](const char *name) { return users->DomainTools()->findChild<QAction *>(QString::fromLatin1(name)); };
+                  QAbstractItemModel *domains = users->DomainsModel();
+                  auto *tabs = FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"));
+                  EXPECT_EQ(Column(domains, 0), QStringList{MainDomainKey});
+                  EXPECT_FALSE(action("actDomainExclude")->isEnabled()) << "a built-in domain";
+                  EXPECT_TRUE(action("actDomainSave")->isVisible());
+                  tabs->setCurrentIndex(1);
+                  EXPECT_EQ(Column(domains, 0), QStringList{NormativeDomainKey});
+                  EXPECT_FALSE(action("actDomainSave")->isVisible()) << "archives are for projects databases";
+                  EXPECT_FALSE(action("actDomainRestore")->isVisible());
+                  tabs->setCurrentIndex(0);
+
+                  // A bare file name on this machine: placed in DATA, made
+                  // after the question.
+                  boxes.Answers = {amResultYes};
+                  users->BeforeDomainDialog = [](QDialog &domain) {
+                      FindByName<QLineEdit>(&domain, QStringLiteral("edRM"))->setText(QStringLiteral("PROJ2"));
+                      FindByName<QLineEdit>(&domain, QStringLiteral("edPrgPath"))->setText(QStringLiteral("proj2"));
+                  };
+                  WithModalOver(dialog, [&] { action("actDomainAdd")->trigger(); },
+                                [&](QWidget *domain) {
+                                    if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                                        domain->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("domain.png")));
+                                    FindByName<QPushButton>(domain, QStringLiteral("btOk"))->click();
+                                });
+                  ASSERT_EQ(boxes.Texts().value(0), created + QStringLiteral("\nУказанный файл не найден!\nСоздать файл базы проектов?"));
+                  EXPECT_TRUE(QFile::exists(created));
+                  const int row = RowOf(domains, QStringLiteral("PROJ2"));
+                  ASSERT_GE(row, 0);
+                  EXPECT_EQ(domains->index(row, 1).data().toString(), QStringLiteral("W")) << "the administrators' full access";
+                  EXPECT_EQ(users->CurrentDomainKey(), QueryRows(users->Db(), QStringLiteral("SELECT NAMEU FROM DOMENF WHERE NAMEW = 'PROJ2'")).value(0));
+                  EXPECT_TRUE(action("actDomainExclude")->isEnabled());
+
+                  // Archived through the engine, then removed from the register.
+                  const QString archive = dir.filePath(QStringLiteral("proj2.gbx"));
+                  users->ChooseArchiveFile = [&](bool save, const QString &) { return save ? archive : QString(); };
+                  boxes.Boxes.clear();
+                  action("actDomainSave")->trigger();
+                  EXPECT_TRUE(QFile::exists(archive));
+                  EXPECT_TRUE(boxes.Texts().value(0).endsWith(QStringLiteral("успешно создан."))) << boxes.Texts().join(QLatin1Char('\n')).toStdString();
+                  if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                      dialog->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("domains.png")));
+                  boxes.Answers = {amResultYes};
+                  action("actDomainExclude")->trigger();
+                  EXPECT_EQ(RowOf(domains, QStringLiteral("PROJ2")), -1);
+                  EXPECT_TRUE(QFile::exists(created)) << "the file stays";
+                  FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
+              });
+    ProjectsDatabaseCreator() = {};
+}
