@@ -27,6 +27,9 @@
 #include "UfmProject.h"
 #include "UPrintProject.h"
 #include "UReportParam.h"
+#include "UFReportCore.h"
+#include "UfmFReport.h"
+#include "UfmSelectPrintDocument.h"
 #include "uPrDevice.h"
 #include "UBuildClassBind.h"
 #include "UBuildClassReports.h"
@@ -322,6 +325,7 @@ TMainFormLinks BorvinaMainFormLinks()
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     ArhivKey = ArhivKeySetting();
+    ReportKey = ReportKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {
@@ -370,6 +374,16 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
+    // The printed-form chooser and the report window of the report engine;
+    // forms whose template the program lacks stay with the own preview.
+    EditorSeam().SelectPrintDocument = [](QWidget *owner, int typeDoc, TSmetaDocument *smeta, int lang) {
+        bool designer = false;
+        return SelectPrintDocument(owner, typeDoc, smeta, designer, lang);
+    };
+    EditorSeam().ShowReport = [](QWidget *owner, const TReportRequest &request) {
+        RunShowingError([&] { ShowReportRequest(owner, request); });
+    };
+    EditorSeam().HasReportTemplate = ReportRequestHasTemplate;
     // The additional-costs window and its calculation dialogs.
     BindDopZatratiSeam();
     // The project structure frame's progress line and averaged-cost pick.

@@ -8,8 +8,8 @@
 # their calculator windows (docs/buildclass-*.png); the administrator
 # program's main window (docs/admin-main.png), its status page with two
 # workstations (docs/admin-status.png), the users window
-# (docs/admin-users.png) and its import dialog (docs/admin-import.png). It
-# works in a data root and a home
+# (docs/admin-users.png), its import dialog (docs/admin-import.png) and its
+# databases (docs/admin-domains.png). It works in a data root and a home
 # folder of its own (fresh databases, a service on a free port), so an
 # installation on this machine is untouched.
 set -euo pipefail
@@ -94,4 +94,5 @@ BORVINA_SHOT_SCENE=status BORVINA_SHOT_FILE="$REPO/docs/admin-status.png" admin_
 echo "screenshots: the administrator program's users window and import dialog"
 BORVINA_SHOT_SCENE=users BORVINA_SHOT_FILE="$REPO/docs/admin-users.png" admin_shot
 BORVINA_SHOT_SCENE=import BORVINA_SHOT_FILE="$REPO/docs/admin-import.png" admin_shot
+BORVINA_SHOT_SCENE=domains BORVINA_SHOT_FILE="$REPO/docs/admin-domains.png" admin_shot
 echo "screenshots: done"

@@ -321,6 +321,7 @@ TEST_F(Migration, ReportTemplatesAndRegionNames)
         {4, "г.Севастополь", nullptr, "м.Севастополь"},
         {5, "Г.Севастополь", nullptr, ""},
         {6, "Республика Крым", "", "Республіка Крим"},
+        {7, "Дома усадебного типа с хозпостройкам", nullptr, "Будинки садибного типу з госпбудівлями"},
     };
     for (const auto &r : rows)
         ExecCommit(Norm.Db, QStringLiteral("insert into SMR_COSTBUILD (ID, ID_DATE, CITY, CITY_UA) values (%1, 1, '%2', %3)")

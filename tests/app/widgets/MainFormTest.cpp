@@ -522,11 +522,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
     EXPECT_TRUE(ProjectSeam().PrintFolder) << "the folder summary goes to the report window";
     EXPECT_TRUE(ProjectSeam().SaveOpenProject) << "archiving saves the open project first";
-    // The own preview and the stage dialog are part of the program; the
-    // printed-document chooser, the report engine and the Word report not
-    // yet.
+    // The own preview, the stage dialog, the printed-document chooser and
+    // the report window are part of the program, and so are the Word
+    // reports of the consequence-class calculations.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
-    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport);
+    EXPECT_TRUE(EditorSeam().SelectPrintDocument && EditorSeam().ShowReport && EditorSeam().HasReportTemplate);
     EXPECT_TRUE(EditorSeam().CategoryReport) << "a calculation prints as its Word report";
     EXPECT_TRUE(ProjectSeam().DeleteWordReports) << "a deleted project's report copies go with it";
     EXPECT_TRUE(BuildClassReportSlots().ShowReport && BuildClassReportSlots().HasReport)

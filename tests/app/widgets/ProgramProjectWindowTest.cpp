@@ -77,8 +77,7 @@ protected:
     TSeenPreview Print(ISmeta *node)
     {
         TSeenPreview seen;
-        WithModal([&] { PrintDocOn(node, *Window); },
-                  [&](QWidget *dialog) {
+        const std::function<void(QWidget *)> look = [&](QWidget *dialog) {
                       auto *preview = dynamic_cast<TfmPreview *>(dialog);
                       if (!preview) {
                           ADD_FAILURE() << "not the preview: " << dialog->metaObject()->className();
@@ -94,6 +93,16 @@ protected:
                       auto *none = preview->findChild<QLabel *>(QStringLiteral("lblNoPrinter"));
                       seen.SaysNoPrinter = none && none->isVisible();
                       preview->close();
+        };
+        // An estimate asks for its printed form first: the document itself.
+        WithModal([&] { PrintDocOn(node, *Window); },
+                  [&](QWidget *dialog) {
+                      if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                          look(dialog);
+                          return;
+                      }
+                      WhenNextModalShows(dialog, look);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
                   });
         return seen;
     }
@@ -192,15 +201,24 @@ TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)
         expected << ConvExcelFileName(chosen);
         Window->Frame()->SetFocusedDocument(c.guid);
         int type = -1;
+        const std::function<void(QWidget *)> exportShown = [&](QWidget *dialog) {
+            if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+                type = preview->TipDocumenta();
+            auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
+            EXPECT_TRUE(button && button->isEnabled());
+            if (button)
+                button->click();
+            dialog->close();
+        };
+        // An estimate asks for its printed form first: the document itself.
         WithModal([&] { Window->PrintDoc(); },
                   [&](QWidget *dialog) {
-                      if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
-                          type = preview->TipDocumenta();
-                      auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
-                      EXPECT_TRUE(button && button->isEnabled());
-                      if (button)
-                          button->click();
-                      dialog->close();
+                      if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                          exportShown(dialog);
+                          return;
+                      }
+                      WhenNextModalShows(dialog, exportShown);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
                   });
         EXPECT_EQ(type, c.type);
     }
