@@ -144,11 +144,20 @@ TEST_F(ProgramProjectWindow, TheTreesPopupMenuPrintsTheFocusedDocument)
     ASSERT_NE(print, nullptr) << "the pop-up menu has no print command";
     EXPECT_EQ(print->text(), QStringLiteral("Печать документа"));
     const TSmetaDocument *printed = nullptr;
+    const auto look = [&](QWidget *dialog) {
+        if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+            printed = preview->CurDoc();
+        dialog->close();
+    };
+    // The estimate asks for its printed form first: the document itself.
     WithModal([&] { print->trigger(); },
               [&](QWidget *dialog) {
-                  if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
-                      printed = preview->CurDoc();
-                  dialog->close();
+                  if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                      look(dialog);
+                      return;
+                  }
+                  WhenNextModalShows(dialog, look);
+                  FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
               });
     EXPECT_EQ(printed, Smeta2P);
 }

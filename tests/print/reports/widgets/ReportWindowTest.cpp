@@ -96,7 +96,6 @@ protected:
     QString SaveAs;
 };
 
-} // namespace
 
 TEST_F(ReportWindow, LoadsAndShowsThePages)
 {
@@ -293,3 +292,5 @@ TEST_F(ReportWindow, DesignerOpensTheTemplate)
     ASSERT_TRUE(loaded);
     EXPECT_GT(plain->Report1().PreparedPages().Count(), 0);
 }
+
+} // namespace
