@@ -10,7 +10,9 @@
 //                       with a group of two users (admin-users.png);
 //                       "import": the import dialog on the page of this
 //                       computer's accounts, two of them offered
-//                       (admin-import.png).
+//                       (admin-import.png); "domains": the users window's
+//                       domain half with a second projects database
+//                       (admin-domains.png).
 //
 // Exit code 0 when the picture was written, 1 otherwise.
 
@@ -24,6 +26,9 @@
 #include "UProtocol.h"
 #include "UfmMain.h"
 #include "UUsersAdmin.h"
+#include "IBSQL.h"
+#include "UDomains.h"
+#include "UUsersDatabase.h"
 #include "UfmImportUsers.h"
 #include "UfmListUsers.h"
 #include "UfmScheduler.h"
@@ -41,6 +46,18 @@
 #include <cstdio>
 
 namespace {
+
+// The key of the domain of that name; empty without one.
+QString QueryDomainKey(TIBDatabase &db, const QString &name)
+{
+    TIBSQL q(db);
+    q.SetSQL(QStringLiteral("SELECT NAMEU FROM DOMENF WHERE NAMEW = :N"));
+    q.ParamByName(QStringLiteral("N")).SetString(name);
+    q.ExecQuery();
+    const QString key = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
+    q.Close();
+    return key;
+}
 
 void Settle(int ms)
 {
@@ -129,6 +146,20 @@ int main(int argc, char **argv)
         users.show();
         Settle(300);
         ok = ok && SaveShot(&users, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-users.png")));
+    } else if (scene == QLatin1String("domains")) {
+        TAdminCore &core = window->Core();
+        TIBDatabase &db = core.ibNb;
+        const QString name = QStringLiteral("ПРОЄКТИ 2025");
+        if (QueryDomainKey(db, name).isEmpty())
+            AddDomain(db, {name, core.G.ProgramFolder + QStringLiteral("DATA/proj2025.GDP"), QString(), QString()},
+                      DomainKindProjects);
+        TfmListUsers users(db, window.get());
+        ok = users.Open();
+        users.SelectGroup(AdminsGroupKey);
+        users.resize(1000, 640);
+        users.show();
+        Settle(300);
+        ok = ok && SaveShot(&users, qEnvironmentVariable("BORVINA_SHOT_FILE", QStringLiteral("admin-domains.png")));
     } else if (scene == QLatin1String("import")) {
         TForm2 dialog(window.get());
         dialog.LocalAccounts = [] {

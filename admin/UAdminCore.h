@@ -19,10 +19,10 @@ struct TAdminOptions {
     QString ComputerName;
     // The registry store in which the service publishes its address;
     // empty: the machine scope.
-    QString RegistryFile;
+    QString RegistryFile{};
     // The service's program when systemd has no unit of it; empty:
     // BorvinaSvc beside this program.
-    QString ServiceProgram;
+    QString ServiceProgram{};
     // How long a start or stop of the service is waited for, in seconds.
     int ServiceWaitSeconds = 20;
     // How the window lets the waiting page show before it asks the

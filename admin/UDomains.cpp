@@ -87,7 +87,9 @@ TDomainFileKind DomainFileKind(int kind, const TAdminGlobals &g)
                 Tr(QStringLiteral("Создать файл базы проектов ДСТУ?"))};
     default:
         return {data, Tr(QStringLiteral("Файл базы проектов")) + QStringLiteral(" (*.GDP)") + all, QStringLiteral("GDP"),
-                Tr(QStringLiteral("Файл базы проектов")), QStringLiteral("USERS"),
+                // The projects databases of this system are told by their
+                // table of projects (they have no table of users).
+                Tr(QStringLiteral("Файл базы проектов")), QStringLiteral("PROJECTS"),
                 Tr(QStringLiteral("Создать файл базы проектов?"))};
     }
 }
@@ -340,4 +342,42 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
         QFile::remove(path);
         return false;
     }
+}
+
+bool RefuseWhenAttached(const QString &connection, const TIBAccount &account, const QString &impossible)
+{
+    if (CountAttachments(connection, account) <= 0)
+        return false;
+    AdminMessage(Tr(QStringLiteral("К базе данных подключены пользователи.")) + QStringLiteral(" \n") + impossible,
+                 amIconWarning);
+    return true;
+}
+
+bool RestoreProjectsDatabase(const QString &archive, const QString &target, const QString &server,
+                             const QString &domainName, const TAdminGlobals &g)
+{
+    if (domainName.trimmed().isEmpty()) {
+        AdminMessage(Tr(QStringLiteral("Ошибка! Имя домена указано неверно.")), amIconError);
+        return false;
+    }
+    if (IsNetworkSharePath(target)) {
+        AdminMessage(Tr(QStringLiteral("Файл базы данных должен находиться на локальном диске.")), amIconError);
+        return false;
+    }
+    const QString state = QFileInfo::exists(target) ? Tr(QStringLiteral("Указанный файл существует!"))
+                                                    : Tr(QStringLiteral("Указанный файл не найден!"));
+    if (AdminMessage(target + QLatin1Char('\n') + state + QLatin1Char('\n') + Tr(QStringLiteral("Восстановить файл базы проектов?")),
+                     amYesNo | amIconWarning)
+        != amResultYes)
+        return false;
+    if (!RestoreIntoFile(target, archive, 1, server, g)) {
+        AdminMessage(Tr(QStringLiteral("Ошибка создания файла.")), amIconError);
+        return false;
+    }
+    QString error;
+    const QString connection = server.isEmpty() ? target : server + QLatin1Char(':') + target;
+    if (!CheckDatabaseVersion(connection, {g.DbUser, g.DbPassword}, DomainFileKind(0, g).MarkerTable, error)
+        && !error.isEmpty())
+        AdminMessage(error, amYesNo | amIconWarning);
+    return true;
 }

@@ -87,3 +87,14 @@ TProjectsDatabaseCreator &ProjectsDatabaseCreator();
 // file is moved aside to ".bak" first. Whether the database was made.
 bool CreateFromTemplate(const QString &path, int kind, const TAdminGlobals &g);
 bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g);
+
+// With other attachments to the database: the warning that they are there
+// and that the operation (its text) cannot run; true then.
+bool RefuseWhenAttached(const QString &connection, const TIBAccount &account, const QString &impossible);
+
+// Restores a projects database of the domain from the archive after the
+// administrator's Yes: refused for an empty domain name and a target on a
+// network share; afterwards the database is checked. Whether it was
+// restored.
+bool RestoreProjectsDatabase(const QString &archive, const QString &target, const QString &server,
+                             const QString &domainName, const TAdminGlobals &g);

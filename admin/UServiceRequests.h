@@ -27,7 +27,7 @@ struct TAdminConnectedInfo {
     int32_t Port = 0;
     QDateTime Made = QDateTime::currentDateTime();
     // Workstations only.
-    QString UserName;
+    QString UserName{};
 };
 
 // Workstations by computer name, in the order of the reply.

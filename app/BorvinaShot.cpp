@@ -11,12 +11,23 @@
 //                       the manager again - into estimate-editor.png,
 //                       print-preview.png and project-manager.png of
 //                       BORVINA_SHOT_DIR (default the current folder).
+//                       "buildclass": consequence-class calculations of a
+//                       new project in their calculator windows, by
+//                       ДСТУ-Н Б В.1.2-16:2013 and by ДСТУ 8855:2019 - the
+//                       edit page of the first object and the objects with
+//                       their complex object - into buildclass-edit.png,
+//                       buildclass-grid.png, buildclass-8855-edit.png and
+//                       buildclass-8855-grid.png of BORVINA_SHOT_DIR.
 //
 // Exit code 0 when every picture was written; 1 when a step did not finish
 // in its time, a window asked something unexpected or a file could not be
 // written.
 
 #include "UBorvinaProgram.h"
+#include "UClassBuildClass.h"
+#include "UProjectSeam.h"
+#include "USmetaDocumentCategory.h"
+#include "UfmBuildClassCalc.h"
 #include "UClassRascenkaParent.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassSmeta.h"
@@ -32,6 +43,7 @@
 #include "UfmWizardSmetaCreate.h"
 #include "UfrRascPages.h"
 #include "UfrSmetaBase.h"
+#include "Util.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +63,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,21 +167,28 @@ public:
 private:
     void Tick()
     {
-        if (FBusy)
-            return;
         if (FNext >= FSteps.size()) {
             FTimer.stop();
             return;
         }
         const TStep &step = FSteps[FNext];
+        // Checked also while a step (or a command it started) runs a loop of
+        // its own: a window nobody expects, or a step that does not end,
+        // ends the run with its name instead of leaving it waiting.
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() != step.Modal)
             Fail(QStringLiteral("step \"%1\": a window asks: %2").arg(step.Name, TextsOf(modal)));
         if (FClock.elapsed() > step.TimeoutMs)
             Fail(QStringLiteral("step \"%1\" did not finish in %2 s").arg(step.Name).arg(step.TimeoutMs / 1000));
+        // The program is at work (a command of it shows the hourglass, for
+        // instance while a project loads): the next step waits for it.
+        if (FBusy || QApplication::overrideCursor())
+            return;
         FBusy = true;
         const bool done = step.Run();
         FBusy = false;
         if (done) {
+            std::printf("step \"%s\" done after %lld ms\n", qPrintable(step.Name), static_cast<long long>(FClock.elapsed()));
+            std::fflush(stdout);
             ++FNext;
             FClock.restart();
         }
@@ -499,6 +519,116 @@ void RoadScene(TMainForm *form, TScene &scene)
     });
 }
 
+// The calculation of a variant opened in its window as the structure page
+// opens it; the edit page of its first object, then its objects with the
+// complex object; the window confirmed.
+void CalculatorPictures(TScene &scene, TRoad &road, int variant, const QString &prefix)
+{
+    const QString window = variant == 2 ? QStringLiteral("fmBuildClassCalc8855") : QStringLiteral("fmBuildClassCalc");
+    static TSmetaDocument *calc = nullptr;
+    scene.Add(QStringLiteral("calculation ") + prefix, [&road, variant] {
+        TCollSmetaDocument *project = road.Window->Project();
+        auto made = project->CreateSmeta(tdCategory);
+        auto *doc = dynamic_cast<TSmetaDocumentCategory *>(made.get());
+        if (!doc)
+            Fail(QStringLiteral("no consequence-class calculation is made"));
+        doc->CodeSelf = GetNewId();
+        doc->Num = variant == 2 ? QStringLiteral("КН-2") : QStringLiteral("КН-1");
+        doc->Name = doc->Num;
+        doc->NameStrojka = QStringLiteral("Житловий квартал (зразок)");
+        doc->TypeRascheta = variant;
+        doc->LangPrn = 1;
+        doc->StateDoc = 2;
+        calc = project->Add(std::move(made));
+        Later([&road] { ProjectSeam().BuildClassParams(road.Window, *road.Window->Project(), *calc); });
+        return true;
+    });
+    scene.Add(
+        QStringLiteral("calculator shown"),
+        [] {
+            auto *w = dynamic_cast<TfmBuildClassCalc *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible() || w->State() != fsInsert)
+                return false;
+            w->resize(1040, 820);
+            const int row = w->CurrentRow();
+            w->edObjectName->setText(QStringLiteral("Житловий будинок на 9 поверхів"));
+            w->qMain->SetValue(row, TBcCol::Objectname, w->edObjectName->text(), true);
+            w->qMain->SetValue(row, TBcCol::Alwayspeople, 260, true);
+            w->qMain->SetValue(row, TBcCol::Oncepeople, 40, true);
+            w->qMain->SetValue(row, TBcCol::Outsidepeople, 150, true);
+            w->qMain->SetValue(row, TBcCol::ObjectAmount, 48500000.0, true);
+            if (w->tvHiEcoDanger415 && w->tvHiEcoDanger415->topLevelItemCount() >= 9)
+                w->tvHiEcoDanger415->topLevelItem(8)->setCheckState(0, Qt::Checked);
+            return true;
+        },
+        30000, window);
+    scene.Wait(800, window);
+    scene.Add(
+        QStringLiteral("edit picture"),
+        [prefix] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!Save(w, ShotPath(prefix + QStringLiteral("-edit.png"))))
+                Fail(QStringLiteral("no picture of the edit page"));
+            return true;
+        },
+        5000, window);
+    scene.Add(
+        QStringLiteral("second object"),
+        [] {
+            auto *w = dynamic_cast<TfmBuildClassCalc *>(QApplication::activeModalWidget());
+            w->acSave->trigger();
+            w->acInsert->trigger();
+            const int row = w->CurrentRow();
+            w->qMain->SetValue(row, TBcCol::Objectname, QStringLiteral("Дитячий садок на 120 місць"), true);
+            w->qMain->SetValue(row, TBcCol::Alwayspeople, 150, true);
+            w->qMain->SetValue(row, TBcCol::ObjectAmount, 21300000.0, true);
+            w->acSave->trigger();
+            w->SetCurrentRow(1);
+            return w->State() == fsBrowse;
+        },
+        5000, window);
+    scene.Wait(800, window);
+    scene.Add(
+        QStringLiteral("grid picture"),
+        [prefix] {
+            auto *w = dynamic_cast<TfmBuildClassCalc *>(QApplication::activeModalWidget());
+            if (!Save(w, ShotPath(prefix + QStringLiteral("-grid.png"))))
+                Fail(QStringLiteral("no picture of the objects"));
+            // Confirmed: the calculation takes its objects.
+            w->acSave->trigger();
+            return true;
+        },
+        5000, window);
+}
+
+void BuildClassScene(TMainForm *form, TScene &scene)
+{
+    static TRoad road;
+    scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
+    scene.Wait(1000);
+    scene.Add(QStringLiteral("folder and project"), [form] {
+        StoreFolderAndProject(road);
+        Later([form] { form->OpenProject(road.ProjectGuid); });
+        return true;
+    });
+    scene.Add(QStringLiteral("project window"), [form] {
+        road.Window = OpenProjectWindow(form, road.ProjectGuid);
+        if (!road.Window || !road.Window->Project())
+            return false;
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(road.Window->parentWidget()))
+            frame->showMaximized();
+        return true;
+    });
+    CalculatorPictures(scene, road, 0, QStringLiteral("buildclass"));
+    CalculatorPictures(scene, road, 2, QStringLiteral("buildclass-8855"));
+    scene.Add(QStringLiteral("done"), [form] {
+        ExitCode = 0;
+        road.Window->SaveProj1();
+        Later([form] { form->close(); });
+        return true;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -515,6 +645,9 @@ int main(int argc, char **argv)
         } else if (name == QLatin1String("road")) {
             form->resize(1280, 800);
             RoadScene(form, *scene);
+        } else if (name == QLatin1String("buildclass")) {
+            form->resize(1280, 800);
+            BuildClassScene(form, *scene);
         } else {
             Fail(QStringLiteral("unknown scene %1").arg(name));
         }

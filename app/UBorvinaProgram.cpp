@@ -29,7 +29,13 @@
 #include "UfmProject.h"
 #include "UPrintProject.h"
 #include "UReportParam.h"
+#include "UFReportCore.h"
+#include "UfmFReport.h"
+#include "UfmSelectPrintDocument.h"
 #include "uPrDevice.h"
+#include "UBuildClassBind.h"
+#include "UBuildClassReports.h"
+#include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
 #include "UProjectArchive.h"
@@ -224,9 +230,15 @@ public:
         if (MainForm)
             MainForm->SendRascInProj(entry);
     }
+    void PasteInProj(QAction *entry) override
+    {
+        if (MainForm)
+            MainForm->PasteRascInProj(entry);
+    }
+    bool NewSmetaFromBuffer() override { return MainForm && MainForm->NewSmetaFromBuffer(); }
     void SaveUserOptions() override
     {
-        if (dmIni)
+        if (dmIni && dmIni->DBINI.Connected())
             CurUser().SaveToBase(dmIni->DBINI);
     }
 };
@@ -327,6 +339,7 @@ TMainFormLinks BorvinaMainFormLinks()
     // The coefficient editor's formula button edits the formula with its variables.
     TfmKoeffAdd::EditFormula = [](QWidget *owner, IKoefPopr &item) { return ShowFormPopravkiAdd(owner, &item); };
     ArhivKey = ArhivKeySetting();
+    ReportKey = ReportKeySetting();
     // The backup copy of an opened project: its archive, written whole or
     // not at all.
     links.SaveProjectToArhive = [](const QString &projectGuid, const QString &fileName) {
@@ -375,6 +388,16 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
+    // The printed-form chooser and the report window of the report engine;
+    // forms whose template the program lacks stay with the own preview.
+    EditorSeam().SelectPrintDocument = [](QWidget *owner, int typeDoc, TSmetaDocument *smeta, int lang) {
+        bool designer = false;
+        return SelectPrintDocument(owner, typeDoc, smeta, designer, lang);
+    };
+    EditorSeam().ShowReport = [](QWidget *owner, const TReportRequest &request) {
+        RunShowingError([&] { ShowReportRequest(owner, request); });
+    };
+    EditorSeam().HasReportTemplate = ReportRequestHasTemplate;
     // The additional-costs window and its calculation dialogs.
     BindDopZatratiSeam();
     // The project structure frame's progress line and averaged-cost pick.
@@ -459,6 +482,19 @@ TMainFormLinks BorvinaMainFormLinks()
     // The structure frame's own dialogs, its print settings and its
     // clipboard formats of coefficients and signatures.
     BindProjectDialogs();
+    // The consequence-class calculations open in their calculator windows;
+    // their Word reports are made, shown and stored by the report library,
+    // also when the project window prints a calculation, and go with their
+    // project.
+    BindBuildClassWindows();
+    BindWordReports();
+    EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
+                                     const TCategoryReportHeaders &headers) {
+        return CategoryReport(owner, ProgramReports(), project, calc, headers);
+    };
+    ProjectSeam().DeleteWordReports = [](const QString &projectGuid) {
+        RunShowingError([&] { ProgramReports().DeleteMsWordReportsByProjectId(projectGuid); });
+    };
     ProjectSeam().PrintSettings = [](QWidget *owner, IProjSettings &settings, int, int docKind,
                                      TPrintSettingsResult &result) {
         TParamsResult r;

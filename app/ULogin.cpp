@@ -28,8 +28,12 @@ TLoginChoice::TLoginChoice(TUserList &list, const QString &currentUserKey) : FLi
         if (live(remembered))
             preselected = remembered;
     }
-    if (preselected.isEmpty())
+    // The built-in administrator only while it is live; else the first live
+    // user, so that a deleted user is never offered.
+    if (preselected.isEmpty() && live(BuiltInAdminUser))
         preselected = BuiltInAdminUser;
+    if (preselected.isEmpty() && !FUsers.isEmpty())
+        preselected = FUsers.first().second;
     SelectUser(preselected);
 }
 
@@ -152,7 +156,7 @@ bool ListUsersProc(const QString &address, TIBDatabase &db, bool relogin, TPrava
     list->CheckVersionServer();
 
     TLoginResult result;
-    if (rights.flLocalInstall) {
+    if (rights.flLocalInstall && list->UserExist(BuiltInAdminUser)) {
         result.UserKey = result.UserName = BuiltInAdminUser;
         result.DomKey = result.DomName = MainDomainKey;
         result.NbKind = RememberedNormativeKind;

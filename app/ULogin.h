@@ -32,7 +32,8 @@ public:
     // Reads the live users and preselects one: with system authentication
     // the user named like the system account (any case); else the user
     // remembered for the account (or for the computer, else
-    // `currentUserKey`); else the built-in administrator.
+    // `currentUserKey`); else the built-in administrator; else the first
+    // live user. Deleted users are never preselected.
     TLoginChoice(TUserList &list, const QString &currentUserKey);
 
     TUserList &List() const { return FList; }

@@ -4,6 +4,9 @@
 // project window's frames. The main window mirrors them in its tabs, tool
 // bars and actions (UMainFormIdle.h).
 
+#include <QMap>
+#include <QString>
+
 // What a child is to the main window.
 enum class TMDIChildKind { Other, NormBase, Project, ProjectManager };
 
@@ -40,4 +43,7 @@ struct TProjectFrameActions {
     bool ManualIspolAdd = false;
     // The automation frame's coefficients.
     bool AsutpKoef = false;
+    // The main window's commands whose window is not part of the program
+    // (their seam is unbound): the command's name and why it is off.
+    QMap<QString, QString> Missing;
 };

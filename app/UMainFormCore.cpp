@@ -3,6 +3,8 @@
 #include "UClassLogFile.h"
 #include "UDbnDstuCollKoeff.h"
 
+#include <QStringList>
+
 bool CanSlepp() { return true; }
 
 bool WMPoweringCloses(int param) { return param == PBT_APMSUSPEND && !CanSlepp(); }
@@ -61,18 +63,44 @@ bool TMainFormCore::ChangeUser(const TChangeUserSteps &steps)
         steps.CloseDocumentWindows();
     if (steps.SetBusyCursor)
         steps.SetBusyCursor(true);
+    QStringList errors;
+    const auto failed = [&](const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        LogFile->Write(QStringLiteral("Exception: ") + text);
+        errors << text;
+    };
     bool loggedIn = false;
+    if (steps.SaveSession)
+        steps.SaveSession();
     try {
         loggedIn = steps.AccessUser && steps.AccessUser();
-        // An error after the login leaves the user logged in; the rest of
-        // what follows the login is skipped.
-        if (loggedIn && steps.PostLoginUser)
-            steps.PostLoginUser();
     } catch (const std::exception &e) {
-        LogFile->Write(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
+        // The login stopped half-way: the user before comes back whole, so
+        // that no window works with one user's settings over another's
+        // databases.
+        failed(e);
+        if (steps.RestoreSession) {
+            try {
+                steps.RestoreSession();
+            } catch (const std::exception &again) {
+                failed(again);
+            }
+        }
+    }
+    // An error after the login leaves the new user logged in; the rest of
+    // what follows the login is skipped.
+    if (loggedIn && steps.PostLoginUser) {
+        try {
+            steps.PostLoginUser();
+        } catch (const std::exception &e) {
+            failed(e);
+        }
     }
     if (steps.SetBusyCursor)
         steps.SetBusyCursor(false);
+    if (steps.ShowError)
+        for (const QString &text : errors)
+            steps.ShowError(text);
     return loggedIn;
 }
 

@@ -36,6 +36,13 @@ struct TChangeUserSteps {
     std::function<void()> PostLoginUser;
     // Hourglass on (true) and off (false).
     std::function<void(bool busy)> SetBusyCursor;
+    // Remembers who is logged in before the login runs, and brings that
+    // session back (its databases and settings) after a login that failed
+    // half-way; the restore may raise an error of its own.
+    std::function<void()> SaveSession;
+    std::function<void()> RestoreSession;
+    // Shows an error to the user (after the hourglass is off).
+    std::function<void(const QString &text)> ShowError;
 };
 
 class TMainFormCore {
@@ -64,8 +71,9 @@ public:
 
     // actLogOffExecute without the window: closes the document windows,
     // then the login again and, when it succeeds, what follows it. An error
-    // of the login ends the change (logged); the cursor is restored on
-    // every path. True when a user logged in.
+    // of the login ends the change and brings the session before it back;
+    // every error is logged and shown once the cursor is restored, which it
+    // is on every path. True when a new login took place.
     bool ChangeUser(const TChangeUserSteps &steps);
 
     const TSharedMem *InstanceMark() const { return FSharedMem.get(); }

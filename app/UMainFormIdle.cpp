@@ -8,6 +8,7 @@ class TStates {
 public:
     explicit TStates(TIdleStates &s) : FS(s) {}
     void Enable(const QString &name, bool on) { FS[name].Enabled = on; }
+    void Tip(const QString &name, const QString &tip) { FS[name].ToolTip = tip; }
     void Show(const QString &name, bool on) { FS[name].Visible = on; }
     void Enable(std::initializer_list<const char *> names, bool on)
     {
@@ -118,6 +119,16 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
                   "actPasteVidRabot", "actDocKoefSel", "actProjectRecalcNew", "mmDocAdd", "mmSmeta"},
                  false);
         s.Show({"tb_ProjStru", "tb_Smeta2P", "tb_Smeta3P", "tb_SmetaObs", "tb_SmetaAsutp"}, false);
+    }
+
+    // Commands whose window is not part of the program: off, saying why.
+    for (const char *name : {"actDogovorCena", "actDogCena", "actDogCenaPokaz", "actActTotal", "actPacketPrint",
+                             "actSmetaAddCategory", "actSmetaAddCategory8855"}) {
+        const QString key = QString::fromLatin1(name);
+        const QString why = project ? f.Missing.value(key) : QString();
+        if (!why.isEmpty())
+            s.Enable(key, false);
+        s.Tip(key, why);
     }
 
     // Always.

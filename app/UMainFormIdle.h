@@ -33,6 +33,7 @@ struct TIdleInput {
 struct TUiState {
     std::optional<bool> Enabled;
     std::optional<bool> Visible;
+    std::optional<QString> ToolTip;
 };
 
 // Object names of the parts: actions ("act..."), tool bars ("tb_..."),

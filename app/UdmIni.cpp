@@ -6,6 +6,7 @@
 #include "UClassUserParams.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
+#include "uUserList.h"
 
 #include <QCoreApplication>
 
@@ -196,14 +197,15 @@ QString TdmIni::IniDB_GetPathToProj(const QString &srvName, const QString &srvIp
 bool TdmIni::Login_CanEasyLogin()
 {
     TIBSQL q(DBINI);
-    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAMEU <> :admin"));
+    const QString live = LiveUsersCondition(q);
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE NAMEU <> :admin") + live);
     q.ParamByName(QStringLiteral("admin")).SetString(BuiltInAdminUser);
     q.ExecQuery();
     const int others = q.Fields(0).AsInteger();
     q.Close();
     if (others > 0)
         return false;
-    q.SetSQL(QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = :admin"));
+    q.SetSQL(QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = :admin") + live);
     q.ParamByName(QStringLiteral("admin")).SetString(BuiltInAdminUser);
     q.ExecQuery();
     const bool blank = !q.Eof() && q.Fields(0).AsString().trimmed().isEmpty();
@@ -214,7 +216,7 @@ bool TdmIni::Login_CanEasyLogin()
 bool TdmIni::Login_LoadUser(const QString &name, const QString &key, TUserParams &user)
 {
     TIBSQL q(DBINI);
-    q.SetSQL(QStringLiteral("SELECT PSW, UCODE, PARENTID FROM USERS WHERE NAMEU = :key"));
+    q.SetSQL(QStringLiteral("SELECT PSW, UCODE, PARENTID FROM USERS WHERE NAMEU = :key") + LiveUsersCondition(q));
     q.ParamByName(QStringLiteral("key")).SetString(key);
     q.ExecQuery();
     if (q.Eof()) {
@@ -228,6 +230,21 @@ bool TdmIni::Login_LoadUser(const QString &name, const QString &key, TUserParams
     user.ParentId = q.Fields(2).AsString().trimmed();
     q.Close();
     return true;
+}
+
+void LoadLoggedInUser(TdmIni &ini, const QString &name, const QString &key, TUserParams &user)
+{
+    // Nothing of the user before may reach this one: what the record does
+    // not hold stays at the defaults, and the next save writes this user's
+    // own row.
+    user.Clear();
+    user.UCode = 0;
+    user.UserGui.clear();
+    user.ParentId.clear();
+    user.LastProj.Clear();
+    if (!ini.Login_LoadUser(name, key, user))
+        throw EInvalid(Tr(QStringLiteral("Пользователь \"%1\" не найден или удалён.")).arg(name).toStdString());
+    user.LoadFromBase(ini.DBINI);
 }
 
 void TdmIni::Login_GetUserList(QStringList &list)

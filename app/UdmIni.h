@@ -73,7 +73,8 @@ public:
     bool Login_CanEasyLogin();
     // The user of that key into the user's settings: `name`, the key, the
     // stored credential (memory only), the code and the group; false when
-    // there is no such user.
+    // there is no such user or it is deleted. Login_CanEasyLogin likewise
+    // counts live users only.
     bool Login_LoadUser(const QString &name, const QString &key, TUserParams &user);
     // "UCODE=NAMEV" per user, ordered by key.
     void Login_GetUserList(QStringList &list);
@@ -91,6 +92,12 @@ private:
     QStringList FArguments;
     bool FArgumentsSet = false;
 };
+
+// The settings of the user who logged in, into `user`: cleared first (only
+// the recent projects' list is filled later), then the user's key, code,
+// group and stored credential, then the stored record. Raises EInvalid when
+// the user is not live in the users database.
+void LoadLoggedInUser(TdmIni &ini, const QString &name, const QString &key, TUserParams &user);
 
 // The process-wide module, created second at start-up; nullptr before.
 extern TdmIni *dmIni;

@@ -182,30 +182,36 @@ QList<std::pair<QString, QString>> TUserList::LoadUserList()
     return out;
 }
 
-bool TUserList::UserExist(const QString &userKey)
+QString LiveUsersCondition(TIBSQL &q)
+{
+    return IBFieldExists(q, QStringLiteral("USERS"), QStringLiteral("FLDELETED")) ? QStringLiteral(" AND FLDELETED = 'A'")
+                                                                                  : QString();
+}
+
+std::optional<QString> TUserList::LiveUserValue(const QString &column, const QString &userKey)
 {
     TConnectedFor c(FDb);
-    return FirstValue(FDb, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU = :key"), userKey).has_value();
+    TIBSQL probe(FDb);
+    const QString live = LiveUsersCondition(probe);
+    // The column comes from the fixed names of the callers below.
+    return FirstValue(FDb, QStringLiteral("SELECT %1 FROM USERS WHERE NAMEU = :key").arg(column) + live, userKey);
 }
+
+bool TUserList::UserExist(const QString &userKey) { return LiveUserValue(QStringLiteral("NAMEU"), userKey).has_value(); }
 
 QString TUserList::GetUserGroup(const QString &userKey)
 {
-    TConnectedFor c(FDb);
-    return FirstValue(FDb, QStringLiteral("SELECT PARENTID FROM USERS WHERE NAMEU = :key"), userKey).value_or(QString());
+    return LiveUserValue(QStringLiteral("PARENTID"), userKey).value_or(QString());
 }
 
 QString TUserList::GetPsw(const QString &userKey)
 {
-    TConnectedFor c(FDb);
-    return FirstValue(FDb, QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = :key"), userKey).value_or(QString());
+    return LiveUserValue(QStringLiteral("PSW"), userKey).value_or(QString());
 }
 
 int TUserList::GetUserAttr(const QString &userKey)
 {
-    TConnectedFor c(FDb);
-    return FirstValue(FDb, QStringLiteral("SELECT ATTR1 FROM USERS WHERE NAMEU = :key"), userKey)
-        .value_or(QStringLiteral("0"))
-        .toInt();
+    return LiveUserValue(QStringLiteral("ATTR1"), userKey).value_or(QStringLiteral("0")).toInt();
 }
 
 bool TUserList::PasswordCorrec(const QString &userKey, const QString &password)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // Kinds of registered databases (DOMENF.DMNTYPE) beside those of the users
@@ -69,6 +70,8 @@ public:
     void LoadDomenList(const QString &group, bool dstu = false);
     // Live users: display name and key, by display name.
     QList<std::pair<QString, QString>> LoadUserList();
+    // The look-ups by key below see live users only: a user the
+    // administrator deleted does not exist for the login.
     bool UserExist(const QString &userKey);
     QString GetUserGroup(const QString &userKey);
     // The stored credential (trimmed); empty for none.
@@ -87,8 +90,16 @@ public:
     QString GetPravaDomen(const QString &group, const QString &domainKey);
 
 private:
+    // A column of the live user's row of that key, or nothing.
+    std::optional<QString> LiveUserValue(const QString &column, const QString &userKey);
+
     TIBDatabase &FDb;
 };
+
+// " AND FLDELETED = 'A'" when the USERS table of the database has the
+// deleted flag (the current edition), else empty (the older edition deletes
+// rows).
+QString LiveUsersCondition(TIBSQL &q);
 
 // The remembered projects database and normative-base kind of a program
 // user (USERSF "*10*" + key, VERSION 10); "ОСНОВНОЙ" and 10 when there is

@@ -9,12 +9,14 @@
 // against zlib level 5 on the same data (BM_PPMText, BM_ZlibText; MB/s of
 // the unpacked size both ways, packed_KiB the packed size).
 //
-// BM_ContainerVsZlib puts the container's own cost beside zlib's: 1 MiB of
-// the same text packed and unpacked through the container at zlibNormal
-// and, in the same iteration, with compress2 (level 5) / uncompress alone.
-// The counter "ratio" is the median of the iterations' ratios of the
-// container's time to zlib's (the goal is at most 1.15); container_ms and
-// zlib_ms are the median times.
+// BM_ContainerVsZlib puts the container's own cost beside zlib's: 1, 2, 4,
+// 8, 16 and 64 MiB of text (the same HTML) and of binary records packed
+// and unpacked through the container at zlibNormal and, in the same
+// iteration, with compress2 (level 5) / uncompress alone, each side making
+// a new buffer for its result. The counter "ratio" is the median of the
+// iterations' ratios of the container's time to zlib's (the goal is at most
+// 1.15 at every size); container_ms and zlib_ms are the median times,
+// load1 the machine's load average at the end.
 
 #include "EasyCompression.h"
 #include "PPMCoder.h"
@@ -25,6 +27,9 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -302,83 +307,165 @@ double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_c
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Pack (range 0) or unpack (range 1) 1 MiB through the container and through
-// zlib alone, alternating which goes first.
+// Binary content as a project's stored form has it: records of integers,
+// amounts in cents, coefficients from a short list, flags and short
+// Windows-1251 names.
+QByteArray MakeBinary(qsizetype size)
+{
+    static const char *const names[] = {"Вишукування", "Проєкт", "Кошторис", "Обмірні роботи", "Топозйомка",
+                                        "Геологія", "Інженерні мережі", "Робоча документація"};
+    std::mt19937 rng(77);
+    QByteArray out;
+    out.reserve(size + 256);
+    TMemoryStream s;
+    int32_t id = 1000;
+    while (s.Size() < size) {
+        s.WriteInt32(id++);
+        s.WriteInt32(id / 16);
+        s.WriteDouble(double(rng() % 5000000) / 100.0);
+        static const double coefficients[] = {1.0, 1.1, 1.15, 1.2, 0.85, 1.25};
+        s.WriteDouble(coefficients[rng() % 6]);
+        s.WriteByte(uint8_t(rng() % 4));
+        const QByteArray name = ToWin1251(QString::fromUtf8(names[rng() % 8]));
+        s.WriteValue<uint16_t>(uint16_t(name.size()));
+        s.WriteBytes(name);
+    }
+    out = s.Bytes();
+    out.truncate(size);
+    return out;
+}
+
+const QByteArray &Content(int kind, int mib)
+{
+    static std::map<std::pair<int, int>, QByteArray> made;
+    QByteArray &data = made[{kind, mib}];
+    if (data.isEmpty()) {
+        const qsizetype size = qsizetype(mib) * 1024 * 1024;
+        if (kind == 0) {
+            // Text: the 16 MiB sample, repeated for larger sizes.
+            data = Html().left(size);
+            while (data.size() < size)
+                data += Html().left(size - data.size());
+        } else {
+            data = MakeBinary(size);
+        }
+    }
+    return data;
+}
+
+double LoadAverage()
+{
+    double load = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// Unpacking through the container's streams: a blob loaded into a
+// TECLMemoryStream and its content copied out to a memory stream.
+QByteArray StreamUnpack(const QByteArray &blob)
+{
+    TECLMemoryStream s;
+    TMemoryStream in(blob);
+    s.GetCompressedDataStream()->LoadFromStream(in);
+    TMemoryStream out;
+    s.SaveToStream(out);
+    return out.Bytes();
+}
+
+QByteArray ZlibUnpack(const QByteArray &packed, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    uLongf len = uLongf(size);
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(packed.constData()),
+                   uLong(packed.size())) != Z_OK)
+        return {};
+    out.truncate(qsizetype(len));
+    return out;
+}
+
+// BM_ContainerVsZlib/<MiB>/<kind>/<unpack>: the container (zlibNormal)
+// beside zlib alone (one stream, level 5) on the same data in the same
+// iteration, the order of the sides turning round from one iteration to the
+// next. Each side makes its result in a new buffer, as a caller does. kind 0
+// is text, 1 binary. Unpacking is timed as the data module does it
+// (ECLUnpackBlob: container_ms, ratio) and through the container's streams
+// (stream_ms, stream_ratio).
 void BM_ContainerVsZlib(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
-    const bool unpack = state.range(0) == 1;
-    const QByteArray data = Html().left(1024 * 1024);
+    const int mib = int(state.range(0));
+    const int kind = int(state.range(1));
+    const bool unpack = state.range(2) == 1;
+    const QByteArray &data = Content(kind, mib);
     const QByteArray blob = Pack(data, zlibNormal);
-    // The zlib side gets its buffers made once: only the method is timed.
-    QByteArray zpacked(qsizetype(compressBound(uLong(data.size()))), Qt::Uninitialized);
-    uLongf zlen = uLongf(zpacked.size());
-    compress2(reinterpret_cast<Bytef *>(zpacked.data()), &zlen, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), 5);
-    QByteArray zout(data.size(), Qt::Uninitialized);
+    const QByteArray zpacked = ZlibPack(data, 5);
 
-    // The result is checked outside the time taken.
-    QByteArray result;
-    const auto ours = [&] {
-        if (!unpack) {
-            result = Pack(data, zlibNormal);
-            return;
-        }
-        TECLMemoryStream s;
-        TMemoryStream in(blob);
-        s.GetCompressedDataStream()->LoadFromStream(in);
-        TMemoryStream out;
-        s.SaveToStream(out);
-        result = out.Bytes();
+    struct TSide {
+        std::function<QByteArray()> Run;
+        const QByteArray *Expected;
+        std::vector<double> Times;
     };
-    const auto theirs = [&] {
-        if (!unpack) {
-            uLongf len = uLongf(zpacked.size());
-            return compress2(reinterpret_cast<Bytef *>(zpacked.data()), &len,
-                             reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 5) == Z_OK;
-        }
-        uLongf len = uLongf(zout.size());
-        return uncompress(reinterpret_cast<Bytef *>(zout.data()), &len,
-                          reinterpret_cast<const Bytef *>(zpacked.constData()), zlen) == Z_OK &&
-               len == uLongf(data.size());
-    };
-
-    std::vector<double> ourTimes, zlibTimes;
-    bool first = true;
-    for (auto _ : state) {
-        double t[2];
-        for (int k = 0; k < 2; ++k) {
-            const bool container = (k == 0) == first;
-            const auto t0 = Clock::now();
-            bool ok = true;
-            if (container)
-                ours();
-            else
-                ok = theirs();
-            t[container ? 0 : 1] = Seconds(t0, Clock::now());
-            if (!ok || (container && result != (unpack ? data : blob)))
-                state.SkipWithError("result differs");
-            result.clear();
-        }
-        first = !first;
-        ourTimes.push_back(t[0]);
-        zlibTimes.push_back(t[1]);
-        state.SetIterationTime(t[0]);
+    std::vector<TSide> sides;
+    if (unpack) {
+        sides.push_back({[&] { return ZlibUnpack(zpacked, data.size()); }, &data, {}});
+        sides.push_back({[&] { return ECLUnpackBlob(blob, data.size()); }, &data, {}});
+        sides.push_back({[&] { return StreamUnpack(blob); }, &data, {}});
+    } else {
+        sides.push_back({[&] { return ZlibPack(data, 5); }, &zpacked, {}});
+        sides.push_back({[&] { return Pack(data, zlibNormal); }, &blob, {}});
     }
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ourTimes.size(); ++i)
-        ratios.push_back(ourTimes[i] / zlibTimes[i]);
+
+    size_t first = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            TSide &side = sides[(first + k) % sides.size()];
+            const auto t0 = Clock::now();
+            QByteArray result = side.Run();
+            side.Times.push_back(Seconds(t0, Clock::now()));
+            // Checked and freed outside the time taken.
+            if (result != *side.Expected)
+                state.SkipWithError("result differs");
+        }
+        first = (first + 1) % sides.size();
+        state.SetIterationTime(sides[1].Times.back());
+    }
+    const auto ratio = [&](const TSide &side) {
+        std::vector<double> r;
+        for (size_t i = 0; i < side.Times.size(); ++i)
+            r.push_back(side.Times[i] / sides[0].Times[i]);
+        return Median(r);
+    };
     state.SetBytesProcessed(state.iterations() * data.size());
-    state.counters["container_ms"] = Median(ourTimes) * 1e3;
-    state.counters["zlib_ms"] = Median(zlibTimes) * 1e3;
-    state.counters["ratio"] = Median(ratios);
+    state.counters["zlib_ms"] = Median(sides[0].Times) * 1e3;
+    state.counters["container_ms"] = Median(sides[1].Times) * 1e3;
+    state.counters["ratio"] = ratio(sides[1]);
+    if (unpack) {
+        state.counters["stream_ms"] = Median(sides[2].Times) * 1e3;
+        state.counters["stream_ratio"] = ratio(sides[2]);
+    }
+    state.counters["packed_vs_zlib"] = double(blob.size()) / double(zpacked.size());
+    state.counters["load1"] = LoadAverage();
 }
-BENCHMARK(BM_ContainerVsZlib)
-    ->ArgName("unpack")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+
+// Paired iterations per size: enough for a median, a few seconds each.
+const bool ContainerVsZlibRegistered = [] {
+    const struct {
+        int MiB, Unpacks, Packs;
+    } sizes[] = {{1, 61, 21}, {2, 41, 15}, {4, 31, 11}, {8, 21, 9}, {16, 15, 7}, {64, 7, 5}};
+    for (const auto &size : sizes)
+        for (int kind = 0; kind < 2; ++kind)
+            for (int unpack = 0; unpack < 2; ++unpack)
+                benchmark::RegisterBenchmark("BM_ContainerVsZlib", BM_ContainerVsZlib)
+                    ->Args({size.MiB, kind, unpack})
+                    ->ArgNames({"MiB", "binary", "unpack"})
+                    ->Iterations(unpack ? size.Unpacks : size.Packs)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

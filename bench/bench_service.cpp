@@ -12,10 +12,22 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <QFile>
+#include <QtEndian>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,5 +91,321 @@ void BM_Service_StatusRequests(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Service_StatusRequests)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- pings
+//
+// BM_Service_PingVsEcho/clients:N: ping requests (144) per second with 1,
+// 10 and 50 clients, each request a connection of its own as the protocol
+// has it, beside a plain loopback echo server of the same thread model in
+// the same run: one thread takes the connections and reads their requests,
+// each complete request goes to a worker thread that writes the answer.
+// The two servers take turns, round by round (PingRounds rounds of
+// PingRoundSeconds each). Counters: service_per_s and echo_per_s (medians
+// of the rounds), ratio (median of the rounds' echo rate / service rate),
+// load1 (the machine's load average at the end).
+//
+// BM_Service_PingAfterBurst: one client pings for 10 s, then 50 clients for
+// 5 s, then the one client again for 90 s ($BORVINA_BENCH_AFTER_BURST_SECONDS),
+// its rate taken in windows of 10 s. Goal: every window after the burst
+// within 1.5 times of the rate before (slowdown = rate before / slowest
+// window). threads_* count the process's threads before and after.
+
+// A plain echo server over loopback: one reading thread, a pool of workers.
+class TPlainEchoServer {
+public:
+    static constexpr int Workers = 16;
+
+    TPlainEchoServer()
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(FListener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(FListener, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(FListener, TMyServer::ListenQueue);
+        ::getsockname(FListener, reinterpret_cast<sockaddr *>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        for (int i = 0; i < Workers; ++i)
+            FWorkers.emplace_back([this] { Work(); });
+        FReader = std::thread([this] { Read(); });
+    }
+    ~TPlainEchoServer()
+    {
+        {
+            std::lock_guard lock(FLock);
+            FStop = true;
+        }
+        FReady.notify_all();
+        ::shutdown(FListener, SHUT_RDWR);
+        FReader.join();
+        for (std::thread &t : FWorkers)
+            t.join();
+        ::close(FListener);
+        for (const auto &r : FQueue)
+            ::close(r.first);
+    }
+    uint16_t Port() const { return FPort; }
+
+private:
+    static bool All(int fd, char *p, size_t n, bool write)
+    {
+        while (n > 0) {
+            const ssize_t k = write ? ::send(fd, p, n, MSG_NOSIGNAL) : ::recv(fd, p, n, 0);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= static_cast<size_t>(k);
+        }
+        return true;
+    }
+    void Read()
+    {
+        for (;;) {
+            const int fd = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                std::lock_guard lock(FLock);
+                if (FStop)
+                    return;
+                continue;
+            }
+            char head[4];
+            QByteArray frame;
+            if (All(fd, head, 4, false)) {
+                const int32_t n = qFromBigEndian<int32_t>(head);
+                frame = QByteArray(head, 4) + QByteArray(std::max(n, 0), Qt::Uninitialized);
+                if (n < 0 || n > MaxRequestFrameSize || !All(fd, frame.data() + 4, static_cast<size_t>(n), false))
+                    frame.clear();
+            }
+            if (frame.isEmpty()) {
+                ::close(fd);
+                continue;
+            }
+            {
+                std::lock_guard lock(FLock);
+                FQueue.emplace_back(fd, std::move(frame));
+            }
+            FReady.notify_one();
+        }
+    }
+    void Work()
+    {
+        for (;;) {
+            std::pair<int, QByteArray> r;
+            {
+                std::unique_lock lock(FLock);
+                FReady.wait(lock, [&] { return FStop || !FQueue.empty(); });
+                if (FQueue.empty())
+                    return;
+                r = std::move(FQueue.front());
+                FQueue.pop_front();
+            }
+            All(r.first, r.second.data(), static_cast<size_t>(r.second.size()), true);
+            ::close(r.first);
+        }
+    }
+
+    int FListener = -1;
+    uint16_t FPort = 0;
+    std::mutex FLock;
+    std::condition_variable FReady;
+    std::deque<std::pair<int, QByteArray>> FQueue;
+    bool FStop = false;
+    std::thread FReader;
+    std::vector<std::thread> FWorkers;
+};
+
+// The service as the daemon runs it, on a free port.
+struct TPingService {
+    QTemporaryDir Dir;
+    std::unique_ptr<TBorvinaServerServiceUA> Svc;
+    uint16_t Port = 0;
+
+    TPingService()
+    {
+        TServiceOptions o;
+        o.Folder = Dir.path();
+        o.BasePort = ListenTcp(0, 1).LocalPort();
+        o.RegistryFile = Dir.filePath(QStringLiteral("registry.ini"));
+        o.StateKey = QStringLiteral("bench");
+        Svc = std::make_unique<TBorvinaServerServiceUA>(o);
+        Svc->StartService();
+        Svc->StartWork();
+        Port = static_cast<uint16_t>(Svc->PublishedPort());
+    }
+};
+
+// The first failure of a run, told on stderr so that a failed run says why.
+void NoteFailure(const QString &what)
+{
+    static std::atomic<int> told{0};
+    if (told.fetch_add(1) < 3)
+        std::fprintf(stderr, "ping failed: %s\n", qPrintable(what));
+}
+
+// One ping; false when it failed or the reply was not the ping's.
+bool PingService(TMyClient &client)
+{
+    try {
+        TServiceRequest request(CallSig, cmdPing);
+        const TServiceReply reply = request.Send(client);
+        if (reply.Status == cmdPing && reply.Id == request.Id())
+            return true;
+        NoteFailure(QStringLiteral("reply status %1").arg(reply.Status));
+        return false;
+    } catch (const std::exception &e) {
+        NoteFailure(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// The same client work against the echo server: a ping sealed, sent, and
+// the same bytes back.
+bool PingEcho(TMyClient &client)
+{
+    try {
+        TServiceRequest request(CallSig, cmdPing);
+        TMemoryStream sealed(request.Stream().Bytes());
+        SealRequest(sealed);
+        const QByteArray sent = sealed.Bytes();
+        client.Exchange(sealed);
+        return sealed.Bytes() == sent;
+    } catch (const std::exception &e) {
+        NoteFailure(QStringLiteral("echo: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+struct TPingCount {
+    uint64_t Done = 0;
+    uint64_t Failed = 0;
+};
+
+// `clients` threads pinging for `seconds`; requests per second.
+double PingRate(uint16_t port, bool service, int clients, double seconds, TPingCount *count = nullptr)
+{
+    std::atomic<uint64_t> done{0}, failed{0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            TMyClient client(QStringLiteral("127.0.0.1"), port);
+            while (std::chrono::steady_clock::now() < end)
+                ++((service ? PingService(client) : PingEcho(client)) ? done : failed);
+        });
+    for (std::thread &th : threads)
+        th.join();
+    if (count) {
+        count->Done += done;
+        count->Failed += failed;
+    }
+    return static_cast<double>(done) / (static_cast<double>(t.nsecsElapsed()) / 1e9);
+}
+
+double MedianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Load1()
+{
+    double load = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+int ProcessThreads()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
+constexpr int PingRounds = 5;
+constexpr double PingRoundSeconds = 2.0;
+
+void BM_Service_PingVsEcho(benchmark::State &state)
+{
+    const int clients = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TPingService service;
+        TPlainEchoServer echo;
+        std::vector<double> ours, plain, ratios;
+        TPingCount count;
+        for (int round = 0; round < PingRounds; ++round) {
+            double r[2];
+            for (int k = 0; k < 2; ++k) {
+                const bool svc = (k == 0) == (round % 2 == 0);
+                r[svc ? 0 : 1] = PingRate(svc ? service.Port : echo.Port(), svc, clients, PingRoundSeconds, &count);
+            }
+            ours.push_back(r[0]);
+            plain.push_back(r[1]);
+            ratios.push_back(r[1] / std::max(r[0], 1e-9));
+        }
+        state.counters["service_per_s"] = MedianOf(ours);
+        state.counters["echo_per_s"] = MedianOf(plain);
+        state.counters["ratio"] = MedianOf(ratios);
+        state.counters["failed"] = static_cast<double>(count.Failed);
+        state.counters["load1"] = Load1();
+        if (count.Failed != 0)
+            state.SkipWithError("pings failed");
+    }
+}
+BENCHMARK(BM_Service_PingVsEcho)
+    ->ArgName("clients")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_Service_PingAfterBurst(benchmark::State &state)
+{
+    const QByteArray env = qgetenv("BORVINA_BENCH_AFTER_BURST_SECONDS");
+    const int afterSeconds = env.isEmpty() ? 90 : std::max(10, env.toInt());
+    constexpr int Window = 10;
+    for (auto _ : state) {
+        TPingService service;
+        TPingCount count;
+        PingRate(service.Port, true, 1, 1.0, &count); // warmed up
+        const int threadsBefore = ProcessThreads();
+        const double before = PingRate(service.Port, true, 1, Window, &count);
+        const double burst = PingRate(service.Port, true, 50, 5.0, &count);
+        const int threadsAfterBurst = ProcessThreads();
+        std::vector<double> after;
+        for (int s = 0; s < afterSeconds; s += Window)
+            after.push_back(PingRate(service.Port, true, 1, Window, &count));
+        const double worst = *std::min_element(after.begin(), after.end());
+        state.counters["before_per_s"] = before;
+        state.counters["burst_per_s"] = burst;
+        state.counters["after_first_per_s"] = after.front();
+        state.counters["after_median_per_s"] = MedianOf(after);
+        state.counters["after_worst_per_s"] = worst;
+        state.counters["slowdown"] = before / std::max(worst, 1e-9);
+        state.counters["threads_before"] = threadsBefore;
+        state.counters["threads_after_burst"] = threadsAfterBurst;
+        state.counters["threads_at_end"] = ProcessThreads();
+        state.counters["failed"] = static_cast<double>(count.Failed);
+        state.counters["load1"] = Load1();
+        if (count.Failed != 0)
+            state.SkipWithError("pings failed");
+    }
+}
+BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

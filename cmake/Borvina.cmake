@@ -70,7 +70,20 @@ function(borvina_assign_pch)
     return()
   endif()
   get_property(targets GLOBAL PROPERTY BORVINA_PCH_TARGETS)
+  # A header precompiled with a target's own definitions serves no target
+  # without them, so targets that define macros of their own come last and
+  # provide a layer's header only when no other target can.
+  set(plain)
+  set(defining)
   foreach(target ${targets})
+    get_target_property(defs ${target} COMPILE_DEFINITIONS)
+    if(defs)
+      list(APPEND defining ${target})
+    else()
+      list(APPEND plain ${target})
+    endif()
+  endforeach()
+  foreach(target ${plain} ${defining})
     _borvina_links(${target} Qt6::Widgets widgets)
     _borvina_links(${target} GTest::gtest test)
     if(widgets)
@@ -84,6 +97,15 @@ function(borvina_assign_pch)
       string(APPEND layer _TEST)
       list(APPEND headers ${BORVINA_PCH_TEST})
     endif()
+    # Qt's modules define a macro for each of their users (QT_NETWORK_LIB,
+    # QT_PRINTSUPPORT_LIB), and a precompiled header serves only targets that
+    # define the same ones.
+    foreach(module Network PrintSupport)
+      _borvina_links(${target} Qt6::${module} uses)
+      if(uses)
+        string(APPEND layer _${module})
+      endif()
+    endforeach()
     # QtTest defines its users' source and build folders, so a header
     # precompiled in one folder cannot serve a test of another.
     _borvina_links(${target} Qt6::Test qttest)

@@ -1,8 +1,8 @@
 # `cmake --install`: the programs with the folders they find beside
-# themselves (firebird/, sql/, locale/, normbase/) in one program folder, and
-# the systemd unit of the server service with the user it runs as.
+# themselves (firebird/, sql/, locale/, normbase/, report/) in one program
+# folder, and the systemd unit of the server service with the user it runs as.
 #
-#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/
+#   <prefix>/bin/            BorvinaSvc, BorvinaCreateDb, BorvinaAdmin, firebird/, sql/, locale/, normbase/, report/
 #   <prefix>/lib/systemd/system/borvinasvc.service
 #   <prefix>/lib/sysusers.d/borvina.conf
 #   <prefix>/share/polkit-1/rules.d/49-borvinasvc.rules (the service's user
@@ -21,7 +21,7 @@ set(BORVINA_POLKIT_RULES_DIR share/polkit-1/rules.d CACHE STRING
     "Folder of the polkit rules (under the prefix unless absolute)")
 
 install(TARGETS BorvinaSvc BorvinaCreateDb BorvinaAdmin RUNTIME DESTINATION ${BORVINA_INSTALL_BINDIR})
-foreach(folder firebird sql locale normbase)
+foreach(folder firebird sql locale normbase report)
   install(DIRECTORY ${BORVINA_OUTPUT_DIR}/${folder} DESTINATION ${BORVINA_INSTALL_BINDIR})
 endforeach()
 

@@ -245,16 +245,6 @@ TECLStreamHeader TECLStreamHeader::FromBytes(const uint8_t *in)
 
 // ---------------------------------------------------------------- methods
 
-// zlib's crc32() is the same reflected CRC with the register inverted on
-// the way in and out: inverting both around it leaves the plain register,
-// started at crc, that the container stores.
-uint32_t ECLCrc32(const void *data, int64_t count, uint32_t crc)
-{
-    if (count <= 0)
-        return crc;
-    return ~uint32_t(crc32_z(~uLong(crc) & 0xFFFFFFFFu, static_cast<const Bytef *>(data), size_t(count)));
-}
-
 int32_t ECLInternalGetBlockSize(uint8_t level)
 {
     switch (level) {
@@ -1032,6 +1022,49 @@ void TECLAdvCompressedStream::SaveToFile(const QString &fileName) { Engine().Sav
 void TECLAdvCompressedStream::LoadFromFile(const QString &fileName)
 {
     LoadFromFileWith(fileName, [this](TStream &s) { LoadFromStream(s); });
+}
+
+// ---------------------------------------------------------------- one-shot unpacking
+
+namespace {
+
+EECLError EclBlobTooLarge(int64_t claimed, int64_t maxSize)
+{
+    return EECLError(QStringLiteral("The blob holds %1 bytes or more, above the %2 allowed.")
+                         .arg(claimed)
+                         .arg(maxSize)
+                         .toStdString());
+}
+
+} // namespace
+
+QByteArray ECLUnpackBlob(const QByteArray &blob, int64_t maxSize)
+{
+    maxSize = std::max<int64_t>(0, maxSize);
+    const bool container = blob.size() >= ECL_FILE_HEADER_SIZE && std::memcmp(blob.constData(), "AACS", 4) == 0;
+    if (!container) {
+        if (blob.size() > maxSize)
+            throw EclBlobTooLarge(blob.size(), maxSize);
+        return blob;
+    }
+    // What the file header claims, before the block headers are walked:
+    // every block but the last is full, the last holds a byte at least.
+    const TECLStreamHeader header =
+        TECLStreamHeader::FromBytes(reinterpret_cast<const uint8_t *>(blob.constData()));
+    if (header.BlockSize >= 1 && header.BlockSize <= uint32_t(BlockSizeForMax) && header.NumBlocks > 0) {
+        const int64_t least = int64_t(header.NumBlocks - 1) * header.BlockSize + 1;
+        if (least > maxSize)
+            throw EclBlobTooLarge(least, maxSize);
+    }
+    TMemoryStream data(blob); // shared: a repair while reading detaches it
+    TECLStream engine(&data, 0, eclNone, false);
+    const int64_t size = engine.Size();
+    if (size > maxSize)
+        throw EclBlobTooLarge(size, maxSize);
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (engine.Read(out.data(), size) != size)
+        throw EReadError();
+    return out;
 }
 
 // ---------------------------------------------------------------- TECLMemoryStream

@@ -110,6 +110,16 @@ bool ECLInternalCompressBuffer(const uint8_t *input, int64_t count, uint8_t leve
 bool ECLInternalDecompressBuffer(const uint8_t *input, int64_t count, uint8_t level, int64_t &size,
                                  QByteArray &out);
 
+// The content of a blob as the data module keeps it: a container of any
+// level is unpacked block by block straight into one buffer of its size;
+// bytes that are no container come back as they are (shared, not copied).
+// A blob that claims more than maxSize bytes is refused with EECLError
+// before anything is allocated for it: first on what its file header
+// claims, then on the sizes of its block headers. A block that fails to
+// unpack fails as a read does (EECLError; EReadError when its packed bytes
+// are cut short). The blob itself is never changed.
+QByteArray ECLUnpackBlob(const QByteArray &blob, int64_t maxSize);
+
 // Percent, 0 to 100.
 using TECLProgressEvent = std::function<void(int percent)>;
 

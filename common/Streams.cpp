@@ -73,6 +73,10 @@ void TMemoryStream::SetSize(int64_t size)
 {
     if (size < 0)
         throw EStreamError("Stream size error");
+    // A size set is the size wanted: room for exactly that, not the next
+    // step of a growing array (writes past the end still grow in steps).
+    if (size > FData.capacity())
+        FData.reserve(size);
     FData.resize(size);
     if (FPos > size)
         FPos = size;

@@ -23,6 +23,10 @@ inline const QString DefThousandSeparator = QStringLiteral(" ");
 
 // Fixed display patterns.
 inline const QString fmtMillonCent = QStringLiteral("#,###,##0.00");
+// The largest amount of money an estimate or a project holds: twelve digits
+// before the decimal point, what the amount columns of the windows and the
+// printed forms show in full (never in E-notation).
+inline constexpr double MaxMoneyAmount = 999999999999.99;
 inline const QString fmtThousCent = QStringLiteral("#,##0.00#");
 inline const QString fmtEasyCent = QStringLiteral("#0.00###");
 inline const QString fmtEasyCent0 = QStringLiteral("#0.00###;-#0.00###; ");

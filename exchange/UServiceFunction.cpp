@@ -93,17 +93,24 @@ void UpdateIspol(TIBSQL &sqIni, int typeSmeta)
     TCollIspolBase list(typeSmeta);
     if (!ServiceLoadIspol(sqIni, list))
         return;
+    // Every login runs this: the stored list is written back only when a
+    // title really changes, so that a login leaves the database as it was.
+    bool changed = false;
     for (int i = 0; i < list.Count(); ++i) {
         TIspolBase *item = list.Item(i);
         if (item->Kind != kndispBase)
             continue;
         for (const TIspolTitle &t : BuiltInIspolTitles())
             if (item->Code.trimmed() == t.Code.trimmed()) {
-                item->DolgnostUa = t.TitleUa;
+                if (item->DolgnostUa != t.TitleUa) {
+                    item->DolgnostUa = t.TitleUa;
+                    changed = true;
+                }
                 break;
             }
     }
-    ServiceSaveIspol(sqIni, list);
+    if (changed)
+        ServiceSaveIspol(sqIni, list);
 }
 
 void UpdateIspolStavka(TIBSQL &sqIni)

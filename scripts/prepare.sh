@@ -4,9 +4,14 @@
 # exist, and starts the server service BorvinaSvc unless it runs. Sets BIN
 # and ROOT. Sourced by run.sh and admin.sh from the repository's root.
 borvina_prepare() {
+  echo "Checking the Debian packages Borvina needs (scripts/deps.sh; a fresh machine installs them now)"
   scripts/deps.sh
   BUILD_DIR="${BORVINA_BUILD_DIR:-build}"
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    echo "Configuring the build in $BUILD_DIR (CMake, Ninja)"
+  fi
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BORVINA_BUILD_TYPE:-Release}" >/dev/null
+  echo "Building $1, BorvinaSvc and BorvinaCreateDb in $BUILD_DIR (a first build takes a while; a later one only what changed):"
   cmake --build "$BUILD_DIR" --target "$1" BorvinaSvc BorvinaCreateDb
   BIN="$(cd "$BUILD_DIR/bin" && pwd)"
 
@@ -30,7 +35,7 @@ borvina_prepare() {
   # The service, unless it runs (it holds its pid file while it does).
   running=""
   if [ -f "$ROOT/BorvinaSvc.pid" ]; then
-    pid="$(tr -dc '0-9' <"$ROOT/BorvinaSvc.pid" || true)"
+    pid="$(tr -dc '0-9' 2>/dev/null <"$ROOT/BorvinaSvc.pid" || true)"
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
       running="$pid"
     fi
@@ -41,8 +46,10 @@ borvina_prepare() {
     svc=$!
     # The program looks for the service once, at its start: wait until this
     # service holds its pid file and listens.
+    echo "Waiting until BorvinaSvc listens"
     for _ in $(seq 1 300); do
-      if [ "$(tr -dc '0-9' <"$ROOT/BorvinaSvc.pid" 2>/dev/null || true)" = "$svc" ] \
+      # The pid file appears once the service runs: until then nothing is read.
+      if [ -f "$ROOT/BorvinaSvc.pid" ] && [ "$(tr -dc '0-9' 2>/dev/null <"$ROOT/BorvinaSvc.pid" || true)" = "$svc" ] \
         && grep -qs "Listening on" "$ROOT/BorvinaSvc.log"; then
         break
       fi

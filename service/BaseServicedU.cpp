@@ -294,12 +294,17 @@ TClassBaseServiced::TClassBaseServiced(const TMaintenanceSettings &settings, con
 
 QString TClassBaseServiced::ConnectionName() const
 {
-    return FLocal ? FRow.FileName : FServerText + QLatin1Char(':') + FRow.FileName;
+    return FLocal ? OpenName(FRow.FileName) : FServerText + QLatin1Char(':') + FRow.FileName;
+}
+
+QString TClassBaseServiced::OpenName(const QString &file) const
+{
+    return FSettings.LocalServer.isEmpty() ? file : FSettings.LocalServer + QLatin1Char(':') + file;
 }
 
 TIBServices TClassBaseServiced::Services() const
 {
-    return TIBServices(FLocal ? QString() : FServerText, FSettings.Account);
+    return TIBServices(FLocal ? FSettings.LocalServer : FServerText, FSettings.Account);
 }
 
 void TClassBaseServiced::Probe(TRepackStep step, const QString &file) const
@@ -403,11 +408,15 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
     // engine writes into it, and never through a link.
     const QString part = FArchiveFile + QStringLiteral(".part");
     QFile::remove(part);
-    const int fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        Fail(TextBackupFailed + QStringLiteral(": ") + part);
-    ::close(fd);
+    // The local server writes the file as its own user: it makes the file
+    // itself, and the copy is closed once it is written.
+    if (FSettings.LocalServer.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(part).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            Fail(TextBackupFailed + QStringLiteral(": ") + part);
+        ::close(fd);
+    }
     bool reported = false;
     const TIBServiceOutput output = [&](const QString &) {
         if (!reported) {
@@ -458,10 +467,7 @@ bool TClassBaseServiced::ArchiveCopy()
         std::optional<TMaintenanceMarker> marker;
         if (FLocal) {
             ChooseArchiveFile();
-            marker.emplace();
-            marker->Database = DatabasePath();
-            marker->Pid = ::getpid();
-            marker->Started = QDateTime::currentDateTime();
+            marker = TMaintenanceMarker::ByThisProcess(DatabasePath());
             marker->Leftovers = QStringList{FArchiveFile + QStringLiteral(".part")};
             marker->Save();
         }
@@ -546,10 +552,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
     const QString restored = besideName();
     const QString keep = besideName();
     const QString back = besideName();
-    TMaintenanceMarker marker;
-    marker.Database = path;
-    marker.Pid = ::getpid();
-    marker.Started = QDateTime::currentDateTime();
+    TMaintenanceMarker marker = TMaintenanceMarker::ByThisProcess(path);
     marker.ShutDown = true;
     marker.Leftovers = QStringList{copy, restored, keep, back, FArchiveFile + QStringLiteral(".part")};
     try {
@@ -660,7 +663,7 @@ bool TClassBaseServiced::RepackOnThisComputer(bool countsAsArchive, QString &err
         // The database under its name opens as it is.
         {
             TIBDatabase db;
-            db.SetDatabaseName(path);
+            db.SetDatabaseName(OpenName(path));
             db.SetAccount(FSettings.Account);
             db.Open();
             TIBSQL q(db);
@@ -691,8 +694,8 @@ bool TClassBaseServiced::CheckRestored(const QString &original, const QString &r
             }
         // The original is the quiet copy the backup was taken of: every table
         // must come back with as many rows.
-        const auto before = TableRowCounts(original, FSettings.Account);
-        const auto after = TableRowCounts(restored, FSettings.Account);
+        const auto before = TableRowCounts(OpenName(original), FSettings.Account);
+        const auto after = TableRowCounts(OpenName(restored), FSettings.Account);
         if (before == after)
             return true;
         for (const auto &entry : before) {
@@ -807,7 +810,8 @@ void TBaseServicedThread::Execute()
         if (!QDir().mkpath(FLogFolder))
             Fail(TextFolderFailed + FLogFolder);
         TIBDatabase db;
-        db.SetDatabaseName(usersDatabase);
+        db.SetDatabaseName(FSettings.LocalServer.isEmpty() ? usersDatabase
+                                                           : FSettings.LocalServer + QLatin1Char(':') + usersDatabase);
         db.SetAccount(FSettings.Account);
         db.Open();
         TIBSQL q(db);
@@ -854,11 +858,11 @@ void TBaseServicedThread::Execute()
 namespace {
 
 // Whether the database at the path opens (and closes again).
-bool Opens(const QString &path, const TIBAccount &account)
+bool Opens(const QString &path, const TIBAccount &account, const QString &localServer)
 {
     try {
         TIBDatabase db;
-        db.SetDatabaseName(path);
+        db.SetDatabaseName(localServer.isEmpty() ? path : localServer + QLatin1Char(':') + path);
         db.SetAccount(account);
         db.Open();
         db.Close();
@@ -870,7 +874,7 @@ bool Opens(const QString &path, const TIBAccount &account)
 
 } // namespace
 
-bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report)
+bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report, const QString &localServer)
 {
     report.clear();
     const std::optional<TMaintenanceMarker> marker = TMaintenanceMarker::Load(path);
@@ -889,11 +893,11 @@ bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &re
     QStringList done;
     if (marker->ShutDown) {
         try {
-            TIBServices(QString(), account).BringOnline(database);
+            TIBServices(localServer, account).BringOnline(database);
             done << QStringLiteral("brought back on line");
         } catch (const EIBError &e) {
             // Already on line (the new file of a repack) is as good.
-            if (!Opens(database, account)) {
+            if (!Opens(database, account, localServer)) {
                 report = QStringLiteral("The database %1, shut down by a maintenance that was cut short, cannot be "
                                         "brought back on line: %2")
                              .arg(database, e.Message());
@@ -913,7 +917,7 @@ bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &re
     }
     if (!marker->Former.isEmpty() && marker->Former != database && QFileInfo::exists(marker->Former)) {
         // The replaced database goes only when the new one opens.
-        if (Opens(database, account) && QFile::remove(marker->Former))
+        if (Opens(database, account, localServer) && QFile::remove(marker->Former))
             removed << marker->Former;
         else
             ServiceLog(QStringLiteral("The former database of %1 is kept as %2").arg(database, marker->Former));
@@ -935,7 +939,9 @@ QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
     QList<TDomainRow> rows;
     try {
         TIBDatabase db;
-        db.SetDatabaseName(settings.UsersDatabasePath);
+        db.SetDatabaseName(settings.LocalServer.isEmpty()
+                               ? settings.UsersDatabasePath
+                               : settings.LocalServer + QLatin1Char(':') + settings.UsersDatabasePath);
         db.SetAccount(settings.Account);
         db.Open();
         TIBSQL q(db);
@@ -969,7 +975,7 @@ QStringList RecoverInterruptedMaintenance(const TMaintenanceSettings &settings)
         if (!seen.insert(path).second || !QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
             continue;
         QString report;
-        RecoverDatabase(path, settings.Account, report);
+        RecoverDatabase(path, settings.Account, report, settings.LocalServer);
         if (!QFileInfo::exists(TMaintenanceMarker::FileFor(path)))
             recovered << path;
     }
@@ -1053,6 +1059,19 @@ void TScheduledTask::Load()
     }
 }
 
+namespace {
+
+// "host/port" of the server named in [FIREBIRD] SERVER; empty without one.
+QString LocalServerOf(const TServiceContext &context)
+{
+    if (context.FirebirdServer.isEmpty())
+        return QString();
+    const QString port = context.FirebirdPort.trimmed();
+    return port.isEmpty() ? context.FirebirdServer : context.FirebirdServer + QLatin1Char('/') + port;
+}
+
+} // namespace
+
 TMaintenanceSettings TScheduledTask::Settings(const QString &archiveRoot, int copies) const
 {
     TMaintenanceSettings s;
@@ -1061,6 +1080,7 @@ TMaintenanceSettings TScheduledTask::Settings(const QString &archiveRoot, int co
     s.ComputerName = FContext.ComputerName;
     s.ServerAddress = QStringLiteral("127.0.0.1");
     s.FirebirdPort = FContext.FirebirdPort;
+    s.LocalServer = LocalServerOf(FContext);
     s.Account = TIBAccount{FContext.DbUser, FContext.DbPassword};
     s.Config = FContext.Config;
     s.ArchiveRoot = archiveRoot;
@@ -1095,7 +1115,10 @@ TServiceMaintenance::~TServiceMaintenance() { StopSchedule(); }
 
 void TServiceMaintenance::WorkStarted(const TServiceContext &context)
 {
-    UpgradeServerDatabase(context.UsersDatabasePath, TIBAccount{context.DbUser, context.DbPassword}, context.Config);
+    const QString server = LocalServerOf(context);
+    UpgradeServerDatabase(server.isEmpty() ? context.UsersDatabasePath
+                                           : server + QLatin1Char(':') + context.UsersDatabasePath,
+                          TIBAccount{context.DbUser, context.DbPassword}, context.Config);
     RebuildSchedule(context);
 }
 

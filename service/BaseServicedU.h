@@ -115,6 +115,10 @@ struct TMaintenanceSettings {
     QString ComputerName;
     QString ServerAddress;     // empty: "127.0.0.1"
     QString FirebirdPort;
+    // The Firebird server that serves the databases of this machine
+    // ("127.0.0.1/3050"); empty: this process opens them with its embedded
+    // engine. Either way their files are this machine's.
+    QString LocalServer;
     TIBAccount Account;
     TNumberCD Config;
     QString ArchiveRoot;
@@ -166,6 +170,9 @@ public:
     TStrErrorRec Errors;
 
 private:
+    // The name under which this machine's file is opened: the path, or the
+    // local server's name for it.
+    QString OpenName(const QString &file) const;
     // The database's own path (a link followed).
     QString DatabasePath() const;
     // The archive file of this database in this run, chosen at its first
@@ -204,7 +211,8 @@ private:
 // record, or its process still runs, or a run of this process services the
 // database now. False when the database could not be brought back (the
 // record stays for the next try); `report` says what was done.
-bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report);
+bool RecoverDatabase(const QString &path, const TIBAccount &account, QString &report,
+                     const QString &localServer = QString());
 // RecoverDatabase for every database of this machine that the users
 // database registers (any kind, any schedule). Returns the databases put
 // right.

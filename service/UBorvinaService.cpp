@@ -152,6 +152,7 @@ void TBorvinaServerServiceUA::ReadServiceIni()
     FDbUser = ini.ReadString(secFirebird, QStringLiteral("USERNAME"), DefaultIBUserName).trimmed();
     FDbPassword = ini.ReadString(secFirebird, QStringLiteral("PASSWORD"), DefaultIBPassword).trimmed();
     FFirebirdPort = ini.ReadString(secFirebird, QStringLiteral("PORT"), DefaultFirebirdPort);
+    FFirebirdServer = ini.ReadString(secFirebird, QStringLiteral("SERVER")).trimmed();
     FControlGroup = ini.ReadString(secProtocol, ControlGroupKey).trimmed();
     FConfig.Clear();
     if (existed)
@@ -422,6 +423,7 @@ TServiceContext TBorvinaServerServiceUA::Context() const
     c.DbUser = FDbUser;
     c.DbPassword = FDbPassword;
     c.FirebirdPort = FFirebirdPort;
+    c.FirebirdServer = FFirebirdServer;
     if (const TNumberCD *config = FConfig.Find(ServiceConfigCode))
         c.Config = *config;
     return c;

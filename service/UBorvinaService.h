@@ -180,6 +180,7 @@ private:
     QString FDbUser;
     QString FDbPassword;
     QString FFirebirdPort;
+    QString FFirebirdServer;
     uint32_t FWorkMode = 0;
     QString FStatusText;
     QString FNote;

@@ -70,6 +70,15 @@ void TBorvinaServerServiceUA::Dispatch(TMemoryStream &stream, const QString &loc
     try {
         OpenRequest(stream);
         r.ReadHead();
+        // Only the protocol's two signatures make a request: anything else
+        // (random bytes deciphered, a client of another pass phrase) is
+        // refused as a malformed frame before any command is looked at.
+        if (r.Sig != CallSig && r.Sig != LockSig) {
+            ServicePeerLog(peerIP, QStringLiteral("Request from %1 refused: its signature is not the protocol's")
+                                       .arg(peerIP));
+            r.Reply(stFailed);
+            return;
+        }
         if (FServing)
             DispatchServing(r, localIP, peerIP);
         else
@@ -146,11 +155,15 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
         case cmdLogon:
             LogonWorkstation(r, localIP, peerIP);
             return;
-        case cmdLogoff:
+        case cmdLogoff: {
             r.ReadId();
-            FWorkstations.Logoff(r.ReadStr());
+            const QString name = r.ReadStr();
+            const bool known = FWorkstations.Logoff(name);
+            ServiceLog(known ? QStringLiteral("Logoff of %1").arg(name)
+                             : QStringLiteral("Logoff of %1, which was not logged on").arg(name));
             r.Reply(stRefused);
             return;
+        }
         case cmdRegistered: {
             // No request id: the reply carries NoRequestId.
             const QString name = UpperWin1251(r.ReadStr());
@@ -300,10 +313,18 @@ void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &local
         record.SetText(TLogonRecord::fName, FComputerName);
         record.SetText(TLogonRecord::fIP, localIP);
         // Registered only once the reply is sure to be made.
-        if (!FWorkstations.Logon(name, ip, port))
-            throw ELengthError(FWorkstations.List().Count() >= TWorkstations::MaxWorkstations
-                                   ? "The list of workstations is full"
-                                   : "A field of the logon record is too long");
+        switch (FWorkstations.Logon(name, ip, port)) {
+        case TLogonResult::Accepted:
+            break;
+        case TLogonResult::ListFull:
+            throw ELengthError("The list of workstations is full");
+        case TLogonResult::FieldTooLong:
+            throw ELengthError("A field of the logon record is too long");
+        case TLogonResult::NameInUse:
+            throw EStreamError(QStringLiteral("The name %1 is in use by a workstation that answers at another address")
+                                   .arg(name)
+                                   .toStdString());
+        }
         status = stLogonAccepted;
         ServiceLog(QStringLiteral("Logon of %1").arg(name));
     } else {

@@ -9,9 +9,53 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
+
+std::optional<TProcessState> ProcessState(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const QByteArray stat = f.read(4096);
+    // "pid (name) state ppid ...": the name may hold blanks and brackets,
+    // so the fields are counted from the last ")"; the state is field 3,
+    // the start time field 22.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    TProcessState state;
+    state.Zombie = fields[0] == "Z" || fields[0] == "X" || fields[0] == "x";
+    bool ok = false;
+    state.StartTicks = fields[19].toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return state;
+}
+
+QString BootId()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QString();
+    return QString::fromLatin1(f.read(64)).trimmed();
+}
+
+TMaintenanceMarker TMaintenanceMarker::ByThisProcess(const QString &database)
+{
+    TMaintenanceMarker m;
+    m.Database = database;
+    m.Pid = ::getpid();
+    if (const std::optional<TProcessState> self = ProcessState(m.Pid))
+        m.PidStart = self->StartTicks;
+    m.Boot = BootId();
+    m.Started = QDateTime::currentDateTime();
+    return m;
+}
 
 QString TMaintenanceMarker::FileFor(const QString &database) { return database + QStringLiteral(".maintenance"); }
 
@@ -20,6 +64,9 @@ void TMaintenanceMarker::Save() const
     QJsonObject o;
     o.insert(QStringLiteral("database"), Database);
     o.insert(QStringLiteral("pid"), Pid);
+    // As text: a JSON number would not keep every digit of a large count.
+    o.insert(QStringLiteral("pidStart"), QString::number(PidStart));
+    o.insert(QStringLiteral("boot"), Boot);
     o.insert(QStringLiteral("started"), Started.toString(Qt::ISODate));
     o.insert(QStringLiteral("shutDown"), ShutDown);
     o.insert(QStringLiteral("leftovers"), QJsonArray::fromStringList(Leftovers));
@@ -46,6 +93,8 @@ std::optional<TMaintenanceMarker> TMaintenanceMarker::Load(const QString &databa
     TMaintenanceMarker m;
     m.Database = o.value(QStringLiteral("database")).toString();
     m.Pid = o.value(QStringLiteral("pid")).toInteger();
+    m.PidStart = o.value(QStringLiteral("pidStart")).toString().toULongLong();
+    m.Boot = o.value(QStringLiteral("boot")).toString();
     m.Started = QDateTime::fromString(o.value(QStringLiteral("started")).toString(), Qt::ISODate);
     m.ShutDown = o.value(QStringLiteral("shutDown")).toBool();
     for (const QJsonValue &v : o.value(QStringLiteral("leftovers")).toArray())
@@ -63,12 +112,20 @@ bool TMaintenanceMarker::WriterRuns() const
 {
     if (Pid <= 0 || Pid == ::getpid())
         return false;
-    if (::kill(static_cast<pid_t>(Pid), 0) != 0 && errno != EPERM)
+    // A process killed and not yet reaped has ended its work.
+    const std::optional<TProcessState> state = ProcessState(Pid);
+    if (!state || state->Zombie)
         return false;
-    // A number taken again by another program since: only a process of the
-    // same program may still be at work.
+    // The number may have been given to another process since (after a
+    // restart of the machine, too): only the writer itself counts.
+    if (PidStart != 0) {
+        const QString boot = BootId();
+        if (!Boot.isEmpty() && !boot.isEmpty() && Boot != boot)
+            return false;
+        return state->StartTicks == PidStart;
+    }
+    // A record that gives no start: a process of the same program, whose
+    // executable can be seen.
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(Pid)).symLinkTarget();
-    if (exe.isEmpty())
-        return true; // not ours to look at: taken as running
-    return exe == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return !exe.isEmpty() && exe == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }

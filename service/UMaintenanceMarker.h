@@ -15,6 +15,11 @@
 struct TMaintenanceMarker {
     QString Database;       // the database file's path
     qint64 Pid = 0;         // the process that works on it
+    // When that process began (clock ticks after the boot, as the kernel
+    // counts them) and which boot it was: a number the system gives again
+    // to another process does not pass for it.
+    quint64 PidStart = 0;
+    QString Boot;
     QDateTime Started;
     bool ShutDown = false;  // the database is taken off line
     // Files the work makes beside the database and in the archive folder;
@@ -24,6 +29,8 @@ struct TMaintenanceMarker {
     // been seen to open; empty before.
     QString Former;
 
+    // A record of a work on the database by this process, begun now.
+    static TMaintenanceMarker ByThisProcess(const QString &database);
     // "<database>.maintenance".
     static QString FileFor(const QString &database);
     // Written whole and synced to disk before it returns, readable by the
@@ -33,6 +40,19 @@ struct TMaintenanceMarker {
     // be read.
     static std::optional<TMaintenanceMarker> Load(const QString &database);
     void Remove() const;
-    // Whether the process that wrote it still runs (and is not this one).
+    // Whether the process that wrote it still runs (and is not this one):
+    // alive, not a zombie killed and not yet reaped, and the very process
+    // that wrote the record (its start, or for a record that gives none,
+    // its executable).
     bool WriterRuns() const;
 };
+
+// What the kernel says of a process ("/proc/<pid>/stat"): none when there
+// is no such process.
+struct TProcessState {
+    bool Zombie = false; // ended, not yet reaped (or being reaped)
+    quint64 StartTicks = 0;
+};
+std::optional<TProcessState> ProcessState(qint64 pid);
+// The identity of this boot of the machine; empty when unknown.
+QString BootId();

@@ -18,6 +18,10 @@ struct TServiceContext {
     QString DbUser;             // [FIREBIRD] USERNAME
     QString DbPassword;         // [FIREBIRD] PASSWORD (never to be logged)
     QString FirebirdPort;       // [FIREBIRD] PORT as written
+    // [FIREBIRD] SERVER: the host of the Firebird server that serves this
+    // machine's databases (their files stay this machine's); empty: the
+    // embedded engine opens them.
+    QString FirebirdServer;
     TNumberCD Config;           // the configuration record (code 67)
 };
 

@@ -8,21 +8,36 @@ bool TWorkstations::IsStampAccepted(const QString &stamp)
     return stamp == ClientStamp || stamp == ClientStampPrevious;
 }
 
-bool TWorkstations::Logon(const QString &name, const QString &ip, int port)
+TLogonResult TWorkstations::Logon(const QString &name, const QString &ip, int port)
 {
     if (!FitsConnectedFields(name, ip, QString()))
-        return false;
+        return TLogonResult::FieldTooLong;
     TConnectedInfo *info = FList.Find(name);
-    if (!info) {
+    if (info && (info->IP != ip || info->Port != port)) {
+        // The same name from another listener: the one listed keeps its
+        // entry and its locks while it answers. The probe may let the
+        // state lock go: the list is looked at afresh after it.
+        const QString listedAs = FList.Name(FList.IndexOf(name));
+        PurgeWorkstations(name);
+        info = FList.Find(name);
+        if (info && (info->IP != ip || info->Port != port))
+            return TLogonResult::NameInUse;
+        if (!info) {
+            // Gone, with its locks: a new entry under the name as it was listed.
+            if (FList.Count() >= MaxWorkstations)
+                return TLogonResult::ListFull;
+            info = &FList.Add(listedAs);
+        }
+    } else if (!info) {
         if (FList.Count() >= MaxWorkstations)
-            return false;
+            return TLogonResult::ListFull;
         info = &FList.Add(name);
     }
     info->IP = ip;
     info->Port = port;
     info->FailedProbes = 0;
     FLocks.RemoveComputer(name);
-    return true;
+    return TLogonResult::Accepted;
 }
 
 void TWorkstations::Remove(int index)

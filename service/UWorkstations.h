@@ -17,6 +17,13 @@
 #include <optional>
 #include <vector>
 
+enum class TLogonResult {
+    Accepted,
+    ListFull,     // a new name, and the list is full
+    FieldTooLong, // a field longer than its place in the logon record
+    NameInUse,    // listed for another listener, which still answers
+};
+
 class TWorkstations {
 public:
     // Asks the listeners of the workstations whether they are alive, one
@@ -44,11 +51,13 @@ public:
     // Accepted stamps ("15 апреля 2019г." and "20 марта 2014г.", compared
     // exactly).
     static bool IsStampAccepted(const QString &stamp);
-    // Registers the name (updating an entry of the same name in any case)
-    // with its address and listener port and frees the locks it held. False
-    // (nothing changed) when the name is new and the list is full, or a
-    // field is longer than its place in the logon record.
-    bool Logon(const QString &name, const QString &ip, int port);
+    // Registers the name with its address and listener port. A name listed
+    // (in any case) for the same listener is that workstation logging on
+    // again: its entry is updated and the locks it held are freed. A name
+    // listed for another listener is taken only once that one is found
+    // gone (its entry and locks go with it; the newcomer inherits nothing),
+    // else NameInUse. Nothing changes unless Accepted.
+    TLogonResult Logon(const QString &name, const QString &ip, int port);
     // Forgets the workstation and frees its locks; false when not listed.
     bool Logoff(const QString &name);
     // Stores the user name on a listed workstation; false when not listed.

@@ -8,12 +8,18 @@
 #include "UUserListFile.h"
 #include "UVeil.h"
 #include "UfmImportUsers.h"
+#include "UDomains.h"
+#include "UDatabaseTools.h"
+#include "UfmAddPrg.h"
 #include "UAdminGlobals.h"
 #include "Util.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -359,12 +366,35 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
     tabDomains->addTab(QStringLiteral("  ") + Tr(QStringLiteral("Проекты")) + QStringLiteral("  "));
     tabDomains->addTab(QStringLiteral("  ") + Tr(QStringLiteral("Нормы")) + QStringLiteral("  "));
     tabRow->addWidget(tabDomains);
+    tbDomains = new QToolBar(lower);
+    tbDomains->setObjectName(QStringLiteral("tbDomains"));
+    tbDomains->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    struct TDomainAction {
+        const char *Name;
+        const char *Caption;
+        const char *Hint;
+        QStyle::StandardPixmap Picture;
+    };
+    static const TDomainAction domainActions[] = {
+        {"actDomainAdd", "Добавить", "Добавить", QStyle::SP_FileDialogNewFolder},
+        {"actDomainEdit", "Редактировать", "Редактировать", QStyle::SP_FileDialogDetailedView},
+        {"actDomainExclude", "Исключить", "Исключить", QStyle::SP_TrashIcon},
+        {"actDomainCheck", "Проверить", "Проверить", QStyle::SP_DialogApplyButton},
+        {"actDomainSave", "Сохранить", "Сохранить в архив", QStyle::SP_DialogSaveButton},
+        {"actDomainRestore", "Восстановить", "Восстановить из архива", QStyle::SP_DialogOpenButton},
+    };
+    for (const TDomainAction &a : domainActions) {
+        QAction *action = tbDomains->addAction(style()->standardIcon(a.Picture), Tr(QString::fromUtf8(a.Caption)));
+        action->setObjectName(QString::fromLatin1(a.Name));
+        action->setToolTip(Tr(QString::fromUtf8(a.Hint)));
+    }
     tabRow->addStretch();
     cbOnlyAvailable = new QCheckBox(Tr(QStringLiteral("Только доступные ")), lower);
     cbOnlyAvailable->setObjectName(QStringLiteral("cbOnlyAvailable"));
     cbOnlyAvailable->setToolTip(Tr(QStringLiteral("Показывать только доступные")));
     tabRow->addWidget(cbOnlyAvailable);
     lowerLayout->addLayout(tabRow);
+    lowerLayout->addWidget(tbDomains);
     gridDomains = makeGrid(lower, QStringLiteral("gridDomains"), FDomains);
     gridDomains->setSelectionMode(QAbstractItemView::SingleSelection);
     gridDomains->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -494,6 +524,32 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
             ShowRightMenu(index);
     });
     connect(tabDomains, &QTabBar::currentChanged, this, [this] { RefreshDomains(); });
+    const auto domainAction = [this](const char *name) { return tbDomains->findChild<QAction *>(QString::fromLatin1(name)); };
+    connect(domainAction("actDomainAdd"), &QAction::triggered, this, [this] { AddOrEditDomain(false); });
+    connect(domainAction("actDomainEdit"), &QAction::triggered, this, [this] { AddOrEditDomain(true); });
+    connect(domainAction("actDomainExclude"), &QAction::triggered, this, &TfmListUsers::ExcludeDomain);
+    connect(domainAction("actDomainCheck"), &QAction::triggered, this, &TfmListUsers::ValidateDomainDatabase);
+    connect(domainAction("actDomainSave"), &QAction::triggered, this, &TfmListUsers::SaveDomainToArchive);
+    connect(domainAction("actDomainRestore"), &QAction::triggered, this, &TfmListUsers::RestoreDomainFromArchive);
+    connect(gridDomains->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateDomainActions(); });
+    ChooseArchiveFile = [this](bool save, const QString &proposed) {
+        const QString filter = Tr(QStringLiteral("Архив базы проектов")) + QStringLiteral(" (*.gbx);;")
+                             + Tr(QStringLiteral("Архив нормативной базы")) + QStringLiteral(" (*.gbk);;")
+                             + Tr(QStringLiteral("Все файлы")) + QStringLiteral(" (*)");
+        QFileDialog dialog(this,
+                           save ? Tr(QStringLiteral("Сохранить в архив базу проектов"))
+                                : Tr(QStringLiteral("Восстановление из архива базы проектов")),
+                           AdminGlobals().ArchiveFolder, filter);
+        if (save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("gbx"));
+            dialog.selectFile(proposed);
+        } else {
+            dialog.setFileMode(QFileDialog::AnyFile);
+        }
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    };
     connect(cbOnlyAvailable, &QCheckBox::clicked, this, [this] { RefreshDomains(); });
     connect(cbWindowsAuth, &QCheckBox::clicked, this, [this](bool on) {
         try {
@@ -509,6 +565,8 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         DoUserSearch(false);
     });
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    gridGroups->viewport()->installEventFilter(this);
+    gridUsers->viewport()->installEventFilter(this);
     connect(findChild<QToolButton *>(QStringLiteral("btImportAD")), &QToolButton::clicked, this, &TfmListUsers::ImportAccounts);
     connect(findChild<QToolButton *>(QStringLiteral("btLoadXML")), &QToolButton::clicked, this, &TfmListUsers::LoadUserList);
     connect(findChild<QToolButton *>(QStringLiteral("btSaveXML")), &QToolButton::clicked, this, &TfmListUsers::SaveUserList);
@@ -576,6 +634,28 @@ void TfmListUsers::ImportAccounts()
 }
 
 TfmListUsers::~TfmListUsers() = default;
+
+bool TfmListUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    QTableView *grid = watched == gridGroups->viewport() ? gridGroups : watched == gridUsers->viewport() ? gridUsers : nullptr;
+    if (grid && grid->model()->rowCount() == 0) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(grid->viewport());
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(grid->viewport()->rect().adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop,
+                             Tr(QStringLiteral("Щелкни здесь чтобы добавить")));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (grid == gridGroups)
+                AddGroup();
+            else
+                AddUser();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 QAbstractItemModel *TfmListUsers::GroupsModel() const { return FGroups; }
 QAbstractItemModel *TfmListUsers::UsersModel() const { return FUsers; }
@@ -779,6 +859,138 @@ void TfmListUsers::RefreshDomains()
             gridDomains->setCurrentIndex(FDomains->index(i, 0));
     if (!gridDomains->currentIndex().isValid() && !FDomains->Rows.isEmpty())
         gridDomains->setCurrentIndex(FDomains->index(0, 0));
+    UpdateDomainActions();
+}
+
+void TfmListUsers::UpdateDomainActions()
+{
+    const auto action = [this](const char *name) { return tbDomains->findChild<QAction *>(QString::fromLatin1(name)); };
+    const bool rows = !FDomains->Rows.isEmpty();
+    const bool projects = tabDomains->currentIndex() == 0;
+    const QString key = CurrentDomainKey();
+    action("actDomainCheck")->setEnabled(rows);
+    action("actDomainSave")->setEnabled(rows);
+    action("actDomainRestore")->setEnabled(rows);
+    action("actDomainSave")->setVisible(projects);
+    action("actDomainRestore")->setVisible(projects);
+    action("actDomainExclude")->setEnabled(!key.isEmpty() && !IsBuiltInDomain(key));
+    action("actDomainEdit")->setEnabled(!key.isEmpty());
+}
+
+namespace {
+
+// Where the tools of the engine reach a domain's file: this machine's
+// engine for a blank server.
+QString DomainToolServer(const TDomainRight &d, const TAdminGlobals &g)
+{
+    return d.ServerIp.isEmpty() ? QString() : DomainServerPrefix(d.ServerIp, d.Port, g);
+}
+
+} // namespace
+
+void TfmListUsers::AddOrEditDomain(bool edit)
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (edit && !current.isValid())
+        return;
+    const int kind = DomainKindOfTab(tabDomains->currentIndex());
+    TfmAddPrg dialog(FDb, kind == DomainKindProjects ? 0 : 1, edit, this);
+    dialog.IsServiceAddress = IsServiceAddress;
+    QString key;
+    if (edit) {
+        const TDomainRight &d = FDomains->Rows[current.row()];
+        key = d.Key;
+        dialog.SetValues(d.Name, d.FileName, d.ServerIp, d.Port);
+    }
+    if (BeforeDomainDialog)
+        BeforeDomainDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TDomainValues values{dialog.Name(), dialog.Path(), dialog.Server(), dialog.Port()};
+    try {
+        if (edit) {
+            UpdateDomain(FDb, key, values, kind);
+            RefreshDomains();
+            return;
+        }
+        AddDomain(FDb, values, kind);
+        RefreshDomains();
+        for (int i = 0; i < FDomains->Rows.size(); ++i)
+            if (FDomains->Rows[i].Name.compare(values.Name, Qt::CaseInsensitive) == 0) {
+                gridDomains->setCurrentIndex(FDomains->index(i, 0));
+                break;
+            }
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ExcludeDomain()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    if (IsBuiltInDomain(d.Key))
+        return;
+    if (AdminMessage(Tr(QStringLiteral("Исключить домен: %s ?")).replace(QStringLiteral("%s"), d.Name), amYesNo | amIconWarning)
+        != amResultYes)
+        return;
+    try {
+        ::ExcludeDomain(FDb, d.Key, d.Kind);
+        RefreshDomains();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
+void TfmListUsers::ValidateDomainDatabase()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Проверка базы данных невозможна!"))))
+        return;
+    QCoreApplication::processEvents();
+    ValidateDatabase(d.FileName, DomainToolServer(d, g), g.DbUser, g.DbPassword);
+}
+
+void TfmListUsers::SaveDomainToArchive()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Сохранение в архив невозможно!"))))
+        return;
+    const QString proposed = QDir(g.ArchiveFolder).filePath(QFileInfo(d.FileName).completeBaseName() + QStringLiteral(".gbx"));
+    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(true, proposed) : QString();
+    if (archive.isEmpty())
+        return;
+    BackupDatabase(d.FileName, DomainToolServer(d, g), archive, false, d.Kind,
+                   Tr(QStringLiteral("Сохранить в архив базу проектов")), g.DbPassword, g.DbUser);
+}
+
+void TfmListUsers::RestoreDomainFromArchive()
+{
+    const QModelIndex current = gridDomains->currentIndex();
+    if (!current.isValid())
+        return;
+    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
+                           Tr(QStringLiteral("Восстановление из архива невозможно!"))))
+        return;
+    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(false, QString()) : QString();
+    if (archive.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    RestoreProjectsDatabase(archive, ReplaceQuotes(d.FileName), DomainToolServer(d, g), ReplaceQuotes(d.Name), g);
 }
 
 void TfmListUsers::DoUserSearch(bool active)
@@ -911,9 +1123,10 @@ void TfmListUsers::MoveUsersToGroup(const QStringList &userKeys, const QString &
     RefreshUsers();
 }
 
-void ShowUsersAdministration(QWidget *owner, TIBDatabase &db)
+void ShowUsersAdministration(QWidget *owner, TIBDatabase &db, const std::function<bool(const QString &)> &isServiceAddress)
 {
     TfmListUsers window(db, owner);
+    window.IsServiceAddress = isServiceAddress;
     if (!window.Open())
         return;
     ShowModalWithVeil(window);

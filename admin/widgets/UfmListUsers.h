@@ -66,6 +66,22 @@ public:
     void SaveUserList();
     void LoadUserList();
     void ImportAccounts();
+    // The domain half's operations on the current tab and row.
+    void AddOrEditDomain(bool edit);
+    void ExcludeDomain();
+    void ValidateDomainDatabase();
+    void SaveDomainToArchive();
+    void RestoreDomainFromArchive();
+    void UpdateDomainActions();
+    // The archive to write (true) or read; empty when cancelled (tests
+    // answer it).
+    std::function<QString(bool save, const QString &proposed)> ChooseArchiveFile;
+    // Whether an address is one the service listens on.
+    std::function<bool(const QString &address)> IsServiceAddress;
+    // Called with the domain dialog before it is shown (tests fill it).
+    std::function<void(QDialog &dialog)> BeforeDomainDialog;
+    QToolBar *DomainTools() const { return tbDomains; }
+
     // The file of the user list to save (true) or load; empty when
     // cancelled (tests answer it).
     std::function<QString(bool save)> ChooseListFile;
@@ -76,6 +92,10 @@ public:
     QAbstractItemModel *GroupsModel() const;
     QAbstractItemModel *UsersModel() const;
     QAbstractItemModel *DomainsModel() const;
+
+protected:
+    // Empty grids offer a new row: their text, and a click that adds one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildNavigator(QToolBar *bar, const QString &prefix, bool users);
@@ -97,6 +117,7 @@ private:
     QTableView *gridDomains = nullptr;
     QToolBar *Nav = nullptr;
     QToolBar *NavUsers = nullptr;
+    QToolBar *tbDomains = nullptr;
     QCheckBox *cbWindowsAuth = nullptr;
     QCheckBox *cbOnlyAvailable = nullptr;
     QLineEdit *edUserFilter = nullptr;
@@ -105,4 +126,5 @@ private:
 };
 
 // Opens the window modally under the veil on the users database.
-void ShowUsersAdministration(QWidget *owner, TIBDatabase &db);
+void ShowUsersAdministration(QWidget *owner, TIBDatabase &db,
+                             const std::function<bool(const QString &address)> &isServiceAddress = {});

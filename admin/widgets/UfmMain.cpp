@@ -148,7 +148,7 @@ TfmMain::TfmMain(std::unique_ptr<TSharedMem> instanceMark, QWidget *parent)
     connect(Action(QStringLiteral("actListUser")), &QAction::triggered, this, [this] {
         if (!FCore.EnsureAdministratorLogin())
             return;
-        ShowUsersAdministration(this, FCore.ibNb);
+        ShowUsersAdministration(this, FCore.ibNb, [this](const QString &address) { return FLink.IsServiceAddress(address); });
     });
     FUnbuiltActions = {};
     // Until the service was asked, only a refresh.

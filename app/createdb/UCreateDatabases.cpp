@@ -6,6 +6,7 @@
 #include "UNormBaseWriter.h"
 #include "UUsersDatabase.h"
 #include "UdmData.h"
+#include "UReportTemplates.h"
 #include "UpdateSQLs.h"
 #include "Util.h"
 
@@ -30,24 +31,31 @@ QString ExecutableDir()
         : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
-void WriteSampleBase(const TDatabaseSet &set, const TIBAccount &account, const TNormBase &base)
+// The name under which a file of the set is opened: the path itself, or the
+// server followed by ":" and the path.
+QString OpenName(const QString &server, const QString &file)
+{
+    return server.isEmpty() ? file : server + QLatin1Char(':') + file;
+}
+
+void WriteSampleBase(const TDatabaseSet &set, const TIBAccount &account, const TNormBase &base, const QString &server)
 {
     TIBDatabase ndi;
-    ndi.SetDatabaseName(set.Normative);
+    ndi.SetDatabaseName(OpenName(server, set.Normative));
     ndi.SetAccount(account);
     ndi.Open();
     WriteNormBase(ndi, base);
     ndi.Close();
 }
 
-void Upgrade(const TDatabaseSet &set, const TIBAccount &account)
+void Upgrade(const TDatabaseSet &set, const TIBAccount &account, const QString &server)
 {
     TIBDatabase ndi;
-    ndi.SetDatabaseName(set.Normative);
+    ndi.SetDatabaseName(OpenName(server, set.Normative));
     ndi.SetAccount(account);
     ndi.Open();
     TIBDatabase proj;
-    proj.SetDatabaseName(set.Projects);
+    proj.SetDatabaseName(OpenName(server, set.Projects));
     proj.SetAccount(account);
     proj.Open();
     {
@@ -56,12 +64,14 @@ void Upgrade(const TDatabaseSet &set, const TIBAccount &account)
         AddDocumentsDC(sqProj);
         UpdateSQLs(sqNdi, sqProj);
     }
+    // The Word report templates the program ships.
+    InstallReportTemplates(ndi, DefaultReportTemplateDir(), false);
     proj.Close();
     ndi.Close();
 
     TIBDatabase users;
     try {
-        ConnectUsersDatabase(users, set.Users, account, set.Root);
+        ConnectUsersDatabase(users, OpenName(server, set.Users), account, set.Root);
     } catch (const EInvalid &e) {
         throw EIBError(QString::fromUtf8(e.what()));
     }
@@ -75,7 +85,7 @@ QString DefaultSqlDir() { return ExecutableDir() + QStringLiteral("/sql"); }
 QString DefaultNormBaseDir() { return ExecutableDir() + QStringLiteral("/normbase"); }
 
 TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
-                               const QString &normBaseDir)
+                               const QString &normBaseDir, const QString &server)
 {
     const TDatabaseSet set = DatabaseSetIn(root);
     for (const QString &file : {set.Users, set.Normative, set.Projects})
@@ -88,12 +98,14 @@ TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const
     const TNormBase base = normBaseDir.isEmpty() ? TNormBase() : ReadNormBaseDir(normBaseDir);
     const QDir scripts(sqlDir);
     try {
-        IBCreateDatabaseFromScript(set.Normative, account, scripts.filePath(QStringLiteral("normative.sql")));
-        IBCreateDatabaseFromScript(set.Projects, account, scripts.filePath(QStringLiteral("projects.sql")));
-        IBCreateDatabaseFromScript(set.Users, account, scripts.filePath(QStringLiteral("users.sql")));
-        Upgrade(set, account);
+        IBCreateDatabaseFromScript(OpenName(server, set.Normative), account,
+                                   scripts.filePath(QStringLiteral("normative.sql")));
+        IBCreateDatabaseFromScript(OpenName(server, set.Projects), account,
+                                   scripts.filePath(QStringLiteral("projects.sql")));
+        IBCreateDatabaseFromScript(OpenName(server, set.Users), account, scripts.filePath(QStringLiteral("users.sql")));
+        Upgrade(set, account, server);
         if (!normBaseDir.isEmpty())
-            WriteSampleBase(set, account, base);
+            WriteSampleBase(set, account, base, server);
     } catch (...) {
         for (const QString &file : {set.Users, set.Normative, set.Projects})
             QFile::remove(file);

@@ -4,8 +4,9 @@
 // database "DATA/NBPIR.GDB" and the projects database "DATA/PROJ1.GDB",
 // each from its base DDL script and brought to the current structure by the
 // programs' own schema upgrades (the users database then registers the other
-// two as its built-in domains). The normative database then receives the
-// sample normative base of the installation when its folder is given.
+// two as its built-in domains). The normative database receives the Word
+// report templates the program ships, and the sample normative base of the
+// installation when its folder is given.
 
 #include "IBDatabase.h"
 
@@ -34,8 +35,13 @@ QString DefaultNormBaseDir();
 // texts that cannot be read, before any file is made). Refuses (EIBError)
 // when any of the three files exists already; on failure no half-built
 // file is left behind.
+// With a server ("host" or "host/port" of a Firebird server running on
+// this machine) the databases are created and opened through it, so that
+// the files are the server's from the start; the users database registers
+// them by their paths, to be reached through the server by its name or
+// address as each workstation connects.
 TDatabaseSet CreateDatabaseSet(const QString &root, const QString &sqlDir, const TIBAccount &account,
-                               const QString &normBaseDir = QString());
+                               const QString &normBaseDir = QString(), const QString &server = QString());
 
 // Creates one projects database at `path` (its folder made as needed) from
 // the base DDL script, brought to the current structure against the

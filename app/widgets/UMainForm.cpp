@@ -6,11 +6,14 @@
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UClassLogFile.h"
+#include "UClassSmeta.h"
 #include "UClassUserParams.h"
 #include "UHiEcoDanger.h"
+#include "UReportTemplates.h"
 #include "UConstStr.h"
 #include "ULogin.h"
 #include "UMDICommands.h"
+#include "ShutdownSignals.h"
 #include "UParamsDef.h"
 #include "UServiceClient.h"
 #include "UShellLinks.h"
@@ -36,6 +39,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -205,6 +210,8 @@ void ApplyState(P *part, const TUiState &s)
         part->setEnabled(*s.Enabled);
     if (s.Visible)
         part->setVisible(*s.Visible);
+    if (s.ToolTip)
+        part->setToolTip(*s.ToolTip);
 }
 
 // The translated title of the menu or group box of that name.
@@ -251,6 +258,10 @@ TMainForm::TMainForm(TMainFormLinks links, std::unique_ptr<TSharedMem> instanceM
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    // A command that is off because its window is not part of the program
+    // says why in its tooltip.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setToolTipsVisible(true);
     Retranslate();
     resize(1100, 720);
     FCore.OpenLastProject = ParamExist(FArguments, QStringLiteral("-lo"));
@@ -966,6 +977,9 @@ bool TMainForm::Logon()
         return false;
     }
     LogFile->Write(QStringLiteral("1014"));
+    // The database client put its own handlers of the end signals in place
+    // at its first connection: the program's own shut-down handles them.
+    ReinstallShutdownSignals();
     return true;
 }
 
@@ -1026,8 +1040,11 @@ void TMainForm::InitWindow(bool bChangeSesion)
     RunCommand([] {
         if (dmData && dmData->DBProj.Connected())
             UpdateHIECODANGER(dmData->sqProj);
-        if (dmData && dmData->DB.Connected())
+        if (dmData && dmData->DB.Connected()) {
             UpdateHIECODANGER415(dmData->sqNdi);
+            // The Word report templates of a normative database that lacks them.
+            InstallReportTemplates(dmData->DB, DefaultReportTemplateDir(), true);
+        }
     });
     RunCommand([this] { PostLoginUser(); });
 }
@@ -1044,6 +1061,10 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
     bool result = FLinks.ListUsersProc(this, rights.SrvIp, dmIni->DBINI, bChangeSesion, rights);
     if (result || bChangeSesion) {
         const QString error = dmData->TryConnect(rights);
+        // At a change of user the failure goes to the caller, which brings
+        // the session before back.
+        if (!error.isEmpty() && bChangeSesion)
+            throw EInvalid(error.toStdString());
         if (!error.isEmpty()) {
             QVMessageBox(error, ProgramName, MB_ICONERROR);
             result = false;
@@ -1053,6 +1074,8 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
         LoginUser();
         SaveLastUserToIni(rights.CurUserGui);
         ReportUserName(ComputerNameForServer, rights.CurUName);
+        // Named beside every project this workstation saves.
+        SetProjectSaver(rights.CurUName + QStringLiteral(" (") + ComputerNameForServer + QLatin1Char(')'));
     }
     return result;
 }
@@ -1061,8 +1084,7 @@ bool TMainForm::LoginUser()
 {
     TUserParams &user = CurUser();
     const TPravaOfCurrentUser &rights = FCore.CurrentUser;
-    dmIni->Login_LoadUser(rights.CurUName, rights.CurUserGui, user);
-    user.LoadFromBase(dmIni->DBINI);
+    LoadLoggedInUser(*dmIni, rights.CurUName, rights.CurUserGui, user);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (user.SetApplicationPath1(ProgramFolder(), documents, user.FolderExport, user.FolderArhiv, user.FolderRezerv,
                                  user.FolderShabloniDopZat))
@@ -1173,23 +1195,18 @@ void TMainForm::OpenProject(const QString &projectGuid, const QString &smetaGuid
         }
     if (!FLinks.CreateProjectWindow)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TMDIChild *window = nullptr;
-    try {
-        window = FLinks.CreateProjectWindow(projectGuid, smetaGuid);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    if (!window)
-        return;
-    AddChild(window);
-    QCoreApplication::processEvents();
+    // The hourglass stays up until the project is open, its backup written
+    // and the recent list stored: the window shows while it loads, but the
+    // program is not ready for the next command before.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    TMDIChild *window = FLinks.CreateProjectWindow(projectGuid, smetaGuid);
+    if (!window)
+        return;
+    AddChild(window);
+    QCoreApplication::processEvents();
 
     // The number and the name of the project as its row holds them.
     QString num, name;
@@ -1242,6 +1259,23 @@ void TMainForm::actLogOffExecute()
         else
             QApplication::restoreOverrideCursor();
     };
+    TPravaOfCurrentUser before;
+    TPravaOfCurrentUser beforeRights;
+    steps.SaveSession = [&] {
+        before = FCore.CurrentUser;
+        beforeRights = PravaOfCurrentUser;
+    };
+    steps.RestoreSession = [&] {
+        FCore.CurrentUser = before;
+        PravaOfCurrentUser = beforeRights;
+        const QString error = dmData->TryConnect(before);
+        if (!error.isEmpty())
+            throw EInvalid(error.toStdString());
+        LoginUser();
+        SaveLastUserToIni(before.CurUserGui);
+        ReportUserName(ComputerNameForServer, before.CurUName);
+    };
+    steps.ShowError = [](const QString &text) { QVMessageBox(Tr(text), ProgramName, MB_ICONERROR); };
     FCore.ChangeUser(steps);
 }
 
@@ -1249,15 +1283,52 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (FMdi) {
         FMdi->closeAllSubWindows();
-        if (!FMdi->subWindowList().isEmpty()) {
+        // Asked to end by the system, the program ends even when a window
+        // cannot save: its project stays as it was stored before.
+        if (!FMdi->subWindowList().isEmpty() && !FForcedClose) {
             event->ignore();
             return;
         }
+        if (!FMdi->subWindowList().isEmpty())
+            LogFile->Write(QStringLiteral("Завершение по сигналу: окно проекта не сохранено"));
     }
     HelpFolderDownload.clear();
     FCore.FormClose([this] { StopAutoSave(); });
     FClosing = true;
     event->accept();
+}
+
+void TMainForm::ShutdownBySignal(int signo)
+{
+    LogFile->Write(QStringLiteral("Получен сигнал %1: завершение работы").arg(signo));
+    if (FShutdownTimer)
+        return;
+    FForcedClose = true;
+    FCore.isPowerBroadcast = true; // changed projects are saved without a question
+    QElapsedTimer clock;
+    clock.start();
+    FShutdownTimer = new QTimer(this);
+    connect(FShutdownTimer, &QTimer::timeout, this, [this, clock] {
+        // Whatever waits for an answer is closed unanswered first, so that
+        // every nested loop ends; then the window itself.
+        if (clock.elapsed() > 4000) {
+            LogFile->Write(QStringLiteral("Завершение по сигналу: окна не закрылись за 4 с"));
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        if (!FClosing)
+            close();
+        if (FClosing || !isVisible())
+            QCoreApplication::exit(0);
+    });
+    FShutdownTimer->start(20);
 }
 
 // ---------------------------------------------------------------------------
@@ -1281,10 +1352,7 @@ void TMainForm::MenuClick(QAction *sender)
     if (!child || !sender)
         return;
     const int tag = sender->data().toInt() & 0xFFFF;
-    RunCommand([&] {
-        if (DispatchMDICommand(*child, tag) && tag == tagFavoritesAdd && dmIni && dmIni->DBINI.Connected())
-            CurUser().SaveToBase(dmIni->DBINI);
-    });
+    RunCommand([&] { DispatchMDICommand(*child, tag); });
 }
 
 void TMainForm::AutoSaveProjects() { MenuClick(ActionOf("actSmetaSave")); }
@@ -1372,6 +1440,30 @@ void TMainForm::SendRascInProj(QAction *entry)
             FMdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(c->parentWidget()));
             return;
         }
+}
+
+void TMainForm::PasteRascInProj(QAction *entry)
+{
+    if (!entry)
+        return;
+    const QString target = entry->property("window").toString();
+    for (TMDIChild *c : Children())
+        if (c->Kind() == TMDIChildKind::Project && QString::number(reinterpret_cast<quintptr>(c)) == target) {
+            RunCommand([c] { c->HandleMessage(WM_PASTEFROMBUFFER); });
+            FMdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(c->parentWidget()));
+            return;
+        }
+}
+
+bool TMainForm::NewSmetaFromBuffer()
+{
+    const QList<TMDIChild *> before = Children();
+    CreateNewSmeta2PProj();
+    TMDIChild *opened = ActiveChild();
+    if (!opened || opened->Kind() != TMDIChildKind::Project || before.contains(opened))
+        return false;
+    opened->HandleMessage(WM_PASTEFROMBUFFER);
+    return true;
 }
 
 void TMainForm::tc_mainChange(int index)
@@ -1507,7 +1599,8 @@ void TMainForm::EvAppIdle()
     TIdleStates changed;
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
         const auto old = FApplied.constFind(it.key());
-        if (old == FApplied.cend() || old->Enabled != it->Enabled || old->Visible != it->Visible)
+        if (old == FApplied.cend() || old->Enabled != it->Enabled || old->Visible != it->Visible
+            || old->ToolTip != it->ToolTip)
             changed.insert(it.key(), it.value());
     }
     if (!changed.isEmpty()) {

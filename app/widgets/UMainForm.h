@@ -30,6 +30,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMdiArea;
+class QTimer;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
@@ -136,6 +137,12 @@ public:
     // A new form-2-П estimate in a project of its own, made by the creation
     // wizard without questions, opens in its window.
     void CreateNewSmeta2PProj();
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): every
+    // question and dialog is closed unanswered, changed projects are saved
+    // without a question, and the main window closes through its own
+    // shut-down (the logoff at the service, the marks released) even when a
+    // project cannot be saved; after 4 s the program ends all the same.
+    void ShutdownBySignal(int signo);
     // The change of user (actLogOff).
     void actLogOffExecute();
 
@@ -169,6 +176,14 @@ public:
     // The entries of "Добавить в смету": rates go from the active window
     // to the project window of the entry.
     void SendRascInProj(QAction *entry);
+    // The clipboard page of the normative base window: pastes into the
+    // project window an entry names (message 1229) and brings it to the
+    // front.
+    void PasteRascInProj(QAction *entry);
+    // A new project with a form-2-П estimate (the silent wizard) and the
+    // clipboard pasted into its window; false when no new project window
+    // came up.
+    bool NewSmetaFromBuffer();
 
     // --- Start screen, menus, languages, status.
     void ShowStartScreen();
@@ -242,6 +257,9 @@ private:
     int FAutoSaveMs = 0;
     bool FInIdle = false;
     bool FClosing = false;
+    // Closing because the system asked the program to end (a signal).
+    bool FForcedClose = false;
+    QTimer *FShutdownTimer = nullptr;
     bool FSuppressTabChange = false;
     QStringList HelpFolderDownload;
     TIdleStates FApplied;

@@ -6,6 +6,8 @@
 #include "UClassLogFile.h"
 #include "UConstStr.h"
 #include "UMainFormCore.h"
+#include "UMainForm.h"
+#include "ShutdownSignals.h"
 #include "UProtocol.h"
 #include "UdmData.h"
 #include "URatesNames.h"
@@ -75,6 +77,8 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
     // 3.
     TBorvinaApplication app(argc, argv);
     QApplication::setApplicationDisplayName(ProgramName);
+    // Qt's own dialogs (printing, files) speak the interface language too.
+    InstallQtTranslations();
     InitFoundation();
     SetProtocolPassPhrase(ProtocolPassPhraseSetting());
     // 4.
@@ -95,6 +99,16 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
         LinkDataModules(*data, *ini);
         std::unique_ptr<QWidget> mainWindow =
             parts.CreateMainWindow ? parts.CreateMainWindow(std::move(instanceMark)) : nullptr;
+        // SIGTERM, SIGINT and SIGHUP end the program through its own
+        // shut-down, never with its database connections cut under it.
+        TShutdownSignals endSignals([](int signo) {
+            if (MainForm)
+                MainForm->ShutdownBySignal(signo);
+            else
+                QCoreApplication::exit(0);
+        });
+        if (!endSignals.Active())
+            LogFile->Write(QStringLiteral("Сигналы завершения не перехвачены"));
         if (mainWindow) {
             mainWindow->show();
             rc = QApplication::exec();

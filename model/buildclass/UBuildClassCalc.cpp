@@ -352,6 +352,8 @@ void TBuildClassCalc::CalcLossEconomicAmount(TBuildClassRow &row, TBcCol changed
         } else if (const TBuildClassObject *o = GetCurrentObject(row, list)) {
             Change(row, TBcCol::LossEconomicAmount, o->LossEconomicAmountFormulaResult, list);
         }
+        if (Is8855())
+            row.Set(TBcCol::LossItogResult, row.Dbl(TBcCol::LossEconomicAmount) + row.Dbl(TBcCol::LossSocialAmount));
     }
     if (changed == TBcCol::MinimumWage)
         LossEconomicAmountChange(row, list);

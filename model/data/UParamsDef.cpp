@@ -1,10 +1,13 @@
 #include "UParamsDef.h"
 
 #include "IniFile.h"
+#include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -179,13 +182,24 @@ void TParamsDef::SetfmSearchInDBOption(const TfmSearchInDBOption &value)
 
 bool TParamsDef::Change(const std::function<void(TIniFile &)> &change)
 {
+    // The value in memory is changed all the same; a file that cannot take
+    // it is noted in the log, so that lost layouts can be traced.
+    const auto failed = [&](const QString &why) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Не удалось записать ") + FIniFileName + QStringLiteral(": ") + why);
+        return false;
+    };
     TIniFile ini(FIniFileName, TIniCodec::Win1251);
     try {
         change(ini);
-    } catch (const std::invalid_argument &) {
-        return false;
+    } catch (const std::invalid_argument &e) {
+        return failed(QString::fromUtf8(e.what()));
     }
-    return ini.UpdateFile();
+    if (!QDir().mkpath(QFileInfo(FIniFileName).absolutePath()))
+        return failed(QStringLiteral("the folder cannot be made"));
+    if (!ini.UpdateFile())
+        return failed(QStringLiteral("the file cannot be written"));
+    return true;
 }
 
 bool TParamsDef::SaveStrtoIni(const QString &section, const QString &key, const QString &value)
@@ -224,6 +238,16 @@ TParamRect TParamsDef::LoadRectToIni(const QString &section, const QString &key)
     return r;
 }
 
+QString ParamsDefFolder()
+{
+    // The program's folder is read-only on an installed system: the
+    // defaults are the workstation user's, in the configuration folder.
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        config = QDir::home().filePath(QStringLiteral(".config"));
+    return QDir(config).filePath(QStringLiteral("borvina"));
+}
+
 TParamsDef &ParamDef()
 {
     static const std::unique_ptr<TParamsDef> instance = [] {
@@ -231,7 +255,7 @@ TParamsDef &ParamDef()
         // side (the test runner's) each keep their own defaults.
         QString folder = qEnvironmentVariable(ParamsDefFolderVariable);
         if (folder.isEmpty())
-            folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+            folder = ParamsDefFolder();
         return std::make_unique<TParamsDef>(QDir(folder).filePath(ParamsDefFileName));
     }();
     return *instance;

@@ -5,9 +5,9 @@
 // base window, the project manager and the project window, the login's
 // show-password flag, the report window's default export format and the
 // options of the normative-base search dialog. They live in "defaults.ini"
-// beside the program (Windows-1251, as older installations wrote it); every
-// value is written to the file the moment it is set, so the file always
-// holds the latest state.
+// in the user's configuration folder (Windows-1251, as older installations
+// wrote it); every value is written to the file the moment it is set, so
+// the file always holds the latest state. A write that fails is logged.
 
 #include <QString>
 
@@ -36,7 +36,7 @@ struct TfmSearchInDBOption {
     bool operator==(const TfmSearchInDBOption &) const = default;
 };
 
-// The file of the defaults beside the program.
+// The file of the defaults.
 inline const QString ParamsDefFileName = QStringLiteral("defaults.ini");
 // The environment variable that names another folder for that file.
 inline constexpr const char *ParamsDefFolderVariable = "BORVINA_DEFAULTS_DIR";
@@ -134,6 +134,10 @@ private:
     QString FIniFileName;
 };
 
-// The process-wide defaults (ParamDef) on "defaults.ini" in the program's
-// folder, made at their first use.
+// The folder of "defaults.ini": "borvina" in the user's configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config).
+QString ParamsDefFolder();
+// The process-wide defaults (ParamDef) on "defaults.ini" in the folder named
+// by BORVINA_DEFAULTS_DIR, else in ParamsDefFolder(); made at their first
+// use.
 TParamsDef &ParamDef();

@@ -30,6 +30,10 @@ const QString NewFolderCodeSql = QStringLiteral("Select GEN_ID(GEN_FOLDERS, 1) F
 // no technical part.
 constexpr qint64 MaxZlibRatio = 1032;
 
+// The largest text a technical part of the normative base may unpack to: a
+// damaged or hostile blob that claims more is refused before it is unpacked.
+constexpr qint64 MaxTechPartSize = 256LL * 1024 * 1024;
+
 QString ServicesText(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The first column of the first row as an integer; `none` without a row.
@@ -174,12 +178,7 @@ QString TdmData::GetTechPathHtmlFile(int Code, bool &fileMode)
     const QByteArray blob = sqNdi.Fields(0).AsBytes();
     sqNdi.Close();
 
-    TECLMemoryStream container(0, eclNone);
-    TMemoryStream packed(blob);
-    container.GetCompressedDataStream()->LoadFromStream(packed);
-    TMemoryStream plain;
-    container.SaveToStream(plain);
-    QString html = TextLines(FromWin1251(plain.Bytes())).join(QStringLiteral("\r\n"));
+    QString html = TextLines(FromWin1251(ECLUnpackBlob(blob, MaxTechPartSize))).join(QStringLiteral("\r\n"));
     const qsizetype drive = html.indexOf(QStringLiteral("file:///D:/"));
     if (drive >= 0)
         html.remove(drive, 11);

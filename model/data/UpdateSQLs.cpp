@@ -299,7 +299,7 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
     CreateMissing(N,
                   {Table(QStringLiteral("SMR_COSTBUILD"),
                          QStringLiteral("CREATE TABLE SMR_COSTBUILD (ID INTEGER NOT NULL, ID_DATE INTEGER NOT NULL, NUM INTEGER, "
-                                        "CITY VARCHAR(36) CHARACTER SET NONE, CITY_UA VARCHAR(36) CHARACTER SET NONE, "
+                                        "CITY VARCHAR(36) CHARACTER SET NONE, CITY_UA VARCHAR(38) CHARACTER SET NONE, "
                                         "SUMMA DOUBLE PRECISION)")),
                    Index(QStringLiteral("SMR_COSTBUILD_DATE"),
                          QStringLiteral("CREATE INDEX SMR_COSTBUILD_DATE ON SMR_COSTBUILD (ID_DATE)")),
@@ -310,6 +310,13 @@ void UpdateSQLs(TIBSQL &sqNdi, TIBSQL &sqProj, QStringList *executed)
     if (IsTableExist(DB, QStringLiteral("SMR_COSTBUILD")) &&
         !IsExistFieldInTable(N, QStringLiteral("SMR_COSTBUILD"), QStringLiteral("CITY_UA")))
         r.Logged(N, QStringLiteral("3b"), QStringLiteral("ALTER TABLE SMR_COSTBUILD ADD CITY_UA VARCHAR(38) CHARACTER SET NONE"));
+    // The Ukrainian names of the regions and kinds of buildings reach 38
+    // letters; a table made with 36 would refuse the longest of them.
+    if (IsTableExist(DB, QStringLiteral("SMR_COSTBUILD")) &&
+        IsExistFieldInTable(N, QStringLiteral("SMR_COSTBUILD"), QStringLiteral("CITY_UA")) &&
+        Field_Length(N, QStringLiteral("SMR_COSTBUILD"), QStringLiteral("CITY_UA")) < 38)
+        r.Logged(N, QStringLiteral("3b"),
+                 QStringLiteral("ALTER TABLE SMR_COSTBUILD ALTER CITY_UA TYPE VARCHAR(38) CHARACTER SET NONE"));
     // 4
     CreateMissing(N,
                   {Table(QStringLiteral("SMR_INDEX"),

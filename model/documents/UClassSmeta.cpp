@@ -141,6 +141,8 @@ void TCollSmetaDocument::SortByNumber()
 void TCollSmetaDocument::SetNewProject()
 {
     Guid = GetNewId();
+    FEditStampKnown = false;
+    FEditStamp = QDateTime();
     for (const auto &smeta : FItem) {
         smeta->Parent = Guid;
         smeta->Project = this;

@@ -38,6 +38,7 @@
 #include "UOwnedList.h"
 #include "UPIRExceptions.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -80,6 +81,26 @@ class EProjectSave : public ESmetaDocument {
 public:
     using ESmetaDocument::ESmetaDocument;
 };
+
+// A save refused because somebody else saved the project after it was
+// loaded: nothing was written, and the project in memory stays marked
+// changed. SavedBy and SavedAt name the save that came first (SavedBy empty
+// when it did not say who).
+class EProjectSaveConflict : public EProjectSave {
+public:
+    EProjectSaveConflict(const QString &message, const QString &savedBy, const QDateTime &savedAt)
+        : EProjectSave(message), SavedBy(savedBy), SavedAt(savedAt)
+    {
+    }
+    QString SavedBy;
+    QDateTime SavedAt;
+};
+
+// Who saves projects in this process ("user (workstation)"), written beside
+// the edit date of every project saved, so that another workstation whose
+// save is refused can be told who saved first. Set at login.
+void SetProjectSaver(const QString &saver);
+QString ProjectSaver();
 
 // A project archive that cannot be read (damaged, cut short, or enciphered
 // with another pass phrase): nothing of it is restored.
@@ -417,8 +438,19 @@ public:
     // raised: the database holds the project as before the save. The
     // writes of `first` (the project manager's own row changes) run at the
     // start of that same transaction and share its fate.
+    // A project loaded from the database is written only while its PROJECTS
+    // row still has the edit date read at load: when another save came in
+    // between, nothing is written and EProjectSaveConflict says who saved
+    // and when. A project never loaded (new, pasted, restored) is written
+    // whatever the row holds.
     void SaveToBase(TIBDatabase &db, const TStreamProgress &progress = {},
                     const std::function<void(TIBSQL &)> &first = {});
+    // Saves the project as a new project beside its stored row (same
+    // folder, owner and creation date, the next free number, the name
+    // "Копия - " + name) with new GUIDs; the estimates marked deleted stay
+    // out. On success this object is the copy; on failure (EProjectSave)
+    // it is the project it was, every mark kept, and nothing is written.
+    void SaveToBaseAsCopy(TIBDatabase &db, const TStreamProgress &progress = {});
     // Clears the project and reads the properties of its row alone.
     void LoadFromBaseProjectProperties(TIBSQL &sq);
     // The project manager's record: PROJECTS' edit date, number, cipher and
@@ -518,6 +550,13 @@ public:
     bool IsNotNDSObject = false;
 
 private:
+    // The PROJECTS row's edit date as loaded or last saved by this object
+    // (EditStampKnown false for a project never loaded: new, pasted,
+    // restored); a save writes only while the row still holds it.
+    bool FEditStampKnown = false;
+    QDateTime FEditStamp;
+    // Reads who saved the row and when, and raises EProjectSaveConflict.
+    [[noreturn]] void RefuseConflictingSave(TIBSQL &q) const;
     // The sum of amount(estimate) over the estimates that count.
     template <class Counts, class Amount>
     double SumOf(Counts counts, Amount amount) const;

@@ -102,6 +102,11 @@ TSmetaDocumentBase::TSmetaDocumentBase(TCollSmetaDocument *project)
 {
     SetSmetaKind(skProj);
     TypeSmeta = tdBase;
+    // A new estimate is of the current format: the steps that bring an old
+    // record up to it (such as rounding the base prices, which older records
+    // did not know) are for stored records only, never for choices the user
+    // made before the first save.
+    DocVer = BaseDocVer;
     SetSumZPOsnPokaz(SumZPOsnPokazOf(GetTypeDSTU()));
     SetMinZP(MinZPDefault);
     SetSumZPOsnPokazIzysk(SumZPOsnPokazIzyskDefault);

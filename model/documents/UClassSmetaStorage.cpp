@@ -44,6 +44,8 @@ const QString OpenErrorText = QStringLiteral("Ошибка открытия пр
 const QString ArchiveSaveText = QStringLiteral("Сохранение проекта в архив");
 const QString SaveFailedText =
     QStringLiteral("Проект не сохранен: в базе данных остался проект в том виде, в каком он был до сохранения.");
+const QString ConnectionLostText = QStringLiteral("Нет связи с сервером базы данных. Проект остается открытым: "
+                                                  "сохраните его, когда связь восстановится.");
 const QString ArchiveDamagedText =
     QStringLiteral("Архив проекта поврежден или зашифрован другим ключом. Проект не восстановлен.");
 
@@ -215,6 +217,33 @@ void ForgetCompanyRows(std::initializer_list<TCompany *> companies)
 
 QString ProjectArchivePassPhrase() { return PassPhrase(); }
 
+namespace {
+
+QString &SaverName()
+{
+    static QString saver;
+    return saver;
+}
+
+const QString SaveConflictText = QStringLiteral("Проект уже сохранил другой пользователь (%1, %2) после того, как "
+                                                "вы его открыли. Ваши изменения не записаны.");
+
+// The edit date written by a save: later than the one it replaces, so that
+// two saves never leave the same value.
+QDateTime NextEditStamp(bool known, const QDateTime &previous)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    if (known && previous.isValid() && now <= previous)
+        now = previous.addMSecs(1);
+    return now;
+}
+
+} // namespace
+
+void SetProjectSaver(const QString &saver) { SaverName() = saver; }
+
+QString ProjectSaver() { return SaverName(); }
+
 void SetProjectArchivePassPhrase(const QString &passPhrase)
 {
     if (!passPhrase.isEmpty())
@@ -347,6 +376,14 @@ bool TCollSmetaDocument::LoadFromBase(TIBSQL &sq, bool allRows, const TStreamPro
     Clear();
     TCloseQuery close{sq};
     sq.Close();
+    // The edit date as loaded: a later save of this object writes only while
+    // nobody else saved in between.
+    sq.SetSQL(QStringLiteral("select editdate from projects where guid = :guid"));
+    sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    sq.ExecQuery();
+    FEditStampKnown = !sq.Eof();
+    FEditStamp = FEditStampKnown && !sq.Fields(0).IsNull() ? sq.Fields(0).AsDateTime() : QDateTime();
+    sq.Close();
     sq.SetSQL(QStringLiteral("select guid, parent, smets, koefs, state, typedoc, dopzat, printopt, dc from documents "
                              "where parent = :guid and typedoc = -1"));
     sq.ParamByName(QStringLiteral("guid")).SetString(Guid);
@@ -452,22 +489,40 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
     std::vector<TSmetaDocument *> written;
     TIBTransaction tr(db);
     try {
+        // A connection that an earlier save found gone is opened anew: the
+        // server may be back.
+        db.ReopenLost();
         tr.StartTransaction();
         TIBSQL q(db, tr);
         if (first) {
             first(q);
             q.Close();
         }
+        const QDateTime stamp = NextEditStamp(FEditStampKnown, FEditStamp);
+        // A loaded project is written only over the row it was loaded from:
+        // the update takes the row's lock, so of two saves that met the same
+        // edit date only the first finds it.
+        const QString unchanged = FEditStampKnown
+                                    ? (FEditStamp.isValid() ? QStringLiteral(" and editdate = :loaded")
+                                                            : QStringLiteral(" and editdate is null"))
+                                    : QString();
         q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
-                                "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC where guid = :guid"));
-        q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());
+                                "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC, compname = :compname where guid = :guid") +
+                 unchanged);
+        q.ParamByName(QStringLiteral("editdate")).SetDateTime(stamp);
         q.ParamByName(QStringLiteral("shifr")).SetString(Num);
         q.ParamByName(QStringLiteral("typeprg")).SetInteger(FTypeSmeta);
         q.ParamByName(QStringLiteral("SUM_ALL")).SetDouble(FSummaAll);
         q.ParamByName(QStringLiteral("SUM_DC")).SetDouble(DogovorCena->FSummaDC_full);
+        q.ParamByName(QStringLiteral("compname")).SetString(ProjectSaver().left(256));
         q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+        if (FEditStampKnown && FEditStamp.isValid())
+            q.ParamByName(QStringLiteral("loaded")).SetDateTime(FEditStamp);
         q.ExecQuery();
+        const qint64 updated = q.RowsAffected();
         q.Close();
+        if (FEditStampKnown && updated == 0)
+            RefuseConflictingSave(q);
 
         const QSet<QString> rows = RowsOf(q, Guid);
         const bool whole = !rows.contains(Guid);
@@ -517,10 +572,22 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
             written.push_back(&smeta);
         }
         tr.Commit();
+        FEditStamp = stamp;
+        FEditStampKnown = true;
+    } catch (const EProjectSaveConflict &e) {
+        tr.Drop();
+        LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + MessageOf(e));
+        throw;
     } catch (const std::exception &e) {
         const QString reason = MessageOf(e);
         tr.Drop();
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
+        const auto *db_error = dynamic_cast<const EIBError *>(&e);
+        if ((db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost()) {
+            db.DropLost();
+            throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + Tr(ConnectionLostText) + QLatin1Char('\n') +
+                               reason);
+        }
         throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + reason);
     }
 
@@ -531,6 +598,113 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
             smeta->StateDoc = 0;
         smeta->ParamModify = smeta->RascModify = smeta->ModifyKoef = false;
     }
+}
+
+void TCollSmetaDocument::SaveToBaseAsCopy(TIBDatabase &db, const TStreamProgress &progress)
+{
+    // Where the stored project lives, read before anything changes.
+    int32_t folder = 0;
+    QString owner;
+    QDateTime created;
+    int32_t number = 0;
+    {
+        TIBSQL q(db);
+        TCloseQuery close{q};
+        try {
+            q.SetSQL(QStringLiteral("select codepar, ownername, createdate from projects where guid = :guid"));
+            q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+            q.ExecQuery();
+            if (!q.Eof()) {
+                folder = q.Fields(0).AsInteger();
+                owner = q.Fields(1).AsString().trimmed();
+                if (!q.Fields(2).IsNull())
+                    created = q.Fields(2).AsDateTime();
+            }
+            q.Close();
+            q.SetSQL(QStringLiteral("select max(num) from projects where guid <> :sentinel"));
+            q.ParamByName(QStringLiteral("sentinel")).SetString(QStringLiteral("00000000-0000-0000-0000-000000000000"));
+            q.ExecQuery();
+            number = (q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger()) + 1;
+            q.Close();
+            if (q.Transaction().InTransaction())
+                q.Transaction().Commit();
+        } catch (const std::exception &e) {
+            q.Transaction().Drop();
+            throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + MessageOf(e));
+        }
+    }
+    if (!created.isValid())
+        created = QDateTime::currentDateTime();
+
+    // Everything the copy changes, to be put back should it fail.
+    struct TEstimateMarks {
+        TSmetaDocument *Smeta;
+        QString CodeSelf;
+        int32_t StateDoc;
+        bool ParamModify, RascModify, ModifyKoef;
+    };
+    std::vector<TEstimateMarks> marks;
+    for (const auto &item : FItem)
+        marks.push_back({item.get(), item->CodeSelf, item->StateDoc, item->ParamModify, item->RascModify,
+                         item->ModifyKoef});
+    const QString oldGuid = Guid, oldName = Name;
+    const int32_t oldNumInBase = NumInBase;
+    const bool oldKnown = FEditStampKnown;
+    const QDateTime oldStamp = FEditStamp;
+    const uint8_t oldState = StateDoc;
+    const bool mp = ModifyProp, mk = ModifyKoef, md = ModifyDopZat, mo = ModifyPrnOpt, mc = ModifyDCena;
+
+    SetNewProject();
+    for (const TEstimateMarks &m : marks)
+        if (m.StateDoc == 1)
+            m.Smeta->StateDoc = 1; // a deleted estimate has no row to copy
+    Name = Tr(QStringLiteral("Копия - ")) + oldName;
+    NumInBase = number;
+    StateDoc = 2;
+    ModifyProp = ModifyKoef = ModifyDopZat = ModifyPrnOpt = ModifyDCena = true;
+    TInsertProjectRow row = InsertProjectRowOf(*this);
+    try {
+        SaveToBase(db, progress, [&](TIBSQL &q) { InsertProjectRow(q, row, folder, owner, created); });
+    } catch (...) {
+        Guid = oldGuid;
+        Name = oldName;
+        NumInBase = oldNumInBase;
+        FEditStampKnown = oldKnown;
+        FEditStamp = oldStamp;
+        StateDoc = oldState;
+        ModifyProp = mp;
+        ModifyKoef = mk;
+        ModifyDopZat = md;
+        ModifyPrnOpt = mo;
+        ModifyDCena = mc;
+        for (const TEstimateMarks &m : marks) {
+            m.Smeta->Parent = oldGuid;
+            m.Smeta->CodeSelf = m.CodeSelf;
+            m.Smeta->StateDoc = m.StateDoc;
+            m.Smeta->ParamModify = m.ParamModify;
+            m.Smeta->RascModify = m.RascModify;
+            m.Smeta->ModifyKoef = m.ModifyKoef;
+        }
+        throw;
+    }
+}
+
+void TCollSmetaDocument::RefuseConflictingSave(TIBSQL &q) const
+{
+    q.SetSQL(QStringLiteral("select editdate, compname from projects where guid = :guid"));
+    q.ParamByName(QStringLiteral("guid")).SetString(Guid);
+    q.ExecQuery();
+    QDateTime savedAt;
+    QString savedBy;
+    if (!q.Eof()) {
+        if (!q.Fields(0).IsNull())
+            savedAt = q.Fields(0).AsDateTime();
+        savedBy = q.Fields(1).AsString().trimmed();
+    }
+    q.Close();
+    const QString who = savedBy.isEmpty() ? Tr(QStringLiteral("неизвестно кто")) : savedBy;
+    const QString when = savedAt.isValid() ? savedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
+    throw EProjectSaveConflict(Tr(SaveConflictText).arg(who, when), savedBy, savedAt);
 }
 
 void TCollSmetaDocument::LoadFromBaseProjectProperties(TIBSQL &sq)

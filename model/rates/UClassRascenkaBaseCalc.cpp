@@ -218,6 +218,12 @@ double TRascenkaBase::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prS
         FSumma = 0;
         return 0;
     }
+    // A kind only a damaged record can hold: no cost rather than one that
+    // the totals by kind leave out while the percentages take it in.
+    if (PriceAsDamaged()) {
+        ProjPart->SummWOConstr = 0;
+        return 0;
+    }
     const TBookInfo &info = BookInfo();
     const bool bookL = ClassType == tpBase && info.Letter == u"Л";
     const bool bookOVOS = ClassType == tpBase && info.BookTable.contains(u"ОВОС");

@@ -86,7 +86,10 @@ void TRascenkaManual::SetTypeCalc3P(int32_t type)
 
 double TRascenkaManual::CalcRasc()
 {
-    FSumma = FIsCalculate ? CollIsp->CalcIspolColl() : 0.0;
+    // A kind of costs outside its table (a damaged record) prices nothing:
+    // the totals by kind could not hold the cost that the shares by kinds
+    // of works would take in.
+    FSumma = FIsCalculate && FVidZatrat < VidZatratCount ? CollIsp->CalcIspolColl() : 0.0;
     FSummaSt = FormatFloat(GetFormatString(FDigCount, false, false, true), FSumma);
     ZeroSumArrays(FSums);
     FSummaWOProc = FSumma;

@@ -70,11 +70,7 @@ void TRascenkaNestandCHM::SetObem(const QString &value)
     }
 }
 
-bool TRascenkaNestandCHM::SurveySums() const
-{
-    return FVidZatrat == vzIzisk || FVidZatrat == vzEngGeo ||
-           ((FVidZatrat == vzIziskKamer || FVidZatrat == vzEngGeoKamer) && InExpedition);
-}
+bool TRascenkaNestandCHM::SurveySums() const { return SurveyKindTakesCost(); }
 
 TRascenkaNestandCHM::TStoredFault TRascenkaNestandCHM::StoredFault() const
 {
@@ -89,22 +85,12 @@ TRascenkaNestandCHM::TStoredFault TRascenkaNestandCHM::StoredFault() const
 
 QString TRascenkaNestandCHM::StoredValuesFault(int Lang) const
 {
-    const bool ua = Lang == 1;
-    QString what;
-    switch (StoredFault()) {
-    case sfGroup:
-        what = ua ? QStringLiteral("група новизни або категорія складності поза таблицею цін")
-                  : QStringLiteral("группа новизны или категория сложности вне таблицы цен");
-        break;
-    case sfVidZatrat:
-        what = ua ? QStringLiteral("невідомий вид витрат") : QStringLiteral("неизвестный вид затрат");
-        break;
-    case sfVidIzisk:
-        what = ua ? QStringLiteral("невідомий вид вишукувань") : QStringLiteral("неизвестный вид изысканий");
-        break;
-    case sfNone:
+    // The kinds are reported by every line kind alike (StoredKindFault).
+    if (StoredFault() != sfGroup)
         return QString();
-    }
+    const bool ua = Lang == 1;
+    const QString what = ua ? QStringLiteral("група новизни або категорія складності поза таблицею цін")
+                            : QStringLiteral("группа новизны или категория сложности вне таблицы цен");
     return ua ? QStringLiteral("<br>Вартість розцінки не може бути розрахована: ") + what +
                     QStringLiteral(". Вартість прийнята рівною 0.")
               : QStringLiteral("<br>Стоимость расценки не может быть рассчитана: ") + what +
@@ -152,6 +138,7 @@ double TRascenkaNestandCHM::CalcRasc(Parametr &cprm, TCollRascAnalytic *, int pr
 {
     ZeroSumArrays(FSums, FSumsRub, FSumsIzsk, FSumsRubIzsk);
     FSumma = 0;
+    PriceAsDamaged();
     // A group, category or kind outside its table (stored data only) prices
     // nothing; the problem list says why.
     if (GetIsCalculate() && StoredFault() == sfNone) {

@@ -96,6 +96,12 @@ QString TRascenkaObserveNew::CalcRasc_(Parametr &cprm, TCollRascAnalytic *CVars,
 
 double TRascenkaObserveNew::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int prStadSmet)
 {
+    // A kind only a damaged record can hold prices nothing (and writes no
+    // sum outside its table).
+    if (PriceAsDamaged()) {
+        ProjPart->SummWOConstr = 0;
+        return 0;
+    }
     const double K = FUnitCalc == 1 ? 1000.0 : 1.0;
     // A line that is switched off adds nothing to the analytic sums of the
     // estimate: their additional costs would count it.

@@ -168,9 +168,47 @@ QString TRascenkaParent::IsRascWEmptyKoeffsNames(int lang)
     return Poprav->IsExistEmptyNamesByLang(lang) ? FObosnov : QString();
 }
 
+bool TRascenkaParent::SurveyKindTakesCost() const
+{
+    return FVidZatrat == vzIzisk || FVidZatrat == vzEngGeo ||
+           ((FVidZatrat == vzIziskKamer || FVidZatrat == vzEngGeoKamer) && InExpedition);
+}
+
+bool TRascenkaParent::StoredKindDamaged() const
+{
+    return FVidZatrat >= VidZatratCount || (SurveyKindTakesCost() && FVidIzisk >= IziskTypeCount);
+}
+
+QString TRascenkaParent::StoredKindFault(int Lang) const
+{
+    if (!StoredKindDamaged())
+        return QString();
+    const bool ua = Lang == 1;
+    const bool costs = FVidZatrat >= VidZatratCount;
+    const QString what = costs ? (ua ? QStringLiteral("невідомий вид витрат") : QStringLiteral("неизвестный вид затрат"))
+                               : (ua ? QStringLiteral("невідомий вид вишукувань")
+                                     : QStringLiteral("неизвестный вид изысканий"));
+    return ua ? QStringLiteral("<br>Вартість розцінки не може бути розрахована: ") + what +
+                    QStringLiteral(". Вартість прийнята рівною 0.")
+              : QStringLiteral("<br>Стоимость расценки не может быть рассчитана: ") + what +
+                    QStringLiteral(". Стоимость принята равной 0.");
+}
+
+bool TRascenkaParent::PriceAsDamaged()
+{
+    if (!StoredKindDamaged())
+        return false;
+    ClearSums();
+    FSumma = 0;
+    FSummaWOProcents = 0;
+    Proc->KoefToProc(KoefsProc.get());
+    Proc->CalcItemsSums(Proc->StadProekt(), 0, 0);
+    return true;
+}
+
 QString TRascenkaParent::GetProbleList(int Lang)
 {
-    QString text;
+    QString text = StoredKindFault(Lang);
     if (NameUser.isEmpty()) {
         if (Lang == 1)
             text += QStringLiteral("<br>Відсутня найменування робіт або одиниці виміру розцінки. ") +

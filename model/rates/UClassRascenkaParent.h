@@ -256,8 +256,9 @@ public:
     bool HaveKoef() override { return false; }
     bool HaveProc() override { return false; }
     bool HavePopr() override { return false; }
-    // A missing name, and a split by kinds of works that is not 100 %
-    // without coefficients of its own.
+    // A kind of costs or of survey that only a damaged record can hold, a
+    // missing name, and a split by kinds of works that is not 100 % without
+    // coefficients of its own.
     QString GetProbleList(int Lang) override;
     bool IsInterpolParamExist() override { return false; }
     bool IsInterpolAParamExist() override { return false; }
@@ -308,6 +309,20 @@ public:
     ICollCalculator *GetCollRaschet1();
     // Zeroes every sum by kind of costs and by type of survey (not FSumma).
     void ClearSums();
+
+    // --- Kinds that only a damaged record can hold.
+    // The kind of survey takes the cost too: field kinds, or office kinds
+    // done in an expedition.
+    bool SurveyKindTakesCost() const;
+    // The kind of costs lies outside its table, or the kind of survey does
+    // where it takes the cost. Such a line is priced 0 whatever it holds, so
+    // that no total, share or percentage counts what another leaves out.
+    bool StoredKindDamaged() const;
+    // Why (the problem list's entry); empty for a sound line.
+    QString StoredKindFault(int Lang) const;
+    // For the calculations: a damaged line gets cost 0, no sums and no
+    // shares by kinds of works; true when it was one.
+    bool PriceAsDamaged();
 
     // --- Printed basis reference.
     // The reference of any full code: the book text, ", " and the table text

@@ -15,15 +15,25 @@ int AfterSetObem(ISmetaBasePosition *line, QString *note = nullptr);
 enum TObemChange {
     ocNone,      // the line refuses the edit, or the text is unchanged
     ocBadNumber, // the text is no number: the old text is back
+    ocNegative,  // a volume below 0: the old text is back
     ocChanged,
 };
 struct TObemResult {
     TObemChange Change = ocNone;
     int After = 0; // AfterSetObem's answer when changed
     QString Note;  // the line's interpolation note
+    QString Old;   // the text before (when changed)
 };
 // The typed text becomes the line's main indicator ("," or "." as the
-// decimal point; an empty text is 0).
+// decimal point; an empty text is 0). A negative volume is refused.
 TObemResult ChangeObem(ISmetaBasePosition *line, const QString &text);
+// Puts the text the line had before back (after a change whose cost was
+// refused), with what follows a change of the indicator.
+void RestoreObem(ISmetaBasePosition *line, const QString &old);
 // The message for a text that is no number.
 QString ObemErrorText();
+// The message for a negative main indicator.
+QString ObemNegativeText();
+// The message for a main indicator whose cost would pass the largest amount
+// an estimate holds (MaxMoneyAmount).
+QString ObemTooLargeText(const QString &typed);

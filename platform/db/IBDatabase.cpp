@@ -285,6 +285,30 @@ void TIBDatabase::ForceClose() noexcept
     FAttachment = nullptr;
 }
 
+bool TIBDatabase::IsConnectionLost(const EIBError &error)
+{
+    // isc_shutdown, isc_network_error, isc_net_connect_err, isc_net_read_err,
+    // isc_net_write_err, isc_lost_db_connection, isc_att_shutdown
+    static const long lost[] = {335544528L, 335544721L, 335544722L, 335544726L,
+                                335544727L, 335544741L, 335544856L};
+    return std::find(std::begin(lost), std::end(lost), error.IBErrorCode()) != std::end(lost);
+}
+
+void TIBDatabase::DropLost() noexcept
+{
+    ForceClose();
+    FLost = true;
+}
+
+void TIBDatabase::ReopenLost()
+{
+    if (!FLost)
+        return;
+    ForceClose();
+    Open();
+    FLost = false;
+}
+
 void TIBDatabase::DropDatabase()
 {
     CheckConnected();

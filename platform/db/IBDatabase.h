@@ -142,6 +142,18 @@ public:
     // Drops the connection and its transactions without committing; never
     // raises.
     void ForceClose() noexcept;
+    // Whether the error says that the connection itself is gone (the server
+    // stopped or shut the database down, the network failed): nothing more
+    // can be done on it.
+    static bool IsConnectionLost(const EIBError &error);
+    // Drops a connection that is gone (ForceClose) and remembers it, so that
+    // the next user reopens it with ReopenLost.
+    void DropLost() noexcept;
+    bool Lost() const { return FLost; }
+    // Opens again a connection dropped by DropLost, with its name and
+    // account; nothing otherwise. EIBError while the server is still away
+    // (it then stays lost).
+    void ReopenLost();
     // Deletes the connected database file.
     void DropDatabase();
 
@@ -169,6 +181,7 @@ private:
     TIBAccount FAccount;
     int FSQLDialect = 1;
     bool FForcedWrites = true;
+    bool FLost = false;
     Firebird::IAttachment *FAttachment = nullptr;
     std::vector<TIBTransaction *> FTransactions;
     std::vector<TIBSQL *> FStatements;

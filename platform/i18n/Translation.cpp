@@ -2,13 +2,18 @@
 
 #include "MoCatalogue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTranslator>
 #include <QtDebug>
+
+#include <memory>
 
 namespace {
 
@@ -87,6 +92,29 @@ void UseLanguage(const QString &language)
             c.ByDomain.clear();
         }
     });
+    if (QCoreApplication::instance())
+        InstallQtTranslations();
+}
+
+bool InstallQtTranslations()
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    // One translator of Qt's own texts for the process, on the GUI thread's
+    // application object; replaced at each switch of the language.
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + CurrentLanguage(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    qtTexts = translator.release();
+    QCoreApplication::installTranslator(qtTexts);
+    return true;
 }
 
 QString CurrentLanguage()

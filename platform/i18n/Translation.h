@@ -16,9 +16,13 @@ QString Tr(const QString &text);
 QString TrDomain(const QString &domain, const QString &text);
 
 // Switches the language at run time ("uk", "ru"); catalogues are read again
-// on their next use. The language at start is Ukrainian.
+// on their next use. The language at start is Ukrainian. Once the
+// application object exists, Qt's own texts (its standard dialogs) follow.
 void UseLanguage(const QString &language);
 QString CurrentLanguage();
+// Installs Qt's own translation of the current language (the system's
+// qtbase catalogue); false without an application object or a catalogue.
+bool InstallQtTranslations();
 
 // The file of a domain's catalogue in the current language (it may be
 // missing).

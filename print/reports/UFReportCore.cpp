@@ -51,6 +51,19 @@ void UnshifrReport(QByteArray &bytes)
     bytes.truncate(end);
 }
 
+QString &ReportProgramFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString ReportProgramFolder()
+{
+    if (!ReportProgramFolderOverride().isEmpty())
+        return ReportProgramFolderOverride();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
 QString ReportTemplateFileName(const QString &programFolder, int docNumber, int subType, int variant)
 {
     QString name = QStringLiteral("report/") + QStringLiteral("%1").arg(docNumber, 2, 10, QLatin1Char('0'));
@@ -433,8 +446,7 @@ bool ExportReportWorkbook(TPreparedPages &pages, TRepPartParamList *parts, const
 
 TFReportCore::TFReportCore() : FReport1(std::make_unique<TReport>()), FReport2(std::make_unique<TReport>())
 {
-    if (QCoreApplication::instance())
-        ProgramFolder = QCoreApplication::applicationDirPath();
+    ProgramFolder = ReportProgramFolder();
     FHost.Report = FReport1.get();
     BindReport(*FReport1);
     BindReport(*FReport2);
@@ -480,6 +492,24 @@ bool TFReportCore::LoadReport(TReport &report, int docNumber, int variant, bool 
         ApplyStyles(report);
         if (!designer)
             report.PrepareReport(clear);
+        FHost.PrepareReport = nullptr;
+        return true;
+    } catch (const std::exception &e) {
+        FHost.PrepareReport = nullptr;
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TFReportCore::RebuildReport(TReport &report, QString &error)
+{
+    if (report.PageCount() == 0)
+        return false;
+    try {
+        FHost.PrepareReport = &report;
+        ApplyPageSettings(report);
+        ApplyStyles(report);
+        report.PrepareReport(true);
         FHost.PrepareReport = nullptr;
         return true;
     } catch (const std::exception &e) {

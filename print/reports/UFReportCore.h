@@ -36,6 +36,11 @@ void ShifrReport(QByteArray &bytes);
 // ECipherError for bytes that are no whole blocks.
 void UnshifrReport(QByteArray &bytes);
 
+// The folder whose "report" holds the templates: the one set here (tests
+// and scenarios point it at fixtures), else the program's folder.
+QString &ReportProgramFolderOverride();
+QString ReportProgramFolder();
+
 // The template of a document number: report/NN[_SS][_DBN].rep in the
 // folder (with a trailing separator or not); sub-type -1 for none, variant
 // 1 for the ДБН template.
@@ -104,8 +109,7 @@ public:
     void SetClassPrintFR(std::unique_ptr<TReportParam> model);
     TReportParam *ClassPrintFR() const { return FClassPrintFR.get(); }
 
-    // The folder of the program, where "report" is found (the executable's
-    // folder unless set).
+    // The folder where "report" is found (ReportProgramFolder unless set).
     QString ProgramFolder;
 
     // Loads the template of the document number (variant 1: ДБН) into the
@@ -119,6 +123,9 @@ public:
     bool DesignerShow() const { return FDesignerShow; }
     TReport *PrepareReport() const { return FHost.PrepareReport; }
 
+    // Builds the report's loaded template anew with the model's page and
+    // styles (after the print settings changed); false with the reason.
+    bool RebuildReport(TReport &report, QString &error);
     // Applies the model's page to every page of the report's template.
     void ApplyPageSettings(TReport &report);
     // Gives the report's named styles the model's fonts.

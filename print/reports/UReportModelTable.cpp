@@ -5,6 +5,9 @@
 #include "ClassPrint2P3Na.h"
 #include "ClassPrint2PP.h"
 #include "ClassPrint2PUDBN.h"
+#include "ClassPrintASUTP.h"
+#include "ClassPrintAuto.h"
+#include "ClassPrintObserve.h"
 #include "ClassPrint3P.h"
 #include "ClassPrintExp.h"
 #include "ClassPrintSMR.h"
@@ -48,6 +51,15 @@ TReportModelMap BuiltReportModels()
     };
     table[TReportModel::Print2PDBN] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
         return r.Smeta ? CreateClassPrint2PDBN(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintObserve] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintObserve(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintASUTP] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintASUTP(r.Smeta) : nullptr;
+    };
+    table[TReportModel::PrintAuto] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Smeta ? CreateClassPrintAuto(r.Smeta) : nullptr;
     };
     return table;
 }

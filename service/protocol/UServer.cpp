@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <cerrno>
@@ -121,14 +122,24 @@ struct TCompleteRequest {
     QByteArray Payload;
 };
 
+// A handling thread waiting for its next request, which is handed to it
+// alone.
+struct TIdleWorker {
+    std::condition_variable Wake;
+    std::optional<TCompleteRequest> Request;
+};
+
 } // namespace ServerQueue
 
 using ServerQueue::TCompleteRequest;
+using ServerQueue::TIdleWorker;
 
 // What the threads of a server share; it outlives the server object only
 // until the last of them ends. A thread that has handled a request waits a
 // while for the next one before it ends, so that a burst of clients does
-// not pay for a new thread each.
+// not pay for a new thread each. The next request goes to the thread that
+// became idle last: one client keeps one thread busy, and the threads a
+// burst left behind are never woken and end when their time is up.
 struct TMyServer::TShared {
     TShared(TRequestQueue &queue, TDispatcher dispatcher) : Queue(queue), Dispatcher(std::move(dispatcher)) {}
 
@@ -140,9 +151,9 @@ struct TMyServer::TShared {
     std::function<void(const QString &, const QString &)> ErrorSink;
     mutable std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<TCompleteRequest> Pending; // read, not yet taken by a thread
+    std::deque<TCompleteRequest> Pending; // read, no thread free to take it
     int Threads = 0;                      // handling threads alive
-    int Idle = 0;                         // of them, waiting for a request
+    std::vector<TIdleWorker *> Idle;      // of them, waiting; the last idle last
     bool Stopping = false;
     // Open connections, in every state, all and by peer address.
     int Open = 0;
@@ -242,8 +253,9 @@ TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
     }
 }
 
-// One request: take the turn, handle, write the reply.
-void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
+// One request: take the turn, handle, write the reply. `done` runs once
+// the request has been handled, before its reply is written.
+void Serve(TMyServer::TShared &shared, TCompleteRequest &request, const std::function<void()> &done)
 {
     const QString &peer = request.Peer;
     try {
@@ -265,6 +277,7 @@ void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
         }
         if (shared.LeaveBeforeReply)
             turn.reset();
+        done();
         if (stream.Size() > 0 || shared.AnswerEmpty)
             WriteFrame(request.Socket, stream.Bytes(), shared.Limits.TimeoutMs);
     } catch (const std::exception &e) {
@@ -272,30 +285,50 @@ void Serve(TMyServer::TShared &shared, TCompleteRequest &request)
     }
 }
 
+// Serves the requests waiting and the ones handed to it, until none has
+// come for IdleThreadLife.
 void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
 {
+    std::unique_lock lock(shared->Lock);
     for (;;) {
         std::optional<TCompleteRequest> request;
-        {
-            std::unique_lock lock(shared->Lock);
-            ++shared->Idle;
-            shared->Changed.wait_for(lock, IdleThreadLife,
-                                     [&] { return !shared->Pending.empty() || shared->Stopping; });
-            --shared->Idle;
-            if (shared->Pending.empty()) {
-                --shared->Threads;
-                shared->Changed.notify_all();
-                return;
-            }
+        if (!shared->Pending.empty()) {
             request.emplace(std::move(shared->Pending.front()));
             shared->Pending.pop_front();
             ++shared->Stats.Served;
+        } else if (!shared->Stopping) {
+            TIdleWorker me;
+            shared->Idle.push_back(&me);
+            me.Wake.wait_for(lock, IdleThreadLife, [&] { return me.Request || shared->Stopping; });
+            if (me.Request)
+                request = std::move(me.Request); // the giver took it off the idle list
+            else
+                std::erase(shared->Idle, &me);
         }
-        Serve(*shared, *request);
+        if (!request) {
+            if (!shared->Pending.empty())
+                continue; // stopping: the requests read so far are answered
+            --shared->Threads;
+            shared->Changed.notify_all();
+            return;
+        }
+        lock.unlock();
         const QString peer = request->Peer;
+        // The connection stops counting against its peer's limit before the
+        // reply is written: a client that has its answer and connects anew
+        // at once must not find its old connection still counted.
+        bool counted = true;
+        const auto uncount = [&] {
+            if (!counted)
+                return;
+            counted = false;
+            std::lock_guard released(shared->Lock);
+            shared->Closed(peer);
+        };
+        Serve(*shared, *request, uncount);
         request.reset(); // the connection closes here
-        std::lock_guard lock(shared->Lock);
-        shared->Closed(peer);
+        uncount();
+        lock.lock();
     }
 }
 
@@ -418,12 +451,24 @@ void TMyServer::ReadLoop()
         std::unique_ptr<TReading> c = take(i);
         TCompleteRequest request{std::move(c->Socket), c->Peer, std::move(c->Payload)};
         std::lock_guard lock(shared.Lock);
-        shared.Pending.push_back(std::move(request));
-        if (shared.Idle < static_cast<int>(shared.Pending.size()) && shared.Threads < limits.MaxWorkers) {
-            ++shared.Threads;
-            std::thread(HandlingThread, FShared).detach();
+        if (!shared.Idle.empty()) {
+            // Woken under the lock: the thread cannot have gone meanwhile.
+            TIdleWorker *worker = shared.Idle.back();
+            shared.Idle.pop_back();
+            worker->Request.emplace(std::move(request));
+            ++shared.Stats.Served;
+            worker->Wake.notify_one();
+        } else {
+            shared.Pending.push_back(std::move(request));
+            if (shared.Threads < limits.MaxWorkers) {
+                try {
+                    std::thread(HandlingThread, FShared).detach();
+                    ++shared.Threads; // it cannot look before the lock is let go
+                } catch (const std::system_error &) {
+                    // No thread to be had: the request waits for one that is free.
+                }
+            }
         }
-        shared.Changed.notify_all();
     };
     // Reads what the connection has; true when it is gone from the list.
     const auto progress = [&](size_t i) {
@@ -613,7 +658,8 @@ void TMyServer::Stop()
     // The requests read so far are still answered; then the threads end.
     std::unique_lock lock(FShared->Lock);
     FShared->Stopping = true;
-    FShared->Changed.notify_all();
+    for (TIdleWorker *worker : FShared->Idle)
+        worker->Wake.notify_one();
     FShared->Changed.wait(lock, [&] { return FShared->Threads == 0; });
     FShared->Stopping = false;
 }

@@ -6,12 +6,14 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UAdminGlobals.h"
+#include "UCreateDatabases.h"
 #include "UDatabaseTools.h"
 #include "UDomains.h"
 #include "UUsersDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -184,4 +186,103 @@ TEST(AdminDomains, RestoreIntoAFile)
     EXPECT_EQ(FileBytes(fresh), before);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sub/new.bak"))));
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("new.GDP")});
+}
+
+// Another process attached to a database refuses the domain tools; the
+// counting connection itself never counts.
+TEST(AdminDomains, AnotherProcessAttached)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("busy.fdb"));
+    MakeVersionedDatabase(file, "USERS", 11);
+    EXPECT_FALSE(RefuseWhenAttached(file, DefaultIBAccount(), QStringLiteral("Проверка базы данных невозможна!")));
+    QProcess other;
+    other.start(QStringLiteral(ADMIN_ATTACH_HELPER), {file});
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    ASSERT_EQ(other.readAllStandardOutput().trimmed(), QByteArray("attached"));
+    EXPECT_EQ(CountAttachments(file, DefaultIBAccount()), 1);
+    EXPECT_TRUE(RefuseWhenAttached(file, DefaultIBAccount(), QStringLiteral("Проверка базы данных невозможна!")));
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("К базе данных подключены пользователи. \nПроверка базы данных невозможна!")});
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(CountAttachments(file, DefaultIBAccount()), 0);
+}
+
+// A missing database of the domain dialog made: a projects database of the
+// current structure, and a copy of the registered norms base taken through
+// the engine while another process holds the base open.
+TEST(AdminDomains, MissingFilesMade)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TIBDatabase users;
+    ConnectUsersDatabase(users, dbs.Users(), DefaultIBAccount(), dbs.Root());
+    TAdminGlobals g;
+    SetProgramFolder(g, dbs.Root());
+    g.DbUser = DefaultIBUserName;
+    g.DbPassword = DefaultIBPassword;
+    ProjectsDatabaseCreator() = [&](const QString &path, const TIBAccount &account) {
+        CreateProjectsDatabase(path, DefaultSqlDir(), account, dbs.Normative());
+    };
+    const QString projects = CompleteFilePath(QStringLiteral("proj2"), 0, g);
+    EXPECT_TRUE(CreateFromTemplate(projects, 0, g));
+    QString error;
+    EXPECT_TRUE(CheckDatabaseVersion(projects, DefaultIBAccount(), DomainFileKind(0, g).MarkerTable, error)) << error.toStdString();
+    ProjectsDatabaseCreator() = {};
+    EXPECT_FALSE(CreateFromTemplate(dbs.Root() + QStringLiteral("/DATA/proj3.GDP"), 0, g)) << "no creator bound";
+
+    QProcess other;
+    other.start(QStringLiteral(ADMIN_ATTACH_HELPER), {dbs.Normative()});
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    const QString norms = CompleteFilePath(QStringLiteral("norms2"), 1, g);
+    EXPECT_TRUE(CreateNormativeBaseFile(users, norms, 1, g));
+    other.closeWriteChannel();
+    other.waitForFinished(30000);
+    EXPECT_TRUE(CheckDatabaseVersion(norms, DefaultIBAccount(), DomainFileKind(1, g).MarkerTable, error)) << error.toStdString();
+    ValidateDatabase(norms, QString(), DefaultIBUserName, DefaultIBPassword);
+    EXPECT_EQ(boxes.Texts().value(0), QStringLiteral("Проверка завершена. Ошибок не обнаружено."));
+    EXPECT_FALSE(QFile::exists(norms + QStringLiteral(".copy.fbk")));
+}
+
+TEST(AdminDomains, RestoreOfAProjectsDatabase)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    TAdminGlobals g;
+    SetProgramFolder(g, dir.path());
+    g.DbUser = DefaultIBUserName;
+    g.DbPassword = DefaultIBPassword;
+    const QString source = dir.filePath(QStringLiteral("p.GDP"));
+    const QString archive = dir.filePath(QStringLiteral("p.gbx"));
+    MakeVersionedDatabase(source, "PROJECTS", 11);
+    BackupDatabase(source, QString(), archive, false, 2, QString(), DefaultIBPassword, DefaultIBUserName);
+
+    const QString target = dir.filePath(QStringLiteral("t.GDP"));
+    const struct {
+        const char *name;
+        QString target;
+        int answer;
+        bool restored;
+        const char *firstBox;
+    } cases[] = {
+        {" ", target, amResultYes, false, "Ошибка! Имя домена указано неверно."},
+        {"P", QStringLiteral("//server/share/t.GDP"), amResultYes, false, "Файл базы данных должен находиться на локальном диске."},
+        {"P", target, amResultNo, false, "\nУказанный файл не найден!\nВосстановить файл базы проектов?"},
+        {"P", target, amResultYes, true, "\nУказанный файл не найден!\nВосстановить файл базы проектов?"},
+        {"P", target, amResultYes, true, "\nУказанный файл существует!\nВосстановить файл базы проектов?"},
+    };
+    for (const auto &c : cases) {
+        boxes.Boxes.clear();
+        boxes.Answers = {c.answer};
+        EXPECT_EQ(RestoreProjectsDatabase(archive, c.target, QString(), QString::fromUtf8(c.name), g), c.restored);
+        ASSERT_FALSE(boxes.Boxes.isEmpty());
+        EXPECT_TRUE(boxes.Boxes[0].Text.endsWith(QString::fromUtf8(c.firstBox))) << boxes.Boxes[0].Text.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.restored || boxes.Boxes[0].Text.contains(QStringLiteral("существует")));
+    }
+    EXPECT_EQ(boxes.Boxes.size(), 2) << "the restore's own message, and no complaint of the check";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.bak"))));
 }

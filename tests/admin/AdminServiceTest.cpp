@@ -134,8 +134,9 @@ TEST(AdminServiceLink, FindsTheServiceFromTheParameterFileOrThePublishedAddress)
         EXPECT_EQ(g.ServicePort, c.port) << c.what;
         EXPECT_EQ(link.Client.Host(), QString::fromLatin1(c.host)) << c.what;
         EXPECT_FALSE(link.ServiceLinked) << c.what;
-        if (QFile::exists(g.SettingsFileName))
+        if (QFile::exists(g.SettingsFileName)) {
             EXPECT_EQ(g.DbUser, QStringLiteral("OWNER")) << "the account comes with the address";
+        }
     }
 }
 
@@ -340,8 +341,9 @@ TEST(AdminStatusPage, ModesTextsAndActions)
         const TStatusPage page = BuildStatusPage(link, {c.state, false, false});
         EXPECT_TRUE(page.Html.contains(QString::fromUtf8(c.text))) << c.mode;
         const QStringList expected = QString::fromLatin1(c.enabled).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString &action : decided)
+        for (const QString &action : decided) {
             EXPECT_EQ(page.Enabled.at(action), expected.contains(action)) << c.mode << " " << action.toStdString();
+        }
         EXPECT_TRUE(On(page, "actHelp") && On(page, "actClose"));
     }
     link.StatusReceived = false;
@@ -373,8 +375,9 @@ TEST(AdminStatusPage, PortsWorkstationsNoteAndEscaping)
     EXPECT_TRUE(html.contains(QStringLiteral(">KASA<")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
     EXPECT_FALSE(html.contains(QStringLiteral("<b>x</b>")));
-    for (const char *escaped : {"SRV&lt;1&gt;", "7 &amp; 8", "10.0.0.5;&lt;x&gt;", "Тільки &lt;i&gt;локальні&lt;/i&gt;"})
+    for (const char *escaped : {"SRV&lt;1&gt;", "7 &amp; 8", "10.0.0.5;&lt;x&gt;", "Тільки &lt;i&gt;локальні&lt;/i&gt;"}) {
         EXPECT_TRUE(html.contains(QString::fromUtf8(escaped))) << escaped;
+    }
     EXPECT_TRUE(html.contains(QStringLiteral("Список підключених комп'ютерів 2")));
 
     // Two ports: both may be forgotten.

@@ -33,7 +33,6 @@ protected:
     QString File;
 };
 
-} // namespace
 
 TEST(AdminSqlMonitorPage, WidthsAndCellOpenings)
 {
@@ -138,3 +137,5 @@ TEST_F(AdminSqlMonitor, ChangesLiveInTheMonitorsTransaction)
     EXPECT_FALSE(refused.Connected());
     EXPECT_TRUE(refused.DatabaseName().isEmpty());
 }
+
+} // namespace

@@ -23,7 +23,7 @@ public:
         QString Text;
         int Flags = 0;
         // Empty for the program's title.
-        QString Caption;
+        QString Caption{};
     };
     QList<TBox> Boxes;
     std::deque<int> Answers;

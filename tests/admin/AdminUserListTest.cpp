@@ -87,7 +87,6 @@ protected:
     TIBDatabase Source;
 };
 
-} // namespace
 
 TEST_F(AdminUserList, RoundTripIntoAnEmptyDatabase)
 {
@@ -234,3 +233,5 @@ TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
                                                   "intruder, helper\nДобавить их?"));
     EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU STARTING WITH 'K'")), QStringList{QStringLiteral("K3")});
 }
+
+} // namespace

@@ -57,7 +57,6 @@ protected:
     TIBDatabase Db;
 };
 
-} // namespace
 
 TEST_F(AdminUsers, GroupNameAndLoginChecksChangeNothing)
 {
@@ -304,3 +303,5 @@ TEST_F(AdminUsers, RolesFollowRightsOnProjectsDomains)
     EXPECT_EQ(Rows(roles), QStringList{QStringLiteral("UA:ROLE1")}) << "the administrators keep theirs";
     EXPECT_EQ(boxes.Boxes.size(), 2) << "the administrators are never asked";
 }
+
+} // namespace

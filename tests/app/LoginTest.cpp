@@ -5,10 +5,15 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ULogin.h"
+#include "UClassUserParams.h"
+#include "UdmIni.h"
+#include "Util.h"
 #include "UUsersDatabase.h"
 #include "uUserList.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -297,6 +302,130 @@ TEST_F(Login, ThePickerListsGroupsWithTheirUsersAndFilters)
     EXPECT_EQ(filtered[0].Users[0].Key, QStringLiteral("U5"));
     EXPECT_EQ(FilterPickTree(tree, QStringLiteral("иван")).size(), 2);
     EXPECT_TRUE(FilterPickTree(tree, QStringLiteral("zzz")).isEmpty());
+}
+
+// Who exists for the login: a user the administrator deleted is never
+// found, preselected or let in, whatever its password; the built-in
+// administrator included.
+TEST_F(Login, DeletedUsersAreNeverFoundPreselectedOrLoggedIn)
+{
+    AddUser(QStringLiteral("D1"), QStringLiteral("Сидоров"), Estimators, QString());
+    Exec(QStringLiteral("UPDATE USERS SET FLDELETED = 'D' WHERE NAMEU = 'D1'"));
+    SetRight(Designers, MainDomainKey, QStringLiteral("w"));
+    TUserList list(Ini.DBINI);
+    list.CheckVersionServer();
+    const struct {
+        const char *Key;
+        bool Exists;
+        const char *Password; // the one that lets a live user in
+    } users[] = {
+        {"U1", true, "secret"},
+        {"U2", true, ""},
+        {"D1", false, ""},
+    };
+    for (const auto &u : users) {
+        const QString key = QString::fromUtf8(u.Key);
+        TUserParams settings;
+        EXPECT_EQ(list.UserExist(key), u.Exists) << u.Key;
+        EXPECT_EQ(list.PasswordCorrec(key, QString::fromUtf8(u.Password)), u.Exists) << u.Key;
+        EXPECT_EQ(list.GetUserGroup(key).isEmpty(), !u.Exists) << u.Key;
+        EXPECT_EQ(Ini.Login_LoadUser(key, key, settings), u.Exists) << u.Key;
+    }
+    TUserParams settings;
+    EXPECT_THROW(LoadLoggedInUser(Ini, QStringLiteral("Сидоров"), QStringLiteral("D1"), settings), EInvalid);
+
+    // Preselection: the remembered user while live, else the built-in
+    // administrator while live, else the first live user.
+    struct TCase {
+        const char *What;
+        bool AdminDeleted;
+        const char *Remembered;
+        const char *Preselected;
+        bool WithoutDialog;
+    };
+    const TCase cases[] = {
+        {"the live administrator without a password", false, "", "АДМИНИСТРАТОР", true},
+        {"a remembered live user", false, "U2", "U2", true},
+        {"a remembered deleted user", false, "D1", "АДМИНИСТРАТОР", true},
+        // The deleted administrator has no password: it must not be let in
+        // silently; the first live user by name comes up with the dialog.
+        {"the deleted administrator", true, "", "U1", false},
+        {"the deleted administrator, remembered", true, "АДМИНИСТРАТОР", "U1", false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Exec(QStringLiteral("UPDATE USERS SET FLDELETED = '%1' WHERE NAMEU = 'АДМИНИСТРАТОР'")
+                 .arg(c.AdminDeleted ? QLatin1Char('D') : QLatin1Char('A')));
+        QFile::remove(GetNameFileIni());
+        if (*c.Remembered)
+            SaveLastUserToIni(QString::fromUtf8(c.Remembered));
+        EXPECT_EQ(Ini.Login_CanEasyLogin(), false) << "live users with passwords exist";
+        TPravaOfCurrentUser rights;
+        QString preselected;
+        const bool loggedIn = Run(false, rights, [&](TLoginChoice &choice) {
+            preselected = choice.UserKey();
+            EXPECT_FALSE(choice.Apply(QString())) << "the preselected user needs its password";
+            return false;
+        });
+        EXPECT_EQ(loggedIn, c.WithoutDialog);
+        if (loggedIn)
+            preselected = rights.CurUserGui;
+        EXPECT_EQ(preselected, QString::fromUtf8(c.Preselected));
+        if (c.AdminDeleted) {
+            EXPECT_TRUE(rights.CurUserGui.isEmpty());
+        }
+    }
+    // A local installation falls back to the dialog when its administrator
+    // is deleted.
+    TPravaOfCurrentUser local;
+    local.flLocalInstall = true;
+    int shown = 0;
+    EXPECT_FALSE(Run(false, local, [&](TLoginChoice &) { return ++shown, false; }));
+    EXPECT_EQ(shown, 1);
+}
+
+// A change of user must not carry one user's settings into the next: B,
+// whose record is empty, sees none of A's favourites, folders or method,
+// and both rows read back as each user left them.
+TEST_F(Login, TheSettingsOfOneUserNeverReachTheNext)
+{
+    Exec(QStringLiteral("UPDATE USERS SET UCODE = 11 WHERE NAMEU = 'U1'"));
+    Exec(QStringLiteral("UPDATE USERS SET UCODE = 12 WHERE NAMEU = 'U2'"));
+    TUserParams user;
+    LoadLoggedInUser(Ini, QStringLiteral("Иванов"), QStringLiteral("U1"), user);
+    EXPECT_EQ(user.UCode, 11);
+    user.FavoriteSbornki = QStringList{QStringLiteral("П1 : Збірник 1"), QStringLiteral("И2 : Вишукування")};
+    user.TypeSmetaDefault = 1;
+    user.FolderArhiv = QStringLiteral("/home/ivanov/archiv");
+    user.FolderExport = QStringLiteral("/home/ivanov/export");
+    user.LangNormBase = 0;
+    user.LastProj.AddLastProj(QStringLiteral("{A}"), QStringLiteral("1"), QStringLiteral("Школа"), QDateTime());
+    user.SaveToBase(Ini.DBINI);
+
+    LoadLoggedInUser(Ini, QStringLiteral("Петров"), QStringLiteral("U2"), user);
+    EXPECT_EQ(user.UCode, 12);
+    EXPECT_EQ(user.UserGui, QStringLiteral("U2"));
+    EXPECT_EQ(user.Name, QStringLiteral("Петров"));
+    EXPECT_TRUE(user.FavoriteSbornki.isEmpty());
+    EXPECT_EQ(user.TypeSmetaDefault, 5);
+    EXPECT_TRUE(user.FolderArhiv.isEmpty());
+    EXPECT_TRUE(user.FolderExport.isEmpty());
+    EXPECT_EQ(user.LangNormBase, 1);
+    EXPECT_EQ(user.LastProj.Count(), 0);
+    user.FavoriteSbornki = QStringList{QStringLiteral("П3 : Збірник 3")};
+    user.SaveToBase(Ini.DBINI);
+
+    TUserParams a;
+    LoadLoggedInUser(Ini, QStringLiteral("Иванов"), QStringLiteral("U1"), a);
+    EXPECT_EQ(a.FavoriteSbornki.size(), 2);
+    EXPECT_EQ(a.TypeSmetaDefault, 1);
+    EXPECT_EQ(a.FolderArhiv, QStringLiteral("/home/ivanov/archiv"));
+    EXPECT_EQ(a.LangNormBase, 0);
+    TUserParams b;
+    LoadLoggedInUser(Ini, QStringLiteral("Петров"), QStringLiteral("U2"), b);
+    EXPECT_EQ(b.FavoriteSbornki, QStringList{QStringLiteral("П3 : Збірник 3")});
+    EXPECT_EQ(b.TypeSmetaDefault, 5);
+    EXPECT_TRUE(b.FolderArhiv.isEmpty());
 }
 
 // A users database of the older edition (no groups, rights as bits of the

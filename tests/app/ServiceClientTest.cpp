@@ -266,41 +266,62 @@ TEST(MainFormCore, MarksOfTheRunAndTheListenerLiveWithIt)
     qputenv("XDG_RUNTIME_DIR", old);
 }
 
-TEST(MainFormCore, ChangeOfUserRestoresTheCursorOnEveryPath)
+// A change of user ends either with the new user logged in or with the
+// user before brought back; every error is shown once the hourglass is off.
+TEST(MainFormCore, ChangeOfUserEndsFullySwitchedOrAsItWasAndShowsItsErrors)
 {
     TMainFormCore core;
     struct TCase {
         const char *What;
         std::function<bool()> Access;
         bool PostThrows;
+        bool RestoreThrows;
         bool Expected;
         int Posts;
+        QStringList Steps;
+        QStringList Shown;
     };
+    const QString close = QStringLiteral("close"), busy = QStringLiteral("busy"), save = QStringLiteral("save"),
+                  login = QStringLiteral("login"), restore = QStringLiteral("restore"), idle = QStringLiteral("idle");
     const TCase cases[] = {
-        {"logged in", [] { return true; }, false, true, 1},
-        {"cancelled", [] { return false; }, false, false, 0},
-        {"login error", []() -> bool { throw EInvalid("db"); }, false, false, 0},
-        {"error after the login", [] { return true; }, true, true, 1},
+        {"logged in", [] { return true; }, false, false, true, 1, {close, busy, save, login, idle}, {}},
+        {"cancelled", [] { return false; }, false, false, false, 0, {close, busy, save, login, idle}, {}},
+        {"login error", []() -> bool { throw EInvalid("db"); }, false, false, false, 0,
+         {close, busy, save, login, restore, idle}, {QStringLiteral("db")}},
+        {"login error, and the session before cannot come back", []() -> bool { throw EInvalid("db"); }, false,
+         true, false, 0, {close, busy, save, login, restore, idle}, {QStringLiteral("db"), QStringLiteral("again")}},
+        {"error after the login", [] { return true; }, true, false, true, 1, {close, busy, save, login, idle},
+         {QStringLiteral("lock")}},
     };
     for (const TCase &c : cases) {
         QStringList steps;
+        QStringList shown;
         int posts = 0;
         TChangeUserSteps s;
-        s.CloseDocumentWindows = [&] { steps << QStringLiteral("close"); };
+        s.CloseDocumentWindows = [&] { steps << close; };
+        s.SaveSession = [&] { steps << save; };
         s.AccessUser = [&] {
-            steps << QStringLiteral("login");
+            steps << login;
             return c.Access();
+        };
+        s.RestoreSession = [&] {
+            steps << restore;
+            if (c.RestoreThrows)
+                throw EInvalid("again");
         };
         s.PostLoginUser = [&] {
             ++posts;
             if (c.PostThrows)
                 throw EInvalid("lock");
         };
-        s.SetBusyCursor = [&](bool busy) { steps << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); };
+        s.SetBusyCursor = [&](bool on) { steps << (on ? busy : idle); };
+        s.ShowError = [&](const QString &text) {
+            EXPECT_EQ(steps.last(), idle) << "shown after the hourglass";
+            shown << text;
+        };
         EXPECT_EQ(core.ChangeUser(s), c.Expected) << c.What;
-        EXPECT_EQ(steps, (QStringList{QStringLiteral("close"), QStringLiteral("busy"), QStringLiteral("login"),
-                                      QStringLiteral("idle")}))
-            << c.What;
+        EXPECT_EQ(steps, c.Steps) << c.What;
+        EXPECT_EQ(shown, c.Shown) << c.What;
         EXPECT_EQ(posts, c.Posts) << c.What;
     }
 }

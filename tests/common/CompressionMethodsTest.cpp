@@ -101,10 +101,11 @@ TEST(ECLCrc32, AgreesWithTheBitwiseDefinitionAtAnyLengthAndStart)
     std::vector<uint8_t> data(70000);
     for (uint8_t &b : data)
         b = uint8_t(rng());
-    // Short and long runs from unaligned starts, with several start values.
+    // Short and long runs from unaligned starts, with several start values;
+    // lengths about the 16- and 64-byte steps in which long runs are folded.
     for (uint32_t start : {0u, 0xFFFFFFFFu, 0x1EDC6F41u}) {
         for (size_t offset = 0; offset < 8; ++offset) {
-            for (size_t n : {size_t(1), size_t(3), size_t(31), size_t(64), size_t(257), size_t(4099), size_t(69000)})
+            for (size_t n : {1, 3, 31, 63, 64, 65, 79, 80, 127, 128, 143, 191, 257, 4099, 69000})
                 ASSERT_EQ(ECLCrc32(data.data() + offset, int64_t(n), start), BitwiseCrc(data.data() + offset, n, start))
                     << start << " " << offset << " " << n;
         }

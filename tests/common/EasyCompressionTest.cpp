@@ -572,3 +572,79 @@ TEST(ECLContainer, NoDataStreamIsAnError)
         EXPECT_STREQ(e.what(), "TECLBaseStream.Create - Stream = nil.");
     }
 }
+
+TEST(ECLUnpackBlob, UnpacksEveryLevelAndHandsRawBytesOnUncopied)
+{
+    const QByteArray text = Text(2 * 1048576 + 524288, 12);
+    for (uint8_t level : {zlibNormal, zlibMax, bzipFastest, ppmFastest})
+        EXPECT_EQ(ECLUnpackBlob(Blob(text, level), text.size()), text) << int(level);
+    EXPECT_EQ(ECLUnpackBlob(Blob(QByteArray()), 0), QByteArray());
+    const QByteArray raw = Text(5000, 13);
+    const QByteArray out = ECLUnpackBlob(raw, raw.size());
+    EXPECT_EQ(out, raw);
+    EXPECT_EQ(out.constData(), raw.constData());
+}
+
+TEST(ECLUnpackBlob, FailsAsAReadDoesAndLeavesTheBlobAsItWas)
+{
+    const QByteArray text = Text(1048576 + 5000, 14);
+    const QByteArray blob = Blob(text);
+    QByteArray badCrc = blob;
+    PutLE32(badCrc, 136, 0x12345678);
+    try {
+        ECLUnpackBlob(badCrc, text.size());
+        ADD_FAILURE() << "no error";
+    } catch (const EECLError &e) {
+        EXPECT_STREQ(e.what(), "TECLStream.LoadBlock - decompression crc error.");
+    }
+    EXPECT_THROW(ECLUnpackBlob(blob.left(blob.size() - 3), text.size()), EReadError);
+    // A torn last header is left out of what is read, not mended in the blob.
+    const auto pos = HeaderPositions(blob);
+    const QByteArray torn = blob.left(pos[1] + 10);
+    const QByteArray before = torn;
+    EXPECT_EQ(ECLUnpackBlob(torn, text.size()), text.left(1048576));
+    EXPECT_EQ(torn, before);
+}
+
+// The limit is the caller's: a blob that claims more is refused on the claim
+// of its file header before its block headers are walked or its content is
+// allocated, then on the sizes of its blocks.
+TEST(ECLUnpackBlob, RefusesABlobThatClaimsMoreThanTheLimit)
+{
+    const qsizetype size = 2 * 1048576 + 524288;
+    const QByteArray text = Text(size, 15);
+    const QByteArray blob = Blob(text);
+    QByteArray claimsMore = blob; // three blocks stored, a hundred claimed
+    PutLE32(claimsMore, 12, 100);
+    QByteArray claimsAll = Blob(Text(3000, 16)); // 4 G blocks of 1 MiB claimed
+    PutLE32(claimsAll, 12, 0xFFFFFFFF);
+    const struct {
+        const char *What;
+        QByteArray Blob;
+        int64_t Limit;
+        const char *Error; // none: read whole
+    } cases[] = {
+        {"at the limit", blob, size, nullptr},
+        {"blocks above the limit", blob, size - 1, "The blob holds 2621440 bytes or more, above the 2621439 allowed."},
+        {"file header above the limit", blob, 2 * 1048576,
+         "The blob holds 2097153 bytes or more, above the 2097152 allowed."},
+        {"more blocks claimed than stored", claimsMore, 10 * 1048576,
+         "The blob holds 103809025 bytes or more, above the 10485760 allowed."},
+        {"a claim beyond any memory", claimsAll, 64 * 1048576,
+         "The blob holds 4503599625273345 bytes or more, above the 67108864 allowed."},
+        {"raw bytes above the limit", text, size - 1, "The blob holds 2621440 bytes or more, above the 2621439 allowed."},
+        {"no limit", blob, -1, "The blob holds 2097153 bytes or more, above the 0 allowed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QByteArray before = c.Blob;
+        try {
+            const QByteArray out = ECLUnpackBlob(c.Blob, c.Limit);
+            EXPECT_EQ(c.Error, nullptr);
+            EXPECT_EQ(out, text);
+        } catch (const EECLError &e) {
+            EXPECT_STREQ(e.what(), c.Error ? c.Error : "no error");
+        }
+        EXPECT_EQ(c.Blob, before);
+    }
+}

@@ -192,9 +192,10 @@ TEST_F(ArchivDialog, SavesCheckedBooksIntoAFileAndRefusesAMissingFolder)
                                         boxes << BoxText(box);
                                         Answer(box, IDOK);
                                     });
-                      if (target == missing)
+                      if (target == missing) {
                           EXPECT_TRUE(TreeTexts(FindByName<QTreeWidget>(dlg, QStringLiteral("tvMessages")))
                                           .contains(QStringLiteral("//Ошибка в имени файла архива!")));
+                      }
                       dlg->close();
                   });
         ASSERT_EQ(boxes.size(), 1);

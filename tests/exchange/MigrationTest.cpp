@@ -103,6 +103,19 @@ TEST_F(Migration, ExecutorsRateTitlesAndIndicators)
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->Item(0)->DolgnostUa, QStringLiteral("Головний інженер")) << "trailing blanks of the code aside";
     EXPECT_EQ(list->Item(1)->DolgnostUa, QStringLiteral("свій")) << "a user's executor keeps its title";
+    // Every login runs the title update: with the titles already right it
+    // writes nothing, so the stored list stays byte for byte as it was.
+    const auto stored = [&] {
+        TIBSQL q(Users);
+        q.SetSQL(QStringLiteral("select ZNACH from OPTIONS where CODE = 150"));
+        q.ExecQuery();
+        return q.Fields(0).AsBytes();
+    };
+    const QByteArray titled = stored();
+    ExecCommit(Users, QStringLiteral("update OPTIONS set ZNACH = :B where CODE = 150"), titled + QByteArray(1, '\0'));
+    UpdateIspol(*Ini, 5);
+    EXPECT_EQ(stored(), titled + QByteArray(1, '\0')) << "a login with nothing to put right wrote the list";
+    ExecCommit(Users, QStringLiteral("update OPTIONS set ZNACH = :B where CODE = 150"), titled);
     RunMigrationAfterRecord(QStringLiteral("5.7.3"), Ctx);
     list = ReadIspol();
     EXPECT_DOUBLE_EQ(list->OsnPokaz(vzProjPlan), 1973);
@@ -275,7 +288,9 @@ TEST_F(Migration, IndexCoefficientsAreStoredAgainWithTheLastGroupCurrent)
 TEST_F(Migration, ReportTemplatesAndRegionNames)
 {
     // A template stored again replaces the old one; a database error goes
-    // to the run's list.
+    // to the run's list. The fresh base's own Word templates are removed
+    // first, so that only the rows written here are read back.
+    ExecCommit(Norm.Db, QStringLiteral("delete from REPORT"));
     WriteFile(QStringLiteral("Report/Report_6.bin"), "six");
     RunMigrationAfterRecord(QStringLiteral("5.2.1"), Ctx);
     WriteFile(QStringLiteral("Report/Report_6.bin"), "six again");
@@ -306,6 +321,7 @@ TEST_F(Migration, ReportTemplatesAndRegionNames)
         {4, "г.Севастополь", nullptr, "м.Севастополь"},
         {5, "Г.Севастополь", nullptr, ""},
         {6, "Республика Крым", "", "Республіка Крим"},
+        {7, "Дома усадебного типа с хозпостройкам", nullptr, "Будинки садибного типу з госпбудівлями"},
     };
     for (const auto &r : rows)
         ExecCommit(Norm.Db, QStringLiteral("insert into SMR_COSTBUILD (ID, ID_DATE, CITY, CITY_UA) values (%1, 1, '%2', %3)")

@@ -1,7 +1,8 @@
 // Fuzz target of the compressed blob container and its block methods
 // (libFuzzer; built and run by scripts/fuzz.sh). The first byte picks what
 // the rest of the input is:
-//   0: a blob read the way the program reads a technical part;
+//   0: a blob read the way the program reads a technical part, and through
+//      the container's streams;
 //   1: a blob opened and then written to, shrunk and grown;
 //   2: the packed bytes of one block of the level in the second byte, with
 //      the expected size in the next three bytes;
@@ -51,11 +52,24 @@ TECLMemoryStream *Open(TECLMemoryStream &s, const uint8_t *data, size_t size)
 
 void ReadBlob(const uint8_t *data, size_t size)
 {
+    // The one-shot read keeps to its limit, and where both reads succeed
+    // they agree.
+    const QByteArray blob(reinterpret_cast<const char *>(data), qsizetype(size));
+    constexpr int64_t limit = 64 * 1048576;
+    QByteArray once;
+    bool onceRead = false;
+    try {
+        once = ECLUnpackBlob(blob, limit);
+        onceRead = true;
+    } catch (const EStreamError &) {
+    }
+    if (once.size() > limit)
+        std::abort();
     TECLMemoryStream s;
     Open(s, data, size);
     TMemoryStream out;
     s.SaveToStream(out);
-    if (out.Size() != s.Size())
+    if (out.Size() != s.Size() || (onceRead && out.Bytes() != once))
         std::abort();
 }
 

@@ -14,6 +14,11 @@
 // cancel does not explain, and the project saves, closes and opens again
 // from the manager with the same totals.
 //
+// The walk runs a second time answering as a user who agrees ("Да", "OK",
+// the dialogs accepted), each command's changes dropped after it. In both
+// walks a command that marks the project changed must have shown what it
+// changed (a window, a message, a line or an amount).
+//
 // Programs started from the commands (the browser, the mail program, the
 // help viewer) are stubs on PATH that end at once.
 
@@ -28,6 +33,7 @@
 #include "USmetaBaseTreeModel.h"
 #include "UfmEditDB.h"
 #include "UfmManagerProg.h"
+#include "UfmBuildClassCalc.h"
 #include "UfmProject.h"
 #include "UfrProjectBase.h"
 #include "UfrSmetaBase.h"
@@ -44,6 +50,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -124,6 +135,13 @@ const TSkipped AllowedErrors[] = {
     {"Нет технической части к данному сборнику", "the sample base has no technical part for that book"},
 };
 
+// Commands that may mark the project changed while what they show stays as
+// it was, with the reason.
+const TSkipped MarkedAllowed[] = {
+    {"actSmetaShowDel", "the project read again with its deleted documents holds them marked for deletion, which "
+                        "counts as a change to save"},
+};
+
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 QString Describe(const QAction *a)
@@ -149,6 +167,74 @@ void AddMenu(QMenu *menu, QList<QPointer<QAction>> &into, int depth = 0)
         else
             into << a;
     }
+}
+
+// --- Texts of the interface that were not translated: the Ukrainian
+// interface shows a text with a letter only Russian has (ы, э, ъ, ё).
+// Texts of the data (the normative base's names in item views and HTML
+// views, the names the walk gives) are left out.
+QMap<QString, QString> RussianTexts; // text -> where it was seen first
+
+bool LooksRussian(const QString &text)
+{
+    static const QString letters = QStringLiteral("ыэъёЫЭЪЁ");
+    for (QChar c : text)
+        if (letters.contains(c))
+            return true;
+    return false;
+}
+
+void NoteText(QString text, const QString &where)
+{
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    text = text.simplified();
+    if (text.isEmpty() || !LooksRussian(text) || RussianTexts.contains(text))
+        return;
+    for (const char *data : {"Все команды", "Проект всех команд", "2-П проектные", "2-П изыскания", "2-П геодезия",
+                             "3-П", "От СМР", "Экспертиза", "Аудит дорог", "Обследование", "АСУ ТП"})
+        if (text.contains(QString::fromUtf8(data)))
+            return;
+    RussianTexts.insert(text, where);
+}
+
+// The texts of a window a user reads: captions, labels, buttons, tabs,
+// column titles, menu entries; not the cells of its lists.
+void NoteTexts(QWidget *root, const QString &where)
+{
+    if (!root || !root->isVisible())
+        return;
+    NoteText(root->windowTitle(), where);
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            NoteText(label->text(), where);
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            NoteText(button->text(), where);
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            NoteText(group->title(), where);
+        else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    NoteText(tabs->tabText(i), where);
+        } else if (auto *header = qobject_cast<QHeaderView *>(w); header && header->model()) {
+            for (int i = 0; i < header->count(); ++i)
+                if (!header->isSectionHidden(i))
+                    NoteText(header->model()->headerData(i, header->orientation()).toString(), where);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            NoteText(edit->placeholderText(), where);
+        NoteText(w->toolTip(), where);
+    }
+}
+
+void NoteActions(const QList<QPointer<QAction>> &actions, const QString &where)
+{
+    for (const QPointer<QAction> &a : actions)
+        if (a && a->isVisible()) {
+            NoteText(a->text(), where);
+            if (a->toolTip() != a->text())
+                NoteText(a->toolTip(), where);
+        }
 }
 
 // --- The watchdog: every modal window that opens while a command runs is
@@ -200,6 +286,9 @@ public:
     void Release(QWidget *w) { FKept.remove(w); }
     // A handler that answers the dialogs first (true: handled).
     std::function<bool(QWidget *)> Handler;
+    // Answer as a user who agrees ("Да", "OK", dialogs accepted) instead of
+    // one who changes his mind.
+    bool Agree = false;
 
     // The entries of the next pop-up menu that opens.
     void CaptureNextPopup() { FCapture = true, FCaptured.clear(); }
@@ -269,6 +358,8 @@ private:
     void CloseModal(QWidget *modal)
     {
         int &tries = FTries[modal];
+        if (tries == 0)
+            NoteTexts(modal, FCommand);
         if (tries++ == 0) {
             TBox box;
             box.Command = FCommand;
@@ -295,7 +386,9 @@ private:
             return;
         }
         if (auto *qv = dynamic_cast<TfmQVMessageBox *>(modal)) {
-            for (int wanted : {IDNO, IDCANCEL, IDOK, IDIGNORE})
+            const std::initializer_list<int> no = {IDNO, IDCANCEL, IDOK, IDIGNORE};
+            const std::initializer_list<int> yes = {IDYES, IDOK, IDIGNORE, IDNO, IDCANCEL};
+            for (int wanted : Agree ? yes : no)
                 for (QPushButton *b : qv->findChildren<QPushButton *>())
                     if (b->isVisible() && b->property("tag").toInt() == wanted) {
                         b->click();
@@ -303,7 +396,11 @@ private:
                     }
             qv->reject();
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            if (tries % 20 == 19)
+            // A user who agrees confirms once; a dialog that will not take
+            // it (its input refused) is then cancelled.
+            if (Agree && tries == 1)
+                dialog->accept();
+            else if (tries % 20 == 19)
                 dialog->close();
             else
                 dialog->reject();
@@ -437,7 +534,59 @@ struct TWalkResult {
     QStringList Changed;
     // "state / command" of every command triggered.
     QSet<QString> Tried;
+    // Commands that marked the project changed while they showed nothing:
+    // no window, no message, no line.
+    QStringList MarkedSilently;
 };
+
+// The walk's mode: answering as a user who agrees.
+bool Agreeing = false;
+
+// The rows of an item model, nested ones included.
+int ModelRows(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
+{
+    int rows = model.rowCount(parent);
+    for (int r = 0, n = rows; r < n; ++r)
+        rows += ModelRows(model, model.index(r, 0, parent));
+    return rows;
+}
+
+// What a user sees of the program, to tell whether a command showed what
+// it did.
+struct TSeen {
+    QStringList Totals;
+    bool Modified = false;
+    // The windows open, each with its page; the active one marked.
+    QString Windows;
+    // The rows of each list and tree of the project window.
+    QString Rows;
+};
+
+TSeen Look(TMainForm &main)
+{
+    TSeen seen;
+    seen.Totals = Totals(main);
+    if (TfmProject *w = ProjectWindow(main)) {
+        seen.Modified = w->Modified();
+        for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>())
+            if (view->isVisible() && view->model())
+                seen.Rows += QStringLiteral("%1:%2 ").arg(view->objectName()).arg(ModelRows(*view->model()));
+    }
+    QStringList windows;
+    for (QMdiSubWindow *sub : main.MDIClient()->subWindowList()) {
+        QString w = QString::fromLatin1(sub->widget()->metaObject()->className());
+        if (auto *child = dynamic_cast<TMDIChild *>(sub->widget()))
+            w += QStringLiteral(":%1").arg(child->ActivePage());
+        if (sub == main.MDIClient()->activeSubWindow())
+            w += QLatin1Char('*');
+        windows << w;
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &main && top->isVisible() && !qobject_cast<QMenu *>(top))
+            windows << QString::fromLatin1(top->metaObject()->className());
+    seen.Windows = windows.join(QLatin1Char(' '));
+    return seen;
+}
 
 // Triggers the commands of the state that were not triggered there yet;
 // false when the state could not be arranged again (a command closed its
@@ -453,6 +602,12 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
     for (QMdiSubWindow *s : main.MDIClient()->subWindowList())
         kept << s;
     const QList<QPointer<QAction>> commands = state.Commands();
+    if (!Agreeing) {
+        NoteActions(commands, state.Name);
+        NoteTexts(&main, state.Name);
+        if (QWidget *modal = QApplication::activeModalWidget())
+            NoteTexts(modal, state.Name);
+    }
     QSet<QAction *> seen;
     for (const QPointer<QAction> &a : commands) {
         if (!a || seen.contains(a))
@@ -468,27 +623,35 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
         Idle(1);
         if (!a || !a->isEnabled() || !a->isVisible())
             continue;
-        const QStringList before = Totals(main);
+        const TSeen seenBefore = Look(main);
+        const QStringList before = seenBefore.Totals;
+        const int boxes = Dog->Boxes.size();
         Dog->Begin(name);
         if (qEnvironmentVariableIsSet("BORVINA_WALK_TRACE"))
             std::fprintf(stderr, "walk: %s\n", qPrintable(name));
         result.Tried.insert(name);
         a->trigger();
         Idle(3);
+        const TSeen seenAfter = Look(main);
         CloseStrays(main, kept, keptTop);
         Dog->End();
         Triggered << name;
         done.insert(Describe(a));
-        if (IsEdit(a)) {
-            if (TfmProject *w = ProjectWindow(main)) {
-                Dog->Begin(name + QStringLiteral(" (dropped)"));
-                w->ReloadProject();
-                Idle(5);
-                Dog->End();
-            }
+        const bool shown = Dog->Boxes.size() > boxes || seenAfter.Windows != seenBefore.Windows ||
+                           seenAfter.Rows != seenBefore.Rows || seenAfter.Totals != seenBefore.Totals;
+        if (!IsEdit(a) && !shown && seenAfter.Modified && !seenBefore.Modified)
+            result.MarkedSilently << name;
+        // What an edit, or an agreeing answer, changed is dropped: the
+        // project is read again as it was saved.
+        TfmProject *w = ProjectWindow(main);
+        if (w && (IsEdit(a) || (Agreeing && w->Modified()))) {
+            Dog->Begin(name + QStringLiteral(" (dropped)"));
+            w->ReloadProject();
+            Idle(5);
+            Dog->End();
         }
         const QStringList after = Totals(main);
-        if (before != after)
+        if (before != after && !Agreeing)
             result.Changed << name + QStringLiteral(": ") + before.join(QLatin1Char(' ')) + QStringLiteral(" -> ") +
                                   after.join(QLatin1Char(' '));
     }
@@ -763,6 +926,7 @@ void Road(TMainForm &main)
 {
     TWatchdog dog;
     Dog = &dog;
+    dog.Agree = Agreeing;
     QSet<QString> done;
     TWalkResult result;
 
@@ -879,8 +1043,10 @@ void Road(TMainForm &main)
 
     // 5. The project manager (over the open project). A command may close
     // it (opening a project does): it opens again and the walk goes on.
+    // Agreeing there deletes the folder and the project the walk stands on;
+    // the agreeing walk leaves the manager to the first.
     ShowStructure(main);
-    for (int opening = 0; opening < 8; ++opening) {
+    for (int opening = 0; opening < 8 && !Agreeing; ++opening) {
         bool complete = false;
         bool shown = false;
         std::function<bool(QWidget *)> walkManager = [&](QWidget *d) {
@@ -942,6 +1108,65 @@ void Road(TMainForm &main)
             break;
     }
 
+    // 5b. The consequence-class calculations in their calculator windows:
+    // their commands walked as in the other windows (a command that closes
+    // the window opens it again).
+    {
+        ShowStructure(main);
+        const QModelIndexList nodes = EstimateNodes(*ProjectWindow(main));
+        int calculations = 0;
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (!FocusNode(main, i))
+                continue;
+            TSmetaDocument *smeta = ProjectWindow(main)->Frame()->getCurSmeta();
+            if (!smeta || smeta->TypeSmeta != tdCategory)
+                continue;
+            ++calculations;
+            for (int opening = 0; opening < 8; ++opening) {
+                bool complete = false;
+                bool shown = false;
+                Dog->Handler = [&](QWidget *d) {
+                    auto *calc = dynamic_cast<TfmBuildClassCalc *>(d);
+                    if (!calc || shown)
+                        return false;
+                    shown = true;
+                    Dog->Keep(calc);
+                    QPointer<QDialog> window = calc;
+                    const auto arrange = [&] {
+                        if (!window || !window->isVisible())
+                            return false;
+                        // Each command starts from the objects' grid.
+                        if (calc->State() != fsBrowse)
+                            calc->acCancel->trigger();
+                        Idle(2);
+                        return window && window->isVisible() && calc->State() == fsBrowse;
+                    };
+                    complete = Walk(main, {QStringLiteral("calculator"), arrange, [&] { return BarCommands(calc); }},
+                                    done, result, {calc});
+                    if (window) {
+                        Dog->Release(window);
+                        if (window->isVisible())
+                            window->reject();
+                    }
+                    return true;
+                };
+                FocusNode(main, i);
+                Dog->Begin(QStringLiteral("calculator"));
+                ProjectWindow(main)->Frame()->findChild<QAction *>(QStringLiteral("actOpenDoc"))->trigger();
+                Idle(40);
+                Dog->End();
+                Dog->Handler = nullptr;
+                if (!shown) {
+                    ADD_FAILURE() << "the calculation did not open in its window";
+                    break;
+                }
+                if (complete)
+                    break;
+            }
+        }
+        EXPECT_GT(calculations, 0) << "no consequence-class calculation was made";
+    }
+
     // 6. The program answers; nothing a cancel left changed an amount.
     ShowStructure(main);
     window = ProjectWindow(main);
@@ -950,7 +1175,20 @@ void Road(TMainForm &main)
     EXPECT_EQ(after, start) << "the walk changed the amounts";
     for (const QString &c : result.Changed)
         ADD_FAILURE() << "the command changed amounts: " << c.toStdString();
+    // The Ukrainian interface shows no text that was left in Russian.
+    for (auto it = RussianTexts.cbegin(); it != RussianTexts.cend(); ++it)
+        ADD_FAILURE() << "a text without its Ukrainian translation: \"" << it.key().toStdString() << "\" (in "
+                      << it.value().toStdString() << ")";
+    for (const QString &c : result.MarkedSilently) {
+        bool allowed = false;
+        for (const TSkipped &m : MarkedAllowed)
+            allowed = allowed || c.endsWith(QStringLiteral(" / ") + QString::fromUtf8(m.Name));
+        if (!allowed)
+            ADD_FAILURE() << "the command marked the project changed but showed nothing: " << c.toStdString();
+    }
     for (const TWatchdog::TBox &b : Dog->Boxes) {
+        if (Agreeing)
+            break; // an agreeing answer may well end in a refusal
         bool allowed = false;
         for (const TSkipped &e : AllowedErrors)
             allowed = allowed || b.Text.contains(Tr(QString::fromUtf8(e.Name))) ||
@@ -965,10 +1203,14 @@ void Road(TMainForm &main)
     std::printf("  %d commands triggered (%d distinct): %s\n", int(Triggered.size()), int(distinct.size()),
                 qPrintable(distinct.join(QLatin1Char(' '))));
     // A walk that reaches the commands at all reaches this many.
-    EXPECT_GT(distinct.size(), 100);
+    // The agreeing walk leaves the project manager out.
+    EXPECT_GT(distinct.size(), Agreeing ? 70 : 100);
     for (const char *name : {"actSmetaSave", "actPrint", "actRascDelete", "actCut", "actPaste", "actOpenDB",
-                             "actDocKoefSel", "actProjectDelete"})
+                             "actDocKoefSel"})
         EXPECT_TRUE(done.contains(QString::fromLatin1(name))) << name << " was never triggered";
+    if (Agreeing)
+        return;
+    EXPECT_TRUE(done.contains(QStringLiteral("actProjectDelete"))) << "actProjectDelete was never triggered";
 
     // 7. Saved, closed, opened again: the same amounts.
     const QString guid = window->ProjectGuid();
@@ -1024,6 +1266,8 @@ void PutStubsOnPath(const QString &folder)
 
 TEST(EveryCommand, NoCommandCrashesHangsOrLosesData)
 {
+    // BORVINA_WALK_AGREE: the second walk, answering "Да" and "OK".
+    Agreeing = qEnvironmentVariableIsSet("BORVINA_WALK_AGREE");
     TScenarioMachine machine;
     const QString error = machine.Install();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();

@@ -37,6 +37,9 @@
 #include "UClassSmeta.h"
 #include "UfmKoefficent.h"
 #include "UfrPopravki.h"
+#include "UFReportCore.h"
+#include "UParamsDef.h"
+#include "UfmFReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +58,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QLabel>
 #include <QTabBar>
 #include <QTreeView>
 #include <QTableView>
@@ -508,8 +513,7 @@ void SaveCloseAndReopen(TMainForm &main)
 QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
 {
     QString text;
-    WithModal([&] { Trigger(&main, "actPrint"); },
-              [&](QWidget *dialog) {
+    const std::function<void(QWidget *)> printFromPreview = [&](QWidget *dialog) {
                   auto *preview = dynamic_cast<TfmPreview *>(dialog);
                   ASSERT_NE(preview, nullptr) << dialog->metaObject()->className();
                   EXPECT_EQ(preview->TipDocumenta(), expectedType);
@@ -528,6 +532,16 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
                                     Child<QPushButton>(print, "btnPrint")->click();
                                 });
                   preview->close();
+    };
+    // An estimate asks for its printed form first: the document itself.
+    WithModal([&] { Trigger(&main, "actPrint"); },
+              [&](QWidget *dialog) {
+                  if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                      printFromPreview(dialog);
+                      return;
+                  }
+                  WhenNextModalShows(dialog, printFromPreview);
+                  Child<QPushButton>(dialog, "btOk")->click();
               });
     Idle();
     QProcess pdftotext;
@@ -538,6 +552,89 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
         return text;
     }
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// --- j. The project's summary through the report window: a fixture
+// template of the summary (report/00.rep and 00_01.rep, enciphered) in a folder of the
+// scenario's own. The chooser comes first; the window shows the pages with
+// its zoom list and page box and closes on Esc; the second time
+// its export button writes a PDF through the save dialog.
+const char *const SummaryFixture = R"(<report>
+  <page width="210" height="297" left="20" top="10" right="10" bottom="10">
+    <pageHeader name="PageHeader1" height="8">
+      <memo name="mPageN" width="180" height="6" align="center">- [PageN] -</memo>
+    </pageHeader>
+    <reportTitle height="20">
+      <memo name="mTitle" width="180" height="10" tag="12">Зведений кошторисний розрахунок [RightText]</memo>
+    </reportTitle>
+  </page>
+</report>)";
+
+void ReportWindowRoad(TMainForm &main, TfmProject &window)
+{
+    const QString fixtures = QDir(Folder).filePath(QStringLiteral("fixtures"));
+    ASSERT_TRUE(QDir().mkpath(fixtures + QStringLiteral("/report")));
+    QByteArray bytes(SummaryFixture);
+    ShifrReport(bytes);
+    // The summary of the newest method names its sub-form.
+    for (const char *name : {"00.rep", "00_01.rep"}) {
+        QFile file(fixtures + QStringLiteral("/report/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ReportProgramFolderOverride() = fixtures;
+    TUrlRecorder opened;
+    Child<QTabBar>(&main, "tc_main")->setCurrentIndex(0);
+    Idle();
+    window.Frame()->Tree()->setCurrentIndex(window.Frame()->Tree()->model()->index(0, 0));
+
+    auto viaChooser = [](const std::function<void(QWidget *)> &inWindow) {
+        return [inWindow](QWidget *chooser) {
+            ASSERT_EQ(chooser->objectName(), QStringLiteral("fmSelectPrintDocument"));
+            EXPECT_FALSE(Child<QRadioButton>(chooser, "rbtnObmer")->isHidden());
+            EXPECT_TRUE(Child<QRadioButton>(chooser, "rbtnDogPrice")->isHidden()) << "no contract price of a project";
+            WhenNextModalShows(chooser, inWindow);
+            Child<QPushButton>(chooser, "btOk")->click();
+        };
+    };
+    bool shown = false;
+    WithModal([&] { Trigger(&main, "actPrint"); }, viaChooser([&](QWidget *dialog) {
+                  auto *report = dynamic_cast<TfmFReport *>(dialog);
+                  ASSERT_NE(report, nullptr) << dialog->objectName().toStdString() << " " << BoxText(dialog).toStdString();
+                  shown = true;
+                  EXPECT_EQ(Child<QLineEdit>(dialog, "edPage")->text(), "1");
+                  EXPECT_EQ(Child<QLabel>(dialog, "lbPageCnt")->text(), Tr(QStringLiteral(" из %1 ")).arg(1));
+                  auto *zoom = Child<QComboBox>(dialog, "cbMash");
+                  zoom->setCurrentText(QStringLiteral("200 %"));
+                  emit zoom->textActivated(zoom->currentText());
+                  ProcessEvents();
+                  EXPECT_EQ(zoom->currentText(), "200%");
+                  Picture(dialog, "report-window");
+                  TypeKey(dialog, Qt::Key_Escape);
+              }));
+    EXPECT_TRUE(shown) << "the report window did not show";
+
+    const QString pdf = QDir(Folder).filePath(QStringLiteral("report-summary.pdf"));
+    ParamDef().SetDefaultReportExport(QStringLiteral("PDF"));
+    // The command's key is Ctrl+P.
+    EXPECT_EQ(Child<QAction>(&main, "actPrint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    WithModal([&] { Trigger(&main, "actPrint"); }, viaChooser([&](QWidget *dialog) {
+                  WithModalOver(dialog, [&] { Child<QToolButton>(dialog, "tbExport")->click(); },
+                                [&](QWidget *save) {
+                                    auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                    ASSERT_NE(name, nullptr) << save->metaObject()->className();
+                                    name->setText(pdf);
+                                    QMetaObject::invokeMethod(save, "accept");
+                                });
+                  TypeKey(dialog, Qt::Key_Escape);
+              }));
+    ReportProgramFolderOverride().clear();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("Зведений кошторисний розрахунок")));
+    EXPECT_TRUE(opened.Urls.join(QLatin1Char(' ')).contains(QStringLiteral("report-summary.pdf")))
+        << "the PDF opens after the export: " << opened.Urls.join(QLatin1Char(' ')).toStdString();
 }
 
 // --- i. The second workstation: the same program with a home of its own
@@ -646,6 +743,9 @@ void Road(TMainForm &main)
                                  "141\\D556", "28\\D311", "Всього з урахуванням ПДВ\\s+169\\D867"})
         EXPECT_TRUE(summary.contains(QRegularExpression(QString::fromUtf8(expected))))
             << "form 1-П lacks " << expected << "\n" << summary.toStdString();
+
+    // j.
+    ReportWindowRoad(main, *window);
 
     // i. A second workstation on the same data root, while this one works.
     EXPECT_EQ(RunPeer(Workstation2), ProjectName + QStringLiteral("|169867"));

@@ -12,6 +12,9 @@
 //   saved <k> <stored project (ScenarioCrashSupport.h)> <milliseconds>
 //   closed
 //   error <text>          a message box came up or a step failed (exit 1)
+// With SCENARIO_CRASH_HOLD set it changes the volumes once (no save), says
+//   changed <volume> <total>
+// and then waits, its project changed, for whatever ends it.
 
 #include "ScenarioCrashSupport.h"
 
@@ -65,13 +68,16 @@ QString Total(TfmProject &window) { return QString::number(window.Project()->get
 // brings its commands up to date) between them.
 class TScript {
 public:
-    TScript(TMainForm &form, QString guid, int saves) : FForm(form), FGuid(std::move(guid)), FSaves(saves)
+    TScript(TMainForm &form, QString guid, int saves, bool hold)
+        : FForm(form), FGuid(std::move(guid)), FSaves(saves), FHold(hold)
     {
         FClock.start();
     }
 
     void Tick()
     {
+        if (FStage == sDone)
+            return;
         if (QWidget *modal = QApplication::activeModalWidget())
             Fail(QStringLiteral("a window came up: ") + TextsOf(modal));
         if (FClock.elapsed() > 120000)
@@ -112,7 +118,7 @@ private:
         if (!FWindow || !FWindow->Project() || FWindow->Project()->GetCount() == 0)
             Fail(QStringLiteral("the project window did not open the project"));
         Say(QStringLiteral("opened %1 %2").arg(FWindow->Project()->GetCount()).arg(Total(*FWindow)));
-        FStage = FSaves != 0 ? sEdit : sClose;
+        FStage = FSaves != 0 || FHold ? sEdit : sClose;
     }
 
     static TRascenkaParent *FirstLine(TSmetaDocument &smeta)
@@ -146,6 +152,13 @@ private:
         }
         FWindow->SetActivePage(pgStructure);
         Trigger("actProjectCalc");
+        if (FHold) {
+            if (!FWindow->Modified())
+                Fail(QStringLiteral("the project does not count as changed"));
+            Say(QStringLiteral("changed %1 %2").arg(FVolume).arg(Total(*FWindow)));
+            FStage = sDone;
+            return;
+        }
         FStage = sSave;
     }
 
@@ -184,6 +197,7 @@ private:
     TMainForm &FForm;
     const QString FGuid;
     const int FSaves;
+    const bool FHold;
     QElapsedTimer FClock;
     qint64 FLoggedAt = -1;
     int FStage = sLogin;
@@ -198,16 +212,17 @@ int main(int argc, char **argv)
 {
     const QString guid = qEnvironmentVariable("SCENARIO_CRASH_PROJECT");
     const int saves = qEnvironmentVariableIntValue("SCENARIO_CRASH_SAVES");
+    const bool hold = qEnvironmentVariableIsSet("SCENARIO_CRASH_HOLD");
     if (guid.isEmpty()) {
         std::fprintf(stderr, "scenario_crash_child: SCENARIO_CRASH_PROJECT is not set\n");
         return 2;
     }
     TProgramParts parts = BorvinaProgramParts();
     const auto create = parts.CreateMainWindow;
-    parts.CreateMainWindow = [create, guid, saves](std::unique_ptr<TSharedMem> mark) {
+    parts.CreateMainWindow = [create, guid, saves, hold](std::unique_ptr<TSharedMem> mark) {
         std::unique_ptr<QWidget> window = create(std::move(mark));
         auto *form = static_cast<TMainForm *>(window.get());
-        auto *script = new TScript(*form, guid, saves);
+        auto *script = new TScript(*form, guid, saves, hold);
         auto *tick = new QTimer(form);
         QObject::connect(tick, &QTimer::timeout, form, [script] { script->Tick(); });
         QObject::connect(form, &QObject::destroyed, [script] { delete script; });

@@ -76,6 +76,16 @@ public:
             FProc.waitForReadyRead(50);
         }
     }
+    // A signal to the program (SIGTERM as a system's shut-down sends it).
+    void Signal(int signo) { ::kill(FProc.processId(), signo); }
+    // The exit code once the program ended within the time; -1 when it
+    // did not end, or ended by a signal.
+    int ExitCodeWithin(int timeoutMs)
+    {
+        const bool ended = FProc.waitForFinished(timeoutMs);
+        Read();
+        return ended && FProc.exitStatus() == QProcess::NormalExit ? FProc.exitCode() : -1;
+    }
     // SIGKILL, as kill -9 sends it.
     void Kill()
     {
@@ -171,10 +181,12 @@ protected:
     // The service and the program of one start, on the machine's data root
     // with a home of their own and an engine lock folder of that start
     // alone (TScenarioMachine::StartEnvironment).
-    std::unique_ptr<TStart> Start(int saves)
+    std::unique_ptr<TStart> Start(int saves, bool hold = false)
     {
         QProcessEnvironment env = Machine.StartEnvironment(QStringLiteral("home"));
         env.insert(QStringLiteral("SCENARIO_CRASH_PROJECT"), Guid);
+        if (hold)
+            env.insert(QStringLiteral("SCENARIO_CRASH_HOLD"), QStringLiteral("1"));
         return std::make_unique<TStart>(Machine, env, saves);
     }
 
@@ -294,6 +306,47 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
     EXPECT_EQ(opened.value(2), Totals[volume]) << run.Output();
     EXPECT_EQ(Stored().Text(), States[volume].Documents + QLatin1Char(' ') + States[volume].Totals +
                                    QLatin1Char(' ') + editDate);
+}
+
+// SIGTERM (a system going down, or kill) ends the program through its own
+// shut-down: within 5 s, with exit code 0, the changed project saved whole
+// (or left as it was), the logoff at the service, and the next start opens
+// the project.
+TEST_F(ScenarioCrash, SigtermEndsTheProgramCleanly)
+{
+    const auto logoffs = [&] {
+        QFile log(QDir(Machine.Root()).filePath(QStringLiteral("BorvinaSvc.log")));
+        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(QStringLiteral("Logoff of ")))
+                                             : 0;
+    };
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        const TStoredProject before = Stored();
+        const auto start = Start(0, true);
+        ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
+        TProgramRun &run = start->Run;
+        const QStringList changed = run.WaitFor(QStringLiteral("changed"));
+        ASSERT_FALSE(changed.isEmpty()) << run.Output();
+        // The service's log of this start (each start begins a new one).
+        const int logged = logoffs();
+        QElapsedTimer clock;
+        clock.start();
+        run.Signal(signo);
+        EXPECT_EQ(run.ExitCodeWithin(5000), 0) << run.Output();
+        std::printf("signal %d: the program ended after %lld ms\n", signo, static_cast<long long>(clock.elapsed()));
+        start->Service->Stop();
+        EXPECT_GT(logoffs(), logged) << "no logoff at the service";
+        const TStoredProject after = Stored();
+        EXPECT_TRUE(after.Text() == before.Text() || after.Totals.startsWith(changed.value(2) + QLatin1Char('|')))
+            << "the stored project is neither as before nor a complete save: " << after.Text().toStdString();
+    }
+    // The next start opens it.
+    const auto start = Start(0);
+    ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
+    TProgramRun &run = start->Run;
+    ASSERT_TRUE(run.Finished()) << run.Output();
+    start->Service->Stop();
+    EXPECT_EQ(run.WaitFor(QStringLiteral("opened")).value(1), QString::number(Estimates)) << run.Output();
 }
 
 } // namespace

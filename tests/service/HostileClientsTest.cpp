@@ -18,9 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
 #include <future>
 #include <grp.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -186,7 +193,7 @@ TEST_F(HostileClientsTest, TextsAndListsAreBounded)
     svc->WithWorkstations([&](TWorkstations &w) {
         for (int i = w.List().Count(); i < TWorkstations::MaxWorkstations; ++i) {
             const QString n = QStringLiteral("%1[127.0.0.1:%2]").arg(QString(40, QChar(u'Щ'))).arg(i);
-            ASSERT_TRUE(w.Logon(n, QStringLiteral("127.0.0.1"), silent.LocalPort()));
+            ASSERT_EQ(w.Logon(n, QStringLiteral("127.0.0.1"), silent.LocalPort()), TLogonResult::Accepted);
             ASSERT_TRUE(w.SetUser(n, QString(300, QChar(u'Ю'))));
         }
     });
@@ -244,8 +251,67 @@ TEST_F(HostileClientsTest, ControlCommandsOnlyFromPermittedLocalUsers)
     EXPECT_FALSE(svc->Serving());
 }
 
-// Without a stand-in the user comes from the kernel's socket table for the
-// request's own connection: this test's process, so the service's user.
+// Pairs of loopback connections held open, as on a busy server: the
+// kernel's socket table lists both ends of each.
+class TBusyLoopback {
+public:
+    explicit TBusyLoopback(int pairs)
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+            || ::listen(FListener, 64) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        for (int i = 0; i < pairs; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (c < 0 || ::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+                if (c >= 0)
+                    ::close(c);
+                return;
+            }
+            const int s = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+            FFds.push_back(c);
+            if (s < 0)
+                return;
+            FFds.push_back(s);
+            FAccepted.push_back(s);
+        }
+    }
+    ~TBusyLoopback()
+    {
+        for (int fd : FFds)
+            ::close(fd);
+        if (FListener >= 0)
+            ::close(FListener);
+    }
+    TBusyLoopback(const TBusyLoopback &) = delete;
+    TBusyLoopback &operator=(const TBusyLoopback &) = delete;
+
+    int Pairs() const { return static_cast<int>(FAccepted.size()); }
+    // The connection's ends as the server side of pair i sees them.
+    TConnectionEnds Ends(int i) const
+    {
+        sockaddr_in local{}, peer{};
+        socklen_t l = sizeof local, p = sizeof peer;
+        ::getsockname(FAccepted[static_cast<size_t>(i)], reinterpret_cast<sockaddr *>(&local), &l);
+        ::getpeername(FAccepted[static_cast<size_t>(i)], reinterpret_cast<sockaddr *>(&peer), &p);
+        char lt[INET_ADDRSTRLEN] = {}, pt[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &local.sin_addr, lt, sizeof lt);
+        ::inet_ntop(AF_INET, &peer.sin_addr, pt, sizeof pt);
+        return {QString::fromLatin1(lt), ntohs(local.sin_port), QString::fromLatin1(pt), ntohs(peer.sin_port)};
+    }
+
+private:
+    int FListener = -1;
+    std::vector<int> FFds;
+    std::vector<int> FAccepted;
+};
+
+// Without a stand-in the user comes from the kernel for the request's own
+// connection: this test's process, so the service's user.
 TEST_F(HostileClientsTest, TheUserOfALocalConnectionIsKnown)
 {
     auto svc = Serving();
@@ -267,6 +333,99 @@ TEST_F(HostileClientsTest, TheUserOfALocalConnectionIsKnown)
     EXPECT_EQ(LocalPeerUid(ends), int64_t(::geteuid()));
     ends.PeerPort = static_cast<uint16_t>(ends.PeerPort + 1);
     EXPECT_EQ(LocalPeerUid(ends), -1);
+    EXPECT_EQ(ProcNetPeerUid(ends), -1);
+
+    // On a machine with more than 8 200 connections: the kernel's socket
+    // table runs to twice as many lines, and a connection anywhere in it is
+    // known, asked of the kernel or read from the table.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    constexpr int Pairs = 4600;
+    if (files.rlim_cur < 2 * Pairs + 200)
+        GTEST_SKIP() << "too few descriptors for a busy socket table";
+    const TBusyLoopback busy(Pairs);
+    ASSERT_EQ(busy.Pairs(), Pairs);
+    const int64_t me = ::geteuid();
+    for (int i = 0; i < Pairs; i += 97) {
+        const TConnectionEnds e = busy.Ends(i);
+        ASSERT_EQ(LocalPeerUid(e), me) << i;
+        ASSERT_EQ(ProcNetPeerUid(e), me) << i;
+    }
+}
+
+// The kernel's socket tables give no size and come a piece per read. A
+// table of 20 000 connections that comes the same way, a piece at a time
+// through a pipe, is read to its end: root's connection on its last lines
+// is known, and root may control the service.
+TEST(ControlAccessTest, ALongSocketTableIsReadToItsEnd)
+{
+    ::signal(SIGPIPE, SIG_IGN); // a reader that stopped early must not end the test
+    QTemporaryDir net;
+    const QByteArray tcp = net.filePath(QStringLiteral("tcp")).toLocal8Bit();
+    ASSERT_EQ(::mkfifo(tcp.constData(), 0600), 0);
+    constexpr int Lines = 20000;
+    constexpr int RootLine = 19990;
+    QByteArray table = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    for (int i = 0; i < Lines; ++i)
+        table += QStringLiteral("%1: 0200007F:%2 0100007F:A028 01 00000000:00000000 00:00000000 00000000 %3 0 %4 1\n")
+                     .arg(i, 5)
+                     .arg(10000 + i, 4, 16, QLatin1Char('0'))
+                     .arg(i == RootLine ? 0 : 1000 + i % 50, 5)
+                     .arg(100000 + i)
+                     .toUpper()
+                     .toLatin1();
+    std::thread writer([&] {
+        int fd = -1;
+        for (int i = 0; i < 1000 && fd < 0; ++i) { // until the reader has opened it
+            fd = ::open(tcp.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                std::this_thread::sleep_for(5ms);
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, 0);
+        for (qsizetype at = 0; at < table.size(); at += 4096) {
+            if (::write(fd, table.constData() + at, static_cast<size_t>(std::min<qsizetype>(4096, table.size() - at))) < 0)
+                break;
+            std::this_thread::sleep_for(200us);
+        }
+        ::close(fd);
+    });
+    const TConnectionEnds root{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"),
+                               static_cast<uint16_t>(10000 + RootLine)};
+    const int64_t uid = ProcNetPeerUid(root, net.path());
+    writer.join();
+    EXPECT_EQ(uid, 0);
+    EXPECT_TRUE(IsControlUser(uid, 1234, QString()));
+}
+
+// One name from two listeners: while the first answers its probes, a logon
+// of the second is refused and the lock stays with the first; once the
+// first has gone, the second is registered and holds nothing of it.
+TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks)
+{
+    auto svc = Serving();
+    const uint16_t port = static_cast<uint16_t>(svc->PublishedPort());
+    TFakeWorkstation a;
+    TFakeWorkstation b;
+    const QString name = a.Name(QStringLiteral("pc-a"));
+    ASSERT_EQ(Logon(port, name, a.Port()), stLogonAccepted);
+    ASSERT_EQ(Send(port, LockSig, cmdLock, {name, UpgradeLockId}).Status, stLockGranted);
+
+    EXPECT_EQ(Logon(port, name.toLower(), b.Port()), stFailed);
+    svc->WithWorkstations([&](TWorkstations &w) {
+        ASSERT_EQ(w.List().Count(), 1);
+        EXPECT_EQ(w.List().Info(0).Port, a.Port());
+        EXPECT_EQ(w.Locks().HolderOf(UpgradeLockId), name.toUpper());
+    });
+
+    a.Close();
+    EXPECT_EQ(Logon(port, name, b.Port()), stLogonAccepted);
+    svc->WithWorkstations([&](TWorkstations &w) {
+        ASSERT_EQ(w.List().Count(), 1);
+        EXPECT_EQ(w.List().Info(0).Port, b.Port());
+        EXPECT_EQ(w.Locks().Count(), 0);
+    });
 }
 
 TEST(ControlAccessTest, SocketTablesAndWhoMayControl)
@@ -288,10 +447,10 @@ TEST(ControlAccessTest, SocketTablesAndWhoMayControl)
                   "00000000:00000000 00:00000000 00000000  1002        0 3 1\n");
     const TConnectionEnds v4{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"), 0xD431};
     const TConnectionEnds v6{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.3"), 0xD432};
-    EXPECT_EQ(LocalPeerUid(v4, net.path()), 1001);
-    EXPECT_EQ(LocalPeerUid(v6, net.path()), 1002);
-    EXPECT_EQ(LocalPeerUid(TConnectionEnds{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"), 1},
-                           net.path()),
+    EXPECT_EQ(ProcNetPeerUid(v4, net.path()), 1001);
+    EXPECT_EQ(ProcNetPeerUid(v6, net.path()), 1002);
+    EXPECT_EQ(ProcNetPeerUid(TConnectionEnds{QStringLiteral("127.0.0.1"), 0xA028, QStringLiteral("127.0.0.2"), 1},
+                             net.path()),
               -1);
 
     EXPECT_TRUE(IsControlUser(0, 1234, QString()));

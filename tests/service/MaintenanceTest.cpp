@@ -33,6 +33,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -350,39 +351,80 @@ TEST_F(MaintenanceTest, AMaintenanceCutShortIsPutRight)
     EXPECT_TRUE(RecoverInterruptedMaintenance(Settings()).isEmpty());
 }
 
-// A record whose process still runs, as a process of the service, is a
-// maintenance under way elsewhere: it is left alone. One whose process
-// number another program has taken since is put right.
+// A record whose writer still runs, as the very process that wrote it, is a
+// maintenance under way elsewhere: it is left alone. A record whose process
+// has ended (a zombie too: killed, not yet reaped) or whose number another
+// process holds now (another program, or another run of this one) is put
+// right at once.
 TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
 {
     const QString path = MakeDatabase(QStringLiteral("BUSY.GDB"));
     Register(QStringLiteral("Зайнята"), path, 2);
     const QString leftover = Root() + QStringLiteral("DATA/leftover.GDB");
-    QFile(leftover).open(QIODevice::WriteOnly);
-    const pid_t twin = ::fork(); // this very program, waiting
-    if (twin == 0) {
-        ::pause();
-        ::_exit(0);
-    }
+    const auto child = [](bool waits) {
+        const pid_t pid = ::fork(); // this very program
+        if (pid == 0) {
+            if (waits)
+                ::pause();
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t twin = child(true);
+    const pid_t zombie = child(false);
+    const pid_t gone = child(false);
     ASSERT_GT(twin, 0);
-    TMaintenanceMarker marker;
-    marker.Database = path;
-    marker.Pid = twin;
-    marker.Leftovers = QStringList{leftover};
-    marker.Save();
-    EXPECT_TRUE(marker.WriterRuns());
-    EXPECT_TRUE(RecoverInterruptedMaintenance(Settings()).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(leftover));
+    ASSERT_GT(zombie, 0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    for (int i = 0; i < 500 && !(ProcessState(zombie) && ProcessState(zombie)->Zombie); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ProcessState(zombie) && ProcessState(zombie)->Zombie);
+    TAttachedUser other(Root() + QStringLiteral("DATA/PROJ1.GDB")); // a process of another program
+    ASSERT_TRUE(ProcessState(twin));
+    const quint64 twinStart = ProcessState(twin)->StartTicks;
+    const quint64 zombieStart = ProcessState(zombie)->StartTicks;
+    const QString boot = BootId();
+    ASSERT_FALSE(boot.isEmpty());
+
+    const struct {
+        const char *What;
+        qint64 Pid;
+        quint64 Start;
+        QString Boot;
+        bool Runs;
+    } cases[] = {
+        {"its writer", twin, twinStart, boot, true},
+        {"its writer, in a record that gives no start", twin, 0, QString(), true},
+        {"another run of this program under the number", twin, twinStart + 1, boot, false},
+        {"its writer's start, but of another boot", twin, twinStart, QStringLiteral("another boot"), false},
+        {"a zombie", zombie, zombieStart, boot, false},
+        {"another program under the number", other.Pid(), twinStart, boot, false},
+        {"another program, in a record that gives no start", other.Pid(), 0, QString(), false},
+        {"no such process", gone, twinStart, boot, false},
+        {"this process", ::getpid(), ProcessState(::getpid())->StartTicks, boot, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile(leftover).open(QIODevice::WriteOnly);
+        TMaintenanceMarker marker = TMaintenanceMarker::ByThisProcess(path);
+        marker.Pid = c.Pid;
+        marker.PidStart = c.Start;
+        marker.Boot = c.Boot;
+        marker.Leftovers = QStringList{leftover};
+        marker.Save();
+        const std::optional<TMaintenanceMarker> read = TMaintenanceMarker::Load(path);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->PidStart, c.Start);
+        EXPECT_EQ(read->WriterRuns(), c.Runs);
+        EXPECT_EQ(RecoverInterruptedMaintenance(Settings()), c.Runs ? QStringList() : QStringList{path});
+        EXPECT_EQ(QFileInfo::exists(leftover), c.Runs);
+        EXPECT_EQ(QFileInfo::exists(TMaintenanceMarker::FileFor(path)), c.Runs);
+        marker.Remove();
+    }
     ::kill(twin, SIGKILL);
     ::waitpid(twin, nullptr, 0);
-
-    TAttachedUser other(Root() + QStringLiteral("DATA/PROJ1.GDB")); // a process of another program
-    marker.Pid = other.Pid();
-    marker.Save();
-    EXPECT_FALSE(marker.WriterRuns());
-    EXPECT_EQ(RecoverInterruptedMaintenance(Settings()), QStringList{path});
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_FALSE(QFileInfo::exists(TMaintenanceMarker::FileFor(path)));
+    ::waitpid(zombie, nullptr, 0);
 }
 
 

@@ -64,7 +64,10 @@ protected:
         // test address counts as this computer.
         o.IsLocalPeer = [](const QString &peer) { return peer != Foreign; };
         // The user at the other end of a local connection.
-        o.PeerUid = [this](const QString &) { return PeerUid; };
+        o.PeerUid = [this](const QString &) {
+            ++PeerUidAsked;
+            return PeerUid;
+        };
         return std::make_unique<TBorvinaServerServiceUA>(o, std::make_unique<TRecordingMaintenance>(Maintenance));
     }
     // A started service, serving.
@@ -106,6 +109,7 @@ protected:
     uint16_t BasePort = FreePort();
     TMaintenanceCalls Maintenance;
     int64_t PeerUid = ::geteuid();
+    int PeerUidAsked = 0;
 };
 
 TEST_F(ServiceModuleTest, FirstStartCreatesAndPublishes)
@@ -184,8 +188,8 @@ TEST_F(ServiceModuleTest, ServingCommandTable)
 {
     auto svc = Serving();
     const QString id = GetNewId();
-    // 144 under any signature answers under 0x45BB.
-    TServiceReply ping = Call(*svc, 0x1234, cmdPing, id);
+    // 144 under the lock signature answers under 0x45BB.
+    TServiceReply ping = Call(*svc, LockSig, cmdPing, id);
     EXPECT_EQ(ping.Signature, CallSig);
     EXPECT_EQ(ping.Status, cmdPing);
     EXPECT_EQ(ping.Id, id);
@@ -194,10 +198,10 @@ TEST_F(ServiceModuleTest, ServingCommandTable)
     EXPECT_EQ(status.Signature, LockSig);
     EXPECT_EQ(status.Status, cmdStatus);
 
-    // Unknown commands and signatures, and the commands that used to come
-    // back unsealed, are status 3 with the id, sealed.
+    // Unknown commands, and the commands that used to come back unsealed,
+    // are status 3 with the id, sealed.
     for (const auto &[sig, cmd] : {std::pair<uint16_t, uint8_t>{CallSig, 77}, {CallSig, 4}, {CallSig, 5},
-                                   {CallSig, 11}, {LockSig, 7}, {0x1234, cmdLogon}}) {
+                                   {CallSig, 11}, {LockSig, 7}}) {
         TServiceReply r = Call(*svc, sig, cmd, id);
         EXPECT_EQ(r.Signature, sig) << int(cmd);
         EXPECT_EQ(r.Status, stFailed) << int(cmd);
@@ -253,6 +257,64 @@ TEST_F(ServiceModuleTest, MalformedRequestsGetSealedStatus3OrNothing)
     // Missing trailing fields inside the padding read as empty.
     TServiceReply r = Call(*svc, CallSig, cmdLogoff, id);
     EXPECT_EQ(r.Status, stRefused);
+}
+
+// Only the protocol's two signatures make a request. A frame under any
+// other, whatever command follows, is refused as a malformed one (sealed
+// status 3 under "56SB") before its command is looked at: its id is not
+// read, no user is looked up for a control command, and nothing changes,
+// serving or paused.
+TEST_F(ServiceModuleTest, FramesWithAWrongSignatureAreRefusedBeforeDispatch)
+{
+    auto svc = Serving();
+    const QByteArray paramBefore = TIniFile(Param()).ToText();
+    const QByteArray logon =
+        LogonRequestRecord(QStringLiteral("pc[10.0.0.5:41001]"), ClientStamp, QStringLiteral("10.0.0.5"), 41001)
+            .Bytes();
+    const uint16_t wrong[] = {0x0000, 0x0001, 0x45BA, 0x45BC, 0xBB45, 0x55AA, 0xAA54, 0xC5BB, 0x8000, 0xFFFF};
+    const struct {
+        uint8_t Cmd;
+        QStringList Strings;
+        QByteArray Tail;
+    } requests[] = {
+        {cmdPause, {}, {}},
+        {cmdResume, {}, {}},
+        {cmdPing, {}, {}},
+        {cmdStatus, {}, {}},
+        {cmdForgetPort, {QString::number(BasePort)}, {}},
+        {cmdMaintenance, {QStringLiteral("1")}, {}},
+        {cmdWriteIni, {QStringLiteral("ARCHIV"), QStringLiteral("CopyArchiv"), QStringLiteral("9")}, {}},
+        {cmdLogon, {}, logon},
+        {cmdUnlock, {QStringLiteral("pc"), UpgradeLockId}, {}},
+    };
+    for (const bool serving : {true, false}) {
+        if (!serving) {
+            ASSERT_EQ(Call(*svc, CallSig, cmdPause, GetNewId()).Status, stPaused);
+        }
+        PeerUidAsked = 0;
+        const QStringList maintenanceBefore = Maintenance.Calls;
+        for (const uint16_t sig : wrong) {
+            for (const auto &q : requests) {
+                SCOPED_TRACE(testing::Message() << (serving ? "serving" : "paused") << " sig " << sig << " cmd "
+                                                << int(q.Cmd));
+                const TServiceReply r =
+                    Call(*svc, sig, q.Cmd, GetNewId(), q.Strings, QStringLiteral("127.0.0.1"), q.Tail, NoRequestId);
+                EXPECT_EQ(r.Status, stFailed);
+                EXPECT_EQ(r.Id, NoRequestId);
+                EXPECT_EQ(svc->Serving(), serving);
+            }
+        }
+        EXPECT_EQ(PeerUidAsked, 0);
+        EXPECT_EQ(TIniFile(Param()).ToText(), paramBefore);
+        EXPECT_EQ(svc->ListeningPorts(), QList<int>{BasePort});
+        EXPECT_EQ(Status(*svc).Ports.size(), 1);
+        EXPECT_EQ(Maintenance.Calls, maintenanceBefore);
+        svc->WithWorkstations([](TWorkstations &w) { EXPECT_EQ(w.List().Count(), 0); });
+    }
+    // The same commands under the protocol's signature still reach it.
+    EXPECT_EQ(Call(*svc, CallSig, cmdResume, GetNewId()).Status, cmdResume);
+    EXPECT_TRUE(svc->Serving());
+    EXPECT_EQ(PeerUidAsked, 1);
 }
 
 TEST_F(ServiceModuleTest, Logon)
@@ -329,8 +391,9 @@ TEST_F(ServiceModuleTest, PauseAndResume)
     EXPECT_EQ(ini.Status, cmdWriteIni);
     EXPECT_EQ(ini.Id, id);
     EXPECT_EQ(Ini("ARCHIV", "CopyArchiv"), QStringLiteral("4"));
-    for (uint8_t cmd : {cmdLogoff, cmdSetUser, cmdMaintenance, cmdForgetPort})
+    for (uint8_t cmd : {cmdLogoff, cmdSetUser, cmdMaintenance, cmdForgetPort}) {
         EXPECT_EQ(Call(*svc, CallSig, cmd, id, {QStringLiteral("x")}).Status, stFailed) << int(cmd);
+    }
     EXPECT_EQ(Call(*svc, LockSig, cmdLock, id, {QStringLiteral("x")}).Status, stFailed);
     EXPECT_EQ(Maintenance.Calls, (QStringList{QStringLiteral("recover"), QStringLiteral("started")}));
 
@@ -470,7 +533,8 @@ TEST_F(ServiceModuleTest, StateFileIsNeverCreated)
 {
     {
         auto svc = Serving();
-        svc->WithWorkstations([](TWorkstations &w) { w.Logon(QStringLiteral("pc"), QStringLiteral("1.2.3.4"), 1); });
+        svc->WithWorkstations(
+            [](TWorkstations &w) { ASSERT_EQ(w.Logon(QStringLiteral("pc"), QStringLiteral("1.2.3.4"), 1), TLogonResult::Accepted); });
         svc->PauseWork();
         svc->StopWork();
     }

@@ -44,6 +44,7 @@ protected:
 TEST_F(WorkstationsTest, LogonByNameWithoutRegardToCase)
 {
     W.Logon(QStringLiteral("Pc-Ярослав[10.0.0.5:41001]"), QStringLiteral("10.0.0.5"), 41001);
+    // From another listener, the first one gone: one entry, at the new place.
     W.Logon(QStringLiteral("PC-ЯРОСЛАВ[10.0.0.5:41001]"), QStringLiteral("10.0.0.6"), 41002);
     ASSERT_EQ(W.List().Count(), 1);
     EXPECT_EQ(W.List().Name(0), QStringLiteral("Pc-Ярослав[10.0.0.5:41001]"));
@@ -102,6 +103,47 @@ TEST_F(WorkstationsTest, UpgradeLock)
     EXPECT_EQ(W.Lock(b, LockId, holder), stLockGranted);
     EXPECT_EQ(holder, b.toUpper());
     LogOn(b);
+    EXPECT_EQ(W.Locks().Count(), 0);
+}
+
+// A second workstation logging on under the name of one that is listed for
+// another listener takes nothing of it while it answers; once it has gone,
+// the newcomer gets an entry of its own, without the locks or the user of
+// the one before.
+TEST_F(WorkstationsTest, OneNameFromTwoListeners)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.9:41001]");
+    LogOn(a); // at 10.0.0.9:41001
+    QString holder;
+    ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    ASSERT_TRUE(W.SetUser(a, QStringLiteral("Оксана")));
+    const auto unchanged = [&] {
+        ASSERT_EQ(W.List().Count(), 1);
+        EXPECT_EQ(W.List().Info(0).IP, QStringLiteral("10.0.0.9"));
+        EXPECT_EQ(W.List().Info(0).Port, 41001);
+        EXPECT_EQ(W.Locks().HolderOf(LockId), a.toUpper());
+    };
+    // Answering: refused, whichever address or port differs.
+    EXPECT_EQ(W.Logon(a.toLower(), QStringLiteral("10.0.0.2"), 41001), TLogonResult::NameInUse);
+    EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.9"), 41002), TLogonResult::NameInUse);
+    unchanged();
+    // Silent: it keeps its place for as many probes as a purge allows it.
+    Alive.remove(a.toUpper());
+    Silent.insert(a.toUpper());
+    for (int round = 1; round < TWorkstations::MaxFailedProbes; ++round)
+        EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.2"), 41002), TLogonResult::NameInUse) << round;
+    unchanged();
+    EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.2"), 41002), TLogonResult::Accepted);
+    ASSERT_EQ(W.List().Count(), 1);
+    EXPECT_EQ(W.List().Name(0), a);
+    EXPECT_EQ(W.List().Info(0).IP, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(W.List().Info(0).UserName, QString());
+    EXPECT_EQ(W.Locks().Count(), 0);
+    // From its own listener a workstation logs on again as ever: its entry
+    // is updated and its own locks are freed.
+    Silent.remove(a.toUpper());
+    ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+    EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.2"), 41002), TLogonResult::Accepted);
     EXPECT_EQ(W.Locks().Count(), 0);
 }
 
@@ -192,6 +234,7 @@ TEST_F(WorkstationsTest, AProbeJudgesOnlyTheEntryItWasMadeFor)
     const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
     LogOn(a, false);
     W.SetProbe([&](const std::vector<TProbeTarget> &targets) {
+        W.Logoff(a);
         W.Logon(a, QStringLiteral("10.0.0.77"), 41002);
         return std::vector<TProbeResult>(targets.size(), TProbeResult::Gone);
     });
@@ -203,9 +246,9 @@ TEST_F(WorkstationsTest, AProbeJudgesOnlyTheEntryItWasMadeFor)
 TEST_F(WorkstationsTest, TextsAndListsHaveBounds)
 {
     const QString name64(MaxWorkstationNameBytes, QChar(u'Я'));
-    EXPECT_TRUE(W.Logon(name64, QStringLiteral("255.255.255.255"), 1));
-    EXPECT_FALSE(W.Logon(name64 + QChar('x'), QStringLiteral("1.2.3.4"), 1));
-    EXPECT_FALSE(W.Logon(QStringLiteral("pc"), QString(17, QChar('1')), 1));
+    EXPECT_EQ(W.Logon(name64, QStringLiteral("255.255.255.255"), 1), TLogonResult::Accepted);
+    EXPECT_EQ(W.Logon(name64 + QChar('x'), QStringLiteral("1.2.3.4"), 1), TLogonResult::FieldTooLong);
+    EXPECT_EQ(W.Logon(QStringLiteral("pc"), QString(17, QChar('1')), 1), TLogonResult::FieldTooLong);
     EXPECT_TRUE(W.SetUser(name64, QString(MaxWorkstationUserBytes, QChar('u'))));
     EXPECT_THROW(W.SetUser(name64, QString(MaxWorkstationUserBytes + 1, QChar('u'))), ELengthError);
     EXPECT_EQ(W.List().Info(0).UserName.size(), MaxWorkstationUserBytes);
@@ -220,9 +263,10 @@ TEST_F(WorkstationsTest, TextsAndListsHaveBounds)
     EXPECT_EQ(W.Lock(name64, QStringLiteral("L0"), holder), stLockGranted);
 
     for (int i = W.List().Count(); i < TWorkstations::MaxWorkstations; ++i)
-        ASSERT_TRUE(W.Logon(QStringLiteral("pc%1").arg(i), QStringLiteral("1.2.3.4"), 1));
-    EXPECT_FALSE(W.Logon(QStringLiteral("newcomer"), QStringLiteral("1.2.3.4"), 1));
-    EXPECT_TRUE(W.Logon(QStringLiteral("PC7"), QStringLiteral("1.2.3.5"), 2)) << "a listed one logs on again";
+        ASSERT_EQ(W.Logon(QStringLiteral("pc%1").arg(i), QStringLiteral("1.2.3.4"), 1), TLogonResult::Accepted);
+    EXPECT_EQ(W.Logon(QStringLiteral("newcomer"), QStringLiteral("1.2.3.4"), 1), TLogonResult::ListFull);
+    EXPECT_EQ(W.Logon(QStringLiteral("PC7"), QStringLiteral("1.2.3.4"), 1), TLogonResult::Accepted)
+        << "a listed one logs on again";
     EXPECT_EQ(W.List().Count(), TWorkstations::MaxWorkstations);
 }
 

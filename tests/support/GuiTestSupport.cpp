@@ -54,6 +54,35 @@ void WithModalOver(QWidget *under, const std::function<void()> &open, const std:
         ADD_FAILURE() << "no modal dialog was shown";
 }
 
+void WhenNextModalShows(QWidget *current, const std::function<void(QWidget *)> &interact, int timeoutMs)
+{
+    auto *poll = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QPointer<QWidget> before = current;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, before, interact, timeoutMs] {
+        QPointer<QWidget> dialog = QApplication::activeModalWidget();
+        const bool next = dialog && dialog != before && dialog->isVisible();
+        if (!next && clock->elapsed() <= timeoutMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (!next) {
+            ADD_FAILURE() << "no next modal dialog opened";
+            return;
+        }
+        ProcessEvents();
+        interact(dialog);
+        if (dialog && dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog was left open";
+            dialog->close();
+        }
+    });
+    poll->start();
+}
+
 void Answer(QWidget *box, int result)
 {
     for (QPushButton *button : box->findChildren<QPushButton *>()) {

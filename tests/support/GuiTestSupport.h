@@ -37,6 +37,13 @@ void WithModal(const std::function<void()> &open, const std::function<void(QWidg
 void WithModalOver(QWidget *under, const std::function<void()> &open,
                    const std::function<void(QWidget *dialog)> &interact, int timeoutMs = 5000);
 
+// Calls `interact` with the next modal dialog that shows once `current`
+// is no longer the active one (a dialog that the closing of `current`
+// opens), from that dialog's own event loop; the dialog is closed when
+// interact leaves it open. The test fails when none shows in time.
+void WhenNextModalShows(QWidget *current, const std::function<void(QWidget *dialog)> &interact,
+                        int timeoutMs = 5000);
+
 // Lets the events that are waiting run.
 void ProcessEvents();
 

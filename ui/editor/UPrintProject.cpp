@@ -71,6 +71,25 @@ void PrintRecalculated(TSmetaDocument &smeta, int typeDoc, TfmProject &window)
     window.PreviewDlg(typeDoc, *project, &smeta);
 }
 
+// The report engine's request for a printed document of the project or
+// an estimate; none when the estimate's kind has no report model.
+std::optional<TReportRequest> ReportRequestOf(int typeDoc, int subType, TCollSmetaDocument &project,
+                                              TSmetaDocument *smeta)
+{
+    const std::optional<TReportModel> model =
+        ReportModelFor(typeDoc, smeta ? smeta->TypeSmeta : -1, smeta ? smeta->GetTypeDSTU() : 0);
+    if (!model)
+        return std::nullopt;
+    TReportRequest request;
+    request.Model = *model;
+    request.TypeDoc = typeDoc;
+    request.SubType = subType;
+    request.Dbn = smeta && smeta->GetTypeDSTU() == 0;
+    request.Project = &project;
+    request.Smeta = smeta;
+    return request;
+}
+
 } // namespace
 
 void PrintDocOn(ISmeta *node, TfmProject &window)
@@ -122,6 +141,7 @@ void BindEditorPrinting()
     seam.PrintExpertiza = bind(PrinDocExpertizaOn);
     seam.PrintAuto = bind(PrinDocAutoOn);
     // The project manager's folder summary goes to the same report window.
+    seam.CanPrintFolder = [] { return static_cast<bool>(EditorSeam().ShowReport); };
     seam.PrintFolder = [](QWidget *owner, TFolder &folder) {
         if (!EditorSeam().ShowReport)
             return;
@@ -152,17 +172,20 @@ void TfmProject::PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocu
     switch (decision.Path) {
     case TPrintPath::None:
         return;
-    case TPrintPath::Engine:
-        // Without the report window the document is not left unprinted:
-        // the own preview shows it with its own printer (or says it has
-        // none).
-        if (!seam.ShowReport) {
+    case TPrintPath::Engine: {
+        // Without the report window, or without the form's template, the
+        // document is not left unprinted: the own preview shows it with its
+        // own printer (or says it has none).
+        const std::optional<TReportRequest> report =
+            ReportRequestOf(decision.Document, decision.SubType, project, smeta);
+        if (!seam.ShowReport || (report && seam.HasReportTemplate && !seam.HasReportTemplate(*report))) {
             if (seam.ShowPreview)
                 seam.ShowPreview(this, typeDoc, project, smeta);
             return;
         }
         ShowPrint2P(decision.Document, decision.SubType, project, smeta);
         return;
+    }
     case TPrintPath::WordReport:
         if (smeta && !SmetaDocumentCategoryReport(typeDoc, project, *smeta)) {
             // A topmost information box with the text centred.
@@ -179,18 +202,10 @@ void TfmProject::PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocu
 
 void TfmProject::ShowPrint2P(int typeDoc, int subType, TCollSmetaDocument &project, TSmetaDocument *smeta)
 {
-    const std::optional<TReportModel> model =
-        ReportModelFor(typeDoc, smeta ? smeta->TypeSmeta : -1, smeta ? smeta->GetTypeDSTU() : 0);
-    if (!model || !EditorSeam().ShowReport)
+    const std::optional<TReportRequest> request = ReportRequestOf(typeDoc, subType, project, smeta);
+    if (!request || !EditorSeam().ShowReport)
         return;
-    TReportRequest request;
-    request.Model = *model;
-    request.TypeDoc = typeDoc;
-    request.SubType = subType;
-    request.Dbn = smeta && smeta->GetTypeDSTU() == 0;
-    request.Project = &project;
-    request.Smeta = smeta;
-    EditorSeam().ShowReport(this, request);
+    EditorSeam().ShowReport(this, *request);
 }
 
 bool TfmProject::SmetaDocumentCategoryReport(int /*typeDoc*/, TCollSmetaDocument &project, TSmetaDocument &calc)

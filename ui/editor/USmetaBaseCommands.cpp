@@ -250,28 +250,36 @@ bool CanEditObosnovCell(TRascenkaParent &line)
     return line.CanEditObosnov() || line.ClassType == tpBase || line.ClassType == tpBaseAx;
 }
 
-bool EditObosnov(TRascenkaParent &line, const QString &text, const TRascLookup &lookup)
+TObosnovEdit EditObosnov(TRascenkaParent &line, const QString &text, const TRascLookup &lookup)
 {
     if (!CanEditObosnovCell(line))
-        return false;
+        return oeNone;
     if (line.ClassType == tpTextPos || line.ClassType == tpCalc) {
         if (text == line.GetObosnov())
-            return false;
+            return oeNone;
         line.SetObosnov(text);
-        return true;
+        return oeChanged;
     }
     if (line.ClassType != tpBase && line.ClassType != tpBaseAx)
-        return false;
+        return oeNone;
+    if (text.trimmed().isEmpty() || !lookup)
+        return oeNone;
     const QString code = MskObosnov(text.trimmed());
-    if (code.isEmpty() || code == MskObosnov(line.GetObosnov()) || !lookup)
-        return false;
+    if (code == MskObosnov(line.GetObosnov()))
+        return oeNone;
     std::unique_ptr<TIBRascenkaParent> record = lookup(code);
     auto *standard = dynamic_cast<TIBRascenka *>(record.get());
     auto *base = dynamic_cast<TRascenkaBase *>(&line);
     if (!standard || !base)
-        return false;
+        return oeNotFound;
     base->AssignFromBase(*standard, true);
-    return true;
+    return oeChanged;
+}
+
+QString ObosnovNotFoundText(const QString &typed)
+{
+    return Tr(QStringLiteral("Расценка \"%1\" не найдена в нормативной базе. Строка сметы не изменена."))
+        .arg(typed.trimmed().toHtmlEscaped());
 }
 
 void ApplyKoefB0(TRascenkaParent &line, int dialogResult, bool checkKoeffOut, TCollKoefficent &koef,

@@ -70,9 +70,13 @@ int DeleteLines(ISmetaBaseView &view, const TSmetaAsk &ask);
 bool CanEditObosnovCell(TRascenkaParent &line);
 // A basis code typed into the line's cell. A standard or Ax rate whose
 // (full) code changes takes everything from the record of the new code,
-// when the database has it; a text position or calculation line takes the
-// text as its code. False when nothing changed.
-bool EditObosnov(TRascenkaParent &line, const QString &text, const TRascLookup &lookup);
+// when the database has it; a code the database does not have leaves the
+// line as it was and says so (oeNotFound), so that the caller tells the
+// user. A text position or calculation line takes the text as its code.
+enum TObosnovEdit { oeNone, oeChanged, oeNotFound };
+TObosnovEdit EditObosnov(TRascenkaParent &line, const QString &text, const TRascLookup &lookup);
+// The message for a code the normative base does not have.
+QString ObosnovNotFoundText(const QString &typed);
 
 // The estimate marked changed: StateDoc 2 and its lines modified.
 void MarkRascModified(ISmetaBaseView &view);

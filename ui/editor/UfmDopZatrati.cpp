@@ -219,6 +219,11 @@ void TfmDopZatrati::BuildLayout()
     QAction *actDel = AddAction("actDel", QStringLiteral("Удалить"), [this] { DelClick(); });
     QAction *actKoefSel = AddAction("actKoefSel", QStringLiteral("Коэффициенты"), [this] { KoefSelClick(); });
     QAction *actPrint = AddAction("actPrintRaschet", QStringLiteral("Печать расчета"), [this] { PrintRaschetClick(); });
+    // Without the report window the calculation has nowhere to print.
+    if (!EditorSeam().PrintRaschet) {
+        actPrint->setEnabled(false);
+        actPrint->setToolTip(Tr(QStringLiteral("Печать расчета еще не входит в программу")));
+    }
     for (QAction *a : {actAdd, actEdit, actDel, actKoefSel,
                        AddAction("actClear", QStringLiteral("Удалить затраты"), [this] { ClearClick(); }), actPrint})
         bar->addAction(a);
@@ -584,7 +589,7 @@ void TfmDopZatrati::SetCheckBoxs(TDopZatrati *line)
     findChild<QAction *>(QStringLiteral("actAlignRight"))->setChecked(line && line->AlignRight);
     findChild<QAction *>(QStringLiteral("actBold"))->setChecked(line && line->FormatBold);
     const bool raschet = line && line->TypeZ != 0;
-    findChild<QAction *>(QStringLiteral("actPrintRaschet"))->setEnabled(raschet);
+    findChild<QAction *>(QStringLiteral("actPrintRaschet"))->setEnabled(raschet && EditorSeam().PrintRaschet);
     if (line)
         cbRound->setCurrentIndex(line->GetIsDigCountProj() ? 0 : std::min<int>(line->FDigCount, 4) + 1);
     findChild<QAction *>(QStringLiteral("actKoefSel"))

@@ -1,5 +1,8 @@
 #include "UfmProject.h"
 
+#include "UProjectSeam.h"
+#include "URunShowingError.h"
+
 #include "IBSQL.h"
 #include "Streams.h"
 #include "UClassLogFile.h"
@@ -33,6 +36,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -163,6 +167,15 @@ void TfmProject::Build()
     layout->addWidget(FPages);
     if (QAction *pasteVid = frProjectBase->Action(QStringLiteral("actPasteVidRabot")))
         connect(pasteVid, &QAction::triggered, this, [this] { PasteVidRabot(); });
+    // The tree's pop-up menu prints its focused document as the main
+    // window's "Печать документа" does; the printing lives in this window.
+    if (QMenu *docs = frProjectBase->DocMenu()) {
+        auto *print = new QAction(Tr(QStringLiteral("Печать документа")), docs);
+        print->setObjectName(QStringLiteral("actPrintDoc"));
+        connect(print, &QAction::triggered, this, [this] { RunShowingError([this] { PrintDoc(); }); });
+        docs->addSeparator();
+        docs->addAction(print);
+    }
     fmVarNameHint = new TfmDopZatHint(this, [this](int openType) { VarNameHintClosed(openType, fmVarNameHint->CurVar); });
     fmVarNameHint->setObjectName(QStringLiteral("fmVarNameHint"));
     OpenWindows().push_back(this);
@@ -330,6 +343,23 @@ void TfmProject::SaveProj1()
     FProj->SaveToBase(dmData->DBProj, progress);
 }
 
+void TfmProject::SaveProjCopy()
+{
+    if (!FProj)
+        return;
+    if (!dmData)
+        throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
+    struct TClear {
+        ~TClear()
+        {
+            ClearProgress();
+            Status(QString());
+        }
+    } clear;
+    Status(Tr(QStringLiteral("Сохранение проекта")));
+    FProj->SaveToBaseAsCopy(dmData->DBProj);
+}
+
 bool TfmProject::Modified() const
 {
     return frProjectBase->Modified() || (FProj && FProj->IsModify());
@@ -462,6 +492,11 @@ TProjectFrameActions TfmProject::FrameActions() const
     };
     f.ManualRascAdd = frameAction(frSmetaManual, "actRascAdd");
     f.ManualIspolAdd = frameAction(frSmetaManual, "actIspolChangeDB");
+    for (const TWindowCommand &c : WindowCommands) {
+        const QString why = MissingWindowReason(QString::fromLatin1(c.FrameAction));
+        if (!why.isEmpty())
+            f.Missing.insert(QString::fromLatin1(c.MainAction), why);
+    }
     return f;
 }
 

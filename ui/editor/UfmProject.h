@@ -67,6 +67,7 @@ public:
     // --- IProjectFrameHost.
     TCollSmetaDocument *Project() override { return FProj.get(); }
     void SaveProj1() override;
+    void SaveProjCopy() override;
     // "Проект ... Был изменен. Сохранить изменения?": IDYES once saved,
     // IDNO, IDCANCEL (also when the save failed).
     int AskToSave() override;

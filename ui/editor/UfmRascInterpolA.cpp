@@ -3,6 +3,7 @@
 #include "Calculator.h"
 #include "IBSQL.h"
 #include "Translation.h"
+#include "UConstStr.h"
 #include "UCellEditDelegate.h"
 #include "UClassCollRascenkaParent.h"
 #include "UClassIBRascenkaParent.h"
@@ -384,7 +385,7 @@ void TfmRascInterpolA::RowChanged(int index)
 void TfmRascInterpolA::RowDoubleClicked(int index)
 {
     if (!FWork.ChooseSecond(index)) {
-        QVMessageBox(Tr(QStringLiteral("Данная расценка является исходной, выберите другую расценку.")), QString(),
+        QVMessageBox(Tr(QStringLiteral("Данная расценка является исходной, выберите другую расценку.")), ProgramName,
                      MB_ICONINFORMATION);
         return;
     }
@@ -395,7 +396,7 @@ void TfmRascInterpolA::RowDoubleClicked(int index)
 void TfmRascInterpolA::MaxEdited(int index, const QString &text)
 {
     if (!FWork.SetRecordMax(index, text)) {
-        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения.")), QString(), MB_ICONERROR);
+        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения.")), ProgramName, MB_ICONERROR);
         return;
     }
     if (QTreeWidgetItem *item = dxRasc->topLevelItem(index))
@@ -408,7 +409,7 @@ void TfmRascInterpolA::AEdited()
 {
     if (!FWork.SetA(edA->text())) {
         edA->setText(FWork.Copy().GetA());
-        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), QString(), MB_ICONERROR);
+        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), ProgramName, MB_ICONERROR);
     }
     Recalc();
 }
@@ -417,7 +418,7 @@ void TfmRascInterpolA::MaxFieldEdited()
 {
     if (!FWork.SetMax(edMax->text())) {
         edMax->setText(FWork.Copy().GetInterpol_Max());
-        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), QString(), MB_ICONERROR);
+        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), ProgramName, MB_ICONERROR);
     }
     Recalc();
 }
@@ -437,10 +438,10 @@ void TfmRascInterpolA::ApplyClick()
     case TRascInterpolAWork::apSameRate:
         QVMessageBox(Tr(QStringLiteral("Ошибка. Вторая расценка должна отличаться от первой!")) + QStringLiteral("\n") +
                          Tr(QStringLiteral("Измените Ваш выбор.")),
-                     QString(), MB_ICONERROR);
+                     ProgramName, MB_ICONERROR);
         return;
     case TRascInterpolAWork::apNoSecondRate:
-        QVMessageBox(Tr(QStringLiteral("Ошибка при выборе расценки. Пожалуйста повторите выбор.")), QString(),
+        QVMessageBox(Tr(QStringLiteral("Ошибка при выборе расценки. Пожалуйста повторите выбор.")), ProgramName,
                      MB_ICONWARNING);
         return;
     case TRascInterpolAWork::apOk:

@@ -761,7 +761,7 @@ void TfrRascPages::ParamEdited(int code, const QString &text)
         return;
     switch (RascParamEdit(*FCurRasc, code, text)) {
     case peBadNumber:
-        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), QString(), MB_ICONERROR);
+        QVMessageBox(Tr(QStringLiteral("Ошибка при вводе значения")), ProgramName, MB_ICONERROR);
         return;
     case peUnchanged:
         return;
@@ -786,7 +786,7 @@ void TfrRascPages::SaveFormula()
     const TFormulaSave saved =
         RascSaveFormula(*FCurRasc, memFormula->toPlainText(), FSmeta ? FSmeta->gprm.get() : nullptr);
     if (!saved.Stored) {
-        QVMessageBox(saved.Error, QString(), MB_ICONERROR);
+        QVMessageBox(saved.Error, ProgramName, MB_ICONERROR);
         memFormula->setFocus();
         return;
     }
@@ -850,7 +850,7 @@ void TfrRascPages::InterpolBClick()
     const QString note = RascToggleInterpolB(*FCurRasc);
     Edited(0);
     if (!note.isEmpty())
-        QVMessageBox(note, QString(), MB_ICONINFORMATION);
+        QVMessageBox(note, ProgramName, MB_ICONINFORMATION);
 }
 
 void TfrRascPages::InterpolAClick(bool checked)
@@ -873,7 +873,7 @@ void TfrRascPages::InterpolAChooseClick()
     if (!IsRascBaseFamily(*FCurRasc)) {
         QVMessageBox(Tr(QStringLiteral("Расценка данного типа не может быть рассчитана путем интерполирования по "
                                        "параметру А относительно другой расценки!")),
-                     QString(), MB_ICONINFORMATION);
+                     ProgramName, MB_ICONINFORMATION);
         return;
     }
     if (FCurRasc->ClassType == tpTextPos)

@@ -5,6 +5,7 @@
 #include "UfrRascPages.h"
 
 #include "Translation.h"
+#include "UConstStr.h"
 #include "UCellEditDelegate.h"
 #include "UClassKoefficent.h"
 #include "UClassPopravka.h"
@@ -376,7 +377,7 @@ void TfrRascPages::KoefDelClick()
     const int index = popr ? FCurRasc->Poprav->GetIndexByCode(code) : FCurRasc->Koeff->GetInedxByGuid(code);
     if (index < 0)
         return;
-    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите удалить выбранный коэффициент?")), QString(),
+    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите удалить выбранный коэффициент?")), ProgramName,
                      MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
     if (popr)
@@ -440,7 +441,7 @@ void TfrRascPages::KoefValueEdited(QTreeWidgetItem *row, const QString &text)
     case keUnchanged:
         return;
     case keError:
-        QVMessageBox(error, QString(), MB_ICONERROR);
+        QVMessageBox(error, ProgramName, MB_ICONERROR);
         return;
     case keChanged:
         break;

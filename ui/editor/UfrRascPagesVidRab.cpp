@@ -4,6 +4,7 @@
 #include "UfrRascPages.h"
 
 #include "Translation.h"
+#include "UConstStr.h"
 #include "UCellEditDelegate.h"
 #include "UClassConstructiv.h"
 #include "UClassKoefProc.h"
@@ -250,7 +251,7 @@ void TfrRascPages::VidRabKoefSelClick()
             frVidProektRabot->CalcProcSum();
         } catch (const std::exception &) {
             QVMessageBox(Tr(QStringLiteral("Ошибка распространения коэффициентов на видах проектных работ")),
-                         QString(), MB_ICONERROR);
+                         ProgramName, MB_ICONERROR);
         }
     }
     Edited(0);

@@ -1010,8 +1010,16 @@ void TfrSmetaBase::CellEdited(TRascenkaParent *line, int column, const QString &
         return;
     switch (column) {
     case TSmetaBaseTreeModel::colObosnov:
-        if (!EditObosnov(*line, text, CurrentLookup()))
+        switch (EditObosnov(*line, text, CurrentLookup())) {
+        case oeNone:
             return;
+        case oeNotFound:
+            AskBox(ObosnovNotFoundText(text), MB_OK | MB_ICONWARNING);
+            Repaint();
+            return;
+        case oeChanged:
+            break;
+        }
         break;
     case TSmetaBaseTreeModel::colHaracter:
         if (!line->CanEditName() || text == line->GetHaracter())
@@ -1029,8 +1037,20 @@ void TfrSmetaBase::CellEdited(TRascenkaParent *line, int column, const QString &
         const TObemResult r = ChangeObem(line, text);
         if (r.Change == ocNone)
             return;
-        if (r.Change == ocBadNumber) {
-            AskBox(ObemErrorText(), MB_OK | MB_ICONERROR);
+        if (r.Change == ocBadNumber || r.Change == ocNegative) {
+            AskBox(r.Change == ocNegative ? ObemNegativeText() : ObemErrorText(), MB_OK | MB_ICONERROR);
+            Repaint();
+            return;
+        }
+        // An indicator whose cost the estimate cannot hold is refused before
+        // it reaches anything: the totals stay as they were.
+        CalcProjectOf(*this, false);
+        if (!(std::fabs(line->get_SummaDbl()) <= MaxMoneyAmount)
+            || !(std::fabs(FSmeta->get_SummaBezNds()) <= MaxMoneyAmount)) {
+            RestoreObem(line, r.Old);
+            CalcProjectOf(*this, false);
+            AskBox(ObemTooLargeText(text), MB_OK | MB_ICONERROR);
+            UpdateRasc(dxDoc->currentIndex(), 0);
             Repaint();
             return;
         }

@@ -6,6 +6,8 @@
 #include "UTemplateFile.h"
 #include "Util.h"
 
+#include <QSet>
+
 #include <set>
 
 namespace {
@@ -93,6 +95,22 @@ void KoefMoveRows(TIBSQL &query, const QStringList &codes, const QString &parent
 {
     query.Close();
     TCloseQuery closer{query};
+    // A folder moved into itself or below itself would hang from nothing
+    // that the tree reaches: it and its coefficients would vanish. The
+    // chain of folders above the target is walked up to the root (a cycle
+    // already stored ends the walk too).
+    query.SetSQL(QStringLiteral("select CODEPAR from KOEFF where CODE = :CODE"));
+    QSet<QString> seen;
+    for (QString folder = parent; !folder.isEmpty() && !seen.contains(folder);) {
+        if (codes.contains(folder))
+            throw EInvalid(
+                Tr(QStringLiteral("Папку нельзя переместить в неё саму или в одну из её вложенных папок.")).toStdString());
+        seen.insert(folder);
+        query.ParamByName(QStringLiteral("CODE")).SetString(folder);
+        query.ExecQuery();
+        folder = query.Eof() ? QString() : query.Fields(0).AsString().trimmed();
+        query.Close();
+    }
     query.SetSQL(QStringLiteral("update KOEFF set CODEPAR = :PAR where CODE = :CODE"));
     for (const QString &code : codes) {
         query.ParamByName(QStringLiteral("PAR")).SetString(parent);

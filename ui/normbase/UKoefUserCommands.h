@@ -28,7 +28,9 @@ bool KoefDeleteRow(TIBSQL &query, const QString &code);
 void KoefRestoreRow(TIBSQL &query, const QString &code);
 // "Отчистить": every deleted row goes, except rows of KIND 100/101.
 void KoefPurgeDeleted(TIBSQL &query);
-// "Переместить": CODEPAR := parent for each code; codes stay.
+// "Переместить": CODEPAR := parent for each code; codes stay. A target
+// that is one of the moved rows or lies below one of them is refused
+// (EInvalid) before anything is written.
 void KoefMoveRows(TIBSQL &query, const QStringList &codes, const QString &parent);
 
 struct TKoefFolderChoice {

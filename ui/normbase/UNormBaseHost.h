@@ -28,6 +28,12 @@ public:
     // Sends the focused rate to the project window an entry of the send
     // menu names (the entry's "window" property).
     virtual void SendRascInProj(QAction *) {}
+    // Pastes what the clipboard holds into the project window an entry names
+    // and brings that window to the front.
+    virtual void PasteInProj(QAction *) {}
+    // A new project with one estimate on form 2-П, opened, and the
+    // clipboard's rates pasted into it; false when none was made.
+    virtual bool NewSmetaFromBuffer() { return false; }
 };
 
 // The bound host; none while nothing is bound (the window then reports

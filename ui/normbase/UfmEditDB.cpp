@@ -23,6 +23,7 @@
 #include "UfmSearchInDB.h"
 #include "UfrPopravki.h"
 #include "UfrTech.h"
+#include "UfrClipboard.h"
 #include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
@@ -581,10 +582,10 @@ void TfmEditDB::BuildUi()
     auto *pgB = new QWidget;
     pgB->setObjectName(QStringLiteral("tsBuffer"));
     auto *pbl = new QVBoxLayout(pgB);
-    lbBuffer = new QListWidget(pgB);
-    lbBuffer->setObjectName(QStringLiteral("lbBuffer"));
-    pbl->addWidget(lbBuffer);
-    connect(lbBuffer, &QListWidget::itemDoubleClicked, this, [this] { SearchRascFromBuffer(); });
+    pbl->setContentsMargins(0, 0, 0, 0);
+    frClipboard = new TfrClipboard(pgB);
+    frClipboard->Init(this, 0);
+    pbl->addWidget(frClipboard);
     pcBottom->addTab(pgB, QString());
     frTech = new TfrTech;
     pcBottom->addTab(frTech, QString());
@@ -635,6 +636,7 @@ void TfmEditDB::Retranslate()
                            "Результаты поиска", "Буфер обмена", "Техническая часть"};
     for (int i = 0; i < 7; ++i)
         pcBottom->setTabText(i, Tr(QString::fromUtf8(pages[i])));
+    frClipboard->Retranslate();
 }
 
 void TfmEditDB::RetranslateLang()
@@ -1156,8 +1158,11 @@ void TfmEditDB::FavoritesAdd()
         user.FavoriteSbornki << line;
     if (user.FavSbornikSort)
         user.SortFavSborniki();
-    if (NormBaseHost)
+    if (NormBaseHost) {
         NormBaseHost->LoadFavoritesSborniki(user.FavoriteSbornki);
+        // Stored at once, whichever menu added it.
+        NormBaseHost->SaveUserOptions();
+    }
 }
 
 void TfmEditDB::ChaptersDB()
@@ -1250,8 +1255,21 @@ void TfmEditDB::CopyVidRabot()
 void TfmEditDB::SearchRascFromBuffer()
 {
     Guard("TfmEditDB.SearchRascFromBuffer", [&] {
-        if (QListWidgetItem *item = lbBuffer->currentItem())
-            SearchRasc(item->data(Qt::UserRole).toString(), true);
+        const QString code = frClipboard->getCurrentCode();
+        if (!code.isEmpty())
+            SearchRasc(code, true);
+    });
+}
+
+void TfmEditDB::CreateNewSmeta2PProj()
+{
+    Guard("TfmEditDB.CreateNewSmeta2PProj", [&] {
+        // The clipboard is emptied only once its rates reached the new
+        // estimate: a wizard that made nothing loses nothing.
+        if (!NormBaseHost || !NormBaseHost->NewSmetaFromBuffer())
+            return;
+        ClipBoardSP().Clear();
+        VisiableClipboardBuffer();
     });
 }
 
@@ -1267,17 +1285,9 @@ void TfmEditDB::VisiableClipboardBuffer()
         return;
     }
     pcBottom->setCurrentIndex(pgBuffer);
-    lbBuffer->clear();
-    for (int f : {cbRascBase, cbRascObsBase, cbRascNestandCHM}) {
-        const QStringList *codes = nullptr;
-        const QStringList *names = nullptr;
-        if (!cb.GetCommentsAsHandle(f, codes, names))
-            continue;
-        for (int i = 0; i < codes->size(); ++i) {
-            auto *item = new QListWidgetItem(codes->at(i) + QStringLiteral("  ") + names->value(i), lbBuffer);
-            item->setData(Qt::UserRole, codes->at(i));
-        }
-    }
+    frClipboard->LoadByFormat(QString());
+    frClipboard->SetOpenProjectList();
+    frClipboard->SetNewSmetaEnabled(!cb.HasFormat(cbRascObsBase));
 }
 
 void TfmEditDB::TechPart()

@@ -32,6 +32,7 @@ class TIBSQL;
 class TRascTreeModel;
 class TfrPopravki;
 class TfrTech;
+class TfrClipboard;
 class TIBRascenkaParent;
 class TEditDBEditing;
 
@@ -58,6 +59,10 @@ public:
     void CopyVidRabot() override;
     void ClearBuffer() override { VisiableClipboardBuffer(); }
     void SearchRascFromBuffer() override;
+    // A new estimate from the clipboard's rates; the clipboard is emptied
+    // once they are pasted.
+    void CreateNewSmeta2PProj() override;
+    TfrClipboard *ClipboardFrame() const { return frClipboard; }
     // The clipboard page shown while the rate formats hold data.
     void VisiableClipboardBuffer();
     void WindowStateSave() override;
@@ -180,7 +185,7 @@ private:
     TfrTech *frTech = nullptr;
     QMenu *pmRasc = nullptr;
     QAction *actShowProcVariants = nullptr;
-    QListWidget *lbBuffer = nullptr;
+    TfrClipboard *frClipboard = nullptr;
     QString BookStateComment(const QString &code);
     TEditDBEditing *FEditing = nullptr;
 };

@@ -188,7 +188,7 @@ std::vector<std::unique_ptr<TFolderNode>> TManagerProgData::LoadFolderRoots()
         auto root = RootFrom(q);
         const auto name = FUser.UserNames.constFind(root->Data.UCode);
         if (name != FUser.UserNames.constEnd())
-            root->Text = QStringLiteral("Проекты") + QStringLiteral(" - ") + name.value();
+            root->Text = Tr(QStringLiteral("Проекты")) + QStringLiteral(" - ") + name.value();
         roots.push_back(std::move(root));
     }
     q.Close();

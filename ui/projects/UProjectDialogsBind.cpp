@@ -19,6 +19,7 @@
 #include "UfmPopravkiAdd.h"
 #include "UfmSmetaAuto.h"
 #include "UfmSmetaExpertizaCreate.h"
+#include "fmKoefSelectU.h"
 
 void BindProjectDialogs()
 {
@@ -30,6 +31,22 @@ void BindProjectDialogs()
     seam.SmetaAutoDlg = [](QWidget *owner, TSmetaDocument &smeta, bool &print, const QString &caption) {
         auto *audit = dynamic_cast<TSmetaDocumentAuto *>(&smeta);
         return audit && fmSmetaAutoDlg(owner, *audit, print, caption) == 1;
+    };
+    // Property 29: the method of inspection, with its cost per man-day for
+    // an estimate by price collections, alone for one by labour.
+    seam.VidInspectionDlg = [](QWidget *owner, int &kind, double &cost, int lang) {
+        uint8_t method = static_cast<uint8_t>(kind);
+        if (fmVidInspectionDlg(owner, method, cost, lang) != KoefSelectOK)
+            return false;
+        kind = method;
+        return true;
+    };
+    seam.VidInspection3PDlg = [](QWidget *owner, int &kind, int lang) {
+        uint8_t method = static_cast<uint8_t>(kind);
+        if (fmVidInspection3PDlg(owner, method, lang) != KoefSelectOK)
+            return false;
+        kind = method;
+        return true;
     };
     seam.SmetaCategoryDlg = [](QWidget *owner, TSmetaDocument &smeta) { return FmSmetaCategoryDlg(owner, smeta) == 1; };
     seam.KoefficentDlg = [](QWidget *owner, int docType, int smetaKind, int method, int ownerKind,

@@ -18,6 +18,10 @@ public:
     // std::exception) when the project could not be saved: the project then
     // stays as it was in memory, every mark kept.
     virtual void SaveProj1() = 0;
+    // Saves the project as a new project beside the stored one
+    // (TCollSmetaDocument::SaveToBaseAsCopy): after a save refused because
+    // somebody else saved first. Raises as SaveProj1 does.
+    virtual void SaveProjCopy() = 0;
     // Asks whether to save a changed project: IDYES (saved), IDNO (the
     // changes are to be dropped), IDCANCEL (stop).
     virtual int AskToSave() = 0;

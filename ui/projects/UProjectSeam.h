@@ -177,10 +177,11 @@ struct TProjectSeam {
     // The contract-price dialogs on the project in the language: by the
     // calculation at a coefficient's position (fmDogovorPriceDLG), the
     // change of the calculation (fmDogovorPriceChangeDLG), by indicators
-    // (fmDCPokazDLG).
-    std::function<void(QWidget *owner, TCollSmetaDocument &project, int position, int lang)> DogovorPrice;
-    std::function<void(QWidget *owner, TCollSmetaDocument &project, int lang)> DogovorPriceChange;
-    std::function<void(QWidget *owner, TCollSmetaDocument &project, int lang)> DCPokaz;
+    // (fmDCPokazDLG). True when the user applied what the dialog shows (the
+    // project then holds it), false when cancelled.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int position, int lang)> DogovorPrice;
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int lang)> DogovorPriceChange;
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int lang)> DCPokaz;
     // The act window (TfmAct1) on a copy of the document's act total with
     // the tax lines and the tax name: true when applied, the copy then
     // holding the window's act.
@@ -199,6 +200,9 @@ struct TProjectSeam {
         IspolList;
     // Batch printing of the project from the focused document.
     std::function<void(TCollSmetaDocument &project, const QString &focusGuid)> PacketPrint;
+    // Whether the folder cost summary has a window to print in (the report
+    // window); unbound counts as yes once PrintFolder is bound.
+    std::function<bool()> CanPrintFolder;
     // The project-parameters dialog in its project-properties mode on the
     // record: true when confirmed, the record then holding the input.
     std::function<bool(QWidget *owner, TCollSmetaDocument &project, CDataProject &record)> ProjectProperties;
@@ -217,3 +221,23 @@ void BindProjectDialogs();
 
 // The process-wide table.
 TProjectSeam &ProjectSeam();
+
+// The commands of the structure frame that open a window of their own, and
+// the main window's command that reaches each.
+struct TWindowCommand {
+    const char *FrameAction;
+    const char *MainAction;
+};
+inline constexpr TWindowCommand WindowCommands[] = {
+    {"actDogovorCena", "actDogovorCena"},
+    {"actDogCena", "actDogCena"},
+    {"actDogovorCenaPokaz", "actDogCenaPokaz"},
+    {"actAct", "actActTotal"},
+    {"actPacketPrint", "actPacketPrint"},
+    {"actSmetaCategoryCreate", "actSmetaAddCategory"},
+    {"actSmetaCategoryCreate_8855", "actSmetaAddCategory8855"},
+};
+// Why such a command can do nothing (shown as its tooltip while it is off):
+// the window it opens is not bound. Empty when it is bound, and for any
+// other command.
+QString MissingWindowReason(const QString &frameAction);

@@ -3,6 +3,7 @@
 #include "UGridSetusView.h"
 
 #include "Translation.h"
+#include "UProjectSeam.h"
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
 #include "UManagerProjectModel.h"
@@ -144,6 +145,7 @@ TfmManagerProg::TfmManagerProg(QWidget *owner, TManagerProgData &data, const TLa
     // The folder tree's pop-up menu.
     FFolderMenu = new QMenu(this);
     FFolderMenu->setObjectName(QStringLiteral("pmFolders"));
+    FFolderMenu->setToolTipsVisible(true);
     FFolderMenu->addAction(AddCommand("actFolderCreate", "Создать папку", &TfmManagerProg::actFolderCreateExecute));
     FFolderMenu->addAction(AddCommand("actFolderMove", "Переместить", &TfmManagerProg::actFolderMoveExecute));
     FFolderMenu->addAction(AddCommand("actFolderRename", "Переименовать", &TfmManagerProg::actFolderRenameExecute));
@@ -739,6 +741,13 @@ void TfmManagerProg::UpdateCommands()
     set("actProjectMove", c.ProjectMove);
     set("actFolderSaveArhiv", c.FolderArchive);
     Action(QStringLiteral("actTrashClear"))->setVisible(c.TrashClearVisible);
+    // The folder summary gathers every project of the folder first: without
+    // a window to print it in that would be work for nothing.
+    const TProjectSeam &seam = ProjectSeam();
+    const bool canPrint = seam.PrintFolder && (!seam.CanPrintFolder || seam.CanPrintFolder());
+    QAction *summary = Action(QStringLiteral("actFolderPrintSummary"));
+    summary->setEnabled(canPrint);
+    summary->setToolTip(canPrint ? QString() : Tr(QStringLiteral("Печать сводки затрат еще не входит в программу")));
 }
 
 const QStringList &ManagerGridColumns()

@@ -36,7 +36,8 @@ QString QtFilter(const QString &filter)
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString pattern = parts[i + 1] == QStringLiteral("*.*") ? QStringLiteral("*") : parts[i + 1];
-        out << (parts[i].contains(u'(') ? parts[i] : parts[i] + QStringLiteral(" (") + pattern + u')');
+        const QString caption = Tr(parts[i]);
+        out << (caption.contains(u'(') ? caption : caption + QStringLiteral(" (") + pattern + u')');
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -22,7 +22,8 @@ void PrintDocFolderOn(QWidget *owner, TFolder &folder)
 void TfmManagerProg::actFolderPrintSummaryExecute()
 {
     const CDataFolder *selected = CurrentFolder();
-    if (!selected || selected->CodeSelf <= 0)
+    const TProjectSeam &seam = ProjectSeam();
+    if (!selected || selected->CodeSelf <= 0 || !seam.PrintFolder || (seam.CanPrintFolder && !seam.CanPrintFolder()))
         return;
     const int32_t code = selected->CodeSelf;
     RunCommand(

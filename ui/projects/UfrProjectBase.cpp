@@ -614,6 +614,9 @@ void TfrProjectBase::BuildActions()
     pmDocs = new QMenu(this);
     pmDocs->setObjectName(QStringLiteral("pmDocs"));
     ApplyMenuLook(pmDocs);
+    // The reason of a command that is off shows as its tooltip.
+    pmDocs->setToolTipsVisible(true);
+    connect(pmDocs, &QMenu::aboutToShow, this, [this] { SetWindowCommands(); });
     pmDocs->addAction(Action(QStringLiteral("actOpenDoc")));
     pmDocs->addSeparator();
     QMenu *add = pmDocs->addMenu(Tr(QStringLiteral("Добавить в проект")));
@@ -629,6 +632,7 @@ void TfrProjectBase::BuildActions()
         else
             add->addAction(Action(QString::fromLatin1(name)));
     }
+    add->setToolTipsVisible(true);
     for (const char *name : {"actExcludeCalc", "actSmetaDel", "actSmetaCancDel", "actShowDelDocs", "-",
                              "actProjectSave", "actProjectCalc", "actRefreshProj", "-", "actKoefSel",
                              "actVidRabot", "actRaschet", "actDopZat", "actPrintOpt", "-", "actDogovorCena", "actAct",
@@ -638,6 +642,7 @@ void TfrProjectBase::BuildActions()
         else
             pmDocs->addAction(Action(QString::fromLatin1(name)));
     }
+    SetWindowCommands();
 }
 
 // --- Loading and the tree.
@@ -763,11 +768,16 @@ QString TfrProjectBase::ProjectCalc(bool showMessage)
         error = proj->CalcDocument(nullptr, nullptr, false);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(error);
     }
-    if (showMessage && !error.isEmpty())
+    if (!error.isEmpty() && LogFile)
+        LogFile->Write(error);
+    // A failed calculation is told to the user: when asked for, and on the
+    // silent recalculations behind every edit as soon as the failure is new,
+    // so that a wrong total never goes unnoticed, nor is the same failure
+    // repeated after each edit that leaves it as it was.
+    if (!error.isEmpty() && (showMessage || error != FShownCalcError))
         Warn(Tr(error).toHtmlEscaped(), MB_ICONWARNING);
+    FShownCalcError = error;
     Repaint();
     return error;
 }
@@ -882,11 +892,24 @@ void TfrProjectBase::SetActionsByNode()
         set("actSignsDown", true);
     }
     Action(QStringLiteral("actDopZat"))->setVisible(false);
+    SetWindowCommands();
     const bool letter = proj && proj->FTypeSmeta < 4;
     Action(QStringLiteral("actSmetaSMRCreate_7_15"))->setVisible(letter);
     Action(QStringLiteral("actSmetaExpertizaCreate_7_15"))->setVisible(letter);
     if (ProjectSeam().ShowLetterActions)
         ProjectSeam().ShowLetterActions(letter);
+}
+
+void TfrProjectBase::SetWindowCommands()
+{
+    // A command whose window is not bound could only pretend: it is off and
+    // says why; binding the window at start-up turns it on.
+    for (const TWindowCommand &c : WindowCommands)
+        if (QAction *a = Action(QString::fromLatin1(c.FrameAction))) {
+            const QString why = MissingWindowReason(a->objectName());
+            a->setEnabled(why.isEmpty());
+            a->setToolTip(why);
+        }
 }
 
 void TfrProjectBase::UpdateSmeta(TSmetaDocument &smeta)
@@ -1777,9 +1800,7 @@ bool TfrProjectBase::SaveProject()
     // The deleted documents leave the tree and the project only once the
     // project is stored; a failed save keeps every mark and every row, so
     // that nothing the user did is lost and the next save writes it all.
-    try {
-        FHost.SaveProj1();
-    } catch (const std::exception &e) {
+    const auto failed = [this](const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         if (LogFile)
             LogFile->Write(QStringLiteral("Project save failed: ") + reason);
@@ -1787,6 +1808,30 @@ bool TfrProjectBase::SaveProject()
              MB_ICONERROR);
         Repaint();
         return false;
+    };
+    try {
+        FHost.SaveProj1();
+    } catch (const EProjectSaveConflict &e) {
+        // Somebody else saved the project since it was opened: the changes
+        // made here can still go into a copy, the other save stays.
+        const QString reason = QString::fromUtf8(e.what());
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Project save refused: ") + reason);
+        if (!AskYesNo(reason.toHtmlEscaped() + QStringLiteral("<br><br>") +
+                          Tr(QStringLiteral("Сохранить проект как копию?")).toHtmlEscaped(),
+                      MB_ICONWARNING)) {
+            Repaint();
+            return false;
+        }
+        try {
+            FHost.SaveProjCopy();
+        } catch (const std::exception &copyFailure) {
+            return failed(copyFailure);
+        }
+        if (TCollSmetaDocument *proj = getCurProj())
+            FHost.SetWindowCaption(proj->Name);
+    } catch (const std::exception &e) {
+        return failed(e);
     }
     ClearDelDocs();
     FModify = false;

@@ -159,6 +159,8 @@ private:
     void BuildActions();
     QAction *AddAction(const QString &name, const QString &caption, const std::function<void()> &run);
     void ChangeNode();
+    // The commands whose window is not bound: off, with the reason.
+    void SetWindowCommands();
     void UpdateSmeta(TSmetaDocument &smeta);
     void UpdateVidRabot(ISmeta *doc);
     // "Виды проектных работ" on the focused estimate or the project.
@@ -229,6 +231,8 @@ private:
     std::vector<QAction *> FActions;
 
     QString FCaption;
+    // The calculation failure last shown (empty after a sound one).
+    QString FShownCalcError;
     bool FModify = false;
     bool fl_CloseUpCommonOn = false;
     int FSignsLang = -1;

@@ -386,10 +386,7 @@ void TfrProjectBase::KoefDoubleClicked(int row)
         const auto &open = ProjectSeam().DogovorPrice;
         ProjectCalc(false);
         if (open)
-            Guarded([&] {
-                open(this, *proj, row, GetLangProj());
-                return true;
-            });
+            Guarded([&] { return open(this, *proj, row, GetLangProj()); });
         ProjectCalc(false);
         return;
     }
@@ -447,10 +444,7 @@ void TfrProjectBase::DogovorCenaClick()
     if (!proj || !open)
         return;
     ProjectCalc(false);
-    Guarded([&] {
-        open(this, *proj, GetLangProj());
-        return true;
-    });
+    Guarded([&] { return open(this, *proj, GetLangProj()); });
     ProjectCalc(false);
     ChangeNode();
 }
@@ -461,13 +455,14 @@ void TfrProjectBase::DogCenaClick(int type)
     if (!proj)
         return;
     const TProjectSeam &seam = ProjectSeam();
+    // Without its window the command can do nothing, and changes nothing.
+    const bool hasWindow = (type == 0 && seam.DogovorPrice) || (type == 1 && seam.DCPokaz);
+    if (!hasWindow)
+        return;
     const auto open = [&] {
-        Guarded([&] {
-            if (type == 0 && seam.DogovorPrice)
-                seam.DogovorPrice(this, *proj, 0, GetLangProj());
-            else if (type == 1 && seam.DCPokaz)
-                seam.DCPokaz(this, *proj, GetLangProj());
-            return true;
+        return Guarded([&] {
+            return type == 0 ? seam.DogovorPrice(this, *proj, 0, GetLangProj())
+                             : seam.DCPokaz(this, *proj, GetLangProj());
         });
     };
     if (proj->GetTypeDC() == type) {
@@ -482,7 +477,10 @@ void TfrProjectBase::DogCenaClick(int type)
                          QLatin1Char('.'),
                      Tr(ProgramName), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    open();
+    // The estimates are marked changed only when the window applied the new
+    // calculation.
+    if (!open())
+        return;
     SetParamModify();
     ProjectCalc(false);
     ChangeNode();
@@ -496,7 +494,7 @@ void TfrProjectBase::ActClick()
     TCollSmetaDocument *proj = getCurProj();
     ISmeta *doc = getCurDoc();
     const auto &open = ProjectSeam().Act1;
-    if (!proj || !doc || !doc->get_ActTotal())
+    if (!proj || !doc || !doc->get_ActTotal() || !open)
         return;
     TSmetaDocument *smeta = getCurSmeta();
     Parametr table;
@@ -517,19 +515,19 @@ void TfrProjectBase::ActClick()
         ProjectCalc(false);
         return;
     }
+    // The window works on a copy: the document's act changes only when the
+    // window applied it.
     TActTotal &act = *doc->get_ActTotal();
-    PrepareActTotal(*proj, *doc, act, table);
+    TActTotal copy;
+    copy.Assign(act);
+    PrepareActTotal(*proj, *doc, copy, table);
     std::unique_ptr<TCollDopZatrati> lines = ActTaxLines(*proj);
-    if (open) {
-        TActTotal copy;
-        copy.Assign(act);
-        const QString taxName = proj->Nalogs ? proj->Nalogs->GetCurrentName() : QString();
-        if (Guarded([&] { return open(this, copy, GetLangProj(), *proj, *doc, *lines, taxName); })) {
-            act.Assign(copy);
-            doc->set_ModifyProp(true);
-            doc->set_StateDoc(2);
-            FModify = true;
-        }
+    const QString taxName = proj->Nalogs ? proj->Nalogs->GetCurrentName() : QString();
+    if (Guarded([&] { return open(this, copy, GetLangProj(), *proj, *doc, *lines, taxName); })) {
+        act.Assign(copy);
+        doc->set_ModifyProp(true);
+        doc->set_StateDoc(2);
+        FModify = true;
     }
     ProjectCalc(false);
 }

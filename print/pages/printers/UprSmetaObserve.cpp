@@ -40,8 +40,8 @@ const TTitleTexts &TitleTexts(bool dogovor)
         QStringLiteral("КОШТОРИС №"),
         QStringLiteral("на обстеження, оцінку технічного стану і паспортизацію будівель і споруд"),
         QStringLiteral("(найменування)"),
-        QStringLiteral("(найменування проектної організаціі)"),
-        QStringLiteral("(найменування організаціі-замовника)"),
+        QStringLiteral("(найменування проектної організації)"),
+        QStringLiteral("(найменування організації-замовника)"),
     };
     static const TTitleTexts contract{
         QStringLiteral("Договірна ціна № "),

@@ -178,7 +178,7 @@ void prSmetaManual::PrintTitle()
                        PrintOpt && PrintOpt->IsBoldPodryad ? 5 : 1);
     Lay.StartY += RoundPx(k * row * Lay.Sym);
     const QString zakLabel = Lang(QStringLiteral("Наименование организации-заказчика: "),
-                                  QStringLiteral("Найменування організаціії-замовника: "));
+                                  QStringLiteral("Найменування організації-замовника: "));
     w = TextWidth(5, zakLabel) + 10;
     k = LabelValue(zakLabel, w, OrLine(Proj->NameZakaz.trimmed()), w, right - 100, right - w - 100,
                    PrintOpt && PrintOpt->IsBoldZakaz ? 5 : 1);

@@ -93,13 +93,13 @@ void prSmetaSMR::PrintTitle()
               dog ? Lang(QStringLiteral("Наименование проектной организации: "),
                          QStringLiteral("Найменування проєктної організації: "))
                   : Lang(QStringLiteral("(наименование проектной организации)"),
-                         QStringLiteral("(найменування проєктной організаціі)")),
+                         QStringLiteral("(найменування проєктної організації)")),
               70);
     TitleName(Proj->NameZakaz, PrintOpt && PrintOpt->IsBoldZakaz,
               dog ? Lang(QStringLiteral("Наименование организации-заказчика: "),
-                         QStringLiteral("Найменування організаціії-замовника: "))
+                         QStringLiteral("Найменування організації-замовника: "))
                   : Lang(QStringLiteral("(наименование организации-заказчика)"),
-                         QStringLiteral("(найменування організаціі-замовника)")),
+                         QStringLiteral("(найменування організації-замовника)")),
               TextHeight(0) + 40);
 }
 

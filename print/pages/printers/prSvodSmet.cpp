@@ -136,9 +136,9 @@ void prSvodSmet::PrintTitle()
 
     NameBlock(Proj->NamePodryad, PrintOpt && PrintOpt->IsBoldPodryad, 15);
     Caption(m1 ? Lang(QStringLiteral("(наименование проектной и изыскательской организации)"),
-                      QStringLiteral("(найменування проектної та вишукувальної організаціі)"))
+                      QStringLiteral("(найменування проектної та вишукувальної організації)"))
                : Lang(QStringLiteral("(наименование проектной организации)"),
-                      QStringLiteral("(найменування проектної організаціі)")),
+                      QStringLiteral("(найменування проектної організації)")),
             2);
 
     NameBlock(Proj->NameZakaz, PrintOpt && PrintOpt->IsBoldZakaz, 19);

@@ -4,6 +4,7 @@
 #include "UClassLogFile.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "StrUtilsQV.h"
 #include "UClassSmetaDocument.h"
 #include "UfmPrint.h"
 #include "fmQVMessageBoxU.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +75,21 @@ std::map<int, TPrinterRoutine> &Routines()
     return routines;
 }
 
+// Why a job on the printer cannot begin, for the user.
+QString PreviewPrinterFailure(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString file = printer.outputFileName();
+        if (file.isEmpty())
+            return Tr(QStringLiteral("Не выбран файл, в который печатать."));
+        const QFileInfo info(file);
+        if (!info.absoluteDir().exists())
+            return Tr(QStringLiteral("Папки %1 нет.")).arg(QDir::toNativeSeparators(info.absolutePath()));
+        return Tr(QStringLiteral("Файл %1 не удалось открыть для записи.")).arg(QDir::toNativeSeparators(file));
+    }
+    return Tr(QStringLiteral("Принтер %1 недоступен.")).arg(printer.printerName());
+}
+
 // The jobs on a Qt printer: one painter per job, a new sheet before every
 // page but the first.
 class TPrinterSink : public IPrintSink {
@@ -80,7 +99,9 @@ public:
     {
         FFirst = true;
         if (!FPainter.begin(&FPrinter))
-            throw EPrPageError(Tr(QStringLiteral("Не удалось начать печать на принтере.")).toStdString());
+            throw EPrPageError((Tr(QStringLiteral("Не удалось начать печать на принтере.")) + QLatin1Char('\n')
+                                + PreviewPrinterFailure(FPrinter))
+                                   .toStdString());
     }
     IPrintDC &BeginPage() override
     {
@@ -104,6 +125,21 @@ private:
 class TSystemPrinter : public IPreviewPrinter {
 public:
     TSystemPrinter() : FPrinter(LayoutPrinter()) {}
+    bool PrepareJob(QWidget *owner, const QString &defaultFile) override
+    {
+        // A printer of the system prints as it is; a file needs its name,
+        // which the user confirms in the print dialog (print to file).
+        if (FPrinter->outputFormat() != QPrinter::PdfFormat || FFileChosen)
+            return true;
+        if (FPrinter->outputFileName().isEmpty())
+            FPrinter->setOutputFileName(defaultFile);
+        QPrintDialog dialog(FPrinter.get(), owner);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        FFileChosen = FPrinter->outputFormat() == QPrinter::PdfFormat && !FPrinter->outputFileName().isEmpty();
+        return true;
+    }
     TDeviceCaps Caps() override { return DeviceCapsOf(*FPrinter); }
     QPaintDevice *Device() override { return FPrinter.get(); }
     int Orientation() const override
@@ -120,7 +156,10 @@ public:
     bool Setup(QWidget *owner) override
     {
         QPrintDialog dialog(FPrinter.get(), owner);
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        FFileChosen = FPrinter->outputFormat() == QPrinter::PdfFormat && !FPrinter->outputFileName().isEmpty();
+        return true;
     }
     std::unique_ptr<IPrintSink> Sink(const TFontec &fonts) override
     {
@@ -130,6 +169,7 @@ public:
 
 private:
     std::unique_ptr<QPrinter> FPrinter;
+    bool FFileChosen = false;
 };
 
 } // namespace
@@ -558,6 +598,21 @@ void TfmPreview::Guarded(const std::function<void()> &action)
 
 void TfmPreview::Print() { PrintP1(*this); }
 
+QString TfmPreview::DefaultPdfFile() const
+{
+    const int lang = CurrentLanguage() == QLatin1String("uk") ? 1 : 0;
+    QString name = ptrProj ? ptrProj->Name.trimmed() : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("Borvina");
+    const QString form = GetTipDocuments(lang, FTipDocumenta).trimmed();
+    if (!form.isEmpty())
+        name += QLatin1Char('-') + form;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(MakeFileNameFromString(name) + QStringLiteral(".pdf"));
+}
+
 void TfmPreview::PrinterSetup()
 {
     if (!FPrinter->Setup(this))
@@ -657,6 +712,10 @@ void PrintP1(TfmPreview &sender)
         choice.PageByPage = dialog.PrintBad();
     }
     choice.CurrentPage = sender.CurrentPage();
+    const QString pdf = sender.DefaultPdfFile();
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    if (!sender.Printer().PrepareJob(&sender, pdf))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
         TfmPreview &Preview;

@@ -65,9 +65,15 @@ public:
     virtual bool Setup(QWidget *owner) = 0;
     // Print jobs on the printer (one copy each), pages drawn with the fonts.
     virtual std::unique_ptr<IPrintSink> Sink(const TFontec &fonts) = 0;
+    // Before a print job: a printer that writes a file (the machine has no
+    // printer, or the user chose a file) offers `defaultFile` in its dialog
+    // unless a file was chosen already; false when the user cancelled.
+    virtual bool PrepareJob(QWidget *, const QString &) { return true; }
 };
 // The system's default printer (a PDF printer of 600 dpi when the machine
 // has none); its setup dialog may print to a file, which gives a PDF.
+// A job that cannot begin says why (the printer, or the file that cannot
+// be written).
 std::unique_ptr<IPreviewPrinter> SystemPreviewPrinter();
 
 // A printer routine: records the document into the layout's page store
@@ -142,6 +148,9 @@ public:
 
     // The tool bar.
     void Print();
+    // Where a PDF of the shown document goes unless the user says
+    // otherwise: "<project>-<form>.pdf" in the user's documents folder.
+    QString DefaultPdfFile() const;
     void PrinterSetup();
     void PrintDocOpt();
     void Export();

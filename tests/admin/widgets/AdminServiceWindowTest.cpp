@@ -115,7 +115,6 @@ protected:
     std::unique_ptr<TfmMain> Window;
 };
 
-} // namespace
 
 TEST_F(AdminServiceWindow, LoginOncePerRunWithTheAdministratorsPassword)
 {
@@ -248,3 +247,5 @@ TEST_F(AdminServiceWindow, ControlThroughThePidFileAndThePortBoxes)
     EXPECT_TRUE(systemctl.Changes().isEmpty()) << "no unit: systemd is only asked";
     EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
 }
+
+} // namespace

@@ -8,6 +8,8 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UUsersDatabase.h"
+#include "UCreateDatabases.h"
+#include "UDomains.h"
 #include "UfmImportUsers.h"
 #include "UfmListUsers.h"
 #include "UfmMain.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -87,6 +91,19 @@ TEST(AdminUsersWindow, GroupsUsersAndRightsFromItsAction)
                             QStringLiteral("Проектанти"));
                   EXPECT_TRUE(NavVisible(dialog, "NavDelete"));
                   EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("N")}) << "the projects tab: ОСНОВНОЙ";
+                  // The empty users list: a click adds a row to be named.
+                  ASSERT_EQ(list->rowCount(), 0);
+                  {
+                      QWidget *viewport = FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->viewport();
+                      QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(viewport, &press);
+                  }
+                  EXPECT_EQ(list->rowCount(), 1) << "a new row, stored once it has a login";
+                  EXPECT_TRUE(QueryRows(users->Db(), QStringLiteral("SELECT NAMEU FROM USERS WHERE PARENTID = '%1'").arg(group)).isEmpty());
+                  FindByName<QTableView>(dialog, QStringLiteral("gridUsers"))->closePersistentEditor(list->index(0, 0));
+                  users->RefreshUsers();
+                  ASSERT_EQ(list->rowCount(), 0);
                   FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"))->setCurrentIndex(1);
                   EXPECT_EQ(Column(domains, 0), QStringList{NormativeDomainKey});
                   EXPECT_EQ(Column(domains, 1), QStringList{QStringLiteral("W")});
@@ -221,4 +238,76 @@ TEST(AdminUsersWindow, UserListFileAndTheImportOfAccounts)
                             QStringList{QStringLiteral("1")});
                   FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
               });
+}
+
+// The domain half: both tabs, a projects domain registered with a new
+// database file, archived and removed again.
+TEST(AdminUsersWindow, DomainsOfBothTabs)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    TfmMain window;
+    StartAdminWindowServed(window, dbs, service);
+    ProjectsDatabaseCreator() = [&](const QString &path, const TIBAccount &account) {
+        CreateProjectsDatabase(path, DefaultSqlDir(), account, dbs.Normative());
+    };
+    QTemporaryDir dir;
+    const QString created = QDir(dbs.Root()).filePath(QStringLiteral("DATA/proj2.GDP"));
+
+    WithModal([&] { window.Action(QStringLiteral("actListUser"))->trigger(); },
+              [&](QWidget *dialog) {
+                  auto *users = dynamic_cast<TfmListUsers *>(dialog);
+                  ASSERT_NE(users, nullptr);
+                  ASSERT_TRUE(users->SelectGroup(AdminsGroupKey));
+                  auto action = [&](const char *name) { return users->DomainTools()->findChild<QAction *>(QString::fromLatin1(name)); };
+                  QAbstractItemModel *domains = users->DomainsModel();
+                  auto *tabs = FindByName<QTabBar>(dialog, QStringLiteral("tabDomains"));
+                  EXPECT_EQ(Column(domains, 0), QStringList{MainDomainKey});
+                  EXPECT_FALSE(action("actDomainExclude")->isEnabled()) << "a built-in domain";
+                  EXPECT_TRUE(action("actDomainSave")->isVisible());
+                  tabs->setCurrentIndex(1);
+                  EXPECT_EQ(Column(domains, 0), QStringList{NormativeDomainKey});
+                  EXPECT_FALSE(action("actDomainSave")->isVisible()) << "archives are for projects databases";
+                  EXPECT_FALSE(action("actDomainRestore")->isVisible());
+                  tabs->setCurrentIndex(0);
+
+                  // A bare file name on this machine: placed in DATA, made
+                  // after the question.
+                  boxes.Answers = {amResultYes};
+                  users->BeforeDomainDialog = [](QDialog &domain) {
+                      FindByName<QLineEdit>(&domain, QStringLiteral("edRM"))->setText(QStringLiteral("PROJ2"));
+                      FindByName<QLineEdit>(&domain, QStringLiteral("edPrgPath"))->setText(QStringLiteral("proj2"));
+                  };
+                  WithModalOver(dialog, [&] { action("actDomainAdd")->trigger(); },
+                                [&](QWidget *domain) {
+                                    if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                                        domain->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("domain.png")));
+                                    FindByName<QPushButton>(domain, QStringLiteral("btOk"))->click();
+                                });
+                  ASSERT_EQ(boxes.Texts().value(0), created + QStringLiteral("\nУказанный файл не найден!\nСоздать файл базы проектов?"));
+                  EXPECT_TRUE(QFile::exists(created));
+                  const int row = RowOf(domains, QStringLiteral("PROJ2"));
+                  ASSERT_GE(row, 0);
+                  EXPECT_EQ(domains->index(row, 1).data().toString(), QStringLiteral("W")) << "the administrators' full access";
+                  EXPECT_EQ(users->CurrentDomainKey(), QueryRows(users->Db(), QStringLiteral("SELECT NAMEU FROM DOMENF WHERE NAMEW = 'PROJ2'")).value(0));
+                  EXPECT_TRUE(action("actDomainExclude")->isEnabled());
+
+                  // Archived through the engine, then removed from the register.
+                  const QString archive = dir.filePath(QStringLiteral("proj2.gbx"));
+                  users->ChooseArchiveFile = [&](bool save, const QString &) { return save ? archive : QString(); };
+                  boxes.Boxes.clear();
+                  action("actDomainSave")->trigger();
+                  EXPECT_TRUE(QFile::exists(archive));
+                  EXPECT_TRUE(boxes.Texts().value(0).endsWith(QStringLiteral("успешно создан."))) << boxes.Texts().join(QLatin1Char('\n')).toStdString();
+                  if (!qgetenv("BORVINA_SHOT_DIR").isEmpty())
+                      dialog->grab().save(QDir(QString::fromLocal8Bit(qgetenv("BORVINA_SHOT_DIR"))).filePath(QStringLiteral("domains.png")));
+                  boxes.Answers = {amResultYes};
+                  action("actDomainExclude")->trigger();
+                  EXPECT_EQ(RowOf(domains, QStringLiteral("PROJ2")), -1);
+                  EXPECT_TRUE(QFile::exists(created)) << "the file stays";
+                  FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
+              });
+    ProjectsDatabaseCreator() = {};
 }

@@ -27,6 +27,7 @@
 #include "UShellLinks.h"
 #include "UShellSlots.h"
 #include "USmetaKinds.h"
+#include "UBuildClassReportSlots.h"
 #include "UInterfaceSmeta.h"
 #include "UdmData.h"
 #include "UfmCompany.h"
@@ -37,6 +38,10 @@
 #include "UfmParams.h"
 #include "UReportParam.h"
 #include "UfmProject.h"
+#include "UfrProjectBase.h"
+#include "UNormBaseEditing.h"
+#include "UNormBaseHost.h"
+#include "unPreview.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
 
@@ -502,8 +507,9 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actManagerProj", true}, {"actUpgradeList", true}, {"actPrintSettings", false},
         {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
     };
-    for (const auto &c : commands)
+    for (const auto &c : commands) {
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
+    }
     const TMainFormLinks &links = form->Links();
     EXPECT_TRUE(links.CreateProjectWindow);
     EXPECT_TRUE(links.ManagerProgDLG) << "the project manager is part of the program";
@@ -516,15 +522,22 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(ProjectSeam().PrintSMR && ProjectSeam().PrintExpertiza && ProjectSeam().PrintAuto);
     EXPECT_TRUE(ProjectSeam().PrintFolder) << "the folder summary goes to the report window";
     EXPECT_TRUE(ProjectSeam().SaveOpenProject) << "archiving saves the open project first";
-    // The own preview and the stage dialog are part of the program; the
-    // printed-document chooser, the report engine and the Word report not
-    // yet.
+    // The own preview, the stage dialog, the printed-document chooser and
+    // the report window are part of the program, and so are the Word
+    // reports of the consequence-class calculations.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
-    EXPECT_FALSE(EditorSeam().SelectPrintDocument || EditorSeam().ShowReport || EditorSeam().CategoryReport);
+    EXPECT_TRUE(EditorSeam().SelectPrintDocument && EditorSeam().ShowReport && EditorSeam().HasReportTemplate);
+    EXPECT_TRUE(EditorSeam().CategoryReport) << "a calculation prints as its Word report";
+    EXPECT_TRUE(ProjectSeam().DeleteWordReports) << "a deleted project's report copies go with it";
+    EXPECT_TRUE(BuildClassReportSlots().ShowReport && BuildClassReportSlots().HasReport)
+        << "the calculator windows make their reports";
     EXPECT_TRUE(links.ShowWizardSmetaCreate && links.ShowObjectAnalog) << "the creation wizard, analogue objects";
     EXPECT_TRUE(ProjectSeam().SmetaCreate && ProjectSeam().SmetaSMRCreate && ProjectSeam().CategorySMRDlg);
     EXPECT_TRUE(ProjectSeam().SmetaASUTCreate && ProjectSeam().InitASUTPSmetaKoef) << "the automation estimate";
     EXPECT_TRUE(ProjectSeam().IspolList) << "the structure frame's performers list";
+    EXPECT_TRUE(ProjectSeam().BuildClassParams) << "consequence-class calculations open in their window";
+    EXPECT_TRUE(ProjectSeam().VidInspectionDlg) << "property 29 of a form-2-П estimate";
+    EXPECT_TRUE(ProjectSeam().VidInspection3PDlg) << "property 29 of a form-3-П estimate";
     EXPECT_TRUE(links.HasPendingUpdates && links.InstallUpdates) << "the update check after login installs";
     EXPECT_TRUE(links.ShowInstalledUpdates && links.ShowUpdateMake) << "installed packages, the package builder";
     QAction *builder = form->Action(QStringLiteral("actUpdateCreate"));
@@ -549,6 +562,82 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_EQ(child->Reshown, 1) << "message 1224 reaches every document window";
     window.reset();
     shell.RedrawMDIChildren();
+    ShellSlots() = TShellSlots();
+}
+
+// Every seam a command of the program reaches, as the real start-up binds
+// it (no fakes): a seam that a command reaches and nobody bound would make
+// that command do nothing. The windows still being built elsewhere are
+// allowed to be unbound only while the commands that reach them are off
+// and say why.
+TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
+{
+    const TProgramParts parts = BorvinaProgramParts();
+    parts.BindModel();
+    std::unique_ptr<QWidget> window = parts.CreateMainWindow(nullptr);
+    auto *form = dynamic_cast<TMainForm *>(window.get());
+    ASSERT_TRUE(form);
+    const TProjectSeam &p = ProjectSeam();
+    const TEditorSeam &e = EditorSeam();
+    const TShellSlots &sh = ShellSlots();
+    const TMainFormLinks &l = form->Links();
+#define SEAM(x) {#x, static_cast<bool>(x)}
+    const std::pair<const char *, bool> bound[] = {
+        // The project structure frame and its dialogs.
+        SEAM(p.SmetaCreate), SEAM(p.SmetaASUTCreate), SEAM(p.InitASUTPSmetaKoef), SEAM(p.SmetaSMRCreate),
+        SEAM(p.SmetaExpertizaDlg), SEAM(p.SmetaAutoDlg), SEAM(p.SmetaCategoryDlg), SEAM(p.PrintSMR),
+        SEAM(p.PrintExpertiza), SEAM(p.PrintAuto), SEAM(p.PrintFolder), SEAM(p.CanPrintFolder), SEAM(p.StadiiDlg),
+        SEAM(p.CategorySMRDlg), SEAM(p.SMRSquareCostDlg), SEAM(p.VidInspectionDlg), SEAM(p.VidInspection3PDlg),
+        SEAM(p.DopZatrati), SEAM(p.DopZatLine), SEAM(p.VidProektRabotDlg), SEAM(p.DopZatratiDlg),
+        SEAM(p.IziskRaschetSelect), SEAM(p.Progress), SEAM(p.IndexKoefDlg), SEAM(p.ChooseOrganisation),
+        SEAM(p.PutProjectClip), SEAM(p.GetProjectClip), SEAM(p.SaveOpenProject), SEAM(p.ShowLetterActions),
+        SEAM(p.KoefficentDlg), SEAM(p.KoefficentPick), SEAM(p.KoefficentPaste), SEAM(p.KoeffAddDlg),
+        SEAM(p.FormulaPopravkiAdd), SEAM(p.PutKoeffClip), SEAM(p.PutSignsClip), SEAM(p.GetSignsClip),
+        SEAM(p.PrintSettings), SEAM(p.IspolList), SEAM(p.ProjectProperties), SEAM(p.LoadCompany),
+        SEAM(p.SaveProjectProperties),
+        // The project window.
+        SEAM(e.IsSuspending), SEAM(e.StatusText), SEAM(e.Progress), SEAM(e.CreateNewSmeta2PProj),
+        SEAM(e.OpenNormBase), SEAM(e.ShowPreview),
+        // The shell's dialogs.
+        SEAM(sh.RedrawMDIChildren), SEAM(sh.OpenNormBaseByObosnov), SEAM(sh.OpenIndexKoefWindow),
+        SEAM(sh.ChooseOrganisation), SEAM(sh.ChooseContact),
+        // The main window's commands.
+        SEAM(l.CreateProjectWindow), SEAM(l.CreateNormBaseWindow), SEAM(l.ManagerProgDLG),
+        SEAM(l.SaveProjectToArhive), SEAM(l.ShowWizardSmetaCreate), SEAM(l.ShowKoefWindow), SEAM(l.ShowSettings),
+        SEAM(l.ShowIspolBase), SEAM(l.ShowCompanies), SEAM(l.ShowObjectAnalog), SEAM(l.EditFavorites),
+        SEAM(l.ShowWhatsNew), SEAM(l.ShowAbout), SEAM(l.ListUsersProc), SEAM(l.ConnectDialog),
+        // The model's and the windows' slots.
+        {"NormBaseHost", NormBaseHost != nullptr}, {"RunRascEditor", static_cast<bool>(RunRascEditor)},
+        {"RunPoprEditor", static_cast<bool>(RunPoprEditor)},
+        {"TfmKoeffAdd::EditFormula", static_cast<bool>(TfmKoeffAdd::EditFormula)},
+        {"TfmKoefficent::ClipboardKoef", static_cast<bool>(TfmKoefficent::ClipboardKoef)},
+        {"PreviewPrintSettings", static_cast<bool>(PreviewPrintSettings)},
+        {"ShowSmetaStadiiDialog", static_cast<bool>(ShowSmetaStadiiDialog)},
+    };
+#undef SEAM
+    for (const auto &[name, on] : bound) {
+        EXPECT_TRUE(on) << name << " is reached by a command but not bound at start-up";
+    }
+
+    // The windows other parts of the program bring: while one is not
+    // there, every command that would open it is off and says why.
+    auto project = std::make_unique<TCollSmetaDocument>();
+    project->set_TypeSmeta(0);
+    TfmProject projectWindow(std::move(project), QString());
+    const TProjectFrameActions shown = projectWindow.FrameActions();
+    for (const TWindowCommand &c : WindowCommands) {
+        SCOPED_TRACE(c.FrameAction);
+        QAction *a = projectWindow.Frame()->Action(QString::fromLatin1(c.FrameAction));
+        ASSERT_TRUE(a);
+        const QString why = MissingWindowReason(QString::fromLatin1(c.FrameAction));
+        EXPECT_EQ(a->isEnabled(), why.isEmpty());
+        // An enabled command's tooltip is its text again.
+        if (!why.isEmpty()) {
+            EXPECT_EQ(a->toolTip(), why);
+        }
+        EXPECT_EQ(shown.Missing.value(QString::fromLatin1(c.MainAction)), why) << "the main window's twin";
+    }
+    window.reset();
     ShellSlots() = TShellSlots();
 }
 

@@ -18,7 +18,9 @@
 #include "UfrProjectBase.h"
 #include "UfrSmetaASUTP.h"
 #include "UClassSmetaASUTP.h"
+#include "UClassSmetaDocumentBase.h"
 #include "UKoeffInit.h"
+#include "Util.h"
 #include "unPreview.h"
 #include "UfmConvExcel.h"
 #include "ExcelReadBack.h"
@@ -75,8 +77,7 @@ protected:
     TSeenPreview Print(ISmeta *node)
     {
         TSeenPreview seen;
-        WithModal([&] { PrintDocOn(node, *Window); },
-                  [&](QWidget *dialog) {
+        const std::function<void(QWidget *)> look = [&](QWidget *dialog) {
                       auto *preview = dynamic_cast<TfmPreview *>(dialog);
                       if (!preview) {
                           ADD_FAILURE() << "not the preview: " << dialog->metaObject()->className();
@@ -92,6 +93,16 @@ protected:
                       auto *none = preview->findChild<QLabel *>(QStringLiteral("lblNoPrinter"));
                       seen.SaysNoPrinter = none && none->isVisible();
                       preview->close();
+        };
+        // An estimate asks for its printed form first: the document itself.
+        WithModal([&] { PrintDocOn(node, *Window); },
+                  [&](QWidget *dialog) {
+                      if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                          look(dialog);
+                          return;
+                      }
+                      WhenNextModalShows(dialog, look);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
                   });
         return seen;
     }
@@ -114,6 +125,41 @@ TEST_F(ProgramProjectWindow, PrintsAnEstimateOfADbnProjectInTheOwnPreview)
     EXPECT_EQ(seen.Doc, Smeta2P);
     EXPECT_GE(seen.Pages, 1);
     EXPECT_FALSE(seen.SaysNoPrinter) << "form 2-П has its printer";
+}
+
+// The structure tree's pop-up menu prints the focused document as the main
+// window's "Печать документа" does.
+TEST_F(ProgramProjectWindow, TheTreesPopupMenuPrintsTheFocusedDocument)
+{
+    TfrProjectBase *frame = Window->Frame();
+    ASSERT_NE(frame, nullptr);
+    if (Smeta2P->CodeSelf.isEmpty())
+        Smeta2P->CodeSelf = GetNewId();
+    frame->SetFocusedDocument(Smeta2P->CodeSelf);
+    ProcessEvents();
+    QAction *print = nullptr;
+    for (QAction *a : frame->DocMenu()->actions())
+        if (a->objectName() == QStringLiteral("actPrintDoc"))
+            print = a;
+    ASSERT_NE(print, nullptr) << "the pop-up menu has no print command";
+    EXPECT_EQ(print->text(), QStringLiteral("Печать документа"));
+    const TSmetaDocument *printed = nullptr;
+    const auto look = [&](QWidget *dialog) {
+        if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+            printed = preview->CurDoc();
+        dialog->close();
+    };
+    // The estimate asks for its printed form first: the document itself.
+    WithModal([&] { print->trigger(); },
+              [&](QWidget *dialog) {
+                  if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                      look(dialog);
+                      return;
+                  }
+                  WhenNextModalShows(dialog, look);
+                  FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
+              });
+    EXPECT_EQ(printed, Smeta2P);
 }
 
 // "Печать документа" of the project (the summary) and of an estimate of
@@ -164,15 +210,24 @@ TEST_F(ProgramProjectWindow, ThePreviewExportsTheShownDocumentToAWorkbook)
         expected << ConvExcelFileName(chosen);
         Window->Frame()->SetFocusedDocument(c.guid);
         int type = -1;
+        const std::function<void(QWidget *)> exportShown = [&](QWidget *dialog) {
+            if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
+                type = preview->TipDocumenta();
+            auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
+            EXPECT_TRUE(button && button->isEnabled());
+            if (button)
+                button->click();
+            dialog->close();
+        };
+        // An estimate asks for its printed form first: the document itself.
         WithModal([&] { Window->PrintDoc(); },
                   [&](QWidget *dialog) {
-                      if (auto *preview = dynamic_cast<TfmPreview *>(dialog))
-                          type = preview->TipDocumenta();
-                      auto *button = dialog->findChild<QToolButton *>(QStringLiteral("spExport"));
-                      EXPECT_TRUE(button && button->isEnabled());
-                      if (button)
-                          button->click();
-                      dialog->close();
+                      if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
+                          exportShown(dialog);
+                          return;
+                      }
+                      WhenNextModalShows(dialog, exportShown);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btOk"))->click();
                   });
         EXPECT_EQ(type, c.type);
     }
@@ -289,6 +344,57 @@ TEST_F(ProgramProjectWindow, CreatesAnAutomationEstimateThroughItsCompositionDia
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->RascTree()->topLevelItemCount(), 1);
     EXPECT_EQ(frame->RascTree()->topLevelItem(0)->childCount(), 7);
+}
+
+// Property 29, the method of inspection: on a form-2-П estimate the grid's
+// edit button opens its pick dialog (with the cost per man-day), and the
+// chosen method goes into the estimate. The form-3-П pick, bound beside it,
+// shows the methods without their costs.
+TEST_F(ProgramProjectWindow, ThePropertyOfTheInspectionMethodOpensItsDialog)
+{
+    TfrProjectBase *frame = Window->Frame();
+    ASSERT_NE(frame, nullptr);
+    const auto pick = [](QWidget *dialog, bool costShown) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Выбор показателя стоимости за 1 чел.-день"));
+        auto *tree = FindByName<QTreeWidget>(dialog, QStringLiteral("vtKoef"));
+        EXPECT_EQ(tree->isColumnHidden(2), !costShown);
+        tree->setCurrentItem(tree->topLevelItem(2));
+        FindByName<QPushButton>(dialog, QStringLiteral("btnOK"))->click();
+    };
+
+    if (Smeta2P->CodeSelf.isEmpty())
+        Smeta2P->CodeSelf = GetNewId();
+    frame->SetFocusedDocument(Smeta2P->CodeSelf);
+    ProcessEvents();
+    QTreeWidget *grid = frame->PropGrid();
+    QTreeWidgetItem *row = nullptr;
+    for (int r = 0; r < grid->topLevelItemCount(); ++r)
+        if (grid->topLevelItem(r)->data(0, Qt::UserRole + 1).toInt() == 29)
+            row = grid->topLevelItem(r);
+    ASSERT_NE(row, nullptr);
+    grid->setCurrentItem(row, 1);
+    bool opened = false;
+    WithModal([&] { frame->PropEditButton(); },
+              [&](QWidget *dialog) {
+                  opened = true;
+                  pick(dialog, true);
+              });
+    EXPECT_TRUE(opened) << "the dialog is bound at start-up";
+    EXPECT_EQ(dynamic_cast<TSmetaDocumentBase *>(Smeta2P)->GetVidInspection(), vinspTool);
+    EXPECT_EQ(Smeta2P->StateDoc, 2);
+
+    ASSERT_TRUE(ProjectSeam().VidInspection3PDlg);
+    int kind = 0;
+    bool chosen = false;
+    opened = false;
+    WithModal([&] { chosen = ProjectSeam().VidInspection3PDlg(Window.get(), kind, 0); },
+              [&](QWidget *dialog) {
+                  opened = true;
+                  pick(dialog, false);
+              });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(kind, vinspTool);
 }
 
 } // namespace

@@ -77,7 +77,6 @@ protected:
     QString RepName;
 };
 
-} // namespace
 
 TEST(ConvExcelNames, TheContentDecidesTheExtension)
 {
@@ -263,3 +262,5 @@ TEST_F(ConvExcelFrame, OpenButtonOpensOnlyARealWorkbook)
 }
 
 #include "ConvExcelFrameTest.moc"
+
+} // namespace

@@ -65,7 +65,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 // One rate line, a coefficient of 1, no percentages or additional costs,
 // one signature, no customer seal.
@@ -115,7 +114,7 @@ TEST_F(Export2P, LabelRowsGrowWithTheirTexts)
     EXPECT_EQ(s->Height(7), 60);
     EXPECT_EQ(s->Height(8), 34.5);
     EXPECT_EQ(s->Height(9), 34.5);
-    Smeta.NameStrojka = QString(300, QChar('ш'));
+    Smeta.NameStrojka = QString(300, QChar(u'ш'));
     s = Export();
     EXPECT_EQ(s->Height(7), 85.5);
 }
@@ -221,3 +220,5 @@ TEST_F(Export2P, ContractPriceAndAdditionalCosts)
     EXPECT_EQ(s->Text(15, 4), QStringLiteral("0")) << "project lines are never left out for zero";
     EXPECT_TRUE(s->Text(17, 1).startsWith(QStringLiteral("Всего по договорной цене: ")));
 }
+
+} // namespace

@@ -71,7 +71,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 // The empty second table takes no number; an excluded filled table still
 // has its row. Table amounts and the estimate's total are numbers in the
@@ -182,3 +181,5 @@ TEST_F(ExportASUTP, ContractPriceInUkrainian)
     EXPECT_TRUE(s->Text(17, 1).startsWith(QStringLiteral("Разом за договірною ціною: 5 000,00 (п`ять тисяч")))
         << s->Text(17, 1).toStdString();
 }
+
+} // namespace

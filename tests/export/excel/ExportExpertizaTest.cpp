@@ -68,7 +68,6 @@ protected:
     std::unique_ptr<TClassPrintExpertiza> Phrases;
 };
 
-} // namespace
 
 // Without additional costs: the total in row 15, the notes in 16 and 17,
 // the signature from 19, the seal and date lines two and four rows below it.
@@ -160,3 +159,5 @@ TEST_F(ExportExpertiza, AdditionalCostsAndTheContractPrice)
     EXPECT_TRUE(s->Text(18, 1).startsWith(Phrases->AllSmetaStr() + QStringLiteral("49 500,90 (сорок дев")))
         << s->Text(18, 1).toStdString();
 }
+
+} // namespace

@@ -99,7 +99,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 TEST_F(ExportManual, TitleBlockOfAnOrdinaryEstimate)
 {
@@ -191,8 +190,9 @@ TEST_F(ExportManual, TheCalculationVariantShapesTheTable)
             EXPECT_EQ(s->Height(c.total), 29.25);
         }
         for (int row = y + c.k + 1; row < c.grand; ++row)
-            if (row != c.total)
+            if (row != c.total) {
                 EXPECT_NE(s->Text(row, 1), QStringLiteral("Итого по смете")) << row;
+            }
         EXPECT_TRUE(s->Text(c.grand, 1).startsWith(QStringLiteral("Всего по смете: 7 500,50 (семь тысяч")))
             << s->Text(c.grand, 1).toStdString();
         EXPECT_EQ(s->Text(c.grand + 2, 1), QStringLiteral("Главный инженер"));
@@ -287,8 +287,9 @@ TEST_F(ExportManual, ContractPriceInUkrainian)
     sum.IsPrint = false;
     const auto s = Export();
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 7; ++col)
+        for (int col = 0; col < 7; ++col) {
             EXPECT_EQ(s->Text(row, col), QString()) << row << ", " << col;
+        }
     EXPECT_EQ(s->Text(3, 0), QStringLiteral("Договірна ціна № 3-1"));
     EXPECT_EQ(s->Text(4, 0), QString());
     EXPECT_TRUE(s->Text(5, 0).endsWith(QStringLiteral("вишукувальних робіт: ")));
@@ -301,3 +302,5 @@ TEST_F(ExportManual, ContractPriceInUkrainian)
     EXPECT_TRUE(s->Text(19, 1).startsWith(QStringLiteral("Разом за договірною ціною: 7 500,50 (сім тисяч")))
         << s->Text(19, 1).toStdString();
 }
+
+} // namespace

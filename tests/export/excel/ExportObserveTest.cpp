@@ -97,7 +97,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 // A project printing in Russian still gets the Ukrainian document: title,
 // captions, names, the amount in words and the signatures.
@@ -243,3 +242,5 @@ TEST_F(ExportObserve, CostComponentsAndTheProjectsLines)
     EXPECT_EQ((*s->Cell(19, 9))["borders"], nlohmann::json::parse("[1,1,0,1]"));
     EXPECT_EQ((*s->Cell(18, 9))["borders"], nlohmann::json::parse("[1,1,0,0]"));
 }
+
+} // namespace

@@ -78,7 +78,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 // No coefficients, two stages making 100 %, one signature, no seal of the
 // customer.
@@ -136,3 +135,5 @@ TEST_F(ExportSMR, CalculationTextCoefficientsAndStageTotal)
     EXPECT_EQ(s->Text(17, 1), QStringLiteral("Итого с учетом стадий проектирования"));
     EXPECT_EQ(s->Text(17, 2), QStringLiteral("90,00 %"));
 }
+
+} // namespace

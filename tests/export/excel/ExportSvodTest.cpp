@@ -64,7 +64,6 @@ protected:
     std::unique_ptr<TvteXLSWorkbook> Workbook;
 };
 
-} // namespace
 
 // Two estimates, no percentages or additional costs, one signature, no
 // customer seal.
@@ -128,3 +127,5 @@ TEST_F(ExportSvod, ThousandsAndTheNumberingGap)
     EXPECT_TRUE(s->Text(19, 1).startsWith(QStringLiteral("Всего по сводной смете 2,640 (две тысячи шестьсот сорок")))
         << s->Text(19, 1).toStdString();
 }
+
+} // namespace

@@ -1,12 +1,14 @@
 // The workstation defaults in "defaults.ini".
 
 #include "IniFile.h"
+#include "UClassLogFile.h"
 #include "TestSupport.h"
 #include "UParamsDef.h"
 #include "Win1251.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -158,19 +160,40 @@ TEST_F(ParamsDefTest, SearchOptions)
     EXPECT_EQ(Value(QStringLiteral("SearchInDBOption"), QStringLiteral("chbox_wordItemIndex")), QStringLiteral("1"));
 }
 
-TEST_F(ParamsDefTest, AFileThatCannotBeWrittenKeepsTheValueInMemory)
+TEST_F(ParamsDefTest, AFileThatCannotBeWrittenKeepsTheValueInMemoryAndIsLogged)
 {
     // A folder in the place of the file.
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("defaults.ini")));
+    // A log with a file of its own (the log without one keeps no lines).
+    OpenLogFile(Dir.filePath(QStringLiteral("program.log")));
+    struct TCloseLog {
+        ~TCloseLog() { OpenLogFile(QString()); }
+    } closeLog;
     TParamsDef p(File());
+    const qsizetype logged = LogFile->Lines().size();
     p.SetNormBaseLeft(42);
     EXPECT_EQ(p.NormBaseLeft(), 42);
+    ASSERT_GT(LogFile->Lines().size(), logged) << "a lost write is noted";
+    EXPECT_TRUE(LogFile->Lines().last().contains(File()));
     EXPECT_FALSE(p.SaveIntToIni(QStringLiteral("EditDB"), QStringLiteral("LeftPanel"), 1));
     // A text without a Windows-1251 form is refused, not garbled.
     QDir(Dir.path()).rmdir(QStringLiteral("defaults.ini"));
     EXPECT_FALSE(p.SaveStrtoIni(QStringLiteral("Reports"), QStringLiteral("DefaultReportExport"),
                                 QStringLiteral("\u4E2D")));
     EXPECT_FALSE(QFile::exists(File()));
+}
+
+// The defaults are the workstation user's: in the configuration folder (the
+// program's folder is read-only once installed), made when missing.
+TEST(ParamsDefFolder, TheDefaultsLiveInTheUsersConfigurationFolder)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("conf"));
+    ScopedEnv xdg("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(ParamsDefFolder(), QDir(config).filePath(QStringLiteral("borvina")));
+    TParamsDef p(QDir(ParamsDefFolder()).filePath(ParamsDefFileName));
+    p.SetNormBaseLeft(7);
+    EXPECT_EQ(TParamsDef(QDir(ParamsDefFolder()).filePath(ParamsDefFileName)).NormBaseLeft(), 7);
 }
 
 } // namespace

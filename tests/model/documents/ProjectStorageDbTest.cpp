@@ -245,6 +245,109 @@ TEST_F(ProjectStorageDb, AFailureHalfWayLeavesTheStoredProjectAsItWas)
         EXPECT_EQ(Lines(*back->GetItem(back->GetIndexByGuid(p->GetItem(i)->CodeSelf))), 5);
 }
 
+// Two workstations (two connections) open one project: the first save
+// wins, the later one writes nothing and says who saved, and its changes go
+// into a copy beside the project.
+TEST_F(ProjectStorageDb, ALaterSaveOverAnotherSaveIsRefusedAndGoesIntoACopy)
+{
+    Stored();
+    ExecCommit(Db, QStringLiteral("update projects set codepar = 7, ownername = 'Власник' where guid = '%1'").arg(Guid));
+    TIBDatabase other;
+    other.SetDatabaseName(Dbs.Projects());
+    other.SetAccount(DefaultIBAccount());
+    other.Open();
+    auto mine = LoadProject(Db, Guid, true);
+    auto theirs = LoadProject(other, Guid, true);
+    ASSERT_TRUE(mine && theirs);
+    const QString firstEstimate = mine->GetItem(0)->CodeSelf;
+
+    struct TSaverReset {
+        ~TSaverReset() { SetProjectSaver(QString()); }
+    } reset;
+    SetProjectSaver(QStringLiteral("Петро (WS-B[10.0.0.2:41001])"));
+    theirs->Name = QStringLiteral("Їхня назва");
+    theirs->ModifyProp = true;
+    theirs->StateDoc = 2;
+    theirs->SaveToBase(other);
+    const QByteArray theirsStored = StoredDigest(Db, Guid);
+
+    SetProjectSaver(QStringLiteral("Ганна (WS-A[10.0.0.1:41001])"));
+    mine->Name = QStringLiteral("Моя назва");
+    mine->ModifyProp = true;
+    mine->StateDoc = 2;
+    AppendEstimate(*mine, 4, 2);
+    mine->GetItem(1)->StateDoc = 1; // deleted here, not in the other save
+    try {
+        mine->SaveToBase(Db);
+        FAIL() << "saved over the other save";
+    } catch (const EProjectSaveConflict &e) {
+        EXPECT_EQ(e.SavedBy, QStringLiteral("Петро (WS-B[10.0.0.2:41001])"));
+        EXPECT_TRUE(e.SavedAt.isValid());
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Петро"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(StoredDigest(Db, Guid), theirsStored);
+    EXPECT_TRUE(mine->IsModify());
+
+    mine->SaveToBaseAsCopy(Db);
+    EXPECT_NE(mine->Guid, Guid);
+    EXPECT_EQ(mine->StateDoc, 0); // only the deleted estimate is left for the window to drop
+    EXPECT_EQ(StoredDigest(Db, Guid), theirsStored);
+    const QStringList rows = QueryRows(
+        Db, QStringLiteral("select guid, name, codepar, ownername from projects where guid in ('%1', '%2') order by num")
+                .arg(Guid, mine->Guid));
+    EXPECT_EQ(rows, (QStringList{Guid + QStringLiteral("|Проєкт|7|Власник"),
+                                 mine->Guid + QStringLiteral("|") + Tr(QStringLiteral("Копия - ")) +
+                                     QStringLiteral("Моя назва|7|Власник")}));
+    auto copy = LoadProject(Db, mine->Guid, true);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetCount(), 3); // the deleted estimate stayed out
+    EXPECT_EQ(copy->GetIndexByGuid(firstEstimate), -1);
+    auto original = LoadProject(Db, Guid, true);
+    EXPECT_EQ(original->GetCount(), 3);
+    EXPECT_EQ(original->Name, QStringLiteral("Їхня назва"));
+
+    // The copy is this workstation's own now: its next saves go through,
+    // and so do the other workstation's on the original.
+    mine->Name = QStringLiteral("Моя назва 2");
+    mine->ModifyProp = true;
+    mine->StateDoc = 2;
+    EXPECT_NO_THROW(mine->SaveToBase(Db));
+    EXPECT_NO_THROW(mine->SaveToBase(Db));
+    theirs->ModifyProp = true;
+    EXPECT_NO_THROW(theirs->SaveToBase(other));
+    other.Close();
+}
+
+// A copy that cannot be written leaves the project as it was in memory,
+// still the original and still changed, and nothing in the database.
+TEST_F(ProjectStorageDb, ACopyThatFailsLeavesTheProjectAsItWas)
+{
+    auto p = Stored();
+    p->Name = QStringLiteral("Нова назва");
+    p->ModifyProp = true;
+    p->StateDoc = 2;
+    QStringList estimates;
+    for (int i = 0; i < p->GetCount(); ++i)
+        estimates << p->GetItem(i)->CodeSelf;
+    const QStringList before = QueryRows(Db, QStringLiteral("select guid from projects order by guid"));
+    ExecCommit(Db, QStringLiteral("create exception doc_refused 'refused'"));
+    ExecCommit(Db, QStringLiteral("create trigger doc_refuse for documents before insert as begin "
+                                  "if (new.typedoc <> -1) then exception doc_refused; end"));
+    EXPECT_THROW(p->SaveToBaseAsCopy(Db), EProjectSave);
+    EXPECT_EQ(p->Guid, Guid);
+    EXPECT_EQ(p->Name, QStringLiteral("Нова назва"));
+    EXPECT_TRUE(p->IsModify());
+    for (int i = 0; i < p->GetCount(); ++i) {
+        EXPECT_EQ(p->GetItem(i)->CodeSelf, estimates[i]);
+        EXPECT_EQ(p->GetItem(i)->Parent, Guid);
+    }
+    EXPECT_EQ(QueryRows(Db, QStringLiteral("select guid from projects order by guid")), before);
+    ExecCommit(Db, QStringLiteral("drop trigger doc_refuse"));
+    // Still the loaded original: its save goes through.
+    EXPECT_NO_THROW(p->SaveToBase(Db));
+    EXPECT_EQ(LoadProject(Db, Guid)->Name, QStringLiteral("Нова назва"));
+}
+
 // Loads the project with the estimates' lines deciphered on that many
 // threads.
 std::unique_ptr<TCollSmetaDocument> LoadProjectOn(unsigned threads, TIBDatabase &db, const QString &guid)

@@ -158,6 +158,51 @@ TEST_F(ProjectTotalsTest, PercentagesOfTheProject)
     EXPECT_EQ(p.FSummaBezNDS, 1500);
 }
 
+// What an estimate by price collections holds beyond its lines (its
+// additional costs) counts in the project's percentages as other kinds of
+// works; an estimate of another kind adds its split alone.
+TEST_F(ProjectTotalsTest, TheRemainderOfAnEstimateIsOtherKindsInTheProjectsPercentages)
+{
+    TCollSmetaDocument p;
+    p.SetDigCount(2);
+    for (int type : {tdBase, tdManual}) {
+        TStubSmeta &s = Estimate(p, type, 1200);
+        s.Lines = 1000;
+        auto kind = std::make_unique<TProcentRasc>();
+        kind->ID = 5 + type;
+        kind->FSummaStatic = 1000;
+        for (int stage : {0, 1, 2})
+            kind->Set_Value(stage, 100);
+        s.Proc->Add(std::move(kind));
+    }
+    p.CalcDocument(nullptr, nullptr, false);
+    const int other = p.Proc->IndexOfID(-1);
+    ASSERT_GE(other, 0) << "the additional costs of the form-2-П estimate are other kinds of works";
+    EXPECT_DOUBLE_EQ(p.Proc->GetItem(other)->FSummaStatic, 200);
+    EXPECT_DOUBLE_EQ(p.Proc->GetItem(p.Proc->IndexOfID(5 + tdBase))->FSummaStatic, 1000);
+    EXPECT_DOUBLE_EQ(p.Proc->GetItem(p.Proc->IndexOfID(5 + tdManual))->FSummaStatic, 1000);
+}
+
+// The expertise estimates count in "СУММА_СМР" of the project's additional
+// costs beside the estimates from the cost of construction works.
+TEST_F(ProjectTotalsTest, ExpertiseEstimatesCountInTheConstructionSum)
+{
+    TCollSmetaDocument p;
+    p.SetDigCount(2);
+    UseTaxes(p, QStringLiteral("Не определена"));
+    p.DopZat->Clear();
+    auto line = std::make_unique<TDopZatrati>();
+    line->SetNameVar(dzTotalVar);
+    line->SetFormula(dzTotalVar + QStringLiteral(" = ") + dzTotalVar + QStringLiteral(" + СУММА_СМР"));
+    p.DopZat->Add(std::move(line));
+    Estimate(p, tdBase, 1000);
+    Estimate(p, tdSMR, 70);
+    Estimate(p, tdExpertiza, 60);
+    p.CalcDocument(nullptr, nullptr, false);
+    EXPECT_DOUBLE_EQ(p.FSummaBezNDS, 1130);
+    EXPECT_DOUBLE_EQ(p.FSummaAll, 1130 + 70 + 60);
+}
+
 TEST_F(ProjectTotalsTest, ContractPriceVariables)
 {
     for (int type : {0, 2}) {

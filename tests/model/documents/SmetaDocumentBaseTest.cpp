@@ -35,7 +35,7 @@ TEST_F(SmetaDocumentBaseTest, NewEstimateTakesTheWagesOfTheMethod)
         EXPECT_EQ(b.GetSumZPOsnPokazIzysk(), 2080);
         EXPECT_EQ(b.TypeSmeta, tdBase);
         EXPECT_EQ(b.FSmetaKind, skProj);
-        EXPECT_EQ(b.DocVer, 1);
+        EXPECT_EQ(b.DocVer, 3) << "a new estimate is of the current format";
         EXPECT_TRUE(b.IsRoundBasis);
         EXPECT_TRUE(b.GetIsCalculate());
         EXPECT_EQ(b.StateDoc, 0);
@@ -206,6 +206,30 @@ TEST_F(SmetaDocumentBaseTest, AdditionalCostsAndSurveyAccrualsByMethod)
     }
 }
 
+// The second set of survey sums reaches the additional costs under its own
+// names ("СУМ_П_БАЗА_АВТО", "СУМ_П_АВТО", with and without the group
+// suffixes), never in place of the first set.
+TEST_F(SmetaDocumentBaseTest, TheSecondSetOfSurveySumsIsPublishedUnderItsOwnNames)
+{
+    auto p = NewProject();
+    TSmetaDocumentBase &s = AddBase(*p, QStringLiteral("1"));
+    TCollRascenkaParent &lines = *s.Rasc;
+    for (int t = 1; t < IziskTypeCount; ++t) {
+        lines.FSumsIzsk[t] = 10 * t;
+        lines.FSumsRubIzsk[t] = 5 * t;
+        lines.FSumsIzsk_Avto[t] = 1000 * t;
+        lines.FSumsRubIzsk_Avto[t] = 500 * t;
+    }
+    Parametr prm;
+    s.GetParamsFromDoc(prm);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П_БАЗА")), 30);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П")), 60);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П_БАЗА_АВТО")), 3000);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П_АВТО")), 6000);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П_БАЗА_АВТО") + dzNameSufIzsk[2]), 1000);
+    EXPECT_DOUBLE_EQ(Var(prm, QStringLiteral("СУМ_П_АВТО") + dzNameSufIzsk[3]), 3000);
+}
+
 TEST_F(SmetaDocumentBaseTest, PropertyGrid)
 {
     auto p = NewProject();
@@ -320,6 +344,18 @@ TEST_F(SmetaDocumentBaseTest, PropertiesStreamAndItsVersionSteps)
     stored.Rewind();
     copy.LoadFromStream(stored);
     EXPECT_EQ(copy.AVars->Count(), 1);
+
+    // A new estimate keeps the user's "Нет" to rounding the base prices
+    // through its first save and load.
+    TSmetaDocumentBase fresh(p.get());
+    fresh.IsRoundBasis = false;
+    TMemoryStream first;
+    fresh.SaveToStream(first);
+    first.Rewind();
+    TSmetaDocumentBase reloaded(p.get());
+    reloaded.LoadFromStream(first);
+    EXPECT_FALSE(reloaded.IsRoundBasis);
+    EXPECT_EQ(reloaded.DocVer, 3);
 
     // Version 1 without the rounding of the base-price sums, an unknown tag.
     const QByteArray v1 = Block({{1, head}, {6, I32(1)}, {12, Byte(0)}, {99, QByteArray("xyz")}});

@@ -47,7 +47,7 @@ public:
     {
         ++Calculated;
         FSummaBezNds = Amount;
-        FSumZP = Amount;
+        FSumZP = Lines < 0 ? Amount : Lines;
         if (IsNotNDSObject)
             FSummaNeoblagNDS = Amount;
     }
@@ -85,6 +85,7 @@ public:
     std::array<double, 4> SumsIzsk{};
     std::array<double, 4> SumsRubIzsk{};
     double Amount = 0; // what CalcDocument leaves as the sum without VAT
+    double Lines = -1; // the sum of its lines (FSumZP); -1: the whole amount
     int IncludeIn1P = 1;
     bool IsCalculate = true;
     TVidZatrat Vidzatrat = vzNone;

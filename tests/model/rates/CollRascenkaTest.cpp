@@ -248,6 +248,33 @@ TEST_F(CollRascenkaTest, SwitchedOffLinesAndNotesAddNoPercentages)
     EXPECT_EQ(static_cast<TTestLine *>(list.GetItem(2))->Calculations, 1);
 }
 
+// The second set of survey sums is gathered, rounded and copied by
+// sections on its own, never taken from the first.
+TEST_F(CollRascenkaTest, TheSecondSetOfSurveySumsIsKeptApart)
+{
+    for (bool roundBasis : {true, false}) {
+        SCOPED_TRACE(roundBasis);
+        TCollRascenkaParent list;
+        list.SetDigCount(2);
+        list.IsRoundBasis = roundBasis;
+        TTestLine *top = Put(list, MakeLine(10.004, 1, vzIzisk));
+        top->IziskType = tpIzskKamer;
+        top->SecondSurveySet = 3;
+        TRascenkaRazdel *section = Section(list);
+        auto inner = MakeLine(20, 1, vzIzisk);
+        inner->IziskType = tpIzskKamer;
+        inner->SecondSurveySet = 5;
+        section->GetCollRasc()->Add(std::move(inner));
+        list.CalcRascColl(cprm, nullptr, 0);
+        EXPECT_DOUBLE_EQ(list.FSumsIzsk[2], RoundF(2, 10.004 + 20));
+        EXPECT_DOUBLE_EQ(list.FSumsIzsk_Avto[2], RoundF(2, 10.004 * 3 + 100));
+        const double base = 10.004 / 2 * 3 + 10 * 5;
+        EXPECT_DOUBLE_EQ(list.FSumsRubIzsk_Avto[2], roundBasis ? RoundF(2, base) : base);
+        EXPECT_DOUBLE_EQ(section->FSumsIzsk_Avto[2], 100);
+        EXPECT_DOUBLE_EQ(section->FSumsRubIzsk_Avto[2], 50);
+    }
+}
+
 TEST_F(CollRascenkaTest, SurveyRatesGatherIntoRegionalGroups)
 {
     struct Case {

@@ -310,6 +310,50 @@ TEST_F(RascenkaBaseCalcTest, BookLIgnoresCountSharesAndPercentFactor)
     EXPECT_DOUBLE_EQ(line->FSummaWOProcents, 50 * 2 * 0.8 * 3);
 }
 
+// Book "Л" with corrections: the additive corrections join the base price
+// B * X before the stage multiplier and the correction factor.
+TEST_F(RascenkaBaseCalcTest, BookLTakesItsCorrections)
+{
+    auto line = MakeRate(0, 0, 2, QStringLiteral("Л1-1-1"));
+    SetSplit(*line, 30, 30);
+    line->Proc->GetItem(0)->FEnterSum = 40;
+    line->Proc->GetItem(1)->FEnterSum = 10;
+    AddPopr(*line, 3, 10);  // additive
+    AddPopr(*line, 0, 1.2); // a factor
+    line->k4 = 0.8;
+    EXPECT_DOUBLE_EQ(Calc(*line, 0), RoundF(2, (10 + 50 * 2) * 0.8 * 1.2));
+    EXPECT_DOUBLE_EQ(line->FSumsRub[vzProj], RoundF(2, (10 + 50 * 2) * 0.8 * 1.2));
+    EXPECT_DOUBLE_EQ(line->FSummaWOProcents, RoundF(2, (10 + 50 * 2) * 0.8 * 1.2));
+}
+
+// Book "ОВОС": B is the entered sum of the split, the percentage factor
+// does not apply (the split here adds up to 60 %), and the shares follow
+// the entered sums.
+TEST_F(RascenkaBaseCalcTest, BookOVOSPricesTheEnteredSumsAndSharesByThem)
+{
+    auto line = MakeRate(0, 0, 2, QStringLiteral("ОВОС-1-1"));
+    SetSplit(*line, 30, 30);
+    line->Proc->GetItem(0)->FEnterSum = 300;
+    line->Proc->GetItem(1)->FEnterSum = 200;
+    EXPECT_DOUBLE_EQ(Calc(*line), 1000);
+    EXPECT_DOUBLE_EQ(line->FB, 500);
+    EXPECT_DOUBLE_EQ(line->Proc->GetItem(0)->FSummaStatic, 600);
+    EXPECT_DOUBLE_EQ(line->Proc->GetItem(1)->FSummaStatic, 400);
+}
+
+// The shares by kinds of works are the percentages of the cost before the
+// percentage factor: a split of 30 % and 30 % of a base price of 100 gives
+// a cost of 60 and shares of 30 each.
+TEST_F(RascenkaBaseCalcTest, SharesAreTakenOnTheCostBeforePercentages)
+{
+    auto line = MakeRate(100, 0, 1);
+    SetSplit(*line, 30, 30);
+    EXPECT_DOUBLE_EQ(Calc(*line), 60);
+    EXPECT_DOUBLE_EQ(line->FSummaWOProcents, 100);
+    EXPECT_DOUBLE_EQ(line->Proc->GetItem(0)->FSummaStatic, 30);
+    EXPECT_DOUBLE_EQ(line->Proc->GetItem(1)->FSummaStatic, 30);
+}
+
 TEST_F(RascenkaBaseCalcTest, AnalyticVariablesCollectTheLines)
 {
     auto first = MakeRate(100, 2, 10);

@@ -346,6 +346,19 @@ TEST_F(RascenkaManualTest, ListCalculationByKindOfCosts)
     EXPECT_DOUBLE_EQ(none.CalcRascColl(), 10);
     EXPECT_DOUBLE_EQ(none.GetSums(vzNone), 10);
 
+    // A kind of costs outside its table (a damaged record) prices nothing:
+    // the list's total and its shares by kinds of works both leave it out.
+    TCollRascenkaManual damaged(0);
+    damaged.Add(MakeLine(vzProj, {10}));
+    damaged.Add(MakeLine(static_cast<TVidZatrat>(200), {90}));
+    damaged.SetDigCount(2);
+    EXPECT_DOUBLE_EQ(damaged.CalcRascColl(), 10);
+    EXPECT_EQ(damaged.GetItem(1)->FSumma, 0);
+    double shares = 0;
+    for (int i = 0; i < damaged.Proc->GetCount(); ++i)
+        shares += damaged.Proc->GetItem(i)->FSummaStatic;
+    EXPECT_DOUBLE_EQ(shares, 10);
+
     // An empty list.
     TCollRascenkaManual empty(0);
     EXPECT_EQ(empty.CalcRascColl(), 0);

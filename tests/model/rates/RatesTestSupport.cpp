@@ -14,8 +14,8 @@ double TTestLine::CalcRasc(Parametr &, TCollRascAnalytic *, int)
     FSumsRub[FVidZatrat] = FSumma / 2;
     FSumsIzsk[IziskType] = FSumma;
     FSumsRubIzsk[IziskType] = FSumma / 2;
-    FSumsIzsk_Avto[IziskType] = FSumma;
-    FSumsRubIzsk_Avto[IziskType] = FSumma / 2;
+    FSumsIzsk_Avto[IziskType] = FSumma * SecondSurveySet;
+    FSumsRubIzsk_Avto[IziskType] = FSumma / 2 * SecondSurveySet;
     if (GetIsCalculate())
         Proc->CalcItemsSums(FStadSmet, FSumma, FSumma);
     return FSumma;

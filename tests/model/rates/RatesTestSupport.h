@@ -28,6 +28,9 @@ public:
 
     bool CheckRegion = true;
     int Calculations = 0;
+    // The second set of survey sums is the first times this (1: the same,
+    // as the priced kinds leave it), so that the two can be told apart.
+    double SecondSurveySet = 1;
 };
 
 // An inspection line with a labour unit and two wages.

@@ -103,7 +103,6 @@ protected:
     TSmetaDocumentSMR *Smr = nullptr;
 };
 
-} // namespace
 
 // The deleted estimate and the consequence-class calculation have no row;
 // the 3-П estimate without a kind of costs is design work on the plain
@@ -280,3 +279,5 @@ TEST_F(ClassPrint1P, TemplatePrintsTheSummary)
                            "0/3/ /300,00/300,00", "0/4/ /200,00/200,00", "0/5/50,00/ /50,00",
                            "Итого: 50,00/2 000,00/2 050,00"}));
 }
+
+} // namespace

@@ -82,7 +82,6 @@ protected:
     TSmetaDocumentManual *Smeta = nullptr;
 };
 
-} // namespace
 
 TEST_F(ClassPrint3P, FactoryBySubFormAndMethod)
 {
@@ -251,3 +250,5 @@ TEST_F(ClassPrint3P, TemplatePrintsEachLineWithItsExecutors)
               (QStringList{"1. Работа 1", "Инженер: 500,00 / -", "Эксперт: - / 800,00", "3. Работа 3",
                            "Техник: 300,00 / -"}));
 }
+
+} // namespace

@@ -39,7 +39,6 @@ protected:
     TSmetaDocumentExpertiza *Smeta = nullptr;
 };
 
-} // namespace
 
 // The names of the additional calculation leave it selected for the block
 // the template prints after them; the cost name of the additional
@@ -189,3 +188,5 @@ TEST_F(ClassPrintExp, CoefficientLinesAndTheAdditionalCalculationMark)
     EXPECT_EQ(m.PublishedText(QStringLiteral("NameProjectWork")),
               "Согласно заключенному Договору:  № 12/3  от  01.02.2024");
 }
+
+} // namespace

@@ -51,7 +51,6 @@ protected:
     TSmetaDocumentSMR *Smeta = nullptr;
 };
 
-} // namespace
 
 TEST_F(ClassPrintSMR, CalculationBaseByCalculationTypeAndMethod)
 {
@@ -204,3 +203,5 @@ TEST_F(ClassPrintSMR, DetailOfTheCalculationFromTheArea)
     EXPECT_EQ(lines[5], "К1= 0,91 (ДСТУ Б Д.1.1-7:2013 п.5.2.1) ");
     EXPECT_EQ(lines[6], "К2 = 1.20 (ПДВ 20%)");
 }
+
+} // namespace

@@ -61,7 +61,6 @@ const char *const A3LandscapeTemplate = R"(<report>
   </page>
 </report>)";
 
-} // namespace
 
 TEST(ReportParam, WithoutPrintOptionsOrTemplateTheDefaultsApply)
 {
@@ -324,3 +323,5 @@ TEST(ReportParam, OpenExportFileIsTheProjectsOptionAndMarksItChanged)
     EXPECT_TRUE(project.ModifyPrnOpt);
     EXPECT_EQ(project.StateDoc, 2);
 }
+
+} // namespace

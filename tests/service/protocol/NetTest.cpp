@@ -186,6 +186,33 @@ TEST(MyServerTest, ConnectionLimitsAndTheirOrder)
     EXPECT_EQ(queue.Length(), 0u);
 }
 
+// A client that connects anew the moment it has its answer finds its last
+// connection no longer counted, even at a limit of one connection per
+// address: its requests are never refused.
+TEST(MyServerTest, AnAnsweredConnectionNoLongerCountsAgainstItsPeer)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.MaxConnectionsPerPeer = 1;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        TMemoryStream s(QByteArray("ping"));
+        try {
+            if (client.Send(s) && s.Bytes() == QByteArray("ok"))
+                ++answered;
+        } catch (const std::exception &) {
+        }
+    }
+    EXPECT_EQ(answered, 300);
+    EXPECT_EQ(server.Stats().Refused, 0u);
+    EXPECT_EQ(server.Stats().Evicted, 0u);
+}
+
 // A frame longer than the longest request is refused from its length:
 // nothing of it is read or kept.
 TEST(MyServerTest, TooLongRequestRefusedFromItsLength)

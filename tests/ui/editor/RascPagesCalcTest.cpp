@@ -6,6 +6,7 @@
 #include "RascPagesTestSupport.h"
 #include "Translation.h"
 #include "UClassTypeAndConst.h"
+#include "UConstStr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,10 +190,12 @@ TEST_F(RascPagesTest, EditingAParameterRecalculatesOnlyOnAChange)
     EXPECT_EQ(grid->currentItem()->data(0, Qt::UserRole).toInt(), pcA);
     EXPECT_EQ(grid->currentItem()->text(1), QStringLiteral("4,00"));
 
-    // A bad number is refused with a message; the line stays.
+    // A bad number is refused with a message under the program's caption;
+    // the line stays.
     WithModal([&] { Pages->ParamEdited(pcA, QStringLiteral("x1")); },
               [](QWidget *box) {
                   EXPECT_EQ(BoxText(box), Tr(QStringLiteral("Ошибка при вводе значения")));
+                  EXPECT_EQ(box->windowTitle(), ProgramName);
                   Answer(box, IDOK);
               });
     EXPECT_DOUBLE_EQ(line.FA, 4);

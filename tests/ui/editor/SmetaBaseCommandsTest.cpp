@@ -317,16 +317,19 @@ TEST_F(SmetaBaseCommandsOnEstimate, BasisCodeEditByKind)
         const char *what;
         TRascenkaClassType kind;
         const char *typed;
-        bool changed;
+        TObosnovEdit changed;
         const char *name, *code;
     } cases[] = {
-        {"standard rate, found", tpBase, "П1-2-3", true, "З бази", "П1-2-3"},
-        {"standard rate, unknown code", tpBase, "П1-2-4", false, "свое", "П1-1-1"},
-        {"standard rate, the same code", tpBase, "П1-1-1", false, "свое", "П1-1-1"},
-        {"Ax rate, found", tpBaseAx, "П1-2-3", true, "З бази", "П1-2-3"},
-        {"text position takes the text", tpTextPos, "любой текст", true, "свое", "любой текст"},
-        {"calculation line takes the text", tpCalc, "Расчет 1", true, "свое", "Расчет 1"},
-        {"section refuses", tpRazdel, "П1-2-3", false, "свое", "П1-1-1"},
+        {"standard rate, found", tpBase, "П1-2-3", oeChanged, "З бази", "П1-2-3"},
+        {"standard rate, found in lower case", tpBase, "п1-2-3", oeChanged, "З бази", "П1-2-3"},
+        {"standard rate, unknown code", tpBase, "П1-2-4", oeNotFound, "свое", "П1-1-1"},
+        {"standard rate, a Latin letter", tpBase, "P1-2-3", oeNotFound, "свое", "П1-1-1"},
+        {"standard rate, the same code", tpBase, "П1-1-1", oeNone, "свое", "П1-1-1"},
+        {"standard rate, nothing typed", tpBase, "  ", oeNone, "свое", "П1-1-1"},
+        {"Ax rate, found", tpBaseAx, "П1-2-3", oeChanged, "З бази", "П1-2-3"},
+        {"text position takes the text", tpTextPos, "любой текст", oeChanged, "свое", "любой текст"},
+        {"calculation line takes the text", tpCalc, "Расчет 1", oeChanged, "свое", "Расчет 1"},
+        {"section refuses", tpRazdel, "П1-2-3", oeNone, "свое", "П1-1-1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,9 @@
 #include "UClassUserParams.h"
 #include "UQVClipboard.h"
 #include "URascClipboard.h"
+#include "USmetaBaseCommands.h"
 #include "USmetaBaseObem.h"
+#include "Util.h"
 #include "USmetaBaseTreeModel.h"
 #include "URascPagesRules.h"
 #include "UfrRascPages.h"
@@ -233,11 +235,23 @@ TEST_F(SmetaBaseFrame, BasisCodeEditByWhatTheBaseHolds)
     EXPECT_TRUE(Smeta->RascModify);
     EXPECT_EQ(Frame->TreeModel()->data(Index(L1, M::colEdIzm)).toString(), QStringLiteral("шт"));
 
-    // Unknown: nothing changes and nothing is said.
-    Smeta->StateDoc = 0;
-    TypeInto(L2, M::colObosnov, QStringLiteral("П9-9-9"));
-    EXPECT_EQ(L2->NameUser, QStringLiteral("L2"));
-    EXPECT_EQ(Smeta->StateDoc, 0);
+    // A code the base does not have (or one with a Latin letter): the user
+    // is told, and the line keeps what it had.
+    for (const char *typed : {"П9-9-9", "P2-3-4"}) {
+        SCOPED_TRACE(typed);
+        Smeta->StateDoc = 0;
+        Asked.clear();
+        TypeInto(L2, M::colObosnov, QString::fromUtf8(typed));
+        EXPECT_EQ(L2->NameUser, QStringLiteral("L2"));
+        EXPECT_EQ(L2->GetObosnov(), QStringLiteral("П1-1-4"));
+        EXPECT_DOUBLE_EQ(L2->get_SummaDbl(), 12);
+        EXPECT_EQ(Smeta->StateDoc, 0);
+        EXPECT_EQ(Asked, QStringList{ObosnovNotFoundText(QString::fromUtf8(typed))});
+    }
+    // In lower case the code is found.
+    Asked.clear();
+    TypeInto(L2, M::colObosnov, QStringLiteral("п2-3-4"));
+    EXPECT_DOUBLE_EQ(L2->Get_A(), 100);
     EXPECT_TRUE(Asked.isEmpty());
 
     // A text position and a calculation line take the typed text.
@@ -252,21 +266,38 @@ TEST_F(SmetaBaseFrame, BasisCodeEditByWhatTheBaseHolds)
     }
 }
 
-TEST_F(SmetaBaseFrame, MainIndicatorTypedWithCommaPointOrALetter)
+// The main indicator cell: numbers with a comma or a point are taken; a
+// letter, a negative value and one whose cost the estimate cannot hold are
+// refused with their message and the line keeps its value and cost; no
+// amount is ever shown in E-notation.
+TEST_F(SmetaBaseFrame, MainIndicatorTypedTakesNumbersAndRefusesNonsense)
 {
     struct Case {
         const char *typed;
-        double value;
-        bool message;
-    } cases[] = {{"1,5", 1.5, false}, {"2.5", 2.5, false}, {"1a", 2.5, true}};
+        double value; // the indicator afterwards
+        double cost;  // the line's cost afterwards
+        int message;  // 0 none, 1 no number, 2 negative, 3 too large
+    } cases[] = {
+        {"1,5", 1.5, 13, 0},     {"2.5", 2.5, 15, 0},   {"1a", 2.5, 15, 1},      {"-3", 2.5, 15, 2},
+        {"0", 0, 10, 0},         {"450,5", 450.5, 911, 0},
+        // E-notation is no number the cell takes; a huge plain number is
+        // refused for its cost.
+        {"1e20", 450.5, 911, 1}, {"1E20", 450.5, 911, 1}, {"600000000000", 450.5, 911, 3},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         Asked.clear();
         TypeInto(L1, M::colObem, QString::fromUtf8(c.typed));
         EXPECT_DOUBLE_EQ(L1->GetObemD(), c.value);
-        EXPECT_EQ(Asked, c.message ? QStringList{ObemErrorText()} : QStringList{});
+        EXPECT_DOUBLE_EQ(L1->get_SummaDbl(), c.cost);
+        const QStringList expected[] = {{}, {ObemErrorText()}, {ObemNegativeText()},
+                                        {ObemTooLargeText(QString::fromUtf8(c.typed))}};
+        EXPECT_EQ(Asked, expected[c.message]);
+        for (int col : {M::colObem, M::colBasis, M::colStoimost})
+            EXPECT_FALSE(Frame->TreeModel()->data(Index(L1, col)).toString().contains(QLatin1Char('E')))
+                << "column " << col;
+        EXPECT_LE(Smeta->get_SummaBezNds(), MaxMoneyAmount);
     }
-    EXPECT_DOUBLE_EQ(L1->get_SummaDbl(), 10 + 2 * 2.5);
 }
 
 TEST_F(SmetaBaseFrame, TheB0PathMovesAIntoBWhenTheDialogAppliesWithTheSwitch)

@@ -11,7 +11,10 @@
 #include "UClassCollRascenkaParent.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassProcent.h"
+#include "UClassRascenkaBase.h"
 #include "UClassRascenkaParent.h"
+#include "Calculator.h"
+#include "Util.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UCopyRasc.h"
@@ -344,6 +347,21 @@ TEST_F(SmetaBasePaste, CopiedLinesRoundTripThroughTheClipboard)
 {
     FillEstimate();
     Find(QStringLiteral("L1"))->SetObosnov(QStringLiteral("П1-1-1"));
+    // Amounts of their own, so that the paste is seen to keep them.
+    double a = 100;
+    for (const char *name : {"L1", "s1", "s2", "L2"}) {
+        auto *line = dynamic_cast<TRascenkaBase *>(Find(QString::fromUtf8(name)));
+        ASSERT_NE(line, nullptr) << name;
+        line->FA = a += 11.11;
+        line->FB = 3;
+        line->FObem = 2;
+        line->SetVidZatrat(vzProj);
+        line->FIsCalculate = true;
+    }
+    Parametr prm;
+    Top().CalcRascColl(prm, nullptr, 0);
+    const double copiedTotal = Top().FSummaBezNds;
+    ASSERT_GT(copiedTotal, 0);
     View.Selected = {Find(QStringLiteral("L1")), Find(QStringLiteral("S")), Find(QStringLiteral("L2"))};
     CopySmetaBaseLines(View, ClipBoardSP());
     TMemoryStream *held = ClipBoardSP().GetAsHandle(cbRascProjBase);
@@ -364,6 +382,12 @@ TEST_F(SmetaBasePaste, CopiedLinesRoundTripThroughTheClipboard)
     View.Focus = Find(QStringLiteral("L2"));
     EXPECT_TRUE(Paste(false));
     EXPECT_EQ(Describe(Top()), QStringLiteral("П1-1-1 S[s1 s2] L2 П1-1-1 S[s1 s2] L2"));
+    // Each pasted line costs what its original costs; the estimate holds
+    // both.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(Top().GetItem(i + 3)->get_SummaDbl(), Top().GetItem(i)->get_SummaDbl()) << i;
+    Top().CalcRascColl(prm, nullptr, 0);
+    EXPECT_DOUBLE_EQ(Top().FSummaBezNds, RoundF(2, 2 * copiedTotal));
 
     // An empty estimate copies nothing.
     ClipBoardSP().Clear();

@@ -21,11 +21,14 @@
 #include "URascTreeModel.h"
 #include "UdmData.h"
 #include "UfmEditDB.h"
+#include "UfrClipboard.h"
 #include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QLabel>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -207,7 +210,7 @@ TEST_F(CopyWindowTest, CopiesFromTheTreeAndRefusesAPlaceholder)
     ASSERT_NE(ClipBoardSP().GetAsHandle(cbRascBase, codes, names), nullptr);
     EXPECT_EQ(codes.count(QLatin1Char('\n')), 2);
     EXPECT_TRUE(pages->isTabVisible(pgBuffer));
-    EXPECT_EQ(FindByName<QListWidget>(&w, QStringLiteral("lbBuffer"))->count(), 3);
+    EXPECT_EQ(FindByName<QTreeWidget>(&w, QStringLiteral("dxClipboard"))->topLevelItemCount(), 3);
     EXPECT_EQ(ClipBoardSP().GetAsHandle(cbRascBase)->Bytes().left(4), Int32(3));
     // The plain copy starts again with one record.
     w.CopySMT(false);
@@ -239,7 +242,7 @@ public:
     void PasteSMT(bool send) override
     {
         Sends << send;
-        if (TMemoryStream *s = ClipBoardSP().GetAsHandle(cbRascBaseSend))
+        if (TMemoryStream *s = ClipBoardSP().GetAsHandle(send ? cbRascBaseSend : cbRascBase))
             Received = s->Bytes();
     }
     QList<bool> Sends;
@@ -275,6 +278,143 @@ TEST_F(CopyWindowTest, SendingPutsTheRateIntoTheChosenProjectWindow)
     EXPECT_TRUE(target->Received.contains(Str(w->RascModel()->Rate(0, 0)->getObosnov())));
     // Sending is not copying: the copy formats stay empty.
     EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
+    NormBaseHost = nullptr;
+}
+
+// The clipboard page of the normative base window, each command from its
+// own button or menu: delete one rate, go to a rate, paste into the open
+// estimate (a plain button with one, a drop-down with several), paste into
+// a new estimate (the clipboard emptied only when it was made), clear.
+TEST_F(CopyWindowTest, TheClipboardPagesCommandsReachTheirTargets)
+{
+    TMainFormLinks links = BorvinaMainFormLinks();
+    bool wizardMakes = false;
+    QList<TPasteTarget *> made;
+    links.ShowWizardSmetaCreate = [&](int mode, QString &project, QString &smeta) {
+        EXPECT_EQ(mode, 1) << "the silent wizard";
+        project = QStringLiteral("{NEW}");
+        smeta = QStringLiteral("{SMETA}");
+        return wizardMakes;
+    };
+    links.CreateProjectWindow = [&](const QString &, const QString &) -> TMDIChild * {
+        made << new TPasteTarget;
+        return made.last();
+    };
+    TMainForm form(std::move(links));
+    form.SetRunInitOnShow(false);
+    form.show();
+    ProcessEvents();
+    auto *target = new TPasteTarget;
+    form.AddChild(target);
+    auto *w = new TfmEditDB(nullptr, QStringLiteral("П1"), QString(), true);
+    form.AddChild(w);
+    ProcessEvents();
+    auto *tree = FindByName<QTreeView>(w, QStringLiteral("dxRasc"));
+    QStringList codes;
+    for (int i = 0; i < 3; ++i) {
+        tree->setCurrentIndex(w->RascModel()->RateIndex(0, i));
+        codes << w->RascModel()->Rate(0, i)->getObosnov();
+        w->CopyPlusSMT();
+    }
+    auto *pages = FindByName<QTabWidget>(w, QStringLiteral("pcBottom"));
+    TfrClipboard *frame = w->ClipboardFrame();
+    QTreeWidget *grid = frame->Grid();
+    ASSERT_TRUE(pages->isTabVisible(pgBuffer));
+    ASSERT_EQ(grid->topLevelItemCount(), 3);
+    EXPECT_TRUE(grid->isColumnHidden(0)) << "the year column";
+    EXPECT_EQ(frame->CountLabel()->text(), QStringLiteral("Количество расценок: 3"));
+    const auto rowCodes = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->topLevelItemCount(); ++r)
+            out << grid->topLevelItem(r)->text(1);
+        return out;
+    };
+    EXPECT_EQ(rowCodes(), codes);
+
+    // "Удалить" of the grid's menu: the second rate goes, the third takes
+    // the focus.
+    grid->setCurrentItem(grid->topLevelItem(1));
+    FindByName<QAction>(frame, QStringLiteral("actDel"))->trigger();
+    EXPECT_EQ(rowCodes(), (QStringList{codes[0], codes[2]}));
+    EXPECT_EQ(grid->currentItem(), grid->topLevelItem(1));
+    EXPECT_EQ(ClipBoardSP().GetAsHandle(cbRascBase)->Bytes().left(4), Int32(2));
+
+    // "Перейти к расценке": the window goes to the focused rate.
+    tree->setCurrentIndex(w->RascModel()->RateIndex(0, 1));
+    grid->setCurrentItem(grid->topLevelItem(0));
+    FindByName<QToolButton>(frame, QStringLiteral("btnGoTo"))->click();
+    ProcessEvents();
+    ASSERT_NE(w->FocusedRate(), nullptr);
+    EXPECT_EQ(w->FocusedRate()->getObosnov(), codes[0]);
+
+    // "Добавить в смету" with one open estimate: a plain button.
+    frame->SetOpenProjectList();
+    auto *add = FindByName<QToolButton>(frame, QStringLiteral("btnAddToSmeta"));
+    ASSERT_TRUE(add->isVisibleTo(frame));
+    EXPECT_EQ(add->menu(), nullptr);
+    add->click();
+    ProcessEvents();
+    EXPECT_EQ(target->Sends, QList<bool>{false});
+    EXPECT_EQ(target->Received.left(4), Int32(2));
+    // With two: a drop-down whose entries name them.
+    auto *second = new TPasteTarget;
+    form.AddChild(second);
+    ProcessEvents();
+    frame->SetOpenProjectList();
+    ASSERT_NE(add->menu(), nullptr);
+    emit add->menu()->aboutToShow();
+    auto *entry = FindByName<QAction>(frame, QStringLiteral("mmRascToSmetaClip1"));
+    ASSERT_TRUE(entry->isVisible());
+    entry->trigger();
+    ProcessEvents();
+    // One paste more, into the window the entry names.
+    EXPECT_EQ(target->Sends.size() + second->Sends.size(), 2);
+
+    // "Добавить в новую смету": a wizard that makes nothing keeps the
+    // clipboard; one that makes a project gets the rates pasted into it and
+    // the clipboard emptied.
+    auto *addNew = FindByName<QToolButton>(frame, QStringLiteral("btnAddNew"));
+    ASSERT_TRUE(addNew->isEnabled());
+    addNew->click();
+    ProcessEvents();
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_TRUE(ClipBoardSP().HasFormat(cbRascBase));
+    wizardMakes = true;
+    addNew->click();
+    ProcessEvents();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0]->Sends, QList<bool>{false});
+    EXPECT_EQ(made[0]->Received.left(4), Int32(2));
+    EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
+    EXPECT_FALSE(pages->isTabVisible(pgBuffer));
+
+    // "Очистить": No keeps the rates, Yes empties the clipboard and the page
+    // goes.
+    tree->setCurrentIndex(w->RascModel()->RateIndex(0, 0));
+    w->CopyPlusSMT();
+    ASSERT_TRUE(pages->isTabVisible(pgBuffer));
+    {
+        TBoxWatcher no(IDNO);
+        FindByName<QToolButton>(frame, QStringLiteral("btnClear"))->click();
+        EXPECT_EQ(no.Texts, QStringList{QStringLiteral("Очистить буфер обмена?")});
+    }
+    EXPECT_TRUE(ClipBoardSP().HasFormat(cbRascBase));
+    {
+        TBoxWatcher yes(IDYES);
+        FindByName<QAction>(frame, QStringLiteral("actClear"))->trigger();
+    }
+    ProcessEvents();
+    EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
+    EXPECT_FALSE(pages->isTabVisible(pgBuffer));
+
+    // The only rate deleted: the format is empty and the page goes.
+    w->CopyPlusSMT();
+    ASSERT_EQ(grid->topLevelItemCount(), 1);
+    grid->setCurrentItem(grid->topLevelItem(0));
+    FindByName<QToolButton>(frame, QStringLiteral("btnDel"))->click();
+    ProcessEvents();
+    EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
+    EXPECT_FALSE(pages->isTabVisible(pgBuffer));
     NormBaseHost = nullptr;
 }
 

@@ -22,6 +22,8 @@
 #include "UParamsDef.h"
 #include "URascTreeModel.h"
 #include "UdmData.h"
+#include "UdmIni.h"
+#include "UUsersDatabase.h"
 #include "UfmEditDB.h"
 #include "UfmPopravki.h"
 #include "UfrPopravki.h"
@@ -846,6 +848,43 @@ TEST_F(EditDBTest, TheMainWindowsCommandsReachTheOneWindow)
     ProcessEvents();
     EXPECT_EQ(form.Children().size(), 1);
     EXPECT_TRUE(w->isShowSbornikHide);
+    NormBaseHost = &Host;
+}
+
+// A favourite added from the main menu and one added from the rates'
+// pop-up menu both reach the users database at once: a later login (a new
+// run of the program) finds them.
+TEST_F(EditDBTest, FavouritesAddedFromEitherMenuSurviveARestart)
+{
+    TdmIni ini;
+    ini.SetCommandLine({});
+    ASSERT_EQ(ini.IniDB_Connect(QString(), QString(), Dbs.Users(), DefaultIBUserName, DefaultIBPassword,
+                                QStringLiteral("3050")),
+              QString());
+    TdmIni *savedIni = std::exchange(dmIni, &ini);
+    LoadLoggedInUser(ini, BuiltInAdminUser, BuiltInAdminUser, CurUser());
+    CurUser().FavSbornikSort = false;
+    {
+        TMainForm form(BorvinaMainFormLinks());
+        form.SetRunInitOnShow(false);
+        form.show();
+        ProcessEvents();
+        form.OpenNormBaseByObosnov(QStringLiteral("П1-1-2"), false);
+        ProcessEvents();
+        auto *w = dynamic_cast<TfmEditDB *>(form.ActiveChild());
+        ASSERT_TRUE(w);
+        form.MenuClick(form.Action(QStringLiteral("actFavoritesAdd")));
+        auto *tree = FindByName<QTreeView>(w, QStringLiteral("dxRasc"));
+        tree->setCurrentIndex(w->RascModel()->TableIndex(0));
+        FindByName<QAction>(w, QStringLiteral("actFavAdd"))->trigger();
+        EXPECT_EQ(CurUser().FavoriteSbornki.size(), 2);
+    }
+    TUserParams later;
+    LoadLoggedInUser(ini, BuiltInAdminUser, BuiltInAdminUser, later);
+    ASSERT_EQ(later.FavoriteSbornki.size(), 2);
+    EXPECT_TRUE(later.FavoriteSbornki[0].startsWith(QStringLiteral("П1-1-2 : ")));
+    EXPECT_TRUE(later.FavoriteSbornki[1].startsWith(QStringLiteral("П1-1 : ")));
+    dmIni = savedIni;
     NormBaseHost = &Host;
 }
 

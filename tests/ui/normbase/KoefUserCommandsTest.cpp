@@ -4,6 +4,7 @@
 
 #include "KoefTestSupport.h"
 #include "UKoefUserCommands.h"
+#include "Util.h"
 #include "UTemplateFile.h"
 #include "UtilSaveStream.h"
 #include "Win1251.h"
@@ -50,6 +51,49 @@ TEST_F(KoefUserCommandsTest, DeleteMarksOneLevelRestoreOneRowPurgeKeepsProtected
     KoefMoveRows(q, {QStringLiteral("C")}, QStringLiteral("F1"));
     EXPECT_EQ(ParentOf(QStringLiteral("C")), QStringLiteral("F1"));
     EXPECT_EQ(StateOf(QStringLiteral("C")), 0) << "a moved coefficient keeps its code";
+}
+
+// A folder moved into itself or below itself would hang from nothing: it is
+// refused and nothing of the selection moves.
+TEST_F(KoefUserCommandsTest, AFolderIsNeverMovedIntoItselfOrBelowItself)
+{
+    Add("F1", 1, KoeffRootCode, 0);
+    Add("F2", 1, "F1", 1);
+    Add("F3", 1, "F2", 2);
+    Add("A", 0, "F1", 3);
+    Add("G", 1, KoeffRootCode, 4);
+    TIBSQL q(dm.DB);
+    const struct {
+        QStringList Codes;
+        const char *Target;
+        bool Refused;
+    } cases[] = {
+        {{"F1"}, "F1", true},
+        {{"F1"}, "F2", true},
+        {{"F1"}, "F3", true},
+        {{"A", "F2"}, "F3", true},
+        {{"F2"}, "G", false},
+        {{"F2"}, "F1", false},
+        {{"A"}, "F3", false},
+    };
+    for (const auto &c : cases) {
+        const QString target = QString::fromUtf8(c.Target);
+        SCOPED_TRACE((c.Codes.join(QLatin1Char(',')) + QStringLiteral(" -> ") + target).toStdString());
+        QStringList before;
+        for (const char *code : {"F1", "F2", "F3", "A", "G"})
+            before << ParentOf(QString::fromUtf8(code));
+        if (c.Refused) {
+            EXPECT_THROW(KoefMoveRows(q, c.Codes, target), EInvalid);
+            QStringList after;
+            for (const char *code : {"F1", "F2", "F3", "A", "G"})
+                after << ParentOf(QString::fromUtf8(code));
+            EXPECT_EQ(after, before) << "nothing moved";
+        } else {
+            KoefMoveRows(q, c.Codes, target);
+            for (const QString &code : c.Codes)
+                EXPECT_EQ(ParentOf(code), target);
+        }
+    }
 }
 
 TEST_F(KoefUserCommandsTest, FolderChoicesAndIndexSets)

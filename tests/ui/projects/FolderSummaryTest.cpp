@@ -416,8 +416,18 @@ TEST_F(FolderSummaryDbTest, FolderMenuCommandPrintsTheGatheredRows)
 {
     FiveProjects();
     CurUser().UCode = 10;
+    // The summary's printing is bound before the manager opens: its command
+    // is on only while there is somewhere to print.
+    QStringList printed;
+    QWidget *manager = nullptr;
+    ProjectSeam().PrintFolder = [&](QWidget *owner, TFolder &folder) {
+        EXPECT_EQ(owner, manager);
+        EXPECT_EQ(folder.CodeSelf(), 41);
+        printed << Designations(folder);
+    };
     TManagerProgData data(dm.DBProj, User(10));
     TfmManagerProg w(nullptr, data, nullptr, 41);
+    manager = &w;
     w.LoadFolders();
     auto *menu = w.findChild<QMenu *>("pmFolders");
     ASSERT_NE(menu, nullptr);
@@ -426,12 +436,6 @@ TEST_F(FolderSummaryDbTest, FolderMenuCommandPrintsTheGatheredRows)
     EXPECT_EQ(menu->actions().back()->text(), "Печать сводки затрат");
     EXPECT_TRUE(menu->actions()[menu->actions().size() - 2]->isSeparator());
 
-    QStringList printed;
-    ProjectSeam().PrintFolder = [&](QWidget *owner, TFolder &folder) {
-        EXPECT_EQ(owner, &w);
-        EXPECT_EQ(folder.CodeSelf(), 41);
-        printed << Designations(folder);
-    };
     w.Action("actFolderPrintSummary")->trigger();
     EXPECT_EQ(printed.size(), 5);
 

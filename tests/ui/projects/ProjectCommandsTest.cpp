@@ -22,6 +22,7 @@
 #include "UProjectLevel.h"
 #include "UProjectSeam.h"
 #include "UfrProjectBase.h"
+#include "Util.h"
 
 #include <QAction>
 #include <QTreeWidget>
@@ -66,6 +67,37 @@ TEST_F(ProjectCommands, ACoefficientTheDocumentHoldsIsRefused)
     EXPECT_TRUE(Proj().ModifyKoef);
     EXPECT_EQ(Proj().StateDoc, 2);
     EXPECT_EQ(Frame->Tabs()->currentIndex(), int(TfrProjectBase::tabKoef));
+}
+
+// A labour estimate whose calculation fails while told to.
+class TFailingEstimate : public TSmetaDocumentManual {
+public:
+    using TSmetaDocumentManual::TSmetaDocumentManual;
+    void CalcDocument(Parametr &prm) override
+    {
+        if (Fail)
+            throw EInvalid("Ошибка в формуле коэффициента");
+        TSmetaDocumentManual::CalcDocument(prm);
+    }
+    bool Fail = false;
+};
+
+// The silent recalculation behind every edit shows a failure instead of
+// only logging it: once per failure (the same failure after the next edit
+// is not repeated), again once it is new; asked for, it is always shown.
+TEST_F(ProjectCommands, ACalculationFailureIsShownOncePerFailure)
+{
+    auto owned = std::make_unique<TFailingEstimate>(&Proj());
+    TFailingEstimate *failing = owned.get();
+    Proj().Add(std::move(owned));
+    failing->Fail = true;
+    AnswerEach({IDOK}, [&] { EXPECT_FALSE(Frame->ProjectCalc(false).isEmpty()); });
+    AnswerEach({}, [&] { EXPECT_FALSE(Frame->ProjectCalc(false).isEmpty()); });
+    failing->Fail = false;
+    AnswerEach({}, [&] { EXPECT_TRUE(Frame->ProjectCalc(false).isEmpty()); });
+    failing->Fail = true;
+    AnswerEach({IDOK}, [&] { Frame->ProjectCalc(false); });
+    AnswerEach({IDOK}, [&] { Frame->ProjectCalc(true); });
 }
 
 TEST(ProjectLevel, AtMostOneContractPriceCoefficientIsOn)
@@ -169,11 +201,35 @@ TEST_F(ProjectCommands, TheCoefficientsWindowOpensByTheDocumentType)
     EXPECT_TRUE(Smeta(0).ParamModify) << "a form-2-П estimate takes the window's corrections too";
 }
 
-TEST_F(ProjectCommands, SwitchingTheContractPriceTypeAsksFirst)
+// The switch of the contract-price calculation asks first and marks the
+// estimates changed only when its window applied the new calculation;
+// without the window the commands are off, say why and change nothing.
+TEST_F(ProjectCommands, SwitchingTheContractPriceTypeChangesOnlyWhatItsWindowApplied)
 {
+    const auto anyModified = [&] {
+        for (int i = 0; i < Proj().GetCount(); ++i)
+            if (Smeta(i).ParamModify)
+                return true;
+        return false;
+    };
+    // No window: off, with the reason, and nothing changes.
+    ProjectSeam().DogovorPrice = {};
+    ProjectSeam().DCPokaz = {};
+    Frame->SetFocusedDocument(Proj().Guid);
+    for (const char *name : {"actDogCena", "actDogovorCenaPokaz", "actDogovorCena"}) {
+        QAction *a = Frame->Action(QString::fromLatin1(name));
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), QStringLiteral("Окно договорной цены еще не входит в программу")) << name;
+    }
+    Frame->DogCenaClick(1);
+    EXPECT_FALSE(anyModified());
+
     int byCalc = 0, byPokaz = 0;
-    ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { ++byCalc; };
-    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { ++byPokaz; };
+    bool apply = false;
+    ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byCalc, apply; };
+    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { return ++byPokaz, apply; };
+    Frame->SetFocusedDocument(Proj().Guid);
+    EXPECT_TRUE(Frame->Action(QStringLiteral("actDogCena"))->isEnabled()) << "on once its window is bound";
     ASSERT_EQ(Proj().GetTypeDC(), 0);
     // The same type: no question.
     Trigger("actDogCena");
@@ -181,11 +237,15 @@ TEST_F(ProjectCommands, SwitchingTheContractPriceTypeAsksFirst)
     // The other type: No keeps everything.
     AnswerEach({IDNO}, [&] { Trigger("actDogovorCenaPokaz"); });
     EXPECT_EQ(byPokaz, 0);
-    for (int i = 0; i < Proj().GetCount(); ++i)
-        EXPECT_FALSE(Smeta(i).ParamModify) << i;
-    // Yes opens the dialog and marks every estimate.
+    EXPECT_FALSE(anyModified());
+    // Yes opens the window; cancelled there, nothing is marked.
     AnswerEach({IDYES}, [&] { Trigger("actDogovorCenaPokaz"); });
     EXPECT_EQ(byPokaz, 1);
+    EXPECT_FALSE(anyModified());
+    // Applied: every estimate is to be saved.
+    apply = true;
+    AnswerEach({IDYES}, [&] { Trigger("actDogovorCenaPokaz"); });
+    EXPECT_EQ(byPokaz, 2);
     for (int i = 0; i < Proj().GetCount(); ++i) {
         EXPECT_TRUE(Smeta(i).ParamModify) << i;
         EXPECT_EQ(Smeta(i).StateDoc, 2) << i;
@@ -244,7 +304,16 @@ TEST_F(ProjectCommands, TheActTakesItsSumsByTheTaxSystem)
 
 TEST_F(ProjectCommands, TheActWindowGetsACopyAndItsActIsKeptWhenApplied)
 {
+    // Without its window the command is off and the act stays untouched.
+    ProjectSeam().Act1 = {};
     Frame->SetFocusedDocument(Smeta(0).CodeSelf);
+    EXPECT_FALSE(Frame->Action(QStringLiteral("actAct"))->isEnabled());
+    EXPECT_EQ(Frame->Action(QStringLiteral("actAct"))->toolTip(),
+              QStringLiteral("Окно акта выполненных работ еще не входит в программу"));
+    Smeta(0).ActTotal->ActNum = QStringLiteral("0");
+    Frame->ActClick();
+    EXPECT_EQ(Smeta(0).ActTotal->ActNum, QStringLiteral("0"));
+    EXPECT_FALSE(Smeta(0).ParamModify);
     int taxLines = -1;
     ProjectSeam().Act1 = [&](QWidget *, TActTotal &act, int, TCollSmetaDocument &, ISmeta &doc, TCollDopZatrati &lines,
                              const QString &) {
@@ -254,6 +323,7 @@ TEST_F(ProjectCommands, TheActWindowGetsACopyAndItsActIsKeptWhenApplied)
         act.ActNum = QStringLiteral("7");
         return true;
     };
+    Frame->SetFocusedDocument(Smeta(0).CodeSelf);
     Trigger("actAct");
     EXPECT_GE(taxLines, 0);
     EXPECT_EQ(Smeta(0).ActTotal->ActNum, QStringLiteral("7"));

@@ -4,6 +4,7 @@
 
 #include "ProjectFrameSupport.h"
 #include "ProjectsTestSupport.h"
+#include "Translation.h"
 #include "UProjectSeam.h"
 #include "UProjectTreeModel.h"
 #include "UfrProjectBase.h"
@@ -175,6 +176,37 @@ TEST_F(ProjectFrameDb, AnInjectedSaveFailureKeepsMarksAndRows)
     ASSERT_TRUE(Frame->SaveProject());
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Stored(false), 2);
+}
+
+// Another workstation saved the project after this one opened it: the save
+// says so and writes nothing; declined, the project stays changed here; taken
+// up, the changes go into a copy, which the window shows from then on.
+TEST_F(ProjectFrameDb, ASaveRefusedOverAnotherSaveOffersACopy)
+{
+    {
+        auto other = LoadProject(dm.DBProj, Guid);
+        other->GetItem(0)->NameStrojka = QStringLiteral("змінено деінде");
+        other->GetItem(0)->MarkParamModify();
+        other->SaveToBase(dm.DBProj);
+    }
+    const QByteArray theirs = StoredDigest(dm.DBProj, Guid);
+    Select({1});
+    AnswerEach({IDYES}, [&] { Frame->DeleteSelected(); });
+
+    const QString asked = AnswerBox([&] { EXPECT_FALSE(Frame->SaveProject()); }, IDNO);
+    EXPECT_TRUE(asked.contains(Tr(QStringLiteral("Сохранить проект как копию?")))) << asked.toStdString();
+    EXPECT_EQ(StoredDigest(dm.DBProj, Guid), theirs);
+    EXPECT_TRUE(Frame->Modified());
+    EXPECT_EQ(Proj().Guid, Guid);
+
+    AnswerBox([&] { EXPECT_TRUE(Frame->SaveProject()); }, IDYES);
+    EXPECT_EQ(StoredDigest(dm.DBProj, Guid), theirs);
+    EXPECT_NE(Proj().Guid, Guid);
+    EXPECT_FALSE(Frame->Modified());
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(LoadProject(dm.DBProj, Proj().Guid)->GetCount(), 3);
+    EXPECT_EQ(LoadProject(dm.DBProj, Guid)->GetItem(0)->NameStrojka, QStringLiteral("змінено деінде"));
+    EXPECT_TRUE(Host.Caption.contains(Tr(QStringLiteral("Копия - ")))) << Host.Caption.toStdString();
 }
 
 TEST_F(ProjectFrameDb, ReloadingAsksAboutAChangedProjectWithYesNoCancel)

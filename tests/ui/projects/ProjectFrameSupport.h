@@ -29,6 +29,13 @@ public:
             throw std::runtime_error("no database");
         Proj->SaveToBase(*Db);
     }
+    void SaveProjCopy() override
+    {
+        ++Saves;
+        if (!Db)
+            throw std::runtime_error("no database");
+        Proj->SaveToBaseAsCopy(*Db);
+    }
     int AskToSave() override { return AskAnswer; }
     void SetSmetaGuid(const QString &guid) override { Opened << guid; }
     void CopySMT() override { Clipboard << QStringLiteral("copy"); }

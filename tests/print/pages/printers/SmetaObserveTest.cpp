@@ -141,7 +141,7 @@ TEST_F(SmetaObservePrinter, CaptionsAreUkrainianWhateverThePrintLanguage)
         EXPECT_TRUE(all.contains(QStringLiteral("на обстеження, оцінку технічного стану")));
         EXPECT_TRUE(all.contains(QStringLiteral("Види робіт")));
         EXPECT_TRUE(t.contains(QStringLiteral("11")));
-        EXPECT_TRUE(t.contains(QStringLiteral("(найменування проектної організаціі)")));
+        EXPECT_TRUE(t.contains(QStringLiteral("(найменування проектної організації)")));
         // the header names the document in Ukrainian
         EXPECT_TRUE(all.contains(QStringLiteral("77_") + GetTipDocuments(1, 6) + QStringLiteral("_О-12")));
         // the total: two decimals, the system's separators, Ukrainian words
@@ -361,7 +361,7 @@ TEST_F(SmetaObservePrinter, AContractorOfThreeLinesTakesThreeLineHeights)
     // The top of the caption under the contractor.
     auto captionTop = [this] {
         for (const QString &c : PageCalls(Lay.MyPages, 0))
-            if (c.endsWith(QStringLiteral(" (найменування проектної організаціі)")))
+            if (c.endsWith(QStringLiteral(" (найменування проектної організації)")))
                 return c.section(QChar(' '), 1, 1).section(QChar(','), 1, 1).toInt();
         return -1;
     };

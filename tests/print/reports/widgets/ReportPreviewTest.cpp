@@ -63,7 +63,6 @@ protected:
     double LastZoom = 0;
 };
 
-} // namespace
 
 TEST_F(ReportPreview, Navigation)
 {
@@ -182,3 +181,5 @@ TEST_F(ReportPreview, PaintsThePage)
             inked += shot.pixelColor(x, y).lightness() < 128 ? 1 : 0;
     EXPECT_GT(inked, 50) << file.toStdString();
 }
+
+} // namespace

@@ -1,0 +1,245 @@
+// The databases of an office on one Firebird server: created through the
+// server, reached by the server's name and by its address as workstations
+// reach them, two workstations saving one project, and a server that stops
+// in the middle of a save. Each test starts a server of its own.
+
+#include "BaseServicedU.h"
+#include "IBSQL.h"
+#include "ProjectStorageSupport.h"
+#include "TestFirebirdServer.h"
+#include "TestDatabases.h"
+#include "TestSupport.h"
+#include "Translation.h"
+#include "UCreateDatabases.h"
+#include "UUsersDatabase.h"
+#include "UdmIni.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class ServedDatabases : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Server.Missing())
+            GTEST_SKIP() << Server.Error().toStdString();
+        ASSERT_TRUE(Server.Running()) << Server.Error().toStdString();
+        Root = QDir(Server.DataFolder()).filePath(QStringLiteral("root"));
+        Set = CreateDatabaseSet(Root, DefaultSqlDir(), Server.Account(), QString(), Server.ServerText());
+        PrepareProjectKinds();
+    }
+    void TearDown() override
+    {
+        DefaultProjectType = nullptr;
+        ResetSmetaKinds();
+    }
+
+    // A workstation's connection to the projects database through the
+    // server, by the name that the users database gives it.
+    void OpenProjects(TIBDatabase &db, const QString &how = QStringLiteral("localhost"))
+    {
+        db.SetDatabaseName(how + QStringLiteral("/%1:").arg(Server.Port()) + Set.Projects);
+        db.SetAccount(Server.Account());
+        db.Open();
+    }
+
+    TTestFirebirdServer Server;
+    QString Root;
+    TDatabaseSet Set;
+};
+
+
+// The installation step creates the three databases through the server;
+// a workstation reaches the users database by the server's name, or by its
+// address with "/USEIP", and from there the projects database the same way.
+TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
+{
+    for (const QString &file : {Set.Users, Set.Normative, Set.Projects})
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    const QString port = QString::number(Server.Port());
+    const struct {
+        QStringList Args;
+        int Type;
+        QString Prefix;
+    } cases[] = {
+        {{QStringLiteral("Borvina")}, ctByName, QStringLiteral("localhost/")},
+        {{QStringLiteral("Borvina"), QStringLiteral("/USEIP")}, ctByAddress, QStringLiteral("127.0.0.1/")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        TdmIni ini;
+        ini.SetCommandLine(c.Args);
+        ASSERT_EQ(ini.IniDB_Connect(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), Set.Users,
+                                    Server.Account().UserName, Server.Account().Password, port),
+                  QString());
+        EXPECT_EQ(ini.FConnectionType, c.Type);
+        const QString projects =
+            ini.IniDB_GetPathToProj(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), MainDomainKey, port);
+        const QString normative = ini.IniDB_GetPathToNdi(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                                                         NormativeDomainKey, port);
+        EXPECT_EQ(projects, c.Prefix + port + QLatin1Char(':') + Set.Projects);
+        EXPECT_EQ(normative, c.Prefix + port + QLatin1Char(':') + Set.Normative);
+        for (const QString &name : {projects, normative}) {
+            TIBDatabase db;
+            db.SetDatabaseName(name);
+            db.SetAccount(Server.Account());
+            EXPECT_NO_THROW(db.Open()) << name.toStdString();
+        }
+    }
+    // A wrong password is refused by the server, as it must be.
+    TdmIni ini;
+    ini.SetCommandLine({QStringLiteral("Borvina")});
+    EXPECT_NE(ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users, Server.Account().UserName,
+                                QStringLiteral("wrong"), port),
+              QString());
+}
+
+// Two workstations open one project on the server: the first save wins, the
+// second is refused with the name of the first and goes into a copy; both
+// read back what they wrote.
+TEST_F(ServedDatabases, TwoWorkstationsSaveOneProject)
+{
+    TIBDatabase a, b;
+    OpenProjects(a, QStringLiteral("localhost"));
+    OpenProjects(b, QStringLiteral("127.0.0.1"));
+    const QString guid = GetNewId();
+    InsertProjectsRow(a, guid);
+    MakeProject(guid, 2, 6)->SaveToBase(a);
+    auto mine = LoadProject(a, guid);
+    auto theirs = LoadProject(b, guid);
+    ASSERT_TRUE(mine && theirs);
+
+    struct TSaverReset {
+        ~TSaverReset() { SetProjectSaver(QString()); }
+    } reset;
+    SetProjectSaver(QStringLiteral("Петро (WS-B)"));
+    AppendEstimate(*theirs, 3, 4);
+    theirs->StateDoc = 2;
+    theirs->SaveToBase(b);
+
+    SetProjectSaver(QStringLiteral("Ганна (WS-A)"));
+    AppendEstimate(*mine, 4, 5);
+    mine->StateDoc = 2;
+    try {
+        mine->SaveToBase(a);
+        FAIL() << "saved over the other workstation's save";
+    } catch (const EProjectSaveConflict &e) {
+        EXPECT_EQ(e.SavedBy, QStringLiteral("Петро (WS-B)"));
+    }
+    mine->SaveToBaseAsCopy(a);
+
+    auto original = LoadProject(b, guid);
+    auto copy = LoadProject(b, mine->Guid);
+    ASSERT_TRUE(original && copy);
+    EXPECT_EQ(original->GetCount(), 3);
+    EXPECT_EQ(copy->GetCount(), 3);
+    EXPECT_EQ(StoredDigest(b, mine->Guid, false), StoredDigest(a, mine->Guid, false));
+    EXPECT_EQ(QueryRows(b, QStringLiteral("select compname from projects where guid = '%1'").arg(guid)),
+              QStringList{QStringLiteral("Петро (WS-B)")});
+}
+
+// The server stops in the middle of a save: the save fails with a clear
+// message, the stored project is as before, the project stays changed; once
+// the server is back the same connection object saves it.
+TEST_F(ServedDatabases, AServerStoppedInTheMiddleOfASave)
+{
+    TIBDatabase db;
+    OpenProjects(db);
+    const QString guid = GetNewId();
+    InsertProjectsRow(db, guid);
+    MakeProject(guid, 3, 300)->SaveToBase(db);
+    auto p = LoadProject(db, guid);
+    ASSERT_TRUE(p);
+    const QByteArray before = StoredDigest(db, guid);
+    for (int i = 0; i < 3; ++i) {
+        auto &smeta = static_cast<TSmetaDocumentBase &>(*p->GetItem(i));
+        AppendRate(*smeta.Rasc, 1, 2, 3);
+        smeta.StateDoc = 2;
+        smeta.RascModify = true;
+    }
+    p->CalcDocument(nullptr, nullptr, false);
+
+    bool stopped = false;
+    const TStreamProgress stopServer = [&](const QString &, int, int, QString &, int) {
+        if (!stopped) {
+            stopped = true;
+            Server.Stop();
+        }
+    };
+    try {
+        p->SaveToBase(db, stopServer);
+        FAIL() << "saved with the server stopped";
+    } catch (const EProjectSave &e) {
+        EXPECT_TRUE(e.Message().contains(Tr(QStringLiteral("Нет связи с сервером базы данных. Проект остается "
+                                                           "открытым: сохраните его, когда связь восстановится."))))
+            << e.Message().toStdString();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(p->IsModify());
+    // While the server is away every attempt fails the same way.
+    EXPECT_THROW(p->SaveToBase(db), EProjectSave);
+    EXPECT_TRUE(p->IsModify());
+
+    ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+    TIBDatabase reader;
+    OpenProjects(reader);
+    EXPECT_EQ(StoredDigest(reader, guid), before);
+    p->SaveToBase(db);
+    EXPECT_FALSE(p->IsModify());
+    auto back = LoadProject(reader, guid);
+    ASSERT_TRUE(back);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<TSmetaDocumentBase &>(*back->GetItem(i)).Rasc->Count(), 101);
+}
+
+// The service's maintenance of a database that the server serves: the
+// archive copy and the repack go through the server's services, and the
+// database opens afterwards with its project as it was.
+TEST_F(ServedDatabases, ArchiveCopyAndRepackThroughTheServer)
+{
+    TIBDatabase db;
+    OpenProjects(db);
+    const QString guid = GetNewId();
+    InsertProjectsRow(db, guid);
+    MakeProject(guid, 2, 40)->SaveToBase(db);
+    const QByteArray stored = StoredDigest(db, guid);
+    db.Close();
+
+    TMaintenanceSettings settings;
+    settings.ServiceFolder = Root + QLatin1Char('/');
+    settings.UsersDatabasePath = Set.Users;
+    settings.ComputerName = QStringLiteral("localhost");
+    settings.FirebirdPort = QString::number(Server.Port());
+    settings.LocalServer = Server.ServerText();
+    settings.Account = Server.Account();
+    settings.Config = TNumberCD(ServiceConfigCode);
+    settings.Config.WorkMode = 3;
+    settings.ArchiveRoot = QDir(Root).filePath(QStringLiteral("ARHIV"));
+    TBaseServicedThread(settings, MaskFromList(QStringLiteral("1,2"))).Execute();
+
+    QStringList archives;
+    for (QDirIterator it(settings.ArchiveRoot, {QStringLiteral("*.gbx")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        archives << QFileInfo(it.next()).fileName();
+    EXPECT_EQ(archives.size(), 1) << archives.join(u' ').toStdString();
+    QString log;
+    for (QDirIterator it(QDir(settings.ArchiveRoot).filePath(QStringLiteral("BASE_LOG")), QDir::Files); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(f.readAll());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("База данных восстановлена"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Ошибка"))) << log.toStdString();
+
+    TIBDatabase after;
+    OpenProjects(after);
+    EXPECT_EQ(StoredDigest(after, guid), stored);
+}
+
+} // namespace

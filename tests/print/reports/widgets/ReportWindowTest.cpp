@@ -1,0 +1,296 @@
+// The report window offscreen on a fixture template: loading (and the
+// message when it fails), the preview with its zoom list and page box,
+// Esc, the exports (PDF read back, e-mail names, the default export) and
+// the print path of a request through the model table.
+#include "GuiTestSupport.h"
+#include "ReportTestSupport.h"
+#include "RepReport.h"
+#include "RepExport.h"
+#include "Translation.h"
+#include "UConstStr.h"
+#include "fmQVMessageBoxU.h"
+#include "UParamsDef.h"
+#include "UReportModelTable.h"
+#include "UReportPreview.h"
+#include "UfmFReport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TWindowModel : public TReportParam {
+public:
+    void BeforePrint(TReport &) override {}
+    void AfterPrint(TReport &) override {}
+    QVariant GetValue(const QString &name) override
+    {
+        return name == QLatin1String("DocName") ? QStringLiteral("Кошторис № 7") : QString();
+    }
+    QString GetFileExpName(bool) { return QStringLiteral("7_3_(2-П)"); }
+    QString GetRightText() override { return QStringLiteral("2-П"); }
+    QString GetSheetNomerXLSX() override { return QStringLiteral("2-П_3"); }
+    QString GetFormaLong() override { return QStringLiteral("2-П"); }
+    int GetRepFileNumber() override { return 1; }
+};
+
+// Thirty rows: three pages of a small sheet.
+const char *const WindowTemplate = R"(<report>
+  <page width="120" height="80" left="10" top="10" right="10" bottom="10">
+    <pageHeader name="PageHeader1" height="6"><memo name="mPageN" width="100" height="6">- [PageN] -</memo></pageHeader>
+    <reportTitle height="6"><memo name="mTitle" width="100" height="6">[DocName]</memo></reportTitle>
+    <masterData name="mdRows" dataset="udRows" height="6">
+      <memo name="mRow" width="100" height="6" frame="all">Рядок [udRows."No"]</memo>
+    </masterData>
+  </page>
+</report>)";
+
+class ReportWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        QDir(Dir.path()).mkpath(QStringLiteral("report"));
+        QByteArray bytes(WindowTemplate);
+        ShifrReport(bytes);
+        QFile file(Dir.filePath(QStringLiteral("report/01.rep")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Rows.Name = QStringLiteral("udRows");
+        Rows.Fields = QStringList{QStringLiteral("No")};
+        Rows.RangeEndCount = 30;
+        Rows.OnGetValue = [](TUserDataSet &ds, const QString &) -> QVariant { return ds.RecNo + 1; };
+    }
+
+    // A window holding the fixture model and its template's folder.
+    std::unique_ptr<TfmFReport> Window()
+    {
+        auto window = std::make_unique<TfmFReport>();
+        window->Core().ProgramFolder = Dir.path();
+        window->SetClassPrintFR(std::make_unique<TWindowModel>());
+        window->Report1().AddDataSet(&Rows);
+        window->OpenPath = [this](const QString &path) {
+            Opened << path;
+            return true;
+        };
+        window->AskSaveFileName = [this](QWidget *, const QString &title, const QString &proposed, const QString &) {
+            Asked << title + QStringLiteral(" | ") + QFileInfo(proposed).fileName();
+            return SaveAs;
+        };
+        return window;
+    }
+
+    QTemporaryDir Dir;
+    TUserDataSet Rows;
+    QStringList Opened;
+    QStringList Asked;
+    QString SaveAs;
+};
+
+
+TEST_F(ReportWindow, LoadsAndShowsThePages)
+{
+    auto window = Window();
+    ASSERT_TRUE(window->LoadReport(1, false, true));
+    const int pages = window->Report1().PreparedPages().Count();
+    ASSERT_GE(pages, 3);
+    bool shown = true;
+    WithModal([&] { shown = window->ShowReport(); },
+              [&](QWidget *dialog) {
+                  ProcessEvents();
+                  EXPECT_TRUE(dialog->windowTitle().contains(QStringLiteral("7_(2-П)")) ||
+                              dialog->windowTitle().contains(QStringLiteral(" - ")));
+                  EXPECT_EQ(FindByName<QLineEdit>(dialog, QStringLiteral("edPage"))->text(), "1");
+                  EXPECT_EQ(FindByName<QLabel>(dialog, QStringLiteral("lbPageCnt"))->text().trimmed(),
+                            Tr(QStringLiteral(" из %1 ")).arg(pages).trimmed());
+                  // The page box moves to a typed page.
+                  auto *edPage = FindByName<QLineEdit>(dialog, QStringLiteral("edPage"));
+                  edPage->setText(QStringLiteral("3"));
+                  QMetaObject::invokeMethod(edPage, "returnPressed");
+                  EXPECT_EQ(window->Preview()->PageNo(), 2);
+                  EXPECT_EQ(FindByName<QLabel>(dialog, QStringLiteral("sbText"))->text(),
+                            Tr(QStringLiteral("Страница %1 из %2")).arg(3).arg(pages));
+                  // A zoom from the list, then the zoom buttons; the list
+                  // shows the zoom once the queued call ran.
+                  auto *cbMash = FindByName<QComboBox>(dialog, QStringLiteral("cbMash"));
+                  cbMash->setCurrentIndex(1);
+                  emit cbMash->textActivated(cbMash->currentText());
+                  EXPECT_DOUBLE_EQ(window->Preview()->Zoom(), 2);
+                  FindByName<QToolButton>(dialog, QStringLiteral("tbZoomPlus"))->click();
+                  ProcessEvents();
+                  EXPECT_EQ(cbMash->currentText(), "225%");
+                  TypeKey(dialog, Qt::Key_Escape);
+              });
+    EXPECT_FALSE(shown) << "the window closes with the cancel result";
+}
+
+// A missing template: the message, and false.
+TEST_F(ReportWindow, MissingTemplateSaysSo)
+{
+    auto window = Window();
+    bool loaded = true;
+    QString text;
+    WithModal([&] { loaded = window->LoadReport(2, false, true); },
+              [&](QWidget *box) {
+                  text = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(text.contains(QStringLiteral("Помилка завантаження звіту")) ||
+                text.contains(QStringLiteral("Ошибка загрузки отчета")))
+        << text.toStdString();
+}
+
+// PDF through the save dialog: the file holds the pages' texts, the
+// default export becomes PDF; a cancelled dialog writes nothing.
+TEST_F(ReportWindow, ExportsPdfAndStoresTheDefault)
+{
+    auto window = Window();
+    ASSERT_TRUE(window->LoadReport(1, false, true));
+    window->SetClassPrintFR(nullptr);
+    auto model = std::make_unique<TWindowModel>();
+    model->SetPrintSmetZeroInt(0);
+    // The export's name comes from the model; without a project it is the
+    // form alone.
+    window->SetClassPrintFR(std::move(model));
+    window->Report1().AddDataSet(&Rows);
+    ParamDef().SetDefaultReportExport(QStringLiteral("xlsx"));
+    SaveAs.clear();
+    window->Export(reExportPDF);
+    EXPECT_FALSE(window->ResultExport()) << "cancelled: nothing written";
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("Експорт у PDF (*.pdf)")) ||
+                Asked[0].startsWith(QStringLiteral("Экспорт в PDF (*.pdf)")))
+        << Asked[0].toStdString();
+    EXPECT_EQ(ParamDef().DefaultReportExport(), "xlsx") << "a cancelled export stores nothing";
+
+    SaveAs = Dir.filePath(QStringLiteral("out.pdf"));
+    window->Export(reExportPDF);
+    EXPECT_TRUE(window->ResultExport());
+    EXPECT_EQ(Opened, QStringList{SaveAs}) << "opened after the export";
+    EXPECT_EQ(ParamDef().DefaultReportExport(), "PDF");
+    EXPECT_EQ(window->ShownExport(), reExportPDF);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {SaveAs, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Кошторис № 7")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Рядок 30")));
+}
+
+// An e-mail export writes "_E-mail.PDF" into the export folder, sends it
+// and never stores the default export; without a mail program it says so.
+TEST_F(ReportWindow, MailExport)
+{
+    auto window = Window();
+    ASSERT_TRUE(window->LoadReport(1, false, true));
+    QStringList sent;
+    window->SendMail = [&sent](const QString &file, const QString &subject, const QString &) {
+        sent << file << subject;
+        return true;
+    };
+    window->MailAvailable = [] { return true; };
+    ParamDef().SetDefaultReportExport(QStringLiteral("docx"));
+    window->Export(reExportPDF, true);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral("_E-mail.PDF"))) << sent[0].toStdString();
+    EXPECT_TRUE(QFile::exists(sent[0]));
+    EXPECT_TRUE(sent[1].endsWith(QFileInfo(sent[0]).fileName()));
+    EXPECT_TRUE(Asked.isEmpty()) << "no save dialog";
+    EXPECT_EQ(ParamDef().DefaultReportExport(), "docx");
+    QFile::remove(sent[0]);
+
+    window->MailAvailable = [] { return false; };
+    QString text;
+    WithModal([&] { window->Export(reExportPDF, true); },
+              [&](QWidget *box) {
+                  text = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    EXPECT_TRUE(text.contains(Tr(QStringLiteral("На Вашем компьютере не настроен почтовый сервис MAPI."))))
+        << text.toStdString();
+}
+
+// A batch's export opens its folder; a single document's opens the file
+// when the option is on; the single part of a workbook goes afterwards.
+TEST_F(ReportWindow, WhatOpensAfterAnExport)
+{
+    auto window = Window();
+    ASSERT_TRUE(window->LoadReport(1, false, true));
+    TWorkbookWriter saved = ReportWorkbookWriter();
+    QStringList sheets;
+    ReportWorkbookWriter() = [&sheets](const std::vector<TGridSheet> &grid, const QString &file, TWorkbookFormat,
+                                       QString &) {
+        for (const TGridSheet &s : grid)
+            sheets << s.Name;
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly);
+    };
+    SaveAs = Dir.filePath(QStringLiteral("one.xlsx"));
+    window->Export(reExportXLSX);
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("2-П_3")});
+    EXPECT_EQ(window->Core().RepPartParamList.Count(), 0);
+    EXPECT_EQ(Opened, QStringList{SaveAs}) << "the option is on without a project";
+
+    Opened.clear();
+    window->Core().FPacketPrint = true;
+    window->Export(reExportXLSX);
+    EXPECT_EQ(Opened, QStringList{Dir.path()});
+    ReportWorkbookWriter() = saved;
+}
+
+// The print path of a request: the model from the table, the template of
+// the request's document, the window shown.
+TEST_F(ReportWindow, RequestThroughTheModelTable)
+{
+    TReportRequest request;
+    request.Model = TReportModel::PrintFolder;
+    request.TypeDoc = 1;
+    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no model for the kind";
+    SetReportModelFactory(TReportModel::PrintFolder,
+                          [](const TReportRequest &) { return std::make_unique<TWindowModel>(); });
+    EXPECT_TRUE(HasReportModelFactory(TReportModel::PrintFolder));
+    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no template beside this test program";
+    SetReportModelFactory(TReportModel::PrintFolder, nullptr);
+    EXPECT_FALSE(HasReportModelFactory(TReportModel::PrintFolder));
+}
+
+// Under "UNASDESIGNER" a Yes to "Дизайнер???" loads the template without
+// building it, and showing opens the template with the desktop's handler
+// instead of the window; a No builds and shows as usual.
+TEST_F(ReportWindow, DesignerOpensTheTemplate)
+{
+    struct TUnasDesigner {
+        TUnasDesigner() { UnasDisigner = true; }
+        ~TUnasDesigner() { UnasDisigner = false; }
+    } designerSwitch;
+    auto window = Window();
+    bool loaded = false;
+    QString question;
+    WithModal([&] { loaded = window->LoadReport(); },
+              [&](QWidget *box) {
+                  question = BoxText(box);
+                  Answer(box, IDYES);
+              });
+    EXPECT_TRUE(question.contains(QStringLiteral("Дизайнер???")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(window->Report1().PreparedPages().Count(), 0) << "not built for the designer";
+    EXPECT_FALSE(window->ShowReport());
+    EXPECT_EQ(Opened, QStringList{Dir.filePath(QStringLiteral("report/01.rep"))});
+
+    auto plain = Window();
+    WithModal([&] { loaded = plain->LoadReport(); }, [](QWidget *box) { Answer(box, IDNO); });
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(plain->Report1().PreparedPages().Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,407 @@
+// The calculator window of the 2013 norm on the offscreen platform: a new
+// calculation, the complex object, the edit page's controls, saving,
+// cancelling and the grid-and-edit base (states, filter, refresh).
+
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+#include "Translation.h"
+#include "UBuildClassBind.h"
+#include "UClassBuildClass.h"
+#include "UClassSmeta.h"
+#include "USmetaDocumentCategory.h"
+#include "USmetaKinds.h"
+#include "UfmBuildClassCalc.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+namespace {
+
+class BuildClassWindow : public ::testing::Test {
+protected:
+    BuildClassWindow() : Regional(QChar('.'), QChar(' ')) { List.BuildClassResult->ObjectName = QStringLiteral("Школа"); }
+
+    // The window of the variant on the list, shown: an empty list opens on
+    // a first object.
+    std::unique_ptr<TfmBuildClassCalc> Open(int variant)
+    {
+        auto w = std::make_unique<TfmBuildClassCalc>(nullptr, 1, variant, nullptr, nullptr);
+        w->Bind(&List, nullptr, {});
+        w->show();
+        ProcessEvents();
+        return w;
+    }
+    // Keys with their text, as a keyboard of any layout sends them (the
+    // test library's key clicks know only ASCII).
+    static void TypeChars(QWidget *edit, const QString &text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    static void Type(QLineEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        TypeChars(edit, text);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    // Saves the row being edited.
+    static void Save(TfmBuildClassCalc &w)
+    {
+        w.acSave->trigger();
+        ProcessEvents();
+    }
+    // A calculation of a complex object and two single ones, in browse
+    // state.
+    std::unique_ptr<TfmBuildClassCalc> TwoObjects(int variant)
+    {
+        auto w = Open(variant);
+        Save(*w);
+        w->acInsert->trigger();
+        Type(w->edObjectName, QStringLiteral("Спортзал"));
+        Save(*w);
+        return w;
+    }
+    // The row of the grid's model that shows the object of that type.
+    static int RowOfType(TfmBuildClassCalc &w, int type)
+    {
+        for (int r = 0; r < w.qMain->rowCount(); ++r)
+            if (w.qMain->Row(r).Int(TBcCol::ObjectType) == type)
+                return r;
+        return -1;
+    }
+
+    ScopedRegionalSettings Regional;
+    TCollBuildClass List;
+};
+
+TEST_F(BuildClassWindow, NewCalculationOpensOnTheEditPageWithOneObjectNamedAfterTheConstruction)
+{
+    for (int variant : {0, 1}) {
+        List.Clear();
+        auto w = Open(variant);
+        EXPECT_EQ(w->State(), fsInsert) << variant;
+        EXPECT_EQ(w->pcMain->currentWidget(), w->tsRecord);
+        EXPECT_EQ(w->edObjectName->text(), QStringLiteral("Школа"));
+        EXPECT_EQ(w->edMinimumWage->text(), QStringLiteral("8647.00"));
+        EXPECT_EQ(w->edRatioMainAmount->text(), QStringLiteral("0.45"));
+        EXPECT_EQ(w->edAgeUse->text(), QStringLiteral("100"));
+        EXPECT_EQ(w->edRatioAmortize->text(), QStringLiteral("0.01"));
+        EXPECT_EQ(w->edClassResult->text(), QStringLiteral("СС1"));
+        ASSERT_EQ(List.Count(), 1) << "the object is made at once";
+        EXPECT_EQ(List.First()->Id, 1);
+        EXPECT_FALSE(w->lWasChange);
+        EXPECT_TRUE(w->acCancel->isVisible());
+        EXPECT_FALSE(w->acInsert->isVisible());
+        EXPECT_TRUE(w->acSave->isEnabled());
+        w->lWasChange = false;
+        w->close();
+    }
+}
+
+TEST_F(BuildClassWindow, SecondObjectBringsTheBoldComplexRowFirstAndItsWage)
+{
+    auto w = TwoObjects(0);
+    EXPECT_EQ(w->State(), fsBrowse);
+    ASSERT_EQ(w->qMain->rowCount(), 3);
+    const TBuildClassRow &first = w->qMain->Row(0);
+    EXPECT_EQ(first.Int(TBcCol::ObjectType), BuildClassComplex);
+    EXPECT_EQ(first.Int(TBcCol::Id), 0);
+    EXPECT_TRUE(w->qMain->data(w->qMain->index(0, int(TBcCol::Objectname)), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(w->qMain->data(w->qMain->index(1, int(TBcCol::Objectname)), Qt::FontRole).value<QFont>().bold());
+    // The wage can be edited on the complex object only.
+    w->lWasChange = false;
+    w->SetCurrentRow(1);
+    w->acEdit->trigger();
+    EXPECT_FALSE(w->edMinimumWage->isEnabled());
+    EXPECT_FALSE(w->edCategoryComplexity->isVisibleTo(w.get())) << "no category of a single object under a complex one";
+    w->acCancel->trigger();
+    w->SetCurrentRow(0);
+    w->acEdit->trigger();
+    EXPECT_TRUE(w->edMinimumWage->isEnabled());
+    EXPECT_FALSE(w->edObjectCount->isEnabled());
+    EXPECT_TRUE(w->btnAlwaysPeopleSum->isEnabled());
+    w->acCancel->trigger();
+    w->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, ComplexRowCanBeDeletedOnlyWithOneSingleObjectLeft)
+{
+    auto w = TwoObjects(0);
+    w->SetCurrentRow(0);
+    EXPECT_FALSE(w->acDelete->isEnabled());
+    w->SetCurrentRow(2);
+    EXPECT_TRUE(w->acDelete->isEnabled());
+    WithModal([&] { w->acDelete->trigger(); },
+              [&](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), Tr(QStringLiteral("Удалить текущую запись?")));
+                  Answer(box, IDYES);
+              });
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(w->qMain->rowCount(), 2);
+    w->SetCurrentRow(RowOfType(*w, BuildClassComplex));
+    EXPECT_TRUE(w->acDelete->isEnabled());
+    EXPECT_TRUE(w->lWasChange);
+    w->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, SaveInBrowseStateConfirmsWithTheComplexObjectsResult)
+{
+    auto w = TwoObjects(0);
+    w->SetCurrentRow(1);
+    w->acEdit->trigger();
+    Type(w->edAlwaysPeople, QStringLiteral("401"));
+    Save(*w);
+    ASSERT_EQ(w->State(), fsBrowse);
+    // The complex object's own people are its result, not the single one's.
+    const int complex = RowOfType(*w, BuildClassComplex);
+    EXPECT_EQ(w->qMain->Row(complex).Int(TBcCol::Classresult), 1);
+    w->acSave->trigger();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    TBuildClassParams result;
+    TBuildClassCalc(0).CalcBuildClassResult(List, result);
+    EXPECT_EQ(result.Classresult, 1);
+    EXPECT_EQ(result.Categorycomplexity, 1);
+}
+
+TEST_F(BuildClassWindow, TypedCostMakesTheLossComputedAndReadOnly)
+{
+    auto w = Open(0);
+    Type(w->edObjectAmount, QStringLiteral("1000000"));
+    EXPECT_FALSE(w->edLossEconomicAmount->isEnabled());
+    EXPECT_EQ(w->edLossEconomicAmount->text(), QStringLiteral("225000.00"));
+    EXPECT_EQ(w->edLossEconomicSize->text(), QStringLiteral("26.02"));
+    List.First()->LossEconomicAmountFormulaResult = 77;
+    Type(w->edObjectAmount, QStringLiteral("0"));
+    EXPECT_TRUE(w->edLossEconomicAmount->isEnabled());
+    EXPECT_EQ(w->edLossEconomicAmount->text(), QStringLiteral("77.00")) << "the formula's result again";
+    EXPECT_TRUE(w->lWasChange);
+    w->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, CategoryIsShownOnlyByThePublishedNorm)
+{
+    auto plain = Open(0);
+    EXPECT_TRUE(plain->edCategoryComplexity->isVisibleTo(plain.get()));
+    plain->lWasChange = false;
+    plain.reset();
+    List.Clear();
+    auto law = Open(1);
+    EXPECT_FALSE(law->edCategoryComplexity->isVisibleTo(law.get()));
+    EXPECT_EQ(law->windowTitle(), QStringLiteral("ДСТУ-Н Б В.1.2-16:2013 и ЗУ от 17.01.2017 №1817-VIII"));
+    law->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, RowWithoutTypeOrNameIsNotSaved)
+{
+    auto w = Open(0);
+    Type(w->edObjectName, QString());
+    WithModal([&] { w->acSave->trigger(); },
+              [&](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), Tr(QStringLiteral("Поле \"Название объекта\" не заполнено.")));
+                  EXPECT_EQ(box->windowTitle(), Tr(QStringLiteral("Сохранение")));
+                  Answer(box, IDOK);
+              });
+    EXPECT_EQ(w->State(), fsInsert);
+    Type(w->edObjectName, QStringLiteral("Гараж"));
+    w->qMain->SetValue(w->CurrentRow(), TBcCol::ObjectType, QVariant());
+    WithModal([&] { w->acSave->trigger(); },
+              [&](QWidget *box) {
+                  EXPECT_EQ(BoxText(box), Tr(QStringLiteral("Поле \"Тип объекта\" не выбрано.")));
+                  Answer(box, IDOK);
+              });
+    EXPECT_EQ(w->State(), fsInsert);
+    w->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, CancelOfChangedEditsAsksFirst)
+{
+    auto w = Open(0);
+    Save(*w);
+    w->acEdit->trigger();
+    Type(w->edObjectName, QStringLiteral("Нова назва"));
+    ASSERT_TRUE(w->lWasChange);
+    WithModal([&] { w->acCancel->trigger(); },
+              [&](QWidget *box) {
+                  EXPECT_EQ(box->windowTitle(), Tr(QStringLiteral("Выход")));
+                  Answer(box, IDCANCEL);
+              });
+    EXPECT_EQ(w->State(), fsModify) << "Cancel keeps the edits";
+    EXPECT_EQ(w->edObjectName->text(), QStringLiteral("Нова назва"));
+    WithModal([&] { w->acCancel->trigger(); }, [&](QWidget *box) { Answer(box, IDNO); });
+    EXPECT_EQ(w->State(), fsBrowse);
+    EXPECT_EQ(w->qMain->Row(0).Str(TBcCol::Objectname), QStringLiteral("Школа")) << "the row as it was";
+    EXPECT_EQ(List.First()->ObjectName, QStringLiteral("Школа"));
+}
+
+TEST_F(BuildClassWindow, CancelledAdditionLeavesNoObject)
+{
+    auto w = Open(0);
+    Save(*w);
+    w->acInsert->trigger();
+    EXPECT_EQ(List.Count(), 3) << "made at once, with the complex object";
+    w->lWasChange = false;
+    w->acCancel->trigger();
+    EXPECT_EQ(w->State(), fsBrowse);
+    EXPECT_EQ(w->qMain->rowCount(), 2);
+    EXPECT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.FindById(2), nullptr);
+    w->lWasChange = false;
+}
+
+TEST_F(BuildClassWindow, FilterRefreshAndStatesOfTheBase)
+{
+    for (const char *name : {"Жилой дом", "Школа", "Общежитие жилое"}) {
+        auto o = std::make_unique<TBuildClassObject>();
+        o->Id = List.Count() + 1;
+        o->ObjectType = BuildClassSingle;
+        o->ObjectName = QString::fromUtf8(name);
+        List.Add(std::move(o));
+    }
+    auto w = Open(0);
+    EXPECT_EQ(w->State(), fsBrowse);
+    EXPECT_TRUE(w->acInsert->isVisible());
+    EXPECT_FALSE(w->acCancel->isVisible());
+    EXPECT_FALSE(w->acMoveUp->isVisible());
+    EXPECT_EQ(w->VisibleRowCount(), 3);
+    w->edFilter->setFocus();
+    TypeChars(w->edFilter, QStringLiteral("жил"));
+    EXPECT_EQ(w->edFilter->text(), QStringLiteral("ЖИЛ"));
+    EXPECT_EQ(w->VisibleRowCount(), 2);
+    w->edFilter->selectAll();
+    QTest::keyClick(w->edFilter, Qt::Key_Backspace);
+    EXPECT_EQ(w->VisibleRowCount(), 3);
+    // The current row stays current after a refresh.
+    const int row = w->qMain->RowOfId(3);
+    w->SetCurrentRow(row);
+    w->Refresh();
+    ASSERT_GE(w->CurrentRow(), 0);
+    EXPECT_EQ(w->qMain->Row(w->CurrentRow()).Int(TBcCol::Id), 3);
+    // Editing hides the browse commands; cancelling without changes puts
+    // the row back.
+    w->acEdit->trigger();
+    EXPECT_EQ(w->State(), fsModify);
+    EXPECT_FALSE(w->acInsert->isVisible());
+    EXPECT_TRUE(w->acCancel->isVisible());
+    w->qMain->SetValue(w->CurrentRow(), TBcCol::Objectname, QStringLiteral("Змінено"));
+    w->acCancel->trigger();
+    EXPECT_EQ(w->State(), fsBrowse);
+    EXPECT_EQ(w->qMain->Row(w->qMain->RowOfId(3)).Str(TBcCol::Objectname), QStringLiteral("Общежитие жилое"));
+}
+
+TEST_F(BuildClassWindow, RepairChoiceAndFlagsOnTheEditPage)
+{
+    auto w = Open(0);
+    EXPECT_FALSE(w->cbRemont->isEnabled());
+    w->chbObjectGO->click();
+    EXPECT_EQ(w->edClassResult->text(), QStringLiteral("СС3"));
+    w->chbRemont->click();
+    EXPECT_TRUE(w->cbRemont->isEnabled());
+    w->cbRemont->setCurrentIndex(1);
+    emit w->cbRemont->activated(1);
+    const TBuildClassRow &row = w->qMain->Row(w->CurrentRow());
+    EXPECT_EQ(row.Int(TBcCol::Remont), 1);
+    EXPECT_EQ(row.Int(TBcCol::Classresult), 2) << "the repair choice";
+    EXPECT_EQ(w->edClassResult->text(), QStringLiteral("СС3")) << "the edit page shows the criteria's class";
+    w->chbRemont->click();
+    EXPECT_EQ(w->qMain->Row(w->CurrentRow()).Int(TBcCol::Remont), -1);
+    EXPECT_FALSE(w->cbRemont->isEnabled());
+    w->lWasChange = false;
+}
+
+// --- Through the project structure's entry: a document's copy.
+
+class BuildClassEntry : public ::testing::Test {
+protected:
+    BuildClassEntry()
+    {
+        ResetSmetaKinds();
+        RegisterSmetaDocumentCategory();
+        Project.Guid = GetNewId();
+        auto made = Project.CreateSmeta(tdCategory);
+        Doc = dynamic_cast<TSmetaDocumentCategory *>(made.get());
+        Doc->CodeSelf = GetNewId();
+        Doc->Num = QStringLiteral("5");
+        Doc->NameStrojka = QStringLiteral("Лікарня");
+        TBuildClassCalc calc(0);
+        for (int id = 1; id <= 2; ++id) {
+            TBuildClassRow row;
+            row.Set(TBcCol::Id, id);
+            row.Set(TBcCol::ObjectType, BuildClassSingle);
+            row.Set(TBcCol::Objectname, QStringLiteral("Корпус %1").arg(id));
+            row.Set(TBcCol::ObjectCount, 1);
+            row.Set(TBcCol::MinimumWage, 8647.0);
+            row.Set(TBcCol::Remont, -1);
+            calc.BuildClassObjectCreate(row, Doc->CollBuildClass());
+        }
+        Project.Add(std::move(made));
+    }
+    ~BuildClassEntry() override { ResetSmetaKinds(); }
+    QByteArray Stream() const
+    {
+        TMemoryStream s;
+        Doc->SaveToStream(s);
+        return s.Bytes();
+    }
+
+    TCollSmetaDocument Project;
+    TSmetaDocumentCategory *Doc = nullptr;
+};
+
+TEST_F(BuildClassEntry, CancelAfterAnEditOrADeleteLeavesTheDocumentAsItWas)
+{
+    const QByteArray before = Stream();
+    TBuildClassObject *kept = Doc->CollBuildClass().GetItem(2);
+    bool confirmed = true;
+    WithModal([&] { confirmed = OpenBuildClassCalculator(nullptr, Project, *Doc, nullptr, nullptr); },
+              [&](QWidget *dialog) {
+                  auto *w = dynamic_cast<TfmBuildClassCalc *>(dialog);
+                  ASSERT_NE(w, nullptr);
+                  EXPECT_EQ(w->windowTitle(), QStringLiteral("ДСТУ-Н Б В.1.2-16:2013, ") +
+                                                  Tr(QStringLiteral("Номер расчета:")) + QStringLiteral(" 5"));
+                  w->SetCurrentRow(2);
+                  WithModalOver(w, [&] { w->acDelete->trigger(); }, [](QWidget *box) { Answer(box, IDYES); });
+                  w->SetCurrentRow(1);
+                  w->acEdit->trigger();
+                  w->qMain->SetValue(w->CurrentRow(), TBcCol::Alwayspeople, 999);
+                  w->acSave->trigger();
+                  // Closing: the changes are not to be saved.
+                  WithModalOver(w, [&] { w->close(); }, [](QWidget *box) { Answer(box, IDNO); });
+              });
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(Stream(), before) << "the document's objects are untouched";
+    EXPECT_EQ(Doc->CollBuildClass().GetItem(2), kept);
+}
+
+TEST_F(BuildClassEntry, ConfirmedWindowHandsTheObjectsBack)
+{
+    bool confirmed = false;
+    WithModal([&] { confirmed = OpenBuildClassCalculator(nullptr, Project, *Doc, nullptr, nullptr); },
+              [&](QWidget *dialog) {
+                  auto *w = dynamic_cast<TfmBuildClassCalc *>(dialog);
+                  ASSERT_NE(w, nullptr);
+                  w->SetCurrentRow(1);
+                  w->acEdit->trigger();
+                  w->qMain->SetValue(w->CurrentRow(), TBcCol::Oncepeople, 1001);
+                  w->acSave->trigger(); // the row
+                  w->SetCurrentRow(0);
+                  w->acEdit->trigger();
+                  w->qMain->SetValue(w->CurrentRow(), TBcCol::Oncepeople, 1001);
+                  w->acSave->trigger(); // the complex row
+                  w->acSave->trigger(); // the window
+              });
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(Doc->CollBuildClass().GetItem(1)->OncePeople, 1001);
+    EXPECT_EQ(Doc->GetClassResult(), 3);
+    EXPECT_EQ(Doc->NameStrojka, Doc->CollBuildClass().First()->ObjectName);
+}
+
+} // namespace
