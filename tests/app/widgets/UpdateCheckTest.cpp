@@ -52,7 +52,7 @@ TEST(UpdateCheck, TheServiceLocksTheDatabasesWhileAPackageInstalls)
     svc.StartService();
     svc.StartWork();
     const QString workstation = QStringLiteral("WS-7[127.0.0.1:1]");
-    svc.WithWorkstations([&](TWorkstations &w) { ASSERT_TRUE(w.Logon(workstation, QStringLiteral("127.0.0.1"), 1)); });
+    svc.WithWorkstations([&](TWorkstations &w) { ASSERT_EQ(w.Logon(workstation, QStringLiteral("127.0.0.1"), 1), TLogonResult::Accepted); });
     const auto holder = [&] {
         QString h;
         svc.WithWorkstations([&](TWorkstations &w) { h = w.Locks().HolderOf(UpgradeLockId); });
