@@ -59,6 +59,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -487,6 +488,21 @@ void RoadScene(TMainForm *form, TScene &scene)
         Later([form] { form->Action(QStringLiteral("actPrint"))->trigger(); });
         return true;
     });
+    // An estimate asks for its printed form first: the document itself.
+    const QString chooser = QStringLiteral("fmSelectPrintDocument");
+    scene.Add(
+        QStringLiteral("form chosen"),
+        [chooser] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window || window->objectName() != chooser)
+                return false;
+            auto *ok = window->findChild<QPushButton *>(QStringLiteral("btOk"));
+            if (!ok)
+                Fail(QStringLiteral("the printed-form chooser has no OK button"));
+            Later([ok] { ok->click(); });
+            return true;
+        },
+        30000, chooser);
     scene.Add(
         QStringLiteral("preview shown"),
         [] {
