@@ -285,7 +285,6 @@ TEST_F(IBSQLTest, MetadataQuestions)
     EXPECT_FALSE(IBProcedureExists(q, QStringLiteral("GETVERSION")));
 }
 
-} // namespace
 
 // What the statement declares of its columns is known once it is prepared,
 // with no row fetched.
@@ -307,3 +306,5 @@ TEST_F(IBSQLTest, ColumnTypesAndLengthsBeforeAnyRow)
     q.ExecQuery();
     EXPECT_EQ(q.FieldCount(), 0);
 }
+
+} // namespace
