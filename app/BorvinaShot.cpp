@@ -185,7 +185,14 @@ private:
         if (FBusy || QApplication::overrideCursor())
             return;
         FBusy = true;
-        const bool done = step.Run();
+        bool done = false;
+        // A step that fails says why and ends the run: left to the
+        // program's own error box, it would wait for an answer nobody gives.
+        try {
+            done = step.Run();
+        } catch (const std::exception &e) {
+            Fail(QStringLiteral("step \"%1\" failed: %2").arg(step.Name, QString::fromUtf8(e.what())));
+        }
         FBusy = false;
         if (done) {
             std::printf("step \"%s\" done after %lld ms\n", qPrintable(step.Name), static_cast<long long>(FClock.elapsed()));
@@ -248,7 +255,9 @@ struct TRoad {
 // The folder and the project a new user makes in the project manager: the
 // folder below the user's private one, the project by the program's own
 // creation of a new form-2-П estimate, moved into the folder and named.
-void StoreFolderAndProject(TRoad &road)
+// Folder names are unique among their siblings, so each scene on the same
+// data root makes a folder of its own.
+void StoreFolderAndProject(TRoad &road, const QString &folder)
 {
     TUserParams &user = CurUser();
     TManagerUser who;
@@ -268,7 +277,7 @@ void StoreFolderAndProject(TRoad &road)
             privateRoot = root->Find(privateCode);
     if (!privateRoot)
         Fail(QStringLiteral("the user has no private folder"));
-    road.FolderCode = data.CreateFolder(privateRoot->Data, QStringLiteral("Житловий квартал (зразок)"));
+    road.FolderCode = data.CreateFolder(privateRoot->Data, folder);
     if (ShowWizardSmetaCreate(MainForm, true, road.ProjectGuid, road.SmetaGuid) != 1)
         Fail(QStringLiteral("the new estimate was not created"));
     data.MoveProjects({road.ProjectGuid}, road.FolderCode);
@@ -363,7 +372,7 @@ void RoadScene(TMainForm *form, TScene &scene)
     scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
     scene.Wait(1000);
     scene.Add(QStringLiteral("folder and project"), [] {
-        StoreFolderAndProject(road);
+        StoreFolderAndProject(road, QStringLiteral("Житловий квартал (зразок)"));
         return true;
     });
 
@@ -623,7 +632,7 @@ void BuildClassScene(TMainForm *form, TScene &scene)
     scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
     scene.Wait(1000);
     scene.Add(QStringLiteral("folder and project"), [form] {
-        StoreFolderAndProject(road);
+        StoreFolderAndProject(road, QStringLiteral("Класи наслідків (зразок)"));
         Later([form] { form->OpenProject(road.ProjectGuid); });
         return true;
     });
