@@ -43,6 +43,8 @@ struct TProjectFrameActions {
     bool ManualIspolAdd = false;
     // The automation frame's coefficients.
     bool AsutpKoef = false;
+    // The project's print properties can be opened for the focused node.
+    bool PrintOpt = false;
     // The main window's commands whose window is not part of the program
     // (their seam is unbound): the command's name and why it is off.
     QMap<QString, QString> Missing;

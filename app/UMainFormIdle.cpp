@@ -68,7 +68,8 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
 
     // By the active child.
     s.Enable("actCut", project && In(page, {pgSmeta2P, pgSmeta3P, pgObserve}));
-    s.Enable("actPaste", !normBase);
+    // Paste needs a window to paste into; the normative base takes none.
+    s.Enable("actPaste", in.HasActive && !normBase);
     s.Enable("actSearchInDB", normBase);
     s.Show("tb_Base", normBase);
     s.Enable({"actProjectCreate", "actProjectDelete", "actProjectMove", "actProjectLoadFromArh", "actFolderCreate",
@@ -113,10 +114,14 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
         s.Enable("actRascAdd3P", f.ManualRascAdd);
         s.Enable("actIspolAdd", f.ManualIspolAdd);
         s.Enable("actSmetaASUKoef", f.AsutpKoef);
+        s.Enable("actProjectProp", f.PrintOpt);
+        // Commands of a 2-П estimate's lines only.
+        s.Enable({"actSelectAll", "actRazdelIziskAdd"}, page == pgSmeta2P);
     } else {
         s.Enable({"actSmetaAdd", "actSmetaAdd3P", "actSmetaAddSMR", "actSmetaDel", "actSmetaUnDel", "actSmetaShowDel",
                   "actRefresh", "actDopZat", "actDogovorCena", "actProjectModify", "actActTotal", "actRaschet",
-                  "actPasteVidRabot", "actDocKoefSel", "actProjectRecalcNew", "mmDocAdd", "mmSmeta"},
+                  "actPasteVidRabot", "actDocKoefSel", "actProjectRecalcNew", "mmDocAdd", "mmSmeta", "actSelectAll",
+                  "actRazdelIziskAdd"},
                  false);
         s.Show({"tb_ProjStru", "tb_Smeta2P", "tb_Smeta3P", "tb_SmetaObs", "tb_SmetaAsutp"}, false);
     }

@@ -122,8 +122,13 @@ void ShowWhatsNew(QWidget *owner, bool Always, const QString &programFolder)
         if (!Always)
             return;
         shown = oldNotes;
-        if (!QFileInfo::exists(shown))
+        if (!QFileInfo::exists(shown)) {
+            // Asked for by the user: say why nothing opens.
+            QVMessageBox(Tr(QStringLiteral("Описание изменений этой версии не найдено.")) + QLatin1Char('\n') +
+                             QDir::toNativeSeparators(newNotes),
+                         ProgramName, MB_ICONINFORMATION);
             return;
+        }
     }
     try {
         TfmWhatsNew form(owner);

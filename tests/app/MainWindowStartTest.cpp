@@ -582,8 +582,9 @@ TEST(IdleStates, ActionsFollowTheActiveWindow)
 
     TIdleInput none;
     TIdleStates s = ComputeIdleStates(none);
-    EXPECT_TRUE(on(s, "actPaste")) << "paste stays enabled with no window";
+    EXPECT_FALSE(on(s, "actPaste")) << "paste with no window to paste into";
     EXPECT_FALSE(on(s, "actCut"));
+    EXPECT_FALSE(on(s, "actSelectAll"));
     EXPECT_FALSE(on(s, "actSmetaSave"));
     EXPECT_FALSE(on(s, "actSearchInDB"));
     EXPECT_FALSE(shown(s, "pan_toolbarNew"));
@@ -616,7 +617,14 @@ TEST(IdleStates, ActionsFollowTheActiveWindow)
     project.ActiveTypeSmeta = 0;
     project.Frame.SmetaDel = true;
     s = ComputeIdleStates(project);
+    EXPECT_FALSE(on(s, "actProjectProp")) << "the node's print properties cannot be opened";
+    project.Frame.PrintOpt = true;
+    s = ComputeIdleStates(project);
+    EXPECT_TRUE(on(s, "actProjectProp"));
     EXPECT_FALSE(on(s, "actCut")) << "structure page";
+    for (const char *lines : {"actSelectAll", "actRazdelIziskAdd"}) {
+        EXPECT_FALSE(on(s, lines)) << lines << ": only a 2-П estimate's lines";
+    }
     EXPECT_TRUE(on(s, "actPaste"));
     EXPECT_TRUE(on(s, "actSmetaSave"));
     EXPECT_TRUE(on(s, "actSmetaDel"));
@@ -636,6 +644,8 @@ TEST(IdleStates, ActionsFollowTheActiveWindow)
     EXPECT_TRUE(shown(s, "tb_Smeta2P"));
     EXPECT_TRUE(shown(s, "actRascAdd"));
     EXPECT_TRUE(on(s, "actPasteVidRabot"));
+    EXPECT_TRUE(on(s, "actSelectAll"));
+    EXPECT_TRUE(on(s, "actRazdelIziskAdd"));
     EXPECT_FALSE(on(s, "actTechPart"));
     EXPECT_EQ(TabForActiveChild(project), 1);
 
@@ -645,6 +655,7 @@ TEST(IdleStates, ActionsFollowTheActiveWindow)
     EXPECT_TRUE(on(s, "actTechPart"));
     EXPECT_TRUE(on(s, "actRascFindInDB"));
     EXPECT_FALSE(shown(s, "actRascAdd"));
+    EXPECT_FALSE(on(s, "actSelectAll"));
 }
 
 } // namespace

@@ -44,6 +44,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
@@ -142,6 +144,41 @@ const TSkipped MarkedAllowed[] = {
                         "counts as a change to save"},
 };
 
+// Enabled commands that may leave everything a user sees as it was, with
+// the reason. Matched on the command as "state / name" ends.
+const TSkipped NothingAllowed[] = {
+    // What they did shows later, or was already so.
+    {"actCopy", "copies into the program's clipboard: the walk's paste shows it"},
+    {"actCopyPlus", "copies into the program's clipboard: the walk's paste shows it"},
+    {"actCopyVidRabot", "copies into the program's clipboard: the walk's paste shows it"},
+    {"actProjectCalc", "recalculates: the amounts shown were already current"},
+    {"actRestore", "restores the windows' sizes: none was maximised or minimised"},
+    {"actCascade", "cascades the windows: the one window is already in place"},
+    {"main window / actStartScreen", "the start screen is already shown"},
+    // Nothing to act on here, as in any editor.
+    {"actPaste", "the clipboard holds nothing this place takes"},
+    {"actPasteVidRabot", "the clipboard holds no kinds of works for this place"},
+    {"estimate page 3 / actCut", "the walk's manual estimate has no line"},
+    {"estimate page 3 / actRascDelete", "the walk's manual estimate has no line"},
+    {"estimate page 3 / actSmeta3PNameEdit", "the walk's manual estimate has no line"},
+    {"estimate page 3 / actIspolChange", "the walk's manual estimate has no line"},
+    {"estimate page 8 / actCut", "the walk's inspection estimate has no line"},
+    {"estimate page 8 / actRascDelete", "the walk's inspection estimate has no line"},
+    {"estimate page 8 / actRascFindInDB", "the walk's inspection estimate has no line"},
+    {"estimate page 8 / actTechPart", "the walk's inspection estimate has no line"},
+    {"estimate page 8 / actObsRascUpdateFromDB", "the walk's inspection estimate has no line"},
+    {"normative window / actClearSearch", "no search was made"},
+    {"normative window / actFastSearch", "the search box is empty"},
+    {"normative window / actOpenDB", "the normative window is already open and in front"},
+    // Still enabled where they have nothing to act on: to be switched off
+    // by their windows.
+    {"actVidRabot", "the focused line's kind has no kinds of works"},
+    {"actDocKoefSel", "the focused document's kind has no coefficients of its own"},
+    {"normative window / actFavoritesAdd", "the focused node is not a rate"},
+    {"normative window / mmFavorite0", "the favourite's book is the one shown"},
+    {"manager folder / actFolderPrintSummary", "the folder summary's report is not part of the program yet"},
+};
+
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }
 
 QString Describe(const QAction *a)
@@ -162,10 +199,13 @@ void AddMenu(QMenu *menu, QList<QPointer<QAction>> &into, int depth = 0)
     for (QAction *a : menu->actions()) {
         if (a->isSeparator())
             continue;
-        if (QMenu *sub = a->menu())
-            AddMenu(sub, into, depth + 1);
-        else
+        if (QMenu *sub = a->menu()) {
+            // A user cannot open a sub-menu that is off or hidden.
+            if (a->isEnabled() && a->isVisible())
+                AddMenu(sub, into, depth + 1);
+        } else {
             into << a;
+        }
     }
 }
 
@@ -270,6 +310,7 @@ public:
     // The command that runs now (for the record and the hang guard).
     void Begin(const QString &command)
     {
+        FKindsMet.clear();
         FCommand = command;
         FCommandName = command.toUtf8();
         FCommandStart = Now();
@@ -357,7 +398,14 @@ private:
 
     void CloseModal(QWidget *modal)
     {
+        // A window that is gone is forgotten: a new one may take its
+        // address and is a new box.
+        if (!FTries.contains(modal))
+            connect(modal, &QObject::destroyed, this, [this, modal] { FTries.remove(modal); });
         int &tries = FTries[modal];
+        if (qEnvironmentVariableIsSet("BORVINA_WALK_TRACE"))
+            std::fprintf(stderr, "answer: %s \"%s\" try %d\n", modal->metaObject()->className(),
+                         qPrintable(modal->windowTitle()), tries);
         if (tries == 0)
             NoteTexts(modal, FCommand);
         if (tries++ == 0) {
@@ -397,8 +445,13 @@ private:
             qv->reject();
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             // A user who agrees confirms once; a dialog that will not take
-            // it (its input refused) is then cancelled.
-            if (Agree && tries == 1)
+            // it (its input refused), or that comes back anew after the
+            // refusal, is then cancelled.
+            const QString kind = QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char('|') +
+                                 modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+            if (tries == 1)
+                ++FKindsMet[kind];
+            if (Agree && tries == 1 && FKindsMet.value(kind) == 1)
                 dialog->accept();
             else if (tries % 20 == 19)
                 dialog->close();
@@ -420,6 +473,8 @@ private:
     QString FCommand;
     QSet<QWidget *> FKept;
     QHash<QWidget *, int> FTries;
+    // The dialogs met during the command, by class, name and title.
+    QHash<QString, int> FKindsMet;
     bool FInTick = false;
     bool FHandling = false;
     QPointer<QWidget> FHandled;
@@ -445,7 +500,7 @@ QList<QPointer<QAction>> BarCommands(QWidget *root)
     QList<QPointer<QAction>> all;
     if (auto *window = qobject_cast<QMainWindow *>(root))
         for (QAction *a : window->menuBar()->actions())
-            if (QMenu *m = a->menu(); m && a->isVisible())
+            if (QMenu *m = a->menu(); m && a->isVisible() && a->isEnabled())
                 AddMenu(m, all);
     for (QToolBar *bar : root->findChildren<QToolBar *>()) {
         if (!bar->isVisibleTo(root))
@@ -537,7 +592,14 @@ struct TWalkResult {
     // Commands that marked the project changed while they showed nothing:
     // no window, no message, no line.
     QStringList MarkedSilently;
+    // Enabled commands that did nothing a user could see: no window, no
+    // message, no line, no amount, no check mark, no focus or page moved,
+    // nothing copied, opened or marked changed.
+    QStringList DidNothing;
 };
+
+// The addresses the commands handed to the desktop.
+TUrlRecorder *OpenedUrls = nullptr;
 
 // The walk's mode: answering as a user who agrees.
 bool Agreeing = false;
@@ -560,7 +622,42 @@ struct TSeen {
     QString Windows;
     // The rows of each list and tree of the project window.
     QString Rows;
+    // Where the keyboard is: the focused widget and its current item.
+    QString Focus;
+    // The expanded nodes and column widths of the visible views.
+    QString Views;
+    QByteArray Clipboard;
+    int Urls = 0;
 };
+
+QString IndexPath(QModelIndex index)
+{
+    QStringList path;
+    for (; index.isValid(); index = index.parent())
+        path.prepend(QStringLiteral("%1,%2").arg(index.row()).arg(index.column()));
+    return path.join(QLatin1Char('/'));
+}
+
+int ExpandedNodes(const QTreeView &view, const QModelIndex &parent = QModelIndex())
+{
+    const QAbstractItemModel *m = view.model();
+    int n = 0;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (view.isExpanded(i))
+            n += 1 + ExpandedNodes(view, i);
+    }
+    return n;
+}
+
+QByteArray ClipboardContent()
+{
+    QByteArray all;
+    if (const QMimeData *data = QApplication::clipboard()->mimeData())
+        for (const QString &format : data->formats())
+            all += format.toUtf8() + '=' + data->data(format) + '\n';
+    return all;
+}
 
 TSeen Look(TMainForm &main)
 {
@@ -579,12 +676,35 @@ TSeen Look(TMainForm &main)
             w += QStringLiteral(":%1").arg(child->ActivePage());
         if (sub == main.MDIClient()->activeSubWindow())
             w += QLatin1Char('*');
+        const QRect r = sub->geometry();
+        w += QStringLiteral("@%1,%2,%3x%4/%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(int(sub->windowState()));
         windows << w;
     }
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != &main && top->isVisible() && !qobject_cast<QMenu *>(top))
             windows << QString::fromLatin1(top->metaObject()->className());
     seen.Windows = windows.join(QLatin1Char(' '));
+    if (QWidget *focus = QApplication::focusWidget()) {
+        seen.Focus = QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(':') + focus->objectName();
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus))
+            seen.Focus += QLatin1Char(' ') + IndexPath(view->currentIndex());
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !qobject_cast<QMenu *>(top))
+            for (QAbstractItemView *view : top->findChildren<QAbstractItemView *>()) {
+                if (!view->isVisible() || !view->model())
+                    continue;
+                if (auto *tree = qobject_cast<QTreeView *>(view))
+                    seen.Views += QStringLiteral("%1+%2 ").arg(view->objectName()).arg(ExpandedNodes(*tree));
+                if (view->selectionModel())
+                    seen.Views += QStringLiteral("%1#%2 ")
+                                      .arg(view->objectName())
+                                      .arg(view->selectionModel()->selectedIndexes().size());
+                if (auto *table = qobject_cast<QTableView *>(view))
+                    seen.Views += QStringLiteral("%1|%2 ").arg(view->objectName()).arg(table->horizontalHeader()->length());
+            }
+    seen.Clipboard = ClipboardContent();
+    seen.Urls = OpenedUrls ? int(OpenedUrls->Urls.size()) : 0;
     return seen;
 }
 
@@ -624,6 +744,7 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
         if (!a || !a->isEnabled() || !a->isVisible())
             continue;
         const TSeen seenBefore = Look(main);
+        const bool checkedBefore = a->isChecked();
         const QStringList before = seenBefore.Totals;
         const int boxes = Dog->Boxes.size();
         Dog->Begin(name);
@@ -641,6 +762,11 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
                            seenAfter.Rows != seenBefore.Rows || seenAfter.Totals != seenBefore.Totals;
         if (!IsEdit(a) && !shown && seenAfter.Modified && !seenBefore.Modified)
             result.MarkedSilently << name;
+        const bool acted = shown || seenAfter.Modified != seenBefore.Modified || (a && a->isChecked() != checkedBefore) ||
+                           seenAfter.Focus != seenBefore.Focus || seenAfter.Views != seenBefore.Views ||
+                           seenAfter.Clipboard != seenBefore.Clipboard || seenAfter.Urls != seenBefore.Urls;
+        if (!acted)
+            result.DidNothing << name;
         // What an edit, or an agreeing answer, changed is dropped: the
         // project is read again as it was saved.
         TfmProject *w = ProjectWindow(main);
@@ -1186,6 +1312,15 @@ void Road(TMainForm &main)
         if (!allowed)
             ADD_FAILURE() << "the command marked the project changed but showed nothing: " << c.toStdString();
     }
+    for (const QString &c : result.DidNothing) {
+        bool allowed = false;
+        for (const TSkipped &m : NothingAllowed) {
+            const QString name = QString::fromUtf8(m.Name);
+            allowed = allowed || c.endsWith(name.contains(QLatin1Char('/')) ? name : QStringLiteral(" / ") + name);
+        }
+        if (!allowed)
+            ADD_FAILURE() << "the command is enabled but did nothing a user could see: " << c.toStdString();
+    }
     for (const TWatchdog::TBox &b : Dog->Boxes) {
         if (Agreeing)
             break; // an agreeing answer may well end in a refusal
@@ -1241,7 +1376,9 @@ int RunWalk(int argc, char **argv)
     return RunProgram(argc, argv, [](TMainForm &main) {
         // What the commands open goes to the recorder while the road runs.
         TUrlRecorder urls;
+        OpenedUrls = &urls;
         Road(main);
+        OpenedUrls = nullptr;
     });
 }
 

@@ -474,6 +474,7 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.Raschet = enabled("actRaschet");
     f.Act = enabled("actAct");
     f.PasteVidRabot = enabled("actPasteVidRabot");
+    f.PrintOpt = enabled("actPrintOpt");
     const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
     f.IspolUpdateVisible = ispol && ispol->isVisible();
     auto enabled2P = [this](const char *name) {

@@ -437,6 +437,7 @@ void TfrRascPages::UpdateRasc(TSmetaDocument *smeta, TRascenkaParent *line)
     FCurRasc = line;
     FDopzat = false;
     Fill(0);
+    UpdateLineActions();
 }
 
 void TfrRascPages::UpdateRascDopzat(TSmetaDocument *smeta)
@@ -445,9 +446,24 @@ void TfrRascPages::UpdateRascDopzat(TSmetaDocument *smeta)
     FCurRasc = nullptr;
     FDopzat = true;
     Fill(0);
+    UpdateLineActions();
 }
 
-void TfrRascPages::RefreshRasc(int KindUpdate) { Fill(KindUpdate); }
+void TfrRascPages::RefreshRasc(int KindUpdate)
+{
+    Fill(KindUpdate);
+    UpdateLineActions();
+}
+
+// The line's commands are on only where they have something to act on: a
+// click that does nothing would leave the user guessing.
+void TfrRascPages::UpdateLineActions()
+{
+    TRascenkaParent *line = FCurRasc;
+    actPopravki->setEnabled(line && line->HavePopr() && PopravkiDialog);
+    actKoefDel->setEnabled(line && KoefOf(dxKoef->currentItem()) != nullptr);
+    actVidRabot->setEnabled(line && FSmeta && VidRabDialogForKind(line->ClassType) && VidRabDialog);
+}
 
 void TfrRascPages::ClearPages(int KindUpdate)
 {

@@ -213,6 +213,7 @@ private:
     QWidget *BuildSostavPage();
     QWidget *BuildAnalyticPage();
     void Fill(int KindUpdate);
+    void UpdateLineActions();
     void ClearPages(int KindUpdate);
     void FillParamGrid();
     void FillNoveltyGrid();

@@ -153,6 +153,7 @@ QWidget *TfrRascPages::BuildKoefPage()
             KoefSelClick();
     });
     connect(dxKoef, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row) {
+        actKoefDel->setEnabled(FCurRasc && KoefOf(row) != nullptr);
         if (Filling())
             return;
         IKoefPopr *item = KoefOf(row);

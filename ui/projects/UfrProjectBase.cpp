@@ -881,6 +881,9 @@ void TfrProjectBase::SetActionsByNode()
         set("actVidRabot", type != tdManual && type != tdObserve && type != tdASUTP);
         set("actPasteVidRabot", type == tdSMR);
         set("actSignsDown", false);
+        // Documents without print settings of their own (kinds 0 and 12).
+        const int printKind = TypePrintIntOf(smeta);
+        set("actPrintOpt", printKind != 0 && printKind != 12);
     } else {
         set("actKoefSel", true);
         set("actVidRabot", true);
@@ -890,6 +893,7 @@ void TfrProjectBase::SetActionsByNode()
         set("actSmetaDel", false);
         set("actSmetaCancDel", false);
         set("actSignsDown", true);
+        set("actPrintOpt", true);
     }
     Action(QStringLiteral("actDopZat"))->setVisible(false);
     SetWindowCommands();

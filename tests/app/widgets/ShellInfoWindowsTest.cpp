@@ -100,9 +100,14 @@ TEST_F(ShellInfoWindows, WhatsNewIsShownUntilDeclinedThenOnDemandOnly)
     EXPECT_EQ(old.readAll(), QByteArray("<p>Ещё новее</p>"));
     EXPECT_FALSE(QFileInfo::exists(Notes()));
 
-    // Neither file: nothing, even on demand.
+    // Neither file: nothing at login; on demand the user is told why.
     QFile::remove(OldNotes());
-    ShowWhatsNew(nullptr, true, Folder.path());
+    ShowWhatsNew(nullptr, false, Folder.path());
+    WithModal([&] { ShowWhatsNew(nullptr, true, Folder.path()); },
+              [&](QWidget *box) {
+                  EXPECT_TRUE(BoxText(box).startsWith(QStringLiteral("Описание изменений этой версии не найдено.")));
+                  Answer(box, IDOK);
+              });
 }
 
 TEST_F(ShellInfoWindows, WhatsNewPrintsOnlyWhenConfirmed)
