@@ -284,7 +284,7 @@ TEST_F(MainFormTest, WithoutADocumentWindowCommandsDoNothing)
     Form->MenuClick(Form->Action(QStringLiteral("actCopy")));
     Form->MenuClick(Form->Action(QStringLiteral("actSmetaSave")));
     Form->EvAppIdle();
-    EXPECT_TRUE(Form->Action(QStringLiteral("actPaste"))->isEnabled());
+    EXPECT_FALSE(Form->Action(QStringLiteral("actPaste"))->isEnabled()) << "nothing to paste into";
     EXPECT_FALSE(Form->Action(QStringLiteral("actCut"))->isEnabled());
     EXPECT_FALSE(Form->Action(QStringLiteral("actSmetaSave"))->isEnabled());
     auto *tabs = FindByName<QTabBar>(Form.get(), QStringLiteral("tc_main"));
