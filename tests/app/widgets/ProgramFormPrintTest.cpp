@@ -21,6 +21,7 @@
 #include "RepReport.h"
 #include "UfmFReport.h"
 #include "UfmProject.h"
+#include "UReportRequest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,12 +82,10 @@ protected:
         EditorSeam() = TEditorSeam();
         ProjectSeam() = TProjectSeam();
     }
-    // Prints the node with the chooser's form `option` and closes the
-    // window that opens.
-    TSeenReport Print(ISmeta *node, const char *option, const QString &picture)
+    // Reads what the report window shows and closes it.
+    std::function<void(QWidget *)> Look(TSeenReport &seen, const QString &picture)
     {
-        TSeenReport seen;
-        const std::function<void(QWidget *)> look = [&](QWidget *dialog) {
+        return [this, &seen, picture](QWidget *dialog) {
             auto *report = dynamic_cast<TfmFReport *>(dialog);
             if (!report) {
                 ADD_FAILURE() << "not the report window: " << dialog->metaObject()->className();
@@ -111,6 +110,13 @@ protected:
             }
             report->close();
         };
+    }
+    // Prints the node with the chooser's form `option` and closes the
+    // window that opens.
+    TSeenReport Print(ISmeta *node, const char *option, const QString &picture)
+    {
+        TSeenReport seen;
+        const std::function<void(QWidget *)> look = Look(seen, picture);
         WithModal([&] { PrintDocOn(node, *Window); },
                   [&](QWidget *dialog) {
                       if (dialog->objectName() != QLatin1String("fmSelectPrintDocument")) {
@@ -176,5 +182,34 @@ TEST_P(ProgramFormPrint, EachFormPrintsThroughTheReportWindowWithItsTemplate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ProgramFormPrint, ::testing::Values(1, 5));
+
+using ProgramDbnFormPrint = ProgramFormPrint;
+
+// Batch printing prints the estimate by labour and the expertise of a ДБН
+// project with their models and the ДБН templates, in the columns of the
+// own forms; the report window loads them as it does for a batch.
+TEST_P(ProgramDbnFormPrint, TheDbnTemplatesOfBatchPrintingLoad)
+{
+    for (const auto &[smeta, model, type, expected, picture] :
+         {std::tuple{static_cast<TSmetaDocument *>(Manual), TReportModel::Print3P, 2, "02_DBN.rep", "dbn-labour"},
+          std::tuple{Expertiza, TReportModel::PrintExp, 8, "08_DBN.rep", "dbn-expertise"}}) {
+        SCOPED_TRACE(picture);
+        Window->Project()->CalcDocument(smeta, nullptr, false);
+        TReportRequest request;
+        request.Model = model;
+        request.TypeDoc = type;
+        request.Dbn = true;
+        request.Project = Window->Project();
+        request.Smeta = smeta;
+        TSeenReport seen;
+        WithModal([&] { ShowReportRequest(Window.get(), request); }, Look(seen, QString::fromLatin1(picture)));
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Template, QString::fromLatin1(expected));
+        EXPECT_GE(seen.Pages, 1);
+        EXPECT_GT(seen.PdfSize, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbn, ProgramDbnFormPrint, ::testing::Values(0));
 
 } // namespace
