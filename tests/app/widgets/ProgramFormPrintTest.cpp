@@ -19,6 +19,7 @@
 #include "UProjectSeam.h"
 #include "RepExport.h"
 #include "RepReport.h"
+#include "UFReportCore.h"
 #include "UfmFReport.h"
 #include "UfmProject.h"
 #include "UReportRequest.h"
@@ -46,6 +47,9 @@ protected:
     void SetUp() override
     {
         Links = BorvinaMainFormLinks();
+        // The templates as the sources keep them.
+        SavedFolder = ReportProgramFolderOverride();
+        ReportProgramFolderOverride() = QStringLiteral(BORVINA_DATA_DIR);
         auto proj = std::make_unique<TCollSmetaDocument>();
         proj->set_TypeSmeta(GetParam());
         proj->Name = QStringLiteral("Школа");
@@ -79,6 +83,7 @@ protected:
     void TearDown() override
     {
         Window.reset();
+        ReportProgramFolderOverride() = SavedFolder;
         EditorSeam() = TEditorSeam();
         ProjectSeam() = TProjectSeam();
     }
@@ -144,6 +149,7 @@ protected:
     TSmetaDocument *Smr = nullptr;
     TSmetaDocument *Expertiza = nullptr;
     QTemporaryDir Pdfs;
+    QString SavedFolder;
 };
 
 // Every form the chooser offers for the summary, the estimate by labour
