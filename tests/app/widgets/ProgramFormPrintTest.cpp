@@ -35,7 +35,7 @@
 namespace {
 
 // What the report window showed.
-struct TSeenReport {
+struct TSeenFormReport {
     bool Opened = false;
     QString Template;
     int Pages = 0;
@@ -88,7 +88,7 @@ protected:
         ProjectSeam() = TProjectSeam();
     }
     // Reads what the report window shows and closes it.
-    std::function<void(QWidget *)> Look(TSeenReport &seen, const QString &picture)
+    std::function<void(QWidget *)> Look(TSeenFormReport &seen, const QString &picture)
     {
         return [this, &seen, picture](QWidget *dialog) {
             auto *report = dynamic_cast<TfmFReport *>(dialog);
@@ -118,9 +118,9 @@ protected:
     }
     // Prints the node with the chooser's form `option` and closes the
     // window that opens.
-    TSeenReport Print(ISmeta *node, const char *option, const QString &picture)
+    TSeenFormReport Print(ISmeta *node, const char *option, const QString &picture)
     {
-        TSeenReport seen;
+        TSeenFormReport seen;
         const std::function<void(QWidget *)> look = Look(seen, picture);
         WithModal([&] { PrintDocOn(node, *Window); },
                   [&](QWidget *dialog) {
@@ -179,7 +179,7 @@ TEST_P(ProgramFormPrint, EachFormPrintsThroughTheReportWindowWithItsTemplate)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.picture);
-        const TSeenReport seen = Print(c.node, c.option, QStringLiteral("method%1-%2").arg(method).arg(QLatin1String(c.picture)));
+        const TSeenFormReport seen = Print(c.node, c.option, QStringLiteral("method%1-%2").arg(method).arg(QLatin1String(c.picture)));
         ASSERT_TRUE(seen.Opened);
         EXPECT_EQ(seen.Template, c.expected);
         EXPECT_GE(seen.Pages, 1);
@@ -207,7 +207,7 @@ TEST_P(ProgramDbnFormPrint, TheDbnTemplatesOfBatchPrintingLoad)
         request.Dbn = true;
         request.Project = Window->Project();
         request.Smeta = smeta;
-        TSeenReport seen;
+        TSeenFormReport seen;
         WithModal([&] { ShowReportRequest(Window.get(), request); }, Look(seen, QString::fromLatin1(picture)));
         ASSERT_TRUE(seen.Opened);
         EXPECT_EQ(seen.Template, QString::fromLatin1(expected));
