@@ -100,6 +100,8 @@ const char *const ExpectedBoxes[] = {
     // Questions before a delete, answered "Ні" (in the interface's
     // language: a Russian text here lacks its translation).
     "^Ви дійсно бажаєте видалити .*\\?$",
+    // "Що нового?" on a machine where no notes of this version were put.
+    "^Опис змін цієї версії не знайдено\\.",
 };
 
 bool ExpectedBox(const QString &text)
