@@ -195,6 +195,7 @@ private:
 
 TTestEdocService::TTestEdocService() : FServer(std::make_unique<QSslServer>())
 {
+    FDefault.Body = "{}";
     const TTestCertificates certs = MakeTestCertificates(QStringLiteral("Borvina test CA"));
     const TTestCertificates other = MakeTestCertificates(QStringLiteral("Another test CA"));
     FCaFile = FDir.filePath(QStringLiteral("ca.pem"));
@@ -237,10 +238,5 @@ void TTestEdocService::Accept()
 
 TScriptedAnswer TTestEdocService::NextAnswer()
 {
-    if (FScript.isEmpty()) {
-        TScriptedAnswer a;
-        a.Body = "{}";
-        return a;
-    }
-    return FScript.takeFirst();
+    return FScript.isEmpty() ? FDefault : FScript.takeFirst();
 }

@@ -68,6 +68,9 @@ public:
     QString OtherCaFile() const { return FOtherCaFile; }
 
     void Script(const TScriptedAnswer &answer) { FScript << answer; }
+    // What a request gets once the script is used up (an empty JSON object
+    // unless set).
+    void SetDefaultAnswer(const TScriptedAnswer &answer) { FDefault = answer; }
     void Script(int status, const QByteArray &reason, const QByteArray &body);
     void ClearScript() { FScript.clear(); }
     const QList<TRecordedRequest> &Requests() const { return FRequests; }
@@ -83,5 +86,6 @@ private:
     QString FOtherCaFile;
     std::unique_ptr<QSslServer> FServer;
     QList<TScriptedAnswer> FScript;
+    TScriptedAnswer FDefault;
     QList<TRecordedRequest> FRequests;
 };
