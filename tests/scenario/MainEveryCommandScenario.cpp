@@ -102,6 +102,9 @@ const char *const ExpectedBoxes[] = {
     "^Ви дійсно бажаєте видалити .*\\?$",
     // "Що нового?" on a machine where no notes of this version were put.
     "^Опис змін цієї версії не знайдено\\.",
+    // The e-document commands of a user without an access token say where
+    // to enter one (a fresh machine has none).
+    "^Для налаштування доступу до сервісу \"Вчасно\" .*",
 };
 
 bool ExpectedBox(const QString &text)
