@@ -10,6 +10,7 @@
 #include "ClassPrintObserve.h"
 #include "ClassPrint3P.h"
 #include "ClassPrintExp.h"
+#include "ClassPrintFolderU.h"
 #include "ClassPrintSMR.h"
 #include "UReportParam.h"
 
@@ -60,6 +61,10 @@ TReportModelMap BuiltReportModels()
     };
     table[TReportModel::PrintAuto] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
         return r.Smeta ? CreateClassPrintAuto(r.Smeta) : nullptr;
+    };
+    // The cost summary of a project folder.
+    table[TReportModel::PrintFolder] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return r.Folder ? CreateClassPrintFolder(r.Folder) : nullptr;
     };
     return table;
 }
