@@ -51,7 +51,7 @@ public:
         FSummaryTop = -1;
         for (int i = 0; i < FPack.Table.Count(); ++i) {
             const TReportPackRow &r = FPack.Table.Row(i);
-            if (r.mteParrentID.isEmpty()) {
+            if (r.mteTypeSmeta != PackRowSmeta) {
                 if (r.mteTypeSmeta == PackRowSummary)
                     FSummaryTop = int(FTop.size());
                 FTop.push_back(i);

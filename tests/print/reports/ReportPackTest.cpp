@@ -29,6 +29,7 @@ protected:
         Proj = std::make_unique<TCollSmetaDocument>();
         Proj->SetDigCount(2);
         Proj->Num = QStringLiteral("П-7");
+        Proj->Guid = GetNewId();
         Proj->DopZat->Clear();
     }
     void TearDown() override
