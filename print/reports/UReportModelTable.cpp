@@ -62,9 +62,10 @@ TReportModelMap BuiltReportModels()
     table[TReportModel::PrintAuto] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
         return r.Smeta ? CreateClassPrintAuto(r.Smeta) : nullptr;
     };
-    // The cost summary of a project folder.
+    // The cost summary of a project folder (without one: an empty summary,
+    // so that the template can be looked for before a folder is gathered).
     table[TReportModel::PrintFolder] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
-        return r.Folder ? CreateClassPrintFolder(r.Folder) : nullptr;
+        return CreateClassPrintFolder(r.Folder);
     };
     return table;
 }
