@@ -191,22 +191,21 @@ TGag &TClassPrintDogCena::AddTextRow(TGroupType type, const char *ru, const char
     return row;
 }
 
-template <class Fits>
-std::vector<TSmetaDocument *> TClassPrintDogCena::Qualifying(Fits fits) const
+
+std::vector<TSmetaDocument *> TClassPrintDogCena::ProjectSmetas() const
 {
     std::vector<TSmetaDocument *> list;
-    if (!FProj)
-        return list;
-    for (int i = 0; i < FProj->GetCount(); ++i) {
-        TSmetaDocument *smeta = FProj->GetItem(i);
-        if (!smeta || smeta->StateDoc == 1)
-            continue;
-        if (!FOnSmtList.empty() && std::find(FOnSmtList.begin(), FOnSmtList.end(), smeta) == FOnSmtList.end())
-            continue;
-        if (fits(*smeta))
-            list.push_back(smeta);
-    }
+    if (FProj)
+        for (int i = 0; i < FProj->GetCount(); ++i)
+            list.push_back(FProj->GetItem(i));
     return list;
+}
+
+bool TClassPrintDogCena::Takes(const TSmetaDocument *smeta) const
+{
+    if (!smeta || smeta->StateDoc == 1)
+        return false;
+    return FOnSmtList.empty() || std::find(FOnSmtList.begin(), FOnSmtList.end(), smeta) != FOnSmtList.end();
 }
 
 double TClassPrintDogCena::R(double value) const { return RoundF(uint8_t(FDigCount), value); }

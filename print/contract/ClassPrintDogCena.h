@@ -190,7 +190,19 @@ protected:
     // The estimates of the project that take part (in the selection, not
     // deleted) and fit.
     template <class Fits>
-    std::vector<TSmetaDocument *> Qualifying(Fits fits) const;
+    std::vector<TSmetaDocument *> Qualifying(Fits fits) const
+    {
+        std::vector<TSmetaDocument *> list;
+        for (TSmetaDocument *smeta : ProjectSmetas())
+            if (Takes(smeta) && fits(*smeta))
+                list.push_back(smeta);
+        return list;
+    }
+    // The project's estimates in order (none without a project).
+    std::vector<TSmetaDocument *> ProjectSmetas() const;
+    // The estimate is not deleted and in the model's selection (an empty
+    // one holds all).
+    bool Takes(const TSmetaDocument *smeta) const;
 
     // R(x): rounded to the project's count of decimals.
     double R(double value) const;
