@@ -19,6 +19,7 @@
 #include "ClassPrint2P3Na.h"
 #include "ClassPrint2PP.h"
 #include "ClassPrint2PUDBN.h"
+#include "ContractTemplateWorld.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassDopzatrati.h"
@@ -266,6 +267,14 @@ std::vector<TTemplateCase> TemplateCases()
         return WorldDoc(std::make_shared<TSmrWorld>(lang, 0, rows),
                         [](TSmrWorld &w) { return CreateClassPrint2PDBN(w.Smeta.get()); });
     };
+    // The contract price of a project of method 1 (plain template) and of
+    // method 3 (sub-type 1).
+    auto contract = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TContractWorld>(lang, method, rows),
+                            [](TContractWorld &w) -> std::unique_ptr<TReportParam> { return w.Model(); });
+        };
+    };
     const QString rates = QStringLiteral("_mdRascenki");
     return {
         {"01", 1, 0, RatesDoc(1, form2p), Expect2P, rates},
@@ -278,6 +287,8 @@ std::vector<TTemplateCase> TemplateCases()
         {"91_DBN", 91, 1, RatesDoc(0, form3na(4)), Expect3Na, rates},
         {"91_01", 91, 0, RatesDoc(1, form3na(6)), Expect3Na, rates},
         {"91_01_DBN", 91, 1, RatesDoc(0, form3na(6)), Expect3Na, rates},
+        {"04", 4, 0, contract(1), ContractExpect, QStringLiteral("_mdSmet")},
+        {"04_01", 4, 0, contract(3), ContractExpect, QStringLiteral("_mdSmet")},
     };
 }
 
