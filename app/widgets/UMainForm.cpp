@@ -1069,6 +1069,11 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
     LogFile->Write(QStringLiteral("CurUser.fl_EasyLogin: ") + yes(CurUser().fl_EasyLogin));
     bool result = FLinks.ListUsersProc(this, rights.SrvIp, dmIni->DBINI, bChangeSesion, rights);
     if (result || bChangeSesion) {
+        // The projects database takes the account the service handed at
+        // logon, as the normative one does: a Firebird server of the office
+        // knows its own administrator password, not the shipped default.
+        if (!rights.username.trimmed().isEmpty())
+            dmData->SetProjectsAccount({rights.username, rights.password});
         const QString error = dmData->TryConnect(rights);
         // At a change of user the failure goes to the caller, which brings
         // the session before back.
