@@ -77,6 +77,7 @@
 #include "UReportWorkbook.h"
 #include "ClassPrintDogCena.h"
 #include "UPrintDogCena.h"
+#include "UReportPack.h"
 
 #include <QAction>
 #include <QApplication>
@@ -611,6 +612,12 @@ TProgramParts BorvinaProgramParts()
         PrintDocDogovorPrice = [](QWidget *owner, TCollSmetaDocument &proj, const TNalog *nalog,
                                   const TDogovorCena &dc) {
             RunShowingError([&] { PrintDocDogovorPriceOn(owner, proj, nalog, dc); });
+        };
+        // Batch printing's contract-price row.
+        ReportPackSeams().CreateClassPrintDogCena =
+            [](TCollSmetaDocument &project,
+               const std::vector<TSmetaDocument *> &list) -> std::unique_ptr<TReportParam> {
+            return CreateClassPrintDogCena(&project, &list);
         };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {

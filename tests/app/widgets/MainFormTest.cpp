@@ -54,6 +54,7 @@
 #include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
 #include "UPrintDogCena.h"
+#include "UReportPack.h"
 #include "ClassPrintDogCena.h"
 
 #include <QAction>
@@ -502,6 +503,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // The contract-price windows print unapplied edits in the report window.
     EXPECT_TRUE(static_cast<bool>(PrintDocDogovorPrice));
     EXPECT_TRUE(static_cast<bool>(DogCenaPreview()));
+    EXPECT_TRUE(static_cast<bool>(ReportPackSeams().CreateClassPrintDogCena)) << "batch printing's contract price";
     ASSERT_TRUE(static_cast<bool>(ReportSeams().PrinterPageCaps));
     const std::optional<TPrinterPageCaps> caps = ReportSeams().PrinterPageCaps();
     ASSERT_TRUE(caps.has_value());
