@@ -75,6 +75,9 @@
 #include "unPreview.h"
 #include "UfmConvExcel.h"
 #include "UReportWorkbook.h"
+#include "ClassPrintDogCena.h"
+#include "UPrintDogCena.h"
+#include "UReportPack.h"
 
 #include <QAction>
 #include <QApplication>
@@ -598,6 +601,24 @@ TProgramParts BorvinaProgramParts()
         // The report engine's workbooks (.xlsx, .ods) through the Excel
         // export's writers.
         ReportWorkbookWriter() = WriteReportWorkbook;
+        // The contract-price windows' preview of unapplied edits: the
+        // printed contract price in the report window; an error is shown.
+        DogCenaPreview() = [](QWidget *owner, std::unique_ptr<TClassPrintDogCena> model) {
+            std::unique_ptr<TfmFReport> window(CreateClassfmFReport(owner));
+            window->SetClassPrintFR(std::move(model));
+            if (window->LoadReport() && window->ClassPrintFR())
+                window->ShowReport(false, nullptr);
+        };
+        PrintDocDogovorPrice = [](QWidget *owner, TCollSmetaDocument &proj, const TNalog *nalog,
+                                  const TDogovorCena &dc) {
+            RunShowingError([&] { PrintDocDogovorPriceOn(owner, proj, nalog, dc); });
+        };
+        // Batch printing's contract-price row.
+        ReportPackSeams().CreateClassPrintDogCena =
+            [](TCollSmetaDocument &project,
+               const std::vector<TSmetaDocument *> &list) -> std::unique_ptr<TReportParam> {
+            return CreateClassPrintDogCena(&project, &list);
+        };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {
         TMainFormLinks links = BorvinaMainFormLinks();

@@ -401,6 +401,9 @@ public:
     // The estimate is in the selection (an empty selection holds all).
     bool InSelection(const TSmetaDocument *smeta) const;
     const std::vector<TSmetaDocument *> &OnSmtList() const { return FOnSmtList; }
+    // The estimates the sum queries take from now on (empty: all); the
+    // printed forms set it while they read the sums of a selection.
+    void SetOnSmtList(std::vector<TSmetaDocument *> list) { FOnSmtList = std::move(list); }
 
     // --- INalogProject, IDogovorCenaProject.
     // The project's stored totals: "EXCLUS_VAT", "TOTAL_ESTIMATE" and its

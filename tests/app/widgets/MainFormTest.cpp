@@ -53,6 +53,9 @@
 #include "unPreview.h"
 #include "UfmSelectPodpisPersonDB.h"
 #include "fmQVMessageBoxU.h"
+#include "UPrintDogCena.h"
+#include "UReportPack.h"
+#include "ClassPrintDogCena.h"
 
 #include <QAction>
 #include <QDialog>
@@ -497,6 +500,10 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // The report models open the print settings and clamp their margins to
     // the printer pages are laid out for.
     EXPECT_TRUE(static_cast<bool>(ReportSeams().ShowPrintSettings));
+    // The contract-price windows print unapplied edits in the report window.
+    EXPECT_TRUE(static_cast<bool>(PrintDocDogovorPrice));
+    EXPECT_TRUE(static_cast<bool>(DogCenaPreview()));
+    EXPECT_TRUE(static_cast<bool>(ReportPackSeams().CreateClassPrintDogCena)) << "batch printing's contract price";
     ASSERT_TRUE(static_cast<bool>(ReportSeams().PrinterPageCaps));
     const std::optional<TPrinterPageCaps> caps = ReportSeams().PrinterPageCaps();
     ASSERT_TRUE(caps.has_value());

@@ -28,6 +28,7 @@
 #include "UClassRascenkaManual.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassSmetaManual.h"
+#include "ContractTemplateWorld.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassDopzatrati.h"
@@ -458,6 +459,14 @@ std::vector<TTemplateCase> TemplateCases()
             });
         };
     };
+    // The contract price of a project of method 1 (plain template) and of
+    // method 3 (sub-type 1).
+    auto contract = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TContractWorld>(lang, method, rows),
+                            [](TContractWorld &w) -> std::unique_ptr<TReportParam> { return w.Model(); });
+        };
+    };
     const QString rates = QStringLiteral("_mdRascenki");
     return {
         {"01", 1, 0, RatesDoc(1, form2p), Expect2P, rates},
@@ -485,6 +494,8 @@ std::vector<TTemplateCase> TemplateCases()
         {"08", 8, 0, expertiza(3), ExpectExp, QStringLiteral("_ddExpRasch")},
         {"08 by the standard of 2013", 8, 0, expertiza(1), ExpectExp, QStringLiteral("_ddExpRasch")},
         {"08_DBN", 8, 1, expertiza(0), ExpectExp, QStringLiteral("_ddExpRasch")},
+        {"04", 4, 0, contract(1), ContractExpect, QStringLiteral("_mdSmet")},
+        {"04_01", 4, 0, contract(3), ContractExpect, QStringLiteral("_mdSmet")},
     };
 }
 
