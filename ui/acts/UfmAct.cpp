@@ -568,9 +568,13 @@ void TfmAct1::LoadExecutions(TActExecution *select)
 {
     FLoading = true;
     const QSignalBlocker block(tabExec);
-    while (tabExec->count() > 0)
-        tabExec->removeTab(0);
     TCollActExecution &list = *FAct->Executions;
+    // The tabs are kept when the count still fits and only what changed is
+    // written: rebuilding hundreds of tabs would dominate every field exit.
+    const bool reuse = list.Count() > 0 && tabExec->count() == list.Count() && tabExec->tabData(0).isValid();
+    if (!reuse)
+        while (tabExec->count() > 0)
+            tabExec->removeTab(0);
     if (list.Count() == 0) {
         tabExec->addTab(Tr(QStringLiteral("Нет выполнений")));
         FCurExec = nullptr;
@@ -585,8 +589,13 @@ void TfmAct1::LoadExecutions(TActExecution *select)
     int selected = -1;
     for (int i = 0; i < list.Count(); ++i) {
         TActExecution *e = list.Execu(i);
-        const int tab = tabExec->addTab(ActExecTabCaption(*e));
-        tabExec->setTabData(tab, QVariant::fromValue(reinterpret_cast<quintptr>(e)));
+        const QString caption = ActExecTabCaption(*e);
+        const QVariant data = QVariant::fromValue(reinterpret_cast<quintptr>(e));
+        const int tab = reuse ? i : tabExec->addTab(caption);
+        if (reuse && tabExec->tabText(tab) != caption)
+            tabExec->setTabText(tab, caption);
+        if (tabExec->tabData(tab) != data)
+            tabExec->setTabData(tab, data);
         if (e == select)
             selected = tab;
     }

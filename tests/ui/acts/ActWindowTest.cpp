@@ -468,6 +468,9 @@ TEST_F(ActWindow, NumberChangesAskAndPrintingGoesToTheReportWindow)
     EXPECT_EQ(w->deExecDate->date(), QDate(2024, 4, 1));
     WithModal([&] { w->deExecDate->setDate(QDate(2024, 2, 1)); }, [&](QWidget *box) { Answer(box, IDOK); });
     EXPECT_EQ(w->Act().Executions->GetIndexOf(w->Exec()), 0);
+    EXPECT_EQ(w->tabExec->currentIndex(), 0);
+    EXPECT_EQ(w->tabExec->tabText(0), QStringLiteral("№0 (01.02.24)"));
+    EXPECT_EQ(w->tabExec->tabText(1), QStringLiteral("№1 (01.03.24)"));
     EXPECT_FALSE(w->edSumLastVipWoNDC->isReadOnly());
 
     TActExecution *printed = nullptr;
