@@ -37,6 +37,8 @@
 #include "UfmSelectPrintDocument.h"
 #include "uPrDevice.h"
 #include "UBuildClassBind.h"
+#include "ClassPrintAct.h"
+#include "UfmAct.h"
 #include "UBuildClassReports.h"
 #include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
@@ -522,6 +524,15 @@ TMainFormLinks BorvinaMainFormLinks()
     // also when the project window prints a calculation, and go with their
     // project.
     BindBuildClassWindows();
+    // The act of completed work: its window, and the report window on the
+    // execution it prints.
+    BindActWindow();
+    ActSlots().Print = [](QWidget *owner, TCollSmetaDocument &project, TActExecution &exec, TActTotal &act) {
+        std::unique_ptr<TfmFReport> window(CreateClassfmFReport(owner));
+        window->SetClassPrintFR(CreateClassPrintAct(&project, &exec, &act));
+        if (window->LoadReport() && window->ClassPrintFR())
+            window->ShowReport(false, nullptr);
+    };
     BindWordReports();
     EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
                                      const TCategoryReportHeaders &headers) {

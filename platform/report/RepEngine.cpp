@@ -450,7 +450,20 @@ private:
                     o.Font.Name = R.FontFaceRule(o.Font.Name);
                 const TTemplateObject *t = sameObjects ? &tb.Objects[i] : nullptr;
                 const QString source = o.Text;
-                o.Text = t && t->Object.Text == source ? t->Text.Evaluate(*this) : TMemoText::Compile(source).Evaluate(*this);
+                const TMemoText compiled = t && t->Object.Text == source ? TMemoText() : TMemoText::Compile(source);
+                const TMemoText &memoText = t && t->Object.Text == source ? t->Text : compiled;
+                if (o.Format.isEmpty() || !R.FormatNumber) {
+                    o.Text = memoText.Evaluate(*this);
+                } else {
+                    // Numbers in the memo's display pattern, other values as
+                    // they are.
+                    o.Text = memoText.Evaluate(*this, [&](const QVariant &value) {
+                        const int type = value.typeId();
+                        const bool number = type == QMetaType::Double || type == QMetaType::Float ||
+                                            type == QMetaType::Int || type == QMetaType::LongLong;
+                        return number ? R.FormatNumber(value.toDouble(), o.Format) : ExprText(value);
+                    });
+                }
                 o.Lines = WrapText(M, o.Font, o.Text, o.Width - 2 * o.GapX, o.WordWrap);
                 o.LinePitch = M.LineHeight(o.Font) + o.LineSpacing;
                 if (o.Stretch != TStretch::None) {

@@ -364,13 +364,15 @@ TMemoText TMemoText::Compile(const QString &source)
     return text;
 }
 
-QString TMemoText::Evaluate(IExprScope &scope) const
+QString TMemoText::Evaluate(IExprScope &scope) const { return Evaluate(scope, ExprText); }
+
+QString TMemoText::Evaluate(IExprScope &scope, const std::function<QString(const QVariant &value)> &text) const
 {
     if (FPieces.size() == 1)
-        return FPieces.front().Expr.IsEmpty() ? FPieces.front().Literal : ExprText(FPieces.front().Expr.Evaluate(scope));
+        return FPieces.front().Expr.IsEmpty() ? FPieces.front().Literal : text(FPieces.front().Expr.Evaluate(scope));
     QString out;
     for (const TPiece &piece : FPieces)
-        out += piece.Expr.IsEmpty() ? piece.Literal : ExprText(piece.Expr.Evaluate(scope));
+        out += piece.Expr.IsEmpty() ? piece.Literal : text(piece.Expr.Evaluate(scope));
     return out;
 }
 

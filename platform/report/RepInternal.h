@@ -57,6 +57,8 @@ public:
     // Throws TReportError on an unclosed "[" or a bad expression.
     static TMemoText Compile(const QString &source);
     QString Evaluate(IExprScope &scope) const;
+    // With the text of every value the expressions give written by `text`.
+    QString Evaluate(IExprScope &scope, const std::function<QString(const QVariant &value)> &text) const;
 
 private:
     struct TPiece {

@@ -444,7 +444,7 @@ private:
         CheckAttributes(src, node,
                         {"name", "left", "top", "width", "height", "tag", "style", "font", "size", "bold", "italic",
                          "underline", "frame", "frameWidth", "align", "valign", "wrap", "stretch", "lineSpacing", "gapX",
-                         "gapY", "visible", "visibility"});
+                         "gapY", "visible", "visibility", "format"});
         TTemplateObject t;
         TReportObject &o = t.Object;
         o.Kind = TObjectKind::Memo;
@@ -453,6 +453,7 @@ private:
             Fail(src, node, Tr(QStringLiteral("у <memo> отрицательная ширина или высота")));
         o.Tag = Integer(src, node, "tag", 0);
         o.Style = Attr(src, node, "style");
+        o.Format = Attr(src, node, "format");
         ReadFont(src, node, o.Font);
         if (node.attribute("frame")) {
             const QString frame = Attr(src, node, "frame").trimmed();

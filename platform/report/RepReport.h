@@ -191,6 +191,9 @@ public:
     // Maps a font face of a template to the one printed ("Arial CYR" to
     // "Arial"); none keeps faces as they are.
     std::function<QString(const QString &face)> FontFaceRule;
+    // Writes a number of a memo that has a display pattern; none writes it
+    // as a memo without one does.
+    std::function<QString(double value, const QString &format)> FormatNumber;
 
     // --- Events of a run.
     std::function<void()> OnBeginDoc;

@@ -97,6 +97,9 @@ struct TReportObject {
     // prepared page it is the printed text and Lines its lines as broken for
     // the memo's width, LinePitch (mm) the distance between their tops.
     QString Text;
+    // The display pattern of the numbers the memo's expressions give (the
+    // report's FormatNumber writes them); empty: numbers as they are.
+    QString Format;
     // A named style of the report; its font replaces Font when the band is
     // printed, before the events see the memo.
     QString Style;

@@ -666,6 +666,7 @@ void TFReportCore::BindReport(TReport &report)
 {
     TReport *r = &report;
     report.OnGetValue = [this, r](const QString &name) { return GetValue(*r, name); };
+    report.FormatNumber = [](double value, const QString &format) { return FormatFloat(format, value); };
     report.OnBeginDoc = [this] { FInitFRVariable = true; };
     report.OnBeforePrintBand = [this, r](TPrintBand &band) {
         if (FInitFRVariable) {

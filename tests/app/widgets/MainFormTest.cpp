@@ -20,6 +20,7 @@
 #include "UDocumentsModel.h"
 #include "UEditorSeam.h"
 #include "UProjectSeam.h"
+#include "UfmAct.h"
 #include "URatesContext.h"
 #include "UMDICommands.h"
 #include "UMainForm.h"
@@ -618,7 +619,7 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         SEAM(p.KoefficentDlg), SEAM(p.KoefficentPick), SEAM(p.KoefficentPaste), SEAM(p.KoeffAddDlg),
         SEAM(p.FormulaPopravkiAdd), SEAM(p.PutKoeffClip), SEAM(p.PutSignsClip), SEAM(p.GetSignsClip),
         SEAM(p.PrintSettings), SEAM(p.IspolList), SEAM(p.ProjectProperties), SEAM(p.LoadCompany),
-        SEAM(p.SaveProjectProperties), SEAM(p.PacketPrint),
+        SEAM(p.SaveProjectProperties), SEAM(p.PacketPrint), SEAM(p.Act1),
         // The project window.
         SEAM(e.IsSuspending), SEAM(e.StatusText), SEAM(e.Progress), SEAM(e.CreateNewSmeta2PProj),
         SEAM(e.OpenNormBase), SEAM(e.ShowPreview), SEAM(e.PrintRaschet),
@@ -637,6 +638,7 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         {"TfmKoefficent::ClipboardKoef", static_cast<bool>(TfmKoefficent::ClipboardKoef)},
         {"PreviewPrintSettings", static_cast<bool>(PreviewPrintSettings)},
         {"ShowSmetaStadiiDialog", static_cast<bool>(ShowSmetaStadiiDialog)},
+        {"ActSlots().Print", static_cast<bool>(ActSlots().Print)},
     };
 #undef SEAM
     for (const auto &[name, on] : bound) {

@@ -131,6 +131,43 @@ TEST(ReportRun, NamesAreLookedUpInOrder)
     EXPECT_EQ(empty.Requests, 0);
 }
 
+// A memo with a display pattern hands the numbers its expressions give to
+// the report's number writer; texts, and memos without a pattern, print as
+// they are, and without a writer the pattern is ignored.
+TEST(ReportRun, NumbersOfAMemoWithAPatternGoThroughTheWriter)
+{
+    const char *const xml = R"(<report><page>
+      <reportTitle height="20">
+        <memo name="sum" width="50" height="5" format="#0.00">[Sum] / [Name] / [Count]</memo>
+        <memo name="plain" width="50" height="5">[Sum]</memo>
+      </reportTitle></page></report>)";
+    const struct {
+        bool writer;
+        const char *sum;
+    } cases[] = {{true, "<1234.5:#0.00> / text / <3:#0.00>"}, {false, "1234.5 / text / 3"}};
+    for (const auto &c : cases) {
+        TReport report;
+        report.OnGetValue = [](const QString &name) -> QVariant {
+            if (name == QLatin1String("Sum"))
+                return 1234.5;
+            if (name == QLatin1String("Count"))
+                return 3;
+            return QStringLiteral("text");
+        };
+        if (c.writer)
+            report.FormatNumber = [](double value, const QString &format) {
+                return QStringLiteral("<%1:%2>").arg(value).arg(format);
+            };
+        LoadTestReport(report, TemplateXml(xml));
+        ASSERT_TRUE(report.PrepareReport());
+        std::map<QString, QString> texts;
+        for (const TReportObject &o : report.PreparedPages().Page(0).Bands.front().Objects)
+            texts[o.Name] = o.Text;
+        EXPECT_EQ(texts["sum"], QString::fromUtf8(c.sum));
+        EXPECT_EQ(texts["plain"], "1234.5");
+    }
+}
+
 // Events may change a band and its objects before it is laid out; a band
 // left invisible prints neither itself nor its child; template functions
 // receive the band; variables set at the first band serve the rest.

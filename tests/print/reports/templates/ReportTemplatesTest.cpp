@@ -34,6 +34,11 @@
 #include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UFReportCore.h"
+#include "ClassPrintAct.h"
+#include "UClassAct.h"
+#include "UClassCompany.h"
+#include "UClassNalog.h"
+#include "Util.h"
 #include "UReportWorkbook.h"
 
 #include <QBuffer>
@@ -67,7 +72,8 @@ struct TTemplateCase {
     // fixture): title, a heading, a row, the total in words, a signature.
     std::function<QStringList(TReportParam &model, int lang)> Expect;
     // The band of the table's rows (the column-number row stands before its
-    // first row on every sheet).
+    // first row on every sheet); empty for a form without a table, which
+    // takes one sheet.
     QString TableBand;
     // Names the model's GetValue answers.
     QStringList Extra{};
@@ -408,6 +414,64 @@ QStringList ExpectExp(TReportParam &model, int lang)
             QString::fromUtf8(SignerName[lang])};
 }
 
+// An act of completed work of one execution (rows are not used: the act
+// is a form of one sheet).
+struct TActWorld {
+    explicit TActWorld(int lang)
+    {
+        FillProject(Proj, lang, 1);
+        const QString tax = QStringLiteral("НДС 20%");
+        const TCollNalog &builtIn = NalogsGlobRef();
+        Act.NalogDz().Assign(builtIn.GetItem(builtIn.GetIndexByName(tax))->CollDZ);
+        Act.SetNalogNameCurrent(tax);
+        Act.SetDigCount(2);
+        Act.ActDate = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+        Act.ActDogNum = QStringLiteral("15/26");
+        Act.ActDogDate = QDateTime(QDate(2026, 2, 5), QTime(0, 0));
+        Act.SumDCwoNalogs = 100000;
+        Act.SumNDS = 20000;
+        Act.SumDC = 120000;
+        Act.PodryadComp->FullName = QStringLiteral("ТОВ Проектний інститут");
+        Act.ZakazComp->FullName = QStringLiteral("Міська рада");
+        Act.ZakazComp->RUK = QStringLiteral("Сидоренко С.С.");
+        auto exec = std::make_unique<TActExecution>(2, lang, nullptr);
+        exec->ExecNum = QStringLiteral("7");
+        exec->ExecDate = QDateTime(QDate(2026, 3, 28), QTime(0, 0));
+        exec->ExecName = QStringLiteral("Школа на 600 місць");
+        exec->FSumCurEtapWoNDS = 30000;
+        Exec = exec.get();
+        Act.Executions->AddExec(std::move(exec));
+        Act.Executions->RecalcVip();
+        SignFor(*Proj.PrintOpt->Item(ActDocumentType));
+    }
+
+    TCollSmetaDocument Proj;
+    TActTotal Act;
+    TActExecution *Exec = nullptr;
+};
+
+QStringList ExpectAct(TReportParam &model, int lang)
+{
+    return {model.PublishedText(QStringLiteral("NameSmeta")).trimmed(), QStringLiteral("Міська рада"),
+            FormatFloat(QStringLiteral("#,##0.00"), 36000), MoneyAsString(true, lang, 36000).mid(1, 20),
+            QString::fromUtf8(SignerName[lang]), QStringLiteral("Сидоренко С.С.")};
+}
+
+// What the act's model answers through GetValue.
+QStringList ActVariables()
+{
+    QStringList names = {"cVer", "aName", "aText", "aDiscr", "aDopText", "aDate", "aMesto", "anNum", "anDate"};
+    for (const char *side : {"p", "z"})
+        for (const char *field : {"Name", "Adr", "RS", "MFO", "BankName", "BankCity", "OKPO", "FIO", "Dolgn"})
+            names << QString::fromLatin1(side) + QString::fromLatin1(field);
+    for (const char *sum : {"sumDC", "sumDCNDS", "sumDCAll", "sumLastVipNeoblagNDS", "sumLastVip", "sumLastVipNDS",
+                            "sumLastVipAll", "sumLastOpl", "sumLastOplNDS", "sumLastOplAll", "sumEtap", "sumEtapNDS",
+                            "sumEtapAll", "sumPay", "sumPayNDS", "sumPayAll", "sumDC_txt", "sumLastVip_txt",
+                            "sumLastOpl_txt", "sumEtap_txt", "sumPay_txt"})
+        names << QString::fromLatin1(sum);
+    return names;
+}
+
 // The fixture of an estimate by price collections of the method (1 ДСТУ,
 // 0 ДБН) printed by the model `make` makes.
 template <class TMake>
@@ -467,6 +531,11 @@ std::vector<TTemplateCase> TemplateCases()
                             [](TContractWorld &w) -> std::unique_ptr<TReportParam> { return w.Model(); });
         };
     };
+    auto act = [](int lang, int) {
+        return WorldDoc(std::make_shared<TActWorld>(lang), [](TActWorld &w) -> std::unique_ptr<TReportParam> {
+            return CreateClassPrintAct(&w.Proj, w.Exec, &w.Act);
+        });
+    };
     const QString rates = QStringLiteral("_mdRascenki");
     return {
         {"01", 1, 0, RatesDoc(1, form2p), Expect2P, rates},
@@ -496,6 +565,7 @@ std::vector<TTemplateCase> TemplateCases()
         {"08_DBN", 8, 1, expertiza(0), ExpectExp, QStringLiteral("_ddExpRasch")},
         {"04", 4, 0, contract(1), ContractExpect, QStringLiteral("_mdSmet")},
         {"04_01", 4, 0, contract(3), ContractExpect, QStringLiteral("_mdSmet")},
+        {"10", ActDocumentType, 0, act, ExpectAct, QString(), ActVariables()},
     };
 }
 
@@ -617,7 +687,9 @@ TEST(ReportTemplates, PdfShowsTheDocumentWithRunningPageNumbers)
             for (const QString &expected : c.Expect(run.Model(), lang))
                 EXPECT_TRUE(text.contains(OneSpaced(expected))) << CaseLabel(c, lang) << ": no \""
                                                                 << expected.toStdString() << "\"";
-            ASSERT_GE(run.Pages().Count(), 2) << CaseLabel(c, lang) << ": thirty rows take more than a sheet";
+            if (!c.TableBand.isEmpty()) {
+                ASSERT_GE(run.Pages().Count(), 2) << CaseLabel(c, lang) << ": thirty rows take more than a sheet";
+            }
             for (int page = 1; page <= run.Pages().Count(); ++page) {
                 // "- N -" heads the page; pdftotext drops its narrow blanks.
                 const QString pageText = PdfText(pdf, page, true);
@@ -630,6 +702,8 @@ TEST(ReportTemplates, PdfShowsTheDocumentWithRunningPageNumbers)
 TEST(ReportTemplates, SixtyRowsRepeatTheColumnNumberRowOnEverySheet)
 {
     for (const TTemplateCase &c : TemplateCases()) {
+        if (c.TableBand.isEmpty())
+            continue;
         TCaseRun run(c, 1, 60);
         QString error;
         ASSERT_TRUE(run.Load(error)) << CaseLabel(c) << ": " << error.toStdString();
@@ -677,6 +751,9 @@ TEST(ReportTemplates, WorkbookHasOneSheetWithPrintTitlesOnTheNumberRow)
                                          error))
             << CaseLabel(c) << ": " << error.toStdString();
         ASSERT_EQ(written.size(), 1u) << CaseLabel(c);
+        // A form without a table has no column numbers to repeat.
+        if (c.TableBand.isEmpty())
+            continue;
         const TGridSheet &sheet = written.front();
 
         int numberRow = -1;
