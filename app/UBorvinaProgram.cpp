@@ -35,6 +35,7 @@
 #include "uPrDevice.h"
 #include "UBuildClassBind.h"
 #include "UBuildClassReports.h"
+#include "UContractBind.h"
 #include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
@@ -487,6 +488,9 @@ TMainFormLinks BorvinaMainFormLinks()
     // also when the project window prints a calculation, and go with their
     // project.
     BindBuildClassWindows();
+    // The contract price opens in the window of its kind from the structure
+    // frame's commands and from a contract coefficient.
+    BindContractWindows();
     BindWordReports();
     EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
                                      const TCategoryReportHeaders &headers) {

@@ -594,7 +594,7 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         SEAM(p.KoefficentDlg), SEAM(p.KoefficentPick), SEAM(p.KoefficentPaste), SEAM(p.KoeffAddDlg),
         SEAM(p.FormulaPopravkiAdd), SEAM(p.PutKoeffClip), SEAM(p.PutSignsClip), SEAM(p.GetSignsClip),
         SEAM(p.PrintSettings), SEAM(p.IspolList), SEAM(p.ProjectProperties), SEAM(p.LoadCompany),
-        SEAM(p.SaveProjectProperties),
+        SEAM(p.SaveProjectProperties), SEAM(p.DogovorPrice), SEAM(p.DogovorPriceChange), SEAM(p.DCPokaz),
         // The project window.
         SEAM(e.IsSuspending), SEAM(e.StatusText), SEAM(e.Progress), SEAM(e.CreateNewSmeta2PProj),
         SEAM(e.OpenNormBase), SEAM(e.ShowPreview),

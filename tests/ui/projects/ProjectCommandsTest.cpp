@@ -227,7 +227,7 @@ TEST_F(ProjectCommands, SwitchingTheContractPriceTypeChangesOnlyWhatItsWindowApp
     int byCalc = 0, byPokaz = 0;
     bool apply = false;
     ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byCalc, apply; };
-    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { return ++byPokaz, apply; };
+    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byPokaz, apply; };
     Frame->SetFocusedDocument(Proj().Guid);
     EXPECT_TRUE(Frame->Action(QStringLiteral("actDogCena"))->isEnabled()) << "on once its window is bound";
     ASSERT_EQ(Proj().GetTypeDC(), 0);
