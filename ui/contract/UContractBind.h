@@ -18,7 +18,7 @@ struct TContractSlots {
     // through the report window; the project's own contract price is
     // neither used nor changed. Empty: the windows cannot print ("Печать"
     // is off).
-    std::function<void(QWidget *owner, TCollSmetaDocument &project, TNalog &nalog, TDogovorCena &dc)>
+    std::function<void(QWidget *owner, TCollSmetaDocument &project, const TNalog *nalog, const TDogovorCena &dc)>
         PrintDogovorPrice;
 };
 TContractSlots &ContractSlots();

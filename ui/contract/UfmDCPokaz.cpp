@@ -400,7 +400,7 @@ void TfmDCPokaz::PrintClick()
 {
     PrintFieldsLeft();
     if (ContractSlots().PrintDogovorPrice)
-        ContractSlots().PrintDogovorPrice(this, FProj, *FCurNalog, *FDC);
+        ContractSlots().PrintDogovorPrice(this, FProj, FCurNalog.get(), *FDC);
 }
 
 void TfmDCPokaz::SignsClick()

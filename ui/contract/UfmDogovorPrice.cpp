@@ -635,7 +635,7 @@ void TfmDogovorPrice::PrintClick()
 {
     PrintFieldsLeft();
     if (ContractSlots().PrintDogovorPrice)
-        ContractSlots().PrintDogovorPrice(this, FProj, *FCurNalog, *FDc);
+        ContractSlots().PrintDogovorPrice(this, FProj, FCurNalog.get(), *FDc);
 }
 
 void TfmDogovorPrice::SignsClick()

@@ -270,7 +270,8 @@ TEST_F(DogovorPriceWindow, PrintingShowsTheEditsAndLeavesTheProjectsPrice)
     const QByteArray before = Bytes(p->GetDogovorCena());
     double printed = 0;
     TCollSmetaDocument *printedProject = nullptr;
-    ContractSlots().PrintDogovorPrice = [&](QWidget *, TCollSmetaDocument &project, TNalog &, TDogovorCena &dc) {
+    ContractSlots().PrintDogovorPrice = [&](QWidget *, TCollSmetaDocument &project, const TNalog *,
+                                            const TDogovorCena &dc) {
         printedProject = &project;
         printed = dc.FSummaDC_wo_Nalogs;
     };
