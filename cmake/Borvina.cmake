@@ -124,6 +124,8 @@ function(borvina_assign_pch)
   endforeach()
 endfunction()
 
+set(BORVINA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # borvina_library(<name> SOURCES ... DEPENDS ...)
 # A static library of one folder; its headers are found by the file name
 # from the folder itself.
@@ -135,11 +137,11 @@ function(borvina_library name)
   borvina_pch(${name})
 endfunction()
 
-# borvina_test(<name> [GUI] SOURCES ... DEPENDS ...)
+# borvina_test(<name> [GUI] [ALONE] SOURCES ... DEPENDS ...)
 # One GoogleTest executable registered with CTest. GUI tests get a main that
 # runs a QApplication on the offscreen platform (tests/support/GuiTestMain.cpp).
 function(borvina_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ALONE" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     set(main borvina_gui_test_support)
@@ -148,10 +150,28 @@ function(borvina_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} borvina_test_support GTest::gtest ${main})
   borvina_pch(${name})
-  # Listed when ctest runs, not after every link: a build runs no test binary.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock"
-    DISCOVERY_TIMEOUT 60)
+  # Listed when ctest runs, not after every link: a build runs no test
+  # binary. Each test suite is one CTest test (cmake/BorvinaTestSuites.cmake);
+  # ALONE gives each test a process of its own.
+  if(ARG_ALONE)
+    set(unit TESTS)
+  else()
+    set(unit SUITES)
+  endif()
+  set(exe ${BORVINA_OUTPUT_DIR}/${name})
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${exe}]==])\n"
+    "  if(NOT EXISTS [==[${suites}]==] OR NOT [==[${suites}]==] IS_NEWER_THAN [==[${exe}]==]\n"
+    "     OR NOT [==[${suites}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include([==[${BORVINA_CMAKE_DIR}/BorvinaTestSuites.cmake]==])\n"
+    "    borvina_register_suites([==[${exe}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${suites}]==] 300 ${unit}\n"
+    "      [==[QT_QPA_PLATFORM=offscreen]==] [==[FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock]==])\n"
+    "  endif()\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

@@ -15,26 +15,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A database with the marker table of a kind and a GETVERSION of its own.
-void MakeVersionedDatabase(const QString &file, const char *marker, int version)
-{
-    TIBDatabase db;
-    db.SetDatabaseName(file);
-    db.SetAccount(DefaultIBAccount());
-    db.SetForcedWrites(false);
-    db.CreateDatabase();
-    if (marker)
-        db.ExecuteImmediate(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(QString::fromLatin1(marker)));
-    if (version >= 0)
-        db.ExecuteImmediate(QStringLiteral("CREATE PROCEDURE GETVERSION RETURNS (V INTEGER) AS BEGIN V = %1; SUSPEND; END")
-                                .arg(version));
-    db.Close();
-}
 
 QByteArray FileBytes(const QString &file)
 {
@@ -234,14 +219,45 @@ TEST(AdminDomains, MissingFilesMade)
     ProjectsDatabaseCreator() = {};
     EXPECT_FALSE(CreateFromTemplate(dbs.Root() + QStringLiteral("/DATA/proj3.GDP"), 0, g)) << "no creator bound";
 
+    // Another process keeps committing rows to the norms base while it is
+    // copied: the copy holds a whole state of it.
+    {
+        TIBDatabase source;
+        source.SetDatabaseName(dbs.Normative());
+        source.SetAccount(DefaultIBAccount());
+        source.Open();
+        source.ExecuteImmediate(QStringLiteral("CREATE TABLE COPY_WRITES (N INTEGER)"));
+        source.Close();
+    }
     QProcess other;
-    other.start(QStringLiteral(ADMIN_ATTACH_HELPER), {dbs.Normative()});
+    other.start(QStringLiteral(ADMIN_ATTACH_HELPER), {dbs.Normative(), QStringLiteral("COPY_WRITES")});
     ASSERT_TRUE(other.waitForReadyRead(30000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("attached"));
+    QThread::msleep(200);
     const QString norms = CompleteFilePath(QStringLiteral("norms2"), 1, g);
     EXPECT_TRUE(CreateNormativeBaseFile(users, norms, 1, g));
     other.closeWriteChannel();
-    other.waitForFinished(30000);
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    const int written = other.readAllStandardOutput().trimmed().toInt();
     EXPECT_TRUE(CheckDatabaseVersion(norms, DefaultIBAccount(), DomainFileKind(1, g).MarkerTable, error)) << error.toStdString();
+    {
+        TIBDatabase copy;
+        copy.SetDatabaseName(norms);
+        copy.SetAccount(DefaultIBAccount());
+        copy.Open();
+        // Rows 1..k without a gap: every committed row up to the copy's
+        // moment and none half-written.
+        const QStringList rows = QueryRows(copy, QStringLiteral("SELECT COUNT(*), COALESCE(MIN(N), 0), COALESCE(MAX(N), 0) FROM COPY_WRITES"));
+        copy.Close();
+        ASSERT_EQ(rows.size(), 1);
+        const QStringList figures = rows[0].split(QLatin1Char('|'));
+        const int count = figures.value(0).toInt();
+        EXPECT_GT(count, 0) << "the copy was taken while the writer ran";
+        EXPECT_LE(count, written);
+        EXPECT_EQ(figures.value(1).toInt(), 1);
+        EXPECT_EQ(figures.value(2).toInt(), count);
+    }
     ValidateDatabase(norms, QString(), DefaultIBUserName, DefaultIBPassword);
     EXPECT_EQ(boxes.Texts().value(0), QStringLiteral("Проверка завершена. Ошибок не обнаружено."));
     EXPECT_FALSE(QFile::exists(norms + QStringLiteral(".copy.fbk")));

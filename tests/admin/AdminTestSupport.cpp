@@ -1,5 +1,7 @@
 #include "AdminTestSupport.h"
 
+#include "IBDatabase.h"
+
 TRecordedBoxes::TRecordedBoxes() : FSaved(AdminDialogs())
 {
     AdminDialogs().MessageBox = [this](const QString &text, int flags) {
@@ -27,4 +29,19 @@ QStringList TRecordedBoxes::Texts() const
     for (const TBox &b : Boxes)
         out << b.Text;
     return out;
+}
+
+void MakeVersionedDatabase(const QString &file, const char *marker, int version)
+{
+    TIBDatabase db;
+    db.SetDatabaseName(file);
+    db.SetAccount(DefaultIBAccount());
+    db.SetForcedWrites(false);
+    db.CreateDatabase();
+    if (marker)
+        db.ExecuteImmediate(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(QString::fromLatin1(marker)));
+    if (version >= 0)
+        db.ExecuteImmediate(QStringLiteral("CREATE PROCEDURE GETVERSION RETURNS (V INTEGER) AS BEGIN V = %1; SUSPEND; END")
+                                .arg(version));
+    db.Close();
 }

@@ -33,3 +33,7 @@ public:
 private:
     TAdminDialogs FSaved;
 };
+
+// A database file with the marker table of a kind (none for nullptr) and a
+// GETVERSION procedure returning `version` (none when negative).
+void MakeVersionedDatabase(const QString &file, const char *marker, int version);

@@ -139,7 +139,8 @@ TEST_F(UpgradeInstall, EachVersionRunsOnlyItsOwnMigration)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ver);
         prepare();
-        Write(*TestPackage(TestGuid(++n), QString::fromLatin1(c.ver), QDate(2024, 1, n)), QStringLiteral("p%1").arg(n));
+        ++n;
+        Write(*TestPackage(TestGuid(n), QString::fromLatin1(c.ver), QDate(2024, 1, n)), QStringLiteral("p%1").arg(n));
         EXPECT_EQ(Run(), QStringList{Success()});
         EXPECT_EQ(title() != QStringLiteral("—"), c.titled);
         EXPECT_EQ(!QueryRows(T.Dm.DB, QStringLiteral("select NAMEUA from LISTBOOK where TPBOOK = 5")).value(0).isEmpty(),
@@ -216,10 +217,11 @@ TEST_F(UpgradeInstall, ClosingWithAMandatoryPackagePending)
         FindByName<QPushButton>(&window, QStringLiteral("btnClose"))->click();
         ProcessEvents();
         ASSERT_EQ(boxes.Texts.size(), c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(boxes.Texts[0], QStringLiteral("В списке обязательных обновлений есть не установленные!\n"
                                                      "При закрытии окна без их установки приложение будет закрыто.\n"
                                                      "Вы действительно хотите отменить установку обновлений?"));
+        }
         EXPECT_EQ(window.isVisible(), c.stays);
         EXPECT_EQ(window.CloseFlag(), c.flag);
     }

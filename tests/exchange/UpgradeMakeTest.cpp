@@ -300,8 +300,9 @@ TEST_F(UpgradeMake, RoundTripThroughASignedPackage)
         s->Rewind();
         TArchivBase a;
         QString error;
-        if (s->Size() > 0)
+        if (s->Size() > 0) {
             ASSERT_TRUE(a.LoadArchive(alone.Query(), *s, error, {})) << error.toStdString();
+        }
     }
     const TArchivRows expected = ReadRows(alone.Db);
     EXPECT_EQ(expected[QStringLiteral("BOOK")].size(), 2);
