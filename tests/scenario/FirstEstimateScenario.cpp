@@ -507,13 +507,28 @@ void SaveCloseAndReopen(TMainForm &main)
     Idle();
 }
 
-// --- h. A document shown in the print preview ("Печать документа") and
-// printed to a PDF file: the printer chosen in the preview's printer set-up
-// is a file, then "Печать" prints every page. The PDF's text.
+// --- h. A document printed ("Печать документа") to a PDF file. In the own
+// preview the printer chosen in the preview's printer set-up is a file,
+// then "Печать" prints every page; a document with a shipped template shows
+// in the report window, whose export writes the PDF. The PDF's text.
 QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
 {
     QString text;
+    TUrlRecorder opened;
     const std::function<void(QWidget *)> printFromPreview = [&](QWidget *dialog) {
+                  if (auto *report = dynamic_cast<TfmFReport *>(dialog)) {
+                      EXPECT_EQ(report->ClassPrintFR()->GetRepFileNumber(), expectedType);
+                      Picture(dialog, expectedType == 0 ? "report-1P" : "report-2P");
+                      WithModalOver(dialog, [&] { Child<QToolButton>(dialog, "tbExport")->click(); },
+                                    [&](QWidget *save) {
+                                        auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                        ASSERT_NE(name, nullptr) << save->metaObject()->className();
+                                        name->setText(pdf);
+                                        QMetaObject::invokeMethod(save, "accept");
+                                    });
+                      TypeKey(dialog, Qt::Key_Escape);
+                      return;
+                  }
                   auto *preview = dynamic_cast<TfmPreview *>(dialog);
                   ASSERT_NE(preview, nullptr) << dialog->metaObject()->className();
                   EXPECT_EQ(preview->TipDocumenta(), expectedType);
@@ -533,6 +548,8 @@ QString PrintToPdf(TMainForm &main, int expectedType, const QString &pdf)
                                 });
                   preview->close();
     };
+    // The report window's export button writes a PDF.
+    ParamDef().SetDefaultReportExport(QStringLiteral("PDF"));
     // An estimate asks for its printed form first: the document itself.
     WithModal([&] { Trigger(&main, "actPrint"); },
               [&](QWidget *dialog) {
@@ -728,10 +745,13 @@ void Road(TMainForm &main)
     // 1-П of the project (from its node on the structure page).
     const QString estimatePdf = QDir(Folder).filePath(QStringLiteral("estimate.pdf"));
     const QString estimate = PrintToPdf(main, 1, estimatePdf);
-    // The rates print their basis as the collection's section, table and
-    // item; amounts carry the thousands separator of the printed form.
-    for (const char *expected : {"Форма № 2-П", "Проектные работы жилого дома", "табл.1-1 п.1", "табл.1-1 п.2",
-                                 "57\\D?708", "78\\D?848", "Всього по кошторису\\s+136\\D?556"})
+    // Through the report window and the shipped template: the form of the
+    // newest method, the rates with their basis as the collection's
+    // section, table and item, amounts with the thousands separator of the
+    // printed form, the total and the total in words.
+    for (const char *expected : {"Додаток 4 до Настанови", "Проектные работы жилого дома", "табл.1-1 п.1",
+                                 "табл.1-1 п.2", "57\\D?708", "78\\D?848", "Разом за кошторисом\\s+136\\D?556",
+                                 "Всього за кошторисом\\s+136\\D?556\\D00 грн\\. \\(сто тридцять шість тисяч"})
         EXPECT_TRUE(estimate.contains(QRegularExpression(QString::fromUtf8(expected))))
             << "form 2-П lacks " << expected << "\n" << estimate.toStdString();
     Child<QTabBar>(&main, "tc_main")->setCurrentIndex(0);

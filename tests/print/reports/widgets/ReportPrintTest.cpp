@@ -52,6 +52,18 @@ public:
     QPainter Painter;
 };
 
+// A sink that hands everything to one that outlives it.
+class TForwardingSink : public IReportPrintSink {
+public:
+    explicit TForwardingSink(IReportPrintSink &to) : FTo(to) {}
+    bool BeginJob(const TReportPrintSettings &settings) override { return FTo.BeginJob(settings); }
+    QPainter *BeginPage(int pageIndex, const TPageFormat &format) override { return FTo.BeginPage(pageIndex, format); }
+    bool EndJob() override { return FTo.EndJob(); }
+
+private:
+    IReportPrintSink &FTo;
+};
+
 } // namespace
 
 TEST(ReportPrint, CopiesAndRanges)
@@ -93,11 +105,13 @@ TEST(ReportPrint, DialogChoiceAndDuplexKept)
     TReport report;
     PrepareThreePageReport(report);
     TReportPrinter printer;
+    // The printer frees its sink after each print: the records stay here.
+    std::vector<std::unique_ptr<TRecordingSink>> records;
     TRecordingSink *sink = nullptr;
-    printer.MakeSink = [&sink](QPrinter &) {
-        auto made = std::make_unique<TRecordingSink>();
-        sink = made.get();
-        return made;
+    printer.MakeSink = [&sink, &records](QPrinter &) -> std::unique_ptr<IReportPrintSink> {
+        records.push_back(std::make_unique<TRecordingSink>());
+        sink = records.back().get();
+        return std::make_unique<TForwardingSink>(*sink);
     };
     QPrinter::DuplexMode offered = QPrinter::DuplexAuto;
     int offeredPages = 0;

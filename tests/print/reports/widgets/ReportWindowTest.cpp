@@ -259,7 +259,18 @@ TEST_F(ReportWindow, RequestThroughTheModelTable)
     SetReportModelFactory(TReportModel::PrintFolder,
                           [](const TReportRequest &) { return std::make_unique<TWindowModel>(); });
     EXPECT_TRUE(HasReportModelFactory(TReportModel::PrintFolder));
-    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no template beside this test program";
+    // A program folder of the test's own: the shipped templates stand
+    // beside the test program.
+    QTemporaryDir folder;
+    const QString saved = ReportProgramFolderOverride();
+    ReportProgramFolderOverride() = folder.path();
+    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no template in the folder";
+    QDir(folder.path()).mkpath(QStringLiteral("report"));
+    QFile file(folder.filePath(QStringLiteral("report/01.rep")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(ReportRequestHasTemplate(request));
+    ReportProgramFolderOverride() = saved;
     SetReportModelFactory(TReportModel::PrintFolder, nullptr);
     EXPECT_FALSE(HasReportModelFactory(TReportModel::PrintFolder));
 }
