@@ -64,7 +64,8 @@ void TAdminCore::Create(const TAdminOptions &options)
 
 void TAdminCore::ConnectUsersDatabase()
 {
-    ::ConnectUsersDatabase(ibNb, G.UsersDatabaseFileName, {G.DbUser, G.DbPassword}, G.ProgramFolder);
+    ::ConnectUsersDatabase(ibNb, LocalDatabaseConnection(G, G.UsersDatabaseFileName), {G.DbUser, G.DbPassword},
+                           G.ProgramFolder);
     // The users' contact profiles live in USERSF.USERFACE, which the service
     // adds when it first opens the database; a database it has not opened
     // yet gets it here.
@@ -99,7 +100,9 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
 {
     // The new account first: a refused one changes nothing anywhere.
     try {
-        TryAccount(G.UsersDatabaseFileName, {user, password});
+        TAdminGlobals tried = G;
+        tried.DbPort = port;
+        TryAccount(LocalDatabaseConnection(tried, G.UsersDatabaseFileName), {user, password});
     } catch (const EIBError &e) {
         AdminMessage(Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + e.Message(),
                      amIconError);

@@ -55,6 +55,22 @@ void ReadFirebirdSettings(TAdminGlobals &g)
     g.DbUser = ini.ReadString(secIniFirebird, QStringLiteral("USERNAME"), g.DbUser).trimmed();
     g.DbPassword = ini.ReadString(secIniFirebird, QStringLiteral("PASSWORD"), g.DbPassword).trimmed();
     g.DbPort = ini.ReadString(secIniFirebird, QStringLiteral("PORT"), g.DbPort).trimmed();
+    g.DbServer = ini.ReadString(secIniFirebird, QStringLiteral("SERVER"), g.DbServer).trimmed();
+}
+
+QString LocalServerText(const TAdminGlobals &g)
+{
+    const QString server = g.DbServer.trimmed();
+    if (server.isEmpty())
+        return QString();
+    const QString port = g.DbPort.trimmed();
+    return port.isEmpty() ? server : server + QLatin1Char('/') + port;
+}
+
+QString LocalDatabaseConnection(const TAdminGlobals &g, const QString &path)
+{
+    const QString server = LocalServerText(g);
+    return server.isEmpty() ? path.trimmed() : server + QLatin1Char(':') + path.trimmed();
 }
 
 QString ReadInterfaceLanguage(const QString &settingsFile)

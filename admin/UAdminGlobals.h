@@ -44,6 +44,10 @@ struct TAdminGlobals {
     QString DbUser;
     QString DbPassword;
     QString DbPort = DefaultDbPort;
+    // [FIREBIRD] SERVER: the Firebird server that serves the databases of
+    // this machine (the service's own setting); empty, the embedded engine
+    // opens them, which a running server does not let in.
+    QString DbServer;
 };
 
 // The values of this process.
@@ -55,9 +59,15 @@ void SetProgramFolder(TAdminGlobals &g, const QString &dataRoot);
 // data root's ARHIV), created with its parents; a failure to create it is
 // ignored.
 void ReadArchiveFolder(TAdminGlobals &g);
-// [FIREBIRD] USERNAME, PASSWORD and PORT, each trimmed; a missing key keeps
-// the current value. Nothing when the file is missing.
+// [FIREBIRD] USERNAME, PASSWORD, PORT and SERVER, each trimmed; a missing
+// key keeps the current value. Nothing when the file is missing.
 void ReadFirebirdSettings(TAdminGlobals &g);
+// "server/port" of [FIREBIRD] SERVER (without a port: the server alone);
+// empty when the embedded engine opens this machine's databases.
+QString LocalServerText(const TAdminGlobals &g);
+// How a database file of this machine is opened: its path, or through
+// [FIREBIRD] SERVER as "server/port:path".
+QString LocalDatabaseConnection(const TAdminGlobals &g, const QString &path);
 // [LANGUAGE] Interface of the settings file; "uk" without it.
 QString ReadInterfaceLanguage(const QString &settingsFile);
 // Writes [LANGUAGE] Interface, only when the file exists (the language

@@ -228,7 +228,9 @@ void RunDbToolJob(TDbToolJob &job, TDbToolView &view)
     const TDbLocation where = LocateDatabase(job.ServerAddress, job.DatabaseFile, g.ServiceHost, g.ComputerName);
     view.ClearReport();
     TAdminBusy busy;
-    TIBServices svc(where.Server, job.Account);
+    // A file of this machine: through the server that serves it, when the
+    // settings name one.
+    TIBServices svc(where.Server.isEmpty() ? LocalServerText(g) : where.Server, job.Account);
     try {
         svc.Attach();
     } catch (const EIBError &e) {

@@ -33,7 +33,7 @@ QString DomainServerPrefix(const QString &serverIp, const QString &port, const T
 QString DomainConnection(const QString &serverIp, const QString &port, const QString &path, const TAdminGlobals &g)
 {
     if (serverIp.trimmed().isEmpty())
-        return path.trimmed();
+        return LocalDatabaseConnection(g, path);
     return DomainServerPrefix(serverIp, port, g) + QLatin1Char(':') + path.trimmed();
 }
 
@@ -320,7 +320,7 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
             QString File;
             ~TDropArchive() { QFile::remove(File); }
         } drop{archive};
-        TIBServices svc(QString(), {g.DbUser, g.DbPassword});
+        TIBServices svc(LocalServerText(g), {g.DbUser, g.DbPassword});
         svc.Backup(source, archive, false);
         svc.Restore(archive, path, false, false);
         svc.Detach();

@@ -21,7 +21,8 @@ bool IsBuiltInDomain(const QString &key);
 // when blank), "/", PORTIP (the port setting when blank).
 QString DomainServerPrefix(const QString &serverIp, const QString &port, const TAdminGlobals &g);
 // How the database is opened: a blank SERVERIP is a file of this machine
-// (its path, through the embedded engine); otherwise "host/port:path".
+// (its path, through the embedded engine, or through [FIREBIRD] SERVER when
+// the settings name one); otherwise "host/port:path".
 QString DomainConnection(const QString &serverIp, const QString &port, const QString &path, const TAdminGlobals &g);
 
 // Other attachments to the database: MON$ATTACHMENTS less this connection

@@ -879,11 +879,11 @@ void TfmListUsers::UpdateDomainActions()
 
 namespace {
 
-// Where the tools of the engine reach a domain's file: this machine's
-// engine for a blank server.
+// Where the tools of the engine reach a domain's file: for a blank server
+// this machine's engine, or the server of the settings that serves it.
 QString DomainToolServer(const TDomainRight &d, const TAdminGlobals &g)
 {
-    return d.ServerIp.isEmpty() ? QString() : DomainServerPrefix(d.ServerIp, d.Port, g);
+    return d.ServerIp.isEmpty() ? LocalServerText(g) : DomainServerPrefix(d.ServerIp, d.Port, g);
 }
 
 } // namespace

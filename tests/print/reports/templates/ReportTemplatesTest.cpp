@@ -15,10 +15,19 @@
 #include "RepGrid.h"
 #include "RepMeasure.h"
 #include "TemplateNames.h"
+#include "ClassPrint1P.h"
 #include "ClassPrint2P.h"
 #include "ClassPrint2P3Na.h"
 #include "ClassPrint2PP.h"
 #include "ClassPrint2PUDBN.h"
+#include "ClassPrint3P.h"
+#include "ClassPrintExp.h"
+#include "ClassPrintSMR.h"
+#include "SmetaTestSupport.h"
+#include "UClassIspol.h"
+#include "UClassRascenkaManual.h"
+#include "UClassSmetaExpertiza.h"
+#include "UClassSmetaManual.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassDopzatrati.h"
@@ -207,6 +216,131 @@ struct TSmrWorld {
     std::unique_ptr<TSmetaDocumentSMR> Smeta;
 };
 
+// An estimate by labour: `rows` works, each done by an engineer on a labour
+// contract and a surveyor on a civil-law contract, calculated from wages
+// (type 0) or from the averaged indicator (type 1); the additional wage and
+// the full cost as its cost components, printed in detail.
+struct TLabourWorld {
+    TLabourWorld(int lang, int method, int rows, int typeCalc)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaDocumentManual>(&Proj);
+        Smeta->Num = QStringLiteral("3-1");
+        Smeta->NameStrojka = QStringLiteral("Обстеження будівлі школи");
+        Smeta->FTypeCalc3P = typeCalc;
+        Smeta->FSumZP = 4200;
+        Smeta->FSummaBezNds = 6400;
+        TPrintDoc &o = *Smeta->PrintOpt->Item(2);
+        o.IsPrint3P_Details = true;
+        SignFor(o);
+        for (int i = 1; i <= rows; ++i) {
+            auto line = std::make_unique<TRascenkaManual>(0);
+            line->Num = QString::number(i);
+            line->Name = QStringLiteral("Робота %1").arg(i);
+            TRascenkaManual &work = *line;
+            Smeta->Rasc->Add(std::move(line));
+            work.SetIsCalculate(true);
+            for (int contract : {0, 1}) {
+                auto isp = work.CollIsp->CreateIspol();
+                isp->Dolgnost = contract ? QStringLiteral("Геодезист") : QStringLiteral("Инженер");
+                isp->DolgnostUa = contract ? QStringLiteral("Геодезист") : QStringLiteral("Інженер");
+                isp->KolDays = 3 + contract;
+                isp->ZP1 = 700 - 100 * contract;
+                isp->DogovorType = contract;
+                TIspol &ref = *isp;
+                work.CollIsp->Add(std::move(isp));
+                ref.CalcIspol();
+            }
+        }
+        Smeta->Rasch->Clear();
+        for (const char *var : {"ЗП_ДОП", "КОМ"}) {
+            auto line = std::make_unique<TDopZatrati>();
+            line->FNameVar = QString::fromUtf8(var);
+            line->Name[0] = QString::fromUtf8(var) + QStringLiteral(" рус");
+            line->Name[1] = QString::fromUtf8(var) + QStringLiteral(" укр");
+            line->Value = 1000;
+            line->IsCalc = true;
+            Smeta->Rasch->Add(std::move(line));
+        }
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaDocumentManual> Smeta;
+};
+
+// A project's summary: `rows` estimates by price collections, one from
+// construction cost (printed with its calculation on a second row) and one
+// by labour without a kind of costs.
+struct TSummaryWorld {
+    TSummaryWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Proj.FSummaBezNDS = 10288.06;
+        TPrintDoc &o = *Proj.PrintOpt->Item(0);
+        o.IsPrintFullSMRin1P = true;
+        SignFor(o);
+        for (int i = 1; i <= rows; ++i) {
+            auto *s = static_cast<TStubSmeta *>(Proj.Add(std::make_unique<TStubSmeta>(&Proj, tdBase)));
+            s->Num = QStringLiteral("2-%1").arg(i);
+            s->NameStrojka = QStringLiteral("Кошторис %1").arg(i);
+            s->FSummaBezNds = 1000 + i;
+        }
+        auto *smr = static_cast<TSmetaDocumentSMR *>(Proj.Add(std::make_unique<TSmetaDocumentSMR>(&Proj)));
+        smr->Num = QStringLiteral("4-1");
+        smr->NameStrojka = QStringLiteral("Від вартості БМР");
+        smr->FSummaBezNds = 5000;
+        smr->RaschetST = QStringLiteral("1234,5 * 4,05 / 100");
+        smr->Rasch->Clear();
+        auto *labour = static_cast<TStubSmeta *>(Proj.Add(std::make_unique<TStubSmeta>(&Proj, tdManual)));
+        labour->Num = QStringLiteral("3-1");
+        labour->NameStrojka = QStringLiteral("Обстеження");
+        labour->FSummaBezNds = 300;
+        labour->Vidzatrat = vzNone;
+    }
+
+    TCollSmetaDocument Proj;
+};
+
+// An expertise calculation: its construction and equipment cost, the
+// boundaries and the indicator of the main calculation, an additional
+// calculation, a note and `rows` calculation lines.
+struct TExpertizaWorld {
+    TExpertizaWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaDocumentExpertiza>(&Proj);
+        Smeta->Num = QStringLiteral("5-1");
+        Smeta->Name = QStringLiteral("Експертиза проєкту школи");
+        Smeta->NameZakaz = QStringLiteral("12/7");
+        Smeta->WDate = QStringLiteral("01.02.2026");
+        Smeta->Prim = QStringLiteral("Розрахунок попередній");
+        Smeta->SMR = 5000000;
+        Smeta->Oborud = 1000000;
+        TRaschetExpertiza &main = *Smeta->FRaschetExpertiza;
+        main.NumberTable = 0;
+        main.BoundaryStr = QStringLiteral("5000-10000");
+        main.ValueStr = QStringLiteral("0,5-0,4");
+        main.RaschetK = QStringLiteral("0,5+(6000-5000)*(0,4-0,5)/(10000-5000)");
+        main.Procent = 0.48;
+        main.FSummaBezKoeff = 28800;
+        Smeta->FRaschetExpertizaAdd->NumberTable = 1;
+        Smeta->FRaschetExpertizaAdd->FSummaBezKoeff = 1200;
+        SignFor(*Smeta->PrintOpt->Item(8));
+        Smeta->Rasch->Clear();
+        for (int i = 1; i <= rows; ++i) {
+            auto line = std::make_unique<TDopZatrati>();
+            line->Name[0] = QStringLiteral("Строка расчета %1").arg(i);
+            line->Name[1] = QStringLiteral("Рядок розрахунку %1").arg(i);
+            line->Value = 10 * i;
+            line->IsCalc = true;
+            Smeta->Rasch->Add(std::move(line));
+        }
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaDocumentExpertiza> Smeta;
+};
+
 template <class TWorld, class TMake>
 TTemplateDoc WorldDoc(std::shared_ptr<TWorld> world, TMake make)
 {
@@ -246,6 +380,33 @@ QStringList ExpectSmr(TReportParam &model, int lang)
             QString::fromUtf8(SignerName[lang])};
 }
 
+QStringList Expect1P(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 12/2026"), model.PublishedText(QStringLiteral("THead20")), QStringLiteral("Кошторис 1"),
+            WordsOf(model), QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList Expect3P(TReportParam &model, int lang)
+{
+    const bool averaged = model.PublishedText(QStringLiteral("TypeCalcStr")) == QLatin1String("OP");
+    return {QStringLiteral("№ 3-1"), model.PublishedText(averaged ? QStringLiteral("THeadOP20") : QStringLiteral("THeadZP20")),
+            QStringLiteral("Робота 1"), WordsOf(model), QString::fromUtf8(SignerName[lang])};
+}
+
+// The ДБН form's headings are the template's own words.
+QStringList Expect3PDbn(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 3-1"), lang == 1 ? QStringLiteral("Перелік виконуваних робіт") : QStringLiteral("Перечень выполняемых работ"),
+            QStringLiteral("Робота 1"), WordsOf(model), QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectExp(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 5-1"), model.PublishedText(QStringLiteral("THeadRashetStr")),
+            lang == 1 ? QStringLiteral("Рядок розрахунку 1") : QStringLiteral("Строка расчета 1"), WordsOf(model),
+            QString::fromUtf8(SignerName[lang])};
+}
+
 // The fixture of an estimate by price collections of the method (1 ДСТУ,
 // 0 ДБН) printed by the model `make` makes.
 template <class TMake>
@@ -266,6 +427,37 @@ std::vector<TTemplateCase> TemplateCases()
         return WorldDoc(std::make_shared<TSmrWorld>(lang, 0, rows),
                         [](TSmrWorld &w) { return CreateClassPrint2PDBN(w.Smeta.get()); });
     };
+    // The summary of a project of the method in the chooser's sub-form.
+    auto summary = [](int method, int subForm) {
+        return [method, subForm](int lang, int rows) {
+            return WorldDoc(std::make_shared<TSummaryWorld>(lang, method, rows), [subForm](TSummaryWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrint1P(&w.Proj, subForm, nullptr));
+            });
+        };
+    };
+    // An estimate by labour of the method and calculation type in the
+    // chooser's sub-form.
+    auto labour = [](int method, int simpl, int typeCalc) {
+        return [method, simpl, typeCalc](int lang, int rows) {
+            return WorldDoc(std::make_shared<TLabourWorld>(lang, method, rows, typeCalc), [simpl](TLabourWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrint3P(w.Smeta.get(), simpl));
+            });
+        };
+    };
+    auto construction = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TSmrWorld>(lang, method, rows), [](TSmrWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrintSMR(w.Smeta.get()));
+            });
+        };
+    };
+    auto expertiza = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TExpertizaWorld>(lang, method, rows), [](TExpertizaWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrintExp(w.Smeta.get()));
+            });
+        };
+    };
     const QString rates = QStringLiteral("_mdRascenki");
     return {
         {"01", 1, 0, RatesDoc(1, form2p), Expect2P, rates},
@@ -278,6 +470,21 @@ std::vector<TTemplateCase> TemplateCases()
         {"91_DBN", 91, 1, RatesDoc(0, form3na(4)), Expect3Na, rates},
         {"91_01", 91, 0, RatesDoc(1, form3na(6)), Expect3Na, rates},
         {"91_01_DBN", 91, 1, RatesDoc(0, form3na(6)), Expect3Na, rates},
+        {"00", 0, 0, summary(1, 0), Expect1P, QStringLiteral("_mdSmet")},
+        {"00_01", 0, 0, summary(5, 0), Expect1P, QStringLiteral("_mdSmet")},
+        {"00_02", 0, 0, summary(5, 6), Expect1P, QStringLiteral("_mdSmet")},
+        {"02", 2, 0, labour(1, 0, 0), Expect3P, rates},
+        {"02 averaged indicator", 2, 0, labour(1, 0, 1), Expect3P, rates},
+        {"02_01", 2, 0, labour(3, 0, 0), Expect3P, rates},
+        {"02_01 simplified", 2, 0, labour(5, 1, 1), Expect3P, rates},
+        {"02_02", 2, 0, labour(5, 6, 1), Expect3P, rates},
+        {"02_DBN", 2, 1, labour(0, 0, 0), Expect3PDbn, QStringLiteral("_mdRascenkiDbn")},
+        {"02_DBN averaged indicator", 2, 1, labour(0, 0, 1), Expect3PDbn, QStringLiteral("_mdRascenkiDbn")},
+        {"03", 3, 0, construction(1), ExpectSmr, QStringLiteral("_ddSmrRasch")},
+        {"03_01", 3, 0, construction(5), ExpectSmr, QStringLiteral("_ddSmrRasch")},
+        {"08", 8, 0, expertiza(3), ExpectExp, QStringLiteral("_ddExpRasch")},
+        {"08 by the standard of 2013", 8, 0, expertiza(1), ExpectExp, QStringLiteral("_ddExpRasch")},
+        {"08_DBN", 8, 1, expertiza(0), ExpectExp, QStringLiteral("_ddExpRasch")},
     };
 }
 
