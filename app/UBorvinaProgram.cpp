@@ -15,6 +15,8 @@
 #include "UfmDBIndex.h"
 #include "UfmUpgradeInstall.h"
 #include "UfmUpgrageMake.h"
+#include "UfmVchasnoDocParams.h"
+#include "UfmVchasnoDocs.h"
 #include "Translation.h"
 #include "UConstStr.h"
 #include "UServiceFunction.h"
@@ -312,6 +314,26 @@ TMainFormLinks BorvinaMainFormLinks()
         RunShowingError([&] { ::ShowInstalledUpdates(owner, folder); });
     };
     links.ShowUpdateMake = [](QWidget *owner) { RunShowingError([&] { ShowUpgrageMake(owner); }); };
+    // The e-document service: a picked file or a printed report sent for
+    // signing, the documents window; the sending dialog chooses the
+    // counterparty among the organisations.
+    links.SendDocForSign = [](QWidget *owner, int lang) {
+        RunShowingError([&] { SendPickedDocForSignVchasno(owner, lang); });
+    };
+    links.ShowVchasnoDocs = [](QWidget *owner) {
+        RunShowingError([&] {
+            if (CheckVchasnoAccess())
+                ::ShowVchasnoDocs(owner);
+        });
+    };
+    ReportSendForSigning() = [](QWidget *owner, const std::function<QString()> &exportPdf) {
+        RunShowingError([&] { SendReportForSignVchasno(owner, exportPdf, GetLanguageCodeForLangInterface()); });
+    };
+    VchasnoSlots().SelectOrgan = [](QWidget *, QString &name, QString &okpo, QString &id, QString &email) {
+        return ShownChoice([&] {
+            return (SelectOrgan(name, okpo, id, email, QStringLiteral(" \"Вчасно\""), true) & fmselectOrganOK) != 0;
+        });
+    };
     // The rebuild of the rates' search names, and the repair of book 0ЭС1.
     links.ShowDBIndex = [](QWidget *owner) { RunShowingError([&] { ShowDBIndex(owner); }); };
     links.CorrectES1 = [] {

@@ -183,6 +183,8 @@ const TMainAction Actions[] = {
     {"actUpdateCreate", 0, "Создание обновления", ""},
     {"N3", 0, "Индексация базы данных", ""},
     {"N185", 0, "Исправить ЭС1", ""},
+    {"actVchasnoSend", 0, "Отправить документ на подпись", ""},
+    {"actVchasnoDocs", 0, "Просмотр документов", ""},
     {"actStartScreen", 0, "Стартовый экран", ""},
     {"actExplorer", 0, "Проводник Windows", ""},
     // Windows.
@@ -354,6 +356,8 @@ void TMainForm::CreateActions()
     Bind("actUpdateCreate", [this] { FLinks.ShowUpdateMake(this); });
     Bind("N3", [this] { FLinks.ShowDBIndex(this); });
     Bind("N185", [this] { FLinks.CorrectES1(); });
+    Bind("actVchasnoSend", [this] { FLinks.SendDocForSign(this, GetLanguageCodeForLangInterface()); });
+    Bind("actVchasnoDocs", [this] { FLinks.ShowVchasnoDocs(this); });
     Bind("actWhatsNew", [this] { FLinks.ShowWhatsNew(this, true); });
     Bind("actAbout2", [this] { FLinks.ShowAbout(this); });
     Bind("actStartScreen", [this] {
@@ -410,6 +414,8 @@ void TMainForm::CreateActions()
     ActionOf("actUpdateCreate")->setVisible(UnasDisigner);
     ActionOf("N3")->setEnabled(bound(FLinks.ShowDBIndex));
     ActionOf("N185")->setEnabled(bound(FLinks.CorrectES1));
+    ActionOf("actVchasnoSend")->setEnabled(bound(FLinks.SendDocForSign));
+    ActionOf("actVchasnoDocs")->setEnabled(bound(FLinks.ShowVchasnoDocs));
     ActionOf("actWhatsNew")->setEnabled(bound(FLinks.ShowWhatsNew));
     ActionOf("actAbout2")->setEnabled(bound(FLinks.ShowAbout));
     ActionOf("actOpenDB")->setEnabled(bound(FLinks.CreateNormBaseWindow));
@@ -491,6 +497,8 @@ void TMainForm::CreateMenus()
 
     QMenu *mmService = menu(nullptr, bar, "mmService");
     add(mmService, {"actSettings", "actUpgradeList", "actUpdateCreate", "N3", "N185", "actStartScreen", "actExplorer"});
+    QMenu *mmVchasno = menu(mmService, nullptr, "mmVchasno");
+    add(mmVchasno, {"actVchasnoSend", "actVchasnoDocs"});
     QMenu *mmLangInterface = menu(mmService, nullptr, "mmLangInterface");
     actRussian = mmLangInterface->addAction(QString());
     actRussian->setObjectName(QStringLiteral("actRussian"));
@@ -828,6 +836,7 @@ void TMainForm::Retranslate()
     title("mmEdit", "Правка");
     title("mmBase", "База данных");
     title("mmService", "Сервис");
+    title("mmVchasno", "Документооборот \"Вчасно\"");
     title("mmLangInterface", "Язык интерфейса");
     title("mmWindows", "Окна");
     title("mmHelp", "Справка");
@@ -1060,6 +1069,11 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
     LogFile->Write(QStringLiteral("CurUser.fl_EasyLogin: ") + yes(CurUser().fl_EasyLogin));
     bool result = FLinks.ListUsersProc(this, rights.SrvIp, dmIni->DBINI, bChangeSesion, rights);
     if (result || bChangeSesion) {
+        // The projects database takes the account the service handed at
+        // logon, as the normative one does: a Firebird server of the office
+        // knows its own administrator password, not the shipped default.
+        if (!rights.username.trimmed().isEmpty())
+            dmData->SetProjectsAccount({rights.username, rights.password});
         const QString error = dmData->TryConnect(rights);
         // At a change of user the failure goes to the caller, which brings
         // the session before back.

@@ -80,6 +80,11 @@ struct TMainFormLinks {
     std::function<void(QWidget *owner)> ShowUpdateMake;
     // "Индексация базы данных": the rebuild of the rates' search names.
     std::function<void(QWidget *owner)> ShowDBIndex;
+    // The e-document service: a file the user picks sent for signing (with
+    // the interface language), and the documents window "Просмотр
+    // документов".
+    std::function<void(QWidget *owner, int lang)> SendDocForSign;
+    std::function<void(QWidget *owner)> ShowVchasnoDocs;
     // "Исправить ЭС1": the repair of the rates of book 0ЭС1.
     std::function<void()> CorrectES1;
     // What the end of every login puts right beside the high-danger kinds:

@@ -209,6 +209,7 @@ void TfmParams::BuildFrame()
     pcPages->addWidget(BuildFoldersPage());
     pcPages->addWidget(BuildPayrollPage());
     pcPages->addWidget(BuildViewPage());
+    pcPages->addWidget(BuildDocFlowPage());
 
     btnReset = new QPushButton(Tr(QStringLiteral("Сбросить настройки пользователя")), this);
     btnReset->setObjectName(QStringLiteral("btnReset"));
@@ -259,7 +260,7 @@ void TfmParams::BuildNavigation()
         groups = {{"Проект",
                    {{"Параметры по умолчанию", 2}, {"Вид", 9}, {"Отчисления ЕСВ на ОГСС", 8}, {"Подписи", 3}}},
                   {"Печать", {{"Параметры страницы", 4}, {"Шрифты", 5}, {"Отображение элементов", 6}}},
-                  {"Приложение", {{"Запуск программы", 1}, {"Пути к файлам приложения", 7}}}};
+                  {"Приложение", {{"Запуск программы", 1}, {"Пути к файлам приложения", 7}, {"Документооборот", 10}}}};
     } else {
         groups = {{"Печать",
                    {{"Параметры страницы", 4}, {"Шрифты", 5}, {"Отображение элементов", 6}, {"Подписи", 3}}}};
@@ -296,9 +297,20 @@ QWidget *TfmParams::BuildStartPage()
     chShowStartScreen->setVisible(false);
     chEasyLogin = Box(page, "chEasyLogin", Tr(QStringLiteral("Упрощенный вход в программу")));
     chEasyLogin->setVisible(false);
+    auto *layout = new QVBoxLayout(page);
+    for (QWidget *w : std::initializer_list<QWidget *>{chOpenManagerProj, chLoadRssNews, chShowStartScreen,
+                                                       chEasyLogin})
+        layout->addWidget(w);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *TfmParams::BuildDocFlowPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsDocFlow"));
     gbVchasno = new QGroupBox(Tr(QStringLiteral("  Вчасно  ")), page);
     gbVchasno->setObjectName(QStringLiteral("gbVchasno"));
-    gbVchasno->setVisible(false);
     edVchasnoToken = new QLineEdit(gbVchasno);
     edVchasnoToken->setObjectName(QStringLiteral("edVchasnoToken"));
     edVchasnoToken->setEchoMode(QLineEdit::Password);
@@ -310,9 +322,7 @@ QWidget *TfmParams::BuildStartPage()
     vl->addRow(Tr(QStringLiteral("Токен:")), edVchasnoToken);
     vl->addRow(chShowToken);
     auto *layout = new QVBoxLayout(page);
-    for (QWidget *w : std::initializer_list<QWidget *>{chOpenManagerProj, chLoadRssNews, chShowStartScreen,
-                                                       chEasyLogin, gbVchasno})
-        layout->addWidget(w);
+    layout->addWidget(gbVchasno);
     layout->addStretch();
     return page;
 }

@@ -145,6 +145,8 @@ private:
     void BuildFrame();
     void BuildNavigation();
     QWidget *BuildStartPage();
+    // The access token of the e-document service.
+    QWidget *BuildDocFlowPage();
     QWidget *BuildProjectPage();
     QWidget *BuildSignaturesPage();
     QWidget *BuildPageSetupPage();

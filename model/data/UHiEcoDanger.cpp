@@ -79,6 +79,12 @@ bool IsRefillConflict(const EIBError &e)
     case 335544336: // deadlock / update conflict
     case 335544453: // object in use
         return true;
+    case 335544351: // unsuccessful metadata update: the widening met the
+                    // other workstation's widening of the same column
+        return e.Message().contains(QLatin1String("concurrent update"), Qt::CaseInsensitive)
+            || e.Message().contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+            || e.Message().contains(QLatin1String("lock conflict"), Qt::CaseInsensitive)
+            || e.Message().contains(QLatin1String("in use"), Qt::CaseInsensitive);
     default: return e.SQLCode() == -803 || e.SQLCode() == -913;
     }
 }

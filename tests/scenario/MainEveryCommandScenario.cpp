@@ -100,6 +100,9 @@ const char *const ExpectedBoxes[] = {
     // Questions before a delete, answered "Ні" (in the interface's
     // language: a Russian text here lacks its translation).
     "^Ви дійсно бажаєте видалити .*\\?$",
+    // The e-document commands of a user without an access token say where
+    // to enter one (a fresh machine has none).
+    "^Для налаштування доступу до сервісу \"Вчасно\" .*",
 };
 
 bool ExpectedBox(const QString &text)

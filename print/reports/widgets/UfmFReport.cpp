@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -29,6 +30,7 @@
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -237,6 +239,9 @@ void TfmFReport::BuildToolbar()
     tbExportMail = button("tbExportMail", "Отправка по E-mail");
     tbExportMail->setMenu(ppmExportMail);
     tbExportMail->setPopupMode(QToolButton::InstantPopup);
+    tbSendVchasno = button("tbSendVchasno", "Отправить на подпись в \"Вчасно\"");
+    connect(tbSendVchasno, &QToolButton::clicked, this, [this] { SendForSigning(); });
+    bar->actions().last()->setVisible(static_cast<bool>(ReportSendForSigning()));
 
     connect(button("tbZoomMinus", "Уменьшить", QStringLiteral("-")), &QToolButton::clicked, this,
             [this] { frxPreview1->SetZoom(frxPreview1->Zoom() - 0.25); });
@@ -579,6 +584,48 @@ void TfmFReport::Export(TReportExportKind kind, bool mail)
                          Tr(QStringLiteral("Путь к имени файла:")) + QStringLiteral("\n\r") + shown,
                      title, MB_ICONINFORMATION);
     }
+}
+
+TReportSendForSigning &ReportSendForSigning()
+{
+    static TReportSendForSigning send;
+    return send;
+}
+
+QString TfmFReport::ExportPdfTo(const QString &folder)
+{
+    TReportParam *model = ClassPrintFR();
+    QString name = ReportExportName(model ? model->GetFileExpName(FCore.FPacketPrint) : QString(), folder);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("document");
+    const QString fileName = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    const QString producer = model ? model->GetProgName() + QLatin1Char(' ') + model->GetVarVersion() : ProgramName;
+    TPdfOptions options;
+    options.Producer = producer;
+    options.Creator = producer;
+    options.Title = name;
+    QString error;
+    if (!ExportPdf(FCore.Report1().PreparedPages(), fileName, options, error)) {
+        QVMessageBox(error, FReportWithoutTrailingDots(FReportExportCaption(reExportPDF)), MB_ICONERROR);
+        return QString();
+    }
+    return fileName;
+}
+
+void TfmFReport::SendForSigning()
+{
+    const TReportSendForSigning &send = ReportSendForSigning();
+    if (!send || FExporting)
+        return;
+    // The PDF lives as long as the exchange that sends it.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        QVMessageBox(folder.errorString(), ProgramName, MB_ICONERROR);
+        return;
+    }
+    FExporting = true;
+    send(this, [this, &folder] { return ExportPdfTo(folder.path()); });
+    FExporting = false;
 }
 
 TfmFReport *CreateClassfmFReport(QWidget *owner) { return new TfmFReport(owner); }

@@ -58,6 +58,13 @@ public:
     void ApplyParam();
     void SetPrintDocOptEnable(bool enabled);
 
+    // "Отправить на подпись в \"Вчасно\"": the report exported to a PDF of its
+    // own, which the e-document slot sends for signing.
+    void SendForSigning();
+    // Exports the pages to a PDF named after the report in the folder; the
+    // file, or empty after the error was shown.
+    QString ExportPdfTo(const QString &folder);
+
     // Runs an export as the toolbar does (mail: an e-mail export).
     void Export(TReportExportKind kind, bool mail = false);
     bool ResultExport() const { return FResultExport; }
@@ -114,11 +121,19 @@ private:
     QLabel *sbText = nullptr;
     QToolButton *tbExport = nullptr;
     QToolButton *tbExportMail = nullptr;
+    QToolButton *tbSendVchasno = nullptr;
     QToolButton *tbPrintDocOpt = nullptr;
     QToolButton *tbExit = nullptr;
     QCheckBox *chExportOpenFile = nullptr;
     QAction *FExportActions[7] = {};
 };
+
+// What the report window's send for signing does with its PDF: bound by the
+// program's start-up (the button is hidden while unbound). It checks the
+// user's access first and calls exportPdf only then (an empty name: the
+// export failed and was reported).
+using TReportSendForSigning = std::function<void(QWidget *owner, const std::function<QString()> &exportPdf)>;
+TReportSendForSigning &ReportSendForSigning();
 
 // Creates the report window over the owner; the caller frees it.
 TfmFReport *CreateClassfmFReport(QWidget *owner);

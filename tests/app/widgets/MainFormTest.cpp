@@ -38,6 +38,8 @@
 #include "UfmParams.h"
 #include "UReportParam.h"
 #include "UfmProject.h"
+#include "UfmFReport.h"
+#include "UfmVchasnoDocParams.h"
 #include "UfrProjectBase.h"
 #include "UNormBaseEditing.h"
 #include "UNormBaseHost.h"
@@ -506,6 +508,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
         {"actAbout2", true},     {"actKoefDB", true},      {"actIspolBase", true},     {"actOpenDB", true},
         {"actManagerProj", true}, {"actUpgradeList", true}, {"actPrintSettings", false},
         {"actBaseSaveToArchiv", true}, {"actBaseLoadFromArchiv", true}, {"N3", true}, {"N185", true},
+        {"actVchasnoSend", true}, {"actVchasnoDocs", true},
     };
     for (const auto &c : commands) {
         EXPECT_EQ(form->Action(QString::fromLatin1(c.action))->isEnabled(), c.on) << c.action;
@@ -516,6 +519,11 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(links.ShowBaseArchive) << "the archive dialog of the normative base";
     EXPECT_TRUE(links.ShowDBIndex && links.CorrectES1) << "the search-name rebuild and the repair of 0ЭС1";
     EXPECT_TRUE(links.LoginUserLists) << "every login puts the executors' titles right";
+    // The e-document service: sending a picked file or a printed report,
+    // the documents window, the counterparty among the organisations.
+    EXPECT_TRUE(links.SendDocForSign && links.ShowVchasnoDocs) << "the e-document commands";
+    EXPECT_TRUE(ReportSendForSigning()) << "the report window sends its PDF for signing";
+    EXPECT_TRUE(VchasnoSlots().SelectOrgan) << "the sending dialog chooses the counterparty";
     // The project window's status, progress and new-estimate message reach
     // the main window; the structure frame's dialogs print through it.
     EXPECT_TRUE(EditorSeam().StatusText && EditorSeam().Progress && EditorSeam().CreateNewSmeta2PProj);

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -147,7 +149,20 @@ TEST_F(SettingsDialog, ApplyStoresTheControlsIntoTheUsersSettings)
     form.chLoadRssNews->setChecked(true);
     form.seAutoSaveInterval->setValue(12);
     form.edFolderExport->setText(Home.filePath(QStringLiteral("exp2")));
+    // The access token of the e-document service is entered, masked, on
+    // the page "Документооборот", which the token message names.
+    QTreeWidgetItem *docFlow = nullptr;
+    for (QTreeWidgetItemIterator it(form.nbNavigation); *it; ++it)
+        if ((*it)->text(0) == Tr(QStringLiteral("Документооборот")))
+            docFlow = *it;
+    ASSERT_TRUE(docFlow);
+    emit form.nbNavigation->itemClicked(docFlow, 0);
+    EXPECT_EQ(form.pcPages->currentWidget()->objectName(), QStringLiteral("tsDocFlow"));
+    EXPECT_TRUE(form.gbVchasno->isVisible());
+    EXPECT_EQ(form.edVchasnoToken->echoMode(), QLineEdit::Password);
+    form.edVchasnoToken->setText(QStringLiteral("tok-9"));
     form.btnApply->click();
+    EXPECT_EQ(User.ps->VchasnoToken, QStringLiteral("tok-9"));
     EXPECT_EQ(User.ps->DigCount, 3);
     EXPECT_EQ(User.ps->LangPrn, 0);
     EXPECT_EQ(User.ps->Prilog, QStringLiteral("Договор 7"));

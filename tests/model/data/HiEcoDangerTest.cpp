@@ -137,6 +137,27 @@ TEST_F(HiEcoDanger, ARefillIsWholeAndLeftToAnotherWorkstationUnderWay)
     EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*), max(VER) from HIECODANGER")), QStringList{"29|3"});
 }
 
+TEST_F(HiEcoDanger, AWideningUnderWayElsewhereIsLeftToThatLogin)
+{
+    // Two workstations log in at once on a fresh database: the second's
+    // widening meets the first's, not yet committed; its login goes on.
+    TIBDatabase other;
+    other.SetDatabaseName(Dbs.Projects());
+    other.SetAccount(DefaultIBAccount());
+    other.Open();
+    {
+        TIBSQL o(other);
+        o.SetSQL(QStringLiteral("alter table HIECODANGER alter NAME type varchar(350)"));
+        o.ExecQuery();
+        o.Close();
+    }
+    EXPECT_NO_THROW(Update());
+    other.DefaultTransaction().Commit();
+    other.Close();
+    Update();
+    EXPECT_EQ(QueryRows(Proj, QStringLiteral("select count(*) from HIECODANGER where VER = 4")), QStringList{"29"});
+}
+
 TEST_F(HiEcoDanger, ColumnsAreWidenedOnlyWhenNarrower)
 {
     const auto length = [&](const char *column) {

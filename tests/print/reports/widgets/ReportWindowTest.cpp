@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,51 @@ TEST_F(ReportWindow, ExportsPdfAndStoresTheDefault)
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(pdf.contains(QStringLiteral("Кошторис № 7")));
     EXPECT_TRUE(pdf.contains(QStringLiteral("Рядок 30")));
+}
+
+// The send for signing: the report goes as a PDF of its own, named after
+// the report, to the bound e-document slot, and is gone afterwards; without
+// the slot the button is not there.
+TEST_F(ReportWindow, SendsTheReportAsAPdfForSigning)
+{
+    TReportSendForSigning &slot = ReportSendForSigning();
+    const TReportSendForSigning saved = slot;
+    QString sent;
+    bool existed = false;
+    QByteArray head;
+    // Whether the tool bar shows the button.
+    const auto shown = [](TfmFReport *window) {
+        auto *bar = FindByName<QToolBar>(window, QStringLiteral("RzToolbar1"));
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) && bar->widgetForAction(a)->objectName() == QStringLiteral("tbSendVchasno"))
+                return a->isVisible();
+        ADD_FAILURE() << "no send button";
+        return false;
+    };
+    slot = [&](QWidget *, const std::function<QString()> &exportPdf) {
+        sent = exportPdf();
+        QFile f(sent);
+        existed = f.open(QIODevice::ReadOnly);
+        head = f.read(5);
+    };
+    {
+        auto window = Window();
+        ASSERT_TRUE(window->LoadReport(1, false, true));
+        auto *send = FindByName<QToolButton>(window.get(), QStringLiteral("tbSendVchasno"));
+        EXPECT_TRUE(shown(window.get()));
+        send->click();
+        EXPECT_TRUE(existed) << sent.toStdString();
+        EXPECT_EQ(head, "%PDF-");
+        EXPECT_TRUE(sent.endsWith(QStringLiteral(".pdf")));
+        EXPECT_FALSE(QFile::exists(sent)) << "the PDF lives as long as the send";
+        EXPECT_TRUE(Asked.isEmpty()) << "no save dialog";
+    }
+    slot = nullptr;
+    {
+        auto window = Window();
+        EXPECT_FALSE(shown(window.get()));
+    }
+    slot = saved;
 }
 
 // An e-mail export writes "_E-mail.PDF" into the export folder, sends it

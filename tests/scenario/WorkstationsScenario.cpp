@@ -1,0 +1,548 @@
+// An office of two workstations: one Firebird server (a private one of the
+// test), the service on it, and two main programs of their own homes that
+// log on at the service as two users, one reaching the databases by the
+// server's name and one by its address. Each makes a project of its own and
+// sees the other's in the project manager's common folder; both open a
+// third project and change it: the first save is stored, the second is
+// refused with the name of the one who saved first and goes into a copy.
+// Nothing of either is lost: the test reads every project back through the
+// server and compares it with what each program saved.
+//
+// The same program started with "--workstation" is one workstation: the
+// real program through its real entry, taking commands on its standard
+// input once its user is logged in and answering each with one line:
+//   ready <saver> <projects database>   after the login
+//   create <name>      -> created <guid> <stored project>
+//   list               -> list <names of the common folder, "|" between>
+//   open <guid>        -> opened <estimates> <total>
+//   edit <volume>      -> edited <total>
+//   save               -> saved <guid> <stored project>
+//                      or copied <guid> <stored project> <the refusal shown>
+//   quit               -> the program closes
+//   error <text>       a step failed
+
+#include "ScenarioCrashSupport.h"
+#include "ScenarioHarness.h"
+#include "ScenarioProgram.h"
+#include "TestFirebirdServer.h"
+
+#include "IBSQL.h"
+#include "IniFile.h"
+#include "UClassSmetaDocumentBase.h"
+#include "UCreateDatabases.h"
+#include "UMDIChildState.h"
+#include "UMainForm.h"
+#include "UManagerProgData.h"
+#include "USmetaBaseTreeModel.h"
+#include "UUsersDatabase.h"
+#include "UdmData.h"
+#include "UfmProject.h"
+#include "UfrSmetaBase.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------------
+// The workstation.
+
+void WsSay(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The lines that have come on the standard input; `ended` once it closed.
+QStringList WsReadLines(QByteArray &pending, bool &ended)
+{
+    pollfd fd{0, POLLIN, 0};
+    while (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
+        char buffer[4096];
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        pending.append(buffer, n);
+    }
+    QStringList lines;
+    for (qsizetype at = pending.indexOf('\n'); at >= 0; at = pending.indexOf('\n')) {
+        lines << QString::fromUtf8(pending.left(at)).trimmed();
+        pending.remove(0, at + 1);
+    }
+    return lines;
+}
+
+QString WsTextsOf(QWidget *w)
+{
+    QStringList texts;
+    for (auto *label : w->findChildren<QLabel *>())
+        texts << label->text();
+    for (auto *edit : w->findChildren<QTextEdit *>())
+        texts << edit->toPlainText();
+    return texts.join(QLatin1Char(' ')).simplified();
+}
+
+class TWorkstation {
+public:
+    explicit TWorkstation(TMainForm &form) : FForm(form) {}
+
+    // Runs one command; false once the program is to close.
+    bool Run(const QString &line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString command = words.value(0);
+        try {
+            if (command == QLatin1String("create"))
+                Create(words.value(1));
+            else if (command == QLatin1String("list"))
+                List();
+            else if (command == QLatin1String("open"))
+                Open(words.value(1));
+            else if (command == QLatin1String("edit"))
+                Edit(words.value(1).toInt());
+            else if (command == QLatin1String("save"))
+                Save();
+            else if (command == QLatin1String("quit"))
+                return false;
+            else
+                WsSay(QStringLiteral("error unknown command ") + line);
+        } catch (const std::exception &e) {
+            WsSay(QStringLiteral("error ") + QString::fromUtf8(e.what()).simplified());
+        }
+        return true;
+    }
+
+private:
+    // The common folder of the project manager, where both see a project.
+    int32_t CommonFolder()
+    {
+        TManagerProgData data(dmData->DBProj, TManagerUser{});
+        for (const auto &root : data.LoadFolderRoots())
+            if (root->Data.CodePar == 3)
+                return root->Data.CodeSelf;
+        throw std::runtime_error("no common folder");
+    }
+
+    void Create(const QString &name)
+    {
+        const QString guid = GetNewId();
+        {
+            TIBSQL q(dmData->DBProj);
+            q.SetSQL(QStringLiteral("insert into projects (guid, codepar, num, name) values (:guid, :codepar, 1, :name)"));
+            q.ParamByName(QStringLiteral("guid")).SetString(guid);
+            q.ParamByName(QStringLiteral("codepar")).SetInteger(CommonFolder());
+            q.ParamByName(QStringLiteral("name")).SetString(name);
+            q.ExecQuery();
+            q.Close();
+            q.Transaction().CommitRetaining();
+        }
+        auto project = MakeProject(guid, 2, 6);
+        project->Name = name;
+        project->SaveToBase(dmData->DBProj);
+        WsSay(QStringLiteral("created %1 %2").arg(guid, ReadStoredProject(dmData->DBProj, guid).Text()));
+    }
+
+    // What the project manager shows in the common folder once refreshed.
+    void List()
+    {
+        TManagerProgData data(dmData->DBProj, TManagerUser{});
+        QStringList names;
+        for (const CDataProject &p : data.ProjectsOfFolder(CommonFolder()))
+            names << p.Name.trimmed();
+        names.sort();
+        WsSay(QStringLiteral("list ") + names.join(QLatin1Char('|')));
+    }
+
+    void Open(const QString &guid)
+    {
+        FWindow = nullptr;
+        FForm.OpenProject(guid);
+        for (TMDIChild *c : FForm.Children())
+            if (c->Kind() == TMDIChildKind::Project && c->ProjectGuid() == guid)
+                FWindow = dynamic_cast<TfmProject *>(c);
+        if (!FWindow || !FWindow->Project() || FWindow->Project()->GetCount() == 0)
+            throw std::runtime_error("the project window did not open the project");
+        WsSay(QStringLiteral("opened %1 %2").arg(FWindow->Project()->GetCount()).arg(Total()));
+    }
+
+    // The volume of the first line of every estimate, typed on the
+    // estimate's page, then the project recalculated by its command.
+    void Edit(int volume)
+    {
+        if (!FWindow)
+            throw std::runtime_error("no project open");
+        TCollSmetaDocument &p = *FWindow->Project();
+        std::vector<QString> estimates;
+        for (int i = 0; i < p.GetCount(); ++i)
+            estimates.push_back(p.GetItem(i)->CodeSelf);
+        for (const QString &guid : estimates) {
+            FWindow->SetSmetaGuid(guid);
+            auto *smeta = dynamic_cast<TSmetaDocumentBase *>(FWindow->Smeta());
+            TRascenkaParent *line = smeta && smeta->Rasc->GetCount() > 0 ? smeta->Rasc->GetItem(0) : nullptr;
+            if (!line || FWindow->ActivePage() != pgSmeta2P)
+                throw std::runtime_error("the estimate page did not open");
+            FWindow->SmetaBaseFrame()->CellEdited(line, TSmetaBaseTreeModel::colObem, QString::number(volume));
+        }
+        FWindow->SetActivePage(pgStructure);
+        Trigger("actProjectCalc");
+        if (!FWindow->Modified())
+            throw std::runtime_error("the project does not count as changed");
+        WsSay(QStringLiteral("edited ") + Total());
+    }
+
+    // "Зберегти" as the user clicks it; a refusal is answered "Так" (save
+    // as a copy) and its text kept.
+    void Save()
+    {
+        if (!FWindow)
+            throw std::runtime_error("no project open");
+        QString refusal;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&refusal] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            refusal = WsTextsOf(box);
+            for (QPushButton *button : box->findChildren<QPushButton *>())
+                if (button->isVisible() && button->property("tag").toInt() == IDYES) {
+                    button->click();
+                    return;
+                }
+            box->close();
+        });
+        answer.start(50);
+        Trigger("actSmetaSave");
+        answer.stop();
+        if (FWindow->Modified())
+            throw std::runtime_error("the project is still changed after its save");
+        const QString guid = FWindow->Project()->Guid;
+        const QString stored = ReadStoredProject(dmData->DBProj, guid).Text();
+        if (refusal.isEmpty())
+            WsSay(QStringLiteral("saved %1 %2").arg(guid, stored));
+        else
+            WsSay(QStringLiteral("copied %1 %2 %3").arg(guid, stored, refusal));
+    }
+
+    QString Total() const { return QString::number(FWindow->Project()->get_SummaAllD(), 'f', 2); }
+
+    void Trigger(const char *name)
+    {
+        auto *action = FForm.findChild<QAction *>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled())
+            throw std::runtime_error(std::string("the command is not offered: ") + name);
+        action->trigger();
+    }
+
+    TMainForm &FForm;
+    TfmProject *FWindow = nullptr;
+};
+
+bool WorkstationMode = false;
+
+// A window that waits for an answer before the login says so on the
+// standard error, for the test's message.
+void WsWatchModals()
+{
+    if (!WorkstationMode)
+        return;
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            std::fprintf(stderr, "waiting window: %s %s\n", modal->windowTitle().toUtf8().constData(),
+                         WsTextsOf(modal).toUtf8().constData());
+    });
+    watch->start(5000);
+}
+Q_COREAPP_STARTUP_FUNCTION(WsWatchModals)
+
+int RunWorkstation(int argc, char **argv)
+{
+    WorkstationMode = true;
+    return RunProgram(argc, argv, [](TMainForm &form) {
+        WsSay(QStringLiteral("ready %1 %2").arg(QString(ProjectSaver()).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                               dmData->DBProj.DatabaseName()));
+        TWorkstation ws(form);
+        QByteArray pending;
+        bool ended = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended && clock.elapsed() < 170000) {
+            bool more = true;
+            for (const QString &line : WsReadLines(pending, ended))
+                if (more && !line.isEmpty())
+                    more = ws.Run(line);
+            if (!more)
+                break;
+            Idle(30);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------
+// The office.
+
+const char *WorkstationProgram = nullptr;
+
+// The program installed in the workstation's home, as "Borvina": its
+// settings file and its log are then the workstation's own.
+QString InstallWorkstationProgram(const QProcessEnvironment &env)
+{
+    const QString program = QDir(env.value(QStringLiteral("HOME"))).filePath(QStringLiteral("Borvina"));
+    if (!QFileInfo::exists(program)
+        && ::link(QFile::encodeName(QString::fromLocal8Bit(WorkstationProgram)).constData(),
+                  QFile::encodeName(program).constData())
+               != 0)
+        QFile::copy(QString::fromLocal8Bit(WorkstationProgram), program);
+    return program;
+}
+
+// One workstation's program, talked to line by line.
+class TWorkstationRun {
+public:
+    TWorkstationRun(const QProcessEnvironment &env, const QStringList &switches)
+        : FProgram(InstallWorkstationProgram(env))
+    {
+        FProc.setProcessEnvironment(env);
+        FProc.start(FProgram, QStringList{QStringLiteral("--workstation")} + switches);
+    }
+    ~TWorkstationRun()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.closeWriteChannel();
+            if (!FProc.waitForFinished(30000)) {
+                FProc.kill();
+                FProc.waitForFinished(10000);
+            }
+        }
+    }
+
+    // The words of the next line, once it came (at most two minutes);
+    // empty when the program ended first.
+    QStringList Next()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!FProc.canReadLine()) {
+            if (FProc.state() == QProcess::NotRunning || clock.elapsed() > 120000)
+                return {};
+            FProc.waitForReadyRead(100);
+        }
+        const QString line = QString::fromUtf8(FProc.readLine()).trimmed();
+        FOutput << line;
+        return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    // Sends the command; the words of its answer.
+    QStringList Ask(const QString &command)
+    {
+        FProc.write((command + QLatin1Char('\n')).toUtf8());
+        return Next();
+    }
+    bool Quit()
+    {
+        FProc.write("quit\n");
+        FProc.closeWriteChannel();
+        return FProc.waitForFinished(60000) && FProc.exitStatus() == QProcess::NormalExit && FProc.exitCode() == 0;
+    }
+    std::string Output()
+    {
+        QFile log(FProgram + QStringLiteral(".log"));
+        const QByteArray logText = log.open(QIODevice::ReadOnly) ? log.readAll().right(3000) : QByteArray();
+        return (FOutput.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n")
+                + QString::fromUtf8(FProc.readAllStandardError().right(4000)) + QStringLiteral("\n--- log:\n")
+                + QString::fromUtf8(logText))
+            .toStdString();
+    }
+
+private:
+    const QString FProgram;
+    QProcess FProc;
+    QStringList FOutput;
+};
+
+// A user of the administrators' group without a password (logged in
+// without the dialog), remembered as the last user of the workstation's
+// home, whose settings point at the service.
+void MakeUser(TIBDatabase &users, const QString &name, const QString &code)
+{
+    TIBSQL q(users);
+    q.SetSQL(QStringLiteral("INSERT INTO USERS (NAMEU, ATTR1, ATTR2, PSW, OPT, NAMEV, PARENTID, FLDELETED, UCODE) "
+                            "VALUES (:NAMEU, 65535, 65535, ' ', NULL, :NAMEV, :PARENTID, 'A', :UCODE)"));
+    q.ParamByName(QStringLiteral("NAMEU")).SetString(name);
+    q.ParamByName(QStringLiteral("NAMEV")).SetString(name);
+    q.ParamByName(QStringLiteral("PARENTID")).SetString(AdminsGroupKey);
+    q.ParamByName(QStringLiteral("UCODE")).SetString(code);
+    q.ExecQuery();
+    q.Close();
+    q.Transaction().CommitRetaining();
+}
+
+void PointWorkstation(const QProcessEnvironment &env, const QString &user, int servicePort)
+{
+    const QString file = QDir(env.value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Qvg/BRESKUA/Borvina.INI"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TIniFile ini(file);
+    ini.WriteString(QStringLiteral("LAST"), QStringLiteral("USER"), user);
+    ini.WriteString(QStringLiteral("HOST"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    ini.WriteString(QStringLiteral("HOST"), QStringLiteral("NAME"), QStringLiteral("localhost"));
+    ini.WriteInteger(QStringLiteral("HOST"), QStringLiteral("PORT"), servicePort);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
+TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
+{
+    TTestFirebirdServer server;
+    if (server.Missing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    TScenarioMachine machine;
+    const TDatabaseSet set =
+        CreateDatabaseSet(machine.Root(), DefaultSqlDir(), server.Account(), DefaultNormBaseDir(), server.ServerText());
+    const auto open = [&](TIBDatabase &db, const QString &file) {
+        db.SetDatabaseName(server.Connection(file));
+        db.SetAccount(server.Account());
+        db.Open();
+    };
+    {
+        TIBDatabase users;
+        open(users, set.Users);
+        MakeUser(users, QStringLiteral("Ганна"), QStringLiteral("201"));
+        MakeUser(users, QStringLiteral("Петро"), QStringLiteral("202"));
+        users.Close();
+    }
+    // The service opens the databases through the server.
+    {
+        TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
+        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
+        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
+        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
+        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT");
+    const auto service = machine.StartService(QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(service->Listening()) << service->Error().toStdString();
+
+    // The project both will open, made before either starts.
+    PrepareProjectKinds();
+    const QString shared = GetNewId();
+    TIBDatabase db;
+    open(db, set.Projects);
+    InsertProjectsRow(db, shared);
+    MakeProject(shared, 2, 6)->SaveToBase(db);
+
+    const QProcessEnvironment envA = machine.WorkstationEnvironment(QStringLiteral("ws-a"));
+    const QProcessEnvironment envB = machine.WorkstationEnvironment(QStringLiteral("ws-b"));
+    PointWorkstation(envA, QStringLiteral("Ганна"), servicePort);
+    PointWorkstation(envB, QStringLiteral("Петро"), servicePort);
+    TWorkstationRun a(envA, {QStringLiteral("/USENAME")});
+    TWorkstationRun b(envB, {QStringLiteral("/USEIP")});
+    const QStringList readyA = a.Next();
+    const QStringList readyB = b.Next();
+    ASSERT_EQ(readyA.value(0), QStringLiteral("ready")) << a.Output();
+    ASSERT_EQ(readyB.value(0), QStringLiteral("ready")) << b.Output();
+    // By the server's name and by its address, as the service told them.
+    const QString port = QString::number(server.Port());
+    EXPECT_TRUE(readyA.value(2).endsWith(QLatin1Char('/') + port + QLatin1Char(':') + set.Projects)) << a.Output();
+    EXPECT_FALSE(readyA.value(2).startsWith(QStringLiteral("127.0.0.1/"))) << a.Output();
+    EXPECT_EQ(readyB.value(2), QStringLiteral("127.0.0.1/") + port + QLatin1Char(':') + set.Projects) << b.Output();
+    EXPECT_TRUE(readyA.value(1).startsWith(QStringLiteral("Ганна"))) << a.Output();
+    EXPECT_TRUE(readyB.value(1).startsWith(QStringLiteral("Петро"))) << b.Output();
+
+    // A project of each, seen by both in the common folder.
+    const QStringList createdA = a.Ask(QStringLiteral("create Кошторис_Ганни"));
+    const QStringList createdB = b.Ask(QStringLiteral("create Кошторис_Петра"));
+    ASSERT_EQ(createdA.value(0), QStringLiteral("created")) << a.Output();
+    ASSERT_EQ(createdB.value(0), QStringLiteral("created")) << b.Output();
+    for (TWorkstationRun *ws : {&a, &b}) {
+        const QStringList list = ws->Ask(QStringLiteral("list"));
+        ASSERT_EQ(list.value(0), QStringLiteral("list")) << ws->Output();
+        const QStringList names = list.value(1).split(QLatin1Char('|'));
+        EXPECT_TRUE(names.contains(QStringLiteral("Кошторис_Ганни"))) << ws->Output();
+        EXPECT_TRUE(names.contains(QStringLiteral("Кошторис_Петра"))) << ws->Output();
+    }
+
+    // Both open the shared project and change it; Ганна saves first.
+    ASSERT_EQ(a.Ask(QStringLiteral("open ") + shared).value(0), QStringLiteral("opened")) << a.Output();
+    ASSERT_EQ(b.Ask(QStringLiteral("open ") + shared).value(0), QStringLiteral("opened")) << b.Output();
+    ASSERT_EQ(a.Ask(QStringLiteral("edit 5")).value(0), QStringLiteral("edited")) << a.Output();
+    ASSERT_EQ(b.Ask(QStringLiteral("edit 7")).value(0), QStringLiteral("edited")) << b.Output();
+    const QStringList savedA = a.Ask(QStringLiteral("save"));
+    ASSERT_EQ(savedA.value(0), QStringLiteral("saved")) << a.Output();
+    EXPECT_EQ(savedA.value(1), shared);
+    const QStringList savedB = b.Ask(QStringLiteral("save"));
+    ASSERT_EQ(savedB.value(0), QStringLiteral("copied")) << b.Output() << "\n--- the other:\n" << a.Output();
+    EXPECT_NE(savedB.value(1), shared) << "the copy is a project of its own";
+    EXPECT_TRUE(savedB.mid(5).join(QLatin1Char(' ')).contains(QStringLiteral("Ганна"))) << b.Output();
+
+    // Read back through the server: every save as its program left it.
+    const struct {
+        QString Guid;
+        TStoredProject Reported;
+        double Volume;
+    } stored[] = {
+        {createdA.value(1), TStoredProject::FromText(createdA, 2), 1},
+        {createdB.value(1), TStoredProject::FromText(createdB, 2), 1},
+        {shared, TStoredProject::FromText(savedA, 2), 5},
+        {savedB.value(1), TStoredProject::FromText(savedB, 2), 7},
+    };
+    for (const auto &s : stored) {
+        SCOPED_TRACE(s.Guid.toStdString());
+        EXPECT_EQ(ReadStoredProject(db, s.Guid).Text(), s.Reported.Text());
+        auto back = LoadProject(db, s.Guid);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->GetCount(), 2);
+        if (s.Volume != 1) {
+            for (int i = 0; i < back->GetCount(); ++i)
+                EXPECT_EQ(static_cast<TSmetaDocumentBase &>(*back->GetItem(i)).Rasc->GetItem(0)->GetObemD(), s.Volume);
+        }
+    }
+    {
+        TIBSQL q(db);
+        q.SetSQL(QStringLiteral("select compname from projects where guid = :guid"));
+        q.ParamByName(QStringLiteral("guid")).SetString(shared);
+        q.ExecQuery();
+        EXPECT_TRUE(q.Fields(0).AsString().startsWith(QStringLiteral("Ганна"))) << "the first save's author stays";
+        q.Close();
+    }
+    db.Close();
+
+    EXPECT_TRUE(a.Quit()) << a.Output();
+    EXPECT_TRUE(b.Quit()) << b.Output();
+    service->Stop();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    WorkstationProgram = argv[0];
+    if (argc >= 2 && std::strcmp(argv[1], "--workstation") == 0) {
+        // The program sees its own switches only.
+        std::vector<char *> args{argv[0]};
+        for (int i = 2; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        return RunWorkstation(static_cast<int>(args.size()) - 1, args.data());
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
