@@ -33,6 +33,7 @@
 #include "UReportParam.h"
 #include "UFReportCore.h"
 #include "UfmFReport.h"
+#include "UfmReportPackDlg.h"
 #include "UfmSelectPrintDocument.h"
 #include "uPrDevice.h"
 #include "UBuildClassBind.h"
@@ -421,6 +422,15 @@ TMainFormLinks BorvinaMainFormLinks()
         RunShowingError([&] { ShowReportRequest(owner, request); });
     };
     EditorSeam().HasReportTemplate = ReportRequestHasTemplate;
+    // One calculation of the additional costs, and batch printing of a
+    // project from its structure, through the same report window.
+    EditorSeam().PrintRaschet = [](QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta,
+                                   TDopZatrati *line) {
+        RunShowingError([&] { PrintDopzatratiReport(owner, project, smeta, line); });
+    };
+    ProjectSeam().PacketPrint = [](TCollSmetaDocument &project, const QString &focusGuid) {
+        RunShowingError([&] { DoPacketPrintOn(QApplication::activeWindow(), &project, focusGuid); });
+    };
     // The additional-costs window and its calculation dialogs.
     BindDopZatratiSeam();
     // The project structure frame's progress line and averaged-cost pick.

@@ -466,6 +466,17 @@ void TFReportCore::SetClassPrintFR(std::unique_ptr<TReportParam> model)
         FClassPrintFR->SetReportForm(&FHost);
 }
 
+void TFReportCore::BindModelTo(TReport &report)
+{
+    // The model's datasets live in the report its template is built in
+    // (the secondary report while a batch renders its documents).
+    if (FHost.Report == &report)
+        return;
+    FHost.Report = &report;
+    if (FClassPrintFR)
+        FClassPrintFR->SetReportForm(&FHost);
+}
+
 QString TFReportCore::TemplateFileFor(int docNumber, int variant) const
 {
     return ReportTemplateFileName(ProgramFolder, docNumber, FClassPrintFR ? FClassPrintFR->SubTypePrint() : -1,
@@ -478,6 +489,7 @@ bool TFReportCore::LoadReport(TReport &report, int docNumber, int variant, bool 
     FDesignerShow = designer;
     if (clear)
         report.Clear();
+    BindModelTo(report);
     try {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -505,6 +517,7 @@ bool TFReportCore::RebuildReport(TReport &report, QString &error)
 {
     if (report.PageCount() == 0)
         return false;
+    BindModelTo(report);
     try {
         FHost.PrepareReport = &report;
         ApplyPageSettings(report);

@@ -158,6 +158,8 @@ public:
 
 private:
     void BindReport(TReport &report);
+    // Moves the model's datasets into the report.
+    void BindModelTo(TReport &report);
 
     std::unique_ptr<TReport> FReport1;
     std::unique_ptr<TReport> FReport2;

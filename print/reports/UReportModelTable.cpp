@@ -10,6 +10,7 @@
 #include "ClassPrintObserve.h"
 #include "ClassPrint3P.h"
 #include "ClassPrintExp.h"
+#include "ClassPrintFolderU.h"
 #include "ClassPrintSMR.h"
 #include "UReportParam.h"
 
@@ -60,6 +61,11 @@ TReportModelMap BuiltReportModels()
     };
     table[TReportModel::PrintAuto] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
         return r.Smeta ? CreateClassPrintAuto(r.Smeta) : nullptr;
+    };
+    // The cost summary of a project folder (without one: an empty summary,
+    // so that the template can be looked for before a folder is gathered).
+    table[TReportModel::PrintFolder] = [](const TReportRequest &r) -> std::unique_ptr<TReportParam> {
+        return CreateClassPrintFolder(r.Folder);
     };
     return table;
 }

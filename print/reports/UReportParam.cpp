@@ -386,7 +386,7 @@ bool TReportParam::ParamsDialogShowModal()
     if (IProjSettings *settings = GetParamsDialog(); settings && ReportSeams().ShowPrintSettings) {
         TPrintSettingsRequest request;
         request.Settings = settings;
-        request.Mode = 2;
+        request.Mode = GetParamsDialogMode();
         request.DocType = FTypePrint;
         request.Lang = FLang;
         request.ReportApply = OnReportApply;

@@ -114,6 +114,9 @@ public:
     // the project's); none without either. With an estimate, its print
     // language first becomes the project's.
     virtual IProjSettings *GetParamsDialog();
+    // The print-settings dialog's mode over those settings: 2 a document's,
+    // 1 the user's defaults.
+    virtual int GetParamsDialogMode() { return 2; }
     virtual QString GetProgName();
     virtual QString GetRightText();
     virtual QString GetSmetaNomer();

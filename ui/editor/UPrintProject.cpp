@@ -141,7 +141,17 @@ void BindEditorPrinting()
     seam.PrintExpertiza = bind(PrinDocExpertizaOn);
     seam.PrintAuto = bind(PrinDocAutoOn);
     // The project manager's folder summary goes to the same report window.
-    seam.CanPrintFolder = [] { return static_cast<bool>(EditorSeam().ShowReport); };
+    // It is offered once the report window has the summary's template:
+    // gathering a folder for a report that cannot be shown is work lost.
+    seam.CanPrintFolder = [] {
+        const TEditorSeam &editor = EditorSeam();
+        if (!editor.ShowReport)
+            return false;
+        TReportRequest request;
+        request.Model = TReportModel::PrintFolder;
+        request.TypeDoc = pdFolder;
+        return !editor.HasReportTemplate || editor.HasReportTemplate(request);
+    };
     seam.PrintFolder = [](QWidget *owner, TFolder &folder) {
         if (!EditorSeam().ShowReport)
             return;

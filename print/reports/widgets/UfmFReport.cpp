@@ -1,5 +1,6 @@
 #include "UfmFReport.h"
 
+#include "ClassPrintRaschet.h"
 #include "RepExport.h"
 #include "RepMeasure.h"
 #include "RepReport.h"
@@ -639,6 +640,17 @@ void ShowReportRequest(QWidget *owner, const TReportRequest &request)
     std::unique_ptr<TfmFReport> window(CreateClassfmFReport(owner));
     window->SetClassPrintFR(std::move(model));
     if (window->LoadReport(request.TypeDoc, request.Dbn ? 1 : 0, designer, true) && window->ClassPrintFR())
+        window->ShowReport(false, nullptr);
+}
+
+void PrintDopzatratiReport(QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta, TDopZatrati *line)
+{
+    if (!line)
+        return;
+    const bool designer = FReportAskDesigner();
+    std::unique_ptr<TfmFReport> window(CreateClassfmFReport(owner));
+    window->SetClassPrintFR(CreateClassPrintRaschet(project, smeta, line));
+    if (window->LoadReport(5, designer, true))
         window->ShowReport(false, nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class TDopZatrati;
 class QBuffer;
 class QCheckBox;
 class QComboBox;
@@ -142,5 +143,8 @@ TfmFReport *CreateClassfmFReport(QWidget *owner);
 // template (the ДБН variant for a ДБН request), the window shown modally
 // and freed. Nothing without a model for the request.
 void ShowReportRequest(QWidget *owner, const TReportRequest &request);
+// The report of one additional-cost calculation line (document type 5),
+// shown and freed.
+void PrintDopzatratiReport(QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta, TDopZatrati *line);
 // Whether the program has the template the request would print.
 bool ReportRequestHasTemplate(const TReportRequest &request);

@@ -38,8 +38,15 @@
 #include "UfmParams.h"
 #include "UReportParam.h"
 #include "UfmProject.h"
+#include "UfmDopZatrati.h"
 #include "UfmFReport.h"
+#include "UfmReportPackDlg.h"
 #include "UfmVchasnoDocParams.h"
+#include "UFReportCore.h"
+#include "UFolderSummary.h"
+#include "UClassDopzatrati.h"
+#include "IBSQL.h"
+#include "RepReport.h"
 #include "UfrProjectBase.h"
 #include "UNormBaseEditing.h"
 #include "UNormBaseHost.h"
@@ -49,6 +56,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QKeySequence>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,10 +611,11 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         SEAM(p.KoefficentDlg), SEAM(p.KoefficentPick), SEAM(p.KoefficentPaste), SEAM(p.KoeffAddDlg),
         SEAM(p.FormulaPopravkiAdd), SEAM(p.PutKoeffClip), SEAM(p.PutSignsClip), SEAM(p.GetSignsClip),
         SEAM(p.PrintSettings), SEAM(p.IspolList), SEAM(p.ProjectProperties), SEAM(p.LoadCompany),
-        SEAM(p.SaveProjectProperties), SEAM(p.DogovorPrice), SEAM(p.DogovorPriceChange), SEAM(p.DCPokaz),
+        SEAM(p.SaveProjectProperties), SEAM(p.PacketPrint), SEAM(p.DogovorPrice), SEAM(p.DogovorPriceChange),
+        SEAM(p.DCPokaz),
         // The project window.
         SEAM(e.IsSuspending), SEAM(e.StatusText), SEAM(e.Progress), SEAM(e.CreateNewSmeta2PProj),
-        SEAM(e.OpenNormBase), SEAM(e.ShowPreview),
+        SEAM(e.OpenNormBase), SEAM(e.ShowPreview), SEAM(e.PrintRaschet),
         // The shell's dialogs.
         SEAM(sh.RedrawMDIChildren), SEAM(sh.OpenNormBaseByObosnov), SEAM(sh.OpenIndexKoefWindow),
         SEAM(sh.ChooseOrganisation), SEAM(sh.ChooseContact),
@@ -790,6 +800,81 @@ TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
     EXPECT_EQ(QueryRows(Dm.DBProj, QStringLiteral("select PARENT from DOCUMENTS where TYPEDOC = -1 and PARENT in "
                                                   "('first-window', 'second-window')")),
               QStringList{"first-window"});
+}
+
+// The commands of the report window's forms: batch printing from the main
+// menu (Ctrl+Shift+P) and from the structure opens its dialog; "Печать
+// расчета" of the additional costs and the folder summary open the report
+// window on their templates.
+TEST_F(ProgramWindows, BatchCalculationAndFolderSummaryReachTheirWindows)
+{
+    QTemporaryDir reports;
+    QDir(reports.path()).mkpath(QStringLiteral("report"));
+    const char *const page = R"(<report><page width="210" height="297" left="20" top="10" right="10" bottom="10">
+  <reportTitle height="10"><memo name="mTitle" width="180" height="8">[NameSmeta][ItogoDopzatratStr]</memo></reportTitle>
+</page></report>)";
+    for (const char *name : {"05.rep", "11.rep"}) {
+        QFile file(reports.filePath(QStringLiteral("report/") + QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page);
+    }
+    const QString savedFolder = ReportProgramFolderOverride();
+    ReportProgramFolderOverride() = reports.path();
+
+    auto owned = std::make_unique<TCollSmetaDocument>();
+    owned->set_TypeSmeta(2);
+    owned->Guid = GetNewId();
+    owned->Name = QStringLiteral("Пакет");
+    TCollSmetaDocument *project = owned.get();
+    std::unique_ptr<TSmetaDocument> created = project->CreateSmeta(tdObserve);
+    ASSERT_TRUE(created);
+    created->CodeSelf = GetNewId();
+    TSmetaDocument *smeta = project->Add(std::move(created));
+    smeta->Rasch->Clear();
+    auto line = std::make_unique<TDopZatrati>();
+    line->TypeZ = 1;
+    line->FNameVar = QStringLiteral("ПП1");
+    line->Name[0] = line->Name[1] = QStringLiteral("Расчет");
+    smeta->Rasch->Add(std::move(line));
+    auto *window = new TfmProject(std::move(owned), QString());
+    Form->AddChild(window);
+    ProcessEvents();
+    Form->EvAppIdle();
+
+    const auto isBatch = [](QWidget *dialog) {
+        EXPECT_TRUE(dynamic_cast<TfmReportPackDlg *>(dialog)) << dialog->metaObject()->className();
+        static_cast<QDialog *>(dialog)->reject();
+    };
+    QAction *batch = Form->Action(QStringLiteral("actPacketPrint"));
+    EXPECT_EQ(batch->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    EXPECT_TRUE(batch->isEnabled());
+    WithModal([&] { batch->trigger(); }, isBatch);
+    QAction *frameBatch = window->Frame()->Action(QStringLiteral("actPacketPrint"));
+    ASSERT_TRUE(frameBatch && frameBatch->isEnabled());
+    WithModal([&] { frameBatch->trigger(); }, isBatch);
+
+    const auto isReport = [](const char *title) {
+        return [title](QWidget *dialog) {
+            auto *report = dynamic_cast<TfmFReport *>(dialog);
+            ASSERT_TRUE(report) << dialog->metaObject()->className();
+            ASSERT_EQ(report->Report1().PreparedPages().Count(), 1);
+            const TReportObject *memo = report->Report1().PreparedPages().Page(0).FindObject(QStringLiteral("mTitle"));
+            ASSERT_TRUE(memo);
+            EXPECT_TRUE(memo->Text.contains(QString::fromUtf8(title))) << memo->Text.toStdString();
+            report->reject();
+        };
+    };
+    {
+        TfmDopZatrati costs(Form, 2, project, smeta);
+        QAction *print = costs.findChild<QAction *>(QStringLiteral("actPrintRaschet"));
+        ASSERT_TRUE(print && print->isEnabled());
+        WithModal([&] { print->trigger(); }, isReport("РАСЧЕТ № 1"));
+    }
+    TIBSQL sq(Dm.DBProj);
+    TFolder folder(1, sq, sq, 0, project);
+    ASSERT_TRUE(ProjectSeam().PrintFolder);
+    WithModal([&] { ProjectSeam().PrintFolder(Form, folder); }, isReport("Итого по сводке затрат с налогами"));
+    ReportProgramFolderOverride() = savedFolder;
 }
 
 } // namespace

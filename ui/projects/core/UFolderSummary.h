@@ -150,6 +150,8 @@ public:
     TGag *GetItem(int index) const { return Item(index); }
     TCollPrintDoc *PrintOpt() const;
     TCollPrintDoc *GetPrintOpt() const { return PrintOpt(); }
+    // The settings the print options come from (the user's defaults).
+    IProjSettings *Settings() const { return ps; }
     int Lang() const { return FLang; }
     int32_t CodeSelf() const { return FCodeSelf; }
     const TNDSList &DopZatratList() const { return FDopZatratList; }

@@ -300,8 +300,9 @@ TEST_F(ReportWindow, RequestThroughTheModelTable)
 {
     TReportRequest request;
     request.Model = TReportModel::PrintFolder;
+    request.TypeDoc = 77;
+    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no template of the document";
     request.TypeDoc = 1;
-    EXPECT_FALSE(ReportRequestHasTemplate(request)) << "no model for the kind";
     SetReportModelFactory(TReportModel::PrintFolder,
                           [](const TReportRequest &) { return std::make_unique<TWindowModel>(); });
     EXPECT_TRUE(HasReportModelFactory(TReportModel::PrintFolder));
