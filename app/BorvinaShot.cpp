@@ -28,6 +28,9 @@
 #include "UProjectSeam.h"
 #include "USmetaDocumentCategory.h"
 #include "UfmBuildClassCalc.h"
+#include "UfmDCPokaz.h"
+#include "UfmDogovorPrice.h"
+#include "UClassRascenkaBase.h"
 #include "UClassRascenkaParent.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassSmeta.h"
@@ -654,6 +657,123 @@ void BuildClassScene(TMainForm *form, TScene &scene)
     });
 }
 
+// The project's estimates by price collections of the three kinds of works,
+// a few rate lines each, and both contract-price windows on them as the
+// structure page opens them: the plain one on its totals and cost
+// structure, the one by averaged indicators on its design group.
+void ContractPictures(TScene &scene, TRoad &road)
+{
+    scene.Add(QStringLiteral("estimates"), [&road] {
+        TCollSmetaDocument *project = road.Window->Project();
+        const TVidZatrat kinds[] = {vzProj, vzIzisk, vzEngGeo};
+        for (int kind = 0; kind < 3; ++kind) {
+            auto made = project->CreateSmeta(tdBase);
+            auto *smeta = dynamic_cast<TSmetaDocumentBase *>(made.get());
+            if (!smeta)
+                Fail(QStringLiteral("no estimate by price collections is made"));
+            smeta->CodeSelf = GetNewId();
+            smeta->Num = QStringLiteral("2П-%1").arg(kind + 1);
+            smeta->Name = smeta->Num;
+            smeta->SetSmetaKind(kind);
+            for (int i = 0; i < 4; ++i) {
+                auto line = std::make_unique<TRascenkaBase>(tpBase);
+                line->FObosnov = QStringLiteral("П1-1-1");
+                line->FA = 12000 + 3500 * i + 2000 * kind;
+                line->FB = 35;
+                line->FObem = 40 + 15 * i;
+                line->SetVidZatrat(kinds[kind]);
+                line->SetDigCount(2);
+                line->FIsCalculate = true;
+                smeta->Rasc->Add(std::move(line));
+            }
+            smeta->StateDoc = 2;
+            project->Add(std::move(made));
+        }
+        project->CalcDocument(nullptr, nullptr, false);
+        Later([&road] { ProjectSeam().DogovorPriceChange(road.Window, *road.Window->Project(), 0, 1); });
+        return true;
+    });
+    scene.Add(
+        QStringLiteral("contract price shown"),
+        [] {
+            auto *w = dynamic_cast<TfmDogovorPrice *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return false;
+            w->resize(1000, 740);
+            w->Pages()->setCurrentIndex(3);
+            return true;
+        },
+        30000, QStringLiteral("fmDogovorPrice"));
+    scene.Wait(800, QStringLiteral("fmDogovorPrice"));
+    scene.Add(
+        QStringLiteral("contract price pictures"),
+        [] {
+            auto *w = dynamic_cast<TfmDogovorPrice *>(QApplication::activeModalWidget());
+            if (!Save(w, ShotPath(QStringLiteral("contract-price.png"))))
+                Fail(QStringLiteral("no picture of the contract price"));
+            w->Pages()->setCurrentIndex(2);
+            QApplication::processEvents();
+            if (!Save(w, ShotPath(QStringLiteral("contract-price-structure.png"))))
+                Fail(QStringLiteral("no picture of the cost structure"));
+            w->reject();
+            return true;
+        },
+        5000, QStringLiteral("fmDogovorPrice"));
+    scene.Add(QStringLiteral("averaged indicators"), [&road] {
+        Later([&road] { ProjectSeam().DCPokaz(road.Window, *road.Window->Project(), 0, 1); });
+        return true;
+    });
+    scene.Add(
+        QStringLiteral("averaged indicators shown"),
+        [] {
+            auto *w = dynamic_cast<TfmDCPokaz *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return false;
+            w->resize(1180, 760);
+            w->Pages()->setCurrentIndex(1);
+            return true;
+        },
+        30000, QStringLiteral("fmDCPokaz"));
+    scene.Wait(800, QStringLiteral("fmDCPokaz"));
+    scene.Add(
+        QStringLiteral("averaged indicators picture"),
+        [] {
+            auto *w = dynamic_cast<TfmDCPokaz *>(QApplication::activeModalWidget());
+            if (!Save(w, ShotPath(QStringLiteral("contract-price-pokaz.png"))))
+                Fail(QStringLiteral("no picture of the averaged indicators"));
+            w->reject();
+            return true;
+        },
+        5000, QStringLiteral("fmDCPokaz"));
+}
+
+void ContractScene(TMainForm *form, TScene &scene)
+{
+    static TRoad road;
+    scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
+    scene.Wait(1000);
+    scene.Add(QStringLiteral("folder and project"), [form] {
+        StoreFolderAndProject(road, QStringLiteral("Договірна ціна (зразок)"));
+        Later([form] { form->OpenProject(road.ProjectGuid); });
+        return true;
+    });
+    scene.Add(QStringLiteral("project window"), [form] {
+        road.Window = OpenProjectWindow(form, road.ProjectGuid);
+        if (!road.Window || !road.Window->Project())
+            return false;
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(road.Window->parentWidget()))
+            frame->showMaximized();
+        return true;
+    });
+    ContractPictures(scene, road);
+    scene.Add(QStringLiteral("done"), [form] {
+        ExitCode = 0;
+        road.Window->SaveProj1();
+        Later([form] { form->close(); });
+        return true;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -673,6 +793,9 @@ int main(int argc, char **argv)
         } else if (name == QLatin1String("buildclass")) {
             form->resize(1280, 800);
             BuildClassScene(form, *scene);
+        } else if (name == QLatin1String("contract")) {
+            form->resize(1280, 800);
+            ContractScene(form, *scene);
         } else {
             Fail(QStringLiteral("unknown scene %1").arg(name));
         }

@@ -40,6 +40,7 @@
 #include "ClassPrintAct.h"
 #include "UfmAct.h"
 #include "UBuildClassReports.h"
+#include "UContractBind.h"
 #include "UdmReport.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
@@ -533,6 +534,9 @@ TMainFormLinks BorvinaMainFormLinks()
         if (window->LoadReport() && window->ClassPrintFR())
             window->ShowReport(false, nullptr);
     };
+    // The contract price opens in the window of its kind from the structure
+    // frame's commands and from a contract coefficient.
+    BindContractWindows();
     BindWordReports();
     EditorSeam().CategoryReport = [](QWidget *owner, TCollSmetaDocument &project, TSmetaDocument &calc,
                                      const TCategoryReportHeaders &headers) {
@@ -629,6 +633,12 @@ TProgramParts BorvinaProgramParts()
             [](TCollSmetaDocument &project,
                const std::vector<TSmetaDocument *> &list) -> std::unique_ptr<TReportParam> {
             return CreateClassPrintDogCena(&project, &list);
+        };
+        // The contract-price windows print their working copy.
+        ContractSlots().PrintDogovorPrice = [](QWidget *owner, TCollSmetaDocument &project, const TNalog *nalog,
+                                               const TDogovorCena &dc) {
+            if (PrintDocDogovorPrice)
+                PrintDocDogovorPrice(owner, project, nalog, dc);
         };
     };
     parts.CreateMainWindow = [](std::unique_ptr<TSharedMem> instanceMark) -> std::unique_ptr<QWidget> {

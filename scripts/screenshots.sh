@@ -5,7 +5,8 @@
 # a project (docs/project-manager.png), the project's form-2-П estimate with
 # rates of the sample normative base (docs/estimate-editor.png) and its
 # print preview (docs/print-preview.png), consequence-class calculations in
-# their calculator windows (docs/buildclass-*.png); the administrator
+# their calculator windows (docs/buildclass-*.png), the contract price in
+# its two windows (docs/contract-price*.png); the administrator
 # program's main window (docs/admin-main.png), its status page with two
 # workstations (docs/admin-status.png), the users window
 # (docs/admin-users.png), its import dialog (docs/admin-import.png) and its
@@ -76,6 +77,8 @@ BORVINA_SHOT_SCENE=main BORVINA_SHOT_FILE="$REPO/docs/main-window.png" shot
 echo "screenshots: a first estimate (project manager, estimate, preview)"
 BORVINA_SHOT_SCENE=road BORVINA_SHOT_DIR="$REPO/docs" shot
 BORVINA_SHOT_SCENE=buildclass BORVINA_SHOT_DIR="$REPO/docs" shot
+echo "screenshots: the contract-price windows"
+BORVINA_SHOT_SCENE=contract BORVINA_SHOT_DIR="$REPO/docs" shot
 
 # The administrator program on the same data root.
 admin_shot() {

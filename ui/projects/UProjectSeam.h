@@ -174,14 +174,16 @@ struct TProjectSeam {
     // the printed-document kind; true when applied, with what changed.
     std::function<bool(QWidget *owner, IProjSettings &settings, int lang, int docKind, TPrintSettingsResult &result)>
         PrintSettings;
-    // The contract-price dialogs on the project in the language: by the
-    // calculation at a coefficient's position (fmDogovorPriceDLG), the
-    // change of the calculation (fmDogovorPriceChangeDLG), by indicators
-    // (fmDCPokazDLG). True when the user applied what the dialog shows (the
-    // project then holds it), false when cancelled.
-    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int position, int lang)> DogovorPrice;
-    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int lang)> DogovorPriceChange;
-    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int lang)> DCPokaz;
+    // The contract-price windows on the project, opened at the page of a
+    // kind of costs (vzK, a TVidZatrat; 0 none), in the language: the plain
+    // contract price (fmDogovorPriceDLG) and the one by averaged indicators
+    // (fmDCPokazDLG), each switching the project to its kind first, and the
+    // window of the project's own kind (fmDogovorPriceChangeDLG), which
+    // switches nothing. True when the user applied what the window shows
+    // (the project then holds it), false when cancelled.
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int vzK, int lang)> DogovorPrice;
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int vzK, int lang)> DogovorPriceChange;
+    std::function<bool(QWidget *owner, TCollSmetaDocument &project, int vzK, int lang)> DCPokaz;
     // The act window (TfmAct1) on a copy of the document's act total with
     // the tax lines and the tax name: true when applied, the copy then
     // holding the window's act.

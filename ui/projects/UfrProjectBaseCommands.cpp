@@ -383,10 +383,12 @@ void TfrProjectBase::KoefDoubleClicked(int row)
     IKoefPopr *item = KoefRowItem(row, &kind);
     TSmetaDocument *smeta = getCurSmeta();
     if (proj && item && kind == 0 && (!smeta || smeta->get_TypeSmeta() == tdBase)) {
-        const auto &open = ProjectSeam().DogovorPrice;
+        // The window of the project's own kind at the coefficient's kind of
+        // costs: only the kind commands switch the kind, after asking.
+        const auto &open = ProjectSeam().DogovorPriceChange;
         ProjectCalc(false);
         if (open)
-            Guarded([&] { return open(this, *proj, row, GetLangProj()); });
+            Guarded([&] { return open(this, *proj, item->get_vzK(), GetLangProj()); });
         ProjectCalc(false);
         return;
     }
@@ -444,7 +446,7 @@ void TfrProjectBase::DogovorCenaClick()
     if (!proj || !open)
         return;
     ProjectCalc(false);
-    Guarded([&] { return open(this, *proj, GetLangProj()); });
+    Guarded([&] { return open(this, *proj, vzNone, GetLangProj()); });
     ProjectCalc(false);
     ChangeNode();
 }
@@ -461,8 +463,8 @@ void TfrProjectBase::DogCenaClick(int type)
         return;
     const auto open = [&] {
         return Guarded([&] {
-            return type == 0 ? seam.DogovorPrice(this, *proj, 0, GetLangProj())
-                             : seam.DCPokaz(this, *proj, GetLangProj());
+            return type == 0 ? seam.DogovorPrice(this, *proj, vzNone, GetLangProj())
+                             : seam.DCPokaz(this, *proj, vzNone, GetLangProj());
         });
     };
     if (proj->GetTypeDC() == type) {

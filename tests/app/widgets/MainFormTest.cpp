@@ -56,6 +56,7 @@
 #include "fmQVMessageBoxU.h"
 #include "UPrintDogCena.h"
 #include "UReportPack.h"
+#include "UContractBind.h"
 #include "ClassPrintDogCena.h"
 
 #include <QAction>
@@ -505,6 +506,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     EXPECT_TRUE(static_cast<bool>(PrintDocDogovorPrice));
     EXPECT_TRUE(static_cast<bool>(DogCenaPreview()));
     EXPECT_TRUE(static_cast<bool>(ReportPackSeams().CreateClassPrintDogCena)) << "batch printing's contract price";
+    EXPECT_TRUE(static_cast<bool>(ContractSlots().PrintDogovorPrice)) << "the contract-price windows print";
     ASSERT_TRUE(static_cast<bool>(ReportSeams().PrinterPageCaps));
     const std::optional<TPrinterPageCaps> caps = ReportSeams().PrinterPageCaps();
     ASSERT_TRUE(caps.has_value());
@@ -619,7 +621,8 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         SEAM(p.KoefficentDlg), SEAM(p.KoefficentPick), SEAM(p.KoefficentPaste), SEAM(p.KoeffAddDlg),
         SEAM(p.FormulaPopravkiAdd), SEAM(p.PutKoeffClip), SEAM(p.PutSignsClip), SEAM(p.GetSignsClip),
         SEAM(p.PrintSettings), SEAM(p.IspolList), SEAM(p.ProjectProperties), SEAM(p.LoadCompany),
-        SEAM(p.SaveProjectProperties), SEAM(p.PacketPrint), SEAM(p.Act1),
+        SEAM(p.SaveProjectProperties), SEAM(p.PacketPrint), SEAM(p.Act1), SEAM(p.DogovorPrice),
+        SEAM(p.DogovorPriceChange), SEAM(p.DCPokaz),
         // The project window.
         SEAM(e.IsSuspending), SEAM(e.StatusText), SEAM(e.Progress), SEAM(e.CreateNewSmeta2PProj),
         SEAM(e.OpenNormBase), SEAM(e.ShowPreview), SEAM(e.PrintRaschet),

@@ -227,7 +227,7 @@ TEST_F(ProjectCommands, SwitchingTheContractPriceTypeChangesOnlyWhatItsWindowApp
     int byCalc = 0, byPokaz = 0;
     bool apply = false;
     ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byCalc, apply; };
-    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int) { return ++byPokaz, apply; };
+    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++byPokaz, apply; };
     Frame->SetFocusedDocument(Proj().Guid);
     EXPECT_TRUE(Frame->Action(QStringLiteral("actDogCena"))->isEnabled()) << "on once its window is bound";
     ASSERT_EQ(Proj().GetTypeDC(), 0);
@@ -250,6 +250,40 @@ TEST_F(ProjectCommands, SwitchingTheContractPriceTypeChangesOnlyWhatItsWindowApp
         EXPECT_TRUE(Smeta(i).ParamModify) << i;
         EXPECT_EQ(Smeta(i).StateDoc, 2) << i;
     }
+}
+
+// A double click on a contract coefficient opens the window of the
+// project's own kind at the coefficient's kind of costs, never the plain
+// one, which would replace a price by averaged indicators unasked.
+TEST_F(ProjectCommands, AContractCoefficientOpensTheWindowOfTheProjectsKind)
+{
+    int switching = 0, change = 0, changeKind = -1;
+    ProjectSeam().DogovorPrice = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++switching, false; };
+    ProjectSeam().DCPokaz = [&](QWidget *, TCollSmetaDocument &, int, int) { return ++switching, false; };
+    ProjectSeam().DogovorPriceChange = [&](QWidget *, TCollSmetaDocument &, int vzK, int) {
+        changeKind = vzK;
+        return ++change, false;
+    };
+    TSmetaDocument *base = nullptr;
+    for (int i = 0; i < Proj().GetCount() && !base; ++i)
+        if (Smeta(i).get_TypeSmeta() == tdBase)
+            base = &Smeta(i);
+    ASSERT_NE(base, nullptr);
+    Frame->SetFocusedDocument(base->CodeSelf);
+    QTreeWidget *grid = Frame->KoefGrid();
+    for (int row = 0; row < grid->topLevelItemCount(); ++row) {
+        if (grid->topLevelItem(row)->data(TfrProjectBase::kcName, Qt::UserRole).toInt() != 0)
+            continue;
+        const QString code = grid->topLevelItem(row)->data(TfrProjectBase::kcName, Qt::UserRole + 1).toString();
+        const int at = base->KoeffDC->GetInedxByGuid(code);
+        ASSERT_GE(at, 0);
+        const int before = change;
+        Frame->KoefDoubleClicked(row);
+        EXPECT_EQ(change, before + 1);
+        EXPECT_EQ(changeKind, int(base->KoeffDC->Item(at)->get_vzK()));
+    }
+    EXPECT_GT(change, 0) << "no contract coefficient in the grid";
+    EXPECT_EQ(switching, 0);
 }
 
 TEST_F(ProjectCommands, TheActTakesItsSumsByTheTaxSystem)
