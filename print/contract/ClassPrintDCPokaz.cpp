@@ -65,10 +65,10 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
     if (list.empty())
         return;
     const bool first = family == gt3PSSPr; // the design family also has the column of vzNone
-    double TGag::*column = f->Design ? &TGag::FV5 : &TGag::FV4;
+    double TDogCenaGag::*column = f->Design ? &TDogCenaGag::FV5 : &TDogCenaGag::FV4;
     AddRow(family);
     for (TSmetaDocument *s : list) {
-        TGag &row = AddSmetaRow(gt3PSSPr, *s);
+        TDogCenaGag &row = AddSmetaRow(gt3PSSPr, *s);
         const TVidZatrat kind = s->GetVidzatratKind();
         if (first) {
             row.FV5 = R(kind == vzProj ? s->FSumZP : s->getSumBezNdsSmetaKind(vzProektGroup));
@@ -86,7 +86,7 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
     auto A3 = [this](TVidZatratSet g) {
         return FProj->GetSummaDopzatrati3PSmetaKind(g, 1, false) + FProj->GetSummaDopzatrati3PSmetaKind(g, 3, false);
     };
-    TGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 3-П", "Всього за кошторисами форми 3-П");
+    TDogCenaGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 3-П", "Всього за кошторисами форми 3-П");
     total.*column = R(Z3(f->Sums));
     if (first)
         total.FV6 = R(Z3(vzEmpty));
@@ -95,7 +95,7 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
     if (NeedKoef()) {
         (f->Design ? FNeedRaschetPr : family == gt3PSSGd ? FNeedRaschetGe : FNeedRaschetIz) = true;
         const double k = K(f->KoefKind);
-        TGag &koef = AddKoefRow(InRasc());
+        TDogCenaGag &koef = AddKoefRow(InRasc());
         if (first) {
             if (total.FV5 != 0)
                 koef.FV5 = k;
@@ -105,7 +105,7 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
             koef.*column = k;
         }
         // The coefficient already acts inside the estimates' rates.
-        TGag &with = AddTextRow(gt2PPr, "Всего по сметам 3-П с учетом коэффициента",
+        TDogCenaGag &with = AddTextRow(gt2PPr, "Всего по сметам 3-П с учетом коэффициента",
                                 "Всього за кошторисами 3-П з урахуванням коефіцієнта");
         with.*column = total.*column;
         with.FV6 = total.FV6;
@@ -114,12 +114,12 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
     const double a = R(A3(f->Sums));
     const double a0 = first ? R(A3(vzEmpty)) : 0;
     if (a + a0 != 0) {
-        TGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
+        TDogCenaGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
         accr.*column = a;
         if (first)
             accr.FV6 = a0;
         accr.FV7 = a + a0;
-        TGag &all = AddTextRow(gt2PPr, "Всего по сметам 3-П с начислениями", "Всього за кошторисами 3-П з нарахуваннями");
+        TDogCenaGag &all = AddTextRow(gt2PPr, "Всего по сметам 3-П с начислениями", "Всього за кошторисами 3-П з нарахуваннями");
         all.*column = R(a + R(Z3(f->Sums)));
         if (first)
             all.FV6 = R(a0 + R(Z3(vzEmpty)));
@@ -127,7 +127,7 @@ void TClassPrintDCPokaz::Fill_3PSS(TGroupType family)
     }
 }
 
-void TClassPrintDCPokaz::FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &rows)
+void TClassPrintDCPokaz::FillData3DSTU(TVidZatrat kind, std::vector<TDogCenaGag *> &rows)
 {
     FDSTU = true;
     auto *pokaz = dynamic_cast<TDCPokaz *>(FDCena);
@@ -138,7 +138,7 @@ void TClassPrintDCPokaz::FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &row
         QString text = var.GetDiscript(FLang);
         if (const QString script = var.GetScript(); !script.isEmpty())
             text += QLatin1Char('\n') + script;
-        TGag &row = TableRow(rows, text);
+        TDogCenaGag &row = TableRow(rows, text);
         row.FNumStr = var.GetNumStr();
         if (var.GetKind() != KvString)
             row.FV3Str = var.GetVarName();

@@ -14,8 +14,8 @@ public:
 
     int GetR7_KtStGl_Count() override;
     // The variable's name instead of a share.
-    QString GetPIGStrN3(const TGag &row) override { return row.FV3Str; }
-    void FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &rows) override;
+    QString GetPIGStrN3(const TDogCenaGag &row) override { return row.FV3Str; }
+    void FillData3DSTU(TVidZatrat kind, std::vector<TDogCenaGag *> &rows) override;
     QString GetR3_Head1() override;
     QString GetR3_Head2() override;
     QString GetR3_Head3() override;

@@ -79,7 +79,7 @@ QString GroupTypeHeading(int lang, TGroupType type)
     return QString();
 }
 
-TGag::TGag(int lang, TGroupType type) : FGroupType(type), FGroupName(GroupTypeHeading(lang, type)), FLang(lang) {}
+TDogCenaGag::TDogCenaGag(int lang, TGroupType type) : FGroupType(type), FGroupName(GroupTypeHeading(lang, type)), FLang(lang) {}
 
 // --- Creation.
 
@@ -160,33 +160,33 @@ void TClassPrintDogCena::ReFillReport()
 
 // --- Helpers of the rows.
 
-TGag &TClassPrintDogCena::NewGag(int lang, TGroupType type)
+TDogCenaGag &TClassPrintDogCena::NewGag(int lang, TGroupType type)
 {
-    auto gag = std::make_unique<TGag>(lang, type);
-    TGag &ref = *gag;
+    auto gag = std::make_unique<TDogCenaGag>(lang, type);
+    TDogCenaGag &ref = *gag;
     FGagList.push_back(std::move(gag));
     return ref;
 }
 
-TGag &TClassPrintDogCena::AddRow(TGroupType type)
+TDogCenaGag &TClassPrintDogCena::AddRow(TGroupType type)
 {
-    TGag &row = NewGag(FLang, type);
+    TDogCenaGag &row = NewGag(FLang, type);
     FRows.push_back(&row);
     return row;
 }
 
-TGag &TClassPrintDogCena::AddSmetaRow(TGroupType type, TSmetaDocument &smeta)
+TDogCenaGag &TClassPrintDogCena::AddSmetaRow(TGroupType type, TSmetaDocument &smeta)
 {
-    TGag &row = AddRow(type);
+    TDogCenaGag &row = AddRow(type);
     row.FSmt = &smeta;
     row.FObosnStr = smeta.get_Num();
     row.FSmetName = smeta.get_NameStrojka();
     return row;
 }
 
-TGag &TClassPrintDogCena::AddTextRow(TGroupType type, const char *ru, const char *ua)
+TDogCenaGag &TClassPrintDogCena::AddTextRow(TGroupType type, const char *ru, const char *ua)
 {
-    TGag &row = AddRow(type);
+    TDogCenaGag &row = AddRow(type);
     row.FSmetName = Lang2(ru, ua);
     return row;
 }
@@ -219,9 +219,9 @@ bool TClassPrintDogCena::NeedKoef() const
 
 bool TClassPrintDogCena::InRasc() const { return FProj && FProj->GetCheckKoeffDCInRasc(); }
 
-TGag &TClassPrintDogCena::AddKoefRow(bool inRasc)
+TDogCenaGag &TClassPrintDogCena::AddKoefRow(bool inRasc)
 {
-    TGag &row = AddRow(gt_Kt);
+    TDogCenaGag &row = AddRow(gt_Kt);
     row.FObosnStr = Lang2("Расчет №1", "Розрахунок №1");
     row.FSmetName = inRasc ? Lang2("Коэффициент изменения стоимости учтен", "Враховано коефіцієнт зміни вартості")
                            : Lang2("Коэффициент изменения стоимости", "Коефіцієнт зміни вартості");
@@ -254,7 +254,7 @@ int TClassPrintDogCena::GetudSmetCount()
     Fill_OBS(0);
     Fill_OBS(1);
     Fill_AUTO();
-    for (TGag *row : FRows)
+    for (TDogCenaGag *row : FRows)
         FSmetList.push_back(row);
     return int(FRows.size());
 }
@@ -274,10 +274,10 @@ void TClassPrintDogCena::Fill_2P(int kind)
     const TVidZatratSet group = kind == 0 ? vzProektGroup : kind == 1 ? vzIziskOnlyGroup : vzGeodezGroup;
     // The family's column: design works print in FV5, survey and geodesy
     // in FV4.
-    double TGag::*column = kind == 0 ? &TGag::FV5 : &TGag::FV4;
+    double TDogCenaGag::*column = kind == 0 ? &TDogCenaGag::FV5 : &TDogCenaGag::FV4;
     AddRow(heads[kind]);
     for (TSmetaDocument *s : list) {
-        TGag &row = AddSmetaRow(gt2PPr, *s);
+        TDogCenaGag &row = AddSmetaRow(gt2PPr, *s);
         if (kind == 0)
             row.FV5 = R(s->getSumBezNdsSmetaKind(group));
         else
@@ -288,7 +288,7 @@ void TClassPrintDogCena::Fill_2P(int kind)
         T = R(FProj->GetSumZP2pByVidzatrat(group, tdBase, false) + FProj->GetSumZP2pByVidzatrat(group, tdASUTP, false));
     else
         T = R(FProj->GetSumZP2pByVidzatrat(group, tdBase, false));
-    TGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 2-П", "Всього за кошторисами форми 2-П");
+    TDogCenaGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 2-П", "Всього за кошторисами форми 2-П");
     total.*column = T;
     total.FV7 = T;
 
@@ -299,7 +299,7 @@ void TClassPrintDogCena::Fill_2P(int kind)
         (kind == 0 ? FNeedRaschetPr : kind == 1 ? FNeedRaschetIz : FNeedRaschetGe) = true;
         AddKoefRow(inRasc).*column = k;
         const double x = inRasc ? T : T * RoundF(4, k);
-        TGag &with = AddTextRow(gt2PPr, "Всего по сметам 2-П с учетом коэффициента",
+        TDogCenaGag &with = AddTextRow(gt2PPr, "Всего по сметам 2-П с учетом коэффициента",
                                 "Всього за кошторисами 2-П з урахуванням коефіцієнта");
         with.*column = R(x);
         with.FV7 = x;
@@ -311,11 +311,11 @@ void TClassPrintDogCena::Fill_2P(int kind)
     else
         a = R(FProj->GetSummaDopzatratiSmetaKind(group, tdBase, false));
     if (a != 0) {
-        TGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
+        TDogCenaGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
         accr.*column = a;
         accr.FV7 = a;
         const double kk = need && !inRasc ? RoundF(4, k) : 1;
-        TGag &all = AddTextRow(gt2PPr, "Всего по сметам 2-П с начислениями", "Всього за кошторисами 2-П з нарахуваннями");
+        TDogCenaGag &all = AddTextRow(gt2PPr, "Всего по сметам 2-П с начислениями", "Всього за кошторисами 2-П з нарахуваннями");
         all.*column = R(a + T * kk);
         all.FV7 = all.*column;
     }
@@ -343,7 +343,7 @@ void TClassPrintDogCena::Fill_3PSS(TGroupType family)
         return;
     AddRow(family);
     for (TSmetaDocument *s : list) {
-        TGag &row = AddSmetaRow(gt3PSSPr, *s);
+        TDogCenaGag &row = AddSmetaRow(gt3PSSPr, *s);
         const TVidZatrat kind = s->GetVidzatratKind();
         if (design) {
             row.FV5 = R(kind == vzProj ? s->FSumZP : s->getSumBezNdsSmetaKind(vzProektGroup));
@@ -358,8 +358,8 @@ void TClassPrintDogCena::Fill_3PSS(TGroupType family)
     auto A3 = [this](TVidZatratSet g) {
         return FProj->GetSummaDopzatrati3PSmetaKind(g, 1, false) + FProj->GetSummaDopzatrati3PSmetaKind(g, 3, false);
     };
-    double TGag::*column = design ? &TGag::FV5 : &TGag::FV4;
-    TGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 3-П", "Всього за кошторисами форми 3-П");
+    double TDogCenaGag::*column = design ? &TDogCenaGag::FV5 : &TDogCenaGag::FV4;
+    TDogCenaGag &total = AddTextRow(gt2PPr, "Итого по сметам формы 3-П", "Всього за кошторисами форми 3-П");
     total.*column = R(Z3(group));
     if (design)
         total.FV6 = R(Z3(vzEmpty));
@@ -370,7 +370,7 @@ void TClassPrintDogCena::Fill_3PSS(TGroupType family)
     const bool need = NeedKoef();
     if (need) {
         (design ? FNeedRaschetPr : family == gt3PSSGl ? FNeedRaschetIz : FNeedRaschetGe) = true;
-        TGag &koef = AddKoefRow(inRasc);
+        TDogCenaGag &koef = AddKoefRow(inRasc);
         if (design) {
             if (total.FV5 != 0)
                 koef.FV5 = k;
@@ -382,7 +382,7 @@ void TClassPrintDogCena::Fill_3PSS(TGroupType family)
         const double mult = inRasc ? 1 : RoundF(4, k);
         const double pCol = total.*column * mult;
         const double p6 = total.FV6 * mult;
-        TGag &with = AddTextRow(gt2PPr, "Всего по сметам 3-П с учетом коэффициента",
+        TDogCenaGag &with = AddTextRow(gt2PPr, "Всего по сметам 3-П с учетом коэффициента",
                                 "Всього за кошторисами 3-П з урахуванням коефіцієнта");
         with.*column = R(pCol);
         if (design)
@@ -392,13 +392,13 @@ void TClassPrintDogCena::Fill_3PSS(TGroupType family)
     const double ad = R(A3(group));
     const double a0 = design ? R(A3(vzEmpty)) : 0;
     if (ad + a0 != 0) {
-        TGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
+        TDogCenaGag &accr = AddTextRow(gt2PPr, "Начисления по сметам", "Нарахування за кошторисами");
         accr.*column = ad;
         if (design)
             accr.FV6 = a0;
         accr.FV7 = ad + a0;
         const double kk = need && !inRasc ? RoundF(4, k) : 1;
-        TGag &all = AddTextRow(gt2PPr, "Всего по сметам 3-П с начислениями", "Всього за кошторисами 3-П з нарахуваннями");
+        TDogCenaGag &all = AddTextRow(gt2PPr, "Всего по сметам 3-П с начислениями", "Всього за кошторисами 3-П з нарахуваннями");
         all.*column = R(ad + R(Z3(group)) * kk);
         if (design)
             all.FV6 = R(a0 + R(Z3(vzEmpty)) * kk);
@@ -417,7 +417,7 @@ void TClassPrintDogCena::Fill_3PObS()
     AddRow(gt3P_OBS);
     for (TSmetaDocument *s : list)
         AddSmetaRow(gt3P_OBS, *s).FV4 = R(s->FSummaBezNds);
-    TGag &total = AddTextRow(gt3P_OBS, "Всего по сметам формы 3-П", "Всього за кошторисами форми 3-П");
+    TDogCenaGag &total = AddTextRow(gt3P_OBS, "Всего по сметам формы 3-П", "Всього за кошторисами форми 3-П");
     total.FV4 = R(FProj->GetSum3pByVidzatrat(vzInspOnlyGroup, 1, false) +
                   FProj->GetSum3pByVidzatrat(vzInspOnlyGroup, 3, false));
     total.FV7 = total.FV4;
@@ -435,7 +435,7 @@ void TClassPrintDogCena::Fill_3PZP()
         return;
     AddRow(gt3PZP);
     for (TSmetaDocument *s : list) {
-        TGag &row = AddSmetaRow(gt3PZP, *s);
+        TDogCenaGag &row = AddSmetaRow(gt3PZP, *s);
         const TVidZatrat kind = s->GetVidzatratKind();
         if (vzProektGroup.Contains(kind))
             row.FV5 = R(s->FSummaBezNds);
@@ -447,7 +447,7 @@ void TClassPrintDogCena::Fill_3PZP()
     auto S3 = [this](TVidZatratSet g) {
         return FProj->GetSum3pByVidzatrat(g, 0, false) + FProj->GetSum3pByVidzatrat(g, 2, false);
     };
-    TGag &total = AddTextRow(gt3PZP, "Всего по сметам формы 3-П", "Всього за кошторисами форми 3-П");
+    TDogCenaGag &total = AddTextRow(gt3PZP, "Всего по сметам формы 3-П", "Всього за кошторисами форми 3-П");
     total.FV5 = R(S3(vzProektGroup));
     total.FV4 = R(S3(vzIziskGroup));
     total.FV6 = R(S3(vzEmpty));
@@ -463,14 +463,14 @@ void TClassPrintDogCena::Fill_SMR()
         return;
     AddRow(gtSMR);
     for (TSmetaDocument *s : list) {
-        TGag &row = AddSmetaRow(gtSMR, *s);
+        TDogCenaGag &row = AddSmetaRow(gtSMR, *s);
         const TVidZatrat kind = s->GetVidzatratKind();
         if (vzProektGroup.Contains(kind))
             row.FV5 = R(s->FSummaBezNds);
         if (vzIziskGroup.Contains(kind))
             row.FV4 = R(s->FSummaBezNds);
     }
-    TGag &total = AddTextRow(gtSMR, "Всего по сметам от СМР", "Всього за кошторисами від БМР");
+    TDogCenaGag &total = AddTextRow(gtSMR, "Всего по сметам от СМР", "Всього за кошторисами від БМР");
     total.FV5 = R(FProj->GetSumSMRByVidzatrat(vzProektGroup));
     total.FV4 = R(FProj->GetSumSMRByVidzatrat(vzIziskGroup));
     total.FV7 = total.FV5 + total.FV4;
@@ -488,7 +488,7 @@ void TClassPrintDogCena::Fill_EXP()
     AddRow(gtEXP);
     for (TSmetaDocument *s : list)
         AddSmetaRow(gtEXP, *s).FV6 = R(s->FSummaBezNds);
-    TGag &total = AddTextRow(gtEXP, "Всего по расчетам", "Всього за розрахунками");
+    TDogCenaGag &total = AddTextRow(gtEXP, "Всего по расчетам", "Всього за розрахунками");
     total.FV6 = FProj->GetSumExpertizaByVidzatrat(vzProektGroup | vzIziskGroup);
     total.FV7 = total.FV6;
 }
@@ -505,7 +505,7 @@ void TClassPrintDogCena::Fill_AUTO()
     AddRow(gtAUTO);
     for (TSmetaDocument *s : list)
         AddSmetaRow(gtAUTO, *s).FV6 = R(s->FSummaBezNds);
-    TGag &total = AddTextRow(gtAUTO, "Всего по расчетам", "Всього за розрахунками");
+    TDogCenaGag &total = AddTextRow(gtAUTO, "Всего по расчетам", "Всього за розрахунками");
     total.FV6 = FProj->GetSumAuto(false);
     total.FV7 = total.FV6;
 }
@@ -522,7 +522,7 @@ void TClassPrintDogCena::Fill_OBS(int kind)
     AddRow(type);
     for (TSmetaDocument *s : list)
         AddSmetaRow(type, *s).FV5 = R(s->FSumZP);
-    TGag &total = AddTextRow(type, "Всего по сметам на обследование", "Всього за кошторисами на обстеження");
+    TDogCenaGag &total = AddTextRow(type, "Всего по сметам на обследование", "Всього за кошторисами на обстеження");
     total.FV5 = FProj->GetSumZPObserve(false, kind);
     total.FV7 = total.FV5;
     if (kind != 1 || !NeedKoef())
@@ -532,7 +532,7 @@ void TClassPrintDogCena::Fill_OBS(int kind)
     // The coefficient acts on the inspection even when the others act
     // inside the rates.
     const double p = FProj->GetSumZPObserve(false, 1) * RoundF(4, k1);
-    TGag &with = AddTextRow(type, "Всего по сметам на обследование с учетом коэффициента",
+    TDogCenaGag &with = AddTextRow(type, "Всего по сметам на обследование с учетом коэффициента",
                             "Всього за кошторисами на обстеження з урахуванням коефіцієнта");
     with.FV5 = R(p);
     with.FV7 = p;
@@ -540,35 +540,35 @@ void TClassPrintDogCena::Fill_OBS(int kind)
     const double a = R(accruals);
     if (a == 0)
         return;
-    TGag &accr = AddTextRow(type, "Начисления по сметам", "Нарахування за кошторисами");
+    TDogCenaGag &accr = AddTextRow(type, "Начисления по сметам", "Нарахування за кошторисами");
     accr.FV5 = accr.FV7 = a;
-    TGag &all = AddTextRow(type, "Всего по сметам на обследование с начислениями",
+    TDogCenaGag &all = AddTextRow(type, "Всего по сметам на обследование с начислениями",
                            "Всього за кошторисами на обстеження з нарахуваннями");
     all.FV5 = all.FV7 = R(accruals + p);
 }
 
 // --- Rows of udSmet.
 
-TGag *TClassPrintDogCena::CurRow() const
+TDogCenaGag *TClassPrintDogCena::CurRow() const
 {
     return FSmetRecNo >= 0 && FSmetRecNo < int(FRows.size()) ? FRows[size_t(FSmetRecNo)] : nullptr;
 }
 
 QString TClassPrintDogCena::GetudSmetNN()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row ? row->FGroupName : QString();
 }
 
 QString TClassPrintDogCena::GetudSmetStadii()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row ? row->FObosnStr : QString();
 }
 
 QString TClassPrintDogCena::GetudSmetName()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     if (!row)
         return QString();
     if (!row->FSmt)
@@ -587,9 +587,9 @@ QString TClassPrintDogCena::GetudSmetName()
     return row->FSmetName + QStringLiteral(". ") + stage;
 }
 
-QString TClassPrintDogCena::ColText(double TGag::*value)
+QString TClassPrintDogCena::ColText(double TDogCenaGag::*value)
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     if (!row || row->*value == 0)
         return QString();
     if (row->FGroupType == gt_Kt)
@@ -601,25 +601,25 @@ QString TClassPrintDogCena::SumText(double value) { return FormatFloat(GetfmtPrn
 
 QString TClassPrintDogCena::GetudSmetPrSum()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row ? SumText(row->FV4) : QString();
 }
 
 QString TClassPrintDogCena::GetudSmetIzSum()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row ? SumText(row->FV5) : QString();
 }
 
 QString TClassPrintDogCena::GetudSmetSum()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row ? SumText(row->FV7) : QString();
 }
 
 QString TClassPrintDogCena::GetudSmetSmet()
 {
-    const TGag *row = CurRow();
+    const TDogCenaGag *row = CurRow();
     return row && row->FSmt ? QStringLiteral("*") : QString();
 }
 

@@ -50,10 +50,10 @@ enum TGroupType : uint16_t {
 QString GroupTypeHeading(int lang, TGroupType type);
 
 // One row of the estimate list or of a calculation table.
-struct TGag : TGagRow {
+struct TDogCenaGag : TGagRow {
     // The group type and the language; the heading of the type as the row
     // text; values 0 and no estimate.
-    TGag(int lang, TGroupType type);
+    TDogCenaGag(int lang, TGroupType type);
 
     TGroupType FGroupType = gtNo;
     QString FGroupName;
@@ -89,8 +89,8 @@ public:
 
     // --- Operations the averaged-indicator model replaces.
     virtual int GetR7_KtStGl_Count();
-    virtual QString GetPIGStrN3(const TGag &row);
-    virtual void FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &rows);
+    virtual QString GetPIGStrN3(const TDogCenaGag &row);
+    virtual void FillData3DSTU(TVidZatrat kind, std::vector<TDogCenaGag *> &rows);
     virtual QString GetR3_Head1();
     virtual QString GetR3_Head2();
     virtual QString GetR3_Head3();
@@ -120,10 +120,10 @@ public:
     QString GetudSmetPrSum() override;
     QString GetudSmetIzSum() override;
     QString GetudSmetSum() override;
-    QString GetudSmetCol_4() override { return ColText(&TGag::FV4); }
-    QString GetudSmetCol_5() override { return ColText(&TGag::FV5); }
-    QString GetudSmetCol_6() override { return ColText(&TGag::FV6); }
-    QString GetudSmetCol_7() override { return ColText(&TGag::FV7); }
+    QString GetudSmetCol_4() override { return ColText(&TDogCenaGag::FV4); }
+    QString GetudSmetCol_5() override { return ColText(&TDogCenaGag::FV5); }
+    QString GetudSmetCol_6() override { return ColText(&TDogCenaGag::FV6); }
+    QString GetudSmetCol_7() override { return ColText(&TDogCenaGag::FV7); }
 
     // --- Own properties.
     QString GetTHead10();
@@ -161,12 +161,12 @@ public:
     QString GetR3_Head5();
     QString GetR3_Head6();
     TUserDataSet *TableDataSet(TDogCenaTable table) const { return FTables[table].DataSet(); }
-    const std::vector<TGag *> &TableRows(TDogCenaTable table) const { return FTables[table].Rows; }
+    const std::vector<TDogCenaGag *> &TableRows(TDogCenaTable table) const { return FTables[table].Rows; }
 
     // --- What the rows and tests read.
     // The estimates chosen for printing (none or empty: all).
     void SetOnSmtList(std::vector<TSmetaDocument *> list) { FOnSmtList = std::move(list); }
-    const std::vector<TGag *> &SmetRows() const { return FRows; }
+    const std::vector<TDogCenaGag *> &SmetRows() const { return FRows; }
     TDogovorCena *DCena() const { return FDCena; }
     bool NeedRaschetPr() const { return FNeedRaschetPr; }
     bool NeedRaschetIz() const { return FNeedRaschetIz; }
@@ -180,13 +180,13 @@ protected:
     static const TPublishedTable &ClassPrintDogCenaTable();
 
     // A row of the language and type, kept until the model is freed.
-    TGag &NewGag(int lang, TGroupType type);
+    TDogCenaGag &NewGag(int lang, TGroupType type);
     // Appends a row of the estimate list.
-    TGag &AddRow(TGroupType type);
+    TDogCenaGag &AddRow(TGroupType type);
     // Appends the row of an estimate (number, construction name, estimate).
-    TGag &AddSmetaRow(TGroupType type, TSmetaDocument &smeta);
+    TDogCenaGag &AddSmetaRow(TGroupType type, TSmetaDocument &smeta);
     // Appends a caption row: values 0, the caption in FSmetName.
-    TGag &AddTextRow(TGroupType type, const char *ru, const char *ua);
+    TDogCenaGag &AddTextRow(TGroupType type, const char *ru, const char *ua);
     // The estimates of the project that take part (in the selection, not
     // deleted) and fit.
     template <class Fits>
@@ -212,7 +212,7 @@ protected:
     bool NeedKoef() const;
     bool InRasc() const;
     // The coefficient row of a family and its caption.
-    TGag &AddKoefRow(bool inRasc);
+    TDogCenaGag &AddKoefRow(bool inRasc);
 
     // The families of the estimate list.
     void Fill_2P(int kind);
@@ -225,17 +225,17 @@ protected:
 
     // The other view of the cost structure: its elements by group, the
     // group totals, the total and the coefficient line.
-    void FillData3(TVidZatrat kind, std::vector<TGag *> &rows);
+    void FillData3(TVidZatrat kind, std::vector<TDogCenaGag *> &rows);
     // The total and, unless the starting structure is printed, the
     // coefficient line of the kind.
-    void AddStructTotal(TVidZatrat kind, std::vector<TGag *> &rows, bool koefLine);
+    void AddStructTotal(TVidZatrat kind, std::vector<TDogCenaGag *> &rows, bool koefLine);
     // A table row of the calculation tables (language 3, type 0).
-    TGag &TableRow(std::vector<TGag *> &rows, const QString &text);
+    TDogCenaGag &TableRow(std::vector<TDogCenaGag *> &rows, const QString &text);
 
     std::vector<TSmetaDocument *> FOnSmtList;
     TDogovorCena *FDCena = nullptr;
-    std::vector<TGag *> FRows;
-    std::array<TPrefixedDataSet<TGag>, dcTableCount> FTables;
+    std::vector<TDogCenaGag *> FRows;
+    std::array<TPrefixedDataSet<TDogCenaGag>, dcTableCount> FTables;
     double FThousMult = 1;
     bool FThousMultSet = false;
     QString FstHeaderMoney;
@@ -247,12 +247,12 @@ protected:
 
 private:
     void ReFillReport();
-    void BuildR1(std::vector<TGag *> &rows);
-    void BuildR2(std::vector<TGag *> &rows);
+    void BuildR1(std::vector<TDogCenaGag *> &rows);
+    void BuildR2(std::vector<TDogCenaGag *> &rows);
     // R3 … R6 by the table of their kinds.
-    void BuildStruct(TDogCenaTable table, std::vector<TGag *> &rows);
-    TGag *CurRow() const;
-    QString ColText(double TGag::*value);
+    void BuildStruct(TDogCenaTable table, std::vector<TDogCenaGag *> &rows);
+    TDogCenaGag *CurRow() const;
+    QString ColText(double TDogCenaGag::*value);
     QString SumText(double value);
     // FThousMult and FstHeaderMoney from the print options.
     void TakeThousMult();

@@ -58,9 +58,9 @@ const TDogCenaStruct DogCenaStructs[4] = {
 
 } // namespace
 
-TGag &TClassPrintDogCena::TableRow(std::vector<TGag *> &rows, const QString &text)
+TDogCenaGag &TClassPrintDogCena::TableRow(std::vector<TDogCenaGag *> &rows, const QString &text)
 {
-    TGag &row = NewGag(3, gtNo);
+    TDogCenaGag &row = NewGag(3, gtNo);
     row.FGroupName = text;
     rows.push_back(&row);
     return row;
@@ -95,7 +95,7 @@ int TClassPrintDogCena::GetR7_KtStGl_Count()
     return 0;
 }
 
-void TClassPrintDogCena::BuildR1(std::vector<TGag *> &rows)
+void TClassPrintDogCena::BuildR1(std::vector<TDogCenaGag *> &rows)
 {
     const TDogovorCena &dc = *FDCena;
     const TNorms &base = dc.Norma;
@@ -113,7 +113,7 @@ void TClassPrintDogCena::BuildR1(std::vector<TGag *> &rows)
          dc.RazrSmt},
     };
     for (const auto &l : lines) {
-        TGag &row = TableRow(rows, Lang2(l.Ru, l.Ua));
+        TDogCenaGag &row = TableRow(rows, Lang2(l.Ru, l.Ua));
         row.FV3 = l.Norm;
         row.FV4 = l.Contract;
     }
@@ -125,12 +125,12 @@ void TClassPrintDogCena::BuildR1(std::vector<TGag *> &rows)
         cr + QStringLiteral("*)- ") +
         Lang2("Расчет зарплаты выполняется с округлением после каждого действия до 2 знаков (до копеек)",
               "Розрахунок зарплати виконуеться із заокругленням післе кожної дії до 2 знаків (до копійок)");
-    TGag &wage = TableRow(rows, text);
+    TDogCenaGag &wage = TableRow(rows, text);
     wage.FV3 = base.ZPSmt;
     wage.FV4 = dc.ZPSmt;
 }
 
-void TClassPrintDogCena::BuildR2(std::vector<TGag *> &rows)
+void TClassPrintDogCena::BuildR2(std::vector<TDogCenaGag *> &rows)
 {
     const TNorms &norm = FDCena->Norma2;
     for (int i = 0; i < norm.PayPF.Count(); ++i) {
@@ -143,7 +143,7 @@ void TClassPrintDogCena::BuildR2(std::vector<TGag *> &rows)
         norm.get_FSSProcent();
 }
 
-void TClassPrintDogCena::BuildStruct(TDogCenaTable table, std::vector<TGag *> &rows)
+void TClassPrintDogCena::BuildStruct(TDogCenaTable table, std::vector<TDogCenaGag *> &rows)
 {
     const TDogCenaStruct &s = DogCenaStructs[table - dcR3];
     double sums = 0;
@@ -166,7 +166,7 @@ void TClassPrintDogCena::BuildStruct(TDogCenaTable table, std::vector<TGag *> &r
     }
 }
 
-void TClassPrintDogCena::FillData3(TVidZatrat kind, std::vector<TGag *> &rows)
+void TClassPrintDogCena::FillData3(TVidZatrat kind, std::vector<TDogCenaGag *> &rows)
 {
     FDSTU = false;
     const TNaborCollStructSmtCost &set = FDCena->Norma2.NaborStru;
@@ -182,7 +182,7 @@ void TClassPrintDogCena::FillData3(TVidZatrat kind, std::vector<TGag *> &rows)
             if (name.isEmpty())
                 continue;
             TKindGroupStructSmtCost g = group;
-            TGag &row = TableRow(rows, name);
+            TDogCenaGag &row = TableRow(rows, name);
             row.FV3 = set.GetValByParam(kind, num, g);
             const double koef = set.GetKoefByParam(kind, num, g);
             if (set.GetGuidByNum(num) == fssGuid)
@@ -193,18 +193,18 @@ void TClassPrintDogCena::FillData3(TVidZatrat kind, std::vector<TGag *> &rows)
         }
     };
     elements(0, m0, kgSebest, StructGuidFSSProd, false);
-    TGag &cost = TableRow(rows, Lang2("Всего себестоимость", "Всього собівартість"));
+    TDogCenaGag &cost = TableRow(rows, Lang2("Всего себестоимость", "Всього собівартість"));
     cost.FV3 = set.CalcGroupVal(kind, kgSebest);
     cost.FV6 = set.CalcGroupCalc(kind, kgSebest);
     elements(m0 + 1, m1, kgPribil, StructGuidFSSProd, true);
-    TGag &admin = TableRow(rows, Lang2("Административные расходы\rв том числе:", "Адміністративні витрати\rу тому числі:"));
+    TDogCenaGag &admin = TableRow(rows, Lang2("Административные расходы\rв том числе:", "Адміністративні витрати\rу тому числі:"));
     admin.FV3 = set.CalcGroupVal(kind, kgAdminRash);
     admin.FV6 = set.CalcGroupCalc(kind, kgAdminRash);
     elements(m1 + 1, m2, kgAdminRash, StructGuidFSSAdmin, false);
     AddStructTotal(kind, rows, true);
 }
 
-void TClassPrintDogCena::FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &rows)
+void TClassPrintDogCena::FillData3DSTU(TVidZatrat kind, std::vector<TDogCenaGag *> &rows)
 {
     FDSTU = true;
     const TNaborCollStructSmtCost &set = FDCena->Norma2.NaborStru;
@@ -216,7 +216,7 @@ void TClassPrintDogCena::FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &row
         const QString name = item ? item->Name[LangIndex()].trimmed() : QString();
         if (name.isEmpty())
             continue;
-        TGag &row = TableRow(rows, name);
+        TDogCenaGag &row = TableRow(rows, name);
         row.FNumStr = item->NumStr;
         if (item->Guid == StructGuidProfit) {
             row.FV3 = item->GetValue();
@@ -234,12 +234,12 @@ void TClassPrintDogCena::FillData3DSTU(TVidZatrat kind, std::vector<TGag *> &row
     AddStructTotal(kind, rows, !FDCena->CheckStructSt);
 }
 
-void TClassPrintDogCena::AddStructTotal(TVidZatrat kind, std::vector<TGag *> &rows, bool koefLine)
+void TClassPrintDogCena::AddStructTotal(TVidZatrat kind, std::vector<TDogCenaGag *> &rows, bool koefLine)
 {
     const TNaborCollStructSmtCost &set = FDCena->Norma2.NaborStru;
     const double val = set.GetValByVidzat(kind);
     const double calc = set.GetCalcByVidzat(kind);
-    TGag &total = TableRow(rows, Lang2("Всего", "Усього"));
+    TDogCenaGag &total = TableRow(rows, Lang2("Всего", "Усього"));
     total.FV3 = val;
     total.FV6 = calc;
     if (!koefLine)
@@ -251,7 +251,7 @@ void TClassPrintDogCena::AddStructTotal(TVidZatrat kind, std::vector<TGag *> &ro
         works = Lang2("изыскательских работ", "вишукувальних робіт");
     else if (vzGeodezGroup.Contains(kind))
         works = Lang2("геодезических работ", "геодезичних робіт");
-    TGag &koef = TableRow(rows, Lang2("Коэффициент изменения стоимости ", "Коефіцієнт зміни вартості ") + works +
+    TDogCenaGag &koef = TableRow(rows, Lang2("Коэффициент изменения стоимости ", "Коефіцієнт зміни вартості ") + works +
                                     QStringLiteral(": ") + FormatFloat(fmtKoef0, calc) + QStringLiteral(" / ") +
                                     FormatFloat(fmtKoef0, val));
     // A structure whose total share is 0 has no coefficient: the line
@@ -261,12 +261,12 @@ void TClassPrintDogCena::AddStructTotal(TVidZatrat kind, std::vector<TGag *> &ro
 
 // --- Cells and headings.
 
-QString TClassPrintDogCena::GetPIGStrN3(const TGag &row) { return FormatFloat(fmtKoef0, row.FV3); }
+QString TClassPrintDogCena::GetPIGStrN3(const TDogCenaGag &row) { return FormatFloat(fmtKoef0, row.FV3); }
 
 QString TClassPrintDogCena::TableCell(TDogCenaTable table, int n)
 {
     const auto &ds = FTables[table];
-    const TGag *row = ds.Current();
+    const TDogCenaGag *row = ds.Current();
     if (!row)
         return QString();
     const QString number = QString::number(ds.RecNo + 1);
