@@ -391,8 +391,13 @@ private:
             return nullptr;
         }
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || FKept.contains(modal))
+        if (!modal || !modal->isVisible() || FKept.contains(modal)) {
+            // A window that was closed and is shown again later (one the
+            // program keeps) is a new box then.
+            for (auto it = FTries.begin(); it != FTries.end();)
+                it = it.key()->isVisible() ? std::next(it) : FTries.erase(it);
             return nullptr;
+        }
         return modal;
     }
 
