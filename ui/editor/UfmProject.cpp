@@ -475,8 +475,9 @@ TProjectFrameActions TfmProject::FrameActions() const
     f.Act = enabled("actAct");
     f.PasteVidRabot = enabled("actPasteVidRabot");
     f.PrintOpt = enabled("actPrintOpt");
-    const QAction *ispol = frProjectBase->Action(QStringLiteral("actIspolUpdate"));
-    f.IspolUpdateVisible = ispol && ispol->isVisible();
+    // Computed here rather than read off the frame's action: that one is
+    // updated by an idle handler of its own, which may run after this one.
+    f.IspolUpdateVisible = IspolUpdateVisible(FProj.get(), frProjectBase->getCurDoc());
     auto enabled2P = [this](const char *name) {
         const QAction *a = frSmetaBase->Action(QString::fromLatin1(name));
         return FActivePage == pgSmeta2P && a && a->isEnabled();
