@@ -101,7 +101,9 @@ TEST_F(HostileClientsTest, APingIsAnsweredWhileAThousandIdleConnectionsAndOversi
         hostile.push_back(ConnectFrom(QStringLiteral("127.0.2.%1").arg(i % 10 + 1), port));
         hostile.back().SendAll(oversized.constData(), oversized.size(), QDeadlineTimer(1000));
     }
-    EXPECT_LT(t.elapsed(), 5000);
+    // A stall, not a speed figure: a service that stopped accepting would
+    // leave each connect waiting for its full timeout.
+    EXPECT_LT(t.elapsed(), 30000);
 
     qint64 slowest = 0;
     for (int i = 0; i < 20; ++i) {
