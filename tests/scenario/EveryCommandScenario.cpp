@@ -176,7 +176,6 @@ const TSkipped NothingAllowed[] = {
     {"actDocKoefSel", "the focused document's kind has no coefficients of its own"},
     {"normative window / actFavoritesAdd", "the focused node is not a rate"},
     {"normative window / mmFavorite0", "the favourite's book is the one shown"},
-    {"manager folder / actFolderPrintSummary", "the folder summary's report is not part of the program yet"},
 };
 
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }
