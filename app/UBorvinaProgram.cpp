@@ -416,8 +416,7 @@ TMainFormLinks BorvinaMainFormLinks()
     };
     BindEditorPrinting();
     EditorSeam().ShowPreview = ShowOwnPreview;
-    // The printed-form chooser and the report window of the report engine;
-    // forms whose template the program lacks stay with the own preview.
+    // The printed-form chooser and the report window of the report engine.
     EditorSeam().SelectPrintDocument = [](QWidget *owner, int typeDoc, TSmetaDocument *smeta, int lang) {
         bool designer = false;
         return SelectPrintDocument(owner, typeDoc, smeta, designer, lang);
@@ -425,7 +424,6 @@ TMainFormLinks BorvinaMainFormLinks()
     EditorSeam().ShowReport = [](QWidget *owner, const TReportRequest &request) {
         RunShowingError([&] { ShowReportRequest(owner, request); });
     };
-    EditorSeam().HasReportTemplate = ReportRequestHasTemplate;
     // One calculation of the additional costs, and batch printing of a
     // project from its structure, through the same report window.
     EditorSeam().PrintRaschet = [](QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta,

@@ -32,6 +32,34 @@ constexpr double RepEps = 1e-6;
 // line of text: the run stops instead of adding sheets without end.
 constexpr double RepMinDataHeight = 1;
 
+// The style tags a memo's data may carry: the whole text wrapped in them
+// gives the memo their style; every such tag is taken out of the text.
+void RepApplyStyleTags(QString &text, TReportFont &font)
+{
+    static const struct {
+        QLatin1String Open;
+        QLatin1String Close;
+        bool TReportFont::*Style;
+    } tags[] = {{QLatin1String("<u>"), QLatin1String("</u>"), &TReportFont::Underline},
+                {QLatin1String("<b>"), QLatin1String("</b>"), &TReportFont::Bold},
+                {QLatin1String("<i>"), QLatin1String("</i>"), &TReportFont::Italic}};
+    QString whole = text.trimmed();
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto &tag : tags)
+            if (whole.startsWith(tag.Open, Qt::CaseInsensitive) && whole.endsWith(tag.Close, Qt::CaseInsensitive) &&
+                whole.size() >= tag.Open.size() + tag.Close.size()) {
+                font.*tag.Style = true;
+                whole = whole.mid(tag.Open.size(), whole.size() - tag.Open.size() - tag.Close.size()).trimmed();
+                found = true;
+            }
+    }
+    for (const auto &tag : tags) {
+        text.remove(tag.Open, Qt::CaseInsensitive);
+        text.remove(tag.Close, Qt::CaseInsensitive);
+    }
+}
+
 } // namespace
 
 namespace rep_detail {
@@ -464,6 +492,8 @@ private:
                         return number ? R.FormatNumber(value.toDouble(), o.Format) : ExprText(value);
                     });
                 }
+                if (o.StyleTags)
+                    RepApplyStyleTags(o.Text, o.Font);
                 o.Lines = WrapText(M, o.Font, o.Text, o.Width - 2 * o.GapX, o.WordWrap);
                 o.LinePitch = M.LineHeight(o.Font) + o.LineSpacing;
                 if (o.Stretch != TStretch::None) {

@@ -444,7 +444,7 @@ private:
         CheckAttributes(src, node,
                         {"name", "left", "top", "width", "height", "tag", "style", "font", "size", "bold", "italic",
                          "underline", "frame", "frameWidth", "align", "valign", "wrap", "stretch", "lineSpacing", "gapX",
-                         "gapY", "visible", "visibility", "format"});
+                         "gapY", "visible", "visibility", "format", "tags"});
         TTemplateObject t;
         TReportObject &o = t.Object;
         o.Kind = TObjectKind::Memo;
@@ -478,6 +478,7 @@ private:
         o.HAlign = THAlign(Choice(src, node, "align", {"left", "center", "right", "justify"}, 0));
         o.VAlign = TVAlign(Choice(src, node, "valign", {"top", "center", "bottom"}, 0));
         o.WordWrap = Bool(src, node, "wrap", true);
+        o.StyleTags = Bool(src, node, "tags", false);
         o.Stretch = TStretch(Choice(src, node, "stretch", {"none", "actual", "max"}, 0));
         o.LineSpacing = Length(src, node, "lineSpacing", 0);
         o.GapX = Length(src, node, "gapX", o.GapX);

@@ -108,6 +108,10 @@ struct TReportObject {
     THAlign HAlign = THAlign::Left;
     TVAlign VAlign = TVAlign::Top;
     bool WordWrap = true;
+    // The memo's data may wrap its whole text in <u>, <b> or <i> (nested
+    // too): the memo then prints in that style. With it set these tags are
+    // never printed, wherever they stand.
+    bool StyleTags = false;
     TStretch Stretch = TStretch::None;
     // Space added below every line, and the inner margins of the text.
     double LineSpacing = 0;

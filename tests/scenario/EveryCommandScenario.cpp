@@ -170,9 +170,6 @@ const TSkipped NothingAllowed[] = {
     {"normative window / actClearSearch", "no search was made"},
     {"normative window / actFastSearch", "the search box is empty"},
     {"normative window / actOpenDB", "the normative window is already open and in front"},
-    // Still enabled where they have nothing to act on: to be switched off
-    // by their windows.
-    {"manager folder / actFolderPrintSummary", "the folder summary's report is not part of the program yet"},
 };
 
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }

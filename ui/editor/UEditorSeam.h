@@ -38,10 +38,6 @@ struct TEditorSeam {
     // The report window with the model and template of the request, shown
     // and freed.
     std::function<void(QWidget *owner, const TReportRequest &request)> ShowReport;
-    // Whether the program has the template of the request; a form without
-    // one prints in the own preview. While it is missing every template is
-    // taken to be there.
-    std::function<bool(const TReportRequest &request)> HasReportTemplate;
     // The report of one calculation line of the additional costs (document
     // type 5), shown and freed.
     std::function<void(QWidget *owner, TCollSmetaDocument *project, TSmetaDocument *smeta, TDopZatrati *line)>

@@ -141,17 +141,9 @@ void BindEditorPrinting()
     seam.PrintExpertiza = bind(PrinDocExpertizaOn);
     seam.PrintAuto = bind(PrinDocAutoOn);
     // The project manager's folder summary goes to the same report window.
-    // It is offered once the report window has the summary's template:
-    // gathering a folder for a report that cannot be shown is work lost.
-    seam.CanPrintFolder = [] {
-        const TEditorSeam &editor = EditorSeam();
-        if (!editor.ShowReport)
-            return false;
-        TReportRequest request;
-        request.Model = TReportModel::PrintFolder;
-        request.TypeDoc = pdFolder;
-        return !editor.HasReportTemplate || editor.HasReportTemplate(request);
-    };
+    // It is offered only where there is a report window: gathering a folder
+    // for a report that cannot be shown is work lost.
+    seam.CanPrintFolder = [] { return bool(EditorSeam().ShowReport); };
     seam.PrintFolder = [](QWidget *owner, TFolder &folder) {
         if (!EditorSeam().ShowReport)
             return;
@@ -183,12 +175,11 @@ void TfmProject::PreviewDlg(int typeDoc, TCollSmetaDocument &project, TSmetaDocu
     case TPrintPath::None:
         return;
     case TPrintPath::Engine: {
-        // Without the report window, or without the form's template, the
-        // document is not left unprinted: the own preview shows it with its
-        // own printer (or says it has none).
-        const std::optional<TReportRequest> report =
-            ReportRequestOf(decision.Document, decision.SubType, project, smeta);
-        if (!seam.ShowReport || (report && seam.HasReportTemplate && !seam.HasReportTemplate(*report))) {
+        // Without the report window the document is not left unprinted:
+        // the own preview shows it with its own printer (or says it has
+        // none). A template that cannot be loaded is the report window's
+        // to tell.
+        if (!seam.ShowReport) {
             if (seam.ShowPreview)
                 seam.ShowPreview(this, typeDoc, project, smeta);
             return;

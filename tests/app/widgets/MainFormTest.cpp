@@ -68,7 +68,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -551,7 +554,7 @@ TEST(ProgramParts, StartUpBindsTheSlotsOfTheModel)
     // the report window are part of the program, and so are the Word
     // reports of the consequence-class calculations.
     EXPECT_TRUE(EditorSeam().ShowPreview && ProjectSeam().StadiiDlg);
-    EXPECT_TRUE(EditorSeam().SelectPrintDocument && EditorSeam().ShowReport && EditorSeam().HasReportTemplate);
+    EXPECT_TRUE(EditorSeam().SelectPrintDocument && EditorSeam().ShowReport);
     EXPECT_TRUE(EditorSeam().CategoryReport) << "a calculation prints as its Word report";
     EXPECT_TRUE(ProjectSeam().DeleteWordReports) << "a deleted project's report copies go with it";
     EXPECT_TRUE(BuildClassReportSlots().ShowReport && BuildClassReportSlots().HasReport)
@@ -810,34 +813,31 @@ TEST_F(ProgramWindows, ArchivingFirstSavesTheProjectOfTheFirstProjectWindow)
               QStringList{"first-window"});
 }
 
-// The commands of the report window's forms: batch printing from the main
-// menu (Ctrl+Shift+P) and from the structure opens its dialog; "Печать
-// расчета" of the additional costs and the folder summary open the report
-// window on their templates.
+// The commands of the report window's forms, on the shipped templates:
+// batch printing from the main menu (Ctrl+Shift+P) and from the structure
+// opens its dialog, whose "Друк" prints the ticked documents through their
+// forms into one report with the contents; "Печать расчета" of the
+// additional costs and the folder summary open the report window on their
+// forms.
 TEST_F(ProgramWindows, BatchCalculationAndFolderSummaryReachTheirWindows)
 {
-    QTemporaryDir reports;
-    QDir(reports.path()).mkpath(QStringLiteral("report"));
-    const char *const page = R"(<report><page width="210" height="297" left="20" top="10" right="10" bottom="10">
-  <reportTitle height="10"><memo name="mTitle" width="180" height="8">[NameSmeta][ItogoDopzatratStr]</memo></reportTitle>
-</page></report>)";
-    for (const char *name : {"05.rep", "11.rep"}) {
-        QFile file(reports.filePath(QStringLiteral("report/") + QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(page);
-    }
     const QString savedFolder = ReportProgramFolderOverride();
-    ReportProgramFolderOverride() = reports.path();
+    ReportProgramFolderOverride() = QStringLiteral(BORVINA_DATA_DIR);
 
     auto owned = std::make_unique<TCollSmetaDocument>();
     owned->set_TypeSmeta(2);
     owned->Guid = GetNewId();
     owned->Name = QStringLiteral("Пакет");
     TCollSmetaDocument *project = owned.get();
-    std::unique_ptr<TSmetaDocument> created = project->CreateSmeta(tdObserve);
-    ASSERT_TRUE(created);
-    created->CodeSelf = GetNewId();
-    TSmetaDocument *smeta = project->Add(std::move(created));
+    TSmetaDocument *smeta = nullptr;
+    for (const int kind : {tdObserve, tdASUTP, tdAuto}) {
+        std::unique_ptr<TSmetaDocument> created = project->CreateSmeta(kind);
+        ASSERT_TRUE(created);
+        created->CodeSelf = GetNewId();
+        created->Num = QStringLiteral("%1-1").arg(kind);
+        TSmetaDocument *added = project->Add(std::move(created));
+        smeta = smeta ? smeta : added;
+    }
     smeta->Rasch->Clear();
     auto line = std::make_unique<TDopZatrati>();
     line->TypeZ = 1;
@@ -849,26 +849,49 @@ TEST_F(ProgramWindows, BatchCalculationAndFolderSummaryReachTheirWindows)
     ProcessEvents();
     Form->EvAppIdle();
 
-    const auto isBatch = [](QWidget *dialog) {
-        EXPECT_TRUE(dynamic_cast<TfmReportPackDlg *>(dialog)) << dialog->metaObject()->className();
+    // The batch of every document with its contents, numbered from 5.
+    int parts = 0;
+    const auto batchReport = [&](QWidget *dialog) {
+        auto *report = dynamic_cast<TfmFReport *>(dialog);
+        ASSERT_TRUE(report) << dialog->metaObject()->className();
+        parts = report->Core().RepPartParamList.Count();
+        TPreparedPages &pages = report->Report1().PreparedPages();
+        const TReportObject *first = pages.Count() ? pages.Page(0).FindObject(QStringLiteral("mPageN")) : nullptr;
+        EXPECT_TRUE(first && first->Text.contains(QStringLiteral("5"))) << "numbered from 5";
+        report->reject();
+    };
+    const auto batch = [&](QWidget *dialog) {
+        auto *pack = dynamic_cast<TfmReportPackDlg *>(dialog);
+        ASSERT_TRUE(pack) << dialog->metaObject()->className();
+        pack->Pack().TickAll();
+        FindByName<QCheckBox>(dialog, QStringLiteral("cbSequentiallyNP"))->setChecked(true);
+        FindByName<QSpinBox>(dialog, QStringLiteral("seStartNPage"))->setValue(5);
+        FindByName<QCheckBox>(dialog, QStringLiteral("cbPrintContents"))->setChecked(true);
+        WhenNextModalShows(dialog, batchReport, 30000);
+        FindByName<QPushButton>(dialog, QStringLiteral("bbPrint"))->click();
         static_cast<QDialog *>(dialog)->reject();
     };
-    QAction *batch = Form->Action(QStringLiteral("actPacketPrint"));
-    EXPECT_EQ(batch->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
-    EXPECT_TRUE(batch->isEnabled());
-    WithModal([&] { batch->trigger(); }, isBatch);
+    QAction *batchAction = Form->Action(QStringLiteral("actPacketPrint"));
+    EXPECT_EQ(batchAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    EXPECT_TRUE(batchAction->isEnabled());
+    WithModal([&] { batchAction->trigger(); }, batch, 60000);
+    EXPECT_EQ(parts, project->DogovorCena ? 6 : 5) << "the documents and the contents";
+    parts = 0;
     QAction *frameBatch = window->Frame()->Action(QStringLiteral("actPacketPrint"));
     ASSERT_TRUE(frameBatch && frameBatch->isEnabled());
-    WithModal([&] { frameBatch->trigger(); }, isBatch);
+    WithModal([&] { frameBatch->trigger(); }, batch, 60000);
+    EXPECT_GE(parts, 5);
 
-    const auto isReport = [](const char *title) {
-        return [title](QWidget *dialog) {
+    // A memo of the form holds the text.
+    const auto isReport = [](const char *file, const char *memo, const char *text) {
+        return [file, memo, text](QWidget *dialog) {
             auto *report = dynamic_cast<TfmFReport *>(dialog);
             ASSERT_TRUE(report) << dialog->metaObject()->className();
-            ASSERT_EQ(report->Report1().PreparedPages().Count(), 1);
-            const TReportObject *memo = report->Report1().PreparedPages().Page(0).FindObject(QStringLiteral("mTitle"));
-            ASSERT_TRUE(memo);
-            EXPECT_TRUE(memo->Text.contains(QString::fromUtf8(title))) << memo->Text.toStdString();
+            EXPECT_EQ(QFileInfo(report->Report1().FileName).fileName(), QString::fromLatin1(file));
+            ASSERT_GE(report->Report1().PreparedPages().Count(), 1);
+            const TReportObject *o = report->Report1().PreparedPages().Page(0).FindObject(QString::fromLatin1(memo));
+            ASSERT_TRUE(o) << memo;
+            EXPECT_TRUE(o->Text.contains(QString::fromUtf8(text))) << o->Text.toStdString();
             report->reject();
         };
     };
@@ -876,12 +899,13 @@ TEST_F(ProgramWindows, BatchCalculationAndFolderSummaryReachTheirWindows)
         TfmDopZatrati costs(Form, 2, project, smeta);
         QAction *print = costs.findChild<QAction *>(QStringLiteral("actPrintRaschet"));
         ASSERT_TRUE(print && print->isEnabled());
-        WithModal([&] { print->trigger(); }, isReport("РАСЧЕТ № 1"));
+        WithModal([&] { print->trigger(); }, isReport("05.rep", "_mNameSmeta", "РАСЧЕТ № 1"));
     }
     TIBSQL sq(Dm.DBProj);
     TFolder folder(1, sq, sq, 0, project);
     ASSERT_TRUE(ProjectSeam().PrintFolder);
-    WithModal([&] { ProjectSeam().PrintFolder(Form, folder); }, isReport("Итого по сводке затрат с налогами"));
+    WithModal([&] { ProjectSeam().PrintFolder(Form, folder); },
+              isReport("11.rep", "_mFldWithTaxStr", "Итого по сводке затрат с налогами"));
     ReportProgramFolderOverride() = savedFolder;
 }
 

@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ protected:
         proj->NamePodryad = QStringLiteral("ТОВ Проектний інститут");
         proj->NameZakaz = QStringLiteral("Міська рада");
         TSmetaDocument *smeta = proj->Add(proj->CreateSmeta(kind));
-        smeta->Num = QStringLiteral("%1-1").arg(kind == tdSMR ? 3 : 2);
+        smeta->Num = QStringLiteral("%1-1").arg(kind == tdSMR ? 3 : kind == tdBase ? 2 : kind);
         smeta->set_NameStrojka(name);
         Window = std::make_unique<TfmProject>(std::move(proj), QString());
         Window->resize(900, 600);
@@ -170,6 +171,31 @@ TEST_F(ProgramReportTemplates, EveryFormOfADbnEstimateFromConstructionCostPrints
         const TSeenReport seen = Print(smeta, choice, label);
         EXPECT_EQ(seen.Template, QStringLiteral("03_DBN.rep")) << label.toStdString();
         EXPECT_GE(seen.Pages, 1) << label.toStdString();
+    }
+}
+
+// The inspection and automation estimates and the road-safety audit of a
+// ДСТУ project print through their own templates, each a document with its
+// title.
+TEST_F(ProgramReportTemplates, InspectionAutomationAndAuditOfADstuProjectPrintThroughTheirTemplates)
+{
+    const struct {
+        int kind;
+        const char *file;
+    } cases[] = {{tdObserve, "06.rep"}, {tdASUTP, "07.rep"}, {tdAuto, "12.rep"}};
+    for (const auto &c : cases) {
+        TSmetaDocument *smeta = OpenProject(3, c.kind, QStringLiteral("Міст через річку"));
+        const QString label = QStringLiteral("dstu-kind%1").arg(c.kind);
+        const TSeenReport seen = Print(smeta, pfCurrentDoc, label);
+        EXPECT_EQ(seen.Template, QString::fromLatin1(c.file)) << label.toStdString();
+        ASSERT_GE(seen.Pages, 1) << label.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {seen.Pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString number = QStringLiteral("%1-1").arg(c.kind);
+        EXPECT_TRUE(printed.contains(QStringLiteral("№ ") + number))
+            << label.toStdString() << ": " << printed.left(300).toStdString();
     }
 }
 

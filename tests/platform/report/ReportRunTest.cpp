@@ -168,6 +168,43 @@ TEST(ReportRun, NumbersOfAMemoWithAPatternGoThroughTheWriter)
     }
 }
 
+// A memo that takes style tags prints the style of tags wrapping its whole
+// text and never the tags; other memos print the data as it is.
+TEST(ReportRun, StyleTagsOfTheDataSetTheMemosStyle)
+{
+    const struct {
+        const char *data;
+        const char *printed;
+        bool underline, bold;
+    } cases[] = {
+        {"<u>Heading</u>", "Heading", true, false},
+        {" <U><b>Both</b></U> ", " Both ", true, true},
+        {"a <u>part</u> only", "a part only", false, false},
+        {"<u>open only", "open only", false, false},
+        {"plain", "plain", false, false},
+    };
+    for (const auto &c : cases) {
+        TReport report;
+        const QString data = QString::fromUtf8(c.data);
+        report.OnGetValue = [&data](const QString &) -> QVariant { return data; };
+        LoadTestReport(report, TemplateXml(R"(<report><page>
+          <reportTitle height="20">
+            <memo name="tagged" width="50" height="5" tags="true">[Text]</memo>
+            <memo name="plain" width="50" height="5">[Text]</memo>
+          </reportTitle></page></report>)"));
+        ASSERT_TRUE(report.PrepareReport());
+        std::map<QString, TReportObject> objects;
+        for (const TReportObject &o : report.PreparedPages().Page(0).Bands.front().Objects)
+            objects[o.Name] = o;
+        const TReportObject &tagged = objects["tagged"];
+        EXPECT_EQ(tagged.Text, QString::fromUtf8(c.printed)) << c.data;
+        EXPECT_EQ(tagged.Font.Underline, c.underline) << c.data;
+        EXPECT_EQ(tagged.Font.Bold, c.bold) << c.data;
+        EXPECT_EQ(objects["plain"].Text, data);
+        EXPECT_FALSE(objects["plain"].Font.Underline);
+    }
+}
+
 // Events may change a band and its objects before it is laid out; a band
 // left invisible prints neither itself nor its child; template functions
 // receive the band; variables set at the first band serve the rest.

@@ -20,6 +20,12 @@
 #include "ClassPrint2P3Na.h"
 #include "ClassPrint2PP.h"
 #include "ClassPrint2PUDBN.h"
+#include "ClassPrintASUTP.h"
+#include "ClassPrintAuto.h"
+#include "ClassPrintContents.h"
+#include "ClassPrintFolderU.h"
+#include "ClassPrintObserve.h"
+#include "ClassPrintRaschet.h"
 #include "ClassPrint3P.h"
 #include "ClassPrintExp.h"
 #include "ClassPrintSMR.h"
@@ -31,10 +37,22 @@
 #include "ContractTemplateWorld.h"
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
+#include "UClassKoefficent.h"
+#include "UClassRascenkaASUTP.h"
+#include "UClassRascenkaObserve.h"
+#include "UClassResObserve.h"
+#include "UClassSmetaASUTP.h"
+#include "UClassSmetaAuto.h"
+#include "UClassSmetaObserve.h"
+#include "UFolderSummary.h"
+#include "UReportPack.h"
+#include "IBDatabase.h"
+#include "IBSQL.h"
 #include "UClassDopzatrati.h"
 #include "UClassPodpisi.h"
 #include "UFReportCore.h"
 #include "ClassPrintAct.h"
+#include "ClassPrintDogCena.h"
 #include "UClassAct.h"
 #include "UClassCompany.h"
 #include "UClassNalog.h"
@@ -45,6 +63,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -348,6 +367,234 @@ struct TExpertizaWorld {
     std::unique_ptr<TSmetaDocumentExpertiza> Smeta;
 };
 
+// An inspection estimate: `rows` calculated lines, the first with three
+// works (the second not calculated), and a calculation line.
+struct TObserveWorld {
+    TObserveWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaDocumentObserve>(&Proj);
+        Smeta->Num = QStringLiteral("6-1");
+        Smeta->NameStrojka = QStringLiteral("Будівля школи");
+        Smeta->FSummaBezNds = 6172.84;
+        TPrintDoc &o = *Smeta->PrintOpt->Item(6);
+        o.IsPrintSostavRabot = true;
+        SignFor(o);
+        for (int i = 1; i <= rows; ++i) {
+            auto line = std::make_unique<TRascenkaObserve>();
+            line->Name[0] = QStringLiteral("Обмер %1").arg(i);
+            line->Name[1] = QStringLiteral("Обмір %1").arg(i);
+            line->FStRaschet = QStringLiteral("2*3");
+            line->FTrud = 1.5;
+            line->ObemVal = 100 * i;
+            line->FSumma = 12.5 * i;
+            line->k1->Value = 1.25;
+            for (int w = 1; i == 1 && w <= 3; ++w) {
+                auto work = std::make_unique<TResObserve>();
+                work->Name[0] = QStringLiteral("Работа %1").arg(w);
+                work->Name[1] = QStringLiteral("Робота %1").arg(w);
+                work->Value = 0.5 * w;
+                work->IsCalc = w != 2;
+                line->Res->Add(std::move(work));
+            }
+            Smeta->Rasc->Add(std::move(line));
+        }
+        Smeta->Rasch->Clear();
+        auto rasch = std::make_unique<TDopZatrati>();
+        rasch->Name[0] = QStringLiteral("Заработная плата");
+        rasch->Name[1] = QStringLiteral("Заробітна плата");
+        rasch->FormulaDig = QStringLiteral("10#*2");
+        rasch->Value = 20;
+        rasch->FDigCount = 255;
+        Smeta->Rasch->Add(std::move(rasch));
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaDocumentObserve> Smeta;
+};
+
+// An automation estimate: table 2 with `rows` factors and part sums, table
+// 3 with one factor and a coefficient.
+struct TAsutpWorld {
+    TAsutpWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaASUTP>(&Proj);
+        Smeta->Num = QStringLiteral("7-1");
+        Smeta->NameStrojka = QStringLiteral("АСУТП котельні");
+        SignFor(*Smeta->PrintOpt->Item(7));
+        TCollRascenkaASUTP &two = *Smeta->Table2;
+        for (int i = 1; i <= rows; ++i)
+            Factor(two, i % 7 + 1, 1, 2);
+        two.FSumma5 = {0, 120, 0, 30, 0};
+        two.FSumma = 150;
+        Factor(*Smeta->Table3, 1, 1, 2);
+        Smeta->Table3->FSumma = 300;
+        auto k = std::make_unique<TKoefficent>();
+        k->Code = QStringLiteral("K-1");
+        k->FValue = k->FDefVal = 1.2;
+        k->Sbornik = Smeta->Table3->Koef->Sbornik;
+        k->Name[0] = k->Name[1] = QStringLiteral("Ускладнення");
+        k->PrnName[0] = k->PrnName[1] = QStringLiteral("п. 3");
+        k->IsCalculate = true;
+        Smeta->Table3->Koef->Add(std::move(k));
+        Smeta->FSumZP = 450;
+    }
+    static void Factor(TCollRascenkaASUTP &table, int id, int subPoint, double points)
+    {
+        auto f = std::make_unique<TRascenkaASUTP>();
+        f->id = uint8_t(id);
+        f->F_idx = uint8_t(id);
+        f->SelectedPunkt = uint8_t(subPoint);
+        f->FBal = points;
+        for (int j = 0; j < 5; ++j) {
+            f->FBals[size_t(j)] = points;
+            f->SelectedPunkts[size_t(j)] = true;
+        }
+        table.Add(std::move(f));
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaASUTP> Smeta;
+};
+
+// A road-safety audit of a ДСТУ project: its contract, a note and `rows`
+// calculation lines marked for print.
+struct TAuditWorld {
+    TAuditWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaDocumentAuto>(&Proj);
+        Smeta->Num = QStringLiteral("12-1");
+        Smeta->Name = QStringLiteral("Аудит дороги Н-01");
+        Smeta->NameZakaz = QStringLiteral("Д-44");
+        Smeta->WDate = QStringLiteral("01.02.2026");
+        Smeta->Prim = QStringLiteral("Розрахунок попередній");
+        Smeta->FSummaBezNds = 4000;
+        SignFor(*Smeta->PrintOpt->Item(12));
+        Smeta->Rasch->Clear();
+        for (int i = 1; i <= rows; ++i) {
+            auto line = std::make_unique<TDopZatrati>();
+            line->Name[0] = QStringLiteral("Строка расчета %1").arg(i);
+            line->Name[1] = QStringLiteral("Рядок розрахунку %1").arg(i);
+            line->Value = 10 * i;
+            line->FormulaDig = QStringLiteral("5#*%1").arg(2 * i);
+            line->IsCalc = true;
+            line->IsPrint = true;
+            Smeta->Rasch->Add(std::move(line));
+        }
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaDocumentAuto> Smeta;
+};
+
+// One calculation of the additional costs: a line calculated from `rows`
+// source parameters through `rows` intermediate results into its result.
+struct TRaschetWorld {
+    TRaschetWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Smeta = std::make_unique<TSmetaDocumentObserve>(&Proj);
+        Smeta->Num = QStringLiteral("6-1");
+        SignFor(*Smeta->PrintOpt->Item(5));
+        Smeta->Rasch->Clear();
+        auto owned = std::make_unique<TDopZatrati>();
+        Line = owned.get();
+        Line->FNameVar = QStringLiteral("ПП1");
+        Line->Name[0] = QStringLiteral("Командировка");
+        Line->Name[1] = QStringLiteral("Відрядження");
+        Line->NamePrim[0] = QStringLiteral("Основание: приказ 1");
+        Line->NamePrim[1] = QStringLiteral("Підстава: наказ 1");
+        Line->TypeZ = 1;
+        Line->IsPrint = true;
+        for (int i = 1; i <= rows; ++i)
+            Param(Line->v1, QStringLiteral("Д%1").arg(i), 12.5 * i, QStringLiteral("Довжина %1").arg(i));
+        for (int i = 1; i <= rows; ++i) {
+            TItemParam &step = Param(Line->v2, QStringLiteral("Р%1").arg(i), 25 * i, QStringLiteral("Проміжний %1").arg(i));
+            step.FFormula = QStringLiteral("Д%1 * 2").arg(i);
+            step.FormulaDig = QStringLiteral("%1 * 2").arg(12.5 * i);
+        }
+        TItemParam &result = Param(Line->v2, QStringLiteral("ПП1"), 1234.5, QStringLiteral("Підсумок"));
+        result.FFormula = QStringLiteral("Д1 * 2");
+        result.FormulaDig = QStringLiteral("12,5 * 2");
+        Smeta->Rasch->Add(std::move(owned));
+    }
+    static TItemParam &Param(TParamList &list, const QString &var, double sum, const QString &name)
+    {
+        auto p = std::make_unique<TItemParam>();
+        p->FVarName = var;
+        p->Summa = sum;
+        p->Name[0] = p->Name[1] = name;
+        TItemParam &ref = *p;
+        list.Add(std::move(p));
+        return ref;
+    }
+
+    TCollSmetaDocument Proj;
+    std::unique_ptr<TSmetaDocumentObserve> Smeta;
+    TDopZatrati *Line = nullptr;
+};
+
+// A folder of `rows` projects, each with its contract price and a tax.
+struct TFolderWorld {
+    TFolderWorld(int lang, int, int rows) : Sq(Db), Folder(40, Sq, Sq, lang, &Settings)
+    {
+        SignFor(*Settings.PrintOpt->Item(11));
+        for (int i = 1; i <= rows; ++i) {
+            auto p = std::make_unique<TCollSmetaDocument>();
+            p->FDigCount = 2;
+            p->Num = QStringLiteral("П-%1").arg(i);
+            p->NameStrojka = QStringLiteral("Об'єкт %1").arg(i);
+            p->DopZat->Clear();
+            auto tax = std::make_unique<TDopZatrati>();
+            tax->Name[0] = TCollNalog::GetNameByType(1, 0);
+            tax->Name[1] = TCollNalog::GetNameByType(1, 1);
+            tax->Value = 200;
+            p->DopZat->Add(std::move(tax));
+            p->DogovorCena->FSummaDC_Vsego_Pr = 1000 * i + 0.5;
+            Folder.AddProject(*p);
+            Projects.push_back(std::move(p));
+        }
+    }
+
+    TCollSmetaDocument Settings;
+    TIBDatabase Db;
+    TIBSQL Sq;
+    TFolder Folder;
+    std::vector<std::unique_ptr<TCollSmetaDocument>> Projects;
+};
+
+// The contents of a batch: the contract price, the summary and `rows`
+// estimates, all ticked but the third estimate, numbered from 5.
+struct TContentsWorld {
+    TContentsWorld(int lang, int method, int rows)
+    {
+        FillProject(Proj, lang, method);
+        Proj.Num = QStringLiteral("П-7");
+        auto add = [this](int type, const QString &kind, const QString &num, const QString &name, int page) {
+            TReportPackRow row;
+            row.mtePrint = true;
+            row.mteTypeSmeta = type;
+            row.mteType = kind;
+            row.mteNum = num;
+            row.mteName = name;
+            row.mtePage = page;
+            Table.Rows.push_back(row);
+        };
+        add(PackRowDogCena, QStringLiteral("ДЦ"), Proj.Num, QString(), 5);
+        add(PackRowSummary, QStringLiteral("1-П"), Proj.Num, QString(), 8);
+        for (int i = 1; i <= rows; ++i)
+            add(PackRowSmeta, QStringLiteral("2-П"), QStringLiteral("2-%1").arg(i), QStringLiteral("Кошторис %1").arg(i),
+                9 + 2 * i);
+        if (rows >= 3)
+            Table.Rows[4].mtePrint = false;
+    }
+
+    TCollSmetaDocument Proj;
+    TReportPackTable Table;
+};
+
 template <class TWorld, class TMake>
 TTemplateDoc WorldDoc(std::shared_ptr<TWorld> world, TMake make)
 {
@@ -412,6 +659,70 @@ QStringList ExpectExp(TReportParam &model, int lang)
     return {QStringLiteral("№ 5-1"), model.PublishedText(QStringLiteral("THeadRashetStr")),
             lang == 1 ? QStringLiteral("Рядок розрахунку 1") : QStringLiteral("Строка расчета 1"), WordsOf(model),
             QString::fromUtf8(SignerName[lang])};
+}
+
+// The first words of an amount in words inside a text ("(одна тисяча ...").
+QString WordsIn(const QString &all)
+{
+    const qsizetype open = all.indexOf(QLatin1Char('('));
+    return open < 0 ? all : all.mid(open, 20);
+}
+
+QStringList ExpectObserve(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 6-1"), model.PublishedText(QStringLiteral("THead02")),
+            lang == 1 ? QStringLiteral("Обмір 1") : QStringLiteral("Обмер 1"), WordsOf(model),
+            QString::fromUtf8(SignerName[lang])};
+}
+
+// The ДБН form's headings are Ukrainian in both languages.
+QStringList ExpectObserveDbn(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 6-1"), QStringLiteral("Од. виміру обсягу робіт"),
+            lang == 1 ? QStringLiteral("3. Робота 3") : QStringLiteral("3. Работа 3"), WordsOf(model),
+            QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectAsutp(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 7-1"), model.PublishedText(QStringLiteral("THead20")),
+            lang == 1 ? QStringLiteral("Цінник на АСУТП") : QStringLiteral("Ценник на АСУТП"),
+            WordsOf(model), QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectAsutpDbn(TReportParam &model, int lang)
+{
+    return {QStringLiteral("№ 7-1"), lang == 1 ? QStringLiteral("Розрахунок вартості") : QStringLiteral("Расчет стоимости"),
+            lang == 1 ? QStringLiteral("Частини документації") : QStringLiteral("Части документации"), WordsOf(model),
+            QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectAudit(TReportParam &model, int lang)
+{
+    return {QStringLiteral("Аудит дороги Н-01"), model.PublishedText(QStringLiteral("THeadRashetStr")),
+            lang == 1 ? QStringLiteral("Рядок розрахунку 1") : QStringLiteral("Строка расчета 1"), WordsOf(model),
+            QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectRaschet(TReportParam &model, int lang)
+{
+    return {model.PublishedText(QStringLiteral("NameSmeta")), model.PublishedText(QStringLiteral("THead20")),
+            QStringLiteral("Довжина 1"), WordsIn(model.PublishedText(QStringLiteral("SummAllName2"))),
+            QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectFolder(TReportParam &model, int lang)
+{
+    return {lang == 1 ? QStringLiteral("ЗВЕДЕННЯ ВИТРАТ") : QStringLiteral("СВОДКА ЗАТРАТ"),
+            lang == 1 ? QStringLiteral("Номер проєкту") : QStringLiteral("Номер проекта"), QStringLiteral("Об'єкт 1"),
+            WordsOf(model), QString::fromUtf8(SignerName[lang])};
+}
+
+QStringList ExpectContents(TReportParam &model, int lang)
+{
+    return {model.PublishedText(QStringLiteral("NameSmeta")), lang == 1 ? QStringLiteral("Стор.") : QStringLiteral("Стр."),
+            lang == 1 ? QStringLiteral("ДЦ - П-7 - Договірна ціна") : QStringLiteral("ДЦ - П-7 - Договорная цена"),
+            QStringLiteral("2-1 - Кошторис 1"), QStringLiteral("2-2 - Кошторис 2")};
 }
 
 // An act of completed work of one execution (rows are not used: the act
@@ -536,6 +847,42 @@ std::vector<TTemplateCase> TemplateCases()
             return CreateClassPrintAct(&w.Proj, w.Exec, &w.Act);
         });
     };
+    auto observe = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TObserveWorld>(lang, method, rows), [](TObserveWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrintObserve(w.Smeta.get()));
+            });
+        };
+    };
+    auto asutp = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TAsutpWorld>(lang, method, rows), [](TAsutpWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrintASUTP(w.Smeta.get()));
+            });
+        };
+    };
+    auto audit = [](int method) {
+        return [method](int lang, int rows) {
+            return WorldDoc(std::make_shared<TAuditWorld>(lang, method, rows), [](TAuditWorld &w) {
+                return std::unique_ptr<TReportParam>(CreateClassPrintAuto(w.Smeta.get()));
+            });
+        };
+    };
+    auto raschet = [](int lang, int rows) {
+        return WorldDoc(std::make_shared<TRaschetWorld>(lang, 1, rows), [](TRaschetWorld &w) {
+            return std::unique_ptr<TReportParam>(CreateClassPrintRaschet(&w.Proj, w.Smeta.get(), w.Line));
+        });
+    };
+    auto folder = [](int lang, int rows) {
+        return WorldDoc(std::make_shared<TFolderWorld>(lang, 0, rows), [](TFolderWorld &w) {
+            return std::unique_ptr<TReportParam>(CreateClassPrintFolder(&w.Folder));
+        });
+    };
+    auto contents = [](int lang, int rows) {
+        return WorldDoc(std::make_shared<TContentsWorld>(lang, 1, rows), [](TContentsWorld &w) {
+            return std::unique_ptr<TReportParam>(std::make_unique<TClassPrintContents>(&w.Proj, &w.Table));
+        });
+    };
     const QString rates = QStringLiteral("_mdRascenki");
     return {
         {"01", 1, 0, RatesDoc(1, form2p), Expect2P, rates},
@@ -566,6 +913,15 @@ std::vector<TTemplateCase> TemplateCases()
         {"04", 4, 0, contract(1), ContractExpect, QStringLiteral("_mdSmet")},
         {"04_01", 4, 0, contract(3), ContractExpect, QStringLiteral("_mdSmet")},
         {"10", ActDocumentType, 0, act, ExpectAct, QString(), ActVariables()},
+        {"06", 6, 0, observe(1), ExpectObserve, QStringLiteral("_mdObserve")},
+        {"06_DBN", 6, 1, observe(0), ExpectObserveDbn, QStringLiteral("_mdObserve")},
+        {"07", 7, 0, asutp(1), ExpectAsutp, QStringLiteral("_ddAsutpFk")},
+        {"07_DBN", 7, 1, asutp(0), ExpectAsutpDbn, QStringLiteral("_ddAsutpFk")},
+        {"12", 12, 0, audit(3), ExpectAudit, QStringLiteral("_ddExpRasch")},
+        {"12_DBN", 12, 1, audit(0), ExpectAudit, QStringLiteral("_ddExpRasch")},
+        {"05", 5, 0, raschet, ExpectRaschet, QStringLiteral("_ddRaschetIn")},
+        {"11", 11, 0, folder, ExpectFolder, QStringLiteral("_mdFolder")},
+        {"99", 99, 0, contents, ExpectContents, QString()},
     };
 }
 
@@ -786,6 +1142,120 @@ TEST(ReportTemplates, WorkbookHasOneSheetWithPrintTitlesOnTheNumberRow)
             << CaseLabel(c);
     }
     ReportWorkbookWriter() = saved;
+}
+
+
+// A batch of a project with one estimate of every class, its contract
+// price and summary, numbered through from 5 with the contents page: each
+// document's first sheet carries the number the contents gives it; the
+// workbook has a sheet per document and the contents, and LibreOffice
+// opens it.
+TEST(ReportTemplates, BatchOfEveryClassWithItsContents)
+{
+    ResetRatesContext();
+    TCollSmetaDocument proj;
+    FillProject(proj, 1, 3);
+    proj.Guid = GetNewId();
+    proj.Num = QStringLiteral("П-7");
+    const struct {
+        int kind;
+        const char *num;
+    } estimates[] = {{tdBase, "2-1"}, {tdManual, "3-1"}, {tdSMR, "4-1"}, {tdExpertiza, "8-1"},
+                     {tdASUTP, "7-1"}, {tdAuto, "12-1"}, {tdObserve, "6-1"}};
+    for (const auto &e : estimates) {
+        std::unique_ptr<TSmetaDocument> created = proj.CreateSmeta(e.kind);
+        ASSERT_TRUE(created) << e.kind;
+        created->CodeSelf = GetNewId();
+        created->Num = QString::fromLatin1(e.num);
+        created->set_NameStrojka(QStringLiteral("Кошторис ") + QString::fromLatin1(e.num));
+        proj.Add(std::move(created));
+    }
+    ReportPackSeams().CreateClassPrintDogCena = [](TCollSmetaDocument &project,
+                                                   const std::vector<TSmetaDocument *> &list) {
+        return std::unique_ptr<TReportParam>(CreateClassPrintDogCena(&project, &list));
+    };
+    TReportPack pack;
+    pack.SetProject(&proj);
+    pack.TickAll();
+    pack.Options.PrintPageN = true;
+    pack.Options.SequentiallyNP = true;
+    pack.Options.StartNPage = 5;
+    pack.Options.PrintContents = true;
+    QStringList loadErrors;
+    pack.OnLoadError = [&loadErrors](const QString &reason) { loadErrors << reason; };
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter device(&sink);
+    device.setResolution(600);
+    TFReportCore core;
+    core.ProgramFolder = TemplatesFolder;
+    core.Report1().SetMeasurer(std::make_shared<TFontMetricsMeasurer>(&device));
+    core.Report2().SetMeasurer(std::make_shared<TFontMetricsMeasurer>(&device));
+    const bool printed = pack.PrintSelected(core, nullptr);
+    ReportPackSeams() = TReportPackSeams();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(loadErrors, QStringList());
+
+    const int documents = int(std::size(estimates)) + 2;
+    TRepPartParamList &parts = core.RepPartParamList;
+    ASSERT_EQ(pack.Table.Count(), documents);
+    ASSERT_EQ(parts.Count(), documents + 1) << "every document and the contents";
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("BORVINA_TEMPLATE_PDF_DIR");
+    const QString pdf = QDir(keep.isEmpty() ? dir.path() : keep).filePath(QStringLiteral("batch.pdf"));
+    QString error;
+    ASSERT_TRUE(ExportPdf(core.Report1().PreparedPages(), pdf, TPdfOptions{}, error)) << error.toStdString();
+
+    // The contents lists every document with the number of its first page,
+    // and that page of the pack is the document's first, numbered so.
+    const TReportPartInfo &contentsPart = parts.Part(documents);
+    QString contents;
+    for (int page = 0; page < contentsPart.PageCount; ++page)
+        contents += PdfText(pdf, contentsPart.StartPageNumber + page, true) + QLatin1Char(' ');
+    int expected = 5;
+    for (int i = 0; i < documents; ++i) {
+        const TReportPackRow &row = pack.Table.Row(i);
+        const TReportPartInfo &part = parts.Part(i);
+        SCOPED_TRACE(row.mteNum.toStdString() + " " + row.mteType.toStdString());
+        EXPECT_EQ(row.mtePage, expected);
+        EXPECT_EQ(part.FirstPageNumber, row.mtePage);
+        EXPECT_GE(part.PageCount, 1);
+        const QString name = row.mteTypeSmeta == PackRowSmeta ? row.mteNum + QStringLiteral(" - ") + row.mteName
+                                                              : row.mteType + QStringLiteral(" - ") + row.mteNum;
+        // In the sheet's layout the page stands on the name's line: the
+        // first number after the name.
+        const qsizetype at = contents.indexOf(OneSpaced(name));
+        ASSERT_GE(at, 0) << contents.toStdString();
+        static const QRegularExpression number(QStringLiteral("(?:^| )(\\d+|_+)(?= |$)"));
+        const QRegularExpressionMatch page = number.match(contents, at + OneSpaced(name).size());
+        ASSERT_TRUE(page.hasMatch()) << contents.toStdString();
+        EXPECT_EQ(page.captured(1), QString::number(row.mtePage)) << contents.toStdString();
+        const QString first = PdfText(pdf, part.StartPageNumber, true);
+        EXPECT_TRUE(QString(first).remove(QLatin1Char(' ')).startsWith(QStringLiteral("-%1-").arg(row.mtePage)))
+            << first.left(80).toStdString();
+        expected += part.PageCount;
+    }
+
+    // The workbook: a sheet per document and the contents, opened by
+    // LibreOffice.
+    std::vector<TGridSheet> written;
+    TWorkbookWriter saved = ReportWorkbookWriter();
+    ReportWorkbookWriter() = [&written](const std::vector<TGridSheet> &sheets, const QString &file,
+                                        TWorkbookFormat format, QString &error) {
+        written = sheets;
+        return WriteReportWorkbook(sheets, file, format, error);
+    };
+    const QString book = dir.filePath(QStringLiteral("batch.xlsx"));
+    const bool exported = ExportReportWorkbook(core.Report1().PreparedPages(), &parts, QStringLiteral("Borvina"), book,
+                                               TWorkbookFormat::Xlsx, error);
+    ReportWorkbookWriter() = saved;
+    ASSERT_TRUE(exported) << error.toStdString();
+    EXPECT_EQ(int(written.size()), documents + 1);
+    const QString out = dir.filePath(QStringLiteral("ods"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(SofficeConvert({book}, QStringLiteral("ods"), out));
+    EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("batch.ods"))));
+    ResetRatesContext();
 }
 
 } // namespace
