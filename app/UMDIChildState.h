@@ -48,4 +48,7 @@ struct TProjectFrameActions {
     // The main window's commands whose window is not part of the program
     // (their seam is unbound): the command's name and why it is off.
     QMap<QString, QString> Missing;
+    // The mirrored commands that are off since the focused document or line
+    // gives them nothing to act on: the main window's command and why.
+    QMap<QString, QString> OffWhy;
 };

@@ -1,5 +1,8 @@
 #include "UMainFormIdle.h"
 
+#include "Translation.h"
+#include "UStartScreen.h"
+
 #include <initializer_list>
 
 namespace {
@@ -99,13 +102,16 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
                   "actRefresh", "actProjectRecalcNew"},
                  page == pgStructure);
         s.Enable("actVidRabot", f.VidRabot);
+        s.Tip("actVidRabot", f.VidRabot ? QString() : f.OffWhy.value(QStringLiteral("actVidRabot")));
         s.Enable("actSmetaUnDel", f.SmetaCancDel);
         s.Enable("actDogovorCena", f.DogovorCena);
         s.Enable("actProjectModify", f.ProjectModify);
         s.Enable("actActTotal", f.Act);
         s.Enable("actSmetaDel", f.SmetaDel && page == pgStructure);
         s.Enable("actRaschet", f.Raschet && page == pgStructure);
-        s.Enable("actDocKoefSel", f.KoefSel || (page == pgObserve && f.ObserveKoeff));
+        const bool koefSel = f.KoefSel || (page == pgObserve && f.ObserveKoeff);
+        s.Enable("actDocKoefSel", koefSel);
+        s.Tip("actDocKoefSel", koefSel ? QString() : f.OffWhy.value(QStringLiteral("actDocKoefSel")));
         s.Enable("actPasteVidRabot", (page == pgStructure && f.PasteVidRabot) || page == pgSmeta2P);
         s.Enable("actRascReloadFromBase", f.RefreshFromDB);
         s.Enable("actRascRefreshParam", f.RefreshFromDBRasc);
@@ -124,6 +130,8 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
                   "actRazdelIziskAdd"},
                  false);
         s.Show({"tb_ProjStru", "tb_Smeta2P", "tb_Smeta3P", "tb_SmetaObs", "tb_SmetaAsutp"}, false);
+        for (const char *name : {"actVidRabot", "actDocKoefSel"})
+            s.Tip(QString::fromLatin1(name), QString());
     }
 
     // Commands whose window is not part of the program: off, saying why.
@@ -139,7 +147,18 @@ TIdleStates ComputeIdleStates(const TIdleInput &in)
     // Always.
     s.Show("actObsRascUpdateFromDB", page == pgObserve);
     s.Show("actDopZat", false);
-    s.Enable({"actFavoritesAdd", "actChaptersDB"}, normBase);
+    s.Enable("actChaptersDB", normBase);
+    // Favourites: adding a row that is among them already does nothing, nor
+    // does a favourite that leads where the normative base window stands.
+    const bool kept = normBase && !in.NormBaseFavorite.isEmpty() && in.Favorites.contains(in.NormBaseFavorite);
+    s.Enable("actFavoritesAdd", normBase && !kept);
+    s.Tip("actFavoritesAdd", kept ? Tr(QStringLiteral("Эта позиция уже есть в избранном")) : QString());
+    const QList<TFavoriteEntry> focused = normBase ? FavoriteEntries({in.NormBaseFavorite}, 0) : QList<TFavoriteEntry>();
+    for (auto it = in.FavoriteMenu.cbegin(); it != in.FavoriteMenu.cend(); ++it) {
+        const bool here = !focused.isEmpty() && !focused[0].Code.isEmpty() && focused[0].Code == it->Code;
+        s.Enable(it.key(), !here);
+        s.Tip(it.key(), here ? Tr(QStringLiteral("Нормативная база уже стоит на этой позиции")) : it->Hint);
+    }
     s.Enable("actTechPart", normBase || In(page, {pgObserve, pgAsutp}));
     return states;
 }

@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,16 @@ struct TIdleInput {
     TProjectFrameActions Frame;
     int ActiveTypeSmeta = -1;
     int ActiveLangPrn = -1;
+    // The favourites line of the active normative base window's focused row
+    // (empty when the row cannot be added), the user's favourites, and the
+    // entries of the favourites menu in use by object name.
+    QString NormBaseFavorite;
+    QStringList Favorites;
+    struct TFavoriteShown {
+        QString Code; // what the entry opens
+        QString Hint; // its whole text
+    };
+    QMap<QString, TFavoriteShown> FavoriteMenu;
 };
 
 // The state of one part: what to set; unset members stay as they are.

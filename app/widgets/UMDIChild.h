@@ -75,6 +75,9 @@ public:
     // (selecting its collection when asked).
     virtual void SearchInDB() {}
     virtual void LocateObosnov(const QString &, bool /*selectSbornik*/) {}
+    // The normative base window: the favourites line its focused row would
+    // add ("code : names"); empty when the row cannot be added.
+    virtual QString FavoriteLine() const { return QString(); }
     // The normative base window: the collection tree is to be shown again.
     virtual void SetShowSbornikHide(bool) {}
 

@@ -1571,7 +1571,12 @@ TIdleInput TMainForm::IdleInput() const
         in.Frame = a->FrameActions();
         in.ActiveTypeSmeta = a->ProjectTypeSmeta();
         in.ActiveLangPrn = a->ProjectLangPrn();
+        in.NormBaseFavorite = a->FavoriteLine();
     }
+    in.Favorites = CurUser().FavoriteSbornki;
+    for (const QAction *e : FFavoriteEntries)
+        if (e->isVisible())
+            in.FavoriteMenu.insert(e->objectName(), {e->property("code").toString(), e->property("hint").toString()});
     return in;
 }
 
@@ -1822,6 +1827,8 @@ void TMainForm::LoadFavoritesSborniki(const QStringList &favorites)
     for (QAction *e : FFavoriteEntries) {
         e->setData(-1);
         e->setVisible(false);
+        // The idle pass sets the entries' states again from what they hold now.
+        FApplied.remove(e->objectName());
     }
     const QList<TFavoriteEntry> entries = FavoriteEntries(favorites, Language);
     for (int i = 0; i < entries.size() && i < FFavoriteEntries.size(); ++i) {
@@ -1829,6 +1836,7 @@ void TMainForm::LoadFavoritesSborniki(const QStringList &favorites)
         e->setText(entries[i].Caption);
         e->setToolTip(entries[i].Hint);
         e->setProperty("code", entries[i].Code);
+        e->setProperty("hint", entries[i].Hint);
         e->setData(entries[i].Tag);
         e->setVisible(true);
     }

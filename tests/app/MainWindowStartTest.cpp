@@ -658,4 +658,93 @@ TEST(IdleStates, ActionsFollowTheActiveWindow)
     EXPECT_FALSE(on(s, "actSelectAll"));
 }
 
+// The commands mirrored from the project window's frames that are off say
+// why, as the frame's command does; on, or with no project window, they
+// keep their own tip.
+TEST(IdleStates, MirroredCommandsThatAreOffSayWhy)
+{
+    TIdleInput project;
+    project.ChildCount = 1;
+    project.HasActive = true;
+    project.ActiveKind = TMDIChildKind::Project;
+    project.ProjectWindowExists = true;
+    project.ActivePage = pgStructure;
+    project.Frame.OffWhy = {{QStringLiteral("actDocKoefSel"), QStringLiteral("нет коэффициентов")},
+                            {QStringLiteral("actVidRabot"), QStringLiteral("нет видов работ")}};
+    TIdleStates s = ComputeIdleStates(project);
+    EXPECT_FALSE(s[QStringLiteral("actDocKoefSel")].Enabled.value_or(true));
+    EXPECT_EQ(s[QStringLiteral("actDocKoefSel")].ToolTip, QStringLiteral("нет коэффициентов"));
+    EXPECT_FALSE(s[QStringLiteral("actVidRabot")].Enabled.value_or(true));
+    EXPECT_EQ(s[QStringLiteral("actVidRabot")].ToolTip, QStringLiteral("нет видов работ"));
+
+    // The inspection page's own coefficients turn the command on.
+    project.ActivePage = pgObserve;
+    project.Frame.ObserveKoeff = true;
+    project.Frame.VidRabot = true;
+    s = ComputeIdleStates(project);
+    EXPECT_TRUE(s[QStringLiteral("actDocKoefSel")].Enabled.value_or(false));
+    EXPECT_EQ(s[QStringLiteral("actDocKoefSel")].ToolTip, QString());
+    EXPECT_TRUE(s[QStringLiteral("actVidRabot")].Enabled.value_or(false));
+    EXPECT_EQ(s[QStringLiteral("actVidRabot")].ToolTip, QString());
+
+    s = ComputeIdleStates(TIdleInput());
+    EXPECT_FALSE(s[QStringLiteral("actDocKoefSel")].Enabled.value_or(true));
+    EXPECT_EQ(s[QStringLiteral("actDocKoefSel")].ToolTip, QString());
+    EXPECT_EQ(s[QStringLiteral("actVidRabot")].ToolTip, QString());
+}
+
+// Adding the focused row of the normative base to the favourites is off
+// when it is among them already; a favourite is off while the normative
+// base window stands on it (opening it would change nothing); each says
+// why, and an entry that is on shows its whole text.
+TEST(IdleStates, FavouritesAreOffWhereTheyWouldChangeNothing)
+{
+    const QString table = QStringLiteral("ПБ1-1 : Обследование@Обстеження");
+    const QString rate = QStringLiteral("ПБ1-1-2 : Осмотр@Огляд");
+    const QString kept = Tr(QStringLiteral("Эта позиция уже есть в избранном"));
+    const QString here = Tr(QStringLiteral("Нормативная база уже стоит на этой позиции"));
+    const struct {
+        TMDIChildKind active;
+        const QString *focused; // the favourites line of the focused row
+        bool tableIsFavourite;
+        bool add;               // "Добавить в избранное" on
+        const char *entries;    // the table's and the rate's entries on (1) or off (0)
+    } cases[] = {
+        {TMDIChildKind::NormBase, &table, false, true, "01"},
+        {TMDIChildKind::NormBase, &table, true, false, "01"},
+        {TMDIChildKind::NormBase, &rate, false, false, "10"},
+        {TMDIChildKind::NormBase, nullptr, true, true, "11"}, // a row that cannot be added says so itself
+        {TMDIChildKind::Project, nullptr, true, false, "11"},  // opening brings the normative base to the front
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.active) << ' ' << (c.focused ? c.focused->toStdString() : "-")
+                                        << ' ' << c.tableIsFavourite);
+        TIdleInput in;
+        in.ChildCount = 1;
+        in.HasActive = true;
+        in.ActiveKind = c.active;
+        in.NormBaseWindowExists = true;
+        if (c.focused)
+            in.NormBaseFavorite = *c.focused;
+        if (c.tableIsFavourite)
+            in.Favorites << table;
+        in.Favorites << rate;
+        in.FavoriteMenu.insert(QStringLiteral("mmFavorite0"), {QStringLiteral("ПБ1-1"), QStringLiteral("ПБ1-1 :Обстеження")});
+        in.FavoriteMenu.insert(QStringLiteral("mmFavorite1"), {QStringLiteral("ПБ1-1-2"), QStringLiteral("ПБ1-1-2 :Огляд")});
+        const TIdleStates s = ComputeIdleStates(in);
+        const TUiState add = s.value(QStringLiteral("actFavoritesAdd"));
+        EXPECT_EQ(add.Enabled.value_or(true), c.add);
+        if (c.active == TMDIChildKind::NormBase) {
+            EXPECT_EQ(add.ToolTip.value_or(QString()), c.add ? QString() : kept);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("mmFavorite%1").arg(i);
+            const TUiState entry = s.value(name);
+            const bool on = c.entries[i] == '1';
+            EXPECT_EQ(entry.Enabled.value_or(true), on) << name.toStdString();
+            EXPECT_EQ(entry.ToolTip.value_or(QString()), on ? in.FavoriteMenu[name].Hint : here) << name.toStdString();
+        }
+    }
+}
+
 } // namespace

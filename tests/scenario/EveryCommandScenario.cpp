@@ -170,12 +170,6 @@ const TSkipped NothingAllowed[] = {
     {"normative window / actClearSearch", "no search was made"},
     {"normative window / actFastSearch", "the search box is empty"},
     {"normative window / actOpenDB", "the normative window is already open and in front"},
-    // Still enabled where they have nothing to act on: to be switched off
-    // by their windows.
-    {"actVidRabot", "the focused line's kind has no kinds of works"},
-    {"actDocKoefSel", "the focused document's kind has no coefficients of its own"},
-    {"normative window / actFavoritesAdd", "the focused node is not a rate"},
-    {"normative window / mmFavorite0", "the favourite's book is the one shown"},
 };
 
 QString Digits(const QString &shown) { return ScenarioDigits(shown); }
@@ -598,7 +592,7 @@ struct TWalkResult {
     QStringList MarkedSilently;
     // Enabled commands that did nothing a user could see: no window, no
     // message, no line, no amount, no check mark, no focus or page moved,
-    // nothing copied, opened or marked changed.
+    // nothing copied, opened, added to the favourites or marked changed.
     QStringList DidNothing;
 };
 
@@ -632,6 +626,8 @@ struct TSeen {
     QString Views;
     QByteArray Clipboard;
     int Urls = 0;
+    // The entries of the favourites menu.
+    QString Favorites;
 };
 
 QString IndexPath(QModelIndex index)
@@ -709,6 +705,10 @@ TSeen Look(TMainForm &main)
             }
     seen.Clipboard = ClipboardContent();
     seen.Urls = OpenedUrls ? int(OpenedUrls->Urls.size()) : 0;
+    if (const QMenu *favorites = main.findChild<QMenu *>(QStringLiteral("pmFavorits")))
+        for (const QAction *e : favorites->actions())
+            if (e->isVisible() && !e->isSeparator())
+                seen.Favorites += e->text() + QLatin1Char('\n');
     return seen;
 }
 
@@ -768,7 +768,8 @@ bool Walk(TMainForm &main, const TState &state, QSet<QString> &done, TWalkResult
             result.MarkedSilently << name;
         const bool acted = shown || seenAfter.Modified != seenBefore.Modified || (a && a->isChecked() != checkedBefore) ||
                            seenAfter.Focus != seenBefore.Focus || seenAfter.Views != seenBefore.Views ||
-                           seenAfter.Clipboard != seenBefore.Clipboard || seenAfter.Urls != seenBefore.Urls;
+                           seenAfter.Clipboard != seenBefore.Clipboard || seenAfter.Urls != seenBefore.Urls ||
+                           seenAfter.Favorites != seenBefore.Favorites;
         if (!acted)
             result.DidNothing << name;
         // What an edit, or an agreeing answer, changed is dropped: the

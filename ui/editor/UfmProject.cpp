@@ -465,8 +465,20 @@ TProjectFrameActions TfmProject::FrameActions() const
         return a && a->isEnabled();
     };
     TProjectFrameActions f;
+    // A mirrored command that is off says why as its frame's action does.
+    const auto offWhy = [&f](const char *mainAction, const QAction *a) {
+        if (a && !a->isEnabled())
+            f.OffWhy.insert(QString::fromLatin1(mainAction), a->toolTip());
+    };
     f.KoefSel = enabled("actKoefSel");
-    f.VidRabot = enabled("actVidRabot");
+    offWhy("actDocKoefSel", frProjectBase->Action(QStringLiteral("actKoefSel")));
+    // On an estimate by price collections the command opens the kinds of
+    // works of the focused line, so it is on as that line's command is.
+    const QAction *vidRabot = FActivePage == pgSmeta2P
+                                  ? frSmetaBase->findChild<QAction *>(QStringLiteral("actVidRabot"))
+                                  : frProjectBase->Action(QStringLiteral("actVidRabot"));
+    f.VidRabot = vidRabot && vidRabot->isEnabled();
+    offWhy("actVidRabot", vidRabot);
     f.SmetaDel = enabled("actSmetaDel");
     f.SmetaCancDel = enabled("actSmetaCancDel");
     f.DogovorCena = enabled("actDogovorCena");

@@ -462,7 +462,12 @@ void TfrRascPages::UpdateLineActions()
     TRascenkaParent *line = FCurRasc;
     actPopravki->setEnabled(line && line->HavePopr() && PopravkiDialog);
     actKoefDel->setEnabled(line && KoefOf(dxKoef->currentItem()) != nullptr);
-    actVidRabot->setEnabled(line && FSmeta && VidRabDialogForKind(line->ClassType) && VidRabDialog);
+    const bool vidRabot = line && FSmeta && VidRabDialogForKind(line->ClassType) && VidRabDialog;
+    actVidRabot->setEnabled(vidRabot);
+    // Off, it says why: the project window's own command follows it.
+    actVidRabot->setToolTip(vidRabot ? QString()
+                            : line   ? Tr(QStringLiteral("Для строки этого вида нет видов проектных работ"))
+                                     : Tr(QStringLiteral("Не выбрана строка сметы")));
 }
 
 void TfrRascPages::ClearPages(int KindUpdate)

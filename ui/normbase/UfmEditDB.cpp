@@ -1146,6 +1146,12 @@ void TfmEditDB::LoadTechForRow()
 
 // --- Commands.
 
+QString TfmEditDB::FavoriteLine() const
+{
+    QString line;
+    return FavoriteLineOf(FocusedTable(), FocusedRate(), line) ? line : QString();
+}
+
 void TfmEditDB::FavoritesAdd()
 {
     QString line;

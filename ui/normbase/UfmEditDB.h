@@ -49,6 +49,7 @@ public:
     // --- What the main window reads and calls.
     TMDIChildKind Kind() const override { return TMDIChildKind::NormBase; }
     void LocateObosnov(const QString &code, bool selectSbornik) override;
+    QString FavoriteLine() const override;
     void SetShowSbornikHide(bool on) override { isShowSbornikHide = on; }
     void FavoritesAdd() override;
     void TechPart() override;

@@ -13,6 +13,8 @@
 #include "UClassRascenkaManual.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaManual.h"
+#include "Translation.h"
+#include "UInterfaceSmeta.h"
 #include "Util.h"
 
 #include <QDateTime>
@@ -122,4 +124,29 @@ void ToggleKoefDC(TCollKoefficentDC &list, int index)
         for (int i = 0; i < list.Count(); ++i)
             list.Item(i)->set_IsCalculate(false);
     chosen->set_IsCalculate(!on);
+}
+
+int KoefSelOwnerKind(int typeDoc)
+{
+    switch (typeDoc) {
+    case tdProject: return 0;
+    case tdBase:
+    case tdSMR: return 10;
+    case tdExpertiza: return 70;
+    default: return -1;
+    }
+}
+
+QString KoefSelOffReason(int typeDoc)
+{
+    return KoefSelOwnerKind(typeDoc) < 0 ? Tr(QStringLiteral("Для документа этого вида коэффициенты здесь не выбираются"))
+                                         : QString();
+}
+
+QString VidRabotOffReason(int typeDoc)
+{
+    // Off for the kinds whose estimates have pages of their own.
+    return typeDoc == tdManual || typeDoc == tdObserve || typeDoc == tdASUTP
+               ? Tr(QStringLiteral("Для документа этого вида виды проектных работ здесь не выбираются"))
+               : QString();
 }

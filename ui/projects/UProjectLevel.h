@@ -45,6 +45,17 @@ int UpdateRascSmetaManual(TSmetaDocumentManual &smeta, const TCollIspolBase &lis
 // tells whether anything changed).
 QString EditKoefValue(IKoefPopr &item, double defaultValue, const QString &text, bool &changed);
 
+// The owner kind of the coefficients that "Коэффициенты" opens for a
+// document of that kind (tdProject for the project): 0 the project's own,
+// 10 an estimate's by price collections or from construction cost, 70 a
+// state-expertise estimate's; -1 for a kind whose coefficients are not
+// chosen there.
+int KoefSelOwnerKind(int typeDoc);
+// Why "Коэффициенты" and "Виды проектных работ" are off for a document of
+// that kind (translated); empty where they have something to act on.
+QString KoefSelOffReason(int typeDoc);
+QString VidRabotOffReason(int typeDoc);
+
 // Toggles the contract-price coefficient at the index; switching one on
 // switches every other off first, so at most one is on.
 void ToggleKoefDC(TCollKoefficentDC &list, int index);

@@ -23,6 +23,7 @@
 #include "UKoeffInit.h"
 #include "UClassPodpisi.h"
 #include "UPodpisGrid.h"
+#include "UProjectLevel.h"
 #include "UProjectSeam.h"
 #include "UProjectStructure.h"
 #include "UProjectTreeModel.h"
@@ -869,6 +870,13 @@ void TfrProjectBase::SetActionsByNode()
         if (QAction *a = Action(QString::fromLatin1(name)))
             a->setEnabled(enabled);
     };
+    // Off where the focused document gives it nothing to act on, saying why.
+    auto offWhy = [this](const char *name, const QString &why) {
+        if (QAction *a = Action(QString::fromLatin1(name))) {
+            a->setEnabled(why.isEmpty());
+            a->setToolTip(why);
+        }
+    };
     if (smeta) {
         const bool deleted = smeta->StateDoc == 1;
         const int type = smeta->get_TypeSmeta();
@@ -877,16 +885,16 @@ void TfrProjectBase::SetActionsByNode()
         set("actRaschet", !deleted);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(!smeta->GetIsCalculate());
         set("actExcludeCalc", type != tdCategory);
-        set("actKoefSel", type != tdManual && type != tdObserve && type != tdASUTP);
-        set("actVidRabot", type != tdManual && type != tdObserve && type != tdASUTP);
+        offWhy("actKoefSel", KoefSelOffReason(type));
+        offWhy("actVidRabot", VidRabotOffReason(type));
         set("actPasteVidRabot", type == tdSMR);
         set("actSignsDown", false);
         // Documents without print settings of their own (kinds 0 and 12).
         const int printKind = TypePrintIntOf(smeta);
         set("actPrintOpt", printKind != 0 && printKind != 12);
     } else {
-        set("actKoefSel", true);
-        set("actVidRabot", true);
+        offWhy("actKoefSel", QString());
+        offWhy("actVidRabot", QString());
         set("actRaschet", true);
         set("actExcludeCalc", false);
         Action(QStringLiteral("actExcludeCalc"))->setChecked(false);

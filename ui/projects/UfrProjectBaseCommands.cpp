@@ -172,17 +172,10 @@ void TfrProjectBase::KoefSelClick()
     if (!proj || !open)
         return;
     TSmetaDocument *smeta = getCurSmeta();
-    int ownerKind = 0;
-    int docType = -1;
-    if (smeta) {
-        docType = smeta->get_TypeSmeta();
-        if (docType == tdBase || docType == tdSMR)
-            ownerKind = 10;
-        else if (docType == tdExpertiza)
-            ownerKind = 70;
-        else
-            return;
-    }
+    const int docType = smeta ? smeta->get_TypeSmeta() : int(tdProject);
+    const int ownerKind = KoefSelOwnerKind(docType);
+    if (ownerKind < 0)
+        return;
     ISmeta &doc = smeta ? static_cast<ISmeta &>(*smeta) : *proj;
     TSmetaDocumentBase *base = Base2P(smeta);
     TCollKoefficent koef{QString()};

@@ -4,6 +4,7 @@
 // a save that fails while closing.
 
 #include "ProjectWindowSupport.h"
+#include "Translation.h"
 #include "UClassUserParams.h"
 #include "UMDICommands.h"
 #include "UParamsDef.h"
@@ -400,6 +401,41 @@ TEST_F(ProjectWindow, TheVariableHintInsertsItsChoiceWhenItHides)
     Window->Ran.clear();
     hint->hide();
     EXPECT_EQ(Window->Ran, QStringList{QStringLiteral("insert МАТ")});
+}
+
+// The main window's "Коэффициенты" and "Виды проектных работ" are on as the
+// command they reach: the structure frame's for the focused document, and
+// for the kinds of works on a 2-П estimate's page the focused line's. Off,
+// they say why.
+TEST_F(ProjectWindow, TheMirroredCommandsFollowWhatTheyReachAndSayWhyTheyAreOff)
+{
+    Open(0);
+    ASSERT_EQ(Window->ActivePage(), pgSmeta2P);
+    TProjectFrameActions f = Window->FrameActions();
+    EXPECT_FALSE(f.VidRabot) << "the estimate has no line to take kinds of works";
+    EXPECT_EQ(f.OffWhy.value(QStringLiteral("actVidRabot")), Tr(QStringLiteral("Не выбрана строка сметы")));
+    EXPECT_TRUE(f.KoefSel);
+    EXPECT_FALSE(f.OffWhy.contains(QStringLiteral("actDocKoefSel")));
+
+    Window->SetActivePage(pgStructure);
+    // Fixture order: 0-2 form 2-П, 3 form 3-П, 4 from construction cost,
+    // 5 inspection, 6 automation, 7 expertise, 8 consequence class, 9 audit.
+    const struct {
+        int estimate; // -1 the project
+        bool koefSel;
+        bool vidRabot;
+    } cases[] = {{-1, true, true},  {0, true, true},  {3, false, false}, {4, true, true}, {5, false, false},
+                 {6, false, false}, {7, true, true},  {8, false, true},  {9, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.estimate);
+        Window->SelectDocument(c.estimate < 0 ? Proj().Guid : Proj().GetItem(c.estimate)->CodeSelf);
+        f = Window->FrameActions();
+        EXPECT_EQ(f.KoefSel, c.koefSel);
+        EXPECT_EQ(f.OffWhy.value(QStringLiteral("actDocKoefSel")),
+                  c.koefSel ? QString() : Tr(QStringLiteral("Для документа этого вида коэффициенты здесь не выбираются")));
+        EXPECT_EQ(f.VidRabot, c.vidRabot);
+        EXPECT_EQ(f.OffWhy.contains(QStringLiteral("actVidRabot")), !c.vidRabot);
+    }
 }
 
 TEST_F(ProjectWindow, TheMainWindowReadsTheProjectAndTheEstimateShown)

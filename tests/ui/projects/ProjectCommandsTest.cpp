@@ -100,6 +100,29 @@ TEST_F(ProjectCommands, ACalculationFailureIsShownOncePerFailure)
     AnswerEach({IDOK}, [&] { Frame->ProjectCalc(true); });
 }
 
+// "Коэффициенты" opens the coefficients of the project and of the estimates
+// by price collections, from construction cost and of state expertise; the
+// other kinds have none to choose there (the consequence class and the
+// audit used to leave it on, doing nothing). "Виды проектных работ" is off
+// for the kinds edited on pages of their own.
+TEST(ProjectLevel, CoefficientsAndKindsOfWorksByDocumentKind)
+{
+    const struct {
+        int kind;
+        int ownerKind;
+        bool vidRabot;
+    } cases[] = {
+        {tdProject, 0, true}, {tdBase, 10, true},     {tdManual, -1, false},   {tdSMR, 10, true},
+        {tdObserve, -1, false}, {tdASUTP, -1, false}, {tdExpertiza, 70, true}, {tdCategory, -1, true},
+        {tdAuto, -1, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(KoefSelOwnerKind(c.kind), c.ownerKind) << c.kind;
+        EXPECT_EQ(KoefSelOffReason(c.kind).isEmpty(), c.ownerKind >= 0) << c.kind;
+        EXPECT_EQ(VidRabotOffReason(c.kind).isEmpty(), c.vidRabot) << c.kind;
+    }
+}
+
 TEST(ProjectLevel, AtMostOneContractPriceCoefficientIsOn)
 {
     TCollKoefficentDC list;

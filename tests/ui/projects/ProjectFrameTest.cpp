@@ -205,8 +205,9 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
         const char *enabled;
         bool ticked;
     } cases[] = {
-        {-1, "00101xx1", false}, {0, "10111100", false}, {1, "01011100", false}, {3, "10110000", false},
-        {4, "10111110", false},  {5, "10110000", true},  {6, "10110000", false}, {8, "10101100", false},
+        {-1, "001011x1", false}, {0, "10111100", false}, {1, "01011100", false}, {3, "10110000", false},
+        {4, "10111110", false},  {5, "10110000", true},  {6, "10110000", false}, {7, "10111100", false},
+        {8, "10100100", false},  {9, "10110100", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
@@ -220,6 +221,12 @@ TEST_F(ProjectFrame, ActionsFollowTheFocusedNode)
                    : Frame->Action(names[i])->isEnabled() ? QLatin1Char('1')
                                                           : QLatin1Char('0');
         EXPECT_EQ(got, QString::fromLatin1(c.enabled));
+        // Coefficients and kinds of works, off, say why.
+        for (const QString &name : {QStringLiteral("actKoefSel"), QStringLiteral("actVidRabot")}) {
+            const QAction *a = Frame->Action(name);
+            EXPECT_EQ(a->toolTip().startsWith(QStringLiteral("Для документа этого вида")), !a->isEnabled())
+                << name.toStdString() << ": " << a->toolTip().toStdString();
+        }
         EXPECT_EQ(Frame->Action(QStringLiteral("actExcludeCalc"))->isChecked(), c.ticked);
         EXPECT_FALSE(Frame->Action(QStringLiteral("actDopZat"))->isVisible());
     }
