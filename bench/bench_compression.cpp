@@ -22,6 +22,8 @@
 #include "PPMCoder.h"
 #include "Win1251.h"
 
+#include <QStringList>
+
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 #include <zlib.h>

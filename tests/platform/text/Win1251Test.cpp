@@ -1,5 +1,7 @@
 #include "Win1251.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 TEST(Win1251, EveryByteRoundTrips)

@@ -7,7 +7,10 @@
 #include "UReportPreview.h"
 #include "prvctrl.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
