@@ -63,6 +63,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSize>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -93,6 +94,21 @@ bool Save(QWidget *widget, const QString &file)
     std::printf("written %s\n", qPrintable(file));
     std::fflush(stdout);
     return true;
+}
+
+// A step that is done once the modal window of type W shows: it is given
+// its size and opened at a page.
+template <class W>
+std::function<bool()> ModalShownAt(QSize size, int page)
+{
+    return [size, page] {
+        auto *w = dynamic_cast<W *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return false;
+        w->resize(size);
+        w->Pages()->setCurrentIndex(page);
+        return true;
+    };
 }
 
 // A step that cannot go on: what happened, and the program ends at once
@@ -695,15 +711,7 @@ void ContractPictures(TScene &scene, TRoad &road)
     });
     scene.Add(
         QStringLiteral("contract price shown"),
-        [] {
-            auto *w = dynamic_cast<TfmDogovorPrice *>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible())
-                return false;
-            w->resize(1000, 740);
-            w->Pages()->setCurrentIndex(3);
-            return true;
-        },
-        30000, QStringLiteral("fmDogovorPrice"));
+        ModalShownAt<TfmDogovorPrice>(QSize(1000, 740), 3), 30000, QStringLiteral("fmDogovorPrice"));
     scene.Wait(800, QStringLiteral("fmDogovorPrice"));
     scene.Add(
         QStringLiteral("contract price pictures"),
@@ -725,15 +733,7 @@ void ContractPictures(TScene &scene, TRoad &road)
     });
     scene.Add(
         QStringLiteral("averaged indicators shown"),
-        [] {
-            auto *w = dynamic_cast<TfmDCPokaz *>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible())
-                return false;
-            w->resize(1180, 760);
-            w->Pages()->setCurrentIndex(1);
-            return true;
-        },
-        30000, QStringLiteral("fmDCPokaz"));
+        ModalShownAt<TfmDCPokaz>(QSize(1180, 760), 1), 30000, QStringLiteral("fmDCPokaz"));
     scene.Wait(800, QStringLiteral("fmDCPokaz"));
     scene.Add(
         QStringLiteral("averaged indicators picture"),

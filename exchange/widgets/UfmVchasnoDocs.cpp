@@ -217,20 +217,6 @@ QString TVchasnoSortState::OrderText(const QStringList &fieldNames) const
 // ---------------------------------------------------------------------------
 // Tables.
 
-void TVchasnoDocsModel::SetRows(std::vector<TVchasnoDocRow> rows)
-{
-    beginResetModel();
-    FRows = std::move(rows);
-    endResetModel();
-}
-
-int TVchasnoDocsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
-}
-
-int TVchasnoDocsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : colCount; }
-
 QStringList TVchasnoDocsModel::FieldNames()
 {
     return {QStringLiteral("DateCreated"), QStringLiteral("Title"),       QStringLiteral("CategoryDispl"),
@@ -286,20 +272,6 @@ QVariant TVchasnoDocsModel::headerData(int section, Qt::Orientation orientation,
     const QString title = section == colUrl ? QStringLiteral("Url") : Tr(QString::fromUtf8(titles[section]));
     return VchasnoMarked(title, Sort ? Sort->Marker(section) : 0);
 }
-
-void TVchasnoCommentsModel::SetRows(std::vector<TVchasnoCommentRow> rows)
-{
-    beginResetModel();
-    FRows = std::move(rows);
-    endResetModel();
-}
-
-int TVchasnoCommentsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
-}
-
-int TVchasnoCommentsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : colCount; }
 
 QStringList TVchasnoCommentsModel::FieldNames()
 {

@@ -95,39 +95,49 @@ TVchasnoCommentRow VchasnoCommentRow(const TVchasnoDocComment &comment);
 // The grids' tables. Columns of the documents: "Дата", "Документ", "Тип",
 // "Номер", "Сумма", "Контрагент", "Компания", "ЕГРПОУ", "Статус", the
 // hidden address, "Ссылка". Of the comments: "Дата", "Имя", "Комментарий".
-class TVchasnoDocsModel : public QAbstractTableModel {
+// A read-only table of rows of one kind, replaced as a whole.
+template <class TRow>
+class TVchasnoRowsModel : public QAbstractTableModel {
+public:
+    TVchasnoRowsModel(int columns, QObject *parent) : QAbstractTableModel(parent), FColumns(columns) {}
+    void SetRows(std::vector<TRow> rows)
+    {
+        beginResetModel();
+        FRows = std::move(rows);
+        endResetModel();
+    }
+    const TRow &Row(int row) const { return FRows[static_cast<size_t>(row)]; }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : FColumns; }
+    const TVchasnoSortState *Sort = nullptr;
+
+protected:
+    std::vector<TRow> FRows;
+
+private:
+    int FColumns;
+};
+
+class TVchasnoDocsModel : public TVchasnoRowsModel<TVchasnoDocRow> {
 public:
     enum Column { colDate, colTitle, colType, colNumber, colAmount, colEmail, colRName, colEdrpou, colStatus, colUrl,
                   colUrlDispl, colCount };
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(std::vector<TVchasnoDocRow> rows);
-    const TVchasnoDocRow &Row(int row) const { return FRows[static_cast<size_t>(row)]; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
+    explicit TVchasnoDocsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, parent) {}
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     static QStringList FieldNames();
-    const TVchasnoSortState *Sort = nullptr;
-
-private:
-    std::vector<TVchasnoDocRow> FRows;
 };
 
-class TVchasnoCommentsModel : public QAbstractTableModel {
+class TVchasnoCommentsModel : public TVchasnoRowsModel<TVchasnoCommentRow> {
 public:
     enum Column { colDate, colFio, colText, colCount };
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(std::vector<TVchasnoCommentRow> rows);
-    const TVchasnoCommentRow &Row(int row) const { return FRows[static_cast<size_t>(row)]; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
+    explicit TVchasnoCommentsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, parent) {}
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     static QStringList FieldNames();
-    const TVchasnoSortState *Sort = nullptr;
-
-private:
-    std::vector<TVchasnoCommentRow> FRows;
 };
 
 class TfmVchasnoDocs : public QDialog {
