@@ -108,6 +108,23 @@ bool VchasnoWebUrl(const QUrl &url)
     return url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
 }
 
+
+// A read-only grid of whole rows, one selected at a time, each row two
+// lines high.
+QTableView *VchasnoGrid(QWidget *owner, const QString &name, QAbstractItemModel *model)
+{
+    auto *grid = new QTableView(owner);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setWordWrap(true);
+    grid->verticalHeader()->setDefaultSectionSize(2 * grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -354,16 +371,8 @@ TfmVchasnoDocs::TfmVchasnoDocs(QWidget *owner) : QDialog(owner), FVchasnoSvc(Cre
     auto *docsProxy = new TVchasnoSortProxy(FDocsSort, TVchasnoDocsModel::colDate, this);
     docsProxy->setSourceModel(FDocs);
     FDocsProxy = docsProxy;
-    grDocs = new QTableView(this);
-    grDocs->setObjectName(QStringLiteral("grDocs"));
-    grDocs->setModel(FDocsProxy);
-    grDocs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grDocs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grDocs->setSelectionMode(QAbstractItemView::SingleSelection);
-    grDocs->setWordWrap(true);
+    grDocs = VchasnoGrid(this, QStringLiteral("grDocs"), FDocsProxy);
     grDocs->setMouseTracking(true);
-    grDocs->verticalHeader()->setDefaultSectionSize(2 * grDocs->fontMetrics().height() + 6);
-    grDocs->verticalHeader()->hide();
     grDocs->setColumnHidden(TVchasnoDocsModel::colUrl, true);
     grDocs->horizontalHeader()->setSectionsClickable(true);
     grDocs->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -378,15 +387,7 @@ TfmVchasnoDocs::TfmVchasnoDocs(QWidget *owner) : QDialog(owner), FVchasnoSvc(Cre
     auto *commentsProxy = new TVchasnoSortProxy(FCommentsSort, TVchasnoCommentsModel::colDate, this);
     commentsProxy->setSourceModel(FComments);
     FCommentsProxy = commentsProxy;
-    grComments = new QTableView(this);
-    grComments->setObjectName(QStringLiteral("grComments"));
-    grComments->setModel(FCommentsProxy);
-    grComments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grComments->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grComments->setSelectionMode(QAbstractItemView::SingleSelection);
-    grComments->setWordWrap(true);
-    grComments->verticalHeader()->setDefaultSectionSize(2 * grComments->fontMetrics().height() + 6);
-    grComments->verticalHeader()->hide();
+    grComments = VchasnoGrid(this, QStringLiteral("grComments"), FCommentsProxy);
     grComments->setColumnWidth(TVchasnoCommentsModel::colDate, 130);
     grComments->setColumnWidth(TVchasnoCommentsModel::colFio, 220);
     grComments->horizontalHeader()->setStretchLastSection(true);
