@@ -645,13 +645,17 @@ void CalculatorPictures(TScene &scene, TRoad &road, int variant, const QString &
         5000, window);
 }
 
-void BuildClassScene(TMainForm *form, TScene &scene)
+// A sample project stored in a folder of its own and opened in a maximised
+// window; the pictures' steps; then the project saved and the program
+// closed.
+void SampleProjectScene(TMainForm *form, TScene &scene, const QString &title,
+                        const std::function<void(TScene &, TRoad &)> &pictures)
 {
     static TRoad road;
     scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
     scene.Wait(1000);
-    scene.Add(QStringLiteral("folder and project"), [form] {
-        StoreFolderAndProject(road, QStringLiteral("Класи наслідків (зразок)"));
+    scene.Add(QStringLiteral("folder and project"), [form, title] {
+        StoreFolderAndProject(road, title);
         Later([form] { form->OpenProject(road.ProjectGuid); });
         return true;
     });
@@ -663,13 +667,20 @@ void BuildClassScene(TMainForm *form, TScene &scene)
             frame->showMaximized();
         return true;
     });
-    CalculatorPictures(scene, road, 0, QStringLiteral("buildclass"));
-    CalculatorPictures(scene, road, 2, QStringLiteral("buildclass-8855"));
+    pictures(scene, road);
     scene.Add(QStringLiteral("done"), [form] {
         ExitCode = 0;
         road.Window->SaveProj1();
         Later([form] { form->close(); });
         return true;
+    });
+}
+
+void BuildClassScene(TMainForm *form, TScene &scene)
+{
+    SampleProjectScene(form, scene, QStringLiteral("Класи наслідків (зразок)"), [](TScene &steps, TRoad &road) {
+        CalculatorPictures(steps, road, 0, QStringLiteral("buildclass"));
+        CalculatorPictures(steps, road, 2, QStringLiteral("buildclass-8855"));
     });
 }
 
@@ -749,29 +760,8 @@ void ContractPictures(TScene &scene, TRoad &road)
 
 void ContractScene(TMainForm *form, TScene &scene)
 {
-    static TRoad road;
-    scene.Add(QStringLiteral("login"), [form] { return LoggedIn(form); }, 60000);
-    scene.Wait(1000);
-    scene.Add(QStringLiteral("folder and project"), [form] {
-        StoreFolderAndProject(road, QStringLiteral("Договірна ціна (зразок)"));
-        Later([form] { form->OpenProject(road.ProjectGuid); });
-        return true;
-    });
-    scene.Add(QStringLiteral("project window"), [form] {
-        road.Window = OpenProjectWindow(form, road.ProjectGuid);
-        if (!road.Window || !road.Window->Project())
-            return false;
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(road.Window->parentWidget()))
-            frame->showMaximized();
-        return true;
-    });
-    ContractPictures(scene, road);
-    scene.Add(QStringLiteral("done"), [form] {
-        ExitCode = 0;
-        road.Window->SaveProj1();
-        Later([form] { form->close(); });
-        return true;
-    });
+    SampleProjectScene(form, scene, QStringLiteral("Договірна ціна (зразок)"),
+                       [](TScene &steps, TRoad &road) { ContractPictures(steps, road); });
 }
 
 } // namespace
