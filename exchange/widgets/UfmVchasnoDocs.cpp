@@ -632,18 +632,25 @@ void TfmVchasnoDocs::Refresh()
     grDocs->setFocus();
 }
 
-void TfmVchasnoDocs::PdfView()
+std::optional<QString> TfmVchasnoDocs::DocIdWhenIdle(QTimer *retry)
 {
     if (Busy()) {
-        Timer2->start();
-        return;
+        retry->start();
+        return std::nullopt;
     }
     const TVchasnoDocRow *doc = CurrentDoc();
     if (!doc)
+        return std::nullopt;
+    return doc->Id;
+}
+
+void TfmVchasnoDocs::PdfView()
+{
+    const std::optional<QString> id = DocIdWhenIdle(Timer2);
+    if (!id)
         return;
-    const QString id = doc->Id;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString file = FVchasnoSvc->GetDocPdfView(id);
+    const QString file = FVchasnoSvc->GetDocPdfView(*id);
     QApplication::restoreOverrideCursor();
     if (!file.isEmpty())
         if (const auto &open = VchasnoSlots().OpenFile)
@@ -652,16 +659,11 @@ void TfmVchasnoDocs::PdfView()
 
 void TfmVchasnoDocs::Archive()
 {
-    if (Busy()) {
-        Timer3->start();
+    const std::optional<QString> id = DocIdWhenIdle(Timer3);
+    if (!id)
         return;
-    }
-    const TVchasnoDocRow *doc = CurrentDoc();
-    if (!doc)
-        return;
-    const QString id = doc->Id;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FVchasnoSvc->GetDocArchive(id);
+    FVchasnoSvc->GetDocArchive(*id);
     QApplication::restoreOverrideCursor();
 }
 

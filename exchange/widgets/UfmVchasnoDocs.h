@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -193,6 +194,10 @@ private:
     void TimerTick(QTimer *timer, void (TfmVchasnoDocs::*command)());
     void ShowColumnsMenu(const QPoint &at);
     bool Busy() const;
+    // The focused document's id for a command on it; while the window is
+    // busy the command is retried by its timer, and without a focused
+    // document there is nothing to do: no id then.
+    std::optional<QString> DocIdWhenIdle(QTimer *retry);
 
     std::unique_ptr<TVchasnoSvc> FVchasnoSvc;
     TVchasnoSortState FDocsSort{false};
