@@ -206,6 +206,7 @@ QString CheckUpdateContent(TBorvinaUpdate &update)
         try {
             if (!archive.ReadArchive(copy, error))
                 return QStringLiteral("section %1: %2").arg(QLatin1String(UpgradeSectionNames[i]), error);
+            archive.CheckItems();
         } catch (const std::exception &e) {
             return QStringLiteral("section %1: %2").arg(QLatin1String(UpgradeSectionNames[i]), UpgradeErrorOf(e));
         }
