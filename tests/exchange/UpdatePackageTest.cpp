@@ -175,6 +175,30 @@ TEST_F(UpdatePackage, EveryTamperingIsRefusedAndMissingPartsAreAbsent)
                                                        "<!DOCTYPE x [<!ENTITY e \"e\">]><UPGRADE_BORVINA>"));
          },
          true, refused},
+        // Nothing after the signed bytes is signed: besides the signature
+        // only white space may change there.
+        {"white space around the signature", [&](const QString &xml) {
+             QByteArray b = QByteArray(headA).replace("\n<VERIFY>", " \r\n\t<VERIFY> ");
+             WriteAllTo(xml, b.replace("</VERIFY>\n</UPGRADE_BORVINA>", "\t</VERIFY>\r\n</UPGRADE_BORVINA>") + "\n\n  ");
+         },
+         true, QStringLiteral("ok")},
+        {"an element between DOCUMENTS and VERIFY",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("\n<VERIFY>", "\n<X/><VERIFY>")); }, true,
+         refused},
+        {"an element after VERIFY",
+         [&](const QString &xml) {
+             WriteAllTo(xml, QByteArray(headA).replace("</VERIFY>", "</VERIFY><HEADER name=\"other\"/>"));
+         },
+         true, refused},
+        {"text after the root", [&](const QString &xml) { WriteAllTo(xml, headA + "text"); }, true, refused},
+        {"text in place of the end of the root",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("</UPGRADE_BORVINA>", "")); }, true,
+         refused},
+        {"a tail longer than a signature needs",
+         [&](const QString &xml) { WriteAllTo(UpgPathOf(xml), fullA + QByteArray(UpdateMaxTailBytes, ' ')); }, false,
+         refused},
+        {"a file shorter than the end of DOCUMENTS",
+         [&](const QString &xml) { WriteAllTo(xml, "</DOC"); }, true, QStringLiteral("absent")},
         {"larger than 512 MiB",
          [&](const QString &xml) {
              QFile f(UpgPathOf(xml));
