@@ -87,6 +87,12 @@ const TMemoryStream &UpdateSection(const TBorvinaUpdate &u, int i)
     return *s[i];
 }
 
+// Why a package file was refused, for its user: the file and the reason.
+QString UpdateWhy(const QString &path, const char *reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + Tr(QString::fromUtf8(reason));
+}
+
 std::string UpdateUtf8(const QString &text) { return text.toUtf8().toStdString(); }
 
 void UpdateWriteXml(const pugi::xml_document &doc, const QString &fileName)
@@ -200,7 +206,7 @@ void UpdateDecodeSection(const char *text, TMemoryStream &stream, const char *na
 {
     const std::vector<int16_t> &table = UpdateWin1251Table();
     const auto fail = [name] {
-        throw EUpdateStructure(QStringLiteral("section %1 does not decode").arg(QLatin1String(name)));
+        throw EUpdateStructure(Tr(QStringLiteral("Раздел %1 не читается")).arg(QLatin1String(name)));
     };
     const size_t length = std::strlen(text);
     QByteArray out(qsizetype(length), Qt::Uninitialized);
@@ -292,10 +298,10 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, f.errorString()));
+        throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
     const qint64 fileSize = f.size();
     if (fileSize > UpdateMaxFileBytes)
-        throw EUpdateStructure(QStringLiteral("%1: larger than 512 MiB").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "Файл больше 512 МБ"));
     // Only the signed bytes are parsed, the root closed right after them,
     // in the room the file's tail leaves or the few bytes added for it.
     static const char closeRoot[] = "</UPGRADE_BORVINA>";
@@ -312,14 +318,14 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
         got += n;
     }
     if (got != fileSize)
-        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, f.errorString()));
+        throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
     f.close();
     const QByteArray bytes = QByteArray::fromRawData(buffer.get(), qsizetype(fileSize));
     // A document type may only stand before the root element.
     const qsizetype root = bytes.indexOf("<UPGRADE_BORVINA");
     const QByteArray prolog = QByteArray::fromRawData(bytes.constData(), root < 0 ? bytes.size() : root);
     if (prolog.contains("<!DOCTYPE") || prolog.contains("<!doctype"))
-        throw EUpdateStructure(QStringLiteral("%1: a document type declaration").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "В файле есть объявление типа документа"));
     QByteArray signedPart;
     QString signature;
     switch (SplitSignedUpdate(bytes, signedPart, signature)) {
@@ -327,15 +333,15 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     case TUpdateSplit::Unsigned:
         return false;
     case TUpdateSplit::BadTail:
-        throw EUpdateStructure(QStringLiteral("%1: more than the signature follows DOCUMENTS").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "После подписанной части файла стоит не только подпись"));
     case TUpdateSplit::Signed:
         break;
     }
     if (signature.size() != 128)
-        throw EUpdateStructure(QStringLiteral("%1: the signature is not of 128 hexadecimal digits").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "Подпись не из 128 шестнадцатеричных цифр"));
     const QByteArray sig = UpdateHexToBytes(signature);
     if (sig.size() != 64 || !UpdateVerifySignature(signedPart, sig))
-        throw EUpdateStructure(QStringLiteral("%1: the signature does not match").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "Подпись не соответствует содержимому"));
     const size_t size = size_t(signedPart.size()) + sizeof closeRoot - 1;
     std::memcpy(buffer.get() + signedPart.size(), closeRoot, sizeof closeRoot - 1);
     // References are resolved by the readers of the values: a section of
@@ -344,7 +350,8 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     const pugi::xml_parse_result r =
         file.Doc.load_buffer_inplace_own(buffer.release(), size, options, pugi::encoding_utf8);
     if (!r)
-        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(r.description())));
+        throw EUpdateStructure(UpdateWhy(path, "Файл не является правильным XML") + QStringLiteral(": ") +
+                               QString::fromUtf8(r.description()));
     file.Documents = file.Doc.child("UPGRADE_BORVINA").child("DOCUMENTS");
     return bool(file.Documents);
 }
@@ -487,7 +494,7 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
         if (!UpdateReadChecked(upg, full))
             return false;
         if (UpdateHeaderAttributes(full.Documents) != UpdateHeaderAttributes(head.Documents))
-            throw EUpdateStructure(QStringLiteral("%1: its header differs from the header file's").arg(upg));
+            throw EUpdateStructure(UpdateWhy(upg, "Заголовок отличается от заголовка файла .xml"));
     }
     const pugi::xml_node documents = headerOnly ? head.Documents : full.Documents;
     // Everything is decoded before anything is taken.
@@ -514,7 +521,7 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
         bool ok = false;
         Priority = UpdateAttr(h, "type").trimmed().toInt(&ok);
         if (!ok)
-            throw EUpdateStructure(QStringLiteral("%1: the type is not a number").arg(fileName));
+            throw EUpdateStructure(UpdateWhy(fileName, "Тип обновления не является числом"));
         ver = UpdateAttr(h, "ver");
     }
     if (!headerOnly) {
@@ -582,7 +589,7 @@ void TCollBorvinaUpdate::LoadUpdateFromFolder(const QString &folder)
                 continue;
         } catch (const EUpdateStructure &e) {
             LogFile->Write(QStringLiteral("Update package refused: ") + e.Reason());
-            Refused << QDir::toNativeSeparators(path);
+            Refused.push_back({QDir::toNativeSeparators(path), e.Reason()});
             continue;
         }
         const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const auto &i) { return i->Guid == u->Guid; });
@@ -657,6 +664,15 @@ int TCollBorvinaUpdate::CountNoneInstallAll() const
 int TCollBorvinaUpdate::CountNoneInstallImp() const
 {
     return int(std::count_if(FItems.begin(), FItems.end(), [](const auto &u) { return !u->IsInstall && u->Priority == 1; }));
+}
+
+QString TCollBorvinaUpdate::RefusedText() const
+{
+    QString text;
+    for (const TRefusedUpdate &r : Refused)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + Tr(QStringLiteral("Пакет обновления отклонен")) +
+                QStringLiteral(": ") + r.Reason;
+    return text;
 }
 
 QString TCollBorvinaUpdate::GetHtmlListUpgrades(bool showAll, bool newestFirst) const

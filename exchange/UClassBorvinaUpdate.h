@@ -50,8 +50,8 @@ extern QString UpdatePublicKey;
 
 // A package that fails its check: the signature, the pairing of its two
 // files, its size, a DOCTYPE, a section that does not decode. Message()
-// is "Ошибка в структуре обновления" (translated); Reason() says why, for
-// the log.
+// is "Ошибка в структуре обновления" (translated); Reason() names the file
+// and says why, in the interface's language.
 class EUpdateStructure : public std::runtime_error {
 public:
     explicit EUpdateStructure(const QString &reason);
@@ -134,6 +134,12 @@ TUpdateSplit SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, Q
 // text, empty on success.
 QString SignUpdateFile(const QString &fileName, const QByteArray &privateKeyPem);
 
+// A header file that the folder reading refused: its path and why.
+struct TRefusedUpdate {
+    QString Path;
+    QString Reason;
+};
+
 class TCollBorvinaUpdate {
 public:
     TCollBorvinaUpdate();
@@ -163,7 +169,9 @@ public:
 
     QStringList lstUpgInBase;
     // The header files refused by the last folder reading, with the reason.
-    QStringList Refused;
+    std::vector<TRefusedUpdate> Refused;
+    // One line per refused package, for its user; empty when none was.
+    QString RefusedText() const;
 
 private:
     std::vector<std::unique_ptr<TBorvinaUpdate>> FItems;

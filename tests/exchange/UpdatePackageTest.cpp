@@ -259,7 +259,9 @@ TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
         names << list.Item(i)->Name;
     names.sort();
     EXPECT_EQ(names, (QStringList{"p1", "p3", "p4", "p5"}));
-    EXPECT_EQ(list.Refused, QStringList{QDir::toNativeSeparators(p7)});
+    ASSERT_EQ(list.Refused.size(), 1u);
+    EXPECT_EQ(list.Refused[0].Path, QDir::toNativeSeparators(p7));
+    EXPECT_EQ(list.Refused[0].Reason, QDir::toNativeSeparators(p7) + QStringLiteral(": Подпись не соответствует содержимому"));
     // IDs of UPGRADE are matched without regard to case.
     list.lstUpgInBase = {QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001")};
     EXPECT_TRUE(list.CheckInstalled());

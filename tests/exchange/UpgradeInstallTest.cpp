@@ -391,6 +391,30 @@ TEST_F(UpgradeInstall, ASectionThatFailsToRestoreIsRolledBackAndNotRecorded)
     EXPECT_TRUE(FindByName<QPushButton>(Window.get(), QStringLiteral("btnInstall"))->isEnabled());
 }
 
+// The update check names a refused package once, with why, also when
+// nothing else in the folder is to be installed; the install run that
+// follows does not name it again.
+TEST_F(UpgradeInstall, TheUpdateCheckNamesARefusedPackageOnceWithWhy)
+{
+    const QString bad = Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1)), QStringLiteral("bad"));
+    WriteAllTo(bad, ReadAllOf(bad).replace(QStringLiteral("Пакет A000").toUtf8(), QStringLiteral("Пакет B000").toUtf8()));
+    const auto check = [&](bool pending) {
+        TUpgradeBoxes boxes;
+        EXPECT_EQ(HasPendingUpdates(T.Folder()), pending);
+        ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(boxes.Texts[0], QStringLiteral("Пакет обновления отклонен: ") + QDir::toNativeSeparators(bad) +
+                                      QStringLiteral(": Подпись не соответствует содержимому"));
+    };
+    check(false);
+    Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 3, 1),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (78, 'good')")}),
+          QStringLiteral("good"));
+    check(true);
+    EXPECT_EQ(Run(), QStringList{Success()});
+    EXPECT_TRUE(T.ErrorFiles().isEmpty());
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(2)});
+}
+
 TEST(UpgradeErrorFile, NameAndFallbacks)
 {
     EXPECT_EQ(UpgradeErrorFileName(QDateTime(QDate(2026, 3, 7), QTime(9, 5))), QStringLiteral("borvina_update_2026-03-07_09-05.txt"));
