@@ -290,6 +290,32 @@ struct TUpdateFile {
     pugi::xml_node Documents;
 };
 
+// The file goes on for more than UpdateMaxTailBytes after its last
+// "</DOCUMENTS>": found from its end, in pieces, before the whole of it is
+// read. False as well for a file without "</DOCUMENTS>".
+bool UpdateTailTooLong(QFile &f)
+{
+    static const QByteArray close("</DOCUMENTS>");
+    const qint64 size = f.size();
+    const qint64 window = UpdateMaxTailBytes + close.size();
+    if (size <= window)
+        return false;
+    const auto holdsClose = [&](qint64 from, qint64 length) {
+        return f.seek(from) && f.read(length).contains(close);
+    };
+    bool tooLong = !holdsClose(size - window, window);
+    if (tooLong) {
+        // Nowhere else either: no package file at all, not a long tail.
+        constexpr qint64 piece = 1 << 20;
+        bool found = false;
+        for (qint64 from = 0; from < size - window && !found; from += piece)
+            found = holdsClose(from, std::min(piece + close.size() - 1, size - from));
+        tooLong = found;
+    }
+    f.seek(0);
+    return tooLong;
+}
+
 // Reads and checks a file. False when it has no "DOCUMENTS" or no
 // "VERIFY"; EUpdateStructure when a check fails. The file is read once into
 // the parser's own buffer: the bytes whose signature is checked are the
@@ -302,6 +328,8 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     const qint64 fileSize = f.size();
     if (fileSize > UpdateMaxFileBytes)
         throw EUpdateStructure(UpdateWhy(path, "Файл больше 512 МБ"));
+    if (UpdateTailTooLong(f))
+        throw EUpdateStructure(UpdateWhy(path, "После подписанной части файла стоит не только подпись"));
     // Only the signed bytes are parsed, the root closed right after them,
     // in the room the file's tail leaves or the few bytes added for it.
     static const char closeRoot[] = "</UPGRADE_BORVINA>";
