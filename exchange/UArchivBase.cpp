@@ -154,6 +154,10 @@ void TArchivBase::LoadArchiveHeader(TStream &stream, QString &error)
                 break;
             }
             case ArchivHeaderContents:
+                if (!ArchivContentListFits(p.Bytes())) {
+                    error = ArchivDamagedText();
+                    return;
+                }
                 wl = ArchivLinesFromBytes(p.Bytes());
                 break;
             case ArchivHeaderDigest:

@@ -101,6 +101,10 @@ public:
     // such an archive.
     void SaveArchive(const QString &workList, TIBSQL &query, QString &error, const TArchivProgress &progress,
                      TStream &target);
+    // Reads every item of every section (inflated and parsed) as a restore
+    // does, writing nothing: EArchivBaseDamaged for the first item that
+    // does not read, or a section that holds fewer items than it says.
+    void CheckItems();
     // Restores the archive in the stream into the normative database of the
     // query, in a transaction of its own: all of it, or (on any error)
     // nothing. False with `error` for a refused header (nothing written),

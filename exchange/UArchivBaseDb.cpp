@@ -477,7 +477,34 @@ void ArchivEachItem(Section &section, Use use)
     section.EndDeCompress();
 }
 
+// The paired bound lists of a correction. The writer always pairs them;
+// uneven lists cannot be paired, and a correction without a code cannot be
+// stored: both mean a damaged archive.
+void ArchivPairedBounds(const TPopravka &p, QStringList &low, QStringList &high)
+{
+    low = ArchivSplitBounds(p.Obosnov1);
+    high = ArchivSplitBounds(p.Obosnov2);
+    if (low.size() != high.size() || p.Code.trimmed().isEmpty())
+        throw EArchivBaseDamaged(ArchivDamagedText());
+}
+
 } // namespace
+
+void TArchivBase::CheckItems()
+{
+    ArchivEachItem<TArchivListBook>(*AListBooks, [](TArchivListBook &, int) {});
+    ArchivEachItem<TArchivBook>(*ABooks, [](TArchivBook &, int) {});
+    ArchivEachItem<TArchivTchHtml>(*ATchHtmls, [](TArchivTchHtml &, int) {});
+    ArchivEachItem<TArchivTable>(*ATables, [](TArchivTable &, int) {});
+    ArchivEachItem<TIBRascenkaUa>(*ARascs, [](TIBRascenkaUa &, int) {});
+    ArchivEachItem<TIBRascenkaKonstMetal>(*ARascsN2, [](TIBRascenkaKonstMetal &, int) {});
+    ArchivEachItem<TIBRascenkaObserve>(*ARascsObs, [](TIBRascenkaObserve &, int) {});
+    ArchivEachItem<TKoefficent>(*AKoeffs, [](TKoefficent &, int) {});
+    ArchivEachItem<TPopravka>(*APoprs, [](TPopravka &p, int) {
+        QStringList low, high;
+        ArchivPairedBounds(p, low, high);
+    });
+}
 
 bool TArchivBase::LoadArchive(TIBSQL &query, TStream &source, QString &error, const TArchivProgress &progress)
 {
@@ -646,12 +673,8 @@ bool TArchivBase::LoadArchive(TIBSQL &query, TStream &source, QString &error, co
         // Corrections.
         report(Tr(QStringLiteral("Загрузка поправок")));
         ArchivEachItem<TPopravka>(*APoprs, [&](TPopravka &p, int i) {
-            const QStringList low = ArchivSplitBounds(p.Obosnov1);
-            const QStringList high = ArchivSplitBounds(p.Obosnov2);
-            // The writer always pairs the bounds; uneven lists cannot be
-            // paired and mean a damaged archive.
-            if (low.size() != high.size() || p.Code.trimmed().isEmpty())
-                throw EArchivBaseDamaged(ArchivDamagedText());
+            QStringList low, high;
+            ArchivPairedBounds(p, low, high);
             const QString code = p.Code.trimmed();
             TMemoryStream pr;
             p.SaveToStreamBase(pr);

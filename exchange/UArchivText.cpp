@@ -29,3 +29,10 @@ QStringList ArchivLinesFromBytes(const QByteArray &bytes)
     }
     return lines;
 }
+
+bool ArchivContentListFits(const QByteArray &bytes)
+{
+    const qsizetype ended = bytes.count('\n');
+    const bool unended = !bytes.isEmpty() && !bytes.endsWith('\n');
+    return ended + (unended ? 1 : 0) <= ArchivMaxContentLines;
+}

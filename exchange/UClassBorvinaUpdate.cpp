@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <sstream>
 
@@ -84,6 +85,12 @@ const TMemoryStream &UpdateSection(const TBorvinaUpdate &u, int i)
 {
     const TMemoryStream *s[5] = {&u.memData, &u.memDataPopr, &u.memDataPoprList, &u.memDataTech, &u.memRascOnly};
     return *s[i];
+}
+
+// Why a package file was refused, for its user: the file and the reason.
+QString UpdateWhy(const QString &path, const char *reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + Tr(QString::fromUtf8(reason));
 }
 
 std::string UpdateUtf8(const QString &text) { return text.toUtf8().toStdString(); }
@@ -199,7 +206,7 @@ void UpdateDecodeSection(const char *text, TMemoryStream &stream, const char *na
 {
     const std::vector<int16_t> &table = UpdateWin1251Table();
     const auto fail = [name] {
-        throw EUpdateStructure(QStringLiteral("section %1 does not decode").arg(QLatin1String(name)));
+        throw EUpdateStructure(Tr(QStringLiteral("Раздел %1 не читается")).arg(QLatin1String(name)));
     };
     const size_t length = std::strlen(text);
     QByteArray out(qsizetype(length), Qt::Uninitialized);
@@ -283,74 +290,155 @@ struct TUpdateFile {
     pugi::xml_node Documents;
 };
 
+// The file goes on for more than UpdateMaxTailBytes after its last
+// "</DOCUMENTS>": found from its end, in pieces, before the whole of it is
+// read. False as well for a file without "</DOCUMENTS>".
+bool UpdateTailTooLong(QFile &f)
+{
+    static const QByteArray close("</DOCUMENTS>");
+    const qint64 size = f.size();
+    const qint64 window = UpdateMaxTailBytes + close.size();
+    if (size <= window)
+        return false;
+    const auto holdsClose = [&](qint64 from, qint64 length) {
+        return f.seek(from) && f.read(length).contains(close);
+    };
+    bool tooLong = !holdsClose(size - window, window);
+    if (tooLong) {
+        // Nowhere else either: no package file at all, not a long tail.
+        constexpr qint64 piece = 1 << 20;
+        bool found = false;
+        for (qint64 from = 0; from < size - window && !found; from += piece)
+            found = holdsClose(from, std::min(piece + close.size() - 1, size - from));
+        tooLong = found;
+    }
+    f.seek(0);
+    return tooLong;
+}
+
 // Reads and checks a file. False when it has no "DOCUMENTS" or no
-// "VERIFY"; EUpdateStructure when a check fails.
+// "VERIFY"; EUpdateStructure when a check fails. The file is read once into
+// the parser's own buffer: the bytes whose signature is checked are the
+// bytes that are parsed, whatever happens to the file meanwhile.
 bool UpdateReadChecked(const QString &path, TUpdateFile &file)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, f.errorString()));
+        throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
     const qint64 fileSize = f.size();
     if (fileSize > UpdateMaxFileBytes)
-        throw EUpdateStructure(QStringLiteral("%1: larger than 512 MiB").arg(path));
-    // Mapped rather than read: a package of many megabytes is copied once,
-    // into the parser's buffer, and only its signed part.
-    QByteArray bytes;
-    if (fileSize > 0) {
-        const uchar *mapped = f.map(0, fileSize);
-        bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(fileSize))
-                       : f.readAll();
+        throw EUpdateStructure(UpdateWhy(path, "Файл больше 512 МБ"));
+    if (UpdateTailTooLong(f))
+        throw EUpdateStructure(UpdateWhy(path, "После подписанной части файла стоит не только подпись"));
+    // Only the signed bytes are parsed, the root closed right after them,
+    // in the room the file's tail leaves or the few bytes added for it.
+    static const char closeRoot[] = "</UPGRADE_BORVINA>";
+    const size_t capacity = size_t(fileSize) + sizeof closeRoot - 1;
+    std::unique_ptr<char, void (*)(void *)> buffer(
+        static_cast<char *>(pugi::get_memory_allocation_function()(capacity)), pugi::get_memory_deallocation_function());
+    if (!buffer)
+        throw std::bad_alloc();
+    qint64 got = 0;
+    while (got < fileSize) {
+        const qint64 n = f.read(buffer.get() + got, fileSize - got);
+        if (n <= 0)
+            break;
+        got += n;
     }
+    if (got != fileSize)
+        throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
+    f.close();
+    const QByteArray bytes = QByteArray::fromRawData(buffer.get(), qsizetype(fileSize));
     // A document type may only stand before the root element.
     const qsizetype root = bytes.indexOf("<UPGRADE_BORVINA");
     const QByteArray prolog = QByteArray::fromRawData(bytes.constData(), root < 0 ? bytes.size() : root);
     if (prolog.contains("<!DOCTYPE") || prolog.contains("<!doctype"))
-        throw EUpdateStructure(QStringLiteral("%1: a document type declaration").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "В файле есть объявление типа документа"));
     QByteArray signedPart;
     QString signature;
-    bool hasVerify = false;
-    if (!SplitSignedUpdate(bytes, signedPart, signature, hasVerify) || !hasVerify)
+    switch (SplitSignedUpdate(bytes, signedPart, signature)) {
+    case TUpdateSplit::NoDocuments:
+    case TUpdateSplit::Unsigned:
         return false;
+    case TUpdateSplit::BadTail:
+        throw EUpdateStructure(UpdateWhy(path, "После подписанной части файла стоит не только подпись"));
+    case TUpdateSplit::Signed:
+        break;
+    }
     if (signature.size() != 128)
-        throw EUpdateStructure(QStringLiteral("%1: the signature is not of 128 hexadecimal digits").arg(path));
+        throw EUpdateStructure(UpdateWhy(path, "Подпись не из 128 шестнадцатеричных цифр"));
     const QByteArray sig = UpdateHexToBytes(signature);
     if (sig.size() != 64 || !UpdateVerifySignature(signedPart, sig))
-        throw EUpdateStructure(QStringLiteral("%1: the signature does not match").arg(path));
-    // Only the signed bytes are read: the root is closed right after them.
-    static const char closeRoot[] = "</UPGRADE_BORVINA>";
+        throw EUpdateStructure(UpdateWhy(path, "Подпись не соответствует содержимому"));
     const size_t size = size_t(signedPart.size()) + sizeof closeRoot - 1;
-    char *document = static_cast<char *>(pugi::get_memory_allocation_function()(size));
-    if (!document)
-        throw std::bad_alloc();
-    std::memcpy(document, signedPart.constData(), size_t(signedPart.size()));
-    std::memcpy(document + signedPart.size(), closeRoot, sizeof closeRoot - 1);
+    std::memcpy(buffer.get() + signedPart.size(), closeRoot, sizeof closeRoot - 1);
     // References are resolved by the readers of the values: a section of
     // many megabytes is scanned once, by its decoder.
     const unsigned options = pugi::parse_minimal | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result r = file.Doc.load_buffer_inplace_own(document, size, options, pugi::encoding_utf8);
+    const pugi::xml_parse_result r =
+        file.Doc.load_buffer_inplace_own(buffer.release(), size, options, pugi::encoding_utf8);
     if (!r)
-        throw EUpdateStructure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(r.description())));
+        throw EUpdateStructure(UpdateWhy(path, "Файл не является правильным XML") + QStringLiteral(": ") +
+                               QString::fromUtf8(r.description()));
     file.Documents = file.Doc.child("UPGRADE_BORVINA").child("DOCUMENTS");
     return bool(file.Documents);
 }
 
+// White space as XML has it.
+bool UpdateIsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 } // namespace
 
-bool SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature, bool &hasVerify)
+TUpdateSplit SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature)
 {
     static const QByteArray close("</DOCUMENTS>");
-    const qsizetype at = file.lastIndexOf(close);
+    signedPart = QByteArray();
+    signature.clear();
+    const qsizetype at = file.size() < close.size() ? -1 : file.lastIndexOf(close);
     if (at < 0)
-        return false;
+        return TUpdateSplit::NoDocuments;
     const qsizetype end = at + close.size();
     // A view of the file's bytes: it lives as long as they do.
     signedPart = QByteArray::fromRawData(file.constData(), end);
-    static const QRegularExpression verify(QStringLiteral("<VERIFY>([^<]*)</VERIFY>|<VERIFY\\s*/>"));
-    const QRegularExpressionMatch m =
-        verify.match(QString::fromUtf8(file.constData() + end, file.size() - end));
-    hasVerify = m.hasMatch();
-    signature = hasVerify ? m.captured(1).trimmed() : QString();
-    return true;
+    if (file.size() - end > UpdateMaxTailBytes)
+        return TUpdateSplit::BadTail;
+    // Nothing after the signed bytes is signed: the one element that may
+    // stand there is read from its bytes alone, and besides it only white
+    // space and the end of the root.
+    const QByteArrayView tail(file.constData() + end, file.size() - end);
+    qsizetype p = 0;
+    const auto skipSpace = [&] {
+        while (p < tail.size() && UpdateIsSpace(tail[p]))
+            ++p;
+    };
+    const auto take = [&](QByteArrayView text) {
+        if (!tail.sliced(p).startsWith(text))
+            return false;
+        p += text.size();
+        return true;
+    };
+    skipSpace();
+    bool hasVerify = false;
+    if (take("<VERIFY>")) {
+        const qsizetype stop = tail.indexOf(QByteArrayView("</VERIFY>"), p);
+        if (stop < 0)
+            return TUpdateSplit::BadTail;
+        signature = QString::fromLatin1(tail.sliced(p, stop - p)).trimmed();
+        p = stop + 9;
+        hasVerify = true;
+    } else if (take("<VERIFY")) {
+        skipSpace();
+        if (!take("/>"))
+            return TUpdateSplit::BadTail;
+        hasVerify = true;
+    }
+    skipSpace();
+    if (!take("</UPGRADE_BORVINA>"))
+        return TUpdateSplit::BadTail;
+    skipSpace();
+    if (p != tail.size())
+        return TUpdateSplit::BadTail;
+    return hasVerify ? TUpdateSplit::Signed : TUpdateSplit::Unsigned;
 }
 
 QString SignUpdateFile(const QString &fileName, const QByteArray &privateKeyPem)
@@ -362,9 +450,11 @@ QString SignUpdateFile(const QString &fileName, const QByteArray &privateKeyPem)
     f.close();
     QByteArray signedPart;
     QString oldSignature;
-    bool hasVerify = false;
-    if (!SplitSignedUpdate(bytes, signedPart, oldSignature, hasVerify))
+    const TUpdateSplit split = SplitSignedUpdate(bytes, signedPart, oldSignature);
+    if (split == TUpdateSplit::NoDocuments)
         return QStringLiteral("no DOCUMENTS element");
+    if (split == TUpdateSplit::BadTail)
+        return QStringLiteral("more than a signature follows DOCUMENTS");
     BIO *bio = BIO_new_mem_buf(privateKeyPem.constData(), int(privateKeyPem.size()));
     EVP_PKEY *key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
@@ -432,7 +522,7 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
         if (!UpdateReadChecked(upg, full))
             return false;
         if (UpdateHeaderAttributes(full.Documents) != UpdateHeaderAttributes(head.Documents))
-            throw EUpdateStructure(QStringLiteral("%1: its header differs from the header file's").arg(upg));
+            throw EUpdateStructure(UpdateWhy(upg, "Заголовок отличается от заголовка файла .xml"));
     }
     const pugi::xml_node documents = headerOnly ? head.Documents : full.Documents;
     // Everything is decoded before anything is taken.
@@ -459,7 +549,7 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
         bool ok = false;
         Priority = UpdateAttr(h, "type").trimmed().toInt(&ok);
         if (!ok)
-            throw EUpdateStructure(QStringLiteral("%1: the type is not a number").arg(fileName));
+            throw EUpdateStructure(UpdateWhy(fileName, "Тип обновления не является числом"));
         ver = UpdateAttr(h, "ver");
     }
     if (!headerOnly) {
@@ -527,7 +617,7 @@ void TCollBorvinaUpdate::LoadUpdateFromFolder(const QString &folder)
                 continue;
         } catch (const EUpdateStructure &e) {
             LogFile->Write(QStringLiteral("Update package refused: ") + e.Reason());
-            Refused << QDir::toNativeSeparators(path);
+            Refused.push_back({QDir::toNativeSeparators(path), e.Reason()});
             continue;
         }
         const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const auto &i) { return i->Guid == u->Guid; });
@@ -602,6 +692,15 @@ int TCollBorvinaUpdate::CountNoneInstallAll() const
 int TCollBorvinaUpdate::CountNoneInstallImp() const
 {
     return int(std::count_if(FItems.begin(), FItems.end(), [](const auto &u) { return !u->IsInstall && u->Priority == 1; }));
+}
+
+QString TCollBorvinaUpdate::RefusedText() const
+{
+    QString text;
+    for (const TRefusedUpdate &r : Refused)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + Tr(QStringLiteral("Пакет обновления отклонен")) +
+                QStringLiteral(": ") + r.Reason;
+    return text;
 }
 
 QString TCollBorvinaUpdate::GetHtmlListUpgrades(bool showAll, bool newestFirst) const

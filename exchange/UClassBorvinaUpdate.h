@@ -50,8 +50,8 @@ extern QString UpdatePublicKey;
 
 // A package that fails its check: the signature, the pairing of its two
 // files, its size, a DOCTYPE, a section that does not decode. Message()
-// is "Ошибка в структуре обновления" (translated); Reason() says why, for
-// the log.
+// is "Ошибка в структуре обновления" (translated); Reason() names the file
+// and says why, in the interface's language.
 class EUpdateStructure : public std::runtime_error {
 public:
     explicit EUpdateStructure(const QString &reason);
@@ -110,15 +110,35 @@ public:
     bool InBase = false;
 };
 
+// The longest tail after "</DOCUMENTS>" that a package file may have: its
+// signature element, the end of the root and some white space.
+inline constexpr qsizetype UpdateMaxTailBytes = 4096;
+// How a package file divides.
+enum class TUpdateSplit {
+    // No "</DOCUMENTS>".
+    NoDocuments,
+    // No "VERIFY" after it.
+    Unsigned,
+    Signed,
+    // More than "VERIFY", the end of the root and white space after it, or
+    // a tail longer than UpdateMaxTailBytes.
+    BadTail,
+};
 // The signed part of a package file and its signature: the bytes up to the
-// end of "</DOCUMENTS>" (a view of the file's bytes, valid while they are)
-// and the hexadecimal text of "VERIFY" (empty when the file has none).
-// False when the file has no "</DOCUMENTS>".
-bool SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature, bool &hasVerify);
+// end of the last "</DOCUMENTS>" (a view of the file's bytes, valid while
+// they are) and the hexadecimal text of "VERIFY". Only "VERIFY", then
+// "</UPGRADE_BORVINA>", with white space around them, may follow.
+TUpdateSplit SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature);
 // Signs a package file in place with an Ed25519 private key in PEM form:
 // "VERIFY" (replacing one that is there) after "</DOCUMENTS>". The error
 // text, empty on success.
 QString SignUpdateFile(const QString &fileName, const QByteArray &privateKeyPem);
+
+// A header file that the folder reading refused: its path and why.
+struct TRefusedUpdate {
+    QString Path;
+    QString Reason;
+};
 
 class TCollBorvinaUpdate {
 public:
@@ -149,7 +169,9 @@ public:
 
     QStringList lstUpgInBase;
     // The header files refused by the last folder reading, with the reason.
-    QStringList Refused;
+    std::vector<TRefusedUpdate> Refused;
+    // One line per refused package, for its user; empty when none was.
+    QString RefusedText() const;
 
 private:
     std::vector<std::unique_ptr<TBorvinaUpdate>> FItems;

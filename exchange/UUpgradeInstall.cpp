@@ -129,7 +129,7 @@ void UpgradeInstallOne(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUp
     try {
         const bool loaded = u.LoadHeader(path, false);
         if (!loaded && !(isVirtual && !QFileInfo::exists(path))) {
-            UpgradeRefuse(run, path, QStringLiteral("the full file is missing or carries no signature"));
+            UpgradeRefuse(run, path, UpgradeText("Полный файл обновления отсутствует или не подписан"));
             return;
         }
     } catch (const EUpdateStructure &e) {
@@ -195,7 +195,7 @@ void UpgradeInstallOne(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUp
 QString CheckUpdateContent(TBorvinaUpdate &update)
 {
     if (!update.ver.isEmpty() && VersionNamesFile(QStringLiteral("."), update.ver, QString()).isEmpty())
-        return QStringLiteral("the version \"%1\" names a file outside the update folder").arg(update.ver);
+        return UpgradeText("Версия обновления \"%1\" указывает на файл вне папки обновлений").arg(update.ver);
     for (int i = 0; i < 5; ++i) {
         TMemoryStream &section = UpgradeSection(update, i);
         if (section.Size() == 0)
@@ -205,9 +205,11 @@ QString CheckUpdateContent(TBorvinaUpdate &update)
         QString error;
         try {
             if (!archive.ReadArchive(copy, error))
-                return QStringLiteral("section %1: %2").arg(QLatin1String(UpgradeSectionNames[i]), error);
+                return UpgradeText("Раздел %1 не читается").arg(QLatin1String(UpgradeSectionNames[i])) + QStringLiteral(": ") + error;
+            archive.CheckItems();
         } catch (const std::exception &e) {
-            return QStringLiteral("section %1: %2").arg(QLatin1String(UpgradeSectionNames[i]), UpgradeErrorOf(e));
+            return UpgradeText("Раздел %1 не читается").arg(QLatin1String(UpgradeSectionNames[i])) + QStringLiteral(": ") +
+                   UpgradeErrorOf(e);
         }
         section.Rewind();
     }

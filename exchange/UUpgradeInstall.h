@@ -63,8 +63,9 @@ struct TUpgradeRunResult {
 
 // The check of a loaded package before anything of it runs: every
 // non-empty section must be an archive this program reads, under its key,
-// and the version must name no file outside "upgrade". The reason of a
-// refusal, empty when the package may be installed.
+// every item of it inflated and read, and the version must name no file
+// outside "upgrade". The reason of a refusal, empty when the package may be
+// installed.
 QString CheckUpdateContent(TBorvinaUpdate &update);
 
 // The run over the list, in list order.

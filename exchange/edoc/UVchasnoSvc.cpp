@@ -403,6 +403,26 @@ QString TVchasnoSvc::DownloadFolder() const
     return QDir(QDir::tempPath()).filePath(QStringLiteral("QV_TEMP"));
 }
 
+namespace {
+
+// A finished reply whose body did not arrive whole: the connection failed
+// after the answer began, or fewer bytes came than it declared.
+bool VchasnoTransferCut(QNetworkReply &r)
+{
+    const QNetworkReply::NetworkError e = r.error();
+    // Connection and protocol failures; the errors Qt derives from an
+    // answer's status (content, server, proxy authentication) are not.
+    if ((e >= QNetworkReply::ConnectionRefusedError && e <= QNetworkReply::UnknownNetworkError) ||
+        (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure))
+        return true;
+    const QVariant length = r.header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = r.rawHeader("Content-Encoding").trimmed().toLower();
+    // A length declared for a compressed body counts the compressed bytes.
+    return length.isValid() && (coding.isEmpty() || coding == "identity") && r.bytesAvailable() != length.toLongLong();
+}
+
+} // namespace
+
 TVchasnoSvc::TAnswer TVchasnoSvc::Request(const QByteArray &method, const QByteArray &pathAndQuery,
                                           const QByteArray &body, const QByteArray &contentType, qint64 limit)
 {
@@ -501,6 +521,10 @@ TVchasnoSvc::TAnswer TVchasnoSvc::Request(const QByteArray &method, const QByteA
         a.Error = QString::number(a.Status) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
     } else if (a.Status == 0) {
         a.Error = Tr(QStringLiteral("Ошибка соединения с сервисом \"Вчасно\"")) + QStringLiteral(": ") + r->errorString();
+    } else if (VchasnoTransferCut(*r)) {
+        a.Error = Tr(QStringLiteral("Ответ сервиса \"Вчасно\" получен не полностью"));
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Вчасно: ") + url.path() + QStringLiteral(": ") + r->errorString());
     } else {
         a.Ok = true;
         a.Body = r->readAll();

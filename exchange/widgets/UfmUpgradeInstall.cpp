@@ -207,14 +207,10 @@ void TfmUpgradeInstall::btnInstallClick()
     links.ShowError = [](const QString &error) { QVMessageBox(error, ProgramName, MB_ICONERROR); };
     links.PackageDone = [this] { LoadListUpgrade(); };
 
+    // Packages the listing refused were reported by the update check.
     TUpgradeRunResult run;
-    // Packages the listing refused are reported with the run's errors.
-    for (const QString &refused : FCollUpg->Refused)
-        run.Errors << InstallText("Ошибка в структуре обновления") + QStringLiteral(": ") + refused;
     try {
-        const QStringList before = run.Errors;
         run = RunUpgradeInstall(*FCollUpg, links);
-        run.Errors = before + run.Errors;
     } catch (const std::exception &e) {
         // Something outside any package (a lost database): logged and
         // listed; what was installed stays installed.
@@ -324,7 +320,13 @@ void TfmUpgradeInstall::reject()
 bool HasPendingUpdates(const QString &folder)
 {
     TCollBorvinaUpdate list;
-    return list.LoadNewUpdates(folder, dmData->sqNdi, true);
+    const bool pending = list.LoadNewUpdates(folder, dmData->sqNdi, true);
+    // Said here, where every check passes, and nowhere else: a refused
+    // package alone in the folder leaves nothing to install.
+    const QString refused = list.RefusedText();
+    if (!refused.isEmpty())
+        QVMessageBox(refused, ProgramName, MB_ICONWARNING);
+    return pending;
 }
 
 bool InstallPendingUpdates(QWidget *owner, const QString &folder, TIBSQL *ini)

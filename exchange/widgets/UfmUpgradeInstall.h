@@ -78,7 +78,8 @@ private:
 };
 
 // The update check's steps as the main window calls them: whether some
-// package of the folder is not installed; the installation window in mode 0
+// package of the folder is not installed (the packages the folder reading
+// refused are shown first, one line each, with why); the installation window in mode 0
 // (true when the program must end); the list of installed packages.
 bool HasPendingUpdates(const QString &folder);
 bool InstallPendingUpdates(QWidget *owner, const QString &folder, TIBSQL *ini);

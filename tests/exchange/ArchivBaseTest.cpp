@@ -6,6 +6,7 @@
 
 #include "Registry.h"
 #include "UArchivBase.h"
+#include "UArchivText.h"
 #include "UArchivSections.h"
 #include "UClassIBRascenkaObserve.h"
 #include "UClassIBRascenkaParent.h"
@@ -98,6 +99,31 @@ TEST(ArchivHeader, NoteContentsAndDigestReadBackAndStandOnTheLength)
     EXPECT_EQ(r.wl, w.wl);
     EXPECT_EQ(r.BodyDigest, w.BodyDigest);
     EXPECT_EQ(s.ReadInt64(), 12345);
+}
+
+// A content list longer than any normative base needs is refused before
+// it is read into lines: nothing of it is kept.
+TEST(ArchivHeader, AContentListBeyondItsLimitIsRefusedUnread)
+{
+    for (const qsizetype lines : {ArchivMaxContentLines, ArchivMaxContentLines + 1}) {
+        SCOPED_TRACE(lines);
+        TArchivBase w;
+        w.Prim = QStringLiteral("примітка");
+        w.wl = QStringList(lines, QStringLiteral("П1"));
+        TMemoryStream s;
+        w.SaveArchiveHeader(s);
+        s.Rewind();
+        TArchivBase r;
+        QString error;
+        r.LoadArchiveHeader(s, error);
+        if (lines == ArchivMaxContentLines) {
+            EXPECT_TRUE(error.isEmpty());
+            EXPECT_EQ(r.wl.size(), lines);
+        } else {
+            EXPECT_EQ(error, ArchivDamagedText());
+            EXPECT_TRUE(r.wl.isEmpty());
+        }
+    }
 }
 
 TEST(ArchivKey, TheMachineSettingElseTheShippedValue)

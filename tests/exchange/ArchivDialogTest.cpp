@@ -3,6 +3,7 @@
 // save, and the stream modes the update packages use.
 
 #include "ArchivDbSupport.h"
+#include "UArchivText.h"
 
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
@@ -129,6 +130,31 @@ TEST_F(ArchivDialog, RestoresTheReadableFilesAndListsTheOther)
     EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from BOOK")), 2);
     EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")),
               Source->Count(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")));
+}
+
+// The information of a file whose content list is beyond its limit shows
+// none of the list: the reader refuses it before the text is built.
+TEST_F(ArchivDialog, AContentListBeyondItsLimitIsNeverShown)
+{
+    TArchivBase a;
+    a.Prim = QStringLiteral("примітка");
+    a.wl = QStringList(ArchivMaxContentLines + 1, QStringLiteral("П1"));
+    TMemoryStream bytes;
+    a.WriteArchive(bytes);
+    const QString file = WriteFile(QStringLiteral("long.spa"), bytes.Bytes());
+    WithModal([] { ShowBaseArchive(nullptr, 1); },
+              [&](QWidget *w) {
+                  auto *dlg = static_cast<TfmBaseArchive *>(w);
+                  dlg->AskOpenFiles = [&](QWidget *) { return QStringList{file}; };
+                  FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                  auto *contents = FindByName<QPlainTextEdit>(dlg, QStringLiteral("memContents"));
+                  EXPECT_EQ(contents->document()->blockCount(), 1);
+                  EXPECT_TRUE(contents->toPlainText().isEmpty());
+                  EXPECT_EQ(FindByName<QPlainTextEdit>(dlg, QStringLiteral("memInfoPrim"))->toPlainText(),
+                            QStringLiteral("примітка"))
+                      << "what was read before the refusal";
+                  dlg->close();
+              });
 }
 
 TEST_F(ArchivDialog, ADamagedFileIsRolledBackNamedAndNotReportedAsSuccess)

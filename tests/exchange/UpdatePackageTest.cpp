@@ -175,6 +175,33 @@ TEST_F(UpdatePackage, EveryTamperingIsRefusedAndMissingPartsAreAbsent)
                                                        "<!DOCTYPE x [<!ENTITY e \"e\">]><UPGRADE_BORVINA>"));
          },
          true, refused},
+        // Nothing after the signed bytes is signed: besides the signature
+        // only white space may change there.
+        {"white space around the signature", [&](const QString &xml) {
+             QByteArray b = QByteArray(headA).replace("\n<VERIFY>", " \r\n\t<VERIFY> ");
+             WriteAllTo(xml, b.replace("</VERIFY>\n</UPGRADE_BORVINA>", "\t</VERIFY>\r\n</UPGRADE_BORVINA>") + "\n\n  ");
+         },
+         true, QStringLiteral("ok")},
+        {"an element between DOCUMENTS and VERIFY",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("\n<VERIFY>", "\n<X/><VERIFY>")); }, true,
+         refused},
+        {"an element after VERIFY",
+         [&](const QString &xml) {
+             WriteAllTo(xml, QByteArray(headA).replace("</VERIFY>", "</VERIFY><HEADER name=\"other\"/>"));
+         },
+         true, refused},
+        {"text after the root", [&](const QString &xml) { WriteAllTo(xml, headA + "text"); }, true, refused},
+        {"text in place of the end of the root",
+         [&](const QString &xml) { WriteAllTo(xml, QByteArray(headA).replace("</UPGRADE_BORVINA>", "")); }, true,
+         refused},
+        {"a tail longer than a signature needs",
+         [&](const QString &xml) { WriteAllTo(UpgPathOf(xml), fullA + QByteArray(UpdateMaxTailBytes, ' ')); }, false,
+         refused},
+        {"a long file without DOCUMENTS",
+         [&](const QString &xml) { WriteAllTo(xml, "<UPGRADE_BORVINA>" + QByteArray(3 * UpdateMaxTailBytes, 'x')); },
+         true, QStringLiteral("absent")},
+        {"a file shorter than the end of DOCUMENTS",
+         [&](const QString &xml) { WriteAllTo(xml, "</DOC"); }, true, QStringLiteral("absent")},
         {"larger than 512 MiB",
          [&](const QString &xml) {
              QFile f(UpgPathOf(xml));
@@ -235,7 +262,9 @@ TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
         names << list.Item(i)->Name;
     names.sort();
     EXPECT_EQ(names, (QStringList{"p1", "p3", "p4", "p5"}));
-    EXPECT_EQ(list.Refused, QStringList{QDir::toNativeSeparators(p7)});
+    ASSERT_EQ(list.Refused.size(), 1u);
+    EXPECT_EQ(list.Refused[0].Path, QDir::toNativeSeparators(p7));
+    EXPECT_EQ(list.Refused[0].Reason, QDir::toNativeSeparators(p7) + QStringLiteral(": Подпись не соответствует содержимому"));
     // IDs of UPGRADE are matched without regard to case.
     list.lstUpgInBase = {QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001")};
     EXPECT_TRUE(list.CheckInstalled());

@@ -12,6 +12,7 @@
 #include "UfmUpgradeInstall.h"
 
 #include <QProgressBar>
+#include <QtEndian>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -309,16 +310,77 @@ TEST_F(UpgradeInstall, HostilePackagesChangeNothingAndTheNextOneInstalls)
     EXPECT_EQ(QueryRows(T.Dm.DB, QStringLiteral("select NAME from LISTBOOK where TPBOOK = 78")), QStringList{"later"});
 }
 
+// The archive with its books' section saying two items more than it holds.
+QByteArray WithMissingBooks(const QByteArray &archive)
+{
+    TMemoryStream in(archive);
+    TArchivBase b;
+    QString error;
+    b.ReadArchive(in, error);
+    QByteArray data = b.ABooks->FData.Bytes();
+    const int32_t count = qFromLittleEndian<int32_t>(data.constData());
+    EXPECT_GE(count, 1);
+    qToLittleEndian<int32_t>(count + 2, data.data());
+    b.ABooks->FData.SetBytes(data);
+    TMemoryStream out;
+    b.WriteArchive(out);
+    return out.Bytes();
+}
+
+// A correctly signed package whose archive does not read to its last item
+// runs none of its statements: it is refused whole, again at the next run.
+TEST_F(UpgradeInstall, AnArchiveThatDoesNotReadToItsEndRunsNoStatement)
+{
+    const QByteArray rates = Source->FullArchive(QStringLiteral("П1\nИ1"), true);
+    const struct {
+        const char *name;
+        int section;
+        QByteArray bytes;
+    } cases[] = {
+        {"a section saying more items than it holds", 0, WithMissingBooks(Source->FullArchive(QStringLiteral("П1"), true))},
+        {"a bad rate in the middle of its section", 0, WithBadSecondRate(rates)},
+        {"a correction whose bounds do not pair", 1,
+         WithUnevenCorrection(Source->FullArchive(QStringLiteral("И1"), false))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(T.Folder()).entryList(QDir::Files))
+            QFile::remove(QDir(T.Folder()).filePath(f));
+        auto u = TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1),
+                             {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'first')"),
+                              QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (78, 'second')")},
+                             {QStringLiteral("insert into FOLDERS (CODESELF, CODEPAR, NAME) values (777, 3, 'x')")});
+        (c.section == 0 ? u->memData : u->memDataPopr).SetBytes(c.bytes);
+        Write(*u, QStringLiteral("p"));
+        const QStringList before = T.State();
+        for (int run = 0; run < 2; ++run) {
+            for (const QString &f : T.ErrorFiles())
+                QFile::remove(QDir(T.Docs()).filePath(f));
+            const QStringList boxes = Run();
+            EXPECT_EQ(T.State(), before) << "run " << run;
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+            EXPECT_NE(boxes[0], Success());
+            const QStringList lines = T.ErrorLines();
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ошибка в структуре обновления: "))) << lines[0].toStdString();
+        }
+    }
+}
+
 TEST_F(UpgradeInstall, ASectionThatFailsToRestoreIsRolledBackAndNotRecorded)
 {
     const QByteArray good = Source->FullArchive(QStringLiteral("П1"), true);
     auto u = TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1));
     u->memData.SetBytes(good);
-    u->memDataPopr.SetBytes(WithUnevenCorrection(Source->FullArchive(QStringLiteral("И1"), false)));
+    u->memDataPopr.SetBytes(Source->FullArchive(QStringLiteral("И1"), false));
     Write(*u, QStringLiteral("a"));
+    // A sound archive that the database refuses half-way.
+    ExecCommit(T.Dm.DB, QStringLiteral("create exception E_TEST_POPR 'corrections refused'"));
+    ExecCommit(T.Dm.DB, QStringLiteral("create trigger T_TEST_POPR for POPR before insert as "
+                                       "begin if (new.CODE starting with '00И1') then exception E_TEST_POPR; end"));
     const QStringList boxes = Run();
     ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Архив поврежден!"))) << "the archive window's message";
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("corrections refused"))) << boxes[0].toStdString();
     EXPECT_NE(boxes[1], Success());
     EXPECT_TRUE(T.Installed().isEmpty());
     EXPECT_EQ(QueryRows(T.Dm.DB, QStringLiteral("select count(*) from POPR where CODE starting with '00И1'")),
@@ -327,6 +389,30 @@ TEST_F(UpgradeInstall, ASectionThatFailsToRestoreIsRolledBackAndNotRecorded)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("(DATAPOPR)"))) << lines[0].toStdString();
     EXPECT_TRUE(FindByName<QPushButton>(Window.get(), QStringLiteral("btnInstall"))->isEnabled());
+}
+
+// The update check names a refused package once, with why, also when
+// nothing else in the folder is to be installed; the install run that
+// follows does not name it again.
+TEST_F(UpgradeInstall, TheUpdateCheckNamesARefusedPackageOnceWithWhy)
+{
+    const QString bad = Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1)), QStringLiteral("bad"));
+    WriteAllTo(bad, ReadAllOf(bad).replace(QStringLiteral("Пакет A000").toUtf8(), QStringLiteral("Пакет B000").toUtf8()));
+    const auto check = [&](bool pending) {
+        TUpgradeBoxes boxes;
+        EXPECT_EQ(HasPendingUpdates(T.Folder()), pending);
+        ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(boxes.Texts[0], QStringLiteral("Пакет обновления отклонен: ") + QDir::toNativeSeparators(bad) +
+                                      QStringLiteral(": Подпись не соответствует содержимому"));
+    };
+    check(false);
+    Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 3, 1),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (78, 'good')")}),
+          QStringLiteral("good"));
+    check(true);
+    EXPECT_EQ(Run(), QStringList{Success()});
+    EXPECT_TRUE(T.ErrorFiles().isEmpty());
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(2)});
 }
 
 TEST(UpgradeErrorFile, NameAndFallbacks)

@@ -16,6 +16,7 @@
 #include "prSmetaManual.h"
 #include "prSvodSmet.h"
 #include "prvctrl.h"
+#include "uPrintToFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,21 +76,6 @@ std::map<int, TPrinterRoutine> &Routines()
     return routines;
 }
 
-// Why a job on the printer cannot begin, for the user.
-QString PreviewPrinterFailure(const QPrinter &printer)
-{
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QString file = printer.outputFileName();
-        if (file.isEmpty())
-            return Tr(QStringLiteral("Не выбран файл, в который печатать."));
-        const QFileInfo info(file);
-        if (!info.absoluteDir().exists())
-            return Tr(QStringLiteral("Папки %1 нет.")).arg(QDir::toNativeSeparators(info.absolutePath()));
-        return Tr(QStringLiteral("Файл %1 не удалось открыть для записи.")).arg(QDir::toNativeSeparators(file));
-    }
-    return Tr(QStringLiteral("Принтер %1 недоступен.")).arg(printer.printerName());
-}
-
 // The jobs on a Qt printer: one painter per job, a new sheet before every
 // page but the first.
 class TPrinterSink : public IPrintSink {
@@ -99,9 +85,7 @@ public:
     {
         FFirst = true;
         if (!FPainter.begin(&FPrinter))
-            throw EPrPageError((Tr(QStringLiteral("Не удалось начать печать на принтере.")) + QLatin1Char('\n')
-                                + PreviewPrinterFailure(FPrinter))
-                                   .toStdString());
+            throw EPrPageError(PrintJobFailure(FPrinter).toStdString());
     }
     IPrintDC &BeginPage() override
     {
@@ -129,10 +113,8 @@ public:
     {
         // A printer of the system prints as it is; a file needs its name,
         // which the user confirms in the print dialog (print to file).
-        if (FPrinter->outputFormat() != QPrinter::PdfFormat || FFileChosen)
+        if (FFileChosen || !OfferPrintToFile(*FPrinter, defaultFile))
             return true;
-        if (FPrinter->outputFileName().isEmpty())
-            FPrinter->setOutputFileName(defaultFile);
         QPrintDialog dialog(FPrinter.get(), owner);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dialog.exec() != QDialog::Accepted)
@@ -601,16 +583,7 @@ void TfmPreview::Print() { PrintP1(*this); }
 QString TfmPreview::DefaultPdfFile() const
 {
     const int lang = CurrentLanguage() == QLatin1String("uk") ? 1 : 0;
-    QString name = ptrProj ? ptrProj->Name.trimmed() : QString();
-    if (name.isEmpty())
-        name = QStringLiteral("Borvina");
-    const QString form = GetTipDocuments(lang, FTipDocumenta).trimmed();
-    if (!form.isEmpty())
-        name += QLatin1Char('-') + form;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(MakeFileNameFromString(name) + QStringLiteral(".pdf"));
+    return DefaultPrintPdfFile(ptrProj ? ptrProj->Name : QString(), GetTipDocuments(lang, FTipDocumenta));
 }
 
 void TfmPreview::PrinterSetup()
@@ -712,9 +685,7 @@ void PrintP1(TfmPreview &sender)
         choice.PageByPage = dialog.PrintBad();
     }
     choice.CurrentPage = sender.CurrentPage();
-    const QString pdf = sender.DefaultPdfFile();
-    QDir().mkpath(QFileInfo(pdf).absolutePath());
-    if (!sender.Printer().PrepareJob(&sender, pdf))
+    if (!sender.Printer().PrepareJob(&sender, sender.DefaultPdfFile()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {

@@ -3,6 +3,7 @@
 #include "RepPaint.h"
 #include "RepPrepared.h"
 #include "Translation.h"
+#include "uPrintToFile.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -24,8 +25,12 @@ bool PrintPreparedPages(const TPreparedPages &pages, const TReportPrintSettings 
         first = std::max(0, settings.FromPage - 1);
         last = std::min(count - 1, (settings.ToPage > 0 ? settings.ToPage : count) - 1);
     }
+    const auto notBegun = [&sink] {
+        const QString why = sink.Failure();
+        return why.isEmpty() ? Tr(QStringLiteral("Не удалось начать печать на принтере.")) : why;
+    };
     if (!sink.BeginJob(settings)) {
-        error = Tr(QStringLiteral("Не удалось начать печать на принтере."));
+        error = notBegun();
         return false;
     }
     const int copies = std::max(1, settings.Copies);
@@ -43,8 +48,8 @@ bool PrintPreparedPages(const TPreparedPages &pages, const TReportPrintSettings 
     for (int p : order) {
         QPainter *painter = sink.BeginPage(p, pages.Page(p).Format);
         if (!painter) {
+            error = notBegun();
             sink.EndJob();
-            error = Tr(QStringLiteral("Не удалось начать печать на принтере."));
             return false;
         }
         PaintPreparedPage(*painter, pages.Page(p), paint);
@@ -93,6 +98,8 @@ public:
 
     bool EndJob() override { return !FPainter.isActive() || FPainter.end(); }
 
+    QString Failure() const override { return PrintJobFailure(FPrinter); }
+
 private:
     QPrinter &FPrinter;
     QPainter FPainter;
@@ -109,10 +116,12 @@ bool TReportPrinter::ExecPrintDialog(TReportPrintSettings &settings, QWidget *pa
     printer.setCollateCopies(settings.Collate);
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(0, 0);
+    const bool toFile = OfferPrintToFile(printer, DefaultPdfFile);
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, std::max(1, pageCount));
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
                       QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, toFile);
     TranslateDialog(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -36,6 +36,8 @@ public:
     // The painter of the next sheet; none when the device failed.
     virtual QPainter *BeginPage(int pageIndex, const TPageFormat &format) = 0;
     virtual bool EndJob() = 0;
+    // Why the job or a page did not begin; empty for no reason known.
+    virtual QString Failure() const { return QString(); }
 };
 
 // Sends the chosen pages, in their copies, to the sink; false with the
@@ -53,13 +55,16 @@ public:
     ~TReportPrinter();
 
     // Shows the print dialog for the pages (the current page from 0 for
-    // "current page") and prints what was chosen. False when cancelled or
+    // "current page"; without a printer, printing into DefaultPdfFile) and
+    // prints what was chosen. False when cancelled or
     // when printing failed (LastError says why then).
     bool Print(const TPreparedPages &pages, QWidget *parent, int currentPage = 0);
     // The page-setup dialog on the printer; false when cancelled.
     bool PageSetup(QWidget *parent);
 
     QPrinter &Printer() { return *FPrinter; }
+    // The file the print dialog offers when the machine has no printer.
+    QString DefaultPdfFile;
     // The duplex mode of the last print (kept for the next one).
     QPrinter::DuplexMode Duplex() const { return FDuplex; }
     QString LastError;

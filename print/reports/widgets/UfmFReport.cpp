@@ -10,6 +10,9 @@
 #include "UReportModelTable.h"
 #include "UReportPreview.h"
 #include "UReportPrint.h"
+#include "UClassLogFile.h"
+#include "UClassSmeta.h"
+#include "uPrintToFile.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -433,9 +436,18 @@ void TfmFReport::keyPressEvent(QKeyEvent *event)
 
 void TfmFReport::Print()
 {
+    TReportParam *model = ClassPrintFR();
+    FPrinter->DefaultPdfFile = DefaultPrintPdfFile(model && model->Proj() ? model->Proj()->Name : QString(),
+                                                   model ? model->GetFormaShort() : QString());
     FPrinter->TranslateHook = [](const QString &text) { return Tr(text); };
-    FPrinter->Print(FCore.Report1().PreparedPages(), this, frxPreview1->PageNo());
+    const bool printed = FPrinter->Print(FCore.Report1().PreparedPages(), this, frxPreview1->PageNo());
     FPrinter->TranslateHook = nullptr;
+    // A cancelled dialog has no error; any other print that did not happen says why.
+    if (!printed && !FPrinter->LastError.isEmpty()) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Печать отчета: ") + FPrinter->LastError);
+        QVMessageBox(FPrinter->LastError, ProgramName, MB_ICONERROR);
+    }
 }
 
 void TfmFReport::ApplyParam()

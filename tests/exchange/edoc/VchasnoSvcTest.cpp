@@ -470,4 +470,53 @@ TEST_F(VchasnoSvcTest, DownloadsLandInTheDownloadFolderOnlyWhenTheyAreWhatTheySa
     EXPECT_FALSE(QFile::exists(answer));
 }
 
+// A download cut short is no download: nothing is kept, and the user is
+// told; a list answer cut short is no list either.
+TEST_F(VchasnoSvcTest, ADownloadCutShortIsNotKept)
+{
+    const QString folder = DownloadDir.filePath(QStringLiteral("Downloads"));
+    const QString cutText = Tr(QStringLiteral("Ответ сервиса \"Вчасно\" получен не полностью"));
+    const QString zip = FilesDir.filePath(QStringLiteral("cut.zip"));
+    bool asked = false;
+    Svc->AskSaveFileName = [&](const QString &, const QString &, const QString &) {
+        asked = true;
+        return zip;
+    };
+    TScriptedAnswer cutPdf;
+    cutPdf.DeclaredLength = 100000;
+    cutPdf.Body = "%PDF-1.7 18 bytes.";
+    TScriptedAnswer cutZip = cutPdf;
+    cutZip.Body = "PK\x03\x04 eighteen byt";
+    TScriptedAnswer cutList = cutPdf;
+    cutList.Body = OneDocAnswer.left(30);
+    const struct {
+        const char *what;
+        TScriptedAnswer answer;
+        std::function<bool()> request;
+    } cases[] = {
+        {"a PDF", cutPdf, [&] { return !Svc->GetDocPdfView(QStringLiteral("D-1")).isEmpty(); }},
+        {"an archive", cutZip, [&] { return !Svc->GetDocArchive(QStringLiteral("D-1")).isEmpty(); }},
+        {"a list", cutList, [&] {
+             bool shown = false;
+             return Svc->GetDocs(shown);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown.clear();
+        Service.Script(c.answer);
+        EXPECT_FALSE(c.request());
+        EXPECT_EQ(ShownTexts(), QStringList{cutText});
+        EXPECT_TRUE(QDir(folder).isEmpty());
+        EXPECT_FALSE(asked) << "nothing to save";
+        EXPECT_FALSE(QFile::exists(zip));
+        // A fresh client for the next case: the server closed its connection.
+        Svc = MakeClient();
+        Svc->AskSaveFileName = [&](const QString &, const QString &, const QString &) {
+            asked = true;
+            return zip;
+        };
+    }
+}
+
 } // namespace

@@ -13,15 +13,22 @@
 #include "UReportModelTable.h"
 #include "UReportPreview.h"
 #include "UfmFReport.h"
+#include "TestSupport.h"
+#include "UClassSmeta.h"
+#include "uPrintToFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -30,6 +37,8 @@ namespace {
 
 class TWindowModel : public TReportParam {
 public:
+    explicit TWindowModel(TCollSmetaDocument *project = nullptr) { FProj = project; }
+    QString GetFormaShort() override { return QStringLiteral("2-П"); }
     void BeforePrint(TReport &) override {}
     void AfterPrint(TReport &) override {}
     QVariant GetValue(const QString &name) override
@@ -186,6 +195,69 @@ TEST_F(ReportWindow, ExportsPdfAndStoresTheDefault)
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(pdf.contains(QStringLiteral("Кошторис № 7")));
     EXPECT_TRUE(pdf.contains(QStringLiteral("Рядок 30")));
+}
+
+// Without a printer "Печать" offers a PDF file named after the project and
+// the form in the documents folder, and prints there; a print that cannot
+// begin says why.
+TEST_F(ReportWindow, PrintsIntoAPdfFileWithoutAPrinter)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer; the test is for one without";
+    QTemporaryDir home;
+    ScopedEnv homeEnv("HOME", home.path());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")));
+    TCollSmetaDocument project;
+    project.Name = QStringLiteral("Школа");
+    auto window = Window();
+    window->SetClassPrintFR(std::make_unique<TWindowModel>(&project));
+    window->Report1().AddDataSet(&Rows);
+    ASSERT_TRUE(window->LoadReport(1, false, true));
+    const QString expected = DefaultPrintPdfFile(QStringLiteral("Школа"), QStringLiteral("2-П"));
+    EXPECT_EQ(QFileInfo(expected).fileName(), QStringLiteral("Школа-2-П.pdf"));
+    EXPECT_TRUE(expected.startsWith(home.path())) << expected.toStdString();
+
+    // Answers the system's print dialog with the file it offers, and the
+    // program's message boxes.
+    QString offered;
+    QStringList boxes;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            offered = dialog->printer()->outputFileName();
+            dialog->accept();
+        } else if (auto *box = dynamic_cast<TfmQVMessageBox *>(modal)) {
+            boxes << BoxText(box);
+            Answer(box, IDOK);
+        } else {
+            modal->close();
+        }
+    });
+    answers.start(20);
+    auto *print = FindByName<QToolButton>(window.get(), QStringLiteral("tbPrint"));
+    print->click();
+    EXPECT_EQ(offered, expected);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {expected, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Кошторис № 7"))) << pdf.left(500).toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Рядок 30")));
+
+    // A file whose folder is gone.
+    const QString gone = home.filePath(QStringLiteral("gone/x.pdf"));
+    window->Printer().RunPrintDialog = [&](TReportPrintSettings &, QWidget *, int, int) {
+        window->Printer().Printer().setOutputFileName(gone);
+        return true;
+    };
+    print->click();
+    EXPECT_EQ(boxes, QStringList{Tr(QStringLiteral("Не удалось начать печать на принтере.")) + QLatin1Char('\n') +
+                                 Tr(QStringLiteral("Папки %1 нет.")).arg(QDir::toNativeSeparators(home.filePath(QStringLiteral("gone"))))});
+    EXPECT_FALSE(QFile::exists(gone));
 }
 
 // The send for signing: the report goes as a PDF of its own, named after
