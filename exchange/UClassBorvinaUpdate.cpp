@@ -339,6 +339,10 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
 bool SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, QString &signature, bool &hasVerify)
 {
     static const QByteArray close("</DOCUMENTS>");
+    // QByteArray's backward search reads before the data when the text is
+    // shorter than what it looks for.
+    if (file.size() < close.size())
+        return false;
     const qsizetype at = file.lastIndexOf(close);
     if (at < 0)
         return false;

@@ -247,6 +247,33 @@ TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
     EXPECT_EQ(list.CountNoneInstallImp(), 0) << "the samples are optional";
 }
 
+// A header file shorter than the closing tag looked for: no package, and the
+// folder's scan goes on.
+TEST_F(UpdatePackage, AHeaderShorterThanItsClosingTagIsNoPackage)
+{
+    Write(Sample(), QStringLiteral("whole"));
+    const QByteArray close("</DOCUMENTS>");
+    for (qsizetype n = 1; n < close.size(); ++n) {
+        SCOPED_TRACE(n);
+        QTemporaryDir dir;
+        const QString xml = QDir(dir.path()).filePath(QStringLiteral("p.xml"));
+        WriteAllTo(xml, close.right(n));
+        WriteAllTo(UpgPathOf(xml), close.right(n));
+        EXPECT_EQ(Outcome(xml, true), QStringLiteral("absent"));
+        EXPECT_EQ(Outcome(xml, false), QStringLiteral("absent"));
+        QByteArray signedPart;
+        QString signature;
+        bool hasVerify = true;
+        EXPECT_FALSE(SplitSignedUpdate(close.right(n), signedPart, signature, hasVerify));
+        WriteAllTo(Dir.filePath(QStringLiteral("short%1.xml").arg(n)), close.left(n));
+        WriteAllTo(Dir.filePath(QStringLiteral("short%1.upg").arg(n)), close.left(n));
+    }
+    TCollBorvinaUpdate list;
+    list.LoadUpdateFromFolder(Dir.path());
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0)->Name, Sample().Name);
+}
+
 class UpdateTable : public ::testing::Test {
 protected:
     void SetUp() override
