@@ -17,10 +17,12 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(UpdateCommaText, ReadAndWritten)
 {
     const struct {
-        const char *text;
+        std::string_view text;
         QStringList items;
     } reads[] = {
         {"select 1", {"select", "1"}},
@@ -30,9 +32,15 @@ TEST(UpdateCommaText, ReadAndWritten)
         {"a,", {"a", ""}},
         {"  a , \"b \"\"c\"\"\"  ,d", {"a", "b \"c\"", "d"}},
         {"", {}},
+        // A character of code 0 outside quotes ends the text.
+        {"\0"sv, {}},
+        {"a\0b"sv, {"a"}},
+        {"a,\0b"sv, {"a", ""}},
+        {"a \0,b"sv, {"a"}},
+        {"\"a\0b\",c"sv, {QString::fromUtf8("a\0b", 3), "c"}},
     };
     for (const auto &r : reads)
-        EXPECT_EQ(CommaTextToList(QString::fromUtf8(r.text)), r.items) << r.text;
+        EXPECT_EQ(CommaTextToList(QString::fromUtf8(r.text.data(), qsizetype(r.text.size()))), r.items) << r.text;
     const QList<QStringList> lists = {
         {"select 1"},
         {""},
@@ -245,6 +253,25 @@ TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
     EXPECT_EQ(installed, 1);
     EXPECT_EQ(list.CountNoneInstallAll(), 3);
     EXPECT_EQ(list.CountNoneInstallImp(), 0) << "the samples are optional";
+}
+
+// A reference to the character 0 at the start of the description and of the
+// statements ends their comma texts there.
+TEST_F(UpdatePackage, ACharacterZeroEndsTheCommaTextsOfAPackage)
+{
+    const QString xml = Write(Sample(), QStringLiteral("a"));
+    for (const QString &file : {xml, UpgPathOf(xml)}) {
+        QByteArray bytes = ReadAllOf(file);
+        ASSERT_TRUE(bytes.contains("discr=\""));
+        WriteAllTo(file, bytes.replace("discr=\"", "discr=\"&#0;").replace("sql=\"", "sql=\"&#0;"));
+        ASSERT_TRUE(SignUpdateFile(file, Key.Pem).isEmpty());
+    }
+    ASSERT_TRUE(ReadAllOf(UpgPathOf(xml)).contains("sql=\"&#0;"));
+    TBorvinaUpdate u;
+    ASSERT_TRUE(u.LoadHeader(xml, false));
+    EXPECT_TRUE(u.stlSQLBase.isEmpty());
+    EXPECT_TRUE(u.stlSQLProj.isEmpty());
+    EXPECT_TRUE(CommaTextToList(u.Discr).isEmpty());
 }
 
 // A header file shorter than the closing tag looked for: no package, and the
