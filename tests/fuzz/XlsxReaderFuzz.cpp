@@ -15,6 +15,7 @@
 
 #include "vteExcel.h"
 #include "vteXlsxWriter.h"
+#include "vteZip.h"
 
 int main(int argc, char **argv)
 {
@@ -28,8 +29,25 @@ int main(int argc, char **argv)
                 if ((r + c + s) % 3)
                     sheet->GetRangeSp(c, r, c, r)->SetValue(QStringLiteral("П%1-%2").arg(r).arg(c));
     }
-    TvteXlsxWriter().Save(book, QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("seed-xlsx")));
-    return 0;
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    TvteXlsxWriter().Save(book, dir.filePath(QStringLiteral("seed-xlsx")));
+    // The same kind of parts not compressed, so that changed bytes change
+    // the XML.
+    TvteZipPackage stored;
+    stored.Add(QStringLiteral("xl/workbook.xml"),
+               R"(<workbook xmlns:r="r"><sheets><sheet name="a" r:id="rId1"/><sheet name="b" r:id="rId2"/></sheets></workbook>)",
+               true);
+    stored.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+               R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
+               R"(<Relationship Id="rId2" Target="/xl/worksheets/sheet2.xml"/></Relationships>)",
+               true);
+    stored.Add(QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>one</t></si><si><r><t>t</t></r><r><t>wo</t></r></si></sst>", true);
+    for (const char *sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"})
+        stored.Add(QString::fromLatin1(sheet),
+                   R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+                   R"(<row><c t="inlineStr"><is><t>x</t></is></c><c><v>2.5</v></c></row></sheetData></worksheet>)",
+                   true);
+    return FuzzWriteFile(dir.filePath(QStringLiteral("seed-stored")), stored.Bytes()) ? 0 : 1;
 }
 
 #else
