@@ -946,14 +946,21 @@ QString oldOperatorCall(QChar op, const QString &operandAsWritten, const QString
 // cannot be read that way.
 std::optional<QString> rewriteOldOperators(const QString &expr)
 {
+    // One operator with plain operands becomes at most some sixty times its
+    // text. An operator whose operand holds another one copies that whole
+    // rewrite several times over, so nested operators would grow the text
+    // exponentially: a text beyond this bound is not rewritten.
+    const qsizetype limit = 64 * expr.size() + 4096;
     QString s = expr;
     // Every comma of the old form is a decimal point.
     for (qsizetype i = 1; i + 1 < s.size(); ++i)
         if (s[i] == QChar(',') && s[i - 1].isDigit() && s[i + 1].isDigit())
             s[i] = QChar('.');
+    // Everything before the last rewrite is free of operators.
+    qsizetype from = 0;
     for (;;) {
         qsizetype p = -1;
-        for (qsizetype i = 0; i < s.size() && p < 0; ++i)
+        for (qsizetype i = from; i < s.size() && p < 0; ++i)
             if (isOldOperator(s[i]))
                 p = i;
         if (p < 0)
@@ -1017,7 +1024,10 @@ std::optional<QString> rewriteOldOperators(const QString &expr)
         }
         const QString call =
             oldOperatorCall(s[p], s.mid(left, q + 1 - left), s.mid(rightStart, end - rightStart).remove(QChar(' ')));
+        if (s.size() - (end - left) + call.size() > limit)
+            return std::nullopt;
         s.replace(left, end - left, call);
+        from = left;
     }
 }
 

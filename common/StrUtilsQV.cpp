@@ -294,10 +294,13 @@ QStringList CommaTextToList(const QString &commaText)
     QStringList list;
     const qsizetype n = commaText.size();
     auto blank = [&](qsizetype i) { return i < n && commaText[i].unicode() >= 1 && commaText[i].unicode() <= 32; };
+    // A character of code 0 outside quotes ends the text, as the end of a
+    // null-terminated text does.
+    auto atEnd = [&](qsizetype i) { return i >= n || commaText[i].unicode() == 0; };
     qsizetype i = 0;
     while (blank(i))
         ++i;
-    while (i < n) {
+    while (!atEnd(i)) {
         QString item;
         if (commaText[i] == QLatin1Char('"')) {
             for (++i; i < n; ++i) {
@@ -321,7 +324,7 @@ QStringList CommaTextToList(const QString &commaText)
         while (blank(i))
             ++i;
         if (i < n && commaText[i] == QLatin1Char(',')) {
-            if (i + 1 == n)
+            if (atEnd(i + 1))
                 list << QString();
             do
                 ++i;

@@ -394,6 +394,8 @@ TUpdateSplit SplitSignedUpdate(const QByteArray &file, QByteArray &signedPart, Q
     static const QByteArray close("</DOCUMENTS>");
     signedPart = QByteArray();
     signature.clear();
+    // QByteArray's backward search reads before the data when the text is
+    // shorter than what it looks for.
     const qsizetype at = file.size() < close.size() ? -1 : file.lastIndexOf(close);
     if (at < 0)
         return TUpdateSplit::NoDocuments;

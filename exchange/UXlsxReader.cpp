@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +17,12 @@ namespace {
 
 // A workbook part larger than this is refused.
 constexpr zip_uint64_t XlsxMaxPartBytes = 256ull * 1024 * 1024;
+
+// Rows and cells a workbook may spread over, per byte of its file and at
+// least: an empty cell before a far one costs as much as a written one, so
+// a few bytes naming row 1 048 576 would otherwise take gigabytes.
+constexpr qint64 XlsxSlotsPerFileByte = 16;
+constexpr qint64 XlsxMinSlots = 1 << 20;
 
 struct TXlsxZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
@@ -117,6 +126,13 @@ std::vector<TXlsxSheet> ReadXlsxWorkbook(const QString &fileName)
     pugi::xml_document book;
     XlsxParse(book, XlsxPart(zip.get(), QStringLiteral("xl/workbook.xml")), "workbook.xml");
 
+    qint64 slotsLeft = std::max(XlsxMinSlots, XlsxSlotsPerFileByte * QFileInfo(fileName).size());
+    auto spend = [&slotsLeft](qint64 count) {
+        slotsLeft -= count;
+        if (slotsLeft < 0)
+            throw EXlsxRead("workbook spreads over more cells than its size holds");
+    };
+    QSet<QString> targets;
     std::vector<TXlsxSheet> sheets;
     for (const pugi::xml_node &s : book.child("workbook").child("sheets").children("sheet")) {
         const char *rid = s.attribute("r:id").value();
@@ -126,6 +142,9 @@ std::vector<TXlsxSheet> ReadXlsxWorkbook(const QString &fileName)
                 target = XlsxTarget(QString::fromUtf8(r.attribute("Target").value()));
         if (target.isEmpty())
             throw EXlsxRead("sheet without its part");
+        if (targets.contains(target))
+            throw EXlsxRead("two sheets of one part");
+        targets.insert(target);
         pugi::xml_document doc;
         XlsxParse(doc, XlsxPart(zip.get(), target), "worksheet");
         TXlsxSheet sheet;
@@ -136,8 +155,10 @@ std::vector<TXlsxSheet> ReadXlsxWorkbook(const QString &fileName)
             if (r < 0 || r > 1048575)
                 throw EXlsxRead("row out of range");
             nextRow = r + 1;
-            if (int(sheet.Rows.size()) <= r)
+            if (int(sheet.Rows.size()) <= r) {
+                spend(r + 1 - qint64(sheet.Rows.size()));
                 sheet.Rows.resize(size_t(r) + 1);
+            }
             QStringList &cells = sheet.Rows[size_t(r)];
             int nextColumn = 0;
             for (const pugi::xml_node &c : row.children("c")) {
@@ -155,8 +176,10 @@ std::vector<TXlsxSheet> ReadXlsxWorkbook(const QString &fileName)
                 } else {
                     text = QString::fromUtf8(c.child("v").text().get());
                 }
-                while (cells.size() <= column)
-                    cells << QString();
+                if (cells.size() <= column) {
+                    spend(column + 1 - cells.size());
+                    cells.resize(column + 1);
+                }
                 cells[column] = text;
             }
         }

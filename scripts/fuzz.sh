@@ -16,10 +16,14 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DBORVINA_BUILD_TESTS=OFF -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=ON
 cmake --build "$BUILD_DIR" --target fuzz_ecl fuzz_ecl_seeds fuzz_dispatch fuzz_stored fuzz_stored_seeds fuzz_formula fuzz_formula_seeds \
-  fuzz_archiv fuzz_archiv_seeds
+  fuzz_archiv fuzz_archiv_seeds \
+  fuzz_docx fuzz_docx_seeds fuzz_xlsx fuzz_xlsx_seeds fuzz_cfb fuzz_cfb_seeds fuzz_mo fuzz_ini fuzz_edoc \
+  fuzz_update fuzz_update_seeds fuzz_spr fuzz_spr_seeds fuzz_report fuzz_userlist
 # Run inside the build folder: parallel jobs (-jobs=N) leave their logs there.
 cd "$BUILD_DIR"
-mkdir -p corpus/ecl corpus/dispatch corpus/stored corpus/formula corpus/archiv findings
+mkdir -p corpus/ecl corpus/dispatch corpus/stored corpus/formula corpus/archiv findings \
+  corpus/docx corpus/xlsx corpus/cfb corpus/mo corpus/ini corpus/edoc corpus/update corpus/spr corpus/report \
+  corpus/userlist
 bin/fuzz_ecl_seeds corpus/ecl
 bin/fuzz_ecl corpus/ecl \
   -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
@@ -43,3 +47,45 @@ bin/fuzz_archiv_seeds corpus/archiv
 bin/fuzz_archiv corpus/archiv \
   -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix=findings/ -print_final_stats=1 "$@"
+# Runs a target on the corpus folder named after it (without "fuzz_").
+run_target() {
+  local target="$1" max_len="$2"
+  shift 2
+  "bin/$target" "corpus/${target#fuzz_}" \
+    -max_total_time="$SECONDS_PER_TARGET" -max_len="$max_len" -timeout=20 -rss_limit_mb=2048 \
+    -artifact_prefix=findings/ -print_final_stats=1 "$@"
+}
+# Word documents, from a package with fields, a bookmark and properties.
+bin/fuzz_docx_seeds corpus/docx
+run_target fuzz_docx 65536 "$@"
+# Workbooks, from one of two sheets.
+bin/fuzz_xlsx_seeds corpus/xlsx
+run_target fuzz_xlsx 65536 "$@"
+# Compound files, with a large and a small stream.
+bin/fuzz_cfb_seeds corpus/cfb
+run_target fuzz_cfb 65536 "$@"
+# Message catalogues, from the program's own.
+for po in "$OLDPWD"/data/locale/*/*.po; do
+  msgfmt -o "corpus/mo/$(basename "$(dirname "$po")")-$(basename "$po" .po).mo" "$po"
+done
+run_target fuzz_mo 262144 "$@"
+# Ini files: the first byte picks the codec.
+printf '\0; note\r\n[FIREBIRD]\r\nUSERNAME=SYSDBA\r\nPORT= 3050\r\n\r\n[PORTS]\r\n1=41000\r\n' >corpus/ini/seed
+run_target fuzz_ini 4096 "$@"
+# E-document answers: the first byte picks documents or comments.
+printf '\0{"documents":[{"id":"a1","title":"Doc","status":7000,"date_created":"2024-01-02T03:04:05"}]}' >corpus/edoc/docs
+printf '\1{"comments":[{"text":"x","type":"c","author":{"email":"a@b","is_legal":true}}]}' >corpus/edoc/comments
+run_target fuzz_edoc 65536 "$@"
+# Update packages, from a signed package's two files.
+bin/fuzz_update_seeds corpus/update
+run_target fuzz_update 65536 "$@"
+# Project archives, from a sealed file and the bodies of both kinds.
+bin/fuzz_spr_seeds corpus/spr
+run_target fuzz_spr 65536 "$@"
+# Report templates, from the shipped ones.
+cp "$OLDPWD"/data/report/*.rep corpus/report/ 2>/dev/null || true
+run_target fuzz_report 65536 "$@"
+# User lists.
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<L ID="6701"><GROUP NAME="G" KEY="1"/><USERS NAMEV="u" GROUPNAME="G"/></L>\r\n' \
+  >corpus/userlist/seed
+run_target fuzz_userlist 65536 "$@"

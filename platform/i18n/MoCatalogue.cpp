@@ -87,9 +87,15 @@ bool TMoCatalogue::LoadFromBytes(const QByteArray &bytes, QString *error)
 
     QHash<QString, QString> items;
     items.reserve(count);
+    // Each text lies in the file once with its zero byte: entries that share
+    // bytes would copy them again and again.
+    qint64 textBytes = 0;
     for (uint32_t i = 0; i < count; ++i) {
         QByteArray orig, trans;
         if (!r.text(origTable + 8ll * i, orig) || !r.text(transTable + 8ll * i, trans))
+            return fail(error, QStringLiteral("damaged catalogue"));
+        textBytes += orig.size() + trans.size() + 2;
+        if (textBytes > bytes.size())
             return fail(error, QStringLiteral("damaged catalogue"));
         if (orig.isEmpty()) {
             const QString charset = charsetOf(trans);

@@ -38,8 +38,11 @@ void TIniFile::Parse(const QByteArray &text)
     const QString all = FCodec == TIniCodec::Win1251 ? FromWin1251(text) : QString::fromUtf8(text);
     const QStringList lines = all.split(QChar('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A value never ends in a carriage return (none is written), so every
+        // one before the line feed belongs to the line's end: what is read is
+        // what the next save writes.
         QString line = lines[i];
-        if (line.endsWith(QChar('\r')))
+        while (line.endsWith(QChar('\r')))
             line.chop(1);
         if (i == lines.size() - 1 && line.isEmpty())
             break;

@@ -320,8 +320,10 @@ std::vector<std::pair<QString, QByteArray>> ReadZip(const QByteArray &bytes)
         if (file)
             zip_fclose(file);
         if (read != zip_int64_t(st.size)) {
+            // The name belongs to the archive, which closing frees.
+            const std::string name = st.name;
             zip_close(archive);
-            WordFail(std::string("an entry cannot be read: ") + st.name);
+            WordFail("an entry cannot be read: " + name);
         }
         entries.emplace_back(QString::fromUtf8(st.name), std::move(data));
     }

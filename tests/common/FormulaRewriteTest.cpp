@@ -199,6 +199,33 @@ TEST_F(FormulaRewrite, OldOperatorsOfTheFaultReports)
     }
 }
 
+// Nested operators copy their operand's rewrite several times each: a nest
+// that would grow past any reasonable size is left as it was, while a long
+// formula of many operators side by side is rewritten.
+TEST_F(FormulaRewrite, NestedOldOperatorsDoNotGrowWithoutBound)
+{
+    const QString chain = QStringLiteral("X = A") + QStringLiteral("$B").repeated(60);
+    QString nested = QStringLiteral("B");
+    for (int i = 0; i < 60; ++i)
+        nested = QStringLiteral("A#(") + nested + QChar(')');
+    nested.prepend(QStringLiteral("X = "));
+    for (const QString &text : {chain, nested}) {
+        QString out;
+        EXPECT_FALSE(TCalculator::ChangeFuncDeprRus(text, out, QStringLiteral("X"))) << text.toStdString();
+        EXPECT_EQ(out, text);
+    }
+    QStringList terms;
+    for (int i = 0; i < 500; ++i)
+        terms << QStringLiteral("A$B");
+    QString out;
+    ASSERT_TRUE(TCalculator::ChangeFuncDeprRus(QStringLiteral("X = ") + terms.join(QChar('+')), out, QStringLiteral("X")));
+    EXPECT_FALSE(out.contains(QChar('$')));
+    double value = 0;
+    QString error;
+    ASSERT_TRUE(RunScript(out, {{"A", 2.5}, {"B", 0}}, value, error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(value, 1500);
+}
+
 TEST_F(FormulaRewrite, PrintedFormulaReadsAsTheSameValue)
 {
     ScopedRegionalSettings rs(QChar(','), QChar(' '));

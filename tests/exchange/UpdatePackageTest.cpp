@@ -17,10 +17,12 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(UpdateCommaText, ReadAndWritten)
 {
     const struct {
-        const char *text;
+        std::string_view text;
         QStringList items;
     } reads[] = {
         {"select 1", {"select", "1"}},
@@ -30,9 +32,15 @@ TEST(UpdateCommaText, ReadAndWritten)
         {"a,", {"a", ""}},
         {"  a , \"b \"\"c\"\"\"  ,d", {"a", "b \"c\"", "d"}},
         {"", {}},
+        // A character of code 0 outside quotes ends the text.
+        {"\0"sv, {}},
+        {"a\0b"sv, {"a"}},
+        {"a,\0b"sv, {"a", ""}},
+        {"a \0,b"sv, {"a"}},
+        {"\"a\0b\",c"sv, {QString::fromUtf8("a\0b", 3), "c"}},
     };
     for (const auto &r : reads)
-        EXPECT_EQ(CommaTextToList(QString::fromUtf8(r.text)), r.items) << r.text;
+        EXPECT_EQ(CommaTextToList(QString::fromUtf8(r.text.data(), qsizetype(r.text.size()))), r.items) << r.text;
     const QList<QStringList> lists = {
         {"select 1"},
         {""},
@@ -274,6 +282,51 @@ TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
     EXPECT_EQ(installed, 1);
     EXPECT_EQ(list.CountNoneInstallAll(), 3);
     EXPECT_EQ(list.CountNoneInstallImp(), 0) << "the samples are optional";
+}
+
+// A reference to the character 0 at the start of the description and of the
+// statements ends their comma texts there.
+TEST_F(UpdatePackage, ACharacterZeroEndsTheCommaTextsOfAPackage)
+{
+    const QString xml = Write(Sample(), QStringLiteral("a"));
+    for (const QString &file : {xml, UpgPathOf(xml)}) {
+        QByteArray bytes = ReadAllOf(file);
+        ASSERT_TRUE(bytes.contains("discr=\""));
+        WriteAllTo(file, bytes.replace("discr=\"", "discr=\"&#0;").replace("sql=\"", "sql=\"&#0;"));
+        ASSERT_TRUE(SignUpdateFile(file, Key.Pem).isEmpty());
+    }
+    ASSERT_TRUE(ReadAllOf(UpgPathOf(xml)).contains("sql=\"&#0;"));
+    TBorvinaUpdate u;
+    ASSERT_TRUE(u.LoadHeader(xml, false));
+    EXPECT_TRUE(u.stlSQLBase.isEmpty());
+    EXPECT_TRUE(u.stlSQLProj.isEmpty());
+    EXPECT_TRUE(CommaTextToList(u.Discr).isEmpty());
+}
+
+// A header file shorter than the closing tag looked for: no package, and the
+// folder's scan goes on.
+TEST_F(UpdatePackage, AHeaderShorterThanItsClosingTagIsNoPackage)
+{
+    Write(Sample(), QStringLiteral("whole"));
+    const QByteArray close("</DOCUMENTS>");
+    for (qsizetype n = 1; n < close.size(); ++n) {
+        SCOPED_TRACE(n);
+        QTemporaryDir dir;
+        const QString xml = QDir(dir.path()).filePath(QStringLiteral("p.xml"));
+        WriteAllTo(xml, close.right(n));
+        WriteAllTo(UpgPathOf(xml), close.right(n));
+        EXPECT_EQ(Outcome(xml, true), QStringLiteral("absent"));
+        EXPECT_EQ(Outcome(xml, false), QStringLiteral("absent"));
+        QByteArray signedPart;
+        QString signature;
+        EXPECT_EQ(SplitSignedUpdate(close.right(n), signedPart, signature), TUpdateSplit::NoDocuments);
+        WriteAllTo(Dir.filePath(QStringLiteral("short%1.xml").arg(n)), close.left(n));
+        WriteAllTo(Dir.filePath(QStringLiteral("short%1.upg").arg(n)), close.left(n));
+    }
+    TCollBorvinaUpdate list;
+    list.LoadUpdateFromFolder(Dir.path());
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0)->Name, Sample().Name);
 }
 
 class UpdateTable : public ::testing::Test {

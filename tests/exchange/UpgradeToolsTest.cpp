@@ -14,6 +14,7 @@
 #include "Win1251.h"
 #include "vteExcel.h"
 #include "vteXlsxWriter.h"
+#include "vteZip.h"
 
 #include <QTemporaryDir>
 
@@ -50,6 +51,52 @@ TEST(XlsxReader, SheetsRowsAndCells)
     const QString notBook = dir.filePath(QStringLiteral("n.xlsx"));
     WriteAllTo(notBook, "not a zip");
     EXPECT_THROW(ReadXlsxWorkbook(notBook), EXlsxRead);
+}
+
+// A workbook of the given sheet entries over one worksheet part.
+QByteArray OnePartWorkbook(int sheets, const QByteArray &sheetData)
+{
+    QByteArray book = R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+    for (int i = 0; i < sheets; ++i)
+        book += "<sheet name=\"s" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    book += "</sheets></workbook>";
+    TvteZipPackage zip;
+    zip.Add(QStringLiteral("xl/workbook.xml"), book);
+    zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)");
+    zip.Add(QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>");
+    return zip.Bytes();
+}
+
+// Rows and cells before a far one are kept as empty ones: a workbook may
+// not spread over more of them than its size holds, nor read one part as
+// many sheets.
+TEST(XlsxReader, CellsAreBoundByTheFileSize)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.xlsx"));
+    const QByteArray far = R"(<row r="1048576"><c r="XFD1048576" t="inlineStr"><is><t>x</t></is></c></row>)";
+    const QByteArray wide = R"(<row r="60000"><c r="XFD60000" t="inlineStr"><is><t>x</t></is></c></row>)";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"the last cell of a sheet", OnePartWorkbook(1, far), false},
+        {"many sheets of one part", OnePartWorkbook(2000, wide), false},
+        {"a far cell within the bound", OnePartWorkbook(1, wide), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAllTo(file, c.bytes);
+        if (!c.read) {
+            EXPECT_THROW(ReadXlsxWorkbook(file), EXlsxRead);
+            continue;
+        }
+        const std::vector<TXlsxSheet> sheets = ReadXlsxWorkbook(file);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].Cell(59999, 16383), QStringLiteral("x"));
+    }
 }
 
 class UpgradeTools : public ::testing::Test {

@@ -105,6 +105,32 @@ TEST(MoCatalogue, RefusesDamagedAndForeignFiles)
     }
 }
 
+// Entries that all point into one long text would each copy it: a file of
+// a quarter of a megabyte would take gigabytes.
+TEST(MoCatalogue, RefusesEntriesThatShareTheirBytes)
+{
+    const quint32 n = 8000, textAt = 28 + 16 * n, textLength = 128 * 1024;
+    const auto word = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray file = word(0x950412de) + word(0) + word(n) + word(28) + word(28 + 8 * n) + word(0) + word(0);
+    // Every key a different stretch of the text, every translation all of it.
+    for (quint32 i = 0; i < n; ++i)
+        file += word(textLength / 2) + word(textAt + i);
+    for (quint32 i = 0; i < n; ++i)
+        file += word(textLength) + word(textAt);
+    for (quint32 i = 0; i < textLength; ++i)
+        file += char('a' + i % 26);
+    file += '\0';
+    TMoCatalogue c;
+    QString error;
+    EXPECT_FALSE(c.LoadFromBytes(file, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(c.Count(), 0);
+}
+
 TEST(Translation, LanguageSwitchAndDomains)
 {
     const QString savedDir = LocaleDir();

@@ -54,6 +54,27 @@ TEST_F(IniFileTest, ReadsSectionsAndKeysWithoutRegardToCase)
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("PORTS"), QStringLiteral("3")));
 }
 
+// Carriage returns before a line feed end the line, however many there are:
+// a value reads the same before and after any number of saves.
+TEST_F(IniFileTest, ASavedFileReadsAsItWasRead)
+{
+    const QString name = Write("; note\r\r\n[S]\r\r\nA=value\r\r\r\nB=in\rside\r\nC=\r\r\n");
+    QByteArray saved;
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("value"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("B")), QStringLiteral("in\rside"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("def")), QString());
+        ASSERT_TRUE(ini.UpdateFile());
+        if (save > 0) {
+            EXPECT_EQ(Read(name), saved);
+        }
+        saved = Read(name);
+    }
+    EXPECT_EQ(saved, QByteArray("; note\n[S]\nA=value\nB=in\rside\nC=\n"));
+}
+
 TEST_F(IniFileTest, ChangesKeepOrderCommentsAndOtherSections)
 {
     const QString name = Write("; kept\n[FIREBIRD]\nUSERNAME=SYSDBA\n\n[PORTS]\n1=41000\n2=42000\n\n[ARCHIV]\nPathArchiv=/a\n");

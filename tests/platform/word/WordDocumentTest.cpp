@@ -159,4 +159,31 @@ TEST(WordDocument, OnlyPackagesWithAMainDocumentAreRead)
     EXPECT_TRUE(DocPropertyOfCode(QStringLiteral(" PAGE ")).isEmpty());
 }
 
+// An entry that promises more bytes than its data unpacks to cannot be read
+// in full; the error names it (the name must outlive the closed archive).
+TEST(WordDocument, AnEntryThatCannotBeReadIsNamed)
+{
+    const QString name = QStringLiteral("word/media/") + QString(120, QLatin1Char('n')) + QStringLiteral(".bin");
+    QByteArray zip = WordPackage({{name, QByteArray(5000, 'x')}, {QStringLiteral("word/document.xml"), Doc(MainBody)}});
+    // Central directory record: signature, unpacked size at 24, name length
+    // at 28, the name at 46.
+    const QByteArray central("PK\x01\x02", 4);
+    bool found = false;
+    for (qsizetype at = zip.indexOf(central); at >= 0; at = zip.indexOf(central, at + 4)) {
+        const int length = uchar(zip[at + 28]) | uchar(zip[at + 29]) << 8;
+        if (zip.mid(at + 46, length) == name.toUtf8()) {
+            zip[at + 25] = char(zip[at + 25] + 4);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    try {
+        TWordDocument doc(zip);
+        FAIL() << "read";
+    } catch (const EWordDocument &e) {
+        EXPECT_NE(std::string(e.what()).find("an entry cannot be read: " + name.toStdString()), std::string::npos)
+            << e.what();
+    }
+}
+
 } // namespace
