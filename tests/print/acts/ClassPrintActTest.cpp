@@ -75,6 +75,20 @@ protected:
 
     std::unique_ptr<TClassPrintAct> Model() { return CreateClassPrintAct(&Proj, Exec, &Act); }
 
+    // The money variables of the model: each a double of that value.
+    struct TSum {
+        const char *name;
+        double value;
+    };
+    static void ExpectSums(TClassPrintAct &m, std::initializer_list<TSum> sums)
+    {
+        for (const TSum &sum : sums) {
+            const QVariant v = m.GetValue(QString::fromLatin1(sum.name));
+            EXPECT_EQ(v.typeId(), QMetaType::Double) << sum.name;
+            EXPECT_DOUBLE_EQ(v.toDouble(), sum.value) << sum.name;
+        }
+    }
+
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
     TCollSmetaDocument Proj;
     TActTotal Act;
@@ -112,10 +126,8 @@ TEST_F(ClassPrintAct, OrganisationsTextsAndRoundedSums)
     }
     // Each sum rounded to the act's decimals; the "paid" columns print the
     // advance of this stage.
-    const struct {
-        const char *name;
-        double value;
-    } sums[] = {
+    EXPECT_GT(Exec->SumAvans, 250.13);
+    ExpectSums(*m, {
         {"sumDC", 10000.0},
         {"sumDCNDS", 2000},
         {"sumDCAll", 12000},
@@ -127,13 +139,7 @@ TEST_F(ClassPrintAct, OrganisationsTextsAndRoundedSums)
         {"sumLastOpl", 250.13},
         {"sumLastOplNDS", RoundF(2, Exec->SumAvansNDC)},
         {"sumLastOplAll", RoundF(2, Exec->SumAvans)},
-    };
-    EXPECT_GT(Exec->SumAvans, 250.13);
-    for (const auto &sum : sums) {
-        const QVariant v = m->GetValue(QString::fromLatin1(sum.name));
-        EXPECT_EQ(v.typeId(), QMetaType::Double) << sum.name;
-        EXPECT_DOUBLE_EQ(v.toDouble(), sum.value) << sum.name;
-    }
+    });
     // Words start with a capital letter; the advance in words too.
     EXPECT_EQ(m->GetValue(QStringLiteral("sumEtap_txt")).toString(), QStringLiteral("Одна тысяча двести гривень 00 копеек"));
     EXPECT_TRUE(m->GetValue(QStringLiteral("sumLastOpl_txt")).toString().startsWith(QStringLiteral("Триста")));
@@ -167,10 +173,7 @@ TEST_F(ClassPrintAct, EveryPrintedMoneyFieldAgainstItsCalculation)
     Exec = add(QDate(2024, 5, 15), 4000, 0, 1000);
     Act.Executions->RecalcVip();
     auto m = Model();
-    const struct {
-        const char *name;
-        double value;
-    } sums[] = {
+    ExpectSums(*m, {
         {"sumDC", 20000},
         {"sumDCNDS", 4000},
         {"sumDCAll", 24000},
@@ -188,12 +191,7 @@ TEST_F(ClassPrintAct, EveryPrintedMoneyFieldAgainstItsCalculation)
         {"sumPay", 3000},
         {"sumPayNDS", 600},
         {"sumPayAll", 3600},
-    };
-    for (const auto &sum : sums) {
-        const QVariant v = m->GetValue(QString::fromLatin1(sum.name));
-        EXPECT_EQ(v.typeId(), QMetaType::Double) << sum.name;
-        EXPECT_NEAR(v.toDouble(), sum.value, 1e-9) << sum.name;
-    }
+    });
 }
 
 TEST_F(ClassPrintAct, BlanksForMissingNumbersAndDates)
