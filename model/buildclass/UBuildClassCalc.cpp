@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -86,6 +87,33 @@ int OfHiEcoDangerList(const QString &list, Rule rule)
 QString BcColName(TBcCol col) { return QString::fromLatin1(BcColInfo[size_t(col)].Name); }
 bool BcColIsText(TBcCol col) { return BcColInfo[size_t(col)].Kind == 't'; }
 bool BcColIsInteger(TBcCol col) { return BcColInfo[size_t(col)].Kind == 'i'; }
+
+QString BcValueRefusal(TBcCol col, double value)
+{
+    switch (col) {
+    case TBcCol::ObjectCount:
+    case TBcCol::Alwayspeople:
+    case TBcCol::Oncepeople:
+    case TBcCol::Outsidepeople:
+    case TBcCol::AgeUse:
+    case TBcCol::RatioMainAmount:
+    case TBcCol::RatioAmortize:
+    case TBcCol::ObjectAmount:
+    case TBcCol::LossEconomicAmount:
+    case TBcCol::MinimumWage:
+    case TBcCol::LossSocialAmount: break;
+    default: return QString();
+    }
+    if (!std::isfinite(value))
+        return QStringLiteral("Значение не является числом.");
+    if (value < 0)
+        return QStringLiteral("Значение не может быть отрицательным.");
+    if (col == TBcCol::MinimumWage && value == 0)
+        return QStringLiteral("Минимальный размер заработной платы должен быть больше нуля.");
+    if (value > (BcColIsInteger(col) ? BcMaxWhole : BcMaxAmount))
+        return QStringLiteral("Значение слишком велико.");
+    return QString();
+}
 
 int32_t TBuildClassRow::Int(TBcCol col) const
 {

@@ -72,6 +72,18 @@ bool BcColIsText(TBcCol col);
 // numeric columns hold doubles.
 bool BcColIsInteger(TBcCol col);
 
+// The largest count of people or objects, age in years, and the largest
+// amount or coefficient a calculation takes: far below where a whole
+// number overflows or a product of them stops being a finite number.
+inline constexpr double BcMaxWhole = 1e9;
+inline constexpr double BcMaxAmount = 1e15;
+// Why a value typed or calculated for a quantity column (people, count,
+// age, coefficients, amounts, minimum wage) is refused: not a finite
+// number, negative, a minimum wage of 0, or above the column's largest
+// value. Empty when the value is taken, and for every other column. The
+// text is the program's Russian source text, for Tr.
+QString BcValueRefusal(TBcCol col, double value);
+
 class TBuildClassRow {
 public:
     bool IsNull(TBcCol col) const { return !FValues[size_t(col)].isValid() || FValues[size_t(col)].isNull(); }

@@ -3,6 +3,7 @@
 // exports and the contract-price documents.
 
 #include "UClassSmeta.h"
+#include "UProjectDogovorCena.h"
 #include "UDocumentKeys.h"
 
 #include "Calculator.h"
@@ -296,6 +297,12 @@ double TCollSmetaDocument::CalculateDogovorCena(const std::vector<TSmetaDocument
         ~TDropSelection() { list.clear(); }
     } drop{FOnSmtList};
     return CalcProjectDogovorCena(*this, prm, flPrintDoc, bKoeff, smDoc);
+}
+
+double CalcDogovorCenaByRule(TCollSmetaDocument &project, const std::vector<TSmetaDocument *> *onList, Parametr *prm,
+                             TSmetaDocument *smDoc, bool flPrintDoc)
+{
+    return project.CalculateDogovorCena(onList, prm, smDoc, smDoc == nullptr, flPrintDoc);
 }
 
 double TCollSmetaDocument::CalculateDogovorCena(const std::vector<IDogovorCenaSmeta *> *onList, Parametr *prm,

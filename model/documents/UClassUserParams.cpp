@@ -204,10 +204,14 @@ void TProjSettings::AssignFromIps(IProjSettings *source)
 
 void TProjSettings::DefaultReset()
 {
-    IsNotNDSObject.Clear();
+    // Every default starts from the built-in one: at a change of user
+    // nothing of the user before may reach the next one, or be saved into
+    // that user's row.
+    Clear();
+    KoefVZ->Clear();
+    DigCountKoef = 0;
+    IsDigCountKoef = false;
     LangPrn = 1;
-    DigCount = 0;
-    PrintOpt->Clear();
     Nalogs->Init();
     DopZat->Clear();
     TakeActiveLines(*Nalogs, *DopZat);

@@ -107,9 +107,9 @@ public:
     // options, taxes, additional costs, coefficients (followed from the
     // source's list with their values), payroll table and organisations.
     void AssignFromIps(IProjSettings *source) override;
-    // VAT flags off, print language 1, decimals 0, default print options,
-    // the built-in tax variants with the active one's lines as additional
-    // costs, payroll table of version 11.
+    // Every default built-in: Clear, no index coefficients, no rounding of
+    // the coefficients, print language 1, the built-in tax variants with
+    // the active one's lines as additional costs.
     void DefaultReset() override;
     void DefaultKoefVZ() override {}
 

@@ -668,23 +668,23 @@ void TClassPrintDogCena::TakeThousMult()
     FThousMultSet = true;
 }
 
-QString TClassPrintDogCena::GetTHead10() { return Lang2("№\rп/п", "Ч.ч."); }
+QString TClassPrintDogCena::GetTHead10() { return Caption("№\rп/п", "Ч.ч."); }
 
 QString TClassPrintDogCena::GetTHead20()
 {
-    return Lang2("Перечень выполняемых работ и стадия проектирования", "Перелік виконуваних робіт і стадія проєктування");
+    return Caption("Перечень выполняемых работ и стадия проектирования", "Перелік виконуваних робіт і стадія проєктування");
 }
 
-QString TClassPrintDogCena::GetTHead30() { return Lang2("Обосно-\rвание", "Обгрунту-\rвання"); }
-QString TClassPrintDogCena::GetTHead40() { return Lang2("изыска-\rтельских", "вишуку-\rвальних"); }
+QString TClassPrintDogCena::GetTHead30() { return Caption("Обосно-\rвание", "Обгрунту-\rвання"); }
+QString TClassPrintDogCena::GetTHead40() { return Caption("изыска-\rтельских", "вишуку-\rвальних"); }
 
 QString TClassPrintDogCena::GetTHead50()
 {
-    return Lang2("проект-\rных\r(научно- проектных)", "проєкт-\rних\r(науково- проєктних)");
+    return Caption("проект-\rных\r(научно- проектных)", "проєкт-\rних\r(науково- проєктних)");
 }
 
-QString TClassPrintDogCena::GetTHead60() { return Lang2("дополни-\rтельных", "додат-\rкових"); }
-QString TClassPrintDogCena::GetTHead70() { return Lang2("всего", "всього"); }
+QString TClassPrintDogCena::GetTHead60() { return Caption("дополни-\rтельных", "додат-\rкових"); }
+QString TClassPrintDogCena::GetTHead70() { return Caption("всего", "всього"); }
 
 QString TClassPrintDogCena::GetTHead5070()
 {

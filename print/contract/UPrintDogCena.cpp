@@ -4,6 +4,7 @@
 #include "UClassDogovorCena.h"
 #include "UClassLogFile.h"
 #include "UClassSmeta.h"
+#include "UProjectDogovorCena.h"
 
 #include <exception>
 
@@ -53,7 +54,7 @@ void PrintDocDogovorPriceOn(QWidget *owner, TCollSmetaDocument &proj, const TNal
     TDogCenaRestore restore(proj, std::move(proj.DogovorCena));
     proj.DogovorCena = CreateDogovorCena(proj.FTypeDC);
     proj.DogovorCena->AssignFrom(dc, nalog);
-    proj.CalculateDogovorCena(nullptr, nullptr, true, true, nullptr);
+    CalcDogovorCenaByRule(proj, nullptr, nullptr, nullptr, true);
     proj.CalcDocument(nullptr, nullptr, true);
     if (const TDogCenaPreview &preview = DogCenaPreview())
         preview(owner, CreateClassPrintDogCena(&proj, nullptr));

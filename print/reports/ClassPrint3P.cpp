@@ -48,13 +48,6 @@ std::unique_ptr<TClassPrint3P> CreateClassPrint3P(TSmetaDocument *CDoc, int Simp
 
 TSmetaDocumentManual *TClassPrint3P::Manual() const { return dynamic_cast<TSmetaDocumentManual *>(FSmDoc); }
 
-QString TClassPrint3P::Caption(const char *ru, const char *ua) const
-{
-    if (FLang != 0 && FLang != 1)
-        return QString();
-    return FLang == 1 ? QString::fromUtf8(ua) : QString::fromUtf8(ru);
-}
-
 // --- Captions.
 
 QString TClassPrint3P::GetTHeadOP10() { return Caption("№\rп/п", "Ч.ч."); }

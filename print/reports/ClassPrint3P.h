@@ -73,8 +73,6 @@ public:
 protected:
     static const TPublishedTable &ClassPrint3PTable();
     TSmetaDocumentManual *Manual() const;
-    // The caption of the print language; empty for another language.
-    QString Caption(const char *ru, const char *ua) const;
     TRascenkaManual *CurRascenka() const;
     TIspol *CurIspol() const;
     // An amount of the executor table: × thousands, the print mask.

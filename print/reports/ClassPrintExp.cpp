@@ -40,13 +40,6 @@ std::unique_ptr<TClassPrintExp> CreateClassPrintExp(TSmetaDocument *CDoc)
 
 TSmetaDocumentExpertiza *TClassPrintExp::Expertiza() const { return dynamic_cast<TSmetaDocumentExpertiza *>(FSmDoc); }
 
-QString TClassPrintExp::Caption(const char *ru, const char *ua) const
-{
-    if (FLang != 0 && FLang != 1)
-        return QString();
-    return FLang == 1 ? QString::fromUtf8(ua) : QString::fromUtf8(ru);
-}
-
 void TClassPrintExp::Select(int calculation)
 {
     if (TSmetaDocumentExpertiza *exp = Expertiza())

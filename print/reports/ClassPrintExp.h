@@ -105,9 +105,6 @@ protected:
     static const TPublishedTable &ClassPrintExpTable();
     // The expertise estimate; none for another kind.
     TSmetaDocumentExpertiza *Expertiza() const;
-    // The caption of the print language; empty for a language other than
-    // 0 and 1.
-    QString Caption(const char *ru, const char *ua) const;
     // Makes the main (0) or the additional (1) calculation the estimate's
     // current one.
     void Select(int calculation);

@@ -63,13 +63,6 @@ std::unique_ptr<TClassPrintSMR> CreateClassPrintSMR(TSmetaDocument *CDoc)
 
 TSmetaDocumentSMR *TClassPrintSMR::Smr() const { return SmetaSMR(); }
 
-QString TClassPrintSMR::Caption(const char *ru, const char *ua) const
-{
-    if (FLang != 0 && FLang != 1)
-        return QString();
-    return FLang == 1 ? QString::fromUtf8(ua) : QString::fromUtf8(ru);
-}
-
 std::vector<TSmetaStadii *> TClassPrintSMR::CalcStages() const
 {
     std::vector<TSmetaStadii *> stages;

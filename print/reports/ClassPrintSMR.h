@@ -93,9 +93,6 @@ protected:
     static const TPublishedTable &ClassPrintSMRTable();
     // The estimate from construction cost; none for another kind.
     TSmetaDocumentSMR *Smr() const;
-    // The caption of the print language; empty for a language other than
-    // 0 and 1.
-    QString Caption(const char *ru, const char *ua) const;
     // The included stages of the active set, in order.
     std::vector<TSmetaStadii *> CalcStages() const;
 

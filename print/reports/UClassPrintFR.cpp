@@ -199,6 +199,13 @@ QString TClassPrintFR::Lang2(const char *ru, const char *ua) const
     return GetLangString(FLang, QString::fromUtf8(ru), QString::fromUtf8(ua));
 }
 
+QString TClassPrintFR::Caption(const char *ru, const char *ua) const
+{
+    if (FLang != 0 && FLang != 1)
+        return QString();
+    return Lang2(ru, ua);
+}
+
 // --- Identification and titles.
 
 QString TClassPrintFR::GetFullVersionStr() { return (FProgName + GetVarVersion()).trimmed(); }

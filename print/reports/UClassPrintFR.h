@@ -358,6 +358,9 @@ protected:
     // The estimating method: the estimate's, else the project's.
     int TypeDSTU() const;
     QString Lang2(const char *ru, const char *ua) const;
+    // A caption of a table in the print language; empty for a language
+    // other than 0 and 1 (where Lang2 gives the Russian text).
+    QString Caption(const char *ru, const char *ua) const;
     // An amount in the mask, blank in a zero print.
     QString Amount(double value, const QString &mask);
 

@@ -21,6 +21,7 @@
 #include "UFReportCore.h"
 #include "UFolderSummary.h"
 #include "UInterfaceSmeta.h"
+#include "UProjectDogovorCena.h"
 #include "Util.h"
 
 #include <QDebug>
@@ -173,8 +174,7 @@ void TReportPack::IniProjectDS()
     const int digits = p.FDigCount;
     try {
         if (p.DogovorCena)
-            p.CalculateDogovorCena(static_cast<const std::vector<TSmetaDocument *> *>(nullptr), nullptr, nullptr,
-                                   false, false);
+            CalcDogovorCenaByRule(p, nullptr, nullptr);
         FErrorString = p.CalcDocument(nullptr, nullptr, false);
     } catch (const std::exception &e) {
         FErrorString = QString::fromUtf8(e.what());
@@ -298,7 +298,7 @@ void TReportPack::CanPrint()
             Table.Row(summary).mteSumm = total;
         if (const int dc = Table.IndexOfType(PackRowDogCena); dc >= 0 && p.DogovorCena) {
             try {
-                p.CalculateDogovorCena(&FOnSmtList, nullptr, nullptr, false, false);
+                CalcDogovorCenaByRule(p, &FOnSmtList, nullptr);
             } catch (const std::exception &e) {
                 FErrorString = QString::fromUtf8(e.what());
             }
@@ -423,7 +423,7 @@ void TReportPack::RenderInto(TFReportCore &core, TReport &target)
     } else {
         choice = ReportPackChoice(row->mteTypeSmeta, -1, 0, p.get_TypeSmeta());
         if (p.DogovorCena)
-            p.CalculateDogovorCena(&FOnSmtList, nullptr, nullptr, false, false);
+            CalcDogovorCenaByRule(p, &FOnSmtList, nullptr);
         if (ReportPackSeams().CreateClassPrintDogCena)
             model = ReportPackSeams().CreateClassPrintDogCena(p, FOnSmtList);
     }

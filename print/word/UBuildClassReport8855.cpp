@@ -143,7 +143,7 @@ public:
     {
         const std::vector<const THiEcoDangerRow *> kinds = CheckedKinds();
         if (kinds.empty())
-            return {T8855(X.NoKinds) + QLatin1Char('\r')};
+            return {T8855(X.NoKinds)};
         QStringList lines;
         for (size_t i = 0; i < kinds.size(); ++i)
             lines << QStringLiteral("- ") + KindName(*kinds[i]).trimmed() + QStringLiteral(" - ") + kinds[i]->Shifr

@@ -1,14 +1,32 @@
 #include "UBuildClassReportCommon.h"
 
 #include "ClassCalculatorU.h"
+#include "Translation.h"
 #include "UClassBuildClass.h"
 #include "UClassPodpisi.h"
 #include "Util.h"
 #include "WordDocument.h"
 
-QString BcFormat(const QString &pattern, double value) { return FormatFloat(pattern, value); }
+#include <cmath>
+#include <stdexcept>
 
-QString BcGeneral(double value) { return FloatToStr(value); }
+namespace {
+
+// A value that is no finite number never reaches a report: the report is
+// refused instead of printing "inf" or "nan".
+double BcFinite(double value)
+{
+    if (!std::isfinite(value))
+        throw std::runtime_error(Tr(QStringLiteral("В расчете есть значение, которое не является числом."))
+                                     .toStdString());
+    return value;
+}
+
+} // namespace
+
+QString BcFormat(const QString &pattern, double value) { return FormatFloat(pattern, BcFinite(value)); }
+
+QString BcGeneral(double value) { return FloatToStr(BcFinite(value)); }
 
 void BcSplitLongText(const QString &text, QString &first, QString &rest)
 {

@@ -19,7 +19,9 @@ class TCollCalculator;
 class TCollPodpis;
 class TWordDocument;
 
-// Amounts "0.00" (2013) or "0.##" (2019), and the general number form.
+// Amounts "0.00" (2013) or "0.##" (2019), and the general number form. A
+// value that is no finite number raises std::runtime_error with the
+// program's message: no report prints "inf" or "nan".
 QString BcFormat(const QString &pattern, double value);
 QString BcGeneral(double value);
 // A name longer than 255 characters: its first 250 characters and the rest

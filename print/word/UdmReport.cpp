@@ -3,6 +3,8 @@
 #include "IBDatabase.h"
 #include "IBSQL.h"
 #include "Streams.h"
+#include "UReportContainer.h"
+#include "WordDocument.h"
 
 namespace {
 
@@ -47,6 +49,15 @@ void InTransaction(TIBDatabase &db, Work work)
 }
 
 } // namespace
+
+TWordDocument ReadReportTemplate(const QByteArray &stored, int reportId)
+{
+    try {
+        return TWordDocument(UnpackReport(stored));
+    } catch (const std::exception &e) {
+        throw EReportTemplateDamaged("the report template " + std::to_string(reportId) + " is damaged: " + e.what());
+    }
+}
 
 TdmReport::TdmReport(TIBDatabase *projects, TIBDatabase *normative) : lDataBase(projects), lDataBaseNDI(normative) {}
 
@@ -110,6 +121,9 @@ void TdmReport::CopyMsWordTemplate(int reportId, const QString &projectId, const
     const QByteArray bytes = LoadTemplate(reportId);
     if (bytes.isEmpty())
         throw EReportTemplate("the report template " + std::to_string(reportId) + " is missing");
+    // A template that cannot be read would leave the estimate a copy that
+    // no longer prints: it is refused before the old copy goes.
+    ReadReportTemplate(bytes, reportId);
     InTransaction(ProjectsDb(), [&](TIBSQL &q) {
         DeleteCopies(q, projectId, estimId);
         InsertCopy(q, projectId, estimId, reportId, bytes);

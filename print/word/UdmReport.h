@@ -15,12 +15,26 @@
 class TIBDatabase;
 class TIBSQL;
 class TStream;
+class TWordDocument;
 
 // A template that is missing or empty: the copy it was to replace is kept.
 class EReportTemplate : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A template that is there but is no readable report (a cut-short or
+// damaged package, no main document, a part too large): the copy it was to
+// replace is kept too. The text holds the reader's reason, for the log.
+class EReportTemplateDamaged : public EReportTemplate {
+public:
+    using EReportTemplate::EReportTemplate;
+};
+
+// The document of a template in its stored form. Every template is read
+// through here before it is used or stored anywhere: one that cannot be
+// read raises EReportTemplateDamaged.
+TWordDocument ReadReportTemplate(const QByteArray &stored, int reportId);
 
 class TdmReport : public IBuildClassReportStore {
 public:
@@ -36,8 +50,9 @@ public:
     // NULL, or the query fails.
     int GetLangMsWordReportsByProjectId(const QString &projectId, const QString &estimId);
     // The estimate's copy becomes a copy of the template, in one
-    // transaction. A missing or empty template raises EReportTemplate and
-    // keeps the old copy; database errors pass on.
+    // transaction. A missing or empty template raises EReportTemplate, one
+    // that cannot be read EReportTemplateDamaged; either keeps the old
+    // copy. Database errors pass on.
     void CopyMsWordTemplate(int reportId, const QString &projectId, const QString &estimId);
     // Deletes every copy of the project.
     void DeleteMsWordReportsByProjectId(const QString &projectId);

@@ -134,6 +134,7 @@ void TfmBuildClassCalc::MapEditor(QLineEdit *edit, TBcCol col)
     FMapper->addMapping(edit, int(col));
     RegisterEditor(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, col](const QString &text) { Typed(col, text); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, col] { TypedFinished(col); });
     // Enter moves on to the next control; entering an edit selects its
     // text.
     connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
@@ -906,6 +907,10 @@ void TfmBuildClassCalc::Typed(TBcCol col, const QString &text)
 {
     if (!Editing() || FSyncing)
         return;
+    if (FTypingCol != int(col)) {
+        FTypingCol = int(col);
+        FTypingBefore = FModel->Row(EditRow()).Value(col);
+    }
     QVariant value;
     if (BcColIsText(col)) {
         value = text;
@@ -913,12 +918,42 @@ void TfmBuildClassCalc::Typed(TBcCol col, const QString &text)
         double number = 0;
         if (!ConvertFloatStr2(text, number))
             return;
+        FRefusedText = BcValueRefusal(col, number);
+        if (!FRefusedText.isEmpty()) {
+            FRefusedCol = int(col);
+            return;
+        }
         value = BcColIsInteger(col) ? QVariant(int(std::trunc(number))) : QVariant(number);
     }
+    if (FRefusedCol == int(col))
+        FRefusedCol = -1;
     FModel->SetValue(EditRow(), col, value, false);
     lWasChange = true;
     if (col == TBcCol::ObjectAmount)
         SetObjectTypeControlState(FModel->Row(EditRow()).Int(TBcCol::ObjectType) == BuildClassSingle);
+}
+
+void TfmBuildClassCalc::TypedFinished(TBcCol col)
+{
+    if (FTypingCol == int(col))
+        FTypingCol = -1;
+    if (FRefusedCol != int(col))
+        return;
+    FRefusedCol = -1;
+    QVMessageBox(Tr(FRefusedText), ProgramName, MB_ICONWARNING);
+    SetRowValue(col, FTypingBefore);
+    FSyncing = true;
+    FMapper->revert();
+    FSyncing = false;
+}
+
+bool TfmBuildClassCalc::Refused(TBcCol col, double value)
+{
+    const QString why = BcValueRefusal(col, value);
+    if (why.isEmpty())
+        return false;
+    QVMessageBox(Tr(why), ProgramName, MB_ICONWARNING);
+    return true;
 }
 
 void TfmBuildClassCalc::SetRowValue(TBcCol col, const QVariant &value)
@@ -1107,7 +1142,7 @@ void TfmBuildClassCalc::PeopleFormula(QLineEdit *edit, TBcCol count, TBcCol form
         return;
     QString text = FModel->Row(EditRow()).Str(formula);
     double value = 0;
-    if (!BuildClassFormula(this, edit, text, value))
+    if (!BuildClassFormula(this, edit, text, value) || Refused(count, value))
         return;
     SetRowValue(count, int(std::trunc(value)));
     SetRowValue(formula, text);
@@ -1130,7 +1165,8 @@ void TfmBuildClassCalc::ObjectAmountFormula()
         const QString begYear = o->ObjectAmountFormulaIndxBeg->IndxYear;
         const QString endYear = o->ObjectAmountFormulaIndxEnd->IndxYear;
         if (!ShowCalculatorSMR(this, &copy, LangReport, begYear, endYear, o->ObjectAmountFormulaIndxBeg->IndxMonth,
-                               o->ObjectAmountFormulaIndxEnd->IndxMonth, formula, value))
+                               o->ObjectAmountFormulaIndxEnd->IndxMonth, formula, value)
+            || Refused(TBcCol::ObjectAmount, value))
             return;
         o->ObjectAmountFormula->AssingFrom(copy);
         o->ObjectAmount = value;
@@ -1139,7 +1175,7 @@ void TfmBuildClassCalc::ObjectAmountFormula()
     }
     QString text = FModel->Row(EditRow()).Str(TBcCol::ObjectAmountFormula);
     double value = 0;
-    if (!BuildClassFormula(this, edObjectAmount, text, value))
+    if (!BuildClassFormula(this, edObjectAmount, text, value) || Refused(TBcCol::ObjectAmount, value))
         return;
     SetRowValue(TBcCol::ObjectAmount, std::trunc(value));
     SetRowValue(TBcCol::ObjectAmountFormula, text);
@@ -1159,7 +1195,7 @@ void TfmBuildClassCalc::ObjectAmountSelect()
     values.DateLetter = o->DateLetter;
     values.Square = o->Square;
     values.SquareCost = o->SquareCost;
-    if (SelectCostDlg(this, edObjectAmount, LangReport, values) != BcPickOK)
+    if (SelectCostDlg(this, edObjectAmount, LangReport, values) != BcPickOK || Refused(TBcCol::ObjectAmount, values.Cost))
         return;
     o->EdIzmIndex = values.EdIzmIndex;
     o->TableSMRType = values.TableSMRType;
@@ -1190,7 +1226,7 @@ void TfmBuildClassCalc::RatioAmortizeFormula()
     table.add(QStringLiteral("Tef"), false, FModel->Row(EditRow()).Int(TBcCol::AgeUse));
     QString error;
     CalculateString(text, value, &table, error, true);
-    if (!error.isEmpty())
+    if (!error.isEmpty() || Refused(TBcCol::RatioAmortize, value))
         return;
     SetRowValue(TBcCol::RatioAmortize, value);
     SetRowValue(TBcCol::RatioAmortizeFormula, stored);
@@ -1205,7 +1241,7 @@ void TfmBuildClassCalc::LossEconomicAmountFormula()
     copy.AssingFrom(*o->LossEconomicAmountFormula);
     QString formula;
     double value = 0;
-    if (!ShowCalculator(this, &copy, formula, value, LangReport, true))
+    if (!ShowCalculator(this, &copy, formula, value, LangReport, true) || Refused(TBcCol::LossEconomicAmount, value))
         return;
     o->LossEconomicAmountFormulaResult = value;
     o->LossEconomicAmountFormula->AssingFrom(copy);
@@ -1255,16 +1291,13 @@ void TfmBuildClassCalc::CreateMsWordReport(bool freshCopy)
     const TBuildClassReportSlots &report = BuildClassReportSlots();
     if (!report.ShowReport || !lData)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The report shows the wait cursor while it builds and its own messages
+    // without it: none is set here, over its questions and error boxes.
     try {
         report.ShowReport(this, ReportRequest(), freshCopy);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         QVMessageBox(QString::fromUtf8(e.what()).toHtmlEscaped(), ProgramName, MB_ICONERROR);
-        UpdateButtonState();
-        return;
     }
-    QApplication::restoreOverrideCursor();
     UpdateButtonState();
 }
 
@@ -1353,7 +1386,7 @@ void TfmBuildClassCalc::LossSocialAmountFormula()
     copy.AssingFrom(*o->LossSocialAmountFormula);
     QString formula;
     double value = 0;
-    if (!ShowCalculator(this, &copy, formula, value, LangReport, true))
+    if (!ShowCalculator(this, &copy, formula, value, LangReport, true) || Refused(TBcCol::LossSocialAmount, value))
         return;
     o->LossSocialAmountFormulaResult = value;
     o->LossSocialAmountFormula->AssingFrom(copy);

@@ -185,6 +185,14 @@ private:
     // Editors of the row.
     void MapEditor(QLineEdit *edit, TBcCol col);
     void Typed(TBcCol col, const QString &text);
+    // A typed value the calculation refuses is not stored; when the editing
+    // of its field ends the user is told why and the field takes back the
+    // value it had before the editing (what was typed on the way there is
+    // undone too).
+    void TypedFinished(TBcCol col);
+    // Tells the user why the value is refused for the column (true), or
+    // takes it (false): the one rule of every calculation, BcValueRefusal.
+    bool Refused(TBcCol col, double value);
     void SetRowValue(TBcCol col, const QVariant &value);
     void ShowRow();
     void SyncCombos();
@@ -221,6 +229,12 @@ private:
     bool FShown = false;
     bool FSyncing = false;
     bool FClosingDecided = false;
+    // The field being typed in and its value before; the field whose typed
+    // value was refused, and why.
+    int FTypingCol = -1;
+    QVariant FTypingBefore;
+    int FRefusedCol = -1;
+    QString FRefusedText;
 };
 
 // The calculator window of the ДСТУ 8855:2019 calculations (variant 2).

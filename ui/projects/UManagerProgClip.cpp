@@ -5,6 +5,7 @@
 #include "UDataServices.h"
 #include "UManagerProgData.h"
 #include "Translation.h"
+#include "UProjectDogovorCena.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
 #include "UdmData.h"
@@ -90,7 +91,7 @@ QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipReco
     row.ProjComment = record.Comment;
     row.Num_ = project.Num;
 
-    project.CalculateDogovorCena(static_cast<const std::vector<IDogovorCenaSmeta *> *>(nullptr), nullptr, false, true, nullptr);
+    CalcDogovorCenaByRule(project, nullptr, nullptr);
     project.CalcDocument(nullptr, nullptr, false);
     project.StateDoc = 2;
     project.ModifyProp = project.ModifyKoef = project.ModifyDopZat = project.ModifyPrnOpt = project.ModifyDCena = true;

@@ -23,6 +23,7 @@
 #include "UKoeffInit.h"
 #include "UClassPodpisi.h"
 #include "UPodpisGrid.h"
+#include "UProjectDogovorCena.h"
 #include "UProjectLevel.h"
 #include "UProjectSeam.h"
 #include "UProjectStructure.h"
@@ -765,7 +766,7 @@ QString TfrProjectBase::ProjectCalc(bool showMessage)
         return QString();
     QString error;
     try {
-        proj->CalculateDogovorCena(nullptr, nullptr, false, true, nullptr);
+        CalcDogovorCenaByRule(*proj, nullptr, nullptr);
         error = proj->CalcDocument(nullptr, nullptr, false);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());

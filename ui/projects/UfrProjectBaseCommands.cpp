@@ -24,6 +24,7 @@
 #include "UClassSmetaManual.h"
 #include "UConstStr.h"
 #include "UInterfaceProjSettings.h"
+#include "UProjectDogovorCena.h"
 #include "UProjectLevel.h"
 #include "UProjectSeam.h"
 #include "UProjectStructure.h"
@@ -497,10 +498,10 @@ void TfrProjectBase::ActClick()
         if (smeta) {
             const std::vector<TSmetaDocument *> one{smeta};
             proj->CalcDocument(smeta, &one, false);
-            proj->CalculateDogovorCena(&one, &table, smeta, false, false);
+            CalcDogovorCenaByRule(*proj, &one, &table, smeta);
         } else {
             proj->CalcDocument(nullptr, nullptr, false);
-            proj->CalculateDogovorCena(nullptr, &table, nullptr, false, false);
+            CalcDogovorCenaByRule(*proj, nullptr, &table);
         }
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());

@@ -92,13 +92,15 @@ bool ShowBuildClassReport(QWidget *, TdmReport &reports, const TBuildClassReport
         if (!freshCopy && stored >= 0)
             lang = BuildClassLangOfTemplate(request.TypeRascheta, stored);
         const int mainTemplate = BuildClassMainTemplate(request.TypeRascheta, lang);
-        if (freshCopy || stored < 0)
-            reports.CopyMsWordTemplate(mainTemplate, request.ProjectGuid, request.EstimId);
+        // Both templates are read before the stored copy is replaced: a
+        // template that fails leaves the copy as it was.
         const QByteArray blockStored = reports.LoadTemplate(mainTemplate + 1);
         if (blockStored.isEmpty())
             throw EReportTemplate(Tr(QStringLiteral("Нет шаблона отчета")).toStdString() + " "
                                   + std::to_string(mainTemplate + 1));
-        const TWordDocument block(UnpackReport(blockStored));
+        const TWordDocument block = ReadReportTemplate(blockStored, mainTemplate + 1);
+        if (freshCopy || stored < 0)
+            reports.CopyMsWordTemplate(mainTemplate, request.ProjectGuid, request.EstimId);
         QByteArray docx;
         if (!OpenStoredCopy(reports, request, mainTemplate, docx))
             return false;
@@ -129,6 +131,12 @@ bool ShowBuildClassReport(QWidget *, TdmReport &reports, const TBuildClassReport
         const QString title = GetLangString(lang, QStringLiteral("Отчет по объекту"), QStringLiteral("Звіт по об'єкту"))
                               + QLatin1Char(' ') + (first ? first->ObjectName : QString());
         return WordReportViewer().Open(request.ProjectGuid, request.EstimId, title, filled);
+    } catch (const EReportTemplateDamaged &e) {
+        // The reader's reason goes to the log; the user gets it in words.
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Отчет КП: ") + QString::fromUtf8(e.what()));
+        QVMessageBox(Tr(QStringLiteral("Шаблон отчета поврежден; прежний отчет сохранен.")).toHtmlEscaped(), ProgramName,
+                     MB_ICONERROR);
     } catch (const EReportTemplate &e) {
         ShowReportError(Tr(QStringLiteral("Шаблон отчета не найден; прежний отчет сохранен.")) + QLatin1Char('\n')
                         + QString::fromUtf8(e.what()));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -76,6 +77,43 @@ TEST(BuildClassRules, EachCriterionAtItsEdges)
         EXPECT_EQ(c.Rule.Category(calc, c.Value), c.Category)
             << c.Rule.Name << " " << c.Value << " variant " << c.Variant;
     }
+}
+
+// The one rule of the values a calculation takes, at its edges: no
+// negative or non-finite value, no minimum wage of 0, nothing above the
+// column's largest value; columns that are no quantities are not asked.
+TEST(BuildClassRules, ValuesACalculationRefuses)
+{
+    const QString negative = QStringLiteral("Значение не может быть отрицательным.");
+    const QString tooLarge = QStringLiteral("Значение слишком велико.");
+    const QString notNumber = QStringLiteral("Значение не является числом.");
+    const struct {
+        TBcCol col;
+        double value;
+        QString why;
+    } cases[] = {
+        {TBcCol::Alwayspeople, 0, {}},
+        {TBcCol::Alwayspeople, BcMaxWhole, {}},
+        {TBcCol::Alwayspeople, 99999999999.0, tooLarge},
+        {TBcCol::Oncepeople, -1, negative},
+        {TBcCol::Outsidepeople, BcMaxWhole + 1, tooLarge},
+        {TBcCol::ObjectCount, 2147483648.0, tooLarge},
+        {TBcCol::AgeUse, -0.5, negative},
+        {TBcCol::RatioMainAmount, 0.45, {}},
+        {TBcCol::RatioAmortize, std::numeric_limits<double>::quiet_NaN(), notNumber},
+        {TBcCol::ObjectAmount, -1000000, negative},
+        {TBcCol::ObjectAmount, BcMaxAmount, {}},
+        {TBcCol::ObjectAmount, std::numeric_limits<double>::infinity(), notNumber},
+        {TBcCol::LossEconomicAmount, 1e300, tooLarge},
+        {TBcCol::LossSocialAmount, -0.01, negative},
+        {TBcCol::MinimumWage, -8647, negative},
+        {TBcCol::MinimumWage, 0, QStringLiteral("Минимальный размер заработной платы должен быть больше нуля.")},
+        {TBcCol::MinimumWage, 8647, {}},
+        {TBcCol::Remont, -1, {}},
+        {TBcCol::ObjectType, -1, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BcValueRefusal(c.col, c.value), c.why) << BcColName(c.col).toStdString() << " " << c.value;
 }
 
 TEST(BuildClassRules, ActivityKindListsTakeTheHighestKind)

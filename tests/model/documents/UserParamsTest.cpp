@@ -376,6 +376,62 @@ TEST(UserParams, ClearAndProjectDefaults)
     EXPECT_TRUE(u.ps->ZakazComp->FullName.isEmpty());
 }
 
+// A change of user: every field of the defaults dialog changed by the
+// first user, then the second one logs in (the program clears the holder
+// and reads the second user's row, here one that holds no defaults yet).
+// Nothing of the first may be left, nor written into the second's row.
+TEST(UserParams, NoDefaultOfOneUserReachesTheNext)
+{
+    TUserParams fresh;
+    Load(fresh, QByteArray());
+
+    TUserParams u;
+    Load(u, QByteArray());
+    IProjSettings &ps = *u.ps;
+    ps.set_DigCount(3);
+    ps.set_DigCountKoef(4);
+    ps.set_IsDigCountKoef(true);
+    ps.set_LangPrn(0);
+    ps.set_StadSmeta(0, GetStadiyaName(3, 0));
+    ps.set_Prilog(QStringLiteral("Додаток 7"));
+    ps.set_IsNotNDSObjectArr(2, true);
+    TCompany contractor;
+    contractor.ID = 9;
+    contractor.FullName = QStringLiteral("ТОВ «Проектант»");
+    ps.set_PodryadComp(&contractor);
+    TCompany customer;
+    customer.ID = 11;
+    customer.FullName = QStringLiteral("Міська рада");
+    ps.set_ZakazComp(&customer);
+    auto index = std::make_unique<TKoefficent>();
+    index->set_CodeI(QStringLiteral("IDX"));
+    index->set_NameI(0, QStringLiteral("Індекс 2026"));
+    index->set_FormulaI(QStringLiteral("1.35"));
+    index->set_FaktI(1.35);
+    u.ps->KoefVZ->Add(std::move(index));
+    u.ps->Nalogs->SetCurrentIndex(u.ps->Nalogs->GetCount() - 1);
+    u.ps->DopZat->Assign(u.ps->Nalogs->GetItem(u.ps->Nalogs->GetCurrentIndex())->CollDZ);
+    u.ps->PrintOpt->Item(0)->MarginLeft = 77;
+    u.ps->FSS->Clear();
+    ASSERT_NE(Saved(u), Saved(fresh)) << "the changes are in the row";
+
+    u.Clear();
+    Load(u, QByteArray());
+    EXPECT_EQ(Saved(u), Saved(fresh)) << "the second user's row holds the built-in defaults";
+    EXPECT_EQ(u.ps->Stad, 0);
+    EXPECT_EQ(u.ps->Prilog, fresh.ps->Prilog);
+    EXPECT_EQ(u.ps->PodryadComp->ID, -1);
+    EXPECT_TRUE(u.ps->PodryadComp->FullName.isEmpty());
+    EXPECT_TRUE(u.ps->ZakazComp->FullName.isEmpty());
+    EXPECT_EQ(u.ps->KoefVZ->GetCount(), 0);
+    EXPECT_EQ(u.ps->DigCount, 0);
+    EXPECT_EQ(u.ps->DigCountKoef, 0);
+    EXPECT_FALSE(u.ps->IsDigCountKoef);
+    EXPECT_EQ(u.ps->LangPrn, 1);
+    EXPECT_FALSE(u.ps->get_IsNotNDSObjectArr(2));
+    EXPECT_EQ(u.ps->Nalogs->GetCurrentIndex(), fresh.ps->Nalogs->GetCurrentIndex());
+}
+
 TEST(RecentProjects, HeadTailAndLimits)
 {
     TCollLastProj l;

@@ -75,6 +75,20 @@ protected:
 
     std::unique_ptr<TClassPrintAct> Model() { return CreateClassPrintAct(&Proj, Exec, &Act); }
 
+    // The money variables of the model: each a double of that value.
+    struct TSum {
+        const char *name;
+        double value;
+    };
+    static void ExpectSums(TClassPrintAct &m, std::initializer_list<TSum> sums)
+    {
+        for (const TSum &sum : sums) {
+            const QVariant v = m.GetValue(QString::fromLatin1(sum.name));
+            EXPECT_EQ(v.typeId(), QMetaType::Double) << sum.name;
+            EXPECT_DOUBLE_EQ(v.toDouble(), sum.value) << sum.name;
+        }
+    }
+
     ScopedRegionalSettings Regional{QChar(','), QChar(' ')};
     TCollSmetaDocument Proj;
     TActTotal Act;
@@ -112,10 +126,8 @@ TEST_F(ClassPrintAct, OrganisationsTextsAndRoundedSums)
     }
     // Each sum rounded to the act's decimals; the "paid" columns print the
     // advance of this stage.
-    const struct {
-        const char *name;
-        double value;
-    } sums[] = {
+    EXPECT_GT(Exec->SumAvans, 250.13);
+    ExpectSums(*m, {
         {"sumDC", 10000.0},
         {"sumDCNDS", 2000},
         {"sumDCAll", 12000},
@@ -127,19 +139,59 @@ TEST_F(ClassPrintAct, OrganisationsTextsAndRoundedSums)
         {"sumLastOpl", 250.13},
         {"sumLastOplNDS", RoundF(2, Exec->SumAvansNDC)},
         {"sumLastOplAll", RoundF(2, Exec->SumAvans)},
-    };
-    EXPECT_GT(Exec->SumAvans, 250.13);
-    for (const auto &sum : sums) {
-        const QVariant v = m->GetValue(QString::fromLatin1(sum.name));
-        EXPECT_EQ(v.typeId(), QMetaType::Double) << sum.name;
-        EXPECT_DOUBLE_EQ(v.toDouble(), sum.value) << sum.name;
-    }
+    });
     // Words start with a capital letter; the advance in words too.
     EXPECT_EQ(m->GetValue(QStringLiteral("sumEtap_txt")).toString(), QStringLiteral("Одна тысяча двести гривень 00 копеек"));
     EXPECT_TRUE(m->GetValue(QStringLiteral("sumLastOpl_txt")).toString().startsWith(QStringLiteral("Триста")));
     Proj.LangPrn = 1;
     auto ua = Model();
     EXPECT_TRUE(ua->GetValue(QStringLiteral("sumDC_txt")).toString().startsWith(QStringLiteral("Дванадцять тисяч")));
+}
+
+// Every money field the act prints, for the third of three executions
+// under VAT 20 %, against the sums worked out by hand: the previous
+// executions' sums (the second with a part exempt from VAT), this stage,
+// its advance and what is to be paid, each without VAT, its VAT and with
+// VAT.
+TEST_F(ClassPrintAct, EveryPrintedMoneyFieldAgainstItsCalculation)
+{
+    Act.SumDCwoNalogs = 20000;
+    Act.SumNDS = 4000;
+    Act.SumDC = 24000;
+    Exec->FSumAvansWoNDC = 0;
+    auto add = [&](QDate date, double stage, double exempt, double advance) {
+        auto e = std::make_unique<TActExecution>(2, 0, nullptr);
+        e->ExecDate = QDateTime(date, QTime(0, 0));
+        e->FSumCurEtapWoNDS = stage;
+        e->FSumCurEtapNeoblagNDC = exempt;
+        e->FSumAvansWoNDC = advance;
+        TActExecution *made = e.get();
+        Act.Executions->AddExec(std::move(e));
+        return made;
+    };
+    add(QDate(2024, 4, 15), 2000, 500, 0);
+    Exec = add(QDate(2024, 5, 15), 4000, 0, 1000);
+    Act.Executions->RecalcVip();
+    auto m = Model();
+    ExpectSums(*m, {
+        {"sumDC", 20000},
+        {"sumDCNDS", 4000},
+        {"sumDCAll", 24000},
+        // Before: 1000 + 2000, VAT 200 + 20 % of 1500, 500 exempt.
+        {"sumLastVip", 3000},
+        {"sumLastVipNDS", 500},
+        {"sumLastVipAll", 3500},
+        {"sumLastVipNeoblagNDS", 500},
+        {"sumEtap", 4000},
+        {"sumEtapNDS", 800},
+        {"sumEtapAll", 4800},
+        {"sumLastOpl", 1000},
+        {"sumLastOplNDS", 200},
+        {"sumLastOplAll", 1200},
+        {"sumPay", 3000},
+        {"sumPayNDS", 600},
+        {"sumPayAll", 3600},
+    });
 }
 
 TEST_F(ClassPrintAct, BlanksForMissingNumbersAndDates)

@@ -230,6 +230,25 @@ TEST_F(DogCenaTest, TaxLines)
     EXPECT_EQ(m->GetDopZatratCount(), 1);
 }
 
+// The column captions of the table in each print language: Russian,
+// Ukrainian, and empty for any other language, as every table's captions.
+TEST_F(DogCenaTest, TableCaptionsByThePrintLanguage)
+{
+    const struct {
+        int lang;
+        const char *head10, *head70;
+    } cases[] = {{0, "№\rп/п", "всего"}, {1, "Ч.ч.", "всього"}, {2, "", ""}, {-1, "", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        Proj.LangPrn = c.lang;
+        auto m = CreateClassPrintDogCena(&Proj, nullptr);
+        EXPECT_EQ(m->PublishedText(QStringLiteral("THead10")), QString::fromUtf8(c.head10));
+        EXPECT_EQ(m->PublishedText(QStringLiteral("THead70")), QString::fromUtf8(c.head70));
+        for (const char *name : {"THead20", "THead30", "THead40", "THead50", "THead60"})
+            EXPECT_EQ(m->PublishedText(QString::fromLatin1(name)).isEmpty(), c.lang != 0 && c.lang != 1) << name;
+    }
+}
+
 TEST_F(DogCenaTest, FactoryAndTexts)
 {
     const struct {

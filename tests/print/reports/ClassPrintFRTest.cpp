@@ -124,6 +124,32 @@ TEST(ClassPrintFR, TotalInFiguresAndWordsAndBlankInAZeroPrint)
     EXPECT_EQ(m.GetItogoStr(), "Разом за кошторисом") << "captions stay in a zero print";
 }
 
+// The estimate's totals as the template reads them, with the "in
+// thousands" setting off and on: the amount and its mask follow it
+// together, and so do the captions of the money column.
+TEST(ClassPrintFR, TotalsFollowTheThousandsSetting)
+{
+    const struct {
+        uint8_t roundDig;
+        const char *itogo, *itogoSmeta, *cost, *money;
+    } cases[] = {
+        {0, "1 234 567,89", "1 234 567,89", "Вартість, грн", ""},
+        {1, "1 234,56789", "1 234,56789", "Вартість, тис.грн", "тис."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.roundDig));
+        TPrintFixture f(1, 2, 1);
+        f.smeta->FSummaBezNds = 1234567.89;
+        f.smeta->FSumZP = 1234567.89;
+        f.Options().RoundDig = c.roundDig;
+        TClassPrintFR m(&f.project, f.smeta, 1);
+        EXPECT_EQ(m.PublishedText(QStringLiteral("ItogoSum")), QString::fromUtf8(c.itogo));
+        EXPECT_EQ(m.PublishedText(QStringLiteral("ItogoSmetaSum")), QString::fromUtf8(c.itogoSmeta));
+        EXPECT_EQ(m.PublishedText(QStringLiteral("THeadCostStr")), QString::fromUtf8(c.cost));
+        EXPECT_EQ(m.PublishedText(QStringLiteral("HeaderMoney")), QString::fromUtf8(c.money));
+    }
+}
+
 TEST(ClassPrintFR, CaptionsFollowLanguageMethodAndContractPrice)
 {
     const struct {

@@ -6,11 +6,13 @@
 #include "ClassCalculatorU.h"
 #include "UBuildClassReport2013.h"
 #include "UBuildClassReportCommon.h"
+#include "Translation.h"
 #include "UClassBuildClass.h"
 #include "WordDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -110,6 +112,35 @@ TEST_F(Report2013, CostLossAndMinimumWageTexts)
     EXPECT_EQ(doc.Property(QStringLiteral("CultureTypePostfix")), QStringLiteral(" місцевого значення"));
     EXPECT_EQ(doc.Property(QStringLiteral("SuspendTransportLevelPostfix")), QStringLiteral(" загальнодержавного рівня"));
     EXPECT_EQ(doc.Property(QStringLiteral("SuspendTransportLevelCategoryComplexity")), QStringLiteral("V"));
+}
+
+// A stored object whose figures multiply beyond any finite number, or
+// that holds no number at all, gives no report rather than one that prints
+// "inf" or "nan": by either norm.
+TEST_F(Report2013, NoReportPrintsInfOrNan)
+{
+    for (const int mainId : {6, 14}) {
+        for (const double amount : {1e308, std::numeric_limits<double>::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << mainId << " " << amount);
+            List.Clear();
+            TBuildClassObject &o = AddSingle(1, QStringLiteral("Склад"), mainId >= 14 ? 2 : 0);
+            o.ObjectCount = 10;
+            o.ObjectAmount = amount;
+            o.LosseconomicAmount = amount;
+            o.MinimumWage = 8647;
+            TWordDocument doc(Template(mainId));
+            try {
+                BuildInto(doc, mainId);
+                ADD_FAILURE() << "a report was made";
+            } catch (const std::runtime_error &e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          Tr(QStringLiteral("В расчете есть значение, которое не является числом.")));
+            }
+            for (const QString &name : doc.PropertyNames())
+                EXPECT_FALSE(doc.Property(name).contains(QStringLiteral("inf")) || doc.Property(name).contains(QStringLiteral("nan")))
+                    << name.toStdString();
+        }
+    }
 }
 
 TEST_F(Report2013, SignaturesMarkedForPrintingInTheReportLanguage)

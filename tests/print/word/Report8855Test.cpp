@@ -26,7 +26,7 @@ TEST_F(Report8855, OneObjectHasNoBlockTwoHaveTheirBlocksInOrder)
     TWordDocument one = Build(14);
     EXPECT_EQ(ObjectBlocks(one), QStringList{"ObjectDescription0"});
     EXPECT_TRUE(one.Property(QStringLiteral("ObjectListPrefix")).isEmpty());
-    EXPECT_EQ(one.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не встановлено.\r"));
+    EXPECT_EQ(one.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не встановлено."));
 
     TBuildClassObject &second = Add(2, QStringLiteral("Паркінг"));
     second.CheckHiEcoDanger = QStringLiteral("9,2,");
@@ -40,7 +40,7 @@ TEST_F(Report8855, OneObjectHasNoBlockTwoHaveTheirBlocksInOrder)
               QStringLiteral("- Сховища цивільного захисту - CC3;\r")) << "in table order";
     EXPECT_EQ(two.Property(QStringLiteral("SingleHiEcoDangerList2_2")),
               QStringLiteral("- Житлові будинки понад чотири поверхи - CC2.\r"));
-    EXPECT_EQ(two.Property(QStringLiteral("SingleHiEcoDangerList1_1")), QStringLiteral("не встановлено.\r"));
+    EXPECT_EQ(two.Property(QStringLiteral("SingleHiEcoDangerList1_1")), QStringLiteral("не встановлено."));
     EXPECT_EQ(two.Property(QStringLiteral("HiEcoDangerClassResult")), QStringLiteral("СС3")) << "the complex object's list";
     const QString text = two.Text();
     EXPECT_LT(text.indexOf(QStringLiteral("Будинок")), text.indexOf(QStringLiteral("Паркінг")));
@@ -76,7 +76,7 @@ TEST_F(Report8855, IdenticalObjectsCountTheirPeople)
     TWordDocument doc = Build(16);
     EXPECT_EQ(doc.Property(QStringLiteral("AlwaysPeopleCount")), QStringLiteral("60"));
     EXPECT_EQ(doc.Property(QStringLiteral("AlwaysPeopleClassResult")), QStringLiteral("СС2"));
-    EXPECT_EQ(doc.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не установлено.\r"));
+    EXPECT_EQ(doc.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не установлено."));
     EXPECT_TRUE(doc.Text().contains(QStringLiteral("ПОЯСНИТЕЛЬНАЯ ЗАПИСКА")));
 }
 

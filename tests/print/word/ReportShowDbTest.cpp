@@ -23,6 +23,7 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -82,8 +83,22 @@ protected:
         viewer.WriteBack = nullptr;
         viewer.OpenUrl = [](const QUrl &) { return true; };
         viewer.ShowError = [](const QString &) {};
+        BuildClassReportSlots() = TBuildClassReportSlots();
         Proj.Close();
         Ndi.Close();
+    }
+    // The calculator window of the list, its report commands bound to the
+    // test databases.
+    std::unique_ptr<TfmBuildClassCalc> CalculatorWindow()
+    {
+        TBuildClassReportSlots &table = BuildClassReportSlots();
+        table.HasReport = [this](const QString &p, const QString &e) { return Reports.GetReportLoaded(p, e); };
+        table.ShowReport = [this](QWidget *owner, const TBuildClassReportRequest &r, bool fresh) {
+            return ShowBuildClassReport(owner, Reports, r, fresh);
+        };
+        auto window = std::make_unique<TfmBuildClassCalc>(nullptr, 1, 0, nullptr, nullptr);
+        window->Bind(&List, nullptr, {Request.ProjectGuid, Request.EstimId});
+        return window;
     }
     // The filled copy in the projects database.
     std::unique_ptr<TWordDocument> StoredCopy()
@@ -115,6 +130,45 @@ TEST_F(ReportShow, FreshReportIsStoredFilledAndOpened)
     EXPECT_TRUE(Errors.isEmpty());
 }
 
+// A damaged template, the main one or the block one, stops a fresh report
+// from the calculator window before the stored copy is touched; the user
+// is told in words, with the normal cursor, and the reader's reason goes
+// to the log only.
+TEST_F(ReportShow, ADamagedTemplateKeepsTheStoredCopy)
+{
+    ASSERT_TRUE(ShowBuildClassReport(nullptr, Reports, Request, true));
+    const std::unique_ptr<TfmBuildClassCalc> window = CalculatorWindow();
+    int id = -1;
+    const QByteArray before = Reports.LoadCopy(Request.ProjectGuid, Request.EstimId, id);
+    for (const int damaged : {6, 7}) {
+        SCOPED_TRACE(damaged);
+        const QByteArray good = Reports.LoadTemplate(damaged);
+        const QByteArray docx = UnpackReport(good);
+        ExecCommit(Ndi, QStringLiteral("update REPORT set TEMPLATE = :B where ID = %1").arg(damaged),
+                   PackReport(docx.left(docx.size() / 2)));
+        bool waitCursor = true;
+        QString text;
+        // The Ukrainian report of a stored copy is made anew after a
+        // question.
+        WithModal([&] { window->acReportUA->trigger(); },
+                  [&](QWidget *question) {
+                      WhenNextModalShows(question, [&](QWidget *box) {
+                          waitCursor = QApplication::overrideCursor() != nullptr;
+                          text = BoxText(box);
+                          Answer(box, IDOK);
+                      });
+                      Answer(question, IDYES);
+                  });
+        EXPECT_FALSE(waitCursor);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(text, Tr(QStringLiteral("Шаблон отчета поврежден; прежний отчет сохранен.")));
+        EXPECT_EQ(Reports.LoadCopy(Request.ProjectGuid, Request.EstimId, id), before);
+        EXPECT_EQ(id, 6);
+        ExecCommit(Ndi, QStringLiteral("update REPORT set TEMPLATE = :B where ID = %1").arg(damaged), good);
+    }
+    EXPECT_EQ(Opened.size(), 1);
+}
+
 TEST_F(ReportShow, VariantTwoAfterVariantZeroHasItsOwnBuilderAndTemplates)
 {
     ASSERT_TRUE(ShowBuildClassReport(nullptr, Reports, Request, true));
@@ -126,7 +180,7 @@ TEST_F(ReportShow, VariantTwoAfterVariantZeroHasItsOwnBuilderAndTemplates)
     EXPECT_EQ(Reports.GetLangMsWordReportsByProjectId(second.ProjectGuid, second.EstimId), 14);
     int id = -1;
     const TWordDocument copy(UnpackReport(Reports.LoadCopy(second.ProjectGuid, second.EstimId, id)));
-    EXPECT_EQ(copy.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не встановлено.\r"));
+    EXPECT_EQ(copy.Property(QStringLiteral("HiEcoDangerList1")), QStringLiteral("не встановлено."));
     EXPECT_TRUE(copy.Text().contains(QStringLiteral("ДСТУ 8855:2019")));
 }
 
@@ -182,30 +236,23 @@ TEST_F(ReportShow, SavesGoBackAndAFailedOneIsReportedWithItsFile)
 
 TEST_F(ReportShow, CalculatorWindowBuildsAndOpensTheReport)
 {
-    TBuildClassReportSlots &table = BuildClassReportSlots();
-    table.HasReport = [this](const QString &p, const QString &e) { return Reports.GetReportLoaded(p, e); };
-    table.ShowReport = [this](QWidget *owner, const TBuildClassReportRequest &r, bool fresh) {
-        return ShowBuildClassReport(owner, Reports, r, fresh);
-    };
     {
-        TfmBuildClassCalc window(nullptr, 1, 0, nullptr, nullptr);
-        window.Bind(&List, nullptr, {Request.ProjectGuid, Request.EstimId});
-        EXPECT_FALSE(window.acReportOpen->isEnabled()) << "no stored copy yet";
-        ASSERT_TRUE(window.acReportRU->isEnabled());
-        window.acReportRU->trigger();
+        const std::unique_ptr<TfmBuildClassCalc> window = CalculatorWindow();
+        EXPECT_FALSE(window->acReportOpen->isEnabled()) << "no stored copy yet";
+        ASSERT_TRUE(window->acReportRU->isEnabled());
+        window->acReportRU->trigger();
         ASSERT_EQ(Opened.size(), 1);
         EXPECT_EQ(Reports.GetLangMsWordReportsByProjectId(Request.ProjectGuid, Request.EstimId), 8);
-        EXPECT_TRUE(window.acReportOpen->isEnabled());
-        EXPECT_FALSE(window.acReportUA1817->isEnabled()) << "the law's templates belong to variant 1";
+        EXPECT_TRUE(window->acReportOpen->isEnabled());
+        EXPECT_FALSE(window->acReportUA1817->isEnabled()) << "the law's templates belong to variant 1";
         // Rebuilding a stored copy asks first.
-        WithModal([&] { window.acReportUA->trigger(); },
+        WithModal([&] { window->acReportUA->trigger(); },
                   [](QWidget *box) {
                       EXPECT_TRUE(BoxText(box).contains(Tr(QStringLiteral("из шаблона по умолчанию."))));
                       Answer(box, IDNO);
                   });
         EXPECT_EQ(Reports.GetLangMsWordReportsByProjectId(Request.ProjectGuid, Request.EstimId), 8);
     }
-    table = TBuildClassReportSlots();
 }
 
 TEST_F(ReportShow, PrintingACalculationOpensItsReport)

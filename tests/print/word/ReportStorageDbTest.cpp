@@ -87,6 +87,43 @@ TEST_F(ReportStorage, MissingTemplateKeepsTheOldCopyAndSaysSo)
     EXPECT_EQ(Copies(), QStringList{"P|E|6"});
 }
 
+// A template that is there but is no readable report is refused before
+// the estimate's copy goes: a package cut short, one without its main
+// document, and one whose part claims more than a report may unpack.
+TEST_F(ReportStorage, DamagedTemplateKeepsTheOldCopy)
+{
+    Reports.CopyMsWordTemplate(6, QStringLiteral("P"), QStringLiteral("E"));
+    int id = -1;
+    const QByteArray before = Reports.LoadCopy(QStringLiteral("P"), QStringLiteral("E"), id);
+    const QByteArray docx = UnpackReport(Reports.LoadTemplate(8));
+    ASSERT_TRUE(TWordDocument::IsDocx(docx));
+
+    QByteArray noMain = docx;
+    noMain.replace("word/document.xml", "word/documenX.xml"); // the names in the headers only
+    // The first entry of the central directory claims 4 GB unpacked.
+    QByteArray bomb = docx;
+    const qsizetype central = bomb.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    qToLittleEndian<quint32>(0xFFFFFFF0u, bomb.data() + central + 24);
+
+    const struct {
+        const char *what;
+        QByteArray docx;
+    } cases[] = {
+        {"cut short", docx.left(docx.size() / 2)},
+        {"no main document", noMain},
+        {"a part too large", bomb},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(TWordDocument::IsDocx(c.docx));
+        ExecCommit(Ndi, QStringLiteral("update REPORT set TEMPLATE = :B where ID = 8"), PackReport(c.docx));
+        EXPECT_THROW(Reports.CopyMsWordTemplate(8, QStringLiteral("P"), QStringLiteral("E")), EReportTemplateDamaged);
+        EXPECT_EQ(Copies(), QStringList{"P|E|6"});
+        EXPECT_EQ(Reports.LoadCopy(QStringLiteral("P"), QStringLiteral("E"), id), before);
+    }
+}
+
 TEST_F(ReportStorage, WriteBackNeedsTheCopyAndAFailedStoreKeepsTheOldOne)
 {
     EXPECT_THROW(Reports.WriteBack(QStringLiteral("P"), QStringLiteral("E"), QByteArray("x")), std::exception);

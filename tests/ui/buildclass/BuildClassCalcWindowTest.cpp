@@ -187,6 +187,56 @@ TEST_F(BuildClassWindow, TypedCostMakesTheLossComputedAndReadOnly)
     w->lWasChange = false;
 }
 
+// Values the calculation refuses, typed or from a formula: the row keeps
+// what it had before the editing (the figures typed on the way to a number
+// too large are undone), the field shows it again, and the user is told
+// why when the editing of the field ends.
+TEST_F(BuildClassWindow, AbsurdValuesAreRefusedWithAMessage)
+{
+    auto w = Open(0);
+    Type(w->edMinimumWage, QStringLiteral("8647"));
+    QTest::keyClick(w->edMinimumWage, Qt::Key_Return);
+    const TBuildClassRow before = w->qMain->Row(w->CurrentRow());
+    const struct {
+        QLineEdit *edit;
+        const char *text, *why;
+    } cases[] = {
+        {w->edAlwaysPeople, "99999999999", "Значение слишком велико."},
+        {w->edObjectCount, "99999999999", "Значение слишком велико."},
+        {w->edObjectAmount, "-1000000", "Значение не может быть отрицательным."},
+        {w->edMinimumWage, "-5", "Значение не может быть отрицательным."},
+        {w->edMinimumWage, "0", "Минимальный размер заработной платы должен быть больше нуля."},
+        {w->edObjectAmount, "9999999999999999", "Значение слишком велико."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString shown = c.edit->text();
+        Type(c.edit, QString::fromLatin1(c.text));
+        QString text;
+        WithModal([&] { QTest::keyClick(c.edit, Qt::Key_Return); },
+                  [&](QWidget *box) {
+                      text = BoxText(box);
+                      Answer(box, IDOK);
+                  });
+        EXPECT_EQ(text, Tr(QString::fromUtf8(c.why)));
+        EXPECT_EQ(c.edit->text(), shown);
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()), before);
+    }
+    EXPECT_NE(w->edClassResult->text(), QStringLiteral("СС3"));
+
+    // A formula whose result is refused is not taken either.
+    WithModal([&] { w->btnAlwaysPeopleFormula->click(); },
+              [&](QWidget *dialog) {
+                  auto *edit = FindByName<QLineEdit>(dialog, QStringLiteral("edFormula"));
+                  ASSERT_NE(edit, nullptr);
+                  edit->setText(QStringLiteral("99999*99999*99"));
+                  WhenNextModalShows(dialog, [](QWidget *box) { Answer(box, IDOK); });
+                  QTest::keyClick(edit, Qt::Key_Return);
+              });
+    EXPECT_EQ(w->qMain->Row(w->CurrentRow()), before);
+    w->lWasChange = false;
+}
+
 TEST_F(BuildClassWindow, CategoryIsShownOnlyByThePublishedNorm)
 {
     auto plain = Open(0);

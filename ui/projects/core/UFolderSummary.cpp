@@ -10,6 +10,7 @@
 #include "UClassSmeta.h"
 #include "UClassTypeAndConst.h"
 #include "UInterfaceProjSettings.h"
+#include "UProjectDogovorCena.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -242,8 +243,7 @@ bool TFolder::LoadFolder(IFolderProgress *progress, QString &error)
             project.ProjEditDate = p.EditDate;
             if (project.LoadFromBase(sqlBase, false)) {
                 prm.Clear();
-                project.CalculateDogovorCena(static_cast<const std::vector<TSmetaDocument *> *>(nullptr), &prm,
-                                             nullptr, true, false);
+                CalcDogovorCenaByRule(project, nullptr, &prm);
                 AddProject(project);
             }
         } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include "UDataServices.h"
 #include "UClassIspolBase.h"
 #include "UClassLogFile.h"
+#include "UProjectDogovorCena.h"
 #include "Util.h"
 #include "Util3.h"
 #include "UtilSaveStream.h"
@@ -482,8 +483,7 @@ QString StoreProject(TdmData &dm, TCollSmetaDocument &project, const TArhivProje
     project.ModifyProp = project.ModifyKoef = project.ModifyDopZat = project.ModifyPrnOpt = project.ModifyDCena = true;
     project.KoeffToSmet(-1);
     project.KoefProcToSmet(-1);
-    project.CalculateDogovorCena(static_cast<const std::vector<IDogovorCenaSmeta *> *>(nullptr), nullptr, false, true,
-                                 nullptr);
+    CalcDogovorCenaByRule(project, nullptr, nullptr);
     project.CalcDocument(nullptr, nullptr, false);
 
     TInsertProjectRow row = InsertProjectRowOf(project);
