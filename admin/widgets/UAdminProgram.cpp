@@ -39,8 +39,8 @@
 namespace {
 
 // SIGTERM, SIGINT and SIGHUP (the end of the session) are blocked in every
-// thread and read from a descriptor in the event loop: they close the main
-// window as its close box does.
+// thread and read from a descriptor in the event loop: they begin the
+// program's shut-down and close the main window as its close box does.
 int BlockAdminSignals()
 {
     sigset_t set;
