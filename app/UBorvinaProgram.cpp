@@ -45,6 +45,7 @@
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
 #include "UProjectArchive.h"
+#include "UShutdown.h"
 #include "UProjectSeam.h"
 #include "UfmSMRSquareCost.h"
 #include "UfmVidProektRabot.h"
@@ -85,6 +86,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -379,6 +381,25 @@ TMainFormLinks BorvinaMainFormLinks()
             if (!file.open(QIODevice::WriteOnly) || file.write(out.Bytes()) != out.Size() || !file.commit())
                 throw std::runtime_error(file.errorString().toStdString());
         });
+    };
+    links.OfferRecoveredProjects = [](QWidget *) {
+        const TUserParams &user = CurUser();
+        // A start cut short by a shut-down leaves the files for the next.
+        if (!dmData || !dmData->DBProj.Connected() || ShutdownBegun())
+            return;
+        TArhivRestore restore;
+        restore.UserName = user.Name;
+        restore.UserCode = user.UCode;
+        restore.OnError = [](const QString &message) { QVMessageBox(message, ProgramName, MB_ICONERROR); };
+        const auto ask = [](const QString &name, const QString &file) {
+            const QString text =
+                Tr(QStringLiteral("Изменения проекта \"%1\" не удалось сохранить в базе данных при завершении "
+                                  "работы программы. Они сохранены в файле %2.")).arg(name, QDir::toNativeSeparators(file)) +
+                QLatin1Char('\n') + Tr(QStringLiteral("Восстановить проект из этого файла как новый проект?"));
+            return QVMessageBox(QStringLiteral("<html>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")),
+                                ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        };
+        OfferRecoveryFiles(*dmData, user.FolderRezerv, dmData->GetPrivateFolderCodeByUser(user.UCode), restore, ask);
     };
     // Before the manager archives a project, the first open project window
     // saves its project, so that the archive holds what the user sees.

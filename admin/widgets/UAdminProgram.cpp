@@ -16,6 +16,7 @@
 #include "UCreateDatabases.h"
 #include "UDomains.h"
 #include "UFProgressForm.h"
+#include "UShutdown.h"
 #include "UUsersDatabase.h"
 #include "fmQVMessageBoxU.h"
 
@@ -24,7 +25,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <grp.h>
@@ -36,8 +39,8 @@
 namespace {
 
 // SIGTERM, SIGINT and SIGHUP (the end of the session) are blocked in every
-// thread and read from a descriptor in the event loop: they close the main
-// window as its close box does.
+// thread and read from a descriptor in the event loop: they begin the
+// program's shut-down and close the main window as its close box does.
 int BlockAdminSignals()
 {
     sigset_t set;
@@ -174,6 +177,22 @@ int AdminProgramEntry(int argc, char **argv, const TAdminProgramParts &parts)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BorvinaAdmin"));
     QApplication::setApplicationDisplayName(ProgramTitle());
+    // The end signals are read from here on, while the start-up may still
+    // show a box: they begin the shut-down (no box waits for an answer) and
+    // close the main window once there is one.
+    QPointer<TfmMain> mainWindow;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (signalFd >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(signalFd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [&mainWindow, signalFd] {
+            signalfd_siginfo info = {};
+            while (::read(signalFd, &info, sizeof info) == ssize_t(sizeof info))
+                ;
+            BeginShutdown();
+            if (mainWindow)
+                mainWindow->close();
+        });
+    }
 
     // On the display now: the program goes on as the data root's owner,
     // before it touches any file or database.
@@ -220,24 +239,19 @@ int AdminProgramEntry(int argc, char **argv, const TAdminProgramParts &parts)
         std::unique_ptr<TfmMain> window = parts.CreateMainWindow(std::move(mark), root);
         TAdminInstanceChannel channel;
         TfmMain *w = window.get();
+        mainWindow = w;
         if (!channel.Listen([w] { w->BringToFront(); }))
             LogFile->Write(QStringLiteral("The instance channel cannot listen"));
-        std::unique_ptr<QSocketNotifier> notifier;
-        if (signalFd >= 0) {
-            notifier = std::make_unique<QSocketNotifier>(signalFd, QSocketNotifier::Read);
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, w, [w, signalFd] {
-                signalfd_siginfo info = {};
-                while (::read(signalFd, &info, sizeof info) == ssize_t(sizeof info))
-                    w->close();
-            });
-        }
+        // A signal that came during the start-up.
+        if (ShutdownBegun())
+            QTimer::singleShot(0, w, [w] { w->close(); });
         // The session asks whether it may end: it may.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, w, [](QSessionManager &) {});
         window->show();
         rc = QApplication::exec();
-        notifier.reset();
         window.reset();
     }
+    notifier.reset();
     SetIBLogSink(nullptr);
     return rc;
 }

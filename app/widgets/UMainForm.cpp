@@ -14,6 +14,7 @@
 #include "ULogin.h"
 #include "UMDICommands.h"
 #include "ShutdownSignals.h"
+#include "UShutdown.h"
 #include "UParamsDef.h"
 #include "UServiceClient.h"
 #include "UShellLinks.h"
@@ -39,7 +40,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1149,6 +1149,10 @@ void TMainForm::PostLoginUser()
     TestXMLConnection(DefaultRssUrl, this, [this](bool opened) { RunCommand([&] { OnExistRssNews(opened); }); });
     if (FLinks.ShowWhatsNew)
         FLinks.ShowWhatsNew(this, false);
+    // Changes that the last shut-down could not store wait in recovery
+    // files.
+    if (FLinks.OfferRecoveredProjects)
+        FLinks.OfferRecoveredProjects(this);
     const TUserParams &user = CurUser();
     if (user.LastProj.Count() > 0 && FCore.OpenLastProject) {
         FCore.OpenLastProject = false;
@@ -1319,26 +1323,21 @@ void TMainForm::ShutdownBySignal(int signo)
         return;
     FForcedClose = true;
     FCore.isPowerBroadcast = true; // changed projects are saved without a question
-    QElapsedTimer clock;
-    clock.start();
+    // From here no window waits for an answer, and the deadline holds
+    // whatever this thread is doing.
+    BeginShutdown();
     FShutdownTimer = new QTimer(this);
-    connect(FShutdownTimer, &QTimer::timeout, this, [this, clock] {
-        // Whatever waits for an answer is closed unanswered first, so that
-        // every nested loop ends; then the window itself.
-        if (clock.elapsed() > 4000) {
-            LogFile->Write(QStringLiteral("Завершение по сигналу: окна не закрылись за 4 с"));
-            QCoreApplication::exit(0);
+    connect(FShutdownTimer, &QTimer::timeout, this, [this] {
+        // Once every modal loop has ended (the shut-down closes their
+        // windows), the main window closes, saving what is open.
+        if (QApplication::activeModalWidget())
             return;
-        }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-            return;
-        }
-        if (!FClosing)
+        if (!FClosing) {
+            // The saves and the logoff of the close are not cut short by
+            // the deadline (the hard limit still holds).
+            const TShutdownKeepingWrite closing;
             close();
+        }
         if (FClosing || !isVisible())
             QCoreApplication::exit(0);
     });

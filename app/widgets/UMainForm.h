@@ -54,6 +54,9 @@ struct TMainFormLinks {
     std::function<bool(QWidget *owner, QString &projectGuid, int &folderCode)> ManagerProgDLG;
     // Writes the project as a project archive (plain backup) to the file.
     std::function<void(const QString &projectGuid, const QString &fileName)> SaveProjectToArhive;
+    // Offers to restore the projects whose changes a shut-down kept in
+    // recovery files (as new projects, found in the project manager).
+    std::function<void(QWidget *owner)> OfferRecoveredProjects;
     // The estimate creation wizard in a mode: true when it created an
     // estimate, whose project and estimate GUIDs are then set.
     std::function<bool(int mode, QString &projectGuid, QString &smetaGuid)> ShowWizardSmetaCreate;
@@ -142,11 +145,15 @@ public:
     // A new form-2-П estimate in a project of its own, made by the creation
     // wizard without questions, opens in its window.
     void CreateNewSmeta2PProj();
-    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): every
-    // question and dialog is closed unanswered, changed projects are saved
-    // without a question, and the main window closes through its own
-    // shut-down (the logoff at the service, the marks released) even when a
-    // project cannot be saved; after 4 s the program ends all the same.
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): the
+    // program's shut-down begins (every question gets the answer that keeps
+    // the work without being shown, every dialog is closed as by Cancel),
+    // changed projects are saved without a question (into a copy when
+    // somebody else saved the project meanwhile, into a recovery file when
+    // the database cannot take them), and the main window closes through
+    // its own shut-down (the logoff at the service, the marks released);
+    // after 4 s, or once a save under way is over, the program ends all the
+    // same.
     void ShutdownBySignal(int signo);
     // The change of user (actLogOff).
     void actLogOffExecute();

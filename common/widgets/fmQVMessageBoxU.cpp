@@ -1,6 +1,8 @@
 #include "fmQVMessageBoxU.h"
 
 #include "Translation.h"
+#include "UClassLogFile.h"
+#include "UShutdown.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -355,8 +357,26 @@ bool TfmQVMessageBox::HandleKey(QEvent *e)
     return true;
 }
 
+int QVMessageBoxKeepingAnswer(int flags)
+{
+    if (flags & MB_KEEPYES)
+        return IDYES;
+    switch (flags & 0xF) {
+    case MB_OK: return IDOK;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
 int QVMessageBox(const QString &text, const QString &caption, int flags, int textColor, int textAlign)
 {
+    if (ShutdownBegun()) {
+        const int answer = QVMessageBoxKeepingAnswer(flags);
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Завершение работы: сообщение не показано (ответ %1): %2").arg(answer).arg(text));
+        return answer;
+    }
     TfmQVMessageBox box;
     box.Prepare(text, caption, flags, textColor, textAlign);
     QCoreApplication::processEvents();

@@ -29,6 +29,13 @@ inline constexpr int MB_ICONINFORMATION = 0x40;
 inline constexpr int MB_DEFBUTTON1 = 0x000;
 inline constexpr int MB_DEFBUTTON2 = 0x100;
 inline constexpr int MB_DEFBUTTON3 = 0x200;
+// Once the program is shutting down (ShutdownBegun) nobody is there to
+// answer: the box is not shown and gives the answer that keeps the user's
+// work. Without this flag that is the one that does nothing: OK for a
+// message, Cancel where the box has it, else No (Abort). A question whose
+// Yes keeps the work (save the changes, save them as a copy, let the
+// window go) says so with this flag.
+inline constexpr int MB_KEEPYES = 0x1000;
 
 // Results. Closing the box without a button (Esc, the frame's close button,
 // or flags without buttons) gives IDCANCEL.
@@ -40,12 +47,15 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Shows the box modally and returns the result. The caption is the window
+// Shows the box modally and returns the result (during a shut-down: the
+// answer of MB_KEEPYES's rule, the text written to the log). The caption is the window
 // title (callers pass the program's name); a text whose upper-cased form
 // contains "<HTML>" is shown as it is, any other one with its line feeds as
 // line breaks. textColor and textAlign are kept for the callers' sake and
 // not used by the rendering.
 int QVMessageBox(const QString &text, const QString &caption, int flags, int textColor = 0, int textAlign = 0);
+// The answer a box of these flags gives unshown during a shut-down.
+int QVMessageBoxKeepingAnswer(int flags);
 
 class TfmQVMessageBox : public QDialog {
 public:

@@ -288,7 +288,7 @@ bool TfmUpgradeInstall::MayClose()
     const int answer = QVMessageBox(InstallText("В списке обязательных обновлений есть не установленные!") + QLatin1Char('\n') +
                                         InstallText("При закрытии окна без их установки приложение будет закрыто.") +
                                         QLatin1Char('\n') + InstallText("Вы действительно хотите отменить установку обновлений?"),
-                                    ProgramName, MB_YESNO | MB_ICONQUESTION);
+                                    ProgramName, MB_YESNO | MB_ICONQUESTION | MB_KEEPYES);
     if (answer != IDYES)
         return false;
     FCloseFlag = 1;

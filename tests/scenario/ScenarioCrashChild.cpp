@@ -14,11 +14,23 @@
 //   error <text>          a message box came up or a step failed (exit 1)
 // With SCENARIO_CRASH_HOLD set it changes the volumes once (no save), says
 //   changed <volume> <total>
-// and then waits, its project changed, for whatever ends it.
+// and then waits, its project changed, for whatever ends it. SCENARIO_CRASH_CASE
+// then prepares what the end meets, before that line:
+//   conflict        somebody else saves the project meanwhile (its EDITDATE)
+//   unreachable     the projects database cannot be reached any more
+// or, after that line, opens a modal window and says
+//   boxed <class> <object name>
+// once it is up:
+//   message         a question in the program's message box
+//   upgrade         the update window with a mandatory package not installed
+//   action:<a>,<b>  the main window's commands, the last one opening a window
+// With SCENARIO_CRASH_ANSWER_YES set, a question while the program starts is
+// answered "Да" (and said: "answered <text>").
 
 #include "ScenarioCrashSupport.h"
 
 #include "UBorvinaProgram.h"
+#include "UClassBorvinaUpdate.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UMDIChildState.h"
 #include "UMainForm.h"
@@ -26,11 +38,14 @@
 #include "UdmData.h"
 #include "UfmProject.h"
 #include "UfrSmetaBase.h"
+#include "UfmUpgradeInstall.h"
+#include "fmQVMessageBoxU.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -69,7 +84,9 @@ QString Total(TfmProject &window) { return QString::number(window.Project()->get
 class TScript {
 public:
     TScript(TMainForm &form, QString guid, int saves, bool hold)
-        : FForm(form), FGuid(std::move(guid)), FSaves(saves), FHold(hold)
+        : FForm(form), FGuid(std::move(guid)), FSaves(saves), FHold(hold),
+          FCase(qEnvironmentVariable("SCENARIO_CRASH_CASE")),
+          FAnswerYes(qEnvironmentVariableIsSet("SCENARIO_CRASH_ANSWER_YES"))
     {
         FClock.start();
     }
@@ -78,8 +95,19 @@ public:
     {
         if (FStage == sDone)
             return;
-        if (QWidget *modal = QApplication::activeModalWidget())
+        if (FStage == sBoxed) {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                Say(QStringLiteral("boxed %1 %2")
+                        .arg(QString::fromLatin1(modal->metaObject()->className()), modal->objectName()));
+                FStage = sDone;
+            }
+            return;
+        }
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (FAnswerYes && FStage == sLogin && AnswerYes(modal))
+                return;
             Fail(QStringLiteral("a window came up: ") + TextsOf(modal));
+        }
         if (FClock.elapsed() > 120000)
             Fail(QStringLiteral("the steps took more than two minutes"));
         switch (FStage) {
@@ -93,7 +121,72 @@ public:
     }
 
 private:
-    enum { sLogin, sOpen, sEdit, sSave, sClose, sDone };
+    enum { sLogin, sOpen, sEdit, sSave, sClose, sBoxed, sDone };
+
+    bool AnswerYes(QWidget *modal)
+    {
+        if (!dynamic_cast<TfmQVMessageBox *>(modal))
+            return false;
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            if (button->isVisible() && button->property("tag").toInt() == IDYES) {
+                Say(QStringLiteral("answered ") + TextsOf(modal));
+                button->click();
+                return true;
+            }
+        return false;
+    }
+
+    // What the end of the program meets (SCENARIO_CRASH_CASE), before the
+    // line "changed".
+    void Prepare()
+    {
+        if (FCase == QStringLiteral("conflict")) {
+            // Another workstation's save: a later EDITDATE.
+            TIBSQL q(dmData->DBProj);
+            q.SetSQL(QStringLiteral("update projects set editdate = :d where guid = :guid"));
+            q.ParamByName(QStringLiteral("d")).SetDateTime(QDateTime::currentDateTime().addDays(1));
+            q.ParamByName(QStringLiteral("guid")).SetString(FGuid);
+            q.ExecQuery();
+            q.Close();
+            q.Transaction().CommitRetaining();
+        } else if (FCase == QStringLiteral("unreachable")) {
+            // Gone, and not to be found again.
+            dmData->DBProj.ForceClose();
+            dmData->DBProj.SetDatabaseName(QStringLiteral("/nonexistent/borvina/projects.fdb"));
+        }
+    }
+
+    // A modal window, opened from the event loop once this step is over,
+    // after the line "changed" (SCENARIO_CRASH_CASE).
+    void OpenModal()
+    {
+        if (FCase == QStringLiteral("message")) {
+            QTimer::singleShot(0, &FForm, [] {
+                QVMessageBox(QStringLiteral("Вопрос?"), ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION);
+            });
+        } else if (FCase == QStringLiteral("upgrade")) {
+            QTimer::singleShot(0, &FForm, [this] {
+                TCollBorvinaUpdate list;
+                auto u = std::make_unique<TBorvinaUpdate>();
+                u->Guid = QStringLiteral("{9D3A0C4E-0000-4000-8000-000000000001}");
+                u->ver = QStringLiteral("9.9.9");
+                u->Name = QStringLiteral("Пакет");
+                u->dat = QDateTime::currentDateTime();
+                u->Priority = 1;
+                list.Add(std::move(u));
+                TfmUpgradeInstall window(&FForm, 0, &list);
+                window.exec();
+            });
+        } else if (FCase.startsWith(QStringLiteral("action:"))) {
+            const QStringList names = FCase.mid(7).split(QLatin1Char(','));
+            for (qsizetype i = 0; i + 1 < names.size(); ++i)
+                Trigger(names[i].toLatin1().constData());
+            TriggerWhenOffered(names.constLast().toLatin1(), 200);
+        } else {
+            return;
+        }
+        FStage = sBoxed;
+    }
 
     void Login()
     {
@@ -155,8 +248,10 @@ private:
         if (FHold) {
             if (!FWindow->Modified())
                 Fail(QStringLiteral("the project does not count as changed"));
+            Prepare();
             Say(QStringLiteral("changed %1 %2").arg(FVolume).arg(Total(*FWindow)));
             FStage = sDone;
+            OpenModal();
             return;
         }
         FStage = sSave;
@@ -185,6 +280,18 @@ private:
         Say(QStringLiteral("closed"));
     }
 
+    // The command once the main window offers it (it sets its commands
+    // while it idles), from the event loop.
+    void TriggerWhenOffered(const QByteArray &name, int tries)
+    {
+        QTimer::singleShot(50, &FForm, [this, name, tries] {
+            auto *action = FForm.findChild<QAction *>(QString::fromLatin1(name));
+            if (action && !action->isEnabled() && tries > 0)
+                return TriggerWhenOffered(name, tries - 1);
+            Trigger(name.constData());
+        });
+    }
+
     // The main window's command, as its menu item or button runs it.
     void Trigger(const char *name)
     {
@@ -198,6 +305,8 @@ private:
     const QString FGuid;
     const int FSaves;
     const bool FHold;
+    const QString FCase;
+    const bool FAnswerYes;
     QElapsedTimer FClock;
     qint64 FLoggedAt = -1;
     int FStage = sLogin;

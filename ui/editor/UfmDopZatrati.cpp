@@ -994,7 +994,7 @@ void TfmDopZatrati::reject()
 {
     if (FWork->Modify && !apply) {
         switch (QVMessageBox(Tr(QStringLiteral("Сохранить изменения?")), ProgramName,
-                             MB_YESNOCANCEL | MB_ICONQUESTION)) {
+                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPYES)) {
         case IDYES: ApplyClick(); return;
         case IDNO: break;
         default: return;

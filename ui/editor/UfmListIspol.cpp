@@ -540,7 +540,7 @@ bool TfmListIspol::CloseQuery()
         }
         return true;
     }
-    switch (QVMessageBox(T("Сохранить изменения?"), ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (QVMessageBox(T("Сохранить изменения?"), ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPYES)) {
     case IDYES: return FWork->SaveStep(Dm(), mmRascName->toPlainText());
     case IDNO: return true;
     default: return false;

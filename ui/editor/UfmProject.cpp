@@ -370,7 +370,7 @@ int TfmProject::AskToSave()
     const QString name = FProj ? FProj->Name : QString();
     const int answer = QVMessageBox(Tr(QStringLiteral("Проект")) + QStringLiteral(" \n") + name + QLatin1Char('\n') +
                                         Tr(QStringLiteral("Был изменен. Сохранить изменения?")),
-                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPYES);
     if (answer == IDYES && !frProjectBase->SaveProject())
         return IDCANCEL;
     return answer;
@@ -439,7 +439,7 @@ bool TfmProject::SaveBeforeClose()
     const QString name = FProj ? FProj->Name : QString();
     const int answer = QVMessageBox(Tr(QStringLiteral("Сохранить изменения в проекте")) + QStringLiteral(" \"") +
                                         ShortCaption(name) + QStringLiteral("\"?"),
-                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                    ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPYES);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)

@@ -272,7 +272,7 @@ void TfmObjectAnalog::Exit()
     PostEdit();
     if (FList.Modified()) {
         const int answer = QVMessageBox(Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?")), ProgramName,
-                                        MB_ICONQUESTION | MB_YESNOCANCEL);
+                                        MB_ICONQUESTION | MB_YESNOCANCEL | MB_KEEPYES);
         if (answer == IDYES)
             Save();
     }

@@ -33,6 +33,8 @@
 #include "UfmClassSmetaStadii.h"
 #include "UfmCompany.h"
 #include "UfrVidProektRabot.h"
+#include "UProjectArchive.h"
+#include "UShutdown.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 
@@ -1810,6 +1812,8 @@ void TfrProjectBase::ShowDeletedDocs()
 
 bool TfrProjectBase::SaveProject()
 {
+    // A save is not cut short by the deadline of a shut-down.
+    const TShutdownKeepingWrite keeping;
     // The deleted documents leave the tree and the project only once the
     // project is stored; a failed save keeps every mark and every row, so
     // that nothing the user did is lost and the next save writes it all.
@@ -1817,6 +1821,10 @@ bool TfrProjectBase::SaveProject()
         const QString reason = QString::fromUtf8(e.what());
         if (LogFile)
             LogFile->Write(QStringLiteral("Project save failed: ") + reason);
+        // The program is ending and nobody can be told: the changes go to a
+        // recovery file, which the next start offers to restore.
+        if (ShutdownBegun())
+            return KeepInRecoveryFile();
         Warn(Tr(QStringLiteral("Проект не сохранен.")).toHtmlEscaped() + QStringLiteral("<br>") + reason.toHtmlEscaped(),
              MB_ICONERROR);
         Repaint();
@@ -1832,7 +1840,7 @@ bool TfrProjectBase::SaveProject()
             LogFile->Write(QStringLiteral("Project save refused: ") + reason);
         if (!AskYesNo(reason.toHtmlEscaped() + QStringLiteral("<br><br>") +
                           Tr(QStringLiteral("Сохранить проект как копию?")).toHtmlEscaped(),
-                      MB_ICONWARNING)) {
+                      MB_ICONWARNING | MB_KEEPYES)) {
             Repaint();
             return false;
         }
@@ -1850,6 +1858,25 @@ bool TfrProjectBase::SaveProject()
     FModify = false;
     Repaint();
     return true;
+}
+
+bool TfrProjectBase::KeepInRecoveryFile()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    if (!proj)
+        return false;
+    try {
+        const QString file =
+            SaveProjectRecovery(*proj, CurUser().FolderRezerv, CurUser().Name, QDateTime::currentDateTime());
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Project kept in the recovery file ") + file);
+        FModify = false;
+        return true;
+    } catch (const std::exception &e) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Project recovery file not written: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TfrProjectBase::ClearDelDocs()

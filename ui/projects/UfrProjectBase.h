@@ -99,7 +99,9 @@ public:
     void CancelDelete();
     void ShowDeletedDocs();
     // Saves the project; false (the failure logged and shown, everything
-    // still marked and in the tree) when it could not be saved.
+    // still marked and in the tree) when it could not be saved. During a
+    // shut-down a conflicting save goes to a copy, and a save that fails
+    // goes to a recovery file (true once that is written).
     bool SaveProject();
     void ClearDelDocs();
     void PurgeDeleted();
@@ -154,6 +156,8 @@ public:
     bool TabMarked(TTab tab) const;
 
 private:
+    // The project's changes written to a recovery file; whether they were.
+    bool KeepInRecoveryFile();
     void BuildTree();
     void BuildDetails();
     void BuildActions();

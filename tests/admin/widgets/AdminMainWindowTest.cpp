@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 TEST(AdminProgramParts, StartUpBindsTheSlotsOfTheModel)
 {
     const TAdminDialogs saved = AdminDialogs();
@@ -89,6 +91,45 @@ TEST(AdminProgram, ASecondStartRaisesTheFirstAndEnds)
         ProcessEvents();
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::Files).isEmpty()) << "the second start touched no file";
+}
+
+// A start refused with a box (here: the data root cannot be made) ends on
+// SIGTERM as every other state of the program does: the box does not wait
+// for an answer nobody can give.
+TEST(AdminProgram, ARefusedStartEndsOnSigterm)
+{
+    QTemporaryDir runtime;
+    QProcess admin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("BORVINA_ROOT"), QStringLiteral("/dev/null/borvina"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    admin.setProcessEnvironment(env);
+    admin.start(QStringLiteral(BORVINA_ADMIN_EXE), {});
+    ASSERT_TRUE(admin.waitForStarted(30000));
+    // The program takes the end signals over as its first step; from then
+    // on a SIGTERM waits for it, whenever it comes.
+    const auto blocked = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(admin.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigBlk:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!blocked() && admin.state() == QProcess::Running && clock.elapsed() < 60000)
+        admin.waitForFinished(20);
+    ASSERT_EQ(admin.state(), QProcess::Running) << admin.readAllStandardError().toStdString();
+    ASSERT_TRUE(blocked());
+    ::kill(admin.processId(), SIGTERM);
+    const bool ended = admin.waitForFinished(60000);
+    if (!ended)
+        admin.kill();
+    ASSERT_TRUE(ended) << "the refused start did not end on SIGTERM";
+    EXPECT_EQ(admin.exitStatus(), QProcess::NormalExit);
 }
 
 class AdminWindow : public ::testing::Test {

@@ -634,7 +634,7 @@ TEST(ProgramParts, StartUpBindsEverySeamACommandReaches)
         SEAM(sh.ChooseOrganisation), SEAM(sh.ChooseContact),
         // The main window's commands.
         SEAM(l.CreateProjectWindow), SEAM(l.CreateNormBaseWindow), SEAM(l.ManagerProgDLG),
-        SEAM(l.SaveProjectToArhive), SEAM(l.ShowWizardSmetaCreate), SEAM(l.ShowKoefWindow), SEAM(l.ShowSettings),
+        SEAM(l.SaveProjectToArhive), SEAM(l.OfferRecoveredProjects), SEAM(l.ShowWizardSmetaCreate), SEAM(l.ShowKoefWindow), SEAM(l.ShowSettings),
         SEAM(l.ShowIspolBase), SEAM(l.ShowCompanies), SEAM(l.ShowObjectAnalog), SEAM(l.EditFavorites),
         SEAM(l.ShowWhatsNew), SEAM(l.ShowAbout), SEAM(l.ListUsersProc), SEAM(l.ConnectDialog),
         // The model's and the windows' slots.

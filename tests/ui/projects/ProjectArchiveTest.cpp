@@ -8,6 +8,9 @@
 #include "Util3.h"
 #include "UtilSaveStream.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -386,6 +389,63 @@ TEST_F(ProjectArchiveDbTest, DamagedOrDeclinedArchiveStoresNothing)
     EXPECT_EQ(Count("select count(*) from PROJECTS"), before);
     EXPECT_TRUE(RestoreArchive(dm, newer.Bytes(), 50, Restore(), [](const QString &) { return true; }, last));
     EXPECT_EQ(Count("select count(*) from PROJECTS"), before + 1);
+}
+
+// What a shut-down could not store: the recovery file holds the project as
+// memory had it (the database not read), and the next start restores it
+// into the folder of the project it came from (or the fallback folder when
+// that project is gone), or moves a refused file out of the queue into the
+// reserve folder. A file that cannot be read is reported and stays.
+TEST_F(ProjectArchiveDbTest, RecoveryFilesRestoreOrStay)
+{
+    const QString guid = QStringLiteral("AA000000-0000-4000-8000-000000000001");
+    StoredProject(guid, 40, 3, "Мост");
+    // In memory: two estimates; the database holds one.
+    auto changed = MakeProject(guid, 2, 2);
+    changed->ProjName = changed->Name = QStringLiteral("Мост");
+    changed->ProjNum = 3;
+    QTemporaryDir reserve;
+    const QDateTime at(QDate(2026, 12, 16), QTime(14, 0));
+    const auto write = [&] { return SaveProjectRecovery(*changed, reserve.path(), QStringLiteral("Иванов"), at); };
+    const int before = Count("select count(*) from PROJECTS");
+
+    const QString refused = write();
+    EXPECT_EQ(QFileInfo(refused).dir().dirName(), QStringLiteral("Recovery"));
+    EXPECT_EQ(RecoveryFiles(reserve.path()), QStringList{refused});
+    QStringList asked;
+    EXPECT_TRUE(OfferRecoveryFiles(dm, reserve.path(), 50, Restore(), [&](const QString &name, const QString &file) {
+                    asked << name + "|" + file;
+                    return false;
+                }).isEmpty());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Мост|") + refused});
+    EXPECT_TRUE(RecoveryFiles(reserve.path()).isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(reserve.path()).filePath(QFileInfo(refused).fileName())));
+    EXPECT_EQ(Count("select count(*) from PROJECTS"), before);
+
+    const auto accept = [](const QString &, const QString &) { return true; };
+    write();
+    const QStringList intoItsFolder = OfferRecoveryFiles(dm, reserve.path(), 50, Restore(), accept);
+    ASSERT_EQ(intoItsFolder.size(), 1);
+    EXPECT_EQ(One(QStringLiteral("select CODEPAR from PROJECTS where GUID = '%1'").arg(intoItsFolder[0])), "40");
+    auto restored = LoadProject(dm.DBProj, intoItsFolder[0]);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Count(), 2) << "the project as memory had it";
+    EXPECT_TRUE(RecoveryFiles(reserve.path()).isEmpty());
+
+    Exec(QStringLiteral("delete from PROJECTS where GUID = '%1'").arg(guid));
+    write();
+    const QStringList intoFallback = OfferRecoveryFiles(dm, reserve.path(), 50, Restore(), accept);
+    ASSERT_EQ(intoFallback.size(), 1);
+    EXPECT_EQ(One(QStringLiteral("select CODEPAR from PROJECTS where GUID = '%1'").arg(intoFallback[0])), "50");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
+
+    QFile damaged(QDir(RecoveryFolder(reserve.path())).filePath(QStringLiteral("damaged.spr")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not an archive");
+    damaged.close();
+    EXPECT_TRUE(OfferRecoveryFiles(dm, reserve.path(), 50, Restore(), accept).isEmpty());
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_EQ(RecoveryFiles(reserve.path()).size(), 1);
 }
 
 TEST_F(ProjectArchiveDbTest, FailingProjectIsRolledBackAndTheNextFollows)

@@ -13,6 +13,12 @@
 #include "UtilSaveStream.h"
 #include "UdmData.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
 #include <zlib.h>
 
 #include <limits>
@@ -389,16 +395,135 @@ std::vector<TArhivProject> ArchiveProjectsOf(TdmData &dm, const QString &guid, i
     return out;
 }
 
+namespace {
+
+QByteArray SealProjects(const std::vector<TArhivProject> &projects)
+{
+    TMemoryStream body;
+    WriteProjectsBody(body, projects);
+    return SealArchive(ArhivTagProjects, body.Bytes());
+}
+
+} // namespace
+
 void SaveProjectToArhive(TdmData &dm, const QString &guid, TMemoryStream &out, int32_t folderCode,
                          TCollSmetaDocument *project, const TStreamProgress &progress)
 {
     out.Clear();
     if (guid.isEmpty() && folderCode <= 0)
         return;
-    TMemoryStream body;
-    WriteProjectsBody(body, ArchiveProjectsOf(dm, guid, folderCode, project, progress));
-    out.SetBytes(SealArchive(ArhivTagProjects, body.Bytes()));
+    out.SetBytes(SealProjects(ArchiveProjectsOf(dm, guid, folderCode, project, progress)));
     out.SetPosition(out.Size());
+}
+
+QByteArray ProjectArchiveOfMemory(TCollSmetaDocument &project, const QString &ownerName, const QDateTime &now)
+{
+    TArhivProject a;
+    a.Guid = project.Guid;
+    a.Num = project.ProjNum;
+    a.Name = project.ProjName.isEmpty() ? project.Name : project.ProjName;
+    a.Comment = project.ProjComment;
+    a.Shifr = project.Num;
+    a.CreateDate = now;
+    a.OwnerName = ownerName;
+    TMemoryStream image;
+    project.SaveToArhiv(image, {});
+    a.Image = image.Bytes();
+    return SealProjects({a});
+}
+
+QString RecoveryFolder(const QString &reserveFolder)
+{
+    return QDir(reserveFolder).filePath(QStringLiteral("Recovery"));
+}
+
+QString SaveProjectRecovery(TCollSmetaDocument &project, const QString &reserveFolder, const QString &ownerName,
+                            const QDateTime &now)
+{
+    if (reserveFolder.trimmed().isEmpty())
+        throw std::runtime_error("No reserve folder for the recovery file");
+    const QString folder = RecoveryFolder(reserveFolder);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(("Cannot make the folder " + folder).toStdString());
+    // The GUID names the project; the moment keeps two ends apart.
+    QString guid = project.Guid;
+    guid.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z-]")));
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString file = QDir(folder).filePath((guid.isEmpty() ? QStringLiteral("project") : guid) +
+                                               QLatin1Char('-') + stamp + QStringLiteral(".spr"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(ProjectArchiveOfMemory(project, ownerName, now)) < 0 ||
+        !out.commit())
+        throw std::runtime_error((file + QStringLiteral(": ") + out.errorString()).toStdString());
+    return file;
+}
+
+QStringList RecoveryFiles(const QString &reserveFolder)
+{
+    if (reserveFolder.trimmed().isEmpty())
+        return {};
+    const QDir folder(RecoveryFolder(reserveFolder));
+    QStringList files;
+    for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.spr")}, QDir::Files, QDir::Time | QDir::Reversed))
+        files << f.absoluteFilePath();
+    return files;
+}
+
+QStringList OfferRecoveryFiles(TdmData &dm, const QString &reserveFolder, int32_t fallbackFolder,
+                               const TArhivRestore &restore,
+                               const std::function<bool(const QString &name, const QString &file)> &ask)
+{
+    QStringList restored;
+    const auto report = [&](const QString &file, const QString &reason) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Файл восстановления ") + file + QStringLiteral(": ") + reason);
+        if (restore.OnError)
+            restore.OnError(Tr(QStringLiteral("Проект из файла восстановления не восстановлен:")) +
+                            QLatin1Char('\n') + QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason);
+    };
+    for (const QString &file : RecoveryFiles(reserveFolder)) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            report(file, in.errorString());
+            continue;
+        }
+        const QByteArray bytes = in.readAll();
+        in.close();
+        try {
+            const TArhivBody body = ReadArchive(bytes);
+            if (body.IsFolder || body.Projects.size() != 1)
+                throw EArchiveDamaged("not one project");
+            const TArhivProject &project = body.Projects.front();
+            if (!ask(project.Name, file)) {
+                const QString kept = QDir(reserveFolder).filePath(QFileInfo(file).fileName());
+                if (!QFile::rename(file, kept))
+                    report(file, Tr(QStringLiteral("Файл не удалось перенести в папку резервных копий.")));
+                continue;
+            }
+            // Into the folder of the project it was saved from, when that
+            // project is still there.
+            int32_t dest = fallbackFolder;
+            {
+                std::unique_ptr<TIBSQL> q = dm.IBSQL_dbProjCreate();
+                q->SetSQL(QStringLiteral("select CODEPAR from PROJECTS where GUID = :GUID"));
+                q->ParamByName(QStringLiteral("GUID")).SetString(project.Guid);
+                q->ExecQuery();
+                if (!q->Eof() && !q->Fields(0).IsNull())
+                    dest = q->Fields(0).AsInteger();
+                q->Close();
+            }
+            QString guid;
+            RestoreArchive(dm, bytes, dest, restore, {}, guid);
+            if (guid.isEmpty())
+                continue; // reported through OnError; the file stays
+            restored << guid;
+            if (!QFile::remove(file))
+                report(file, Tr(QStringLiteral("Проект восстановлен, но файл не удалось удалить.")));
+        } catch (const std::exception &e) {
+            report(file, QString::fromUtf8(e.what()));
+        }
+    }
+    return restored;
 }
 
 void SaveProjectsToMem(TdmData &dm, int32_t folderCode, TStream &stream)

@@ -152,6 +152,9 @@ QString RestoredComment(const QString &archived, const QDateTime &now);
 // `project` given, its state in memory is the image of that project.
 void SaveProjectToArhive(TdmData &dm, const QString &guid, TMemoryStream &out, int32_t folderCode,
                          TCollSmetaDocument *project, const TStreamProgress &progress = {});
+// The archive of one project as memory holds it, with no database: number,
+// name, comment and cipher come from the project itself.
+QByteArray ProjectArchiveOfMemory(TCollSmetaDocument &project, const QString &ownerName, const QDateTime &now);
 // The archived projects of one folder, read from the database.
 std::vector<TArhivProject> ArchiveProjectsOf(TdmData &dm, const QString &guid, int32_t folderCode,
                                              TCollSmetaDocument *project = nullptr,
@@ -188,3 +191,27 @@ void LoadFolderFromArhive(TdmData &dm, const std::vector<TArhivFolder> &folders,
 // stored. lastGuid: the new GUID of the last project of a projects archive.
 bool RestoreArchive(TdmData &dm, const QByteArray &file, int32_t dest, const TArhivRestore &restore,
                     const std::function<bool(const QString &question)> &askNewer, QString &lastGuid);
+
+// --- Recovery files: the changes of a project that could not be stored
+// while the program was shutting down (nobody was there to read why), kept
+// as a project archive in the sub-folder "Recovery" of the user's reserve
+// folder, beside the backups that opening a project leaves there, until the
+// next start offers to restore them.
+QString RecoveryFolder(const QString &reserveFolder);
+// Writes the project's recovery file (whole or not at all); its path. An
+// exception with the reason when it cannot be written.
+QString SaveProjectRecovery(TCollSmetaDocument &project, const QString &reserveFolder, const QString &ownerName,
+                            const QDateTime &now);
+// The recovery files waiting, oldest first.
+QStringList RecoveryFiles(const QString &reserveFolder);
+// Offers each waiting recovery file: `ask` gets the project's name and the
+// file and says whether to restore it. A restored project becomes a new
+// project (the restore of an archive) in the folder of the project it was
+// saved from, or in `fallbackFolder` when that is gone, and its file is
+// removed; a refused file moves into the reserve folder itself, where it
+// stays a project archive for "Восстановить проект из архива". A file that
+// cannot be read or stored is reported through restore.OnError and stays.
+// The GUIDs of the restored projects.
+QStringList OfferRecoveryFiles(TdmData &dm, const QString &reserveFolder, int32_t fallbackFolder,
+                               const TArhivRestore &restore,
+                               const std::function<bool(const QString &name, const QString &file)> &ask);

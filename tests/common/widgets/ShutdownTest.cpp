@@ -1,0 +1,112 @@
+// The program's shut-down: no question waits for an answer, no modal window
+// stays open, and the deadline ends the process whatever the GUI thread is
+// doing. A shut-down cannot be undone in a process, so each case runs in a
+// process of its own (a death test that must end with exit code 0).
+#include "UShutdown.h"
+#include "fmQVMessageBoxU.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+// Ends the child with the number of failed checks as its exit code.
+[[noreturn]] void EndWith(int failures)
+{
+    std::fflush(stderr);
+    std::_Exit(failures);
+}
+
+int Check(bool ok, const char *what)
+{
+    if (!ok)
+        std::fprintf(stderr, "failed: %s\n", what);
+    return ok ? 0 : 1;
+}
+
+// A dialog whose Cancel first asks in a window of its own, as a window
+// that asks whether to keep its changes does.
+class TAskingDialog : public QDialog {
+public:
+    int InnerResult = -1;
+    void reject() override
+    {
+        QDialog inner(this);
+        InnerResult = inner.exec();
+        QDialog::reject();
+    }
+};
+
+} // namespace
+
+TEST(ShutdownAnswer, TheBoxAnswersAsKeepsTheWork)
+{
+    const struct {
+        int flags;
+        int answer;
+    } cases[] = {
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON1, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_YESNO | MB_KEEPYES, IDYES},
+        {MB_YESNOCANCEL | MB_ICONWARNING | MB_KEEPYES, IDYES},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QVMessageBoxKeepingAnswer(c.flags), c.answer) << std::hex << c.flags;
+}
+
+TEST(ShutdownDeathTest, NoQuestionNorModalWindowWaitsOnceItBegan)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            // A dialog open when the shut-down begins is closed as by Cancel.
+            QTimer::singleShot(0, [] { BeginShutdown(600000, 600000); });
+            QDialog open;
+            failures += Check(open.exec() == QDialog::Rejected, "the open dialog closed");
+            failures += Check(ShutdownBegun(), "begun");
+            // A question is answered without a window (a box shown and
+            // closed would answer Cancel).
+            failures += Check(QVMessageBox(QStringLiteral("Сохранить?"), QStringLiteral("t"),
+                                           MB_YESNOCANCEL | MB_KEEPYES) == IDYES,
+                              "the keeping answer");
+            failures += Check(QVMessageBox(QStringLiteral("Удалить?"), QStringLiteral("t"), MB_YESNO) == IDNO,
+                              "the refusing answer");
+            // A dialog opened later, and one that its Cancel opens, close too.
+            TAskingDialog later;
+            failures += Check(later.exec() == QDialog::Rejected, "the later dialog closed");
+            failures += Check(later.InnerResult == QDialog::Rejected, "the dialog its Cancel opened closed");
+            EndWith(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The fault this guards against: a slot that runs a modal loop (or never
+// returns) kept a timer-driven deadline from ever firing.
+TEST(ShutdownDeathTest, TheDeadlineEndsTheProcessWithZeroWhateverRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(0, [] {
+                BeginShutdown(50, 50);
+                for (;;)
+                    ::pause();
+            });
+            QApplication::exec();
+            EndWith(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
