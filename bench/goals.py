@@ -7,11 +7,14 @@ Every goal is a row of bench/goals.tsv (tab-separated, '#' starts a comment):
 
     program  figure  peer  goal  what
 
+- program: a benchmark program of the build, or a comparison script of
+  bench/ (a .py file whose "label: number" lines are its figures: the figure
+  is then "script.py#label").
 - figure, peer: a benchmark's name as the program prints it, optionally
   followed by "#counter" to take that counter instead of the benchmark's real
   time (ms); peer "-" when the goal is on the figure alone.
-- goal: "<= X" or "< X": on the ratio figure/peer when there is a peer, on the
-  figure (ms, or the counter's value) when there is none.
+- goal: "<= X", "< X", ">= X" or "> X": on the ratio figure/peer when there
+  is a peer, on the figure (ms, or the counter's value) when there is none.
 
 Each program runs once with its benchmarks repeated N times in an
 interleaved order (Google Benchmark's random interleaving), so that a figure
@@ -44,9 +47,9 @@ def read_goals(path):
                 raise SystemExit(f"{path}:{n}: expected program, figure, peer, goal, what")
             program, figure, peer, goal = (c.strip() for c in cols[:4])
             what = cols[4].strip() if len(cols) > 4 else ""
-            m = re.fullmatch(r"(<=|<)\s*([0-9.]+)", goal)
+            m = re.fullmatch(r"(<=|<|>=|>)\s*([0-9.eE+]+)", goal)
             if not m:
-                raise SystemExit(f"{path}:{n}: goal '{goal}' is not '<= X' or '< X'")
+                raise SystemExit(f"{path}:{n}: goal '{goal}' is not '<= X', '< X', '>= X' or '> X'")
             rows.append(dict(program=program, figure=figure, peer=None if peer == "-" else peer,
                              op=m.group(1), limit=float(m.group(2)), goal=goal, what=what))
     return rows
@@ -96,6 +99,23 @@ def run_program(binary, repetitions, extra):
     return results, proc.returncode
 
 
+def run_script(script, bindir):
+    """A comparison script of bench/ (script_vs_python.py): its "label: number"
+    lines as results whose counters are the labels."""
+    proc = subprocess.run([sys.executable, os.path.join(HERE, script), os.path.join(bindir, "bench_script")],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sys.stdout.write(proc.stdout)
+    counters = {}
+    for line in proc.stdout.splitlines():
+        label, colon, rest = line.partition(":")
+        m = re.match(r"\s*([-+0-9.eE]+)", rest)
+        if colon and m:
+            counters[label.strip()] = float(m.group(1))
+    if proc.returncode != 0:
+        return {script: [(None, {"error": f"exit status {proc.returncode}"})]}
+    return {script: [(0.0, counters)]}
+
+
 def value(results, spec):
     """The median of a figure ("name" or "name#counter"); (value, unit, error)."""
     name, _, counter = spec.partition("#")
@@ -139,6 +159,19 @@ def main():
     for program in programs:
         rows = [g for g in goals if g["program"] == program]
         binary = os.path.join(a.bindir, program)
+        if program.endswith(".py") and rows:
+            print(f"== bench/{program}", flush=True)
+            results = run_script(program, a.bindir)
+            for g in rows:
+                fig, unit, err = value(results, g["figure"])
+                if err:
+                    table.append([program, g["figure"], "", "", g["what"], g["goal"], "no: " + err])
+                    continue
+                held = {"<=": fig <= g["limit"], "<": fig < g["limit"],
+                        ">=": fig >= g["limit"], ">": fig > g["limit"]}[g["op"]]
+                table.append([program, f"{g['figure']} {fmt(fig)}", "", "", g["what"], g["goal"],
+                              "yes" if held else "no"])
+            continue
         if not rows:
             table.append([program, "(no goal)", "", "", "", "", "no"])
             continue
@@ -156,7 +189,8 @@ def main():
                 table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "no: " + err])
                 continue
             measured = fig / peer if g["peer"] else fig
-            held = measured <= g["limit"] if g["op"] == "<=" else measured < g["limit"]
+            held = {"<=": measured <= g["limit"], "<": measured < g["limit"],
+                    ">=": measured >= g["limit"], ">": measured > g["limit"]}[g["op"]]
             table.append([program, f"{g['figure']} {fmt(fig)} {unit}",
                           f"{g['peer']} {fmt(peer)} {punit}" if g["peer"] else "",
                           fmt(measured) if g["peer"] else "", g["what"], g["goal"], "yes" if held else "no"])

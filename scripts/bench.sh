@@ -7,11 +7,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 BORVINA_BUILD_DIR=build-release BORVINA_BUILD_TYPE=Release scripts/build.sh
-status=0
-python3 bench/goals.py build-release/bin "$@" || status=$?
-# The script calculator beside Python 3 running the same statements.
-if command -v python3 >/dev/null; then
-  echo "== bench/script_vs_python.py"
-  python3 bench/script_vs_python.py build-release/bin/bench_script
-fi
-exit $status
+exec python3 bench/goals.py build-release/bin "$@"
