@@ -1,6 +1,8 @@
 // The users window's list of the users of a group: 2 000 users with their
 // contact profiles through RefreshUsers, against one SELECT of the same
-// users' rows, in the same run (the list must stay within 3 times of it).
+// users' rows and of the profile texts the list shows (its phone and e-mail
+// columns), every column read as text, in the same run: the list must stay
+// within 1.5 times of it.
 #include "IBMeta.h"
 #include "IBSQL.h"
 #include "TestDatabases.h"
@@ -61,14 +63,16 @@ void BM_RefreshUsers(benchmark::State &state)
 }
 BENCHMARK(BM_RefreshUsers)->Unit(benchmark::kMillisecond);
 
-// The same users' rows by one statement, every column read as text.
+// The same users' rows with their profile texts by one statement, every
+// column read as text.
 void BM_SelectUsers(benchmark::State &state)
 {
     TIBDatabase &db = Users().Db;
     for (auto _ : state) {
         TIBSQL q(db);
-        q.SetSQL(QStringLiteral("SELECT NAMEU, NAMEV, PSW, PARENTID, UCODE, NAMEFIRST, ADMINF, ID_ROLE FROM USERS "
-                                "WHERE PARENTID = :G AND COALESCE(FLDELETED, 'A') <> 'Y' ORDER BY NAMEV"));
+        q.SetSQL(QStringLiteral("SELECT U.NAMEU, U.NAMEV, U.PSW, U.PARENTID, U.UCODE, U.NAMEFIRST, U.ADMINF, U.ID_ROLE, "
+                                "F.USERFACE FROM USERS U LEFT JOIN USERSF F ON F.NAMEU = 'EMAIL' || U.NAMEU "
+                                "WHERE U.PARENTID = :G AND COALESCE(U.FLDELETED, 'A') <> 'Y' ORDER BY U.NAMEV"));
         q.ParamByName(QStringLiteral("G")).SetString(BenchGroup);
         int rows = 0;
         for (q.ExecQuery(); !q.Eof(); q.Next()) {

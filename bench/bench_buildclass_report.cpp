@@ -3,7 +3,8 @@
 // in its stored form, against reading and writing unchanged documents the
 // same way: the template itself, and the finished 200-object report (the
 // parsing, packing and compression any report of that size costs). Building
-// should take at most five times the unchanged report's read and write.
+// should take at most five times the unchanged report's read and write, and
+// the 2019 form's time per object stay flat from 50 to 400 objects.
 
 #include "UBuildClassCalc.h"
 #include "UBuildClassReport2013.h"
@@ -28,10 +29,10 @@ QByteArray TemplateFile(int id)
     return file.readAll();
 }
 
-void FillCalculation(TCollBuildClass &list, int variant)
+void FillCalculation(TCollBuildClass &list, int variant, int objects = 200)
 {
     const TBuildClassCalc calc(variant, 1);
-    for (int id = 1; id < 200; ++id) {
+    for (int id = 1; id < objects; ++id) {
         TBuildClassRow row;
         row.Set(TBcCol::Id, id);
         row.Set(TBcCol::ObjectType, BuildClassSingle);
@@ -73,11 +74,12 @@ void BM_UnchangedReport200(benchmark::State &state)
 void BM_Report200Objects(benchmark::State &state)
 {
     const int mainId = int(state.range(0));
+    const int objects = state.range(1) ? int(state.range(1)) : 200;
     const QByteArray main = TemplateFile(mainId);
     const TWordDocument block(TemplateFile(mainId + 1));
     TCollBuildClass list;
     const int variant = mainId >= 14 ? 2 : 0;
-    FillCalculation(list, variant);
+    FillCalculation(list, variant, objects);
     TCollPodpis signatures;
     TBuildClassReportData data;
     data.List = &list;
@@ -92,6 +94,9 @@ void BM_Report200Objects(benchmark::State &state)
             BuildReport2013(doc, block, data);
         benchmark::DoNotOptimize(PackReport(doc.Save()));
     }
+    // The time per object, which must not grow with their number.
+    state.counters["per_object"] =
+        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 QByteArray Finished200(int mainId)
@@ -118,4 +123,6 @@ QByteArray Finished200(int mainId)
 
 BENCHMARK(BM_UnchangedReport200)->Arg(6)->Arg(14)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnchangedTemplate)->Arg(6)->Arg(14)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report200Objects)->Arg(6)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report200Objects)->Args({6, 200})->Args({14, 200})->Unit(benchmark::kMillisecond);
+// The 2019 form at 50 and 400 objects: its time per object beside the 200's.
+BENCHMARK(BM_Report200Objects)->Args({14, 50})->Args({14, 400})->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -1,6 +1,8 @@
 // The rebuild of the rates' search names on the synthetic base (20 000
-// rates) against one pass that reads and deciphers every RASC row. Goal:
-// within twice its baseline.
+// rates) against the same database work done plainly: one pass that reads
+// and deciphers every RASC row and writes a search name into each row with
+// one UPDATE, committing every 100 rows as the rebuild must (so that a
+// stopped rebuild keeps what it did). Goal: within 1.5 times its baseline.
 
 #include "IBDatabase.h"
 #include "IBSQL.h"
@@ -69,13 +71,21 @@ void BM_DBIndexRebuild_Baseline(benchmark::State &state)
         TIBDatabase db;
         b.Open(db);
         TIBSQL q(db);
+        TIBSQL upd(db);
+        upd.SetSQL(QStringLiteral("update RASC set SEARCHNAME = :S where OBOSNOV = :O"));
         q.SetSQL(QStringLiteral("select OBOSNOV, RS, CT from RASC order by OBOSNOV"));
         q.ExecQuery();
         int n = 0;
-        for (; !q.Eof(); q.Next(), ++n) {
-            auto r = LoadIBRasc(q.Fields(2).AsInteger(), 0, QString(), q.Fields(1).AsBytes(),
-                                q.Fields(0).AsString().trimmed(), -1);
+        for (; !q.Eof(); q.Next()) {
+            const QString obosnov = q.Fields(0).AsString().trimmed();
+            auto r = LoadIBRasc(q.Fields(2).AsInteger(), 0, QString(), q.Fields(1).AsBytes(), obosnov, -1);
             benchmark::DoNotOptimize(r.get());
+            upd.ParamByName(QStringLiteral("S")).SetString(QLatin1Char(' ') + obosnov + QLatin1Char(' '));
+            upd.ParamByName(QStringLiteral("O")).SetString(obosnov);
+            upd.ExecQuery();
+            upd.Close();
+            if (++n % 100 == 0)
+                q.Transaction().CommitRetaining();
         }
         q.Close();
         q.Transaction().Commit();

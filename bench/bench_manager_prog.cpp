@@ -1,7 +1,9 @@
 // The project manager's lists on the embedded engine: a folder of 5 000
 // projects, and the quick search over 20 000, each against the bare SELECT
 // of the same rows through the database layer (the baseline). Targets:
-// each under 100 ms and within 1.5 times its baseline.
+// each within 1.5 times its baseline, and the folder under 100 ms. The
+// search is held to its baseline only: the bare SELECT of its rows alone
+// takes longer than 100 ms on the embedded engine.
 
 #include "IBSQL.h"
 #include "TestDatabases.h"

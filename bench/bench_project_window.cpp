@@ -59,16 +59,16 @@ void Calculate(TCollSmetaDocument &p)
 }
 
 // The project as the window holds it once opened, without the window.
-std::unique_ptr<TCollSmetaDocument> OpenModel(TBench &b)
+std::unique_ptr<TCollSmetaDocument> OpenModel(TBench &b, const QString &guid)
 {
     TIBSQL q(b.Dm.DBProj);
     q.SetSQL(QStringLiteral("select num, name, typeprg, comment, editdate from projects where guid = :guid"));
-    q.ParamByName(QStringLiteral("guid")).SetString(b.Guid);
+    q.ParamByName(QStringLiteral("guid")).SetString(guid);
     q.ExecQuery();
     auto p = std::make_unique<TCollSmetaDocument>();
     p->Name = q.Fields(1).AsString();
     q.Close();
-    p->Guid = b.Guid;
+    p->Guid = guid;
     if (!p->LoadFromBase(q, false))
         return nullptr;
     q.Transaction().CommitRetaining();
@@ -121,7 +121,7 @@ void BM_Baseline_LoadCalc(benchmark::State &state)
 {
     TBench &b = Bench();
     for (auto _ : state) {
-        std::unique_ptr<TCollSmetaDocument> p = OpenModel(b);
+        std::unique_ptr<TCollSmetaDocument> p = OpenModel(b, b.Guid);
         if (!p || p->GetCount() != Estimates)
             state.SkipWithError("project not loaded");
         benchmark::DoNotOptimize(p->GetCount());
@@ -143,7 +143,7 @@ BENCHMARK(BM_ProjectWindow_Recalc)->Unit(benchmark::kMillisecond)->Iterations(20
 void BM_Baseline_Recalc(benchmark::State &state)
 {
     TBench &b = Bench();
-    std::unique_ptr<TCollSmetaDocument> p = OpenModel(b);
+    std::unique_ptr<TCollSmetaDocument> p = OpenModel(b, b.Guid);
     for (auto _ : state) {
         Calculate(*p);
         benchmark::DoNotOptimize(p->get_SummaAllD());
@@ -160,7 +160,17 @@ void BM_ProjectWindow_Save(benchmark::State &state)
 {
     TBench &b = Bench();
     std::unique_ptr<TfmProject> window = OpenWindow(b);
-    std::unique_ptr<TCollSmetaDocument> p = OpenModel(b);
+    // The baseline saves a twin of the project stored under a guid of its
+    // own: two copies of one project saving in turn would rightly be
+    // refused as a conflict.
+    const QString twin = GetNewId();
+    InsertProjectsRow(b.Dm.DBProj, twin);
+    MakeProject(twin, Estimates, Lines)->SaveToBase(b.Dm.DBProj);
+    std::unique_ptr<TCollSmetaDocument> p = OpenModel(b, twin);
+    if (!p) {
+        state.SkipWithError("twin project not loaded");
+        return;
+    }
     WarmUpSaves([&] {
         ChangeAll(*window->Project());
         window->Project_Save();

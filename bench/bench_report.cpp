@@ -5,19 +5,30 @@
 //
 // Target: the run within 3 times the measuring. BM_Target measures both and
 // fails (an error row) when the target is missed.
+//
+// The same prepared pages written as a PDF file (ExportPdf), against the
+// same content drawn straight onto a PDF writer with QPainter: every line of
+// text in its box and every frame line, nothing else. Target: within 1.3
+// times the straight drawing (BM_ExportPdfTarget, paired runs).
+#include "RepExport.h"
 #include "RepReport.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -137,6 +148,74 @@ int PrepareOnce(QPdfWriter &writer)
     return report.PreparedPages().Count();
 }
 
+// A prepared report kept for the export benchmarks.
+struct TPreparedBench {
+    TPdfDevice Device;
+    TReport Report;
+    TBenchModel Model;
+    TPreparedBench()
+    {
+        Report.AddDataSet(&Model.M);
+        Report.AddDataSet(&Model.D);
+        Report.SetMeasurer(std::make_shared<TFontMetricsMeasurer>(Device.Writer.get()));
+        Report.LoadFromBytes(Template, QStringLiteral("bench.rep"));
+        Report.PrepareReport();
+    }
+};
+
+// The pages' memos drawn as plainly as QPainter allows: each text line in
+// its box, each frame side as a line, one page after another.
+void DrawPages(QPdfWriter &writer, const TPreparedPages &pages)
+{
+    QPainter p(&writer);
+    const double k = 600 / 25.4;
+    TReportFont lastFont;
+    lastFont.Size = -1;
+    for (int n = 0; n < pages.Count(); ++n) {
+        if (n > 0)
+            writer.newPage();
+        for (const TPreparedBand &band : pages.Page(n).Bands)
+            for (const TReportObject &o : band.Objects) {
+                if (!o.IsMemo())
+                    continue;
+                if (o.Frame.Any()) {
+                    QPen pen(Qt::black);
+                    pen.setWidthF(std::max(1.0, o.Frame.Width * 25.4 / 72 * k));
+                    p.setPen(pen);
+                    p.drawRect(QRectF(o.Left * k, o.Top * k, o.Width * k, o.Height * k));
+                }
+                if (!(o.Font == lastFont)) {
+                    QFont font = ReportQFont(o.Font);
+                    font.setPointSizeF(o.Font.Size);
+                    p.setFont(font);
+                    lastFont = o.Font;
+                }
+                p.setPen(Qt::black);
+                for (qsizetype i = 0; i < o.Lines.size(); ++i)
+                    p.drawText(QRectF((o.Left + o.GapX) * k, (o.Top + o.GapY + double(i) * o.LinePitch) * k,
+                                      (o.Width - 2 * o.GapX) * k, o.LinePitch * k),
+                               Qt::TextSingleLine | Qt::AlignTop | Qt::AlignLeft, o.Lines.at(i));
+            }
+    }
+}
+
+void DrawStraight(const TPreparedPages &pages, const QString &fileName)
+{
+    // Into memory, then the file at once, as the export writes it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        DrawPages(writer, pages);
+    }
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 // Measures every cell's text once in its font on the writer.
 double MeasureOnce(QPdfWriter &writer)
 {
@@ -209,5 +288,42 @@ void BM_Target(benchmark::State &state)
         state.SkipWithError("the run takes more than 3 times the measuring of its cells");
 }
 BENCHMARK(BM_Target)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ExportPdf and the straight drawing in turn, five pairs; the medians and
+// their ratio against the target.
+void BM_ExportPdfTarget(benchmark::State &state)
+{
+    EnsureApplication();
+    TPreparedBench b;
+    QTemporaryFile out;
+    if (!out.open()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    const QString file = out.fileName();
+    std::vector<double> exported, straight;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            QString error;
+            exported.push_back(Seconds([&] {
+                if (!ExportPdf(b.Report.PreparedPages(), file, TPdfOptions(), error))
+                    state.SkipWithError(error.toStdString().c_str());
+            }));
+            straight.push_back(Seconds([&] { DrawStraight(b.Report.PreparedPages(), file); }));
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ratio = median(exported) / median(straight);
+    state.counters["pages"] = b.Report.PreparedPages().Count();
+    state.counters["export_ms"] = median(exported) * 1000;
+    state.counters["straight_ms"] = median(straight) * 1000;
+    state.counters["ratio"] = ratio;
+    if (ratio > 1.3)
+        state.SkipWithError("the export takes more than 1.3 times the straight drawing");
+}
+BENCHMARK(BM_ExportPdfTarget)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -190,11 +190,17 @@ bool TParamsDef::Change(const std::function<void(TIniFile &)> &change)
         return false;
     };
     TIniFile ini(FIniFileName, TIniCodec::Win1251);
+    const QByteArray before = ini.ToText();
     try {
         change(ini);
     } catch (const std::invalid_argument &e) {
         return failed(QString::fromUtf8(e.what()));
     }
+    // A setting stored again as it is (the same book opened again, a window
+    // placed where it was) costs no write: every write of the file is a
+    // synchronous one.
+    if (QFileInfo::exists(FIniFileName) && ini.ToText() == before)
+        return true;
     if (!QDir().mkpath(QFileInfo(FIniFileName).absolutePath()))
         return failed(QStringLiteral("the folder cannot be made"));
     if (!ini.UpdateFile())

@@ -90,13 +90,21 @@ public:
             flags |= Qt::AlignLeft;
             break;
         }
-        P.save();
-        P.setClipRect(Box(o.Left, o.Top, o.Width, o.Height).adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+        // Word-wrapped lines were laid out to the memo's width; only text
+        // that may run past the memo (unwrapped lines, more lines than its
+        // height) is clipped to it. A clip per memo would cost every page
+        // a graphics state per cell, in the file and in the time.
+        const bool clip = !o.WordWrap || textHeight > inner + 1e-6;
+        if (clip) {
+            P.save();
+            P.setClipRect(Box(o.Left, o.Top, o.Width, o.Height).adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+        }
         for (qsizetype i = 0; i < o.Lines.size(); ++i) {
             const QRectF line = Box(o.Left + o.GapX, top + double(i) * pitch, o.Width - 2 * o.GapX, pitch);
             P.drawText(line, flags, o.Lines.at(i));
         }
-        P.restore();
+        if (clip)
+            P.restore();
     }
 
     void Line(const TReportObject &o) const

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -67,47 +68,70 @@ bool IsFieldChar(const pugi::xml_node &n, const char *type)
     return std::strcmp(n.name(), "w:fldChar") == 0 && std::strcmp(n.attribute("w:fldCharType").value(), type) == 0;
 }
 
-// Every field of the subtree, in document order (an outer field after the
-// fields nested in its code).
+// Gathers the fields of the nodes it is shown, in document order (an outer
+// field after the fields nested in its code); a complex field may span the
+// nodes shown one after the other.
+class TFieldCollector {
+public:
+    std::vector<TField> Fields;
+
+    void Node(pugi::xml_node node)
+    {
+        const char *name = node.name();
+        if (std::strcmp(name, "w:fldSimple") == 0) {
+            TField f;
+            f.Simple = node;
+            f.Code = Str(node.attribute("w:instr").value());
+            Fields.push_back(std::move(f));
+            return;
+        }
+        if (IsFieldChar(node, "begin")) {
+            TField f;
+            f.Begin = node.parent();
+            FOpen.push_back(std::move(f));
+        } else if (std::strcmp(name, "w:instrText") == 0) {
+            if (!FOpen.empty() && !FOpen.back().Separate) {
+                FOpen.back().InstrTexts.push_back(node);
+                FOpen.back().Code += Str(node.text().get());
+            }
+        } else if (IsFieldChar(node, "separate")) {
+            if (!FOpen.empty())
+                FOpen.back().Separate = node.parent();
+        } else if (IsFieldChar(node, "end")) {
+            if (!FOpen.empty()) {
+                TField f = std::move(FOpen.back());
+                FOpen.pop_back();
+                f.End = node.parent();
+                Fields.push_back(std::move(f));
+            }
+        }
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            Node(child);
+    }
+
+private:
+    std::vector<TField> FOpen;
+};
+
+// Every field of the subtree below root.
 std::vector<TField> FieldsOf(pugi::xml_node root)
 {
-    std::vector<TField> fields;
-    std::vector<TField> open;
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            const char *name = child.name();
-            if (std::strcmp(name, "w:fldSimple") == 0) {
-                TField f;
-                f.Simple = child;
-                f.Code = Str(child.attribute("w:instr").value());
-                fields.push_back(f);
-                continue;
-            }
-            if (IsFieldChar(child, "begin")) {
-                TField f;
-                f.Begin = child.parent();
-                open.push_back(f);
-            } else if (std::strcmp(name, "w:instrText") == 0) {
-                if (!open.empty() && !open.back().Separate) {
-                    open.back().InstrTexts.push_back(child);
-                    open.back().Code += Str(child.text().get());
-                }
-            } else if (IsFieldChar(child, "separate")) {
-                if (!open.empty())
-                    open.back().Separate = child.parent();
-            } else if (IsFieldChar(child, "end")) {
-                if (!open.empty()) {
-                    TField f = open.back();
-                    open.pop_back();
-                    f.End = child.parent();
-                    fields.push_back(f);
-                }
-            }
-            walk(child);
-        }
-    };
-    walk(root);
-    return fields;
+    TFieldCollector collector;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+        collector.Node(child);
+    return std::move(collector.Fields);
+}
+
+// Every field of the siblings after first up to last (or the end).
+std::vector<TField> FieldsAfter(pugi::xml_node first, pugi::xml_node last)
+{
+    TFieldCollector collector;
+    for (pugi::xml_node n = first.next_sibling(); n; n = n.next_sibling()) {
+        collector.Node(n);
+        if (n == last)
+            break;
+    }
+    return std::move(collector.Fields);
 }
 
 // The nodes of document order strictly between a and b, when b follows a
@@ -459,7 +483,9 @@ struct TWordDocument::TParts {
     pugi::xml_document *Document = nullptr;
     pugi::xml_document *Custom = nullptr;
     // Properties by their lower-cased name.
-    QHash<QString, pugi::xml_node> Props;
+    // By lower-case name; ordered, so that the members of a family (the
+    // name and a number) stand together.
+    QMap<QString, pugi::xml_node> Props;
     int NextPid = 2;
     // Bookmark starts by their lower-cased name (the first of a name), and
     // the next free bookmark id; made again after the bookmarks change.
@@ -632,14 +658,17 @@ int TWordDocument::DeletePropertyFamily(const QString &name)
 {
     if (!FParts->Custom)
         return 0;
-    std::vector<pugi::xml_node> gone;
-    for (pugi::xml_node p : FParts->Custom->child("Properties").children("property"))
-        if (IsFamilyMember(Str(p.attribute("name").value()), name))
-            gone.push_back(p);
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-        it->parent().remove_child(*it);
-    if (!gone.empty())
-        IndexProperties();
+    // A report deletes one family per object: its members are found in the
+    // ordered index, not by a walk through every property.
+    const QString prefix = name.toLower();
+    std::vector<QString> gone;
+    for (auto it = FParts->Props.lowerBound(prefix); it != FParts->Props.end() && it.key().startsWith(prefix); ++it)
+        if (IsFamilyMember(it.key(), prefix))
+            gone.push_back(it.key());
+    for (const QString &key : gone) {
+        pugi::xml_node p = FParts->Props.take(key);
+        p.parent().remove_child(p);
+    }
     return int(gone.size());
 }
 
@@ -751,16 +780,32 @@ bool TWordDocument::InsertFieldList(const QString &bookmark, const QString &name
     return true;
 }
 
-int TWordDocument::DeleteFieldFamily(const QString &name)
+namespace {
+
+// Deletes, from the last, the fields of `fields` whose property is a member
+// of the family; the count deleted.
+int DeleteFieldsOfFamily(std::vector<TField> fields, const QString &family)
 {
-    std::vector<TField> fields = FieldsOf(Body());
     int deleted = 0;
     for (auto it = fields.rbegin(); it != fields.rend(); ++it)
-        if (IsFamilyMember(DocPropertyOfCode(it->Code), name)) {
+        if (IsFamilyMember(DocPropertyOfCode(it->Code), family)) {
             DeleteField(*it);
             ++deleted;
         }
     return deleted;
+}
+
+} // namespace
+
+int TWordDocument::DeleteFieldFamily(const QString &name) { return DeleteFieldsOfFamily(FieldsOf(Body()), name); }
+
+int TWordDocument::DeleteFieldFamilyInBlock(const QString &from, const QString &to, const QString &name)
+{
+    const pugi::xml_node first = AnchorOf(FindBookmark(from));
+    const pugi::xml_node last = AnchorOf(FindBookmark(to));
+    if (!first || !last)
+        return 0;
+    return DeleteFieldsOfFamily(FieldsAfter(first, last), name);
 }
 
 bool TWordDocument::RenameFieldInBlock(const QString &from, const QString &to, const QString &name,
@@ -770,22 +815,11 @@ bool TWordDocument::RenameFieldInBlock(const QString &from, const QString &to, c
     const pugi::xml_node last = AnchorOf(FindBookmark(to));
     if (!first || !last)
         return false;
-    for (pugi::xml_node n = first.next_sibling(); n; n = n.next_sibling()) {
-        std::vector<TField> fields = FieldsOf(n);
-        if (std::strcmp(n.name(), "w:fldSimple") == 0) {
-            TField f;
-            f.Simple = n;
-            f.Code = Str(n.attribute("w:instr").value());
-            fields.insert(fields.begin(), f);
+    for (TField &f : FieldsAfter(first, last))
+        if (DocPropertyOfCode(f.Code).compare(name, Qt::CaseInsensitive) == 0) {
+            SetFieldCode(f, QStringLiteral(" DOCPROPERTY ") + newName + QLatin1Char(' '));
+            return true;
         }
-        for (TField &f : fields)
-            if (DocPropertyOfCode(f.Code).compare(name, Qt::CaseInsensitive) == 0) {
-                SetFieldCode(f, QStringLiteral(" DOCPROPERTY ") + newName + QLatin1Char(' '));
-                return true;
-            }
-        if (n == last)
-            break;
-    }
     return false;
 }
 

@@ -94,6 +94,10 @@ public:
     // Deletes every field whose property is `name` followed by a whole
     // number; the count deleted.
     int DeleteFieldFamily(const QString &name);
+    // The same in the block that ends at the anchor of `to` and begins after
+    // the anchor of `from` (see RenameFieldInBlock): what a report fills per
+    // object is deleted without a walk through the whole body.
+    int DeleteFieldFamilyInBlock(const QString &from, const QString &to, const QString &name);
     // In the block that ends at the anchor of `to` and begins after the
     // anchor of `from`, gives the first field of property `name` the
     // property `newName`; false when there is none.

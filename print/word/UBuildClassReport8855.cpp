@@ -351,7 +351,7 @@ void BuildReport8855(TWordDocument &main, const TWordDocument &block, const TBui
             const TObjectTexts8855 t(calc, data, o);
             for (const auto &[name, value] : ObjectValues8855(t))
                 UpdateSingleObjectField(main, from, to, value, name, o.Id);
-            SetMsReportPropList(main, SingleKindsList(o.Id), t.KindLines());
+            SetMsReportPropListInBlock(main, from, to, SingleKindsList(o.Id), t.KindLines());
         });
 
     const TBuildClassObject *first = list.First();

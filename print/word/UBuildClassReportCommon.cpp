@@ -65,14 +65,30 @@ QString BcVariableLines(TCollCalculator &set, int lang)
     return text;
 }
 
-void SetMsReportPropList(TWordDocument &doc, const QString &name, const QStringList &lines)
+namespace {
+
+void SetPropList(TWordDocument &doc, const QString &name, const QStringList &lines)
 {
-    doc.DeleteFieldFamily(name);
     doc.DeletePropertyFamily(name);
     for (int i = 0; i < lines.size(); ++i)
         doc.AddProperty(name + QString::number(i + 1), lines[i]);
     if (!lines.isEmpty())
         doc.InsertFieldList(name, name, int(lines.size()));
+}
+
+} // namespace
+
+void SetMsReportPropList(TWordDocument &doc, const QString &name, const QStringList &lines)
+{
+    doc.DeleteFieldFamily(name);
+    SetPropList(doc, name, lines);
+}
+
+void SetMsReportPropListInBlock(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
+                                const QString &name, const QStringList &lines)
+{
+    doc.DeleteFieldFamilyInBlock(blockFrom, blockTo, name);
+    SetPropList(doc, name, lines);
 }
 
 void UpdateSingleObjectField(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,

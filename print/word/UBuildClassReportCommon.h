@@ -42,6 +42,11 @@ QString BcVariableLines(TCollCalculator &set, int lang);
 // property per line added (name1, name2, ...), their fields inserted at the
 // bookmark of that name.
 void SetMsReportPropList(TWordDocument &doc, const QString &name, const QStringList &lines);
+// The same for a list of one object's block (from blockFrom to blockTo, as
+// UpdateSingleObjectField takes them): its old fields are looked for in the
+// block only, so that a report of many objects stays linear in them.
+void SetMsReportPropListInBlock(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
+                                const QString &name, const QStringList &lines);
 // The per-object property name + id ("name" alone for id 0) with the value;
 // the first field of that name in the object's block takes it.
 void UpdateSingleObjectField(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,

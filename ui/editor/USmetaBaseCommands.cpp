@@ -68,6 +68,10 @@ void MarkRascModified(ISmetaBaseView &view)
     }
 }
 
+namespace {
+int ProjectRecalculationCount = 0;
+}
+
 void CalcProjectOf(ISmetaBaseView &view, bool koeffToSmet)
 {
     TSmetaDocument *smeta = view.Smeta();
@@ -77,7 +81,10 @@ void CalcProjectOf(ISmetaBaseView &view, bool koeffToSmet)
     if (koeffToSmet)
         project->KoeffToSmet(-1);
     project->CalcDocument(nullptr, nullptr, false);
+    ++ProjectRecalculationCount;
 }
+
+int ProjectRecalculations() { return ProjectRecalculationCount; }
 
 TRascenkaParent *InsertEmptyLine(ISmetaBaseView &view, int kind)
 {

@@ -83,6 +83,9 @@ void MarkRascModified(ISmetaBaseView &view);
 // The project recalculated (with its coefficients pushed down to its
 // estimates first when asked).
 void CalcProjectOf(ISmetaBaseView &view, bool koeffToSmet);
+// How many times CalcProjectOf has recalculated a project in this process:
+// an edit must cost one recalculation, and this is how that is seen.
+int ProjectRecalculations();
 
 class TCollKoefficent;
 class TCollPopravka;

@@ -907,6 +907,11 @@ void TfrSmetaBase::RecalcRascKind(int kindUpdate)
     if (!FProj || !FSmeta)
         return;
     CalcProjectOf(*this, true);
+    ShowRecalculated(kindUpdate);
+}
+
+void TfrSmetaBase::ShowRecalculated(int kindUpdate)
+{
     MarkRascModified(*this);
     UpdateRasc(dxDoc->currentIndex(), kindUpdate);
     Repaint();
@@ -925,9 +930,7 @@ void TfrSmetaBase::AfterLineCommand(bool recalc)
 {
     if (recalc)
         CalcProjectOf(*this, false);
-    MarkRascModified(*this);
-    UpdateRasc(dxDoc->currentIndex(), 0);
-    Repaint();
+    ShowRecalculated(0);
 }
 
 void TfrSmetaBase::RetranslateLang()
@@ -1042,13 +1045,15 @@ void TfrSmetaBase::CellEdited(TRascenkaParent *line, int column, const QString &
             Repaint();
             return;
         }
-        // An indicator whose cost the estimate cannot hold is refused before
-        // it reaches anything: the totals stay as they were.
-        CalcProjectOf(*this, false);
+        // The one recalculation of the edit: its totals are also what an
+        // indicator whose cost the estimate cannot hold is judged by, so that
+        // such a value is refused before it reaches anything and the totals
+        // go back to what they were.
+        CalcProjectOf(*this, true);
         if (!(std::fabs(line->get_SummaDbl()) <= MaxMoneyAmount)
             || !(std::fabs(FSmeta->get_SummaBezNds()) <= MaxMoneyAmount)) {
             RestoreObem(line, r.Old);
-            CalcProjectOf(*this, false);
+            CalcProjectOf(*this, true);
             AskBox(ObemTooLargeText(text), MB_OK | MB_ICONERROR);
             UpdateRasc(dxDoc->currentIndex(), 0);
             Repaint();
@@ -1057,9 +1062,14 @@ void TfrSmetaBase::CellEdited(TRascenkaParent *line, int column, const QString &
         if (!r.Note.isEmpty())
             AskBox(r.Note, MB_OK | MB_ICONINFORMATION);
         FSmeta->StateDoc = 2;
-        if (r.After == 2)
+        if (r.After == 2) {
+            // The coefficient dialog may change the line's lists: the
+            // totals are taken again after it.
             KoefB0(line);
-        break;
+            break;
+        }
+        ShowRecalculated(0);
+        return;
     }
     default:
         return;

@@ -150,6 +150,8 @@ private:
     // The estimate's lines recalculated and shown after a command that kept
     // the focus.
     void AfterLineCommand(bool recalc);
+    // The lines, footer and marks shown again after a recalculation.
+    void ShowRecalculated(int kindUpdate);
     void OpenEditor(TRascenkaParent *line, int column);
     // Whether a cell editor is open.
     bool IsEditing() const;

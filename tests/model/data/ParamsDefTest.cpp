@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +107,31 @@ TEST_F(ParamsDefTest, SetCurSbornikRemembersByEstimateAndFamily)
             EXPECT_EQ(p.CurSbornik(), QString::fromUtf16(c.code)) << c.smeta;
         }
     }
+}
+
+// A value stored again as it stands leaves the file alone; another value
+// writes it.
+TEST_F(ParamsDefTest, AnUnchangedValueIsNotWrittenAgain)
+{
+    TParamsDef p(File());
+    p.SetCurSbornik(QStringLiteral("П5-2"));
+    p.SetNormBaseLeft(42);
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto stamp = [&] {
+        QFile f(File());
+        return f.fileTime(QFileDevice::FileModificationTime);
+    };
+    {
+        QFile f(File());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    p.SetCurSbornik(QStringLiteral("П5-2"));
+    p.SetNormBaseLeft(42);
+    EXPECT_EQ(stamp(), old);
+    p.SetCurSbornik(QStringLiteral("П5-3"));
+    EXPECT_NE(stamp(), old);
+    EXPECT_EQ(Value(QStringLiteral("EditDB"), QStringLiteral("CurSbornik")), QStringLiteral("П5-3"));
 }
 
 TEST_F(ParamsDefTest, LayoutValuesRoundTripAndReadOnlyOnesComeFromTheFile)

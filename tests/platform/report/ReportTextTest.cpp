@@ -3,7 +3,10 @@
 #include "RepInternal.h"
 #include "ReportTestSupport.h"
 
+#include "RepPaint.h"
+
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -156,4 +159,57 @@ TEST(ReportText, PreparedPagesAreEdited)
     pages.MoveToFront(5, 3);
     EXPECT_EQ(pages.Count(), 3);
     EXPECT_EQ(PageTexts(second.PreparedPages().Page(0)), QStringList({"contents"})) << "the source keeps its pages";
+}
+
+// Text never shows outside its memo: an unwrapped line wider than the memo
+// and lines below a memo too low for them are cut at its edges, while a
+// wrapped text that fits is drawn whole.
+TEST(ReportText, PaintedTextStaysInsideItsMemo)
+{
+    struct TCase {
+        const char *Name;
+        bool Wrap;
+        QStringList Lines;
+        double Height;
+    };
+    const TCase cases[] = {
+        {"unwrapped line wider than the memo", false, {QString(40, QLatin1Char('W'))}, 10},
+        {"more lines than the memo's height", true, {"W", "W", "W", "W", "W", "W"}, 5},
+        {"wrapped text that fits", true, {"WW", "WW"}, 10},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // 10 pixels per millimetre.
+        QImage image(600, 600, QImage::Format_RGB32);
+        image.setDotsPerMeterX(10000);
+        image.setDotsPerMeterY(10000);
+        image.fill(Qt::white);
+        TPreparedPage page;
+        page.Format.Width = 60;
+        page.Format.Height = 60;
+        TPreparedBand band;
+        TReportObject memo;
+        memo.Left = 10;
+        memo.Top = 10;
+        memo.Width = 20;
+        memo.Height = c.Height;
+        memo.WordWrap = c.Wrap;
+        memo.Lines = c.Lines;
+        memo.Font.Size = 10;
+        memo.LinePitch = 4;
+        band.Objects.push_back(memo);
+        page.Bands.push_back(band);
+        {
+            QPainter painter(&image);
+            PaintPreparedPage(painter, page, TPaintOptions());
+        }
+        const QRect box(100, 100, 200, int(c.Height * 10));
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++(box.adjusted(-2, -2, 2, 2).contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
 }

@@ -140,6 +140,17 @@ TEST(WordDocument, BlocksAreCopiedAfterTheirAnchorAndDeletedWhole)
     main.UpdateFields();
     EXPECT_TRUE(main.Text().contains(QStringLiteral("Block of first\n\nBlock of second\n\nThe end.")))
         << main.Text().toStdString();
+    // A family's fields go from one block only: the other block's stay.
+    {
+        TWordDocument copy(main.Save());
+        EXPECT_EQ(copy.DeleteFieldFamilyInBlock(QStringLiteral("ObjectDescription1"),
+                                                QStringLiteral("ObjectDescription2"), QStringLiteral("ChildObjectName")),
+                  1);
+        EXPECT_EQ(copy.FieldNames().filter(QStringLiteral("ChildObjectName")), (QStringList{"ChildObjectName1"}));
+        EXPECT_EQ(copy.DeleteFieldFamilyInBlock(QStringLiteral("ObjectDescription1"), QStringLiteral("NoSuchMark"),
+                                                QStringLiteral("ChildObjectName")),
+                  0);
+    }
     // Ids of the copied bookmarks are the document's own.
     TWordDocument back(main.Save());
     EXPECT_TRUE(back.DeleteBlock(QStringLiteral("ObjectDescription0"), QStringLiteral("ObjectDescription1")));

@@ -287,7 +287,12 @@ TEST_F(SmetaBaseFrame, MainIndicatorTypedTakesNumbersAndRefusesNonsense)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         Asked.clear();
+        const int recalculations = ProjectRecalculations();
         TypeInto(L1, M::colObem, QString::fromUtf8(c.typed));
+        // A taken value costs one recalculation of the project; a refused
+        // one that got as far as its cost, a second that puts the totals back.
+        const int expectedRecalculations[] = {1, 0, 0, 2};
+        EXPECT_EQ(ProjectRecalculations() - recalculations, expectedRecalculations[c.message]);
         EXPECT_DOUBLE_EQ(L1->GetObemD(), c.value);
         EXPECT_DOUBLE_EQ(L1->get_SummaDbl(), c.cost);
         const QStringList expected[] = {{}, {ObemErrorText()}, {ObemNegativeText()},

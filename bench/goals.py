@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Runs the benchmark programs and prints one table of their goals.
+
+    bench/goals.py BUILD_BIN_DIR [--repetitions N] [--only PROGRAM ...] [benchmark options]
+
+Every goal is a row of bench/goals.tsv (tab-separated, '#' starts a comment):
+
+    program  figure  peer  goal  what
+
+- program: a benchmark program of the build, or a comparison script of
+  bench/ (a .py file whose "label: number" lines are its figures: the figure
+  is then "script.py#label").
+- figure, peer: a benchmark's name as the program prints it, optionally
+  followed by "#counter" to take that counter instead of the benchmark's real
+  time (ms); peer "-" when the goal is on the figure alone.
+- goal: "<= X", "< X", ">= X" or "> X": on the ratio figure/peer when there
+  is a peer, on the figure (ms, or the counter's value) when there is none.
+
+Each program runs once with its benchmarks repeated N times in an
+interleaved order (Google Benchmark's random interleaving), so that a figure
+and its peer meet the machine in the same states; each value is the median
+of its repetitions. A program of bench/ without a row in the table shows as
+a row without a goal, and the script then fails: every benchmark has a goal.
+The exit status is 0 when every goal is held.
+"""
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_goals(path):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            cols = line.split("\t")
+            if len(cols) < 4:
+                raise SystemExit(f"{path}:{n}: expected program, figure, peer, goal, what")
+            program, figure, peer, goal = (c.strip() for c in cols[:4])
+            what = cols[4].strip() if len(cols) > 4 else ""
+            m = re.fullmatch(r"(<=|<|>=|>)\s*([0-9.eE+]+)", goal)
+            if not m:
+                raise SystemExit(f"{path}:{n}: goal '{goal}' is not '<= X', '< X', '>= X' or '> X'")
+            rows.append(dict(program=program, figure=figure, peer=None if peer == "-" else peer,
+                             op=m.group(1), limit=float(m.group(2)), goal=goal, what=what))
+    return rows
+
+
+def programs_of_tree():
+    names = set()
+    with open(os.path.join(HERE, "CMakeLists.txt"), encoding="utf-8") as f:
+        for m in re.finditer(r"borvina_bench\((\w+)", f.read()):
+            names.add(m.group(1))
+    return names
+
+
+def run_program(binary, repetitions, extra):
+    """The program's results, every benchmark of it run: benchmark name -> list
+    of (real ms, counters)."""
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
+        out_path = out.name
+    args = [binary, f"--benchmark_out={out_path}", "--benchmark_out_format=json",
+            f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true"]
+    args += extra
+    env = dict(os.environ)
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+    sys.stdout.write(proc.stdout)
+    results = {}
+    try:
+        with open(out_path, encoding="utf-8") as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        data = {"benchmarks": []}
+    finally:
+        os.unlink(out_path)
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") != "iteration":
+            continue
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            results.setdefault(name, []).append((None, {"error": b.get("error_message", "error")}))
+            continue
+        ms = b["real_time"] * scale.get(b.get("time_unit", "ns"), 1e-6)
+        counters = {k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in (
+            "real_time", "cpu_time", "iterations", "repetitions", "repetition_index", "threads",
+            "family_index", "per_family_instance_index")}
+        results.setdefault(name, []).append((ms, counters))
+    return results, proc.returncode
+
+
+def run_script(script, bindir):
+    """A comparison script of bench/ (script_vs_python.py): its "label: number"
+    lines as results whose counters are the labels."""
+    proc = subprocess.run([sys.executable, os.path.join(HERE, script), os.path.join(bindir, "bench_script")],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sys.stdout.write(proc.stdout)
+    counters = {}
+    for line in proc.stdout.splitlines():
+        label, colon, rest = line.partition(":")
+        m = re.match(r"\s*([-+0-9.eE]+)", rest)
+        if colon and m:
+            counters[label.strip()] = float(m.group(1))
+    if proc.returncode != 0:
+        return {script: [(None, {"error": f"exit status {proc.returncode}"})]}
+    return {script: [(0.0, counters)]}
+
+
+def value(results, spec):
+    """The median of a figure ("name" or "name#counter"); (value, unit, error)."""
+    name, _, counter = spec.partition("#")
+    runs = results.get(name)
+    if not runs:
+        return None, "", "not run"
+    errors = [c["error"] for ms, c in runs if ms is None]
+    if errors:
+        return None, "", errors[0]
+    if counter:
+        vals = [c[counter] for _, c in runs if counter in c]
+        if not vals:
+            return None, "", f"no counter {counter}"
+        return statistics.median(vals), counter, None
+    return statistics.median(ms for ms, _ in runs), "ms", None
+
+
+def fmt(x):
+    if x is None:
+        return "-"
+    if abs(x) >= 100:
+        return f"{x:.0f}"
+    if abs(x) >= 1:
+        return f"{x:.2f}"
+    return f"{x:.3g}"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("bindir")
+    ap.add_argument("--repetitions", type=int, default=3)
+    ap.add_argument("--only", nargs="*", default=[])
+    ap.add_argument("--goals", default=os.path.join(HERE, "goals.tsv"))
+    a, a.extra = ap.parse_known_args()
+
+    goals = read_goals(a.goals)
+    programs = sorted(programs_of_tree() | {g["program"] for g in goals})
+    if a.only:
+        programs = [p for p in programs if p in a.only]
+    table = []
+    for program in programs:
+        rows = [g for g in goals if g["program"] == program]
+        binary = os.path.join(a.bindir, program)
+        if program.endswith(".py") and rows:
+            print(f"== bench/{program}", flush=True)
+            results = run_script(program, a.bindir)
+            for g in rows:
+                fig, unit, err = value(results, g["figure"])
+                if err:
+                    table.append([program, g["figure"], "", "", g["what"], g["goal"], "no: " + err])
+                    continue
+                held = {"<=": fig <= g["limit"], "<": fig < g["limit"],
+                        ">=": fig >= g["limit"], ">": fig > g["limit"]}[g["op"]]
+                table.append([program, f"{g['figure']} {fmt(fig)}", "", "", g["what"], g["goal"],
+                              "yes" if held else "no"])
+            continue
+        if not rows:
+            table.append([program, "(no goal)", "", "", "", "", "no"])
+            continue
+        if not os.access(binary, os.X_OK):
+            for g in rows:
+                table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "not built"])
+            continue
+        print(f"== {program}", flush=True)
+        results, _ = run_program(binary, a.repetitions, a.extra)
+        for g in rows:
+            fig, unit, err = value(results, g["figure"])
+            peer, punit, perr = value(results, g["peer"]) if g["peer"] else (None, "", None)
+            err = err or perr
+            if err:
+                table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "no: " + err])
+                continue
+            measured = fig / peer if g["peer"] else fig
+            held = {"<=": measured <= g["limit"], "<": measured < g["limit"],
+                    ">=": measured >= g["limit"], ">": measured > g["limit"]}[g["op"]]
+            table.append([program, f"{g['figure']} {fmt(fig)} {unit}",
+                          f"{g['peer']} {fmt(peer)} {punit}" if g["peer"] else "",
+                          fmt(measured) if g["peer"] else "", g["what"], g["goal"], "yes" if held else "no"])
+
+    load = os.getloadavg()
+    print()
+    print(f"Goals (medians of {a.repetitions} interleaved repetitions; load average "
+          f"{load[0]:.2f} {load[1]:.2f} {load[2]:.2f} at the end)")
+    head = ["benchmark", "figure", "peer", "ratio", "what", "goal", "held"]
+    widths = [max(len(str(r[i])) for r in table + [head]) for i in range(len(head))]
+    line = " | ".join(h.ljust(w) for h, w in zip(head, widths))
+    print(line)
+    print("-+-".join("-" * w for w in widths))
+    for r in table:
+        print(" | ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+    missed = [r for r in table if r[-1] != "yes"]
+    print(f"{len(table) - len(missed)} of {len(table)} goals held")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
