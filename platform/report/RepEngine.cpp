@@ -210,14 +210,33 @@ private:
             FBottom -= Bands().ColumnFooter->Height;
         FDataTop = FY;
         if (Bands().PageHeader && (!first || Bands().PageHeader->PrintOnFirstPage))
-            PrintBand(*Bands().PageHeader, TBandKind::PageHeader, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().PageHeader, nullptr);
         if (first && Bands().ReportTitle)
-            PrintBand(*Bands().ReportTitle, TBandKind::ReportTitle, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().ReportTitle, nullptr);
         if (Bands().ColumnHeader)
-            PrintBand(*Bands().ColumnHeader, TBandKind::ColumnHeader, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().ColumnHeader, nullptr);
         for (const TReprint &header : std::vector<TReprint>(FReprint))
-            PrintBand(*header.Band, header.Band->Kind, header.DataSet, TRepPlace::Top);
+            PrintHeader(*header.Band, header.DataSet);
         FDataTop = FY;
+    }
+
+    // A band at the top of a sheet. One that runs past the sheet's data
+    // area would lose what does not fit: the template is refused instead,
+    // the band named.
+    void PrintHeader(const TTemplateBand &band, TUserDataSet *ds)
+    {
+        PrintBand(band, band.Kind, ds, TRepPlace::Top);
+        if (FY > FBottom + RepEps)
+            throw TReportError(Tr(QStringLiteral("%1: полоса %2 не помещается на странице"))
+                                   .arg(R.FileName, BandLabel(band)));
+    }
+
+    // The band's name, else the element it is written as.
+    static QString BandLabel(const TTemplateBand &band)
+    {
+        if (!band.Name.isEmpty())
+            return QLatin1Char('"') + band.Name + QLatin1Char('"');
+        return QLatin1Char('<') + BandKindName(band.Kind) + QLatin1Char('>');
     }
 
     void EndPage()
