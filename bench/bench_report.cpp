@@ -5,6 +5,7 @@
 //
 // Target: the run within 3 times the measuring. BM_Target measures both and
 // fails (an error row) when the target is missed.
+#include "RepMeasure.h"
 #include "RepReport.h"
 
 #include <QElapsedTimer>
@@ -209,5 +210,35 @@ void BM_Target(benchmark::State &state)
         state.SkipWithError("the run takes more than 3 times the measuring of its cells");
 }
 BENCHMARK(BM_Target)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One memo of 3, 12 and 48 MB of estimate lines split over the sheets of
+// an A4 PDF writer: the time per byte stays flat when the split is linear.
+void BM_LongMemo(benchmark::State &state)
+{
+    EnsureApplication();
+    TPdfDevice device;
+    const qsizetype bytes = state.range(0) << 20;
+    const QString line = QStringLiteral("Розроблення проектної документації, зовнішні мережі водопостачання\n");
+    TUserDataSet rows;
+    rows.Name = QStringLiteral("udRows");
+    rows.Fields = {QStringLiteral("Text")};
+    rows.RangeEndCount = 1;
+    const QString text = line.repeated(bytes / (line.size() * 2));
+    rows.OnGetValue = [&text](TUserDataSet &, const QString &) -> QVariant { return text; };
+    for (auto _ : state) {
+        TReport report;
+        report.SetMeasurer(std::make_shared<TFontMetricsMeasurer>(device.Writer.get()));
+        report.AddDataSet(&rows);
+        report.LoadFromBytes(R"(<report><page width="210" height="297" left="20" top="10" right="10" bottom="10">
+          <masterData name="row" dataset="udRows" height="5">
+            <memo name="m" width="180" height="5" stretch="actual">[udRows.Text]</memo>
+          </masterData></page></report>)",
+                             QStringLiteral("memo.rep"));
+        report.PrepareReport();
+        state.counters["pages"] = report.PreparedPages().Count();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_LongMemo)->Arg(3)->Arg(12)->Arg(48)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -68,12 +68,30 @@ namespace rep_detail {
 struct TRepTerminated {};
 
 // A band laid out and ready to be placed: objects relative to its top.
+// What is left of a band split across sheets keeps each memo's lines whole
+// and only where its rest begins (FirstLine, by object; empty: all from the
+// first line), so that splitting a long memo costs the lines placed, not
+// the lines left, on every sheet; the rest's lines and text are cut when it
+// is placed.
 struct TRepLaidBand {
     TBandKind Kind = TBandKind::MasterData;
     TBandKind ChainKind = TBandKind::MasterData;
     QString Name;
     double Height = 0;
     std::vector<TReportObject> Objects;
+    std::vector<qsizetype> FirstLine;
+
+    qsizetype First(size_t i) const { return FirstLine.empty() ? 0 : FirstLine[i]; }
+    // The object with the lines before its first one dropped.
+    TReportObject Placed(size_t i) const
+    {
+        TReportObject o = Objects[i];
+        if (const qsizetype first = First(i); first > 0) {
+            o.Lines = o.Lines.mid(first);
+            o.Text = o.Lines.join(QLatin1Char('\n'));
+        }
+        return o;
+    }
 };
 
 // How a band is placed: in the flow of the data area (it may move to the
@@ -529,9 +547,10 @@ private:
         return laid;
     }
 
-    static double TextHeight(const TReportObject &memo)
+    static double TextHeight(const TReportObject &memo, qsizetype firstLine = 0)
     {
-        return memo.Lines.isEmpty() ? 0 : memo.Lines.size() * memo.LinePitch + 2 * memo.GapY;
+        const qsizetype lines = memo.Lines.size() - firstLine;
+        return lines <= 0 ? 0 : lines * memo.LinePitch + 2 * memo.GapY;
     }
 
     void Emit(TRepLaidBand &&laid, double top)
@@ -544,7 +563,13 @@ private:
         band.Top = top;
         band.Width = FWidth;
         band.Height = laid.Height;
-        band.Objects = std::move(laid.Objects);
+        if (laid.FirstLine.empty()) {
+            band.Objects = std::move(laid.Objects);
+        } else {
+            band.Objects.reserve(laid.Objects.size());
+            for (size_t i = 0; i < laid.Objects.size(); ++i)
+                band.Objects.push_back(laid.Placed(i));
+        }
         for (TReportObject &o : band.Objects) {
             o.Left += FLeft;
             o.Top += top;
@@ -601,9 +626,11 @@ private:
         std::vector<TReportObject> above;
         bool content = false;
         double restHeight = band.Height - cut;
-        for (TReportObject &o : band.Objects) {
+        for (size_t i = 0; i < band.Objects.size(); ++i) {
+            const TReportObject &o = band.Objects[i];
+            const qsizetype first = band.First(i);
             if (o.Bottom() <= cut + RepEps) {
-                above.push_back(o);
+                above.push_back(band.Placed(i));
                 content = true;
                 continue;
             }
@@ -611,10 +638,12 @@ private:
                 TReportObject b = o;
                 b.Top -= cut;
                 rest.Objects.push_back(b);
+                rest.FirstLine.push_back(first);
                 continue;
             }
             TReportObject a = o;
             TReportObject b = o;
+            qsizetype restFirst = first;
             if (o.IsLine()) {
                 // A line across the cut: both pieces of it, along its run.
                 const double t = (cut - o.Top) / o.Height;
@@ -626,7 +655,7 @@ private:
                 b.Height = o.Bottom() - cut;
                 content = true;
             } else {
-                const qsizetype total = o.Lines.size();
+                const qsizetype total = o.Lines.size() - first;
                 qsizetype keep = 0;
                 if (o.LinePitch > 0)
                     keep = qsizetype(std::floor((cut - o.Top - o.GapY + RepEps) / o.LinePitch));
@@ -635,25 +664,27 @@ private:
                     keep = 1;
                 if (keep > 0)
                     content = true;
-                a.Lines = o.Lines.mid(0, keep);
+                a.Lines = o.Lines.mid(first, keep);
                 a.Text = a.Lines.join(QLatin1Char('\n'));
                 a.Height = cut - o.Top;
                 a.Frame.Bottom = false;
                 a.VAlign = TVAlign::Top;
-                b.Lines = o.Lines.mid(keep);
-                b.Text = b.Lines.join(QLatin1Char('\n'));
+                // The rest shares the lines; its text is made when placed.
+                restFirst = first + keep;
                 b.Top = 0;
-                b.Height = std::max(o.Bottom() - cut, TextHeight(b));
+                b.Height = std::max(o.Bottom() - cut, TextHeight(b, restFirst));
                 b.Frame.Top = false;
                 b.VAlign = TVAlign::Top;
             }
-            above.push_back(a);
-            rest.Objects.push_back(b);
             restHeight = std::max(restHeight, b.Bottom());
+            above.push_back(std::move(a));
+            rest.Objects.push_back(std::move(b));
+            rest.FirstLine.push_back(restFirst);
         }
         if (!content && !force)
             return false;
         band.Objects = std::move(above);
+        band.FirstLine.clear();
         band.Height = cut;
         rest.Height = restHeight;
         return true;

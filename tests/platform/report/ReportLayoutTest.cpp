@@ -362,3 +362,57 @@ TEST(ReportLayout, AKeptRowTallerThanASheetMovesOnce)
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_EQ(BandNames(report.PreparedPages()), "A A A A | B D S S S S | S S S S");
 }
+
+
+// Splitting a long memo across sheets is linear in its length: a text four
+// times longer costs about four times the characters measured, whether it
+// is made of short lines or of one word running over thousands of lines;
+// every line is printed once, in order.
+TEST(ReportLayout, ALongMemoCostsItsLengthOnce)
+{
+    class TCountingMeasurer : public TFixedMeasurer {
+    public:
+        double TextWidth(const TReportFont &font, const QString &text) override
+        {
+            Chars += text.size();
+            return TFixedMeasurer::TextWidth(font, text);
+        }
+        qint64 Chars = 0;
+    };
+    const struct {
+        const char *kind;
+        QString unit;
+    } texts[] = {
+        {"lines", QStringLiteral("рядок тексту кошторису\n")},
+        {"one word", QStringLiteral("_")},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.kind);
+        qint64 measured[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            const int chars = run == 0 ? 100000 : 400000;
+            TReport report;
+            auto measurer = std::make_shared<TCountingMeasurer>();
+            report.SetMeasurer(measurer);
+            TRowsDataSet rows(QStringLiteral("udRows"), 1);
+            rows.LongRow = 1;
+            rows.LongText = t.unit.repeated(chars / t.unit.size());
+            report.AddDataSet(&rows.Set);
+            LoadTestReport(report, TemplateXml(R"(<report><page height="297" top="10" bottom="10">
+              <masterData name="row" dataset="udRows" height="10">
+                <memo name="m" width="180" height="10" gapX="0" gapY="0" stretch="actual">[udRows.Text]</memo>
+              </masterData></page></report>)"));
+            ASSERT_TRUE(report.PrepareReport());
+            measured[run] = measurer->Chars;
+            QString printed;
+            for (const TPreparedPage &page : report.PreparedPages().Pages())
+                for (const TPreparedBand &band : page.Bands)
+                    for (const TReportObject &o : band.Objects)
+                        printed += o.Lines.join(QString());
+            QString expected = rows.LongText;
+            expected.remove(QLatin1Char('\n'));
+            EXPECT_EQ(printed, expected);
+        }
+        EXPECT_LT(measured[1], 5 * measured[0]) << measured[0] << " then " << measured[1];
+    }
+}
