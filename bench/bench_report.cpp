@@ -10,7 +10,11 @@
 // same content drawn straight onto a PDF writer with QPainter: every line of
 // text in its box and every frame line, nothing else. Target: within 1.3
 // times the straight drawing (BM_ExportPdfTarget, paired runs).
+//
+// One memo of 3, 12 and 48 MB split over sheets (BM_LongMemo): the time per
+// byte stays flat.
 #include "RepExport.h"
+#include "RepMeasure.h"
 #include "RepReport.h"
 
 #include <QBuffer>
@@ -325,5 +329,35 @@ void BM_ExportPdfTarget(benchmark::State &state)
         state.SkipWithError("the export takes more than 1.3 times the straight drawing");
 }
 BENCHMARK(BM_ExportPdfTarget)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One memo of 3, 12 and 48 MB of estimate lines split over the sheets of
+// an A4 PDF writer: the time per byte stays flat when the split is linear.
+void BM_LongMemo(benchmark::State &state)
+{
+    EnsureApplication();
+    TPdfDevice device;
+    const qsizetype bytes = state.range(0) << 20;
+    const QString line = QStringLiteral("Розроблення проектної документації, зовнішні мережі водопостачання\n");
+    TUserDataSet rows;
+    rows.Name = QStringLiteral("udRows");
+    rows.Fields = {QStringLiteral("Text")};
+    rows.RangeEndCount = 1;
+    const QString text = line.repeated(bytes / (line.size() * 2));
+    rows.OnGetValue = [&text](TUserDataSet &, const QString &) -> QVariant { return text; };
+    for (auto _ : state) {
+        TReport report;
+        report.SetMeasurer(std::make_shared<TFontMetricsMeasurer>(device.Writer.get()));
+        report.AddDataSet(&rows);
+        report.LoadFromBytes(R"(<report><page width="210" height="297" left="20" top="10" right="10" bottom="10">
+          <masterData name="row" dataset="udRows" height="5">
+            <memo name="m" width="180" height="5" stretch="actual">[udRows.Text]</memo>
+          </masterData></page></report>)",
+                             QStringLiteral("memo.rep"));
+        report.PrepareReport();
+        state.counters["pages"] = report.PreparedPages().Count();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_LongMemo)->Arg(3)->Arg(12)->Arg(48)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,6 +17,11 @@ inline const QString LangArr[2][2] = {
     {QStringLiteral("Російська"), QStringLiteral("Українська")},
 };
 
+// The Ukrainian captions naming the contractor or the customer of a document
+// (print and workbook title blocks) are built on this one genitive: typed
+// anew in each caption it kept coming back misspelt.
+inline QString OrganizationUa() { return QStringLiteral("організації"); }
+
 // A stage of design.
 struct TStadiitView {
     uint8_t id;

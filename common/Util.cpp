@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -451,7 +452,20 @@ QString FormatFloat(const QString &pattern, double value)
     }
     // Rounded the way RoundF rounds (on the ten-decimal text), so that a
     // printed amount never differs from the amount RoundF keeps.
-    const u128 q = roundedUnits(value, std::min(applies.maxDecimals, 10));
+    const int decimals = std::min(applies.maxDecimals, 10);
+    // Optional decimals show what the double holds: no digit past its 15
+    // significant ones, where only the noise of the sums that made it lies
+    // (79 200 007 582,08, not 79 200 007 582,079986572).
+    int held = decimals;
+    if (decimals > applies.minDecimals) {
+        int intDigits = 0;
+        for (double whole = std::floor(std::fabs(value)); whole >= 1 && intDigits < 18; whole /= 10)
+            ++intDigits;
+        held = std::clamp(std::numeric_limits<double>::digits10 - intDigits, applies.minDecimals, decimals);
+    }
+    u128 q = roundedUnits(value, held);
+    for (int i = held; i < decimals; ++i)
+        q *= 10;
     if (q == 0 && pp.hasZero)
         return printSection(pp.zero, 0, rs);
     QString out = printSection(applies, q, rs);

@@ -12,6 +12,7 @@
 #include "UClassRascenkaObserve.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaObserve.h"
+#include "UClassTypeAndConst.h"
 #include "Util.h"
 
 namespace {
@@ -35,8 +36,8 @@ TObserveTitles ObserveTitles(bool dogovor)
                 QStringLiteral("Найменування організації-замовника: ")};
     return {QStringLiteral("КОШТОРИС №"),
             QStringLiteral("на обстеження, оцінки технічного стану і паспортизації будівель і споруд"),
-            QStringLiteral("(найменування)"), QStringLiteral("(найменування проектной організаціі)"),
-            QStringLiteral("(найменування організаціі-заказчика)")};
+            QStringLiteral("(найменування)"), QStringLiteral("(найменування проектної ") + OrganizationUa() + QLatin1Char(')'),
+            QStringLiteral("(найменування ") + OrganizationUa() + QStringLiteral("-замовника)")};
 }
 
 QString ObserveFactor(const std::unique_ptr<TFactorsObserve> &k)

@@ -289,7 +289,7 @@ std::unique_ptr<TvteXLSWorkbook> SmetaSMRExcel(TConvExcelContext &ctx)
             : ctx.Lang(QStringLiteral("(наименование проектной организации)"),
                        QStringLiteral("(найменування проектної організації)")),
         dog ? ctx.Lang(QStringLiteral("Наименование организации-заказчика: "),
-                       QStringLiteral("Найменування організаціії-замовника: "))
+                       QStringLiteral("Найменування ") + OrganizationUa() + QStringLiteral("-замовника: "))
             : ctx.Lang(QStringLiteral("(наименование организации-заказчика)"),
                        QStringLiteral("(найменування організації-замовника)")),
     };

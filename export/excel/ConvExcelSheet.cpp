@@ -4,6 +4,7 @@
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassTypeAndConst.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -109,11 +110,11 @@ QString ConvExcelFormula(const QString &formulaDig)
 
 const TConvExcelTitleForm ConvExcelTitleFormLabour{
     {QStringLiteral("на проектные (изыскательские) работы"), QStringLiteral("на проектні (вишукувальні) роботи")},
-    QStringLiteral("Найменування організаціії-замовника: "),
+    QStringLiteral("Найменування ") + OrganizationUa() + QStringLiteral("-замовника: "),
 };
 const TConvExcelTitleForm ConvExcelTitleFormASUTP{
     {QStringLiteral("на разработку АСУТП"), QStringLiteral("на розробку АСУТП")},
-    QStringLiteral("Найменування організації-замовника: "),
+    QStringLiteral("Найменування ") + OrganizationUa() + QStringLiteral("-замовника: "),
 };
 
 TConvExcelTitles ConvExcelTitlePhrases(const TConvExcelContext &ctx, const TConvExcelTitleForm &form, bool dogovor)
@@ -122,7 +123,7 @@ TConvExcelTitles ConvExcelTitlePhrases(const TConvExcelContext &ctx, const TConv
     t.Contractor = ctx.Lang(QStringLiteral("Наименование проектной организации: "),
                             QStringLiteral("Найменування проектної організації: "));
     t.Customer = ctx.Lang(QStringLiteral("Наименование организации-заказчика: "),
-                          QStringLiteral("Найменування організації-замовника: "));
+                          QStringLiteral("Найменування ") + OrganizationUa() + QStringLiteral("-замовника: "));
     if (dogovor) {
         t.Title = ctx.Lang(QStringLiteral("Договорная цена № "), QStringLiteral("Договірна ціна № "));
         if (ctx.ProjLang == 1)

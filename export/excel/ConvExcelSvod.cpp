@@ -85,7 +85,7 @@ std::unique_ptr<TvteXLSWorkbook> SmetaSvodExcel(TConvExcelContext &ctx)
          QStringLiteral("(наименование строительства)"), QStringLiteral("(наименование проектной организации)"),
          QStringLiteral("(наименование организации-заказчика)")},
         {QStringLiteral("ЗВЕДЕНИЙ КОШТОРИС "), QStringLiteral("на проектні та вишукувальні роботи"),
-         QStringLiteral("(найменування будівництва)"), QStringLiteral("(найменування проектної організаціі)"),
+         QStringLiteral("(найменування будівництва)"), QStringLiteral("(найменування проектної ") + OrganizationUa() + QLatin1Char(')'),
          QStringLiteral("(найменування організації-замовника)")},
     };
     const QString *title = titles[L];

@@ -68,12 +68,30 @@ namespace rep_detail {
 struct TRepTerminated {};
 
 // A band laid out and ready to be placed: objects relative to its top.
+// What is left of a band split across sheets keeps each memo's lines whole
+// and only where its rest begins (FirstLine, by object; empty: all from the
+// first line), so that splitting a long memo costs the lines placed, not
+// the lines left, on every sheet; the rest's lines and text are cut when it
+// is placed.
 struct TRepLaidBand {
     TBandKind Kind = TBandKind::MasterData;
     TBandKind ChainKind = TBandKind::MasterData;
     QString Name;
     double Height = 0;
     std::vector<TReportObject> Objects;
+    std::vector<qsizetype> FirstLine;
+
+    qsizetype First(size_t i) const { return FirstLine.empty() ? 0 : FirstLine[i]; }
+    // The object with the lines before its first one dropped.
+    TReportObject Placed(size_t i) const
+    {
+        TReportObject o = Objects[i];
+        if (const qsizetype first = First(i); first > 0) {
+            o.Lines = o.Lines.mid(first);
+            o.Text = o.Lines.join(QLatin1Char('\n'));
+        }
+        return o;
+    }
 };
 
 // How a band is placed: in the flow of the data area (it may move to the
@@ -210,14 +228,33 @@ private:
             FBottom -= Bands().ColumnFooter->Height;
         FDataTop = FY;
         if (Bands().PageHeader && (!first || Bands().PageHeader->PrintOnFirstPage))
-            PrintBand(*Bands().PageHeader, TBandKind::PageHeader, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().PageHeader, nullptr);
         if (first && Bands().ReportTitle)
-            PrintBand(*Bands().ReportTitle, TBandKind::ReportTitle, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().ReportTitle, nullptr);
         if (Bands().ColumnHeader)
-            PrintBand(*Bands().ColumnHeader, TBandKind::ColumnHeader, nullptr, TRepPlace::Top);
+            PrintHeader(*Bands().ColumnHeader, nullptr);
         for (const TReprint &header : std::vector<TReprint>(FReprint))
-            PrintBand(*header.Band, header.Band->Kind, header.DataSet, TRepPlace::Top);
+            PrintHeader(*header.Band, header.DataSet);
         FDataTop = FY;
+    }
+
+    // A band at the top of a sheet. One that runs past the sheet's data
+    // area would lose what does not fit: the template is refused instead,
+    // the band named.
+    void PrintHeader(const TTemplateBand &band, TUserDataSet *ds)
+    {
+        PrintBand(band, band.Kind, ds, TRepPlace::Top);
+        if (FY > FBottom + RepEps)
+            throw TReportError(Tr(QStringLiteral("%1: полоса %2 не помещается на странице"))
+                                   .arg(R.FileName, BandLabel(band)));
+    }
+
+    // The band's name, else the element it is written as.
+    static QString BandLabel(const TTemplateBand &band)
+    {
+        if (!band.Name.isEmpty())
+            return QLatin1Char('"') + band.Name + QLatin1Char('"');
+        return QLatin1Char('<') + BandKindName(band.Kind) + QLatin1Char('>');
     }
 
     void EndPage()
@@ -510,9 +547,10 @@ private:
         return laid;
     }
 
-    static double TextHeight(const TReportObject &memo)
+    static double TextHeight(const TReportObject &memo, qsizetype firstLine = 0)
     {
-        return memo.Lines.isEmpty() ? 0 : memo.Lines.size() * memo.LinePitch + 2 * memo.GapY;
+        const qsizetype lines = memo.Lines.size() - firstLine;
+        return lines <= 0 ? 0 : lines * memo.LinePitch + 2 * memo.GapY;
     }
 
     void Emit(TRepLaidBand &&laid, double top)
@@ -525,7 +563,13 @@ private:
         band.Top = top;
         band.Width = FWidth;
         band.Height = laid.Height;
-        band.Objects = std::move(laid.Objects);
+        if (laid.FirstLine.empty()) {
+            band.Objects = std::move(laid.Objects);
+        } else {
+            band.Objects.reserve(laid.Objects.size());
+            for (size_t i = 0; i < laid.Objects.size(); ++i)
+                band.Objects.push_back(laid.Placed(i));
+        }
         for (TReportObject &o : band.Objects) {
             o.Left += FLeft;
             o.Top += top;
@@ -582,9 +626,11 @@ private:
         std::vector<TReportObject> above;
         bool content = false;
         double restHeight = band.Height - cut;
-        for (TReportObject &o : band.Objects) {
+        for (size_t i = 0; i < band.Objects.size(); ++i) {
+            const TReportObject &o = band.Objects[i];
+            const qsizetype first = band.First(i);
             if (o.Bottom() <= cut + RepEps) {
-                above.push_back(o);
+                above.push_back(band.Placed(i));
                 content = true;
                 continue;
             }
@@ -592,10 +638,12 @@ private:
                 TReportObject b = o;
                 b.Top -= cut;
                 rest.Objects.push_back(b);
+                rest.FirstLine.push_back(first);
                 continue;
             }
             TReportObject a = o;
             TReportObject b = o;
+            qsizetype restFirst = first;
             if (o.IsLine()) {
                 // A line across the cut: both pieces of it, along its run.
                 const double t = (cut - o.Top) / o.Height;
@@ -607,7 +655,7 @@ private:
                 b.Height = o.Bottom() - cut;
                 content = true;
             } else {
-                const qsizetype total = o.Lines.size();
+                const qsizetype total = o.Lines.size() - first;
                 qsizetype keep = 0;
                 if (o.LinePitch > 0)
                     keep = qsizetype(std::floor((cut - o.Top - o.GapY + RepEps) / o.LinePitch));
@@ -616,25 +664,27 @@ private:
                     keep = 1;
                 if (keep > 0)
                     content = true;
-                a.Lines = o.Lines.mid(0, keep);
+                a.Lines = o.Lines.mid(first, keep);
                 a.Text = a.Lines.join(QLatin1Char('\n'));
                 a.Height = cut - o.Top;
                 a.Frame.Bottom = false;
                 a.VAlign = TVAlign::Top;
-                b.Lines = o.Lines.mid(keep);
-                b.Text = b.Lines.join(QLatin1Char('\n'));
+                // The rest shares the lines; its text is made when placed.
+                restFirst = first + keep;
                 b.Top = 0;
-                b.Height = std::max(o.Bottom() - cut, TextHeight(b));
+                b.Height = std::max(o.Bottom() - cut, TextHeight(b, restFirst));
                 b.Frame.Top = false;
                 b.VAlign = TVAlign::Top;
             }
-            above.push_back(a);
-            rest.Objects.push_back(b);
             restHeight = std::max(restHeight, b.Bottom());
+            above.push_back(std::move(a));
+            rest.Objects.push_back(std::move(b));
+            rest.FirstLine.push_back(restFirst);
         }
         if (!content && !force)
             return false;
         band.Objects = std::move(above);
+        band.FirstLine.clear();
         band.Height = cut;
         rest.Height = restHeight;
         return true;

@@ -4,6 +4,7 @@
 #include "RepInternal.h"
 
 #include "Translation.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,64 @@ namespace {
 bool RepIs(const pugi::xml_node &node, const char *name) { return std::strcmp(node.name(), name) == 0; }
 QString RepUtf8(const char *text) { return QString::fromUtf8(text); }
 
+// The encoding the file's XML declaration names; empty without one.
+QByteArray RepDeclaredEncoding(const QByteArray &xml)
+{
+    const qsizetype start = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (!QByteArrayView(xml).sliced(start).startsWith("<?xml"))
+        return {};
+    const qsizetype end = xml.indexOf("?>", start);
+    if (end < 0)
+        return {};
+    const QByteArray decl = xml.mid(start, end - start);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t'))
+        ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+        return {};
+    const qsizetype close = decl.indexOf(decl[i], i + 1);
+    return close < 0 ? QByteArray() : decl.mid(i + 1, close - i - 1).trimmed().toLower();
+}
+
+// The offset of the first byte that is not well-formed UTF-8 (overlong
+// forms, surrogates and code points past U+10FFFF included); -1 when all is.
+qsizetype RepBadUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += more + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TReportLoader {
@@ -107,12 +166,27 @@ private:
     {
         auto source = std::make_unique<TRepSource>();
         source->File = fileName;
-        source->Bytes = xml;
+        // A template declared in Windows-1251 is read in it; any other must
+        // be UTF-8, and a byte that is not stops the load where it stands
+        // rather than print as a replacement character.
+        const QByteArray encoding = RepDeclaredEncoding(xml);
+        const bool win1251 = encoding == "windows-1251" || encoding == "cp1251";
+        source->Bytes = win1251 ? FromWin1251(xml).toUtf8() : xml;
         source->Depth = depth;
         source->LineStarts.push_back(0);
-        for (qsizetype i = 0; i < xml.size(); ++i)
-            if (xml[i] == '\n')
+        for (qsizetype i = 0; i < source->Bytes.size(); ++i)
+            if (source->Bytes[i] == '\n')
                 source->LineStarts.push_back(i + 1);
+        if (!win1251) {
+            const qsizetype bad = RepBadUtf8(source->Bytes);
+            if (bad >= 0)
+                throw TReportError(
+                    Tr(QStringLiteral("%1, строка %2: %3"))
+                        .arg(fileName)
+                        .arg(source->Line(bad))
+                        .arg(Tr(QStringLiteral("текст не в кодировке UTF-8; шаблон в кодировке windows-1251 должен "
+                                               "объявить её: <?xml version=\"1.0\" encoding=\"windows-1251\"?>"))));
+        }
         const pugi::xml_parse_result result =
             source->Doc.load_buffer(source->Bytes.constData(), size_t(source->Bytes.size()),
                                     pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);

@@ -62,11 +62,33 @@ namespace {
 // as its box stays on one line.
 constexpr double RepWrapSlack = 1e-6;
 
+// Whether the text is wider than the box. A long text is measured by
+// prefixes of doubling length first: a prefix wider than the box settles it
+// (a prefix is never wider than the whole), so a word far longer than a line
+// costs about the line, not the word.
+bool RepWiderThan(ITextMeasurer &m, const TReportFont &font, QStringView text, double width)
+{
+    constexpr qsizetype FirstProbe = 256;
+    for (qsizetype probe = FirstProbe; probe < text.size(); probe *= 2)
+        if (m.TextWidth(font, text.left(probe).toString()) > width + RepWrapSlack)
+            return true;
+    return m.TextWidth(font, text.toString()) > width + RepWrapSlack;
+}
+
 // The longest prefix of the word (at least one character) within the width.
+// The bound is found by doubling first, so that a word far longer than a
+// line costs about the line, not the word.
 int RepFittingChars(ITextMeasurer &m, const TReportFont &font, QStringView word, double width)
 {
     int lo = 1;
     int hi = int(word.size());
+    for (int probe = 2; probe < hi; probe *= 2) {
+        if (m.TextWidth(font, word.left(probe).toString()) > width + RepWrapSlack) {
+            hi = probe - 1;
+            break;
+        }
+        lo = probe;
+    }
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         if (m.TextWidth(font, word.left(mid).toString()) <= width + RepWrapSlack)
@@ -80,11 +102,25 @@ int RepFittingChars(ITextMeasurer &m, const TReportFont &font, QStringView word,
 void RepWrapParagraph(ITextMeasurer &m, const TReportFont &font, const QString &para, double width,
                       QStringList &out)
 {
-    if (para.isEmpty() || m.TextWidth(font, para) <= width + RepWrapSlack) {
+    if (para.isEmpty() || !RepWiderThan(m, font, para, width)) {
         out.push_back(para);
         return;
     }
     const int n = int(para.size());
+    // The end of the run of non-blanks last scanned: a word longer than a
+    // line is scanned once, not once per line it fills.
+    int runStart = 0;
+    int runEnd = 0;
+    auto nonBlankEnd = [&](int from) {
+        if (from >= runStart && from < runEnd)
+            return runEnd;
+        int end = from;
+        while (end < n && para[end] != QLatin1Char(' '))
+            ++end;
+        runStart = from;
+        runEnd = end;
+        return end;
+    };
     int start = 0;
     while (start < n) {
         // The line grows word by word while it fits.
@@ -94,19 +130,15 @@ void RepWrapParagraph(ITextMeasurer &m, const TReportFont &font, const QString &
             int wordEnd = pos;
             while (wordEnd < n && para[wordEnd] == QLatin1Char(' '))
                 ++wordEnd;
-            while (wordEnd < n && para[wordEnd] != QLatin1Char(' '))
-                ++wordEnd;
-            const QString candidate = para.mid(start, wordEnd - start);
-            if (m.TextWidth(font, candidate) > width + RepWrapSlack)
+            wordEnd = nonBlankEnd(wordEnd);
+            if (RepWiderThan(m, font, QStringView(para).mid(start, wordEnd - start), width))
                 break;
             lineEnd = wordEnd;
             pos = wordEnd;
         }
         if (lineEnd < 0) {
             // Not even the first word fits: as many of its characters as do.
-            int wordEnd = start;
-            while (wordEnd < n && para[wordEnd] != QLatin1Char(' '))
-                ++wordEnd;
+            const int wordEnd = nonBlankEnd(start);
             lineEnd = start + RepFittingChars(m, font, QStringView(para).mid(start, wordEnd - start), width);
         }
         QString line = para.mid(start, lineEnd - start);

@@ -758,12 +758,14 @@ QString TClassPrintDogCena::GetProjectOrgStr()
 {
     const int method = FProj ? FProj->get_TypeSmeta() : 0;
     if (method >= 2 && method <= 4)
-        return Lang2("Наименование проектной организации\u00A0- генерального проектировщика",
-                     "Найменування проєктної організаціі\u00A0- генерального проєктувальника");
+        return GetLangString(FLang, QStringLiteral("Наименование проектной организации\u00A0- генерального проектировщика"),
+                             QStringLiteral("Найменування проєктної ") + OrganizationUa() +
+                                 QStringLiteral("\u00A0- генерального проєктувальника"));
     if (method == 5)
         return Lang2("Наименование проектной (научно-проектной, изыскательской) организации",
                      "Найменування проєктної (науково-проєктної, вишукувальної) організації");
-    return Lang2("наименование проектной организации", "найменування проєктної організаціі");
+    return GetLangString(FLang, QStringLiteral("наименование проектной организации"),
+                         QStringLiteral("найменування проєктної ") + OrganizationUa());
 }
 
 QString TClassPrintDogCena::GetZakazchikOrgStr()

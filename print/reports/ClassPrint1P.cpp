@@ -268,8 +268,8 @@ QString TClassPrint1P::GetFactoryStr()
 
 QString TClassPrint1P::GetProjectOrgStr()
 {
-    return Lang2("наименование проектной и изыскательской организации",
-                 "найменування проєктної та вишукувальної організаціі");
+    return GetLangString(FLang, QStringLiteral("наименование проектной и изыскательской организации"),
+                         QStringLiteral("найменування проєктної та вишукувальної ") + OrganizationUa());
 }
 
 QString TClassPrint1P::GetZakazchikOrgStr()

@@ -10,6 +10,11 @@ TClassPrintFolder::TClassPrintFolder(TFolder *folder, int /*typePrint*/)
     if (!folder)
         return;
     FLang = folder->Lang();
+    // The summary has no project: its title and export name are the
+    // folder's.
+    SetDocTitle(folder->Name().trimmed().isEmpty()
+                    ? GetLangString(FLang, QStringLiteral("Сводка затрат"), QStringLiteral("Зведення витрат"))
+                    : folder->Name());
     FProgName = QLatin1Char('"') +
                 GetLangString(FLang, QStringLiteral("Ольвента - БОРВИНА"), QStringLiteral("Ольвента - Борвіна")) +
                 QLatin1Char('"');

@@ -35,7 +35,7 @@ void ShifrReport(QByteArray &bytes)
     bytes = stream.Bytes();
 }
 
-void UnshifrReport(QByteArray &bytes)
+void UnshifrReport(QByteArray &bytes, const QString &fileName)
 {
     if (bytes.startsWith('<') || bytes.startsWith("\xEF\xBB\xBF<"))
         return;
@@ -43,7 +43,13 @@ void UnshifrReport(QByteArray &bytes)
     cipher.Init(ReportKey);
     TMemoryStream stream;
     stream.SetBytes(bytes);
-    cipher.LoadFromStream(stream);
+    try {
+        cipher.LoadFromStream(stream);
+    } catch (const ECipherError &) {
+        throw TReportError(Tr(QStringLiteral("Файл \"%1\" не является шаблоном отчета: он не начинается с \"<\" и не "
+                                             "является зашифрованным шаблоном"))
+                               .arg(QDir::toNativeSeparators(fileName)));
+    }
     bytes = stream.Bytes();
     qsizetype end = bytes.size();
     while (end > 0 && bytes[end - 1] == '\0')
@@ -495,7 +501,7 @@ bool TFReportCore::LoadReport(TReport &report, int docNumber, int variant, bool 
         if (!file.open(QIODevice::ReadOnly))
             throw TReportError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
         QByteArray bytes = file.readAll();
-        UnshifrReport(bytes);
+        UnshifrReport(bytes, fileName);
         report.LoadFromBytes(bytes, fileName);
         report.FileName = fileName;
         FHost.PrepareReport = &report;

@@ -33,8 +33,8 @@ QString ReportKeySetting();
 void ShifrReport(QByteArray &bytes);
 // A template as stored: a file that begins with "<" is plain text; any
 // other is deciphered and loses the zero bytes of its padding.
-// ECipherError for bytes that are no whole blocks.
-void UnshifrReport(QByteArray &bytes);
+// TReportError naming the file for bytes that are no whole blocks.
+void UnshifrReport(QByteArray &bytes, const QString &fileName);
 
 // The folder whose "report" holds the templates: the one set here (tests
 // and scenarios point it at fixtures), else the program's folder.

@@ -339,12 +339,13 @@ QString TReportParam::GetDocTitle(bool)
 
 QString TReportParam::GetFileExpName(bool packet)
 {
+    // Without a project the name starts from the model's own title, as the
+    // document title does.
     QString name;
     if (packet) {
         name = (FProj ? FProj->get_Num() : QString()) + QStringLiteral("(Пакет)");
     } else {
-        if (FProj)
-            name = FProj->get_Num();
+        name = FProj ? FProj->get_Num() : FDocTitle;
         if (FSmDoc)
             name += QLatin1Char('_') + FSmDoc->Num;
         name += QStringLiteral("_(") + GetFormaShort() + QLatin1Char(')');

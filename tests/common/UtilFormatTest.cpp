@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(PatternBuilders, Table)
 {
     EXPECT_EQ(GetFormatString(2, false, false, true), QStringLiteral("#,##0.00;-#,##0.00;0"));
@@ -52,6 +54,14 @@ TEST(FormatFloat, Table)
         {u"#,##0.00;-#,##0.00;", -0.01, u"-0,01"},
         {u"#,##0.00;(#,##0.00)", -3, u"(3,00)"},
         {u"0.0000000000000", 0.1, u"0,1000000000000"},
+        // Optional decimals stop at the 15 significant digits a double holds;
+        // required ones are always printed.
+        {u"#,##0.#########", std::nextafter(79200007582.08, 0.0), u"79 200 007 582,08"},
+        {u"#,##0.#########;-#,##0.#########; -", -std::nextafter(79200007582.08, 0.0), u"-79 200 007 582,08"},
+        {u"#,##0.#########", 1234.123456789, u"1 234,123456789"},
+        {u"#,##0.#########", 0.1 + 0.2, u"0,3"},
+        {u"#,##0.00#######", 79200007582.5, u"79 200 007 582,50"},
+        {u"0.00000", 79200007582.079986572, u"79200007582,07999"},
     };
     for (const Case &c : cases) {
         const QString pattern = QString::fromUtf16(c.pattern);

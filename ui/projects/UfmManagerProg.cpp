@@ -497,6 +497,12 @@ const CDataFolder *TfmManagerProg::CurrentFolder() const
     return node ? &node->Data : nullptr;
 }
 
+QString TfmManagerProg::CurrentFolderName() const
+{
+    TFolderNode *node = NodeOf(FTree->currentItem());
+    return node ? node->Text : QString();
+}
+
 const CDataProject *TfmManagerProg::CurrentProject() const { return FModel->Project(FGrid->currentIndex().row()); }
 
 void TfmManagerProg::NodeSelected()

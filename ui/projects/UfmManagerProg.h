@@ -42,6 +42,7 @@ public:
     QString ProjectGUID() const { return FProjectGUID; }
     const CDataProject *CurrentProject() const;
     const CDataFolder *CurrentFolder() const;
+    QString CurrentFolderName() const;
 
     int SearchFolderCode = 0;
     QString SearchProjectGuid;

@@ -26,12 +26,14 @@ void TfmManagerProg::actFolderPrintSummaryExecute()
     if (!selected || selected->CodeSelf <= 0 || !seam.PrintFolder || (seam.CanPrintFolder && !seam.CanPrintFolder()))
         return;
     const int32_t code = selected->CodeSelf;
+    const QString name = CurrentFolderName();
     RunCommand(
         [&] {
             TdmData &dm = DataModule();
             const std::unique_ptr<TIBSQL> sq = dm.IBSQL_dbProjCreate();
             const std::unique_ptr<TIBSQL> sqlBase = dm.IBSQL_dbProjCreate();
             TFolder folder(code, *sq, *sqlBase, GetLanguageCodeForLangInterface(), CurUser().ps.get());
+            folder.SetName(name);
             QString error;
             bool stopped = false;
             {

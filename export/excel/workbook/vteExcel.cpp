@@ -68,7 +68,8 @@ QString TvteXLSRange::ValueText() const
 
 void TvteXLSRow::SetExcelHeight(double points)
 {
-    FHeight = std::clamp(VteRoundEven(points * 20), 0, 0x7FFF);
+    // 409.5 points is the tallest row the spreadsheet programs keep.
+    FHeight = std::clamp(VteRoundEven(points * 20), 0, VteMaxRowHeight);
 }
 
 void TvteXLSCol::SetWidth(int width)

@@ -106,6 +106,9 @@ private:
     QVariant FValue;
 };
 
+// Twips: 409.5 points.
+inline constexpr int VteMaxRowHeight = 8190;
+
 class TvteXLSRow {
 public:
     explicit TvteXLSRow(int ind) : FInd(ind) {}
@@ -113,7 +116,8 @@ public:
     // Twips (1/20 point); 255 by default.
     int FHeight = 255;
     double ExcelHeight() const { return FHeight / 20.0; }
-    // Points; stored × 20, rounded to the nearest integer, halves to even.
+    // Points; stored × 20, rounded to the nearest integer, halves to even,
+    // at most 409.5.
     void SetExcelHeight(double points);
 
 private:

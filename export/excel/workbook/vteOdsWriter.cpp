@@ -595,7 +595,7 @@ TvteOdsNumberFormat VteOdsNumberFormat(const QString &format)
 
 QByteArray TvteOdsWriter::ToBytes(const TvteXLSWorkbook &workbook) const
 {
-    const std::vector<QString> names = VtePackageSheetNames(workbook);
+    const std::vector<QString> names = VteSheetNames(workbook);
     TvteZipPackage zip;
     zip.Add(QStringLiteral("mimetype"), QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet"), true);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -89,6 +90,8 @@ enum : quint16 {
 // The longest record data; longer data goes on in CONTINUE records.
 constexpr int BiffMaxData = 8224;
 constexpr int BiffRowsPerBlock = 32;
+// The EXTSST index holds at most this many buckets.
+constexpr int BiffMaxExtSstBuckets = 128;
 constexpr int BiffMergesPerRecord = 1024;
 constexpr int BiffFirstUserFormat = 50;
 constexpr int BiffFirstXF = 15;
@@ -360,6 +363,9 @@ private:
     qsizetype FSstRecord = 0;
     int FSstCount = 0;
     std::vector<std::pair<qsizetype, quint16>> FExtSst; // header offset in FSst, offset in its record
+    // Strings per EXTSST bucket: 8, more when the texts would need more than
+    // the 128 buckets the index may hold.
+    int FSstBucket = 8;
 };
 
 int TBiffBuilder::ColorIndex(TvteColor color)
@@ -476,7 +482,7 @@ void TBiffBuilder::SstAdd(const QString &text)
         SstCloseRecord();
         SstOpenRecord(BiffCONTINUE);
     }
-    if (FSstCount % 8 == 0)
+    if (FSstCount % FSstBucket == 0)
         FExtSst.emplace_back(FSst.size(), quint16(FSst.size() - FSstRecord));
     ++FSstCount;
     const char header[3] = {char(text.size() & 0xFF), char(text.size() >> 8), 1};
@@ -538,6 +544,16 @@ void TBiffBuilder::Prepare()
 
     SstOpenRecord(BiffSST);
     FSst.append(8, '\0');
+    int texts = 0;
+    for (int s = 0; s < FWb.SheetsCount(); ++s) {
+        TvteXLSWorksheet *sheet = FWb.Sheets(s);
+        for (int r = 0; r < sheet->RangesCount(); ++r) {
+            const TvteXLSRange &range = *sheet->RangeByIndex(r);
+            if (range.CellDataType() == vtecdtString && !range.ValueText().isEmpty())
+                ++texts;
+        }
+    }
+    FSstBucket = std::max(8, (texts + BiffMaxExtSstBuckets - 1) / BiffMaxExtSstBuckets);
 
     int n = 0;
     for (int s = 0; s < FWb.SheetsCount(); ++s) {
@@ -648,16 +664,17 @@ void TBiffBuilder::WriteGlobals(QByteArray &out, std::vector<qsizetype> &boundSh
         BiffRecord(out, BiffPALETTE, palette);
     }
     BiffRecord16(out, BiffUSESELFS, 0);
+    const std::vector<QString> names = VteSheetNames(FWb);
     for (int s = 0; s < FWb.SheetsCount(); ++s) {
         boundSheetFields.push_back(out.size() + 4);
-        BiffRecord(out, BiffBOUNDSHEET, TBiffData().U32(0).U16(0).String8(FWb.Sheets(s)->Title()));
+        BiffRecord(out, BiffBOUNDSHEET, TBiffData().U32(0).U16(0).String8(names[size_t(s)]));
     }
     BiffRecord(out, BiffCOUNTRY, TBiffData().U16(7).U16(7));
     if (FSstCount > 0) {
         const qsizetype sstStart = out.size();
         out.append(FSst);
         TBiffData ext;
-        ext.U16(8);
+        ext.U16(quint16(FSstBucket));
         for (const auto &[offset, inRecord] : FExtSst)
             ext.U32(quint32(sstStart + offset - FBOFOffs)).U16(inRecord).U16(0);
         BiffRecord(out, BiffEXTSST, ext);
@@ -877,6 +894,8 @@ void TvteCustomWriter::Save(TvteXLSWorkbook &, const QString &) {}
 
 void CheckWorkbookLimits(const TvteXLSWorkbook &workbook, int maxRows, int maxCols)
 {
+    if (workbook.SheetsCount() == 0)
+        throw EvteExcelError(Tr(QStringLiteral("В книге нет ни одного листа")).toStdString());
     for (int s = 0; s < workbook.SheetsCount(); ++s) {
         const TvteXLSWorksheet *sheet = workbook.Sheets(s);
         const TvteRect &dim = sheet->Dimensions();

@@ -29,8 +29,9 @@ public:
     void SaveAsBIFFToStream(TvteXLSWorkbook &workbook, QByteArray &stream);
 };
 
-// Raises EvteExcelError when a sheet reaches past maxRows rows or maxCols
-// columns, or a cell's text is longer than 32 767 characters.
+// Raises EvteExcelError when the workbook has no sheet, a sheet reaches past
+// maxRows rows or maxCols columns, or a cell's text is longer than 32 767
+// characters.
 void CheckWorkbookLimits(const TvteXLSWorkbook &workbook, int maxRows, int maxCols);
 
 // Writes the file through a temporary file beside it that is renamed into

@@ -506,7 +506,7 @@ QByteArray XlsxSheet(const TvteXLSWorksheet &sheet, TXlsxStyles &styles, QHash<Q
 
 QByteArray TvteXlsxWriter::ToBytes(const TvteXLSWorkbook &workbook) const
 {
-    const std::vector<QString> names = VtePackageSheetNames(workbook);
+    const std::vector<QString> names = VteSheetNames(workbook);
     TXlsxStyles styles;
     QHash<QString, int> strings;
     QStringList stringList;

@@ -94,7 +94,7 @@ QString VteXmlSafe(const QString &text)
     return out;
 }
 
-std::vector<QString> VtePackageSheetNames(const TvteXLSWorkbook &workbook)
+std::vector<QString> VteSheetNames(const TvteXLSWorkbook &workbook)
 {
     std::vector<QString> names;
     for (int s = 0; s < workbook.SheetsCount(); ++s) {
@@ -141,5 +141,17 @@ QString VteHeaderText(const QString &left, const QString &center, const QString 
         text += QStringLiteral("&C") + center;
     if (!right.isEmpty())
         text += QStringLiteral("&R") + right;
+    if (text.size() > VteMaxHeaderLength) {
+        text.truncate(VteMaxHeaderLength);
+        // Neither half a surrogate pair nor a lone "&" that would start a
+        // code is left at the cut.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        qsizetype amps = 0;
+        while (amps < text.size() && text[text.size() - 1 - amps] == QChar('&'))
+            ++amps;
+        if (amps % 2 == 1)
+            text.chop(1);
+    }
     return text;
 }

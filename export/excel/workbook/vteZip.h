@@ -29,12 +29,15 @@ QString VteXmlSafe(const QString &text);
 
 class TvteXLSWorkbook;
 
-// Sheet names a spreadsheet program accepts, one per sheet: the characters
+// Sheet names a spreadsheet program accepts, one per sheet, for every
+// format the workbook is written in: the characters
 // [ ] : * ? / \ become "_", a name is at most 31 characters, an empty name
 // becomes "SheetN", and a name already taken (without regard to case) gets
 // " (2)", " (3)", ... at its end.
-std::vector<QString> VtePackageSheetNames(const TvteXLSWorkbook &workbook);
+std::vector<QString> VteSheetNames(const TvteXLSWorkbook &workbook);
 // The sheet name quoted for a cell reference: 'name', quotes doubled.
 QString VteQuotedSheetName(const QString &name);
-// "&L" left "&C" centre "&R" right, each part only when not empty.
+// "&L" left "&C" centre "&R" right, each part only when not empty; cut to
+// the 255 characters a page header or footer of Excel holds.
+inline constexpr qsizetype VteMaxHeaderLength = 255;
 QString VteHeaderText(const QString &left, const QString &center, const QString &right);

@@ -110,9 +110,13 @@ bool FReportDefaultMail(const QString &file, const QString &subject, const QStri
                                     QStringLiteral("--attach"), file});
 }
 
-void FReportLoadError()
+// The reason names the template's file and what is wrong with it.
+void FReportLoadError(const QString &reason)
 {
-    QVMessageBox(Tr(QStringLiteral("Ошибка загрузки отчета")), ProgramName, MB_ICONERROR);
+    QString text = Tr(QStringLiteral("Ошибка загрузки отчета"));
+    if (!reason.isEmpty())
+        text += QStringLiteral(":\n") + reason;
+    QVMessageBox(text, ProgramName, MB_ICONERROR);
 }
 
 bool FReportAskDesigner()
@@ -330,10 +334,8 @@ bool TfmFReport::LoadReport(TReport &report, int docNumber, int variant, bool de
     QString error;
     if (FCore.LoadReport(report, docNumber, variant, designer, clear, error))
         return true;
-    // The reason goes to the log of the caller's error; the user is told
-    // the template could not be loaded.
     qWarning("report template: %s", qPrintable(error));
-    FReportLoadError();
+    FReportLoadError(error);
     return false;
 }
 
@@ -460,7 +462,7 @@ void TfmFReport::ApplyParam()
     QString error;
     if (!FCore.RebuildReport(FCore.Report1(), error) && !error.isEmpty()) {
         qWarning("report rebuild: %s", qPrintable(error));
-        FReportLoadError();
+        FReportLoadError(error);
     }
     frxPreview1->SetPages(&FCore.Report1().PreparedPages());
     frxPreview1->ShowThumbnails(thumbnails);

@@ -293,7 +293,7 @@ TEST_F(ExportManual, ContractPriceInUkrainian)
     EXPECT_EQ(s->Text(3, 0), QStringLiteral("Договірна ціна № 3-1"));
     EXPECT_EQ(s->Text(4, 0), QString());
     EXPECT_TRUE(s->Text(5, 0).endsWith(QStringLiteral("вишукувальних робіт: ")));
-    EXPECT_EQ(s->Text(7, 0), QStringLiteral("Найменування організаціії-замовника: ") + QString(47, QChar('_')));
+    EXPECT_EQ(s->Text(7, 0), QStringLiteral("Найменування організації-замовника: ") + QString(47, QChar('_')));
     EXPECT_EQ(s->Text(9, 0), QStringLiteral("№   п/п"));
     EXPECT_EQ(s->Text(10, 4), QStringLiteral("за трудовими договорами"));
     EXPECT_EQ(s->Text(13, 1), QStringLiteral("Обміри"));

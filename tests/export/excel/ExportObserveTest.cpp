@@ -110,8 +110,8 @@ TEST_F(ExportObserve, UkrainianWhateverThePrintLanguage)
     EXPECT_EQ(s->Text(4, 0), QStringLiteral("Житловий будинок#вул. Садова, 5")) << "the object name as it stands";
     EXPECT_EQ(s->Text(5, 0), QStringLiteral("(найменування)"));
     EXPECT_EQ(s->Text(6, 0), QStringLiteral("Інститут обстежень"));
-    EXPECT_EQ(s->Text(7, 0), QStringLiteral("(найменування проектной організаціі)"));
-    EXPECT_EQ(s->Text(9, 0), QStringLiteral("(найменування організаціі-заказчика)"));
+    EXPECT_EQ(s->Text(7, 0), QStringLiteral("(найменування проектної організації)"));
+    EXPECT_EQ(s->Text(9, 0), QStringLiteral("(найменування організації-замовника)"));
     EXPECT_TRUE(s->Merged(4, 5, 0, 11));
     EXPECT_EQ((*s->Cell(4, 0))["borders"], nlohmann::json::parse("[0,0,0,1]"));
     EXPECT_EQ(s->Text(11, 1), QStringLiteral("Види робіт"));

@@ -49,10 +49,11 @@ protected:
         smeta->Num = name.left(1);
         Proj.Add(std::move(smeta));
     }
-    std::unique_ptr<TSavedSheet> Export()
+    std::unique_ptr<TSavedSheet> Export(int lang = 0)
     {
         TConvExcelContext ctx;
         ctx.Proj = &Proj;
+        Proj.LangPrn = lang;
         ctx.SmetaDocType = 0;
         Workbook = SmetaSvodExcel(ctx);
         return std::make_unique<TSavedSheet>(*Workbook);
@@ -100,6 +101,15 @@ TEST_F(ExportSvod, RowsOfTheSummary)
 
 // No decimals: every amount in thousands with three decimals, the words in
 // hryvnias; a consequence-class calculation keeps its number.
+// The captions under the contractor and the customer in Ukrainian.
+TEST_F(ExportSvod, CaptionsInUkrainian)
+{
+    Add(tdBase, QStringLiteral("Изыскания"), 700, 0);
+    const auto s = Export(1);
+    EXPECT_EQ(s->Text(7, 0), QStringLiteral("(найменування проектної організації)"));
+    EXPECT_EQ(s->Text(9, 0), QStringLiteral("(найменування організації-замовника)"));
+}
+
 TEST_F(ExportSvod, ThousandsAndTheNumberingGap)
 {
     Proj.FDigCount = 0;

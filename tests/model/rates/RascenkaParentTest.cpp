@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class RascenkaParentTest : public RatesTest {};
@@ -100,6 +102,9 @@ TEST_F(RascenkaParentTest, AmountTexts)
     line.SetVidZatrat(vzProj);
     line.FSumsRub[vzProj] = 1234.5;
     EXPECT_EQ(line.get_SummaBasis(), QStringLiteral("1 234,5"));
+    // The sums that made it leave noise past the digits a double holds.
+    line.FSumsRub[vzProj] = std::nextafter(79200007582.08, 0.0);
+    EXPECT_EQ(line.get_SummaBasis(), QStringLiteral("79 200 007 582,08"));
     line.SetVidZatrat(vzEngGeoDSTU);
     line.FSumsRub[vzEngGeoDSTU] = 5;
     EXPECT_EQ(line.get_SummaBasis(), QStringLiteral("0.0"));

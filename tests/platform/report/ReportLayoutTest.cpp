@@ -3,6 +3,7 @@
 // The fixed measurer makes a 10-point line 4 mm high and a character 2 mm
 // wide; memos here have no inner margins.
 #include "ReportTestSupport.h"
+#include "Translation.h"
 
 namespace {
 
@@ -116,6 +117,42 @@ TEST(ReportLayout, AStretchedBandThatNoLongerFitsMovesWhole)
     EXPECT_EQ(moved.Lines.size(), 8) << "not split";
     EXPECT_EQ(moved.Height, 32);
     EXPECT_TRUE(moved.Frame.Top && moved.Frame.Bottom);
+}
+
+// A band at the top of a sheet that runs past its data area would lose its
+// rest: the run is refused, the band named by its name or its element.
+TEST(ReportLayout, AHeaderTallerThanASheetIsRefusedNamed)
+{
+    const struct {
+        const char *bands;
+        const char *named;
+    } cases[] = {
+        {R"(<reportTitle name="title" height="5"><memo width="40" height="5" gapX="0" gapY="0" stretch="actual">[udRows.Text]</memo></reportTitle>)",
+         "\"title\""},
+        {R"(<pageHeader height="45"/><reportTitle height="10"/>)", "<reportTitle>"},
+        {R"(<pageHeader height="60"/>)", "<pageHeader>"},
+        {R"(<columnHeader height="5"><child height="51"/></columnHeader>)", "<columnHeader>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        TReport report;
+        TRowsDataSet rows(QStringLiteral("udRows"), 1);
+        rows.LongRow = 1;
+        rows.LongText = QStringLiteral("line\n").repeated(20);
+        report.AddDataSet(&rows.Set);
+        // 50 mm of data area.
+        LoadTestReport(report, QStringLiteral(R"(<report><page height="70" top="10" bottom="10">%1
+          <masterData name="row" dataset="udRows" height="10"/></page></report>)")
+                                   .arg(QString::fromUtf8(c.bands)),
+                       QStringLiteral("tall.rep"));
+        try {
+            report.PrepareReport();
+            ADD_FAILURE() << "built " << report.PreparedPages().Count() << " pages";
+        } catch (const TReportError &e) {
+            EXPECT_EQ(e.Message(), Tr(QStringLiteral("%1: полоса %2 не помещается на странице"))
+                                       .arg(QStringLiteral("tall.rep"), QString::fromUtf8(c.named)));
+        }
+    }
 }
 
 // A band taller than a sheet's data area is split at line boundaries; every
@@ -324,4 +361,58 @@ TEST(ReportLayout, AKeptRowTallerThanASheetMovesOnce)
     </page></report>)"));
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_EQ(BandNames(report.PreparedPages()), "A A A A | B D S S S S | S S S S");
+}
+
+
+// Splitting a long memo across sheets is linear in its length: a text four
+// times longer costs about four times the characters measured, whether it
+// is made of short lines or of one word running over thousands of lines;
+// every line is printed once, in order.
+TEST(ReportLayout, ALongMemoCostsItsLengthOnce)
+{
+    class TCountingMeasurer : public TFixedMeasurer {
+    public:
+        double TextWidth(const TReportFont &font, const QString &text) override
+        {
+            Chars += text.size();
+            return TFixedMeasurer::TextWidth(font, text);
+        }
+        qint64 Chars = 0;
+    };
+    const struct {
+        const char *kind;
+        QString unit;
+    } texts[] = {
+        {"lines", QStringLiteral("рядок тексту кошторису\n")},
+        {"one word", QStringLiteral("_")},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.kind);
+        qint64 measured[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            const int chars = run == 0 ? 100000 : 400000;
+            TReport report;
+            auto measurer = std::make_shared<TCountingMeasurer>();
+            report.SetMeasurer(measurer);
+            TRowsDataSet rows(QStringLiteral("udRows"), 1);
+            rows.LongRow = 1;
+            rows.LongText = t.unit.repeated(chars / t.unit.size());
+            report.AddDataSet(&rows.Set);
+            LoadTestReport(report, TemplateXml(R"(<report><page height="297" top="10" bottom="10">
+              <masterData name="row" dataset="udRows" height="10">
+                <memo name="m" width="180" height="10" gapX="0" gapY="0" stretch="actual">[udRows.Text]</memo>
+              </masterData></page></report>)"));
+            ASSERT_TRUE(report.PrepareReport());
+            measured[run] = measurer->Chars;
+            QString printed;
+            for (const TPreparedPage &page : report.PreparedPages().Pages())
+                for (const TPreparedBand &band : page.Bands)
+                    for (const TReportObject &o : band.Objects)
+                        printed += o.Lines.join(QString());
+            QString expected = rows.LongText;
+            expected.remove(QLatin1Char('\n'));
+            EXPECT_EQ(printed, expected);
+        }
+        EXPECT_LT(measured[1], 5 * measured[0]) << measured[0] << " then " << measured[1];
+    }
 }

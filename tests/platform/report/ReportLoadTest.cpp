@@ -109,6 +109,16 @@ TEST(ReportLoad, FaultsNameFileAndLine)
         {"<report>\n<page>\n<reportTitle>\n<memo frame=\"upper\"/></reportTitle></page></report>", 4, "upper"},
         {"<report/>", 1, "page"},
         {"<template/>", 1, "report"},
+        // Bytes that are not UTF-8 in a template that declares no other
+        // encoding: Windows-1251 text, an overlong form, a surrogate, a
+        // sequence cut at the end.
+        {"<report>\n<page>\n<reportTitle height=\"5\">\n<memo>\xD1\xEC\xE5\xF2\xE0</memo>\n</reportTitle></page></report>", 4,
+         "UTF-8"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report>\n<page>\n<reportTitle height=\"5\">\n<memo>\xC0\xAF</memo>", 5,
+         "windows-1251"},
+        {"<report>\n<page>\n<reportTitle height=\"5\">\n\n<memo>\xED\xA0\x80</memo>\n</reportTitle></page></report>", 5,
+         "UTF-8"},
+        {"<report>\n<page/>\n</report>\n\n\n<!-- \xD0", 6, "UTF-8"},
     };
     TReport report;
     LoadTestReport(report, TemplateXml(R"(<report><page name="kept"><reportTitle height="5"/></page></report>)"),
@@ -122,6 +132,29 @@ TEST(ReportLoad, FaultsNameFileAndLine)
         EXPECT_EQ(report.FirstPage()->Name, "kept");
         EXPECT_EQ(report.FileName, "kept.rep");
     }
+}
+
+// A template (and a fragment it includes) declared in Windows-1251 is read
+// in it.
+TEST(ReportLoad, DeclaredWindows1251IsHonoured)
+{
+    QTemporaryDir dir;
+    const QByteArray fragment = "<?xml version='1.0' encoding='windows-1251'?>\n<fragment><style name=\"\xD1\xF2\"/></fragment>";
+    QFile file(dir.filePath(QStringLiteral("part.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fragment);
+    file.close();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n<report><include file=\"part.xml\"/>"
+                           "<page><reportTitle height=\"5\"><memo width=\"50\" height=\"5\" style=\"\xD1\xF2\">"
+                           "\xD1\xEC\xE5\xF2\xE0 \xB3\xBF\xBA</memo></reportTitle></page></report>";
+    TReport report;
+    report.SetMeasurer(std::make_shared<TFixedMeasurer>());
+    report.LoadFromBytes(xml, dir.filePath(QStringLiteral("form.rep")));
+    EXPECT_NE(report.FindStyle(QStringLiteral("Ст")), nullptr);
+    ASSERT_TRUE(report.PrepareReport());
+    const TPreparedBand &band = report.PreparedPages().Page(0).Bands.at(0);
+    ASSERT_EQ(band.Objects.size(), 1u);
+    EXPECT_EQ(band.Objects[0].Text, QStringLiteral("Смета іїє"));
 }
 
 // Fragments come in where they are included, from beside the including

@@ -282,6 +282,21 @@ TEST_F(DogCenaTest, FactoryAndTexts)
     EXPECT_EQ(m->PublishedText(QStringLiteral("FormaLong")), "Договорная цена");
     EXPECT_EQ(m->PublishedText(QStringLiteral("ItogoPrSum")), "");
     EXPECT_EQ(m->PublishedText(QStringLiteral("TypeDCSt")), "1");
+
+    // The contractor's caption in Ukrainian, spelt right, by method.
+    const struct {
+        int method;
+        const char16_t *caption;
+    } captions[] = {
+        {0, u"найменування проєктної організації"},
+        {3, u"Найменування проєктної організації\u00A0- генерального проєктувальника"},
+    };
+    for (const auto &c : captions) {
+        SCOPED_TRACE(c.method);
+        Proj.FTypeSmeta = c.method;
+        EXPECT_EQ(CreateClassPrintDogCena(&Proj, nullptr)->PublishedText(QStringLiteral("ProjectOrgStr")),
+                  QString::fromUtf16(c.caption));
+    }
 }
 
 } // namespace

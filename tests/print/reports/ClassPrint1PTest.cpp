@@ -217,6 +217,15 @@ TEST_F(ClassPrint1P, FactoryZeroPrintAndThousands)
     EXPECT_EQ(m->PublishedText(QStringLiteral("ItogoPrSum")), "2,00000");
 }
 
+// The contractor's caption in Ukrainian, spelt right.
+TEST_F(ClassPrint1P, ContractorCaptionInUkrainian)
+{
+    Proj.LangPrn = 1;
+    auto m = CreateClassPrint1P(&Proj, 0, nullptr);
+    EXPECT_EQ(m->PublishedText(QStringLiteral("ProjectOrgStr")),
+              QStringLiteral("найменування проєктної та вишукувальної організації"));
+}
+
 // The report window makes these forms' models from its table, and their
 // kinds and sub-types name the templates.
 TEST_F(ClassPrint1P, ReportWindowMakesTheModelsOfTheseForms)

@@ -11,6 +11,7 @@
 #include "UClassNalog.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UFReportCore.h"
 #include "UFolderSummary.h"
 #include "Util.h"
 
@@ -137,6 +138,28 @@ TEST(ClassPrintFolder, CaptionsAndUnnamedTax)
     EXPECT_EQ(m->PublishedText(QStringLiteral("THead50")), "проєкт-\rних\r(науково- проєктних)");
     EXPECT_EQ(TFolderFixture::Field(m->DataSet(rdsDopZatrat), 0, "DopZatratName"), " ");
     EXPECT_EQ(m->PrintOpt(), f.settings.PrintOpt->Item(11));
+}
+
+// The summary is exported under the folder's name (cleaned like any
+// export name), a folder without one under the summary's own.
+TEST(ClassPrintFolder, ExportNameIsTheFolders)
+{
+    const struct {
+        int lang;
+        const char *folder, *name;
+    } cases[] = {
+        {0, "Мосты 2024/Киев", "Мосты 2024 Киев"},
+        {0, "", "Сводка затрат"},
+        {1, " ", "Зведення витрат"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        TFolderFixture f(c.lang);
+        f.folder.SetName(QString::fromUtf8(c.folder));
+        auto m = f.Bound();
+        EXPECT_EQ(m->GetFileExpName(false), QString::fromUtf8(c.name));
+        EXPECT_EQ(ReportExportName(m->GetFileExpName(false), QStringLiteral("/home/u")), QString::fromUtf8(c.name));
+    }
 }
 
 // The print settings open on the user's defaults (mode 1) for document

@@ -144,7 +144,11 @@ TEST(FReportTemplates, EncipheredPlainAndDamaged)
     EXPECT_EQ(core.Report1().PreparedPages().Count(), 1);
     EXPECT_TRUE(core.LoadReport(core.Report1(), 2, 0, false, true, error)) << error.toStdString();
     EXPECT_FALSE(core.LoadReport(core.Report1(), 3, 0, false, true, error));
-    EXPECT_FALSE(error.isEmpty());
+    // Neither text nor whole cipher blocks: the file named, in the
+    // interface language.
+    EXPECT_EQ(error, Tr(QStringLiteral("Файл \"%1\" не является шаблоном отчета: он не начинается с \"<\" и не "
+                                       "является зашифрованным шаблоном"))
+                         .arg(QDir::toNativeSeparators(folder.Path() + QStringLiteral("/report/03.rep"))));
 
     // Another key does not open a file enciphered under the shipped one.
     const QString saved = ReportKey;

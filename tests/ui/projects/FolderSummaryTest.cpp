@@ -423,6 +423,7 @@ TEST_F(FolderSummaryDbTest, FolderMenuCommandPrintsTheGatheredRows)
     ProjectSeam().PrintFolder = [&](QWidget *owner, TFolder &folder) {
         EXPECT_EQ(owner, manager);
         EXPECT_EQ(folder.CodeSelf(), 41);
+        EXPECT_EQ(folder.Name(), "Мосты") << "the export name is made of it";
         printed << Designations(folder);
     };
     TManagerProgData data(dm.DBProj, User(10));

@@ -154,6 +154,9 @@ public:
     IProjSettings *Settings() const { return ps; }
     int Lang() const { return FLang; }
     int32_t CodeSelf() const { return FCodeSelf; }
+    // The folder's name as the project manager shows it.
+    const QString &Name() const { return FName; }
+    void SetName(const QString &name) { FName = name; }
     const TNDSList &DopZatratList() const { return FDopZatratList; }
 
     // Plain sums over the rows, computed when read.
@@ -168,6 +171,7 @@ private:
     std::vector<std::unique_ptr<TGag>> FItem;
     TNDSList FDopZatratList;
     int32_t FCodeSelf = 0;
+    QString FName;
     TIBSQL &sq;
     TIBSQL &sqlBase;
     int FLang = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 enum : quint16 {
@@ -30,6 +32,7 @@ enum : quint16 {
     IdBLANK = 0x0201,
     IdMULBLANK = 0x00BE,
     IdHEADER = 0x0014,
+    IdFOOTER = 0x0015,
     IdSETUP = 0x00A1,
     IdLEFTMARGIN = 0x0026,
     IdWRITEACCESS = 0x005C,
@@ -167,7 +170,8 @@ TEST(BiffWriter, EmptySheetWritesTheFixedRecordSequence)
 
 // Strings continue in CONTINUE records whose first data byte is the flags
 // byte; a string's header never starts with 4 or fewer bytes left in a
-// record; every 8th string has an EXTSST bucket that points at its header.
+// record; the first string of every bucket has an EXTSST entry that points
+// at its header: 8 strings a bucket, more once 128 buckets would not do.
 TEST(BiffWriter, SharedStringsAcrossContinueRecords)
 {
     const struct {
@@ -179,12 +183,15 @@ TEST(BiffWriter, SharedStringsAcrossContinueRecords)
         {"first string leaves 5 bytes", {QString(4104, QChar('a')), QStringLiteral("bb")}, false},
         {"a string of 5000 characters", {QString(5000, QChar(u'ї')), QStringLiteral("next")}, false},
         {"20 short strings", {}, false},
+        {"1024 short strings", {}, false},
+        {"1025 short strings", {}, false},
+        {"5000 short strings", {}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QStringList texts = c.texts;
         if (texts.isEmpty())
-            for (int i = 0; i < 20; ++i)
+            for (int i = 0, n = QString::fromLatin1(c.what).section(QChar(' '), 0, 0).toInt(); i < n; ++i)
                 texts << QStringLiteral("s%1").arg(i);
         TvteXLSWorkbook wb;
         SheetWithTexts(wb, texts);
@@ -202,12 +209,18 @@ TEST(BiffWriter, SharedStringsAcrossContinueRecords)
 
         const auto ext = BiffOnly(records, IdEXTSST);
         ASSERT_EQ(ext.size(), 1u);
-        EXPECT_EQ(BiffU16(ext[0].Data, 0), 8);
+        const auto afterExt = std::find_if(records.begin(), records.end(),
+                                           [&](const TBiffRecord &r) { return r.Pos == ext[0].Pos; }) + 1;
+        ASSERT_NE(afterExt, records.end());
+        EXPECT_NE(afterExt->Id, 0x003C) << "the index fits one record";
+        const int bucket = BiffU16(ext[0].Data, 0);
         const int buckets = int((ext[0].Data.size() - 2) / 8);
-        ASSERT_EQ(buckets, (int(texts.size()) + 7) / 8);
+        EXPECT_EQ(bucket, texts.size() <= 1024 ? 8 : (int(texts.size()) + 127) / 128);
+        EXPECT_LE(buckets, 128);
+        ASSERT_EQ(buckets, (int(texts.size()) + bucket - 1) / bucket);
         for (int b = 0; b < buckets; ++b) {
-            EXPECT_EQ(qsizetype(BiffU32(ext[0].Data, 2 + 8 * b)), strings[size_t(8 * b)].HeaderPos) << b;
-            EXPECT_EQ(BiffU16(ext[0].Data, 6 + 8 * b), strings[size_t(8 * b)].OffsetInRecord) << b;
+            EXPECT_EQ(qsizetype(BiffU32(ext[0].Data, 2 + 8 * b)), strings[size_t(bucket * b)].HeaderPos) << b;
+            EXPECT_EQ(BiffU16(ext[0].Data, 6 + 8 * b), strings[size_t(bucket * b)].OffsetInRecord) << b;
         }
         // Each range points at its own entry, duplicates included.
         const auto labels = BiffOnly(records, IdLABELSST);
@@ -423,7 +436,10 @@ TEST(BiffWriter, PageSetupHeaderAndUserName)
     ps.LeftHeader = QStringLiteral("Borvina 5.8.5");
     ps.RightHeader = QStringLiteral("Ф.2");
     ps.FirstPageNumber = 3;
+    // A footer past the 255 characters the format holds is cut there.
+    ps.CenterFooter = QString(300, QChar(u'ж'));
     const auto records = BiffRecordsOf(BiffStreamOf(wb));
+    EXPECT_EQ(BiffU16(BiffOnly(records, IdFOOTER)[0].Data, 0), 255);
     const QString header = QStringLiteral("&LBorvina 5.8.5&RФ.2");
     const QByteArray headerData = BiffOnly(records, IdHEADER)[0].Data;
     EXPECT_EQ(BiffU16(headerData, 0), header.size());
@@ -460,10 +476,12 @@ TEST(BiffWriter, LimitsAreCheckedBeforeWriting)
         {"a height on row 65 537", [](TvteXLSWorksheet &s) { s.GetRow(65536); }, "65537"},
         {"column 257", [](TvteXLSWorksheet &s) { s.GetRangeSp(250, 0, 256, 0); }, "257"},
         {"32 768 characters", [](TvteXLSWorksheet &s) { s.GetRangeSp(2, 4, 2, 4)->SetValue(QString(32768, 'x')); }, "C5"},
+        {"no sheet", nullptr, ""},
     };
     for (const auto &c : cases) {
         TvteXLSWorkbook wb;
-        c.fill(*wb.AddSheet());
+        if (c.fill)
+            c.fill(*wb.AddSheet());
         try {
             wb.SaveAsXLSToFile(file);
             ADD_FAILURE() << c.what << ": saved";

@@ -66,6 +66,20 @@ void BuildFixture(TvteXLSWorkbook &wb)
     second->GetRangeSp(1, 1, 1, 1)->SetValue(QStringLiteral("x"));
 }
 
+// The workbook saved as base.xls, basex.xlsx and baseo.ods in the folder.
+struct TSavedThree {
+    QString Xls, Xlsx, Ods;
+};
+TSavedThree SaveInAllThree(TvteXLSWorkbook &wb, const QTemporaryDir &dir, const QString &base)
+{
+    TSavedThree files{dir.filePath(base + QStringLiteral(".xls")), dir.filePath(base + QStringLiteral("x.xlsx")),
+                      dir.filePath(base + QStringLiteral("o.ods"))};
+    wb.SaveAsXLSToFile(files.Xls);
+    TvteXlsxWriter().Save(wb, files.Xlsx);
+    TvteOdsWriter().Save(wb, files.Ods);
+    return files;
+}
+
 const nlohmann::json &Font(const nlohmann::json &book, const nlohmann::json &cell)
 {
     return book["fonts"][cell["font"].get<int>()];
@@ -141,14 +155,9 @@ TEST(WorkbookReadBack, LibreOfficeReadsAllThreeFormats)
     QTemporaryDir dir;
     TvteXLSWorkbook wb;
     BuildFixture(wb);
-    const QString xls = dir.filePath(QStringLiteral("book.xls"));
-    const QString xlsx = dir.filePath(QStringLiteral("bookx.xlsx"));
-    const QString ods = dir.filePath(QStringLiteral("booko.ods"));
-    wb.SaveAsXLSToFile(xls);
-    TvteXlsxWriter().Save(wb, xlsx);
-    TvteOdsWriter().Save(wb, ods);
+    const TSavedThree files = SaveInAllThree(wb, dir, QStringLiteral("book"));
     const QString out = dir.filePath(QStringLiteral("csv"));
-    ASSERT_TRUE(SofficeConvert({xls, xlsx, ods}, QStringLiteral("csv"), out));
+    ASSERT_TRUE(SofficeConvert({files.Xls, files.Xlsx, files.Ods}, QStringLiteral("csv"), out));
 
     for (const QString &base : {QStringLiteral("book"), QStringLiteral("bookx"), QStringLiteral("booko")}) {
         SCOPED_TRACE(base.toStdString());
@@ -211,6 +220,62 @@ TEST(WorkbookReadBack, PrintTitlesOfXlsxAndOds)
     }
 }
 
+// Sheet names a spreadsheet program refuses, a header past 255 characters,
+// a row past 409.5 points and 3000 texts (more than 128 index buckets of 8
+// strings) in all three formats: the names mended alike, the limits kept,
+// every text read back by xlrd and by LibreOffice.
+TEST(WorkbookReadBack, NamesLimitsAndManyTextsInAllThreeFormats)
+{
+    constexpr int Texts = 3000;
+    TvteXLSWorkbook wb;
+    TvteXLSWorksheet *first = wb.AddSheet();
+    first->SetTitle(QStringLiteral("Лист[1]:*?/\\"));
+    first->PageSetup().CenterHeader = QString(300, QChar(u'ж'));
+    first->GetRow(0)->SetExcelHeight(500);
+    for (int i = 0; i < Texts; ++i)
+        first->GetRangeSp(0, i, 0, i)->SetValue(QStringLiteral("текст %1").arg(i));
+    wb.AddSheet()->SetTitle(QStringLiteral("лист_1______"));
+    wb.AddSheet()->SetTitle(QStringLiteral("  "));
+    for (int s = 1; s < 3; ++s)
+        wb.Sheets(s)->GetRangeSp(0, 0, 0, 0)->SetValue(QStringLiteral("x"));
+
+    QTemporaryDir dir;
+    const TSavedThree files = SaveInAllThree(wb, dir, QStringLiteral("many"));
+    const std::vector<QString> names = VteSheetNames(wb);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Лист_1______"), QStringLiteral("лист_1______ (2)"),
+                                           QStringLiteral("Sheet3")}));
+
+    const nlohmann::json book = ReadXls(files.Xls);
+    ASSERT_TRUE(book.is_object());
+    ASSERT_EQ(book["sheets"].size(), 3u);
+    for (size_t s = 0; s < 3; ++s)
+        EXPECT_EQ(book["sheets"][s]["name"], names[s].toStdString());
+    const nlohmann::json &sheet = book["sheets"][0];
+    EXPECT_EQ(sheet["heights"]["0"], 8190);
+    for (int i : {0, 1023, 1024, 1025, 2047, Texts - 1}) {
+        const nlohmann::json *cell = XlsCell(sheet, i, 0);
+        ASSERT_TRUE(cell) << i;
+        EXPECT_EQ((*cell)["value"], QStringLiteral("текст %1").arg(i).toStdString());
+    }
+    const QString sheetXml = ZipMember(files.Xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("<oddHeader>&amp;C") + QString(253, QChar(u'ж')) +
+                                  QStringLiteral("</oddHeader>")));
+    EXPECT_TRUE(sheetXml.contains(QStringLiteral("ht=\"409.5\"")));
+
+    const QString out = dir.filePath(QStringLiteral("csv"));
+    ASSERT_TRUE(SofficeConvert({files.Xls, files.Xlsx, files.Ods}, QStringLiteral("csv"), out));
+    for (const QString &base : {QStringLiteral("many"), QStringLiteral("manyx"), QStringLiteral("manyo")}) {
+        SCOPED_TRACE(base.toStdString());
+        const QList<QStringList> rows = ReadCsv(out + QStringLiteral("/%1-%2.csv").arg(base, names[0]));
+        ASSERT_EQ(rows.size(), Texts);
+        for (int i = 0; i < Texts; ++i)
+            ASSERT_EQ(rows[i], QStringList{QStringLiteral("текст %1").arg(i)}) << i;
+        for (size_t s = 1; s < 3; ++s)
+            EXPECT_EQ(ReadCsv(out + QStringLiteral("/%1-%2.csv").arg(base, names[s])),
+                      QList<QStringList>{QStringList{QStringLiteral("x")}});
+    }
+}
+
 TEST(WorkbookReadBack, PackageWritersCheckTheirLimitsAndNames)
 {
     TvteXLSWorkbook wb;
@@ -218,6 +283,11 @@ TEST(WorkbookReadBack, PackageWritersCheckTheirLimitsAndNames)
     QTemporaryDir dir;
     EXPECT_THROW(TvteXlsxWriter().Save(wb, dir.filePath(QStringLiteral("a.xlsx"))), EvteExcelError);
     EXPECT_THROW(TvteOdsWriter().Save(wb, dir.filePath(QStringLiteral("a.ods"))), EvteExcelError);
+    // A workbook without sheets is no workbook in any format.
+    TvteXLSWorkbook none;
+    EXPECT_THROW(TvteXlsxWriter().Save(none, dir.filePath(QStringLiteral("b.xlsx"))), EvteExcelError);
+    EXPECT_THROW(TvteOdsWriter().Save(none, dir.filePath(QStringLiteral("b.ods"))), EvteExcelError);
+    EXPECT_THROW(none.SaveAsXLSToFile(dir.filePath(QStringLiteral("b.xls"))), EvteExcelError);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // Names a spreadsheet program refuses are mended, duplicates numbered.
@@ -225,7 +295,7 @@ TEST(WorkbookReadBack, PackageWritersCheckTheirLimitsAndNames)
     named.AddSheet()->SetTitle(QStringLiteral("A[1]:B"));
     named.AddSheet()->SetTitle(QStringLiteral("a_1__b"));
     named.AddSheet()->SetTitle(QStringLiteral("'"));
-    const std::vector<QString> names = VtePackageSheetNames(named);
+    const std::vector<QString> names = VteSheetNames(named);
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("A_1__B"), QStringLiteral("a_1__b (2)"), QStringLiteral("Sheet3")}));
 
     const struct {

@@ -128,6 +128,11 @@ TEST(WorkbookModel, WidthsAndHeightsInTheFileUnits)
     EXPECT_EQ(row->FHeight, 2);
     row->SetExcelHeight(0.375);
     EXPECT_EQ(row->FHeight, 8);
+    // No row is taller than the 409.5 points the spreadsheet programs keep.
+    row->SetExcelHeight(500);
+    EXPECT_EQ(row->FHeight, 8190);
+    row->SetExcelHeight(409.5);
+    EXPECT_EQ(row->FHeight, 8190);
     EXPECT_EQ(sheet->GetRow(7), row);
     EXPECT_EQ(sheet->Dimensions(), (TvteRect{0, 7, 0, 7}));
 }

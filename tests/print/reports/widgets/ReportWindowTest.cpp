@@ -158,6 +158,29 @@ TEST_F(ReportWindow, MissingTemplateSaysSo)
     EXPECT_TRUE(text.contains(QStringLiteral("Помилка завантаження звіту")) ||
                 text.contains(QStringLiteral("Ошибка загрузки отчета")))
         << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("02.rep"))) << "the reason is shown: " << text.toStdString();
+}
+
+// A template that is neither text nor enciphered: the message names the
+// file, in Ukrainian when the interface is.
+TEST_F(ReportWindow, DamagedTemplateIsNamedInTheMessage)
+{
+    QFile file(Dir.filePath(QStringLiteral("report/02.rep")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04\x01", 5);
+    file.close();
+    ScopedLanguage ukrainian(QStringLiteral("uk"));
+    auto window = Window();
+    QString text;
+    WithModal([&] { EXPECT_FALSE(window->LoadReport(2, false, true)); },
+              [&](QWidget *box) {
+                  text = BoxText(box);
+                  Answer(box, IDOK);
+              });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Помилка завантаження звіту:\nФайл \"") +
+                                QDir::toNativeSeparators(Dir.filePath(QStringLiteral("report/02.rep")))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("не є шаблоном звіту"))) << text.toStdString();
 }
 
 // PDF through the save dialog: the file holds the pages' texts, the
