@@ -489,9 +489,6 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
     std::vector<TSmetaDocument *> written;
     TIBTransaction tr(db);
     try {
-        // A connection that an earlier save found gone is opened anew: the
-        // server may be back.
-        db.ReopenLost();
         tr.StartTransaction();
         TIBSQL q(db, tr);
         if (first) {
@@ -584,7 +581,6 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
         const auto *db_error = dynamic_cast<const EIBError *>(&e);
         if ((db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost()) {
-            db.DropLost();
             throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + Tr(ConnectionLostText) + QLatin1Char('\n') +
                                reason);
         }
