@@ -101,6 +101,13 @@ TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
     EXPECT_NE(ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users, Server.Account().UserName,
                                 QStringLiteral("wrong"), port),
               QString());
+
+    // With the server down, the message says why after its wording.
+    Server.Stop();
+    const QString down = ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users,
+                                           Server.Account().UserName, Server.Account().Password, port);
+    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Не корректный путь при сетевом подключении")))) << down.toStdString();
+    EXPECT_TRUE(down.contains(QStringLiteral("Unable to complete network request"))) << down.toStdString();
 }
 
 // Two workstations open one project on the server: the first save wins, the
