@@ -88,8 +88,11 @@ bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type,
 {
     QString dbError;
     if (!Attempt(how, connection, type, dbError)) {
+        // The server's own reason (not running, refused, no such file) after
+        // the wording: the user can act on it without the log.
         error = Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
-              + Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ') + connection;
+              + Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ') + connection
+              + QLatin1Char('\n') + dbError;
         return false;
     }
     error.clear();

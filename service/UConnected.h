@@ -26,6 +26,9 @@ struct TConnectedInfo {
     QString UserName;    // set by the user report (command 113)
     QString StoredText;  // restored from the state file; compared by command 36
     int FailedProbes = 0; // probes not answered in a row
+    // The address its logon really came from (not kept in the state file;
+    // the own address stands for it there).
+    QString Peer;
 };
 
 // The widths of an entry's texts (Windows-1251 bytes): the name and the

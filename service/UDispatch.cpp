@@ -313,7 +313,7 @@ void TBorvinaServerServiceUA::LogonWorkstation(TRequest &r, const QString &local
         record.SetText(TLogonRecord::fName, FComputerName);
         record.SetText(TLogonRecord::fIP, localIP);
         // Registered only once the reply is sure to be made.
-        switch (FWorkstations.Logon(name, ip, port)) {
+        switch (FWorkstations.Logon(name, ip, port, peerIP)) {
         case TLogonResult::Accepted:
             break;
         case TLogonResult::ListFull:

@@ -1,7 +1,9 @@
 #include "UMaintenanceMarker.h"
 
+#include "DataRoot.h"
 #include "Streams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +12,17 @@
 #include <QSaveFile>
 
 #include <unistd.h>
+
+namespace {
+
+bool SamePath(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
+}
+
+} // namespace
 
 std::optional<TProcessState> ProcessState(qint64 pid)
 {
@@ -37,6 +50,43 @@ std::optional<TProcessState> ProcessState(qint64 pid)
     return state;
 }
 
+QString ProcessExe(qint64 pid)
+{
+    return QFileInfo(pid > 0 ? QStringLiteral("/proc/%1/exe").arg(pid) : QStringLiteral("/proc/self/exe"))
+        .symLinkTarget();
+}
+
+QString ProcessDataRoot(qint64 pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !status.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QString();
+    const QList<QByteArray> variables = environ.read(1 << 20).split('\0');
+    // "Uid:\treal\teffective\t...".
+    int euid = -1;
+    for (const QByteArray &line : status.read(1 << 16).split('\n'))
+        if (line.startsWith("Uid:")) {
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            bool ok = false;
+            euid = ids.value(1).toInt(&ok);
+            if (!ok)
+                return QString();
+        }
+    if (euid < 0)
+        return QString();
+    return DataRootOf(
+        [&variables](const char *name) {
+            const QByteArray prefix = QByteArray(name) + '=';
+            for (const QByteArray &v : variables)
+                if (v.startsWith(prefix))
+                    return QFile::decodeName(v.mid(prefix.size()));
+            return QString();
+        },
+        euid == 0);
+}
+
 QString BootId()
 {
     QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
@@ -53,6 +103,8 @@ TMaintenanceMarker TMaintenanceMarker::ByThisProcess(const QString &database)
     if (const std::optional<TProcessState> self = ProcessState(m.Pid))
         m.PidStart = self->StartTicks;
     m.Boot = BootId();
+    m.Exe = ProcessExe(0);
+    m.Root = DataRoot();
     m.Started = QDateTime::currentDateTime();
     return m;
 }
@@ -67,6 +119,8 @@ void TMaintenanceMarker::Save() const
     // As text: a JSON number would not keep every digit of a large count.
     o.insert(QStringLiteral("pidStart"), QString::number(PidStart));
     o.insert(QStringLiteral("boot"), Boot);
+    o.insert(QStringLiteral("exe"), Exe);
+    o.insert(QStringLiteral("root"), Root);
     o.insert(QStringLiteral("started"), Started.toString(Qt::ISODate));
     o.insert(QStringLiteral("shutDown"), ShutDown);
     o.insert(QStringLiteral("leftovers"), QJsonArray::fromStringList(Leftovers));
@@ -95,6 +149,8 @@ std::optional<TMaintenanceMarker> TMaintenanceMarker::Load(const QString &databa
     m.Pid = o.value(QStringLiteral("pid")).toInteger();
     m.PidStart = o.value(QStringLiteral("pidStart")).toString().toULongLong();
     m.Boot = o.value(QStringLiteral("boot")).toString();
+    m.Exe = o.value(QStringLiteral("exe")).toString();
+    m.Root = o.value(QStringLiteral("root")).toString();
     m.Started = QDateTime::fromString(o.value(QStringLiteral("started")).toString(), Qt::ISODate);
     m.ShutDown = o.value(QStringLiteral("shutDown")).toBool();
     for (const QJsonValue &v : o.value(QStringLiteral("leftovers")).toArray())
@@ -117,15 +173,19 @@ bool TMaintenanceMarker::WriterRuns() const
     if (!state || state->Zombie)
         return false;
     // The number may have been given to another process since (after a
-    // restart of the machine, too): only the writer itself counts.
+    // restart of the machine, too), and two processes may start in one
+    // clock tick: only the writer itself counts.
+    const QString exe = ProcessExe(Pid);
+    if (exe.isEmpty() || exe != (Exe.isEmpty() ? ProcessExe(0) : Exe))
+        return false;
     if (PidStart != 0) {
         const QString boot = BootId();
         if (!Boot.isEmpty() && !boot.isEmpty() && Boot != boot)
             return false;
         return state->StartTicks == PidStart;
     }
-    // A record that gives no start: a process of the same program, whose
-    // executable can be seen.
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(Pid)).symLinkTarget();
-    return !exe.isEmpty() && exe == QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    // A record that gives no start: the same program working for the same
+    // data root (a service of another installation is not the writer).
+    const QString root = ProcessDataRoot(Pid);
+    return !root.isEmpty() && SamePath(root, Root.isEmpty() ? DataRoot() : Root);
 }

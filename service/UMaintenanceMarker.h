@@ -20,6 +20,11 @@ struct TMaintenanceMarker {
     // to another process does not pass for it.
     quint64 PidStart = 0;
     QString Boot;
+    // The writer's executable and its data root: a number and a start in
+    // the same clock tick do not make another program or another
+    // installation's service the writer.
+    QString Exe;
+    QString Root;
     QDateTime Started;
     bool ShutDown = false;  // the database is taken off line
     // Files the work makes beside the database and in the archive folder;
@@ -42,8 +47,8 @@ struct TMaintenanceMarker {
     void Remove() const;
     // Whether the process that wrote it still runs (and is not this one):
     // alive, not a zombie killed and not yet reaped, and the very process
-    // that wrote the record (its start, or for a record that gives none,
-    // its executable).
+    // that wrote the record: its executable, and its start or, for a record
+    // that gives none, its data root (the record's, else this process's).
     bool WriterRuns() const;
 };
 
@@ -54,5 +59,10 @@ struct TProcessState {
     quint64 StartTicks = 0;
 };
 std::optional<TProcessState> ProcessState(qint64 pid);
+// The executable of a process; empty when it cannot be seen.
+QString ProcessExe(qint64 pid);
+// The data root that a process of this system uses, from its environment
+// and its user; empty when they cannot be read.
+QString ProcessDataRoot(qint64 pid);
 // The identity of this boot of the machine; empty when unknown.
 QString BootId();

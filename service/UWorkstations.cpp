@@ -8,19 +8,26 @@ bool TWorkstations::IsStampAccepted(const QString &stamp)
     return stamp == ClientStamp || stamp == ClientStampPrevious;
 }
 
-TLogonResult TWorkstations::Logon(const QString &name, const QString &ip, int port)
+TLogonResult TWorkstations::Logon(const QString &name, const QString &ip, int port, const QString &peer)
 {
     if (!FitsConnectedFields(name, ip, QString()))
         return TLogonResult::FieldTooLong;
+    const QString from = peer.isEmpty() ? ip : peer;
+    // The listed workstation's own listener is claimed only from where that
+    // workstation logged on from: the addresses in a record are the
+    // sender's word.
+    const auto other = [&](const TConnectedInfo *listed) {
+        return listed->IP != ip || listed->Port != port || (listed->Peer.isEmpty() ? listed->IP : listed->Peer) != from;
+    };
     TConnectedInfo *info = FList.Find(name);
-    if (info && (info->IP != ip || info->Port != port)) {
+    if (info && other(info)) {
         // The same name from another listener: the one listed keeps its
         // entry and its locks while it answers. The probe may let the
         // state lock go: the list is looked at afresh after it.
         const QString listedAs = FList.Name(FList.IndexOf(name));
         PurgeWorkstations(name);
         info = FList.Find(name);
-        if (info && (info->IP != ip || info->Port != port))
+        if (info && other(info))
             return TLogonResult::NameInUse;
         if (!info) {
             // Gone, with its locks: a new entry under the name as it was listed.
@@ -35,6 +42,7 @@ TLogonResult TWorkstations::Logon(const QString &name, const QString &ip, int po
     }
     info->IP = ip;
     info->Port = port;
+    info->Peer = from;
     info->FailedProbes = 0;
     FLocks.RemoveComputer(name);
     return TLogonResult::Accepted;

@@ -52,12 +52,15 @@ public:
     // exactly).
     static bool IsStampAccepted(const QString &stamp);
     // Registers the name with its address and listener port. A name listed
-    // (in any case) for the same listener is that workstation logging on
-    // again: its entry is updated and the locks it held are freed. A name
-    // listed for another listener is taken only once that one is found
-    // gone (its entry and locks go with it; the newcomer inherits nothing),
-    // else NameInUse. Nothing changes unless Accepted.
-    TLogonResult Logon(const QString &name, const QString &ip, int port);
+    // (in any case) for the same listener, logging on from the address the
+    // listed one logged on from (`peer`, the connection's real peer; empty:
+    // the address claimed), is that workstation logging on again: its entry
+    // is updated and the locks it held are freed. A name listed for another
+    // listener, or claiming the listed listener from another address, is
+    // taken only once the listed one is found gone (its entry and locks go
+    // with it; the newcomer inherits nothing), else NameInUse. Nothing
+    // changes unless Accepted.
+    TLogonResult Logon(const QString &name, const QString &ip, int port, const QString &peer = QString());
     // Forgets the workstation and frees its locks; false when not listed.
     bool Logoff(const QString &name);
     // Stores the user name on a listed workstation; false when not listed.

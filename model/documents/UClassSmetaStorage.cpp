@@ -238,6 +238,30 @@ QDateTime NextEditStamp(bool known, const QDateTime &previous)
     return now;
 }
 
+// The condition that the stored edit date is still the one loaded, and its
+// values. Dates are read in whole milliseconds, while the column keeps
+// tenths of them (another tool may write such): the stored date matches
+// when it falls in the millisecond loaded.
+struct TEditStampMatch {
+    bool Known = false;
+    QDateTime Loaded;
+
+    QString Condition() const
+    {
+        if (!Known)
+            return QString();
+        return Loaded.isValid() ? QStringLiteral(" and editdate >= :loaded and editdate < :loadedEnd")
+                                : QStringLiteral(" and editdate is null");
+    }
+    void Bind(TIBSQL &q) const
+    {
+        if (!Known || !Loaded.isValid())
+            return;
+        q.ParamByName(QStringLiteral("loaded")).SetDateTime(Loaded);
+        q.ParamByName(QStringLiteral("loadedEnd")).SetDateTime(Loaded.addMSecs(1));
+    }
+};
+
 } // namespace
 
 void SetProjectSaver(const QString &saver) { SaverName() = saver; }
@@ -489,9 +513,6 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
     std::vector<TSmetaDocument *> written;
     TIBTransaction tr(db);
     try {
-        // A connection that an earlier save found gone is opened anew: the
-        // server may be back.
-        db.ReopenLost();
         tr.StartTransaction();
         TIBSQL q(db, tr);
         if (first) {
@@ -502,13 +523,10 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         // A loaded project is written only over the row it was loaded from:
         // the update takes the row's lock, so of two saves that met the same
         // edit date only the first finds it.
-        const QString unchanged = FEditStampKnown
-                                    ? (FEditStamp.isValid() ? QStringLiteral(" and editdate = :loaded")
-                                                            : QStringLiteral(" and editdate is null"))
-                                    : QString();
+        const TEditStampMatch unchanged{FEditStampKnown, FEditStamp};
         q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
                                 "SUM_ALL=:SUM_ALL, SUM_DC=:SUM_DC, compname = :compname where guid = :guid") +
-                 unchanged);
+                 unchanged.Condition());
         q.ParamByName(QStringLiteral("editdate")).SetDateTime(stamp);
         q.ParamByName(QStringLiteral("shifr")).SetString(Num);
         q.ParamByName(QStringLiteral("typeprg")).SetInteger(FTypeSmeta);
@@ -516,8 +534,7 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         q.ParamByName(QStringLiteral("SUM_DC")).SetDouble(DogovorCena->FSummaDC_full);
         q.ParamByName(QStringLiteral("compname")).SetString(ProjectSaver().left(256));
         q.ParamByName(QStringLiteral("guid")).SetString(Guid);
-        if (FEditStampKnown && FEditStamp.isValid())
-            q.ParamByName(QStringLiteral("loaded")).SetDateTime(FEditStamp);
+        unchanged.Bind(q);
         q.ExecQuery();
         const qint64 updated = q.RowsAffected();
         q.Close();
@@ -584,7 +601,6 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
         const auto *db_error = dynamic_cast<const EIBError *>(&e);
         if ((db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost()) {
-            db.DropLost();
             throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + Tr(ConnectionLostText) + QLatin1Char('\n') +
                                reason);
         }

@@ -63,9 +63,15 @@ void TIBTransaction::CheckActive(const char *operation) const
 
 void TIBTransaction::StartTransaction()
 {
-    FDatabase.CheckConnected();
     if (InTransaction())
         throw EIBError(QStringLiteral("StartTransaction: the transaction is active already"));
+    FDatabase.RunReconnecting(nullptr, [this] { StartOnce(); });
+}
+
+void TIBTransaction::StartOnce()
+{
+    FDatabase.EnsureConnected();
+    FWrote = false;
     try {
         TStatus st;
         TXpb tpb(st, Firebird::IXpbBuilder::TPB);
@@ -96,8 +102,15 @@ void TIBTransaction::Commit()
         FHandle->commit(st.get()); // releases the handle on success
         FHandle = nullptr;
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        EndFailed(ErrorFrom(e));
     }
+}
+
+void TIBTransaction::EndFailed(const EIBError &error)
+{
+    if (TIBDatabase::IsConnectionLost(error))
+        FDatabase.DropLost();
+    throw error;
 }
 
 void TIBTransaction::CommitRetaining()
@@ -106,8 +119,9 @@ void TIBTransaction::CommitRetaining()
     try {
         TStatus st;
         FHandle->commitRetaining(st.get());
+        FWrote = false;
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        EndFailed(ErrorFrom(e));
     }
 }
 
@@ -120,7 +134,7 @@ void TIBTransaction::Rollback()
         FHandle->rollback(st.get());
         FHandle = nullptr;
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        EndFailed(ErrorFrom(e));
     }
 }
 
@@ -130,8 +144,9 @@ void TIBTransaction::RollbackRetaining()
     try {
         TStatus st;
         FHandle->rollbackRetaining(st.get());
+        FWrote = false;
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        EndFailed(ErrorFrom(e));
     }
 }
 
@@ -167,7 +182,7 @@ TIBDatabase::~TIBDatabase()
 
 void TIBDatabase::SetDatabaseName(const QString &name)
 {
-    if (Connected())
+    if (FAttachment)
         throw EIBError(QStringLiteral("The database name cannot change while connected"));
     FDatabaseName = name;
 }
@@ -183,13 +198,22 @@ void TIBDatabase::SetSQLDialect(int dialect)
 
 void TIBDatabase::CheckConnected() const
 {
-    if (!Connected())
+    if (!FAttachment)
         throw EIBError(QStringLiteral("The database is not connected"));
+}
+
+void TIBDatabase::EnsureConnected()
+{
+    if (FLost && !FAttachment) {
+        IBLog(QStringLiteral("Reopening the connection to %1").arg(FDatabaseName));
+        Attach(false, 0);
+    }
+    CheckConnected();
 }
 
 void TIBDatabase::Attach(bool create, int pageSize)
 {
-    if (Connected())
+    if (FAttachment)
         throw EIBError(QStringLiteral("The database is connected already"));
     if (FDatabaseName.trimmed().isEmpty())
         throw EIBError(QStringLiteral("No database name"));
@@ -215,6 +239,7 @@ void TIBDatabase::Attach(bool create, int pageSize)
     } catch (const Firebird::FbException &e) {
         throw ErrorFrom(e);
     }
+    FLost = false;
 }
 
 void TIBDatabase::Open() { Attach(false, 0); }
@@ -246,7 +271,8 @@ void TIBDatabase::EndAll(bool commit)
 
 void TIBDatabase::Close()
 {
-    if (!Connected())
+    FLost = false;
+    if (!FAttachment)
         return;
     std::optional<EIBError> failure;
     try {
@@ -254,23 +280,28 @@ void TIBDatabase::Close()
     } catch (const EIBError &e) {
         failure = e;
     }
-    try {
-        TStatus st;
-        FAttachment->detach(st.get()); // releases the handle on success
-        FAttachment = nullptr;
-    } catch (const Firebird::FbException &e) {
-        if (!failure)
-            failure = ErrorFrom(e);
-        FAttachment->release();
-        FAttachment = nullptr;
+    // A commit that met a broken connection has dropped it already.
+    if (FAttachment) {
+        try {
+            TStatus st;
+            FAttachment->detach(st.get()); // releases the handle on success
+            FAttachment = nullptr;
+        } catch (const Firebird::FbException &e) {
+            if (!failure)
+                failure = ErrorFrom(e);
+            FAttachment->release();
+            FAttachment = nullptr;
+        }
     }
+    FLost = false;
     if (failure)
         throw *failure;
 }
 
 void TIBDatabase::ForceClose() noexcept
 {
-    if (!Connected())
+    FLost = false;
+    if (!FAttachment)
         return;
     try {
         EndAll(false);
@@ -296,17 +327,34 @@ bool TIBDatabase::IsConnectionLost(const EIBError &error)
 
 void TIBDatabase::DropLost() noexcept
 {
+    std::vector<TIBSQL *> reading;
+    for (TIBSQL *q : FStatements)
+        if (q->HasCursor())
+            reading.push_back(q);
     ForceClose();
+    for (TIBSQL *q : reading)
+        q->LoseCursor();
     FLost = true;
 }
 
-void TIBDatabase::ReopenLost()
+bool TIBDatabase::Reconnected(const EIBError &error, const TIBSQL *except)
 {
-    if (!FLost)
-        return;
-    ForceClose();
-    Open();
-    FLost = false;
+    // Without a connection the error came from opening it again: the
+    // server is still away.
+    if (!IsConnectionLost(error) || !FAttachment)
+        return false;
+    // Work of the broken connection that running again would not bring
+    // back: writes not yet committed, rows not yet read.
+    const bool wouldLose =
+        std::any_of(FTransactions.begin(), FTransactions.end(), [](const TIBTransaction *t) { return t->HasWrites(); })
+        || std::any_of(FStatements.begin(), FStatements.end(),
+                       [except](const TIBSQL *q) { return q != except && q->HasCursor(); });
+    IBLog(QStringLiteral("The connection to %1 is broken: %2").arg(FDatabaseName, error.Message()));
+    DropLost();
+    if (wouldLose)
+        return false;
+    EnsureConnected();
+    return true;
 }
 
 void TIBDatabase::DropDatabase()
@@ -324,18 +372,22 @@ void TIBDatabase::DropDatabase()
 
 void TIBDatabase::ExecuteImmediate(const QString &sql)
 {
-    CheckConnected();
-    TIBTransaction &tr = DefaultTransaction();
-    if (!tr.InTransaction())
-        tr.StartTransaction();
     const QByteArray text = SqlBytes(sql);
-    try {
-        TStatus st;
-        FAttachment->execute(st.get(), tr.Handle(), unsigned(text.size()), text.constData(),
-                             unsigned(FSQLDialect), nullptr, nullptr, nullptr, nullptr);
-    } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
-    }
+    TIBTransaction &tr = DefaultTransaction();
+    const auto once = [&] {
+        EnsureConnected();
+        if (!tr.InTransaction())
+            tr.StartTransaction();
+        try {
+            TStatus st;
+            FAttachment->execute(st.get(), tr.Handle(), unsigned(text.size()), text.constData(),
+                                 unsigned(FSQLDialect), nullptr, nullptr, nullptr, nullptr);
+        } catch (const Firebird::FbException &e) {
+            throw ErrorFrom(e);
+        }
+    };
+    RunReconnecting(nullptr, once);
+    tr.FWrote = true;
     tr.CommitRetaining();
 }
 

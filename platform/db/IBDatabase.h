@@ -13,6 +13,15 @@
 // code. The password of a connection is never part of a message or a log
 // line. Objects of this layer are used from one thread at a time; statements
 // and transactions must not outlive their database.
+//
+// A connection that the server breaks (it restarted, the network failed) is
+// opened again by the layer itself: the statement or the start of a
+// transaction that met the broken connection reopens it once and runs again
+// when nothing can be lost by that: no transaction of the database holds
+// writes that were not committed, and no other statement is in the middle
+// of its rows. Otherwise the error goes to the caller and the next statement
+// reopens the connection. A commit that fails so is never repeated: whether
+// it reached the database cannot be known.
 
 #include <QString>
 
@@ -95,15 +104,23 @@ public:
 
     // For the layer: the handle, nullptr when not active.
     Firebird::ITransaction *Handle() const { return FHandle; }
+    // Whether a statement wrote in the transaction since it began or was
+    // last committed or rolled back retaining.
+    bool HasWrites() const { return FHandle != nullptr && FWrote; }
 
 private:
     friend class TIBDatabase;
+    friend class TIBSQL;
     void CheckActive(const char *operation) const;
     void Ended();
+    void StartOnce();
+    // A commit or rollback that failed: a broken connection is dropped.
+    [[noreturn]] void EndFailed(const EIBError &error);
 
     TIBDatabase &FDatabase;
     Firebird::ITransaction *FHandle = nullptr;
     bool FReadOnly = false;
+    bool FWrote = false;
 };
 
 class TIBDatabase {
@@ -134,7 +151,9 @@ public:
     // Creates the database file (page size, the dialect, default character
     // set WIN1251) and stays connected to it.
     void CreateDatabase(int pageSize = 8192);
-    bool Connected() const { return FAttachment != nullptr; }
+    // Whether the program holds the connection: open, or broken by the
+    // server and to be opened again by the next statement (Lost()).
+    bool Connected() const { return FAttachment != nullptr || FLost; }
     // Closes the statements' cursors, commits the active transactions and
     // disconnects. EIBError when the server refuses (the connection is then
     // dropped all the same).
@@ -146,14 +165,9 @@ public:
     // stopped or shut the database down, the network failed): nothing more
     // can be done on it.
     static bool IsConnectionLost(const EIBError &error);
-    // Drops a connection that is gone (ForceClose) and remembers it, so that
-    // the next user reopens it with ReopenLost.
-    void DropLost() noexcept;
+    // Whether the connection was found broken and has not been opened
+    // again yet (the server is still away).
     bool Lost() const { return FLost; }
-    // Opens again a connection dropped by DropLost, with its name and
-    // account; nothing otherwise. EIBError while the server is still away
-    // (it then stays lost).
-    void ReopenLost();
     // Deletes the connected database file.
     void DropDatabase();
 
@@ -176,6 +190,30 @@ private:
     friend class TIBSQL;
     void Attach(bool create, int pageSize);
     void EndAll(bool commit);
+    // Opens a connection found broken before; then as CheckConnected.
+    void EnsureConnected();
+    // Drops a broken connection: its transactions end without commit, the
+    // cursors of its statements fail at their next row; the next statement
+    // opens it again.
+    void DropLost() noexcept;
+    // After `error` of an operation: a broken connection is dropped and,
+    // when running the operation again loses nothing, opened again at once
+    // (true: the caller runs it once more). EIBError when it cannot be
+    // opened again. `except` is the statement that met the error.
+    bool Reconnected(const EIBError &error, const TIBSQL *except);
+    // Runs `once`, and once more when it met a broken connection that
+    // Reconnected opened again.
+    template <typename TOnce>
+    void RunReconnecting(const TIBSQL *except, TOnce &&once)
+    {
+        try {
+            once();
+        } catch (const EIBError &e) {
+            if (!Reconnected(e, except))
+                throw;
+            once();
+        }
+    }
 
     QString FDatabaseName;
     TIBAccount FAccount;

@@ -152,6 +152,8 @@ struct TIBSQL::TImpl {
     std::vector<TColumn> Columns;
     std::vector<unsigned char> OutBuffer;
     bool HasRow = false;
+    // The connection broke while the cursor was open.
+    bool CursorLost = false;
     // The input message built for the last execution, reused while the kinds
     // and sizes of the values stay the same.
     Firebird::IMessageMetadata *BuiltMeta = nullptr;
@@ -201,6 +203,14 @@ void TIBSQL::CloseCursor() noexcept
     }
     FImpl->HasRow = false;
     FEof = true;
+}
+
+bool TIBSQL::HasCursor() const { return FImpl->Cursor != nullptr; }
+
+void TIBSQL::LoseCursor() noexcept
+{
+    FImpl->CursorLost = true;
+    FEof = false;
 }
 
 void TIBSQL::Unprepare() noexcept
@@ -287,9 +297,14 @@ bool TIBSQL::Prepared() const { return FImpl->Statement != nullptr; }
 
 void TIBSQL::Prepare()
 {
+    FDatabase.RunReconnecting(this, [this] { PrepareOnce(); });
+}
+
+void TIBSQL::PrepareOnce()
+{
     if (Prepared())
         return;
-    FDatabase.CheckConnected();
+    FDatabase.EnsureConnected();
     if (FSQL.trimmed().isEmpty())
         throw EIBError(QStringLiteral("No statement text"));
     if (!FTransaction.InTransaction())
@@ -308,7 +323,11 @@ void TIBSQL::Prepare()
         const unsigned inCount = d.InMeta->getCount(st.get());
         if (FParamCheck && inCount != FPositions.size())
             throw EIBError(QStringLiteral("The statement has %1 parameters but names %2").arg(inCount).arg(FPositions.size()));
-        if (!FParamCheck) {
+        // Prepared again (the connection was opened anew): the markers and
+        // their values stay.
+        if (!FParamCheck && FParams.size() != inCount) {
+            FParams.clear();
+            FPositions.clear();
             for (unsigned i = 0; i < inCount; ++i) {
                 FParams.push_back(std::unique_ptr<TIBParam>(new TIBParam(QString())));
                 FPositions.push_back(int(i));
@@ -361,8 +380,13 @@ unsigned RoundedLength(qsizetype n)
 
 void TIBSQL::ExecQuery()
 {
+    FDatabase.RunReconnecting(this, [this] { ExecOnce(); });
+}
+
+void TIBSQL::ExecOnce()
+{
     Close();
-    Prepare();
+    PrepareOnce();
     TImpl &d = *FImpl;
     for (const auto &p : FParams)
         if (!p->IsSet())
@@ -498,6 +522,8 @@ void TIBSQL::ExecQuery()
                 ? qint64(d.Statement->getAffectedRecords(st.get()))
                 : 0;
         }
+        if (d.StatementType != isc_info_sql_stmt_select)
+            FTransaction.FWrote = true;
     } catch (const Firebird::FbException &e) {
         const EIBError error = ErrorFrom(e);
         CloseCursor();
@@ -516,6 +542,9 @@ void TIBSQL::Fetch()
 
 void TIBSQL::Next()
 {
+    if (FImpl->CursorLost)
+        throw EIBError(QStringLiteral("The connection to the database broke before the rows were read"), 0,
+                       isc_lost_db_connection);
     if (FEof)
         return;
     if (!FImpl->Cursor) {
@@ -528,11 +557,17 @@ void TIBSQL::Next()
     } catch (const Firebird::FbException &e) {
         const EIBError error = ErrorFrom(e);
         CloseCursor();
+        if (TIBDatabase::IsConnectionLost(error))
+            FDatabase.DropLost();
         throw error;
     }
 }
 
-void TIBSQL::Close() { CloseCursor(); }
+void TIBSQL::Close()
+{
+    CloseCursor();
+    FImpl->CursorLost = false;
+}
 
 int TIBSQL::FieldCount() const { return int(FImpl->Columns.size()); }
 

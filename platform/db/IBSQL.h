@@ -152,6 +152,12 @@ private:
 
     void CloseCursor() noexcept;
     void Unprepare() noexcept;
+    void PrepareOnce();
+    void ExecOnce();
+    bool HasCursor() const;
+    // The connection broke under the cursor (closed already): its next row
+    // fails instead of ending the rows.
+    void LoseCursor() noexcept;
     void ResetParams();
     void Fetch();
     const unsigned char *FieldData(int index, unsigned &type) const;

@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class ServedDatabases : public ::testing::Test {
@@ -98,6 +101,13 @@ TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
     EXPECT_NE(ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users, Server.Account().UserName,
                                 QStringLiteral("wrong"), port),
               QString());
+
+    // With the server down, the message says why after its wording.
+    Server.Stop();
+    const QString down = ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users,
+                                           Server.Account().UserName, Server.Account().Password, port);
+    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Не корректный путь при сетевом подключении")))) << down.toStdString();
+    EXPECT_TRUE(down.contains(QStringLiteral("Unable to complete network request"))) << down.toStdString();
 }
 
 // Two workstations open one project on the server: the first save wins, the
@@ -196,6 +206,148 @@ TEST_F(ServedDatabases, AServerStoppedInTheMiddleOfASave)
     ASSERT_TRUE(back);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<TSmetaDocumentBase &>(*back->GetItem(i)).Rasc->Count(), 101);
+}
+
+// The server restarts while a workstation idles with its three connections
+// open (users, normative base, projects): every next step works at its
+// first try, on the connection the workstation already holds.
+TEST_F(ServedDatabases, EveryConnectionComesBackWhenTheServerRestarts)
+{
+    TIBDatabase users, normative, projects;
+    for (const auto &[db, file] : {std::pair{&users, Set.Users}, {&normative, Set.Normative}, {&projects, Set.Projects}}) {
+        db->SetDatabaseName(Server.Connection(file));
+        db->SetAccount(Server.Account());
+        db->Open();
+    }
+    const QString guid = GetNewId();
+    InsertProjectsRow(projects, guid);
+    MakeProject(guid, 2, 6)->SaveToBase(projects);
+    // Read in the default transactions, which then stay open as the
+    // program's do.
+    const QStringList usersBefore = QueryRows(users, QStringLiteral("select nameu from users order by nameu"));
+    const QStringList relationsBefore =
+        QueryRows(normative, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0"));
+    std::unique_ptr<TCollSmetaDocument> opened;
+    QString created;
+    const struct {
+        const char *Step;
+        std::function<void()> Run;
+    } steps[] = {
+        {"list", [&] { EXPECT_EQ(QueryRows(projects, QStringLiteral("select guid from projects where guid = '%1'").arg(guid)),
+                                 QStringList{guid}); }},
+        {"open", [&] {
+             opened = LoadProject(projects, guid);
+             ASSERT_TRUE(opened);
+             EXPECT_EQ(opened->GetCount(), 2);
+         }},
+        {"create", [&] {
+             created = GetNewId();
+             InsertProjectsRow(projects, created);
+             MakeProject(created, 1, 3)->SaveToBase(projects);
+         }},
+        {"save", [&] {
+             AppendEstimate(*opened, 3, 4);
+             opened->StateDoc = 2;
+             opened->SaveToBase(projects);
+             EXPECT_FALSE(opened->IsModify());
+         }},
+        {"users", [&] { EXPECT_EQ(QueryRows(users, QStringLiteral("select nameu from users order by nameu")), usersBefore); }},
+        {"normative base", [&] {
+             EXPECT_EQ(QueryRows(normative, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")),
+                       relationsBefore);
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Step);
+        Server.Stop();
+        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+        ASSERT_NO_THROW(step.Run());
+    }
+    TIBDatabase reader;
+    OpenProjects(reader);
+    EXPECT_EQ(LoadProject(reader, guid)->GetCount(), 3);
+    EXPECT_EQ(LoadProject(reader, created)->GetCount(), 1);
+
+    // Away for good: a clear failure each time, the connection still held
+    // and the project still changed; once back, the same objects go on.
+    Server.Stop();
+    AppendEstimate(*opened, 4, 2);
+    opened->StateDoc = 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            QueryRows(projects, QStringLiteral("select guid from projects"));
+            FAIL() << "read with the server away";
+        } catch (const EIBError &e) {
+            EXPECT_TRUE(TIBDatabase::IsConnectionLost(e)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(projects.Connected());
+        EXPECT_TRUE(projects.Lost());
+        try {
+            opened->SaveToBase(projects);
+            FAIL() << "saved with the server away";
+        } catch (const EProjectSave &e) {
+            EXPECT_TRUE(e.Message().contains(Tr(QStringLiteral("Нет связи с сервером базы данных. Проект остается "
+                                                               "открытым: сохраните его, когда связь восстановится."))))
+                << e.Message().toStdString();
+        }
+        EXPECT_TRUE(opened->IsModify());
+    }
+    ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+    opened->SaveToBase(projects);
+    EXPECT_FALSE(projects.Lost());
+    EXPECT_EQ(LoadProject(reader, guid)->GetCount(), 4);
+}
+
+// A connection that breaks under work that running again would not bring
+// back is not run again: a transaction's earlier write is not committed
+// behind its owner's back, and rows not yet read fail instead of ending
+// early. The statement after that works on the connection opened anew.
+TEST_F(ServedDatabases, ABrokenConnectionIsNotRunAgainOverWorkItWouldLose)
+{
+    TIBDatabase db;
+    OpenProjects(db);
+    const QString first = GetNewId();
+    const QString second = GetNewId();
+    const auto insert = [](TIBSQL &q, const QString &guid) {
+        q.SetSQL(QStringLiteral("insert into projects (guid, num, name) values (:guid, 1, 'x')"));
+        q.ParamByName(QStringLiteral("guid")).SetString(guid);
+        q.ExecQuery();
+        q.Close();
+    };
+    const auto restart = [&] {
+        Server.Stop();
+        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString();
+    };
+    {
+        TIBTransaction tr(db);
+        tr.StartTransaction();
+        TIBSQL q(db, tr);
+        insert(q, first);
+        restart();
+        try {
+            insert(q, second);
+            FAIL() << "the second write ran without the first";
+        } catch (const EIBError &e) {
+            EXPECT_TRUE(TIBDatabase::IsConnectionLost(e)) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(tr.InTransaction());
+    }
+    const QString both = QStringLiteral("select guid from projects where guid in ('%1', '%2')").arg(first, second);
+    EXPECT_EQ(QueryRows(db, both), QStringList());
+
+    InsertProjectsRow(db, first);
+    InsertProjectsRow(db, second);
+    TIBSQL rows(db);
+    rows.SetSQL(both);
+    rows.ExecQuery();
+    ASSERT_FALSE(rows.Eof());
+    restart();
+    TIBSQL other(db);
+    other.SetSQL(QStringLiteral("select count(*) from projects"));
+    EXPECT_THROW(other.ExecQuery(), EIBError);
+    EXPECT_THROW(rows.Next(), EIBError);
+    rows.Close();
+    EXPECT_EQ(QueryRows(db, both).size(), 2);
 }
 
 // The service's maintenance of a database that the server serves: the

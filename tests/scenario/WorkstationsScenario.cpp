@@ -18,6 +18,8 @@
 //   edit <volume>      -> edited <total>
 //   save               -> saved <guid> <stored project>
 //                      or copied <guid> <stored project> <the refusal shown>
+//   bases              -> bases <users> <normative tables>: a read of the
+//                         users and of the normative database
 //   quit               -> the program closes
 //   error <text>       a step failed
 
@@ -36,6 +38,7 @@
 #include "USmetaBaseTreeModel.h"
 #include "UUsersDatabase.h"
 #include "UdmData.h"
+#include "UdmIni.h"
 #include "UfmProject.h"
 #include "UfrSmetaBase.h"
 #include "fmQVMessageBoxU.h"
@@ -121,6 +124,8 @@ public:
                 Edit(words.value(1).toInt());
             else if (command == QLatin1String("save"))
                 Save();
+            else if (command == QLatin1String("bases"))
+                Bases();
             else if (command == QLatin1String("quit"))
                 return false;
             else
@@ -240,6 +245,21 @@ private:
             WsSay(QStringLiteral("saved %1 %2").arg(guid, stored));
         else
             WsSay(QStringLiteral("copied %1 %2 %3").arg(guid, stored, refusal));
+    }
+
+    void Bases()
+    {
+        const auto count = [](TIBDatabase &db, const QString &sql) {
+            TIBSQL q(db);
+            q.SetSQL(sql);
+            q.ExecQuery();
+            const int n = q.Fields(0).AsInteger();
+            q.Close();
+            return n;
+        };
+        const int users = count(dmIni->DBINI, QStringLiteral("select count(*) from users"));
+        const int tables = count(dmData->DB, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0"));
+        WsSay(QStringLiteral("bases %1 %2").arg(users).arg(tables));
     }
 
     QString Total() const { return QString::number(FWindow->Project()->get_SummaAllD(), 'f', 2); }
@@ -524,6 +544,35 @@ TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
         q.Close();
     }
     db.Close();
+
+    // The server restarts while the workstations idle: each step of theirs
+    // after a restart works at its first try, on the connections they hold.
+    const QStringList basesBefore = a.Ask(QStringLiteral("bases"));
+    ASSERT_EQ(basesBefore.value(0), QStringLiteral("bases")) << a.Output();
+    const auto afterRestart = [&](TWorkstationRun &ws, const QString &command) {
+        server.Stop();
+        if (!server.Start())
+            return QStringList{QStringLiteral("restart"), server.Error()};
+        return ws.Ask(command);
+    };
+    const QStringList list = afterRestart(a, QStringLiteral("list"));
+    EXPECT_EQ(list.value(0), QStringLiteral("list")) << a.Output();
+    const QStringList created = afterRestart(a, QStringLiteral("create Після_перезапуску"));
+    ASSERT_EQ(created.value(0), QStringLiteral("created")) << a.Output();
+    EXPECT_EQ(afterRestart(a, QStringLiteral("open ") + created.value(1)).value(0), QStringLiteral("opened")) << a.Output();
+    ASSERT_EQ(a.Ask(QStringLiteral("edit 9")).value(0), QStringLiteral("edited")) << a.Output();
+    const QStringList saved = afterRestart(a, QStringLiteral("save"));
+    ASSERT_EQ(saved.value(0), QStringLiteral("saved")) << a.Output();
+    EXPECT_EQ(afterRestart(a, QStringLiteral("bases")), basesBefore) << a.Output();
+    EXPECT_EQ(afterRestart(b, QStringLiteral("list")).value(0), QStringLiteral("list")) << b.Output();
+    {
+        TIBDatabase reader;
+        open(reader, set.Projects);
+        EXPECT_EQ(ReadStoredProject(reader, created.value(1)).Text(), TStoredProject::FromText(saved, 2).Text());
+        auto back = LoadProject(reader, created.value(1));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(static_cast<TSmetaDocumentBase &>(*back->GetItem(0)).Rasc->GetItem(0)->GetObemD(), 9);
+    }
 
     EXPECT_TRUE(a.Quit()) << a.Output();
     EXPECT_TRUE(b.Quit()) << b.Output();

@@ -402,8 +402,10 @@ TEST(ControlAccessTest, ALongSocketTableIsReadToItsEnd)
 }
 
 // One name from two listeners: while the first answers its probes, a logon
-// of the second is refused and the lock stays with the first; once the
-// first has gone, the second is registered and holds nothing of it.
+// of the second is refused and the lock stays with the first; so is a logon
+// that writes the first one's own address and listener into its record but
+// comes from another address. Once the first has gone, the second is
+// registered and holds nothing of it.
 TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks)
 {
     auto svc = Serving();
@@ -413,13 +415,25 @@ TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks
     const QString name = a.Name(QStringLiteral("pc-a"));
     ASSERT_EQ(Logon(port, name, a.Port()), stLogonAccepted);
     ASSERT_EQ(Send(port, LockSig, cmdLock, {name, UpgradeLockId}).Status, stLockGranted);
+    const auto unchanged = [&] {
+        svc->WithWorkstations([&](TWorkstations &w) {
+            ASSERT_EQ(w.List().Count(), 1);
+            EXPECT_EQ(w.List().Info(0).Port, a.Port());
+            EXPECT_EQ(w.Locks().HolderOf(UpgradeLockId), name.toUpper());
+        });
+    };
 
     EXPECT_EQ(Logon(port, name.toLower(), b.Port()), stFailed);
-    svc->WithWorkstations([&](TWorkstations &w) {
-        ASSERT_EQ(w.List().Count(), 1);
-        EXPECT_EQ(w.List().Info(0).Port, a.Port());
-        EXPECT_EQ(w.Locks().HolderOf(UpgradeLockId), name.toUpper());
-    });
+    unchanged();
+
+    const QString id = GetNewId();
+    TMemoryStream claim = SealedRequest(
+        CallSig, cmdLogon, id, {}, LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), a.Port()).Bytes());
+    TSocket elsewhere = ConnectFrom(QStringLiteral("127.0.0.9"), port);
+    WriteFrame(elsewhere, claim.Bytes(), 10000);
+    TMemoryStream reply(ReadFrame(elsewhere, 10000));
+    EXPECT_EQ(OpenServiceReply(reply, id).Status, stFailed);
+    unchanged();
 
     a.Close();
     EXPECT_EQ(Logon(port, name, b.Port()), stLogonAccepted);

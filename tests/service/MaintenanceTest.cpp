@@ -2,6 +2,7 @@
 // archive copies, their names and rotation, repacks and their failures, the
 // schedule, the log, and the users database as the service sees it.
 #include "BaseServicedU.h"
+#include "DataRoot.h"
 #include "IBSQL.h"
 #include "IBServerName.h"
 #include "IBServices.h"
@@ -33,6 +34,8 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <iostream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -377,15 +380,32 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
     ASSERT_GT(zombie, 0);
     ASSERT_GT(gone, 0);
     ::waitpid(gone, nullptr, 0);
-    for (int i = 0; i < 500 && !(ProcessState(zombie) && ProcessState(zombie)->Zombie); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Ended and left unreaped: waited for without reaping it.
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, id_t(zombie), &ended, WEXITED | WNOWAIT), 0);
     ASSERT_TRUE(ProcessState(zombie) && ProcessState(zombie)->Zombie);
     TAttachedUser other(Root() + QStringLiteral("DATA/PROJ1.GDB")); // a process of another program
     ASSERT_TRUE(ProcessState(twin));
+    ASSERT_TRUE(ProcessState(other.Pid()));
     const quint64 twinStart = ProcessState(twin)->StartTicks;
     const quint64 zombieStart = ProcessState(zombie)->StartTicks;
+    const quint64 otherStart = ProcessState(other.Pid())->StartTicks;
     const QString boot = BootId();
     ASSERT_FALSE(boot.isEmpty());
+    // This very program run for this data root and for another one, as a
+    // service of each installation would run.
+    const auto runFor = [](QProcess &p, const QString &root) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BORVINA_ROOT"), root);
+        p.setProcessEnvironment(env);
+        p.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=MaintenanceHelper.DISABLED_WaitsUntilItsInputCloses")});
+        return p.waitForStarted();
+    };
+    QProcess here, elsewhere;
+    ASSERT_TRUE(runFor(here, DataRoot()));
+    ASSERT_TRUE(runFor(elsewhere, QDir(Root()).filePath(QStringLiteral("another-root"))));
 
     const struct {
         const char *What;
@@ -393,16 +413,26 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
         quint64 Start;
         QString Boot;
         bool Runs;
+        std::optional<QString> Root = std::nullopt; // none: as the record is written
     } cases[] = {
         {"its writer", twin, twinStart, boot, true},
-        {"its writer, in a record that gives no start", twin, 0, QString(), true},
+        // (A process made by fork keeps the data root it was started with.)
+        {"its writer, in a record that gives no start", twin, 0, QString(), true, ProcessDataRoot(twin)},
         {"another run of this program under the number", twin, twinStart + 1, boot, false},
         {"its writer's start, but of another boot", twin, twinStart, QStringLiteral("another boot"), false},
         {"a zombie", zombie, zombieStart, boot, false},
-        {"another program under the number", other.Pid(), twinStart, boot, false},
+        // Two processes may begin in one clock tick.
+        {"another program under the number, begun in the same tick", other.Pid(), otherStart, boot, false},
         {"another program, in a record that gives no start", other.Pid(), 0, QString(), false},
         {"no such process", gone, twinStart, boot, false},
         {"this process", ::getpid(), ProcessState(::getpid())->StartTicks, boot, false},
+        {"this program for this data root, in a record that gives no start", here.processId(), 0, QString(), true},
+        {"this program for this data root, in a record that gives neither start nor data root", here.processId(), 0,
+         QString(), true, QString()},
+        {"this program for another data root, in a record that gives no start", elsewhere.processId(), 0, QString(),
+         false},
+        {"this program for another data root, in a record that gives neither start nor data root",
+         elsewhere.processId(), 0, QString(), false, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
@@ -411,6 +441,8 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
         marker.Pid = c.Pid;
         marker.PidStart = c.Start;
         marker.Boot = c.Boot;
+        if (c.Root)
+            marker.Root = *c.Root;
         marker.Leftovers = QStringList{leftover};
         marker.Save();
         const std::optional<TMaintenanceMarker> read = TMaintenanceMarker::Load(path);
@@ -425,6 +457,19 @@ TEST_F(MaintenanceTest, AMaintenanceUnderWayElsewhereIsLeftAlone)
     ::kill(twin, SIGKILL);
     ::waitpid(twin, nullptr, 0);
     ::waitpid(zombie, nullptr, 0);
+    for (QProcess *p : {&here, &elsewhere}) {
+        p->closeWriteChannel();
+        p->waitForFinished();
+    }
+}
+
+// Not a test of its own: the process of this program that the test above
+// starts; it waits until its input closes.
+TEST(MaintenanceHelper, DISABLED_WaitsUntilItsInputCloses)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
 }
 
 

@@ -126,6 +126,8 @@ TEST_F(WorkstationsTest, OneNameFromTwoListeners)
     // Answering: refused, whichever address or port differs.
     EXPECT_EQ(W.Logon(a.toLower(), QStringLiteral("10.0.0.2"), 41001), TLogonResult::NameInUse);
     EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.9"), 41002), TLogonResult::NameInUse);
+    // Its very listener, claimed in a record that came from elsewhere.
+    EXPECT_EQ(W.Logon(a, QStringLiteral("10.0.0.9"), 41001, QStringLiteral("10.0.0.66")), TLogonResult::NameInUse);
     unchanged();
     // Silent: it keeps its place for as many probes as a purge allows it.
     Alive.remove(a.toUpper());

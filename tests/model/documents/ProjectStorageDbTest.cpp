@@ -318,6 +318,52 @@ TEST_F(ProjectStorageDb, ALaterSaveOverAnotherSaveIsRefusedAndGoesIntoACopy)
     other.Close();
 }
 
+// Another tool may store the edit date with tenths of a millisecond; it is
+// read in whole milliseconds. A save over it goes through unless the date
+// changed to another millisecond after the load.
+TEST_F(ProjectStorageDb, AnEditDateFinerThanAMillisecondIsTheOneLoaded)
+{
+    const struct {
+        const char *Stored;
+        const char *ChangedAfterLoad; // nullptr: nobody saved in between
+        bool Conflict;
+    } cases[] = {
+        {"2024-03-07 10:15:30.1234", nullptr, false},
+        {"2024-03-07 10:15:30.0009", nullptr, false},
+        {"2024-03-07 10:15:30.9999", nullptr, false},
+        {"2024-03-07 10:15:30.0000", nullptr, false},
+        {"2024-03-07 10:15:30.1234", "2024-03-07 10:15:30.1244", true},
+        {"2024-03-07 10:15:30.9999", "2024-03-07 10:15:31.0000", true},
+    };
+    Stored();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Stored) + " / " + (c.ChangedAfterLoad ? c.ChangedAfterLoad : "-"));
+        const auto setDate = [&](const char *date) {
+            ExecCommit(Db, QStringLiteral("update projects set editdate = '%1' where guid = '%2'")
+                               .arg(QLatin1String(date), Guid));
+        };
+        setDate(c.Stored);
+        auto p = LoadProject(Db, Guid, true);
+        ASSERT_TRUE(p);
+        if (c.ChangedAfterLoad)
+            setDate(c.ChangedAfterLoad);
+        p->Name = QStringLiteral("Назва");
+        p->ModifyProp = true;
+        p->StateDoc = 2;
+        if (c.Conflict) {
+            EXPECT_THROW(p->SaveToBase(Db), EProjectSaveConflict);
+            EXPECT_TRUE(p->IsModify());
+        } else {
+            EXPECT_NO_THROW(p->SaveToBase(Db));
+            EXPECT_FALSE(p->IsModify());
+            // And the next save of the same object, over its own date.
+            p->ModifyProp = true;
+            p->StateDoc = 2;
+            EXPECT_NO_THROW(p->SaveToBase(Db));
+        }
+    }
+}
+
 // A copy that cannot be written leaves the project as it was in memory,
 // still the original and still changed, and nothing in the database.
 TEST_F(ProjectStorageDb, ACopyThatFailsLeavesTheProjectAsItWas)
