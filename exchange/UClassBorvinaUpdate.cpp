@@ -1,5 +1,7 @@
 #include "UClassBorvinaUpdate.h"
 
+#include "uQVNativeXml.h"
+
 #include "IBSQL.h"
 #include "Registry.h"
 #include "Translation.h"
@@ -301,10 +303,7 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
         bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(fileSize))
                        : f.readAll();
     }
-    // A document type may only stand before the root element.
-    const qsizetype root = bytes.indexOf("<UPGRADE_BORVINA");
-    const QByteArray prolog = QByteArray::fromRawData(bytes.constData(), root < 0 ? bytes.size() : root);
-    if (prolog.contains("<!DOCTYPE") || prolog.contains("<!doctype"))
+    if (HasDocumentTypeDeclaration(bytes))
         throw EUpdateStructure(QStringLiteral("%1: a document type declaration").arg(path));
     QByteArray signedPart;
     QString signature;
