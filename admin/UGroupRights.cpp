@@ -86,13 +86,15 @@ bool OfferDefaultRolesUncommitted(TIBDatabase &db, const QString &domainKey, con
     return true;
 }
 
-// Whether the group has a rights row on any domain of the kind.
-bool HasRowsOfKind(TIBDatabase &db, const QString &groupKey, int kind)
+// Whether the group has a rights row on any domain of the kind; with
+// `accessible` one with 'r', 'w' or 'z'.
+bool HasRowsOfKind(TIBDatabase &db, const QString &groupKey, int kind, bool accessible = false)
 {
     TIBSQL q(db);
     TCloseQuery closing{q};
     q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM HOSTS H JOIN DOMENF D ON D.NAMEU = H.NAMEW "
-                            "WHERE H.NAMEU = :G AND D.DMNTYPE = :K"));
+                            "WHERE H.NAMEU = :G AND D.DMNTYPE = :K")
+             + (accessible ? QStringLiteral(" AND TRIM(H.PRAVA) IN ('r', 'w', 'z')") : QString()));
     q.ParamByName(QStringLiteral("G")).SetString(groupKey);
     q.ParamByName(QStringLiteral("K")).SetInteger(kind);
     q.ExecQuery();
@@ -152,15 +154,7 @@ void GrantNewGroupDefaults(TIBDatabase &db, const QString &groupKey, const QList
 void EnsureNormsAccess(TIBDatabase &db, const QString &groupKey, int kind)
 {
     try {
-        TIBSQL q(db);
-        TCloseQuery closing{q};
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM HOSTS H JOIN DOMENF D ON D.NAMEU = H.NAMEW "
-                                "WHERE H.NAMEU = :G AND D.DMNTYPE = :K AND TRIM(H.PRAVA) IN ('r', 'w', 'z')"));
-        q.ParamByName(QStringLiteral("G")).SetString(groupKey);
-        q.ParamByName(QStringLiteral("K")).SetInteger(kind);
-        q.ExecQuery();
-        const bool hasOne = q.Fields(0).AsInteger() > 0;
-        q.Close();
+        const bool hasOne = HasRowsOfKind(db, groupKey, kind, true);
         const QString fallback = DefaultNormsDomain(kind);
         if (hasOne || fallback.isEmpty())
             return;
