@@ -158,15 +158,24 @@ TEST_F(AdminUserList, OverwriteKeepsKeyGroupAndCode)
     EXPECT_TRUE(QueryRows(target, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU IN ('U1', 'U3')")).isEmpty());
 }
 
-TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
+// A users database of its own and the file to load into it.
+class AdminUserListLoad : public ::testing::Test {
+protected:
+    void SetUp() override { OpenUsers(Db, Dbs); }
+    QString File() const { return Dir.filePath(QStringLiteral("list.xml")); }
+
+    ScopedLanguage Language{QStringLiteral("ru")};
+    QTemporaryDir Dir;
+    TTestDatabases Dbs;
+    TIBDatabase Db;
+    TRecordedBoxes Boxes;
+};
+
+TEST_F(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
 
     const struct {
         const char *content; // none: no file
@@ -215,15 +224,11 @@ TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
     EXPECT_EQ(member[0].EMail, QStringLiteral("m@example.com"));
 }
 
-TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
+TEST_F(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
     WriteFile(file, QStringLiteral("<L ID=\"6701\"><GROUP NAMEU=\"A\" NAMEV=\"!АДМИНИСТРАТОРЫ\"/>"
                                    "<USERS NAMEV=\"intruder\" NAMEU=\"K1\" PARENTID=\"A\"/>"
                                    "<USERS NAMEV=\"helper\" NAMEU=\"K2\" PARENTID=\"%1\"/>"
@@ -241,16 +246,12 @@ TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
 // A group name with an apostrophe is looked up as it is stored (with a
 // backquote): loading the file again, or into a database that has the
 // group, finds it instead of adding it twice or failing on its key.
-TEST(AdminUserListLoad, AGroupNameWithAnApostropheIsFoundAsStored)
+TEST_F(AdminUserListLoad, AGroupNameWithAnApostropheIsFoundAsStored)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
     ExecCommit(db, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED) VALUES ('OLD', 'О`Брайен', 'A')"));
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
     WriteFile(file, "<L ID=\"6701\"><GROUP NAMEU=\"GA\" NAMEV=\" о'брайен \"/><GROUP NAMEU=\"GB\" NAMEV=\"Д'Артаньян\"/>"
                     "<USERS NAMEV=\"a'b\" NAMEU=\"K1\" PARENTID=\"GA\"/><USERS NAMEV=\"c\" NAMEU=\"K2\" PARENTID=\"GB\"/></L>");
     for (int load = 0; load < 2; ++load) {
@@ -268,15 +269,11 @@ TEST(AdminUserListLoad, AGroupNameWithAnApostropheIsFoundAsStored)
 // A load is one change: a name the database cannot hold is refused before
 // anything is written, naming its record; a user the engine refuses undoes
 // the groups and users merged before it.
-TEST(AdminUserListLoad, AllOfTheFileOrNothing)
+TEST_F(AdminUserListLoad, AllOfTheFileOrNothing)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
     const auto counts = [&] {
         return QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM GROUPS")).join(QString()) + QLatin1Char('/')
              + QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM USERS")).join(QString()) + QLatin1Char('/')
