@@ -62,20 +62,26 @@ void TAdminCore::Create(const TAdminOptions &options)
     }
 }
 
-void TAdminCore::ConnectUsersDatabase()
+void ConnectAdminUsersDatabase(TIBDatabase &db, const QString &databaseName, const TIBAccount &account,
+                               const QString &dataRoot)
 {
-    ::ConnectUsersDatabase(ibNb, LocalDatabaseConnection(G, G.UsersDatabaseFileName), {G.DbUser, G.DbPassword},
-                           G.ProgramFolder);
+    ::ConnectUsersDatabase(db, databaseName, account, dataRoot);
     // The users' contact profiles live in USERSF.USERFACE, which the service
     // adds when it first opens the database; a database it has not opened
     // yet gets it here.
     try {
-        TIBSQL q(ibNb);
+        TIBSQL q(db);
         if (!IBFieldExists(q, QStringLiteral("USERSF"), QStringLiteral("USERFACE")))
             ExecUpgradeStatement(q, QStringLiteral("ALTER TABLE USERSF ADD USERFACE BLOB SUB_TYPE 1 SEGMENT SIZE 4096"));
     } catch (const EIBError &e) {
         throw EInvalid(e.Message().toStdString());
     }
+}
+
+void TAdminCore::ConnectUsersDatabase()
+{
+    ConnectAdminUsersDatabase(ibNb, LocalDatabaseConnection(G, G.UsersDatabaseFileName), {G.DbUser, G.DbPassword},
+                              G.ProgramFolder);
 }
 
 void TAdminCore::ApplyInterfaceLanguage(const QString &code)

@@ -12,6 +12,12 @@
 
 #include <functional>
 
+// The users database as the administrator program opens it: connected and
+// brought up to date (ConnectUsersDatabase), with the column of the users'
+// contact profiles. A database error becomes EInvalid.
+void ConnectAdminUsersDatabase(TIBDatabase &db, const QString &databaseName, const TIBAccount &account,
+                               const QString &dataRoot);
+
 struct TAdminOptions {
     // The data root: the program folder of the shared files.
     QString DataRoot;

@@ -1,4 +1,5 @@
 #include "UDatabaseTools.h"
+#include "FileModes.h"
 
 #include "IBLog.h"
 #include "IBServerName.h"
@@ -119,8 +120,15 @@ void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDbT
     // its name only when complete: a failed backup keeps the previous one.
     const bool local = where.Server.isEmpty();
     const QString target = local ? job.ArchiveFile + QStringLiteral(".tmp") : job.ArchiveFile;
-    if (local)
+    if (local) {
         QFile::remove(target);
+        // Closed before the engine writes into it, opened as far as the
+        // database is once it is complete.
+        if (!CreateClosedFile(target)) {
+            AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile, amIconError);
+            return;
+        }
+    }
     try {
         view.AddReportLine(QStringLiteral("ServiceStart"));
         svc.Backup(where.Path, target, true, run.Output());
@@ -133,7 +141,7 @@ void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDbT
         AdminMessage(FirebirdErrorBoxText(e.IBErrorCode(), e.Message(), job.DatabaseFile), amIconError);
         return;
     }
-    if (local && !ReplaceFile(target, job.ArchiveFile)) {
+    if (local && (!RestrictCopyMode(target, job.DatabaseFile) || !ReplaceFile(target, job.ArchiveFile))) {
         QFile::remove(target);
         AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile, amIconError);
         return;

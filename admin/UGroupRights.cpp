@@ -86,6 +86,21 @@ bool OfferDefaultRolesUncommitted(TIBDatabase &db, const QString &domainKey, con
     return true;
 }
 
+// Whether the group has a rights row on any domain of the kind; with
+// `accessible` one with 'r', 'w' or 'z'.
+bool HasRowsOfKind(TIBDatabase &db, const QString &groupKey, int kind, bool accessible = false)
+{
+    TIBSQL q(db);
+    TCloseQuery closing{q};
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM HOSTS H JOIN DOMENF D ON D.NAMEU = H.NAMEW "
+                            "WHERE H.NAMEU = :G AND D.DMNTYPE = :K")
+             + (accessible ? QStringLiteral(" AND TRIM(H.PRAVA) IN ('r', 'w', 'z')") : QString()));
+    q.ParamByName(QStringLiteral("G")).SetString(groupKey);
+    q.ParamByName(QStringLiteral("K")).SetInteger(kind);
+    q.ExecQuery();
+    return q.Fields(0).AsInteger() > 0;
+}
+
 } // namespace
 
 QString DefaultNormsDomain(int kind)
@@ -113,6 +128,14 @@ void EnsureHostsRow(TIBDatabase &db, const QString &domainKey, const QString &gr
 void GrantNewGroupDefaults(TIBDatabase &db, const QString &groupKey, const QList<int> &kinds, bool skipNormsAccess)
 {
     for (const int kind : kinds) {
+        // Only a group without any row of the norms kind is new there and
+        // gets the default norms base; the rights of a group that has rows
+        // are the administrator's, 'n' on every norms base included.
+        const bool newToNorms = kind == DomainKindNormative && !HasRowsOfKind(db, groupKey, kind);
+        // A group still being named keeps no rows yet, so that it is still
+        // new when it is stored.
+        if (newToNorms && skipNormsAccess)
+            continue;
         TIBSQL q(db);
         TCloseQuery closing{q};
         q.SetSQL(QStringLiteral("INSERT INTO HOSTS (NAMEW, NAMEU, ATTR1, PRAVA) SELECT D.NAMEU, CAST(:G AS VARCHAR(64)), "
@@ -123,7 +146,7 @@ void GrantNewGroupDefaults(TIBDatabase &db, const QString &groupKey, const QList
         q.ExecQuery();
         q.Close();
         RightsCommit(db);
-        if (kind == DomainKindNormative && !skipNormsAccess)
+        if (newToNorms)
             EnsureNormsAccess(db, groupKey, kind);
     }
 }
@@ -131,15 +154,7 @@ void GrantNewGroupDefaults(TIBDatabase &db, const QString &groupKey, const QList
 void EnsureNormsAccess(TIBDatabase &db, const QString &groupKey, int kind)
 {
     try {
-        TIBSQL q(db);
-        TCloseQuery closing{q};
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM HOSTS H JOIN DOMENF D ON D.NAMEU = H.NAMEW "
-                                "WHERE H.NAMEU = :G AND D.DMNTYPE = :K AND TRIM(H.PRAVA) IN ('r', 'w', 'z')"));
-        q.ParamByName(QStringLiteral("G")).SetString(groupKey);
-        q.ParamByName(QStringLiteral("K")).SetInteger(kind);
-        q.ExecQuery();
-        const bool hasOne = q.Fields(0).AsInteger() > 0;
-        q.Close();
+        const bool hasOne = HasRowsOfKind(db, groupKey, kind, true);
         const QString fallback = DefaultNormsDomain(kind);
         if (hasOne || fallback.isEmpty())
             return;

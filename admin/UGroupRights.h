@@ -30,8 +30,10 @@ QString DefaultNormsDomain(int kind);
 // Inserts (domain, group, 65535, 'n') when the group has no row there.
 void EnsureHostsRow(TIBDatabase &db, const QString &domainKey, const QString &groupKey);
 // Rows 'n' on every domain of the kinds (deleted ones included) where the
-// group has none; after the norms kind (1), unless `skipNormsAccess`,
-// EnsureNormsAccess.
+// group has none. A group that had no row of the norms kind (1) at all
+// then gets EnsureNormsAccess; one that had rows keeps its rights as they
+// are, however few. With `skipNormsAccess` (the group is still being
+// named) a group new to the norms kind gets no rows of it yet.
 void GrantNewGroupDefaults(TIBDatabase &db, const QString &groupKey, const QList<int> &kinds,
                            bool skipNormsAccess = false);
 // A group without 'r', 'w' or 'z' on any domain of the kind gets 'w' on

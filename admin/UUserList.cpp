@@ -1,8 +1,8 @@
 #include "UUserList.h"
 
 #include "IBSQL.h"
-#include "PasswordHash.h"
 #include "UUsersDatabase.h"
+#include "UUserPassword.h"
 
 bool TUserList::IsAdminPasswordEmpty()
 {
@@ -39,5 +39,5 @@ bool TUserList::PasswordCorrec(const QString &password, const QString &key)
     q.ExecQuery();
     if (q.Eof())
         return false;
-    return VerifyPassword(password.trimmed().toStdString(), q.Fields(0).AsString().trimmed().toStdString());
+    return UserPasswordMatches(password, q.Fields(0).AsString());
 }

@@ -11,6 +11,7 @@
 #include "UUsersAdmin.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
+#include "uQVNativeXml.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,8 @@ int OpenUserListDocument(const QString &fileName, bool load, pugi::xml_document 
         if (!f.open(QIODevice::ReadOnly))
             return UserListInvalid;
         const QByteArray bytes = f.readAll();
+        if (HasDocumentTypeDeclaration(bytes))
+            return UserListInvalid;
         if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8)
             || !doc.document_element())
             return UserListInvalid;
@@ -214,7 +217,7 @@ QString EnsureGroup(TIBDatabase &db, const QString &name, const QString &key, co
     TCloseQuery closing{q};
     q.SetSQL(QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, ATTR, FLDELETED, CATEGORY) VALUES (:K, :N, :A, :D, :C)"));
     q.ParamByName(QStringLiteral("K")).SetString(newKey);
-    q.ParamByName(QStringLiteral("N")).SetString(ReplaceQuotes(name));
+    q.ParamByName(QStringLiteral("N")).SetString(CleanName(name));
     q.ParamByName(QStringLiteral("A")).SetInteger(attr);
     q.ParamByName(QStringLiteral("D")).SetString(DeletedFlag(deleted));
     if (category.isEmpty())
@@ -228,10 +231,14 @@ QString EnsureGroup(TIBDatabase &db, const QString &name, const QString &key, co
     return newKey;
 }
 
-QString StoreImportedUser(TIBDatabase &db, const TImportedUser &in, bool &skipped)
+namespace {
+
+// StoreImportedUser without its handling of a failure: a database error
+// raises, with the work of the user not undone.
+QString StoreImportedUserRow(TIBDatabase &db, const TImportedUser &in, bool &skipped)
 {
     skipped = false;
-    const QString login = ReplaceQuotes(in.Login);
+    const QString login = CleanName(in.Login);
     QString groupKey = in.GroupKey;
     if (!in.GroupName.isEmpty()) {
         const QString byName = FindGroupByName(db, in.GroupName);
@@ -268,50 +275,65 @@ QString StoreImportedUser(TIBDatabase &db, const TImportedUser &in, bool &skippe
         password = stored;
     else if (IsBlankPassword(in.Password.toStdString()))
         password = stored;
-    try {
-        SaveUserContacts(db, userKey, in.EMail, in.Phone);
-        TIBSQL q(db);
-        TCloseQuery closing{q};
-        q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO USERS (NAMEU, ATTR1, ATTR2, PSW, UCODE, NAMEV, PARENTID, FLDELETED, "
-                                "NAMEFIRST, ADMINF) VALUES (:K, :A1, :A2, :P, :C, :N, :G, :D, :F, :AF) MATCHING (NAMEU)"));
-        q.ParamByName(QStringLiteral("K")).SetString(userKey);
-        q.ParamByName(QStringLiteral("A1")).SetInteger(in.Attr1);
-        q.ParamByName(QStringLiteral("A2")).SetInteger(in.Attr2);
-        if (password.trimmed().isEmpty())
-            q.ParamByName(QStringLiteral("P")).SetNull();
+    SaveUserContacts(db, userKey, in.EMail, in.Phone);
+    TIBSQL q(db);
+    TCloseQuery closing{q};
+    q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO USERS (NAMEU, ATTR1, ATTR2, PSW, UCODE, NAMEV, PARENTID, FLDELETED, "
+                            "NAMEFIRST, ADMINF) VALUES (:K, :A1, :A2, :P, :C, :N, :G, :D, :F, :AF) MATCHING (NAMEU)"));
+    q.ParamByName(QStringLiteral("K")).SetString(userKey);
+    q.ParamByName(QStringLiteral("A1")).SetInteger(in.Attr1);
+    q.ParamByName(QStringLiteral("A2")).SetInteger(in.Attr2);
+    if (password.trimmed().isEmpty())
+        q.ParamByName(QStringLiteral("P")).SetNull();
+    else
+        q.ParamByName(QStringLiteral("P")).SetString(password);
+    q.ParamByName(QStringLiteral("C")).SetInteger(code);
+    q.ParamByName(QStringLiteral("N")).SetString(login);
+    q.ParamByName(QStringLiteral("G")).SetString(groupKey);
+    q.ParamByName(QStringLiteral("D")).SetString(DeletedFlag(in.Deleted));
+    const auto text = [&](const char *name, const QString &value) {
+        if (value.isEmpty())
+            q.ParamByName(QString::fromLatin1(name)).SetNull();
         else
-            q.ParamByName(QStringLiteral("P")).SetString(password);
-        q.ParamByName(QStringLiteral("C")).SetInteger(code);
-        q.ParamByName(QStringLiteral("N")).SetString(login);
-        q.ParamByName(QStringLiteral("G")).SetString(groupKey);
-        q.ParamByName(QStringLiteral("D")).SetString(DeletedFlag(in.Deleted));
-        const auto text = [&](const char *name, const QString &value) {
-            if (value.isEmpty())
-                q.ParamByName(QString::fromLatin1(name)).SetNull();
-            else
-                q.ParamByName(QString::fromLatin1(name)).SetString(value);
-        };
-        text("F", in.FullName);
-        text("AF", in.AdminFlag);
-        q.ExecQuery();
-        q.Close();
-        db.DefaultTransaction().CommitRetaining();
+            q.ParamByName(QString::fromLatin1(name)).SetString(value);
+    };
+    text("F", in.FullName);
+    text("AF", in.AdminFlag);
+    q.ExecQuery();
+    q.Close();
+    db.DefaultTransaction().CommitRetaining();
+    return userKey;
+}
+
+// "Ошибка записи" of a user that could not be stored.
+QString StoreFailureText(const TImportedUser &in)
+{
+    QString text = Tr(QStringLiteral("Ошибка записи: пользователь %s, GUID %s "));
+    const QString login = CleanName(in.Login);
+    const qsizetype first = text.indexOf(QStringLiteral("%s"));
+    if (first >= 0) {
+        text.replace(first, 2, login);
+        const qsizetype second = text.indexOf(QStringLiteral("%s"), first + login.size());
+        if (second >= 0)
+            text.replace(second, 2, in.UserKey);
+    }
+    return text;
+}
+
+} // namespace
+
+QString StoreImportedUser(TIBDatabase &db, const TImportedUser &in, bool &skipped)
+{
+    try {
+        return StoreImportedUserRow(db, in, skipped);
     } catch (const EIBError &e) {
-        IBLog(QStringLiteral("User list: storing %1: %2").arg(login, e.Message()));
+        IBLog(QStringLiteral("User list: storing %1: %2").arg(CleanName(in.Login), e.Message()));
         if (db.DefaultTransaction().InTransaction())
             db.DefaultTransaction().RollbackRetaining();
-        QString text = Tr(QStringLiteral("Ошибка записи: пользователь %s, GUID %s "));
-        const qsizetype first = text.indexOf(QStringLiteral("%s"));
-        if (first >= 0) {
-            text.replace(first, 2, login);
-            const qsizetype second = text.indexOf(QStringLiteral("%s"), first + login.size());
-            if (second >= 0)
-                text.replace(second, 2, userKey);
-        }
-        AdminMessage(text, amIconInformation);
+        AdminMessage(StoreFailureText(in), amIconInformation);
         skipped = true;
+        return in.UserKey;
     }
-    return userKey;
 }
 
 void ImportGroupElement(TIBDatabase &db, pugi::xml_node element)
@@ -347,7 +369,12 @@ bool ImportUserElement(TIBDatabase &db, pugi::xml_node element, bool overwrite)
     }
     user.Password = user.Password.trimmed();
     bool skipped = false;
-    StoreImportedUser(db, user, skipped);
+    try {
+        StoreImportedUserRow(db, user, skipped);
+    } catch (const EIBError &e) {
+        // The load is one change: the failure of one user ends it whole.
+        throw EIBError(StoreFailureText(user) + QLatin1Char('\n') + e.Message(), e.SQLCode(), e.IBErrorCode());
+    }
     if (skipped)
         return false;
     if (element.child("USERSF"))
@@ -361,7 +388,7 @@ QStringList NewAdministratorsOf(TIBDatabase &db, const pugi::xml_document &doc)
     for (pugi::xml_node n : doc.document_element().children()) {
         if (!NamedLike(n, "USERS"))
             continue;
-        const QString login = ReplaceQuotes(ListAttr(n, "NAMEV"));
+        const QString login = CleanName(ListAttr(n, "NAMEV"));
         const std::optional<TFoundUser> found = FindUserByName(db, login);
         QString group;
         if (!found) {
@@ -400,12 +427,29 @@ bool LoadUserListFile(TIBDatabase &db, const QString &fileName)
                      amIconError);
         return false;
     }
+    // Names the database cannot hold are refused before anything is read
+    // or written, with the record that carries them.
+    int record = 0;
+    for (pugi::xml_node n : root.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        ++record;
+        const QString name = CleanName(ListAttr(n, "NAMEV"));
+        if ((NamedLike(n, "GROUP") || NamedLike(n, "USERS")) && name.size() > MaxNameLength) {
+            AdminMessage(Tr(QStringLiteral("Запись %1 файла: %2")).arg(record).arg(NameTooLongText()) + QLatin1Char('\n')
+                             + name.left(60) + QStringLiteral("..."),
+                         amIconError);
+            return false;
+        }
+    }
     const bool overwrite = AdminMessage(Tr(QStringLiteral("Перезаписывать существующих пользователей данными из файла? ")),
                                         amYesNo | amIconWarning)
                         == amResultYes;
     TAdminBusy busy;
     QSet<QString> refused;
     try {
+        // All of the file or nothing: a failure rolls back what was merged.
+        TIBWholeChange change(db.DefaultTransaction());
         const QStringList admins = NewAdministratorsOf(db, doc);
         if (!admins.isEmpty()
             && AdminMessage(Tr(QStringLiteral("Файл добавляет в группу \"!АДМИНИСТРАТОРЫ\" пользователей:")) + QLatin1Char('\n')
@@ -417,12 +461,13 @@ bool LoadUserListFile(TIBDatabase &db, const QString &fileName)
         for (pugi::xml_node n : root.children()) {
             if (NamedLike(n, "GROUP"))
                 ImportGroupElement(db, n);
-            else if (NamedLike(n, "USERS") && !refused.contains(ReplaceQuotes(ListAttr(n, "NAMEV")).trimmed().toUpper()))
+            else if (NamedLike(n, "USERS") && !refused.contains(CleanName(ListAttr(n, "NAMEV")).toUpper()))
                 ImportUserElement(db, n, overwrite);
         }
+        change.Done();
     } catch (const EIBError &e) {
         IBLog(QStringLiteral("User list: loading %1: %2").arg(fileName, e.Message()));
-        AdminMessage(e.Message(), amIconError);
+        AdminMessage(e.Message() + QLatin1Char('\n') + Tr(QStringLiteral("Список пользователей не загружен.")), amIconError);
         return false;
     }
     AdminMessage(Tr(QStringLiteral("Список пользователей загружен из файла: %s")).replace(QStringLiteral("%s"), fileName),

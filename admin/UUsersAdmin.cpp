@@ -1,11 +1,11 @@
 #include "UUsersAdmin.h"
 
 #include "IBSQL.h"
-#include "PasswordHash.h"
 #include "Translation.h"
 #include "UAdminHelpers.h"
 #include "UGroupRights.h"
 #include "UUsersDatabase.h"
+#include "UUserPassword.h"
 #include "Util.h"
 
 #include <initializer_list>
@@ -30,6 +30,10 @@ void UsersCommit(TIBDatabase &db) { db.DefaultTransaction().CommitRetaining(); }
 QString UpperKey(const QString &key) { return key.trimmed().toUpper(); }
 
 } // namespace
+
+QString CleanName(const QString &typed) { return ReplaceQuotes(typed).trimmed(); }
+
+QString NameTooLongText() { return Tr(QStringLiteral("Имя длиннее %1 знаков.")).arg(MaxNameLength); }
 
 bool IsBuiltInGroup(const QString &key)
 {
@@ -108,7 +112,7 @@ QString FindGroupByName(TIBDatabase &db, const QString &name, bool reactivate)
         TCloseQuery closing{q};
         // The server compares the names, both upper-cased by its rules.
         q.SetSQL(QStringLiteral("SELECT NAMEU, NAMEV, FLDELETED FROM GROUPS WHERE UPPER(TRIM(NAMEV)) = UPPER(CAST(:N AS VARCHAR(300)))"));
-        q.ParamByName(QStringLiteral("N")).SetString(name.trimmed());
+        q.ParamByName(QStringLiteral("N")).SetString(CleanName(name));
         // An active group of the name before a deleted one.
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             const bool rowActive = q.Fields(2).AsString().trimmed() != QLatin1String("Y");
@@ -133,7 +137,7 @@ std::optional<TFoundUser> FindUserByName(TIBDatabase &db, const QString &login, 
         TCloseQuery closing{q};
         q.SetSQL(QStringLiteral("SELECT NAMEU, NAMEV, FLDELETED, PSW, PARENTID, UCODE FROM USERS "
                                 "WHERE UPPER(TRIM(NAMEV)) = UPPER(CAST(:N AS VARCHAR(300)))"));
-        q.ParamByName(QStringLiteral("N")).SetString(login.trimmed());
+        q.ParamByName(QStringLiteral("N")).SetString(CleanName(login));
         for (q.ExecQuery(); !q.Eof(); q.Next()) {
             const bool active = q.Fields(2).AsString().trimmed() == QLatin1String("A") || q.Fields(2).IsNull();
             if (found && (found->Active || !active))
@@ -151,9 +155,11 @@ std::optional<TFoundUser> FindUserByName(TIBDatabase &db, const QString &login, 
 
 QString CheckGroupName(TIBDatabase &db, const QString &typed, const QString &editedKey, QString &cleaned)
 {
-    cleaned = ReplaceQuotes(typed).trimmed();
+    cleaned = CleanName(typed);
     if (cleaned.isEmpty())
         return Tr(QStringLiteral("Имя группы не может быть пустым. Нажмите Esc "));
+    if (cleaned.size() > MaxNameLength)
+        return NameTooLongText();
     TIBSQL q(db);
     TCloseQuery closing{q};
     q.SetSQL(QStringLiteral("SELECT NAMEU FROM GROUPS WHERE COALESCE(FLDELETED, 'A') <> 'Y' "
@@ -168,9 +174,11 @@ QString CheckGroupName(TIBDatabase &db, const QString &typed, const QString &edi
 
 QString CheckLogin(TIBDatabase &db, const QString &typed, const QString &editedKey, QString &cleaned)
 {
-    cleaned = ReplaceQuotes(typed).trimmed();
+    cleaned = CleanName(typed);
     if (cleaned.isEmpty())
         return Tr(QStringLiteral("Имя пользователя не может быть пустым."));
+    if (cleaned.size() > MaxNameLength)
+        return NameTooLongText();
     TIBSQL q(db);
     TCloseQuery closing{q};
     q.SetSQL(QStringLiteral("SELECT NAMEU FROM USERS WHERE COALESCE(FLDELETED, 'A') = 'A' "
@@ -231,8 +239,7 @@ int NextUserCode(TIBDatabase &db) { return int(db.GenId(QStringLiteral("GEN_UCOD
 void StoreUser(TIBDatabase &db, TUserRow &user, bool isNew, const std::optional<QString> &password)
 {
     if (password) {
-        const QString typed = password->trimmed().left(MaxPasswordLength);
-        user.PasswordHash = typed.isEmpty() ? QString() : QString::fromStdString(HashPassword(typed.toStdString()));
+        user.PasswordHash = StoredUserPassword(*password);
     }
     TIBSQL q(db);
     TCloseQuery closing{q};

@@ -52,7 +52,15 @@ QList<TGroupRow> RefreshGroups(TIBDatabase &db, const QString &search = QString(
 // of their profiles; with a search text only the matching logins.
 QList<TUserRow> RefreshUsers(TIBDatabase &db, const QString &groupKey, const QString &search = QString());
 
-// Look-ups by name (trimmed, letter case ignored): the first group or user
+// The one form in which a group name or login is looked up and stored:
+// every apostrophe made a backquote, trimmed.
+QString CleanName(const QString &typed);
+// The longest group name or login the users database holds; the message
+// that refuses a longer one (the checks below and the user-list import).
+inline constexpr int MaxNameLength = 300;
+QString NameTooLongText();
+
+// Look-ups by name (cleaned, letter case ignored): the first group or user
 // carrying it, deleted ones included. They change nothing unless asked to
 // make a deleted row active again (the user-list import does).
 QString FindGroupByName(TIBDatabase &db, const QString &name, bool reactivate = false);
@@ -73,8 +81,8 @@ void DeleteGroupMembers(TIBDatabase &db, const QString &groupKey);
 
 int NextUserCode(TIBDatabase &db);
 // Inserts (new) or updates the user by key, with its contacts. A password
-// given replaces the stored one by its hash (trimmed, at most 12
-// characters); none keeps it.
+// given replaces the stored one by its hash (StoredUserPassword); none
+// keeps it.
 void StoreUser(TIBDatabase &db, TUserRow &user, bool isNew, const std::optional<QString> &password = std::nullopt);
 // The user's role assignments and row.
 void DeleteUser(TIBDatabase &db, const QString &userKey);
@@ -84,6 +92,3 @@ void SaveUserContacts(TIBDatabase &db, const QString &userKey, const QString &eM
 // GLOBALTBL row 100: 'Y' on. Writing inserts the row when it is missing.
 bool ReadWindowsAuthentication(TIBDatabase &db);
 void WriteWindowsAuthentication(TIBDatabase &db, bool on);
-
-// The longest password the window takes.
-inline constexpr int MaxPasswordLength = 12;

@@ -3,6 +3,7 @@
 #include "IBMeta.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
+#include "UUserPassword.h"
 #include "Streams.h"
 #include "UClassLogFile.h"
 #include "UUsersDatabase.h"
@@ -219,7 +220,7 @@ bool TUserList::PasswordCorrec(const QString &userKey, const QString &password)
     const QString stored = GetPsw(userKey);
     if (stored.isEmpty())
         return UserExist(userKey);
-    return VerifyPassword(password.trimmed().toStdString(), stored.toStdString());
+    return UserPasswordMatches(password, stored);
 }
 
 bool TUserList::IsAdmin(const QString &userKey) { return GetUserGroup(userKey) == AdminsGroupKey; }

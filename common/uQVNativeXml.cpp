@@ -63,3 +63,28 @@ pugi::xml_node AddChild(pugi::xml_node &node, const QString &name)
 {
     return node.append_child(utf8(name).constData());
 }
+
+bool HasDocumentTypeDeclaration(const QByteArray &xml)
+{
+    qsizetype at = 0;
+    for (;;) {
+        at = xml.indexOf('<', at);
+        if (at < 0)
+            return false;
+        const QByteArray rest = xml.mid(at, 9).toUpper();
+        if (rest.startsWith("<?")) {
+            const qsizetype end = xml.indexOf("?>", at + 2);
+            if (end < 0)
+                return false;
+            at = end + 2;
+        } else if (rest.startsWith("<!--")) {
+            const qsizetype end = xml.indexOf("-->", at + 4);
+            if (end < 0)
+                return false;
+            at = end + 3;
+        } else {
+            // The first other markup: a declaration, or the root element.
+            return rest.startsWith("<!DOCTYPE");
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // Attribute helpers on the element nodes of XML documents: the documents hold
 // UTF-8, the program its own texts; names and values are converted on the way.
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -21,3 +22,10 @@ int ReadAttributeIntegerQV(const pugi::xml_node &node, const QString &name, int 
 bool HasAttributeQV(const pugi::xml_node &node, const QString &name);
 // A new child element with that name.
 pugi::xml_node AddChild(pugi::xml_node &node, const QString &name);
+
+// Whether the document declares a document type (<!DOCTYPE, any letter
+// case) before its root element. Files the program reads never have one,
+// and its entities are the way to a document that says something else than
+// it shows (or swells without end): every reader refuses such a document
+// before parsing it.
+bool HasDocumentTypeDeclaration(const QByteArray &xml);

@@ -1,5 +1,7 @@
 #include "UClassBorvinaUpdate.h"
 
+#include "uQVNativeXml.h"
+
 #include "IBSQL.h"
 #include "Registry.h"
 #include "Translation.h"
@@ -349,10 +351,7 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
         throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
     f.close();
     const QByteArray bytes = QByteArray::fromRawData(buffer.get(), qsizetype(fileSize));
-    // A document type may only stand before the root element.
-    const qsizetype root = bytes.indexOf("<UPGRADE_BORVINA");
-    const QByteArray prolog = QByteArray::fromRawData(bytes.constData(), root < 0 ? bytes.size() : root);
-    if (prolog.contains("<!DOCTYPE") || prolog.contains("<!doctype"))
+    if (HasDocumentTypeDeclaration(bytes))
         throw EUpdateStructure(UpdateWhy(path, "В файле есть объявление типа документа"));
     QByteArray signedPart;
     QString signature;

@@ -1,4 +1,5 @@
 #include "BaseServicedU.h"
+#include "FileModes.h"
 
 #include "HostInfo.h"
 #include "IBSQL.h"
@@ -253,14 +254,6 @@ QStringList RotateArchives(const QString &folder, const QString &databaseFile, i
     return deleted;
 }
 
-bool IsServiceFolder(const QString &folder)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    return st.st_uid == ::geteuid() && !(st.st_mode & S_IWOTH);
-}
-
 // --- one database ---------------------------------------------------------
 
 TClassBaseServiced::TClassBaseServiced(const TMaintenanceSettings &settings, const TDomainRow &row, uint16_t runMask,
@@ -410,13 +403,8 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
     QFile::remove(part);
     // The local server writes the file as its own user: it makes the file
     // itself, and the copy is closed once it is written.
-    if (FSettings.LocalServer.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(part).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-            Fail(TextBackupFailed + QStringLiteral(": ") + part);
-        ::close(fd);
-    }
+    if (FSettings.LocalServer.isEmpty() && !CreateClosedFile(part))
+        Fail(TextBackupFailed + QStringLiteral(": ") + part);
     bool reported = false;
     const TIBServiceOutput output = [&](const QString &) {
         if (!reported) {
@@ -436,10 +424,7 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
         QFile::remove(part);
         Fail(TextBackupFailed);
     }
-    // As closed as the database, never wider than 0640.
-    struct stat db = {};
-    const mode_t mode = ::stat(QFile::encodeName(FRow.FileName).constData(), &db) == 0 ? (db.st_mode & 0640) : 0600;
-    ::chmod(QFile::encodeName(part).constData(), mode | S_IRUSR | S_IWUSR);
+    RestrictCopyMode(part, FRow.FileName);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(FArchiveFile).constData()) != 0) {
         QFile::remove(part);
         Fail(TextBackupFailed + QStringLiteral(": ") + FArchiveFile);

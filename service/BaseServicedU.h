@@ -18,6 +18,7 @@
 // removed. Any failure before that brings the original back on line under
 // its own name. One database is serviced by one run at a time.
 
+#include "FileModes.h"
 #include "IBDatabase.h"
 #include "IBServices.h"
 #include "NumberCDU.h"
@@ -98,9 +99,7 @@ struct TStrErrorRec {
     QString Reserved2;
 };
 
-// Whether a folder may take the service's files: it exists, belongs to the
-// user the service runs as, and is not writable by everybody.
-bool IsServiceFolder(const QString &folder);
+// IsServiceFolder (FileModes.h) judges the folders of the service's files.
 
 // The steps of a repack, reported to a probe (tests): the copy of the
 // database made (off line), the backup written (its first report line;

@@ -1,4 +1,5 @@
 #include "UBorvinaService.h"
+#include "FileModes.h"
 
 #include "HostInfo.h"
 #include "IBDatabase.h"
@@ -328,12 +329,7 @@ void TBorvinaServerServiceUA::SaveWorkstations()
         return;
     try {
         TMemoryStream(FWorkstations.List().SaveToBytes(FStateKey)).SaveToFile(FStateFile);
-        // As closed as the users database beside it, never wider than 0640.
-        struct stat db = {};
-        const mode_t mode = ::stat(QFile::encodeName(FUsersDatabasePath).constData(), &db) == 0
-                              ? (db.st_mode & 0640)
-                              : mode_t(0600);
-        ::chmod(QFile::encodeName(FStateFile).constData(), mode | S_IRUSR | S_IWUSR);
+        RestrictCopyMode(FStateFile, FUsersDatabasePath);
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("The state file %1 cannot be written: %2").arg(FStateFile, ErrorText(e)));
     }

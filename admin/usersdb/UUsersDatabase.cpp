@@ -1,4 +1,5 @@
 #include "UUsersDatabase.h"
+#include "FileModes.h"
 
 #include "IBLog.h"
 #include "IBMeta.h"
@@ -155,12 +156,8 @@ void WriteServiceStateFile(TIBDatabase &db, const QString &dataRoot)
     content.Rewind();
     if (!bytes.isEmpty())
         content.Read(bytes.data(), bytes.size());
-    // As closed as the users database, never wider than 0640: it lists the
-    // workstations of the installation.
-    const QFileDevice::Permissions mode =
-        (QFileInfo(db.DatabaseName()).permissions()
-         & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
-        | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // It lists the workstations of the installation.
+    const QFileDevice::Permissions mode = CopyModeOf(db.DatabaseName());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.setPermissions(mode)
         || !file.commit())
         IBLog(QStringLiteral("Users database: the service state file %1 cannot be written: %2").arg(path, file.errorString()));

@@ -476,7 +476,7 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
             break;
         }
         case TListUsersModel::ColPassword:
-            password = text.trimmed().left(MaxPasswordLength);
+            password = text;
             break;
         case TListUsersModel::ColFullName:
             user.FullName = text.trimmed().left(64);

@@ -388,6 +388,11 @@ void TfmMain::BringToFront()
 
 void TfmMain::ShowConnectionSettings()
 {
+    // It writes the account of the engine and pauses client service: an
+    // administrative action like the others, and the only question about
+    // the administrator comes before anything changes.
+    if (!FCore.EnsureAdministratorLogin())
+        return;
     QString user = FCore.G.DbUser;
     QString password = FCore.G.DbPassword;
     QString port = FCore.G.DbPort;
@@ -396,9 +401,13 @@ void TfmMain::ShowConnectionSettings()
         return;
     TAdminBusy busy;
     // Client service is paused only once the new account was accepted and
-    // written, and resumed when the users database took it.
-    if (FCore.ApplyConnectionSettings(user, password, port, proxy, [this] { ForbidClientConnections(false); }))
-        AllowClientConnections(true);
+    // written, and resumed when the users database took it, or when it did
+    // not: a failed apply leaves the workstations served as before.
+    bool paused = false;
+    const bool applied =
+        FCore.ApplyConnectionSettings(user, password, port, proxy, [this, &paused] { paused = ForbidClientConnections(false); });
+    if (applied || paused)
+        AllowClientConnections(false);
 }
 
 void TfmMain::OnViewerLink(const QUrl &url)

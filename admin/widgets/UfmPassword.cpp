@@ -25,7 +25,6 @@ TfmPassword::TfmPassword(TIBDatabase &db, QWidget *owner) : QDialog(owner), FDb(
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
-    edPassword->setMaxLength(12);
     form->addRow(Tr(QStringLiteral("Пользователь")), cbUsers);
     form->addRow(Tr(QStringLiteral("Пароль")), edPassword);
     layout->addLayout(form);
@@ -64,7 +63,7 @@ void TfmPassword::accept()
         return;
     }
     const QString key = FKeys[index].trimmed();
-    const QString password = edPassword->text().trimmed();
+    const QString password = edPassword->text();
     if (TUserList(FDb).PasswordCorrec(password, key)) {
         FPassed = true;
         FUserName = cbUsers->currentText();

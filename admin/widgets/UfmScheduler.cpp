@@ -1,5 +1,7 @@
 #include "UfmScheduler.h"
 
+#include "FileModes.h"
+
 #include "IBDatabase.h"
 #include "Translation.h"
 #include "UAdminDialogs.h"
@@ -8,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,6 +180,13 @@ TfmScheduler::TfmScheduler(const QString &settingsFile, const QString &caption, 
         if (!folder.isEmpty()) {
             FValues.ArchiveFolder = folder;
             edArchive->setText(folder);
+            // The service refuses to keep its archives where others could
+            // read, replace or redirect them: said now, not at the night's run.
+            if (QFileInfo(folder).isDir() && !IsServiceFolder(folder))
+                AdminMessage(Tr(QStringLiteral("Папка %1 не принадлежит пользователю службы или открыта для записи всем: "
+                                               "служба не будет сохранять в неё архивы."))
+                                 .arg(folder),
+                             amIconWarning);
         }
     });
     connect(edCopies, &QLineEdit::editingFinished, this, &TfmScheduler::TakeCopies);

@@ -116,6 +116,8 @@ void TIBTransaction::EndFailed(const EIBError &error)
 void TIBTransaction::CommitRetaining()
 {
     CheckActive("CommitRetaining");
+    if (FWholeChanges > 0)
+        return;
     try {
         TStatus st;
         FHandle->commitRetaining(st.get());
@@ -148,6 +150,40 @@ void TIBTransaction::RollbackRetaining()
     } catch (const Firebird::FbException &e) {
         EndFailed(ErrorFrom(e));
     }
+}
+
+TIBWholeChange::TIBWholeChange(TIBTransaction &transaction) : FTransaction(transaction)
+{
+    ++FTransaction.FWholeChanges;
+}
+
+TIBWholeChange::~TIBWholeChange()
+{
+    --FTransaction.FWholeChanges;
+    if (FDone || FTransaction.FWholeChanges > 0 || !FTransaction.InTransaction())
+        return;
+    try {
+        FTransaction.RollbackRetaining();
+    } catch (const EIBError &e) {
+        IBLog(QStringLiteral("Rolling back an unfinished change: ") + e.Message());
+    }
+}
+
+void TIBWholeChange::Done()
+{
+    if (FDone)
+        return;
+    FDone = true;
+    --FTransaction.FWholeChanges;
+    try {
+        if (FTransaction.FWholeChanges == 0)
+            FTransaction.CommitRetaining();
+    } catch (...) {
+        ++FTransaction.FWholeChanges;
+        FDone = false;
+        throw;
+    }
+    ++FTransaction.FWholeChanges;
 }
 
 void TIBTransaction::Drop() noexcept

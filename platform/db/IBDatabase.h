@@ -93,8 +93,10 @@ public:
     // is (for StartTransaction) or is not (for the others) active.
     void StartTransaction();
     void Commit();
+    // Inside a TIBWholeChange of this transaction it keeps the work pending.
     void CommitRetaining();
     void Rollback();
+    // Inside a TIBWholeChange it drops the whole change so far.
     void RollbackRetaining();
     // Ends the transaction without committing, whatever happens: rolls it
     // back, or lets the handle go when the server refuses (the engine then
@@ -117,10 +119,30 @@ private:
     // A commit or rollback that failed: a broken connection is dropped.
     [[noreturn]] void EndFailed(const EIBError &error);
 
+    friend class TIBWholeChange;
     TIBDatabase &FDatabase;
     Firebird::ITransaction *FHandle = nullptr;
     bool FReadOnly = false;
     bool FWrote = false;
+    int FWholeChanges = 0;
+};
+
+// A change made of steps that each commit retaining (they are also used on
+// their own) but must be stored whole or not at all: while the object
+// lives, CommitRetaining of the transaction keeps the work pending. Done()
+// commits it; an object destroyed without Done() (a step raised) rolls it
+// back, logging a failure of the rollback. Nested ones join the outermost.
+class TIBWholeChange {
+public:
+    explicit TIBWholeChange(TIBTransaction &transaction);
+    ~TIBWholeChange();
+    TIBWholeChange(const TIBWholeChange &) = delete;
+    TIBWholeChange &operator=(const TIBWholeChange &) = delete;
+    void Done();
+
+private:
+    TIBTransaction &FTransaction;
+    bool FDone = false;
 };
 
 class TIBDatabase {

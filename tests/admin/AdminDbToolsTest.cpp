@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A database of 3 000 rows on pages of 4 KiB.
@@ -119,6 +121,25 @@ TEST(AdminDbTools, BackupThenRestoreGivesTheSameRows)
     EXPECT_EQ(FilesIn(dir), QStringList({QStringLiteral("restored0.fdb"), QStringLiteral("restored18.fdb"),
                                          QStringLiteral("src.fbk"), QStringLiteral("src.fdb")}))
         << "no file of the work left behind";
+}
+
+// An archive holds all its database holds (the users database its
+// password hashes): as closed as the database, never wider than 0640.
+TEST(AdminDbTools, ArchivesAreAsClosedAsTheirDatabase)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src.fdb"));
+    MakeRowsDatabase(source);
+    for (const unsigned mode : {0666u, 0644u, 0640u, 0600u}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), mode), 0);
+        const QString archive = dir.filePath(QStringLiteral("src%1.fbk").arg(mode, 0, 8));
+        BackupDatabase(source, Host(), archive, false, 0, QStringLiteral("Архив"), DefaultIBPassword, DefaultIBUserName);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(st.st_mode & 07777, mode & 0640u) << std::oct << mode;
+    }
 }
 
 TEST(AdminDbTools, TheReportReachesTheView)

@@ -158,15 +158,24 @@ TEST_F(AdminUserList, OverwriteKeepsKeyGroupAndCode)
     EXPECT_TRUE(QueryRows(target, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU IN ('U1', 'U3')")).isEmpty());
 }
 
-TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
+// A users database of its own and the file to load into it.
+class AdminUserListLoad : public ::testing::Test {
+protected:
+    void SetUp() override { OpenUsers(Db, Dbs); }
+    QString File() const { return Dir.filePath(QStringLiteral("list.xml")); }
+
+    ScopedLanguage Language{QStringLiteral("ru")};
+    QTemporaryDir Dir;
+    TTestDatabases Dbs;
+    TIBDatabase Db;
+    TRecordedBoxes Boxes;
+};
+
+TEST_F(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
 
     const struct {
         const char *content; // none: no file
@@ -176,6 +185,9 @@ TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
         {"not xml <", "Ошибка создания списка пользователей! "},
         {"<L ID=\"6702\"/>", "Данный файл не является списком пользователей программы %1!"},
         {"<L/>", "Данный файл не является списком пользователей программы %1!"},
+        // Its entities would make the names: no document type is read.
+        {"<?xml version=\"1.0\"?><!DOCTYPE L [<!ENTITY i \"x\">]><L ID=\"6701\"><GROUP NAMEU=\"GI\" NAMEV=\"&i;\"/></L>",
+         "Ошибка создания списка пользователей! "},
     };
     for (const auto &c : refused) {
         QFile::remove(file);
@@ -186,6 +198,7 @@ TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
         EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(c.message).replace(QStringLiteral("%1"), ProgramTitle())})
             << (c.content ? c.content : "none");
     }
+    EXPECT_TRUE(QueryRows(db, QStringLiteral("SELECT NAMEV FROM GROUPS WHERE NAMEU = 'GI'")).isEmpty());
 
     const QByteArray hash = Hash("pw");
     WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><any ID=\"6701\">"
@@ -211,15 +224,11 @@ TEST(AdminUserListLoad, FilesThatAreRefusedOrPartlyTaken)
     EXPECT_EQ(member[0].EMail, QStringLiteral("m@example.com"));
 }
 
-TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
+TEST_F(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
 {
-    ScopedLanguage language(QStringLiteral("ru"));
-    QTemporaryDir dir;
-    TTestDatabases dbs;
-    TIBDatabase db;
-    OpenUsers(db, dbs);
-    TRecordedBoxes boxes;
-    const QString file = dir.filePath(QStringLiteral("list.xml"));
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
     WriteFile(file, QStringLiteral("<L ID=\"6701\"><GROUP NAMEU=\"A\" NAMEV=\"!АДМИНИСТРАТОРЫ\"/>"
                                    "<USERS NAMEV=\"intruder\" NAMEU=\"K1\" PARENTID=\"A\"/>"
                                    "<USERS NAMEV=\"helper\" NAMEU=\"K2\" PARENTID=\"%1\"/>"
@@ -232,6 +241,87 @@ TEST(AdminUserListLoad, NewAdministratorsOnlyAfterTheQuestion)
     EXPECT_EQ(boxes.Boxes[1].Text, QStringLiteral("Файл добавляет в группу \"!АДМИНИСТРАТОРЫ\" пользователей:\n"
                                                   "intruder, helper\nДобавить их?"));
     EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU STARTING WITH 'K'")), QStringList{QStringLiteral("K3")});
+}
+
+// A group name with an apostrophe is looked up as it is stored (with a
+// backquote): loading the file again, or into a database that has the
+// group, finds it instead of adding it twice or failing on its key.
+TEST_F(AdminUserListLoad, AGroupNameWithAnApostropheIsFoundAsStored)
+{
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
+    ExecCommit(db, QStringLiteral("INSERT INTO GROUPS (NAMEU, NAMEV, FLDELETED) VALUES ('OLD', 'О`Брайен', 'A')"));
+    WriteFile(file, "<L ID=\"6701\"><GROUP NAMEU=\"GA\" NAMEV=\" о'брайен \"/><GROUP NAMEU=\"GB\" NAMEV=\"Д'Артаньян\"/>"
+                    "<USERS NAMEV=\"a'b\" NAMEU=\"K1\" PARENTID=\"GA\"/><USERS NAMEV=\"c\" NAMEU=\"K2\" PARENTID=\"GB\"/></L>");
+    for (int load = 0; load < 2; ++load) {
+        boxes.Answers = {amResultYes};
+        EXPECT_TRUE(LoadUserListFile(db, file)) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU, NAMEV FROM GROUPS WHERE NAMEU IN ('OLD', 'GA', 'GB') ORDER BY NAMEU")),
+                  QStringList({QStringLiteral("GB|Д`Артаньян"), QStringLiteral("OLD|О`Брайен")}))
+            << "load " << load;
+        EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU, NAMEV, PARENTID FROM USERS WHERE NAMEU STARTING WITH 'K' ORDER BY NAMEU")),
+                  QStringList({QStringLiteral("K1|a`b|OLD"), QStringLiteral("K2|c|GB")}))
+            << "load " << load;
+    }
+}
+
+// A load is one change: a name the database cannot hold is refused before
+// anything is written, naming its record; a user the engine refuses undoes
+// the groups and users merged before it.
+TEST_F(AdminUserListLoad, AllOfTheFileOrNothing)
+{
+    TIBDatabase &db = Db;
+    TRecordedBoxes &boxes = Boxes;
+    const QString file = File();
+    const auto counts = [&] {
+        return QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM GROUPS")).join(QString()) + QLatin1Char('/')
+             + QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM USERS")).join(QString()) + QLatin1Char('/')
+             + QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM HOSTS")).join(QString());
+    };
+    const QString before = counts();
+
+    const QString longName = QString(301, QChar(0x0416)); // Ж
+    const QString head = QStringLiteral("<L ID=\"6701\"><GROUP NAMEU=\"G1\" NAMEV=\"Перша\"/>"
+                                        "<USERS NAMEV=\"u1\" NAMEU=\"K1\" PARENTID=\"G1\"/>");
+    const struct {
+        QString Tail;
+        QString Message;
+    } cases[] = {
+        {QStringLiteral("<GROUP NAMEU=\"G2\" NAMEV=\"%1\"/></L>").arg(longName),
+         QStringLiteral("Запись 3 файла: Имя длиннее 300 знаков.\n") + longName.left(60) + QStringLiteral("...")},
+        {QStringLiteral("<USERS NAMEV=\"%1\" NAMEU=\"K2\" PARENTID=\"G1\"/></L>").arg(longName),
+         QStringLiteral("Запись 3 файла: Имя длиннее 300 знаков.\n") + longName.left(60) + QStringLiteral("...")},
+    };
+    for (const auto &c : cases) {
+        WriteFile(file, (head + c.Tail).toUtf8());
+        boxes.Boxes.clear();
+        EXPECT_FALSE(LoadUserListFile(db, file));
+        EXPECT_EQ(boxes.Texts(), QStringList{c.Message});
+        EXPECT_EQ(counts(), before);
+    }
+
+    // The engine refuses the second user (a full name longer than its
+    // column): the group and the user before it go too.
+    WriteFile(file, (head + QStringLiteral("<USERS NAMEV=\"u2\" NAMEU=\"K2\" PARENTID=\"G1\" NAMEFIRST=\"%1\"/></L>")
+                                .arg(QString(65, QLatin1Char('x'))))
+                        .toUtf8());
+    boxes.Boxes.clear();
+    boxes.Answers = {amResultYes};
+    EXPECT_FALSE(LoadUserListFile(db, file));
+    ASSERT_FALSE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(boxes.Texts().last().startsWith(QStringLiteral("Ошибка записи: пользователь u2, GUID K2 \n")))
+        << boxes.Texts().last().toStdString();
+    EXPECT_TRUE(boxes.Texts().last().endsWith(QStringLiteral("\nСписок пользователей не загружен.")));
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(QueryRows(db, QStringLiteral("SELECT NAMEU FROM GROUPS WHERE NAMEU = 'G1'")).isEmpty());
+
+    // The same file without the fault loads whole.
+    WriteFile(file, (head + QStringLiteral("<USERS NAMEV=\"u2\" NAMEU=\"K2\" PARENTID=\"G1\"/></L>")).toUtf8());
+    boxes.Answers = {amResultYes};
+    EXPECT_TRUE(LoadUserListFile(db, file));
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU STARTING WITH 'K' ORDER BY NAMEU")),
+              QStringList({QStringLiteral("K1"), QStringLiteral("K2")}));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "UGroupRights.h"
 #include "UUsersAdmin.h"
 #include "UUsersDatabase.h"
+#include "UUserList.h"
+#include "UUserPassword.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,38 @@ TEST_F(AdminUsers, UsersStoredMovedAndDeleted)
     EXPECT_TRUE(Rows(QStringLiteral("SELECT ID_USER FROM T_USERS_ROLES")).isEmpty());
 }
 
+// A user's password is stored whole, whatever its length: the program's
+// login (the administrators' here) takes it whole and nothing shorter.
+TEST_F(AdminUsers, PasswordsOfAnyLengthAreStoredWhole)
+{
+    AddGroup(QStringLiteral("G1"), QStringLiteral("Проектанты"));
+    const QString passwords[] = {
+        QStringLiteral("я"),
+        QStringLiteral("Пароль-2026!"),
+        QStringLiteral("Пароль-2026!x"),
+        QStringLiteral("Secret-Pass-2026"),
+        QString(64, QChar(0x0457)), // ї
+    };
+    int n = 0;
+    for (const QString &password : passwords) {
+        TUserRow user;
+        user.Key = QStringLiteral("K%1").arg(++n);
+        user.Login = user.Key;
+        user.GroupKey = QStringLiteral("G1");
+        user.Code = NextUserCode(Db);
+        StoreUser(Db, user, true, QLatin1Char(' ') + password + QLatin1Char(' '));
+        TUserList list(Db);
+        EXPECT_TRUE(list.PasswordCorrec(password, user.Key)) << password.size();
+        EXPECT_TRUE(UserPasswordMatches(password, user.PasswordHash)) << password.size();
+        if (password.size() > 1) {
+            EXPECT_FALSE(list.PasswordCorrec(password.chopped(1), user.Key)) << password.size();
+        }
+        if (password.size() > 12) {
+            EXPECT_FALSE(list.PasswordCorrec(password.left(12), user.Key)) << password.size();
+        }
+    }
+}
+
 TEST_F(AdminUsers, WindowsAuthenticationRow)
 {
     ExecCommit(Db, QStringLiteral("UPDATE GLOBALTBL SET PARAMETRSC = 'Y' WHERE CODE = 100"));
@@ -253,11 +287,35 @@ TEST_F(AdminUsers, ANewGroupGetsItsRightsAndOneNormsBase)
     EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("w"));
     EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("n"));
 
-    SetGroupRight(Db, QStringLiteral("n"), QStringLiteral("NORMS2"), g, 1);
-    EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QStringLiteral("n"));
-    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("n")) << "none until the next reload";
-    GrantNewGroupDefaults(Db, g, {2, 1});
-    EXPECT_EQ(Right(g, NormativeDomainKey), QStringLiteral("w"));
+    // Every right the administrator sets holds at the next reload, 'n' on
+    // every norms base included: the default is only for a new group.
+    const struct {
+        const char *letter;
+        const char *domain;
+        const char *norms2;
+        const char *normative;
+    } rights[] = {
+        {"n", "NORMS2", "n", "n"},
+        {"r", "NORMS2", "r", "n"},
+        {"z", "NORMS2", "z", "n"},
+        {"w", "НОРМАТИВНАЯ БАЗА", "n", "w"},
+        {"n", "НОРМАТИВНАЯ БАЗА", "n", "n"},
+    };
+    for (const auto &c : rights) {
+        SetGroupRight(Db, QString::fromLatin1(c.letter), QString::fromUtf8(c.domain), g, 1);
+        GrantNewGroupDefaults(Db, g, {2, 1});
+        EXPECT_EQ(Right(g, QStringLiteral("NORMS2")), QString::fromLatin1(c.norms2)) << c.letter << " on " << c.domain;
+        EXPECT_EQ(Right(g, NormativeDomainKey), QString::fromLatin1(c.normative)) << c.letter << " on " << c.domain;
+    }
+    // A group still being named gets no norms rows, so that it still gets
+    // the default once stored.
+    const QString named = AddGroup(QStringLiteral("G3"), QStringLiteral("Нова"));
+    GrantNewGroupDefaults(Db, named, {2, 1}, true);
+    EXPECT_EQ(Right(named, NormativeDomainKey), QStringLiteral("-"));
+    EXPECT_EQ(Right(named, MainDomainKey), QStringLiteral("n"));
+    GrantNewGroupDefaults(Db, named, {2, 1});
+    EXPECT_EQ(Right(named, NormativeDomainKey), QStringLiteral("w"));
+    SetGroupRight(Db, QStringLiteral("w"), NormativeDomainKey, g, 1);
 
     QList<TDomainRight> norms = DomainRights(Db, g, 1);
     ASSERT_EQ(norms.size(), 2);

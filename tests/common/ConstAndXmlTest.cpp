@@ -90,3 +90,25 @@ TEST(XmlAttributes, EmptyValueReadsAsDefault)
     EXPECT_TRUE(HasAttributeQV(r, QStringLiteral("e")));
     EXPECT_EQ(ReadAttributeIntegerQV(r, QStringLiteral("n"), 0), 12);
 }
+
+// The readers refuse a document that declares a document type before its
+// root: found in any letter case after the XML declaration and comments,
+// and nowhere else.
+TEST(NativeXml, DocumentTypeDeclarationBeforeTheRoot)
+{
+    const struct {
+        const char *xml;
+        bool declared;
+    } cases[] = {
+        {"<!DOCTYPE L [<!ENTITY i \"x\">]><L>&i;</L>", true},
+        {"<?xml version=\"1.0\"?>\n<!-- a list -->\n<!doctype L><L/>", true},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!DocType L SYSTEM \"l.dtd\"><L/>", true},
+        {"<?xml version=\"1.0\"?><L/>", false},
+        {"<!-- <!DOCTYPE L> --><L/>", false},
+        {"<L><![CDATA[<!DOCTYPE L>]]></L>", false},
+        {"", false},
+        {"<!-- never closed", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HasDocumentTypeDeclaration(QByteArray(c.xml)), c.declared) << c.xml;
+}

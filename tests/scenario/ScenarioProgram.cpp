@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
-int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road)
+int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road,
+               const std::function<void()> &started)
 {
     TProgramParts parts = BorvinaProgramParts();
     const auto create = parts.CreateMainWindow;
-    parts.CreateMainWindow = [create, road](std::unique_ptr<TSharedMem> mark) {
+    parts.CreateMainWindow = [create, road, started](std::unique_ptr<TSharedMem> mark) {
+        if (started)
+            started();
         std::unique_ptr<QWidget> window = create(std::move(mark));
         auto *form = static_cast<TMainForm *>(window.get());
         auto *poll = new QTimer(form);

@@ -14,8 +14,12 @@ class TMainForm;
 
 // Runs the main program; `road` runs once the user is logged in and no
 // window of the start-up waits for an answer, then the program is closed
-// (a question on closing is answered "No"). The exit code of the program.
-int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road);
+// (a question on closing is answered "No"). `started`, when given, runs
+// once the application exists, before the main window and its login (a
+// scenario answers the login dialog from there). The exit code of the
+// program.
+int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &road,
+               const std::function<void()> &started = {});
 
 // Lets the program idle a moment, as between two clicks of a user: the
 // main window sets its commands after the active window while it idles.

@@ -12,11 +12,13 @@
 #include "UServer.h"
 #include "UServerInfoBlock.h"
 #include "UfmMain.h"
+#include "UfmScheduler.h"
 #include "UtilSaveStream.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,3 +89,46 @@ TEST(AdminScheduleWindow, WeeklyMaintenanceWrittenAndTheServiceAsked)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("ARCHIV"), QStringLiteral("CopyArchiv"), 0), 5);
     EXPECT_TRUE(service.Commands().contains(cmdMaintenance)) << "the service reloads its schedule";
 }
+
+// The service keeps no archives in a folder that others may write to: the
+// editor says so when such a folder is chosen, and takes a sound one
+// without a word.
+TEST(AdminScheduleWindow, AnArchiveFolderTheServiceWouldRefuseIsSaidAtOnce)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    const QString param = dir.filePath(QStringLiteral("paramVEZ.ini"));
+    TfmScheduler dialog(param, QStringLiteral("Расписание"), nullptr, dir.path());
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    const QFileDevice::Permissions other = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const struct {
+        const char *name;
+        QFileDevice::Permissions mode;
+        bool warned;
+    } cases[] = {
+        {"own", owner, false},
+        {"group", owner | group, false},
+        {"everybody", owner | group | other, true},
+    };
+    for (const auto &c : cases) {
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        dialog.ChooseFolder = [&](const QString &) { return folder; };
+        boxes.Boxes.clear();
+        FindByName<QToolButton>(&dialog, QStringLiteral("btnArchive"))->click();
+        EXPECT_EQ(FindByName<QLineEdit>(&dialog, QStringLiteral("edArchive"))->text(), folder) << c.name;
+        if (c.warned) {
+            ASSERT_EQ(boxes.Boxes.size(), 1) << c.name;
+            EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Папка %1 не принадлежит пользователю службы или открыта для "
+                                                          "записи всем: служба не будет сохранять в неё архивы.")
+                                               .arg(folder));
+            EXPECT_EQ(boxes.Boxes[0].Flags & 0xF0, amIconWarning);
+        } else {
+            EXPECT_TRUE(boxes.Boxes.isEmpty()) << c.name;
+        }
+    }
+}
+

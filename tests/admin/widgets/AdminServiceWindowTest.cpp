@@ -2,6 +2,7 @@
 // guard and its dialog, the port boxes of the status page, and the start
 // and stop of the service through systemd or through its pid file.
 #include "AdminTestSupport.h"
+#include "AdminWindowTestSupport.h"
 #include "GuiTestSupport.h"
 #include "IBSQL.h"
 #include "IniFile.h"
@@ -17,6 +18,9 @@
 #include "UfmPassword.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -249,3 +253,69 @@ TEST_F(AdminServiceWindow, ControlThroughThePidFileAndThePortBoxes)
 }
 
 } // namespace
+
+// "Налаштування" writes the engine's account and pauses client service:
+// it asks for the administrator first like the other administrative
+// actions, and a refused login changes nothing; once in, the service is
+// paused and resumed without a second question.
+TEST(AdminSettingsApply, GuardedAndNeverLeavesTheServicePaused)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TEchoService service;
+    TfmMain window;
+    StartAdminWindowServed(window, dbs, service);
+    TAdminCore &core = window.Core();
+    SetAdminPassword(core.ibNb, QStringLiteral("secret"));
+    core.AdminLoginPassed = false;
+    const TAdminDialogs saved = AdminDialogs();
+    int asked = 0;
+    bool pass = false;
+    AdminDialogs().AdministratorLogin = [&](TIBDatabase &) {
+        ++asked;
+        return pass;
+    };
+    const auto settingsFile = [&] {
+        QFile f(core.G.SettingsFileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = settingsFile();
+    const auto pauses = [&] { return service.Commands().count(cmdPause); };
+    const auto resumes = [&] { return service.Commands().count(cmdResume); };
+
+    // The login refused: no settings dialog, nothing written or paused.
+    // (Were the dialog shown, it is confirmed as it stands.)
+    bool settingsShown = false;
+    QTimer confirm;
+    confirm.setInterval(10);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("fmLoginFirebird")) {
+            settingsShown = true;
+            static_cast<QDialog *>(modal)->accept();
+        }
+    });
+    confirm.start();
+    window.Action(QStringLiteral("actFirebird"))->trigger();
+    confirm.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(settingsShown);
+    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(pauses(), 0);
+
+    // Logged in: applied, paused and resumed, without another question.
+    pass = true;
+    WithModal([&] { window.Action(QStringLiteral("actFirebird"))->trigger(); },
+              [&](QWidget *dialog) {
+                  EXPECT_EQ(dialog->objectName(), QStringLiteral("fmLoginFirebird"));
+                  static_cast<QDialog *>(dialog)->accept();
+              });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pauses(), 1);
+    EXPECT_EQ(resumes(), 1);
+    const QList<uint8_t> commands = service.Commands();
+    EXPECT_GT(commands.lastIndexOf(cmdResume), commands.lastIndexOf(cmdPause));
+    AdminDialogs() = saved;
+}
+

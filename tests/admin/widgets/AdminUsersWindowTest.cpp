@@ -2,6 +2,7 @@
 // groups, users, passwords, the search, moving users and rights.
 #include "AdminTestSupport.h"
 #include "AdminWindowTestSupport.h"
+#include "UAdminCore.h"
 #include "GuiTestSupport.h"
 #include "IBSQL.h"
 #include "PasswordHash.h"
@@ -13,6 +14,8 @@
 #include "UfmImportUsers.h"
 #include "UfmListUsers.h"
 #include "UfmMain.h"
+#include "UGroupRights.h"
+#include "UsersWindowSteps.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -30,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -311,4 +315,128 @@ TEST(AdminUsersWindow, DomainsOfBothTabs)
                   FindByName<QPushButton>(dialog, QStringLiteral("btExit"))->click();
               });
     ProjectsDatabaseCreator() = {};
+}
+
+namespace {
+
+// The main program's login of `login` with `password`, in a process of its
+// own on the users database: "refused", or "in nb=… usernb=… norms=…".
+QString MainProgramLogin(const TTestDatabases &dbs, const QString &login, const QString &password)
+{
+    QTemporaryDir home;
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(MAIN_LOGIN_HELPER), {dbs.Users(), login, password});
+    if (!helper.waitForFinished(120000) || helper.exitCode() != 0)
+        return QStringLiteral("helper failed: ") + QString::fromUtf8(helper.readAll());
+    return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// What the administrator sets in the users window holds where it counts:
+// at the main program's login. Passwords of any length (the short limit is
+// the Firebird account's, not the users'), and a right on the normative
+// base, 'n' included, that a reload, a new window and the login keep.
+TEST(AdminUsersWindow, PasswordsAndNormsRightsHoldAtTheMainProgramsLogin)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    const QString second = QStringLiteral("NORMS2");
+    struct TCase {
+        QString Login;
+        QString Password;
+    };
+    const TCase passwords[] = {
+        {QStringLiteral("one"), QStringLiteral("я")},
+        {QStringLiteral("twelve"), QStringLiteral("Пароль-2026!")},
+        {QStringLiteral("thirteen"), QStringLiteral("Пароль-2026!x")},
+        {QStringLiteral("sixtyfour"), QStringLiteral("Довгий пароль кошторисника, у якому 64 знаки: і ї є ґ, 012345678")},
+        {QStringLiteral("secret"), QStringLiteral("Secret-Pass-2026")},
+    };
+    ASSERT_EQ(passwords[0].Password.size(), 1);
+    ASSERT_EQ(passwords[1].Password.size(), 12);
+    ASSERT_EQ(passwords[2].Password.size(), 13);
+    ASSERT_EQ(passwords[3].Password.size(), 64);
+    QString denied, userNorms;
+    {
+        TIBDatabase db;
+        ConnectAdminUsersDatabase(db, dbs.Users(), DefaultIBAccount(), dbs.Root());
+        ExecCommit(db, QStringLiteral("INSERT INTO DOMENF (NAMEU, NAMEW, DMNTYPE, FLDELETED, VERSION, FILENAME) "
+                                      "VALUES ('%1', '%1', 1, 'A', 11, '/x/%1.GDB')")
+                           .arg(second));
+        TfmListUsers users(db);
+        ASSERT_TRUE(users.Open());
+        auto *tabs = FindByName<QTabBar>(&users, QStringLiteral("tabDomains"));
+        QAbstractItemModel *domains = users.DomainsModel();
+        const auto rightOn = [&](const QString &domain) {
+            return domains->index(RowOf(domains, domain), 1).data().toString();
+        };
+
+        // A group denied the normative base: 'n' on it holds after the
+        // window reloads the list.
+        denied = AddGroupNamed(users, QStringLiteral("Без нормативної бази"));
+        ASSERT_FALSE(denied.isEmpty());
+        tabs->setCurrentIndex(1);
+        ASSERT_EQ(rightOn(NormativeDomainKey), QStringLiteral("W")) << "a new group's default";
+        EXPECT_EQ(SetDomainRight(users, 1, NormativeDomainKey, QStringLiteral("n")), QStringLiteral("N"));
+        users.RefreshDomains();
+        EXPECT_EQ(rightOn(NormativeDomainKey), QStringLiteral("N")) << "no automatic W for a group with rows";
+        // Its users work in the projects database.
+        EXPECT_EQ(SetDomainRight(users, 0, MainDomainKey, QStringLiteral("w")), QStringLiteral("W"));
+        tabs->setCurrentIndex(1);
+        EXPECT_EQ(rightOn(NormativeDomainKey), QStringLiteral("N"));
+        for (const TCase &c : passwords)
+            EXPECT_TRUE(AddUserWithPassword(users, c.Login, c.Password));
+
+        // A group on the user norms of a second norms base ('z').
+        userNorms = AddGroupNamed(users, QStringLiteral("Власні норми"));
+        EXPECT_EQ(SetDomainRight(users, 0, MainDomainKey, QStringLiteral("w")), QStringLiteral("W"));
+        tabs->setCurrentIndex(1);
+        SetGroupRight(db, QStringLiteral("z"), second, userNorms, DomainKindNormative);
+        users.RefreshDomains();
+        EXPECT_EQ(rightOn(second), QStringLiteral("Z"));
+        EXPECT_EQ(rightOn(NormativeDomainKey), QStringLiteral("N")) << "one accessible norms base";
+        EXPECT_TRUE(AddUserWithPassword(users, QStringLiteral("zuser"), QStringLiteral("z")));
+        // And one reading it ('r').
+        const QString reader = AddGroupNamed(users, QStringLiteral("Читачі"));
+        EXPECT_EQ(SetDomainRight(users, 0, MainDomainKey, QStringLiteral("w")), QStringLiteral("W"));
+        tabs->setCurrentIndex(1);
+        SetGroupRight(db, QStringLiteral("r"), second, reader, DomainKindNormative);
+        users.RefreshDomains();
+        EXPECT_EQ(rightOn(second), QStringLiteral("R"));
+        EXPECT_TRUE(AddUserWithPassword(users, QStringLiteral("ruser"), QStringLiteral("r")));
+    }
+    {
+        // The window opened again reads what was stored.
+        TIBDatabase db;
+        ConnectAdminUsersDatabase(db, dbs.Users(), DefaultIBAccount(), dbs.Root());
+        TfmListUsers users(db);
+        ASSERT_TRUE(users.Open());
+        FindByName<QTabBar>(&users, QStringLiteral("tabDomains"))->setCurrentIndex(1);
+        ASSERT_TRUE(users.SelectGroup(denied));
+        QAbstractItemModel *domains = users.DomainsModel();
+        EXPECT_EQ(domains->index(RowOf(domains, NormativeDomainKey), 1).data().toString(), QStringLiteral("N"));
+    }
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+
+    // The main program: each password whole gets in, the normative base
+    // not editable; cut to 12 characters it is refused.
+    const QString deniedRights = QStringLiteral("in nb=0 usernb=0 norms=") + NormativeDomainKey;
+    for (const TCase &c : passwords) {
+        EXPECT_EQ(MainProgramLogin(dbs, c.Login, c.Password), deniedRights) << c.Login.toStdString();
+        if (c.Password.size() > 12) {
+            EXPECT_EQ(MainProgramLogin(dbs, c.Login, c.Password.left(12)), QStringLiteral("refused"))
+                << c.Login.toStdString();
+        }
+    }
+    EXPECT_EQ(MainProgramLogin(dbs, QStringLiteral("twelve"), QStringLiteral("Пароль-2026")), QStringLiteral("refused"));
+    EXPECT_EQ(MainProgramLogin(dbs, QStringLiteral("zuser"), QStringLiteral("z")),
+              QStringLiteral("in nb=0 usernb=1 norms=") + second);
+    EXPECT_EQ(MainProgramLogin(dbs, QStringLiteral("ruser"), QStringLiteral("r")),
+              QStringLiteral("in nb=0 usernb=0 norms=") + second);
 }

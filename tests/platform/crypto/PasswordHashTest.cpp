@@ -59,6 +59,26 @@ TEST(PasswordHash, BlankAndForeignStoredValuesNeverMatch)
     EXPECT_FALSE(IsBlankPassword(good));
 }
 
+// Every byte of the stored hash counts: a form whose hash differs from the
+// right one in any single byte never matches.
+TEST(PasswordHash, EveryByteOfTheStoredHashIsCompared)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string stored = HashPassword("пароль", FastIterations);
+    ASSERT_TRUE(VerifyPassword("пароль", stored));
+    const size_t hashStart = stored.rfind('$') + 1;
+    const size_t hashEnd = stored.find('=', hashStart) == std::string::npos ? stored.size() : stored.find('=', hashStart);
+    // The top bit of every base64 digit is a bit of the hash, and each of
+    // its 32 bytes holds the top bit of some digit.
+    for (size_t i = hashStart; i < hashEnd; ++i) {
+        std::string changed = stored;
+        const size_t value = alphabet.find(changed[i]);
+        ASSERT_NE(value, std::string::npos);
+        changed[i] = alphabet[value ^ 32];
+        EXPECT_FALSE(VerifyPassword("пароль", changed)) << "digit " << i - hashStart;
+    }
+}
+
 TEST(PasswordHash, RefusesToMakeAFormWithAnIterationCountOutOfRange)
 {
     EXPECT_THROW(HashPassword("pw", 10), std::invalid_argument);
