@@ -100,13 +100,18 @@ private:
     pid_t FPid = -1;
 };
 
+// How long a start may take before a test gives up on it: a bound that
+// catches a service that never comes, not a slow one (a start that mends
+// killed maintenance restores databases first, and a busy machine is slow).
+constexpr qint64 StartBoundMs = 120000;
+
 // Waits until the service's port takes connections.
 bool WaitUntilListening(TMyClient &client)
 {
     QElapsedTimer t;
     t.start();
     while (!client.TryConnect()) {
-        if (t.elapsed() > 15000)
+        if (t.elapsed() > StartBoundMs)
             return false;
         QThread::msleep(50);
     }
@@ -121,7 +126,7 @@ bool WaitUntilServing(TMyClient &client)
         return false;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000) {
+    while (t.elapsed() < StartBoundMs) {
         try {
             TServiceReply r = TServiceRequest(CallSig, cmdStatus).Send(client);
             TServerInfoBlock b;
