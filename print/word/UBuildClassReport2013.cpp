@@ -268,8 +268,8 @@ std::vector<std::pair<QString, QString>> ObjectValues(const TObjectTexts2013 &t)
         {"SingleRatioMainAmount", t.InBrackets(BcGeneral(o.RatioMainAmount))},
         {"SingleObjectAmount", t.ObjectAmountText()},
         // The cost formula lives in a row only while it is edited; a report
-        // is made from the objects.
-        {"SingleObjectAmountFormula", QStringLiteral(" = ")},
+        // is made from the objects, whose cost text holds its formula.
+        {"SingleObjectAmountFormula", QString()},
         {"SingleAgeUse", t.InBrackets(QString::number(o.AgeUse))},
         {"SingleRatioAmortize", t.InBrackets(BcGeneral(o.RatioAmortize))},
         {"SingleObjectViewCount", QStringLiteral(" (1)")},

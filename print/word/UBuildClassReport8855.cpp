@@ -196,9 +196,10 @@ public:
     {
         const double value = O.ObjectCount * O.ObjectAmount;
         TCollCalculator &set = *O.ObjectAmountFormula;
+        // The template puts the text right after its "грн".
         if (BcFormulaOf(set).isEmpty())
-            return Amount(value);
-        return BcFullFormula(set, Amount(value));
+            return QLatin1Char(' ') + Amount(value);
+        return QLatin1Char(' ') + BcFullFormula(set, Amount(value));
     }
     QString Where(TCollCalculator &set) const
     {
@@ -321,8 +322,8 @@ std::vector<std::pair<QString, QString>> ObjectValues8855(const TObjectTexts8855
         {"SingleObjectAmount", t.ObjectAmountText()},
         {"SingleObjectAmountWhere", t.Where(*o.ObjectAmountFormula)},
         // A row holds its cost formula only while it is edited; reports are
-        // made from the objects.
-        {"SingleObjectAmountFormula", QStringLiteral(" = ")},
+        // made from the objects, whose cost text holds its formula.
+        {"SingleObjectAmountFormula", QString()},
         {"SingleClassResult", t.ClassName(o.ClassResultPrint)},
     };
 }

@@ -80,6 +80,20 @@ TEST_F(Report8855, IdenticalObjectsCountTheirPeople)
     EXPECT_TRUE(doc.Text().contains(QStringLiteral("ПОЯСНИТЕЛЬНАЯ ЗАПИСКА")));
 }
 
+// The cost line of an object: "грн", a blank, the cost, and no formula
+// sign without a formula.
+TEST_F(Report8855, TheCostLineOfAnObjectReadsWhole)
+{
+    Add(1, QStringLiteral("Будинок")).ObjectAmount = 48500000;
+    Add(2, QStringLiteral("Паркінг")).ObjectAmount = 1200000;
+    const QString text = Build(14).Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("грн 48500000;"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("грн 1200000;")));
+    EXPECT_FALSE(text.contains(QStringLiteral(" = ;")));
+    // The 2013 form's cost line has no formula sign of its own either.
+    EXPECT_FALSE(Build(6).Text().contains(QStringLiteral(") = ;")));
+}
+
 TEST_F(Report8855, LossesWithTheSocialPartAndTheRepairClause)
 {
     TBuildClassObject &o = Add(1, QStringLiteral("Станція"));
