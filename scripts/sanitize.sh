@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 . scripts/sanitizer-flags.sh
 BUILD_DIR="${BORVINA_ASAN_BUILD_DIR:-build-asan}"
 JOBS="${BORVINA_ASAN_JOBS:-$(nproc)}"
+# The build runs sanitized programs too (the test databases are made by one).
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 start=$(date +%s)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$SANITIZER_FLAGS" \
@@ -20,8 +23,6 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$(date +%s)
 printf 'Sanitized build finished in %d min %02d s\n' $(((built - start) / 60)) $(((built - start) % 60))
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Sanitized tests run several times slower than the Release ones.
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1800 "$@" || status=$?
