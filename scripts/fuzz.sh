@@ -9,7 +9,8 @@ SECONDS_PER_TARGET="${1:-60}"
 shift || true
 scripts/deps.sh clang libclang-rt-14-dev
 BUILD_DIR="${BORVINA_FUZZ_BUILD_DIR:-build-fuzz}"
-SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+. scripts/sanitizer-flags.sh
+SAN="$SANITIZER_FLAGS"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link" \

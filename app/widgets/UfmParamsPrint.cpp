@@ -594,7 +594,8 @@ QWidget *TfmParams::BuildSignaturesPage()
         TPodpis *line = Shown().Podpis->Item(tlPodpis->indexOfTopLevelItem(item));
         if (!line)
             return;
-        (column == 1 ? line->Dolg : line->Name)[FSignsLang] = item->text(column);
+        QString &text = column == 1 ? line->Dolg[FSignsLang] : line->Name[FSignsLang];
+        text = item->text(column);
         MarkPrintOpt();
     });
     connect(btnPickName, &QToolButton::clicked, this, [this] {

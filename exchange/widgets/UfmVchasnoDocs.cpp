@@ -37,13 +37,14 @@ namespace {
 constexpr int VchasnoSortRole = Qt::UserRole + 7;
 constexpr int VchasnoTimerMs = 1000;
 
-// Orders rows by the marked columns of a sort state, in marking order;
+// Orders the rows of a table by its marked columns, in marking order;
 // unmarked, by the default column.
 class TVchasnoSortProxy : public QSortFilterProxyModel {
 public:
-    TVchasnoSortProxy(const TVchasnoSortState &state, int defaultColumn, QObject *parent)
-        : QSortFilterProxyModel(parent), FState(state), FDefault(defaultColumn)
+    TVchasnoSortProxy(TVchasnoSortedTable *table, int defaultColumn, QObject *parent)
+        : QSortFilterProxyModel(parent), FDefault(defaultColumn)
     {
+        setSourceModel(table);
         setFilterCaseSensitivity(Qt::CaseInsensitive);
         setFilterKeyColumn(-1);
     }
@@ -56,7 +57,11 @@ public:
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
-        std::vector<std::pair<int, Qt::SortOrder>> keys = FState.Keys();
+        // The markers are the source table's; without a table, the default.
+        const auto *table = dynamic_cast<const TVchasnoSortedTable *>(sourceModel());
+        std::vector<std::pair<int, Qt::SortOrder>> keys;
+        if (table)
+            keys = table->SortState().Keys();
         if (keys.empty())
             keys.emplace_back(FDefault, Qt::AscendingOrder);
         for (const auto &[column, order] : keys) {
@@ -72,7 +77,6 @@ protected:
     }
 
 private:
-    const TVchasnoSortState &FState;
     int FDefault;
 };
 
@@ -287,7 +291,7 @@ QVariant TVchasnoDocsModel::headerData(int section, Qt::Orientation orientation,
     static const char *const titles[colCount] = {"Дата",    "Документ", "Тип",    "Номер", "Сумма", "Контрагент",
                                                  "Компания", "ЕГРПОУ",   "Статус", "Url",   "Ссылка"};
     const QString title = section == colUrl ? QStringLiteral("Url") : Tr(QString::fromUtf8(titles[section]));
-    return VchasnoMarked(title, Sort ? Sort->Marker(section) : 0);
+    return VchasnoMarked(title, SortState().Marker(section));
 }
 
 QStringList TVchasnoCommentsModel::FieldNames()
@@ -319,7 +323,7 @@ QVariant TVchasnoCommentsModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char *const titles[colCount] = {"Дата", "Имя", "Комментарий"};
-    return VchasnoMarked(Tr(QString::fromUtf8(titles[section])), Sort ? Sort->Marker(section) : 0);
+    return VchasnoMarked(Tr(QString::fromUtf8(titles[section])), SortState().Marker(section));
 }
 
 // ---------------------------------------------------------------------------
@@ -367,10 +371,7 @@ TfmVchasnoDocs::TfmVchasnoDocs(QWidget *owner) : QDialog(owner), FVchasnoSvc(Cre
     action("actArchive", "Загрузить", &TfmVchasnoDocs::Archive);
 
     FDocs = new TVchasnoDocsModel(this);
-    FDocs->Sort = &FDocsSort;
-    auto *docsProxy = new TVchasnoSortProxy(FDocsSort, TVchasnoDocsModel::colDate, this);
-    docsProxy->setSourceModel(FDocs);
-    FDocsProxy = docsProxy;
+    FDocsProxy = new TVchasnoSortProxy(FDocs, TVchasnoDocsModel::colDate, this);
     grDocs = VchasnoGrid(this, QStringLiteral("grDocs"), FDocsProxy);
     grDocs->setMouseTracking(true);
     grDocs->setColumnHidden(TVchasnoDocsModel::colUrl, true);
@@ -383,10 +384,7 @@ TfmVchasnoDocs::TfmVchasnoDocs(QWidget *owner) : QDialog(owner), FVchasnoSvc(Cre
     grDocs->viewport()->installEventFilter(this);
 
     FComments = new TVchasnoCommentsModel(this);
-    FComments->Sort = &FCommentsSort;
-    auto *commentsProxy = new TVchasnoSortProxy(FCommentsSort, TVchasnoCommentsModel::colDate, this);
-    commentsProxy->setSourceModel(FComments);
-    FCommentsProxy = commentsProxy;
+    FCommentsProxy = new TVchasnoSortProxy(FComments, TVchasnoCommentsModel::colDate, this);
     grComments = VchasnoGrid(this, QStringLiteral("grComments"), FCommentsProxy);
     grComments->setColumnWidth(TVchasnoCommentsModel::colDate, 130);
     grComments->setColumnWidth(TVchasnoCommentsModel::colFio, 220);
@@ -509,13 +507,13 @@ void TfmVchasnoDocs::ClickDocTitle(int column)
 {
     if (column == TVchasnoDocsModel::colUrl)
         return;
-    FDocsSort.Click(column);
+    FDocs->SortState().Click(column);
     ApplySort();
 }
 
 void TfmVchasnoDocs::ClickCommentTitle(int column)
 {
-    FCommentsSort.Click(column);
+    FComments->SortState().Click(column);
     ApplyCommentSort();
 }
 

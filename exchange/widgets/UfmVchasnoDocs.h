@@ -96,11 +96,26 @@ TVchasnoCommentRow VchasnoCommentRow(const TVchasnoDocComment &comment);
 // The grids' tables. Columns of the documents: "Дата", "Документ", "Тип",
 // "Номер", "Сумма", "Контрагент", "Компания", "ЕГРПОУ", "Статус", the
 // hidden address, "Ссылка". Of the comments: "Дата", "Имя", "Комментарий".
+// A table with the sort markers of its columns: the table keeps them, so its
+// header and the view that sorts by them never read markers already gone.
+class TVchasnoSortedTable : public QAbstractTableModel {
+public:
+    TVchasnoSortedTable(bool multiSort, QObject *parent) : QAbstractTableModel(parent), FSort(multiSort) {}
+    TVchasnoSortState &SortState() { return FSort; }
+    const TVchasnoSortState &SortState() const { return FSort; }
+
+private:
+    TVchasnoSortState FSort;
+};
+
 // A read-only table of rows of one kind, replaced as a whole.
 template <class TRow>
-class TVchasnoRowsModel : public QAbstractTableModel {
+class TVchasnoRowsModel : public TVchasnoSortedTable {
 public:
-    TVchasnoRowsModel(int columns, QObject *parent) : QAbstractTableModel(parent), FColumns(columns) {}
+    TVchasnoRowsModel(int columns, bool multiSort, QObject *parent)
+        : TVchasnoSortedTable(multiSort, parent), FColumns(columns)
+    {
+    }
     void SetRows(std::vector<TRow> rows)
     {
         beginResetModel();
@@ -113,7 +128,6 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(FRows.size());
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : FColumns; }
-    const TVchasnoSortState *Sort = nullptr;
 
 protected:
     std::vector<TRow> FRows;
@@ -126,7 +140,8 @@ class TVchasnoDocsModel : public TVchasnoRowsModel<TVchasnoDocRow> {
 public:
     enum Column { colDate, colTitle, colType, colNumber, colAmount, colEmail, colRName, colEdrpou, colStatus, colUrl,
                   colUrlDispl, colCount };
-    explicit TVchasnoDocsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, parent) {}
+    // One column sorts at a time.
+    explicit TVchasnoDocsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, false, parent) {}
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     static QStringList FieldNames();
@@ -135,7 +150,8 @@ public:
 class TVchasnoCommentsModel : public TVchasnoRowsModel<TVchasnoCommentRow> {
 public:
     enum Column { colDate, colFio, colText, colCount };
-    explicit TVchasnoCommentsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, parent) {}
+    // Columns sort one within another.
+    explicit TVchasnoCommentsModel(QObject *parent = nullptr) : TVchasnoRowsModel(colCount, true, parent) {}
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     static QStringList FieldNames();
@@ -154,8 +170,8 @@ public:
     TVchasnoCommentsModel &Comments() { return *FComments; }
     QSortFilterProxyModel &DocsView() { return *FDocsProxy; }
     QSortFilterProxyModel &CommentsView() { return *FCommentsProxy; }
-    TVchasnoSortState &DocsSort() { return FDocsSort; }
-    TVchasnoSortState &CommentsSort() { return FCommentsSort; }
+    TVchasnoSortState &DocsSort() { return FDocs->SortState(); }
+    TVchasnoSortState &CommentsSort() { return FComments->SortState(); }
     // The document of the current row; none without one.
     const TVchasnoDocRow *CurrentDoc() const;
 
@@ -200,8 +216,6 @@ private:
     std::optional<QString> DocIdWhenIdle(QTimer *retry);
 
     std::unique_ptr<TVchasnoSvc> FVchasnoSvc;
-    TVchasnoSortState FDocsSort{false};
-    TVchasnoSortState FCommentsSort{true};
     TVchasnoDocsModel *FDocs = nullptr;
     TVchasnoCommentsModel *FComments = nullptr;
     QSortFilterProxyModel *FDocsProxy = nullptr;

@@ -284,8 +284,10 @@ bool TCollProcentRasc::HaveEnableItems() const
 
 void TCollProcentRasc::AssignFrom(const TCollProcentRasc &source)
 {
+    // The source may be a level of this very tree, gone once it is read.
+    const int stage = source.FStadProekt;
     AssignThroughStream(*this, source);
-    set_StadProekt(source.FStadProekt);
+    set_StadProekt(stage);
 }
 
 bool TCollProcentRasc::DeleteObject(const TProcentRasc *item)

@@ -44,8 +44,36 @@ QString BandKindName(TBandKind kind)
 TReportPage::TReportPage() : Bands(std::make_unique<TBands>()) {}
 TReportPage::~TReportPage() = default;
 
+TUserDataSet::TUserDataSet(const TUserDataSet &other)
+    : Name(other.Name), UserName(other.UserName), Fields(other.Fields), RangeEndCount(other.RangeEndCount),
+      RecNo(other.RecNo), OnGetValue(other.OnGetValue)
+{
+}
+
+TUserDataSet &TUserDataSet::operator=(const TUserDataSet &other)
+{
+    Name = other.Name;
+    UserName = other.UserName;
+    Fields = other.Fields;
+    RangeEndCount = other.RangeEndCount;
+    RecNo = other.RecNo;
+    OnGetValue = other.OnGetValue;
+    return *this;
+}
+
+TUserDataSet::~TUserDataSet()
+{
+    if (FReport)
+        FReport->RemoveDataSet(this);
+}
+
 TReport::TReport() = default;
-TReport::~TReport() = default;
+
+TReport::~TReport()
+{
+    for (TUserDataSet *ds : FDataSets)
+        ds->FReport = nullptr;
+}
 
 void TReport::Clear()
 {
@@ -68,13 +96,20 @@ TReportStyle *TReport::FindStyle(const QString &name)
 
 void TReport::AddDataSet(TUserDataSet *dataSet)
 {
-    if (dataSet && std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end())
-        FDataSets.push_back(dataSet);
+    if (!dataSet || dataSet->FReport == this)
+        return;
+    if (dataSet->FReport)
+        dataSet->FReport->RemoveDataSet(dataSet);
+    FDataSets.push_back(dataSet);
+    dataSet->FReport = this;
 }
 
 void TReport::RemoveDataSet(TUserDataSet *dataSet)
 {
+    if (!dataSet || dataSet->FReport != this)
+        return;
     FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
+    dataSet->FReport = nullptr;
 }
 
 TUserDataSet *TReport::FindDataSet(const QString &name) const

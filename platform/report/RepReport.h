@@ -102,11 +102,24 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+class TReport;
+
 // A dataset whose rows a data band prints. The engine moves RecNo from 0
 // while RecNo < RangeEndCount (read anew before every row, so a count may be
 // reset at any time; a detail reads it when it starts under each master row)
 // and asks OnGetValue for the fields a template reads at the current row.
+// A dataset is registered with one report at a time; whichever of the two
+// ends first, the other does not touch it: a dataset leaves its report when
+// destroyed, and a report lets go of its datasets when it is.
 struct TUserDataSet {
+    TUserDataSet() = default;
+    // A copy is not registered with the original's report.
+    TUserDataSet(const TUserDataSet &other);
+    TUserDataSet &operator=(const TUserDataSet &other);
+    ~TUserDataSet();
+    // The report it is registered with; none when it is not.
+    TReport *Report() const { return FReport; }
+
     using TGetValue = std::function<QVariant(TUserDataSet &dataSet, const QString &field)>;
     // Templates name a dataset by UserName (by Name when that is empty).
     QString Name;
@@ -117,6 +130,10 @@ struct TUserDataSet {
     int RangeEndCount = 0;
     int RecNo = 0;
     TGetValue OnGetValue;
+
+private:
+    friend class TReport;
+    TReport *FReport = nullptr;
 };
 
 // A named style: memos that name it take its font when printed.
@@ -176,8 +193,8 @@ public:
     TReportStyle *FindStyle(const QString &name);
 
     // --- Data.
-    // Datasets are the caller's; a dataset must stay alive while it is
-    // registered.
+    // Datasets are the caller's. Adding a dataset registered with another
+    // report moves it here.
     void AddDataSet(TUserDataSet *dataSet);
     void RemoveDataSet(TUserDataSet *dataSet);
     TUserDataSet *FindDataSet(const QString &name) const;

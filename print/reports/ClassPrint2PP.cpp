@@ -33,15 +33,13 @@ std::unique_ptr<TClassPrint2PP> CreateClassPrint2PP(TSmetaDocument *smeta)
 
 void TClassPrint2PP::RemoveOwnDataSets()
 {
-    for (auto *ds : {&FudKoef, &FudItogo}) {
-        if (*ds && FOwnDataSetReport)
-            FOwnDataSetReport->RemoveDataSet(ds->get());
-        ds->reset();
-    }
-    FOwnDataSetReport = nullptr;
+    // A dataset leaves its report, if that is still there, as it goes.
+    FudKoef.reset();
+    FudItogo.reset();
 }
 
-std::unique_ptr<TUserDataSet> TClassPrint2PP::MakeGagDataSet(const QString &name, const QStringList &fields,
+std::unique_ptr<TUserDataSet> TClassPrint2PP::MakeGagDataSet(TReport &report, const QString &name,
+                                                             const QStringList &fields,
                                                              const std::vector<std::unique_ptr<TGagKt>> &rows,
                                                              int &cursor)
 {
@@ -53,7 +51,7 @@ std::unique_ptr<TUserDataSet> TClassPrint2PP::MakeGagDataSet(const QString &name
         cursor = dataSet.RecNo;
         return QVariant(PublishedText(field.trimmed()));
     };
-    FOwnDataSetReport->AddDataSet(ds.get());
+    report.AddDataSet(ds.get());
     return ds;
 }
 
@@ -69,11 +67,10 @@ void TClassPrint2PP::SetReportForm(TReportHost *host)
                    << QStringLiteral("udRascenkiDBSum");
     if (!host || !host->Report)
         return;
-    FOwnDataSetReport = host->Report;
-    FudKoef = MakeGagDataSet(QStringLiteral("udKoef"), {QStringLiteral("UdKoefName"), QStringLiteral("UdKoefValue")},
+    FudKoef = MakeGagDataSet(*host->Report, QStringLiteral("udKoef"), {QStringLiteral("UdKoefName"), QStringLiteral("UdKoefValue")},
                              FKoefList, udKoefRecNo);
     FudItogo = MakeGagDataSet(
-        QStringLiteral("udItogo"),
+        *host->Report, QStringLiteral("udItogo"),
         {QStringLiteral("UdItogoName"), QStringLiteral("UdItogoValueB"), QStringLiteral("UdItogoValueR")}, FItogoList,
         udItogoRecNo);
 }

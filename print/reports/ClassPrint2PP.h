@@ -72,7 +72,7 @@ private:
     void FillKoefList();
     void FillItogoList();
     void RemoveOwnDataSets();
-    std::unique_ptr<TUserDataSet> MakeGagDataSet(const QString &name, const QStringList &fields,
+    std::unique_ptr<TUserDataSet> MakeGagDataSet(TReport &report, const QString &name, const QStringList &fields,
                                                  const std::vector<std::unique_ptr<TGagKt>> &rows, int &cursor);
 
     std::vector<std::unique_ptr<TGagKt>> FKoefList;
@@ -81,7 +81,6 @@ private:
     std::unique_ptr<TUserDataSet> FudKoef;
     int udItogoRecNo = 0;
     std::unique_ptr<TUserDataSet> FudItogo;
-    TReport *FOwnDataSetReport = nullptr;
 };
 
 // The model of the estimate (kind 90), not bound to a report window.

@@ -85,10 +85,8 @@ void TClassPrintSMR::FillStadii()
 
 void TClassPrintSMR::RemoveStadiiDataSet()
 {
-    if (FudStadii && FStadiiReport)
-        FStadiiReport->RemoveDataSet(FudStadii.get());
+    // The dataset leaves its report, if that is still there, as it goes.
     FudStadii.reset();
-    FStadiiReport = nullptr;
 }
 
 void TClassPrintSMR::SetReportForm(TReportHost *host)
@@ -107,8 +105,7 @@ void TClassPrintSMR::SetReportForm(TReportHost *host)
         udStadiiRecNo = dataSet.RecNo;
         return QVariant(PublishedText(field.trimmed()));
     };
-    FStadiiReport = host->Report;
-    FStadiiReport->AddDataSet(ds.get());
+    host->Report->AddDataSet(ds.get());
     FudStadii = std::move(ds);
 }
 

@@ -103,7 +103,6 @@ private:
 
     std::vector<TSmetaStadii *> FStadiiList;
     std::unique_ptr<TUserDataSet> FudStadii;
-    TReport *FStadiiReport = nullptr;
 };
 
 // A new model of the estimate (sub-type 1 under method 5); the caller owns

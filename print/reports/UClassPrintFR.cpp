@@ -77,7 +77,7 @@ void TClassPrintFR::SetReportForm(TReportHost *host)
 bool TClassPrintFR::NeedModifyPrintOpt()
 {
     const bool result = TReportParam::NeedModifyPrintOpt();
-    if (result && FDataSetReport) {
+    if (result) {
         RecountDataSet(rdsPodpisi);
         if (FTypePrint == 2)
             RecountDataSet(rdsRasch);

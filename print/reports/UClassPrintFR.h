@@ -416,6 +416,4 @@ private:
     void RecountDataSet(TReportDataSetIndex index);
 
     std::array<std::unique_ptr<TUserDataSet>, rdsCount> FDataSets;
-    // The report that holds the datasets.
-    TReport *FDataSetReport = nullptr;
 };

@@ -380,7 +380,7 @@ void TClassPrintFR::CreateDataSets()
         {"udConstructiv2", FRDataFields(QStringLiteral("udConstructiv2"), {"Str", "Name", "Value", "Sum"}),
          &C::GetudConstructiv2Count, &C::SetudConstructiv2RecNo},
     };
-    FDataSetReport = FReportForm->Report;
+    TReport *report = FReportForm->Report;
     for (int i = 0; i < rdsCount; ++i) {
         const TFRDataSetDef &d = defs[i];
         auto ds = std::make_unique<TUserDataSet>();
@@ -398,19 +398,16 @@ void TClassPrintFR::CreateDataSets()
             return QVariant(PublishedText(field.trimmed()));
         };
         ds->RangeEndCount = (this->*d.Count)();
-        FDataSetReport->AddDataSet(ds.get());
+        report->AddDataSet(ds.get());
         FDataSets[size_t(i)] = std::move(ds);
     }
 }
 
 void TClassPrintFR::RemoveDataSets()
 {
-    for (auto &ds : FDataSets) {
-        if (ds && FDataSetReport)
-            FDataSetReport->RemoveDataSet(ds.get());
+    // A dataset leaves its report, if that is still there, as it goes.
+    for (auto &ds : FDataSets)
         ds.reset();
-    }
-    FDataSetReport = nullptr;
 }
 
 void TClassPrintFR::RecountDataSet(TReportDataSetIndex index)

@@ -23,17 +23,14 @@ void TPrefixedDataSetBase::Create(TReportParam &model, TReport &report, std::fun
             setCursor(dataSet.RecNo);
         return QVariant(model.PublishedText(prefix + field.trimmed()));
     };
-    FReport = &report;
-    FReport->AddDataSet(ds.get());
+    report.AddDataSet(ds.get());
     FDataSet = std::move(ds);
 }
 
 void TPrefixedDataSetBase::Remove()
 {
-    if (FDataSet && FReport)
-        FReport->RemoveDataSet(FDataSet.get());
+    // The dataset leaves its report, if that is still there, as it goes.
     FDataSet.reset();
-    FReport = nullptr;
 }
 
 void TPrefixedDataSetBase::Recount(int count)

@@ -40,7 +40,6 @@ private:
     QString FPrefix;
     int FFieldCount;
     std::unique_ptr<TUserDataSet> FDataSet;
-    TReport *FReport = nullptr;
 };
 
 template <class Row>

@@ -347,7 +347,9 @@ TfrSmetaBase::TfrSmetaBase(QWidget *parent) : QWidget(parent)
 TfrSmetaBase::~TfrSmetaBase()
 {
     // The tree asks the frame for row heights while it goes: it goes while
-    // the frame's members are still there.
+    // the frame's members are still there, but no longer through its filter.
+    dxDoc->viewport()->removeEventFilter(this);
+    dxDoc->removeEventFilter(this);
     delete Splitter;
 }
 
@@ -996,7 +998,9 @@ bool TfrSmetaBase::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == dxDoc->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: a tree being destroyed still sends events through its
+    // viewport, and is no longer a tree to ask for it.
+    if (event->type() == QEvent::MouseButtonPress && watched == dxDoc->viewport()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->buttons() & Qt::RightButton)) {
             if (OnGoProjStru)

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -459,10 +460,14 @@ void TfrVidProektRabot::SortBy(int kind)
 
 void TfrVidProektRabot::AddNodeProcent()
 {
+    // The list is built anew from what is chosen: the kinds the grid shows go,
+    // and the focused one is found again by its ID.
+    const std::optional<int> focusId = FCurProcItem ? std::optional<int>(FCurProcItem->ID) : std::nullopt;
+    FCurProcItem = nullptr;
     if (FCollProcShowInGrid != FProc)
         FProc->AssignFrom(*FCollProcShowInGrid);
     SelectVidRab(this, RatesContext().VidRabName, FLang, *FProc);
-    LoadProcent(FProc, FCurProcItem);
+    LoadProcent(FProc, focusId ? FProc->GetItem(FProc->IndexOfID(*focusId)) : nullptr);
 }
 
 void TfrVidProektRabot::AddSubNodeProcent()

@@ -146,6 +146,14 @@ TEST_F(ProcentTest, KindWithSubKindsAnswersTheirTotal)
     kind->set_StadProekt(2);
     EXPECT_EQ(b->FStadProekt, 2);
     EXPECT_EQ(kind->GetItemCount(), 2);
+
+    // A list takes a level of its own tree, which goes as the list is
+    // replaced.
+    kind->items->set_StadProekt(1);
+    list.AssignFrom(*kind->items);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItem(0)->ID, 11);
+    EXPECT_EQ(list.StadProekt(), 1);
 }
 
 TEST_F(ProcentTest, PercentagesFromSharesAreCompensatedToHundred)

@@ -370,3 +370,37 @@ TEST(ReportRun, TerminateStopsAtTheNextBand)
     EXPECT_EQ(report.PreparedPages().Count(), 2);
     EXPECT_EQ(report.CurrentPageIndex(), -1);
 }
+
+// A dataset and its report may end in either order: a dataset that ends
+// leaves its report, a report that ends lets go of its datasets, and a
+// dataset is registered with one report at a time.
+TEST(ReportRun, ADataSetAndItsReportEndInEitherOrder)
+{
+    auto report = std::make_unique<TReport>();
+    auto kept = std::make_unique<TUserDataSet>();
+    kept->Name = QStringLiteral("udKept");
+    report->AddDataSet(kept.get());
+    {
+        TUserDataSet gone;
+        gone.Name = QStringLiteral("udGone");
+        report->AddDataSet(&gone);
+        ASSERT_EQ(report->FindDataSet(QStringLiteral("udGone")), &gone);
+        const TUserDataSet copy(gone);
+        EXPECT_EQ(copy.Report(), nullptr);
+    }
+    EXPECT_EQ(report->FindDataSet(QStringLiteral("udGone")), nullptr);
+
+    {
+        TReport other;
+        other.AddDataSet(kept.get());
+        EXPECT_EQ(report->FindDataSet(QStringLiteral("udKept")), nullptr);
+        EXPECT_EQ(other.FindDataSet(QStringLiteral("udKept")), kept.get());
+        report->AddDataSet(kept.get());
+        EXPECT_EQ(other.FindDataSet(QStringLiteral("udKept")), nullptr);
+    }
+    EXPECT_EQ(kept->Report(), report.get());
+
+    report.reset();
+    EXPECT_EQ(kept->Report(), nullptr);
+    kept.reset();
+}

@@ -591,7 +591,9 @@ TEST_F(VidProektRabotWindowTest, EditingTheKindsDropsTheCoefficientsOfKindsThatW
     line->Proc->GetItem(0)->FIsEnable = false;
     TfmVidProektRabot w(nullptr, vrmEditRasc, 0);
     w.LoadProcent(0, QString(), QString(), QString(), 0, 2, line.get(), 0);
+    w.Frame()->Grid()->setCurrentItem(w.Frame()->GetNodeById(2));
 
+    // The kinds are built anew; the focus stays on the kind it was on.
     WithModal([&] { w.AddVidClick(); },
               [](QWidget *d) {
                   auto *list = static_cast<TfmVidPrRabotList *>(d);
@@ -604,7 +606,8 @@ TEST_F(VidProektRabotWindowTest, EditingTheKindsDropsTheCoefficientsOfKindsThatW
     EXPECT_EQ(w.Proc()->IndexOfID(3), -1);
     EXPECT_EQ(WindowCodesOf(w.KoefProc(), 3), QStringLiteral("-"));
     EXPECT_EQ(WindowCodesOf(w.KoefProc(), 2), QStringLiteral("A"));
-    EXPECT_NE(w.Frame()->CurProcItem(), nullptr);
+    ASSERT_NE(w.Frame()->CurProcItem(), nullptr);
+    EXPECT_EQ(w.Frame()->CurProcItem()->ID, 2);
 
     EXPECT_FALSE(w.Proc()->GetItem(w.Proc()->IndexOfID(1))->FIsEnable);
     FindByName<QPushButton>(&w, QStringLiteral("rzBtnSelectAll"))->click();
