@@ -26,6 +26,25 @@ printf 'Sanitized build finished in %d min %02d s\n' $(((built - start) / 60)) $
 # Sanitized tests run several times slower than the Release ones.
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1800 "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  # The leak checker's tracer can crash at a process's exit when one of its
+  # threads is ending (scripts/lsan_tracer_crashes.py). Those tests, and only
+  # those, run again; they must pass then.
+  log="$BUILD_DIR/Testing/Temporary/LastTest.log"
+  crashed=$(python3 scripts/lsan_tracer_crashes.py --regex "$log")
+  if [ -n "$crashed" ]; then
+    failed=$(grep -c . "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" || true)
+    again=$(python3 scripts/lsan_tracer_crashes.py "$log" | wc -l)
+    echo "The leak checker itself crashed in $again test(s); running them again:"
+    python3 scripts/lsan_tracer_crashes.py "$log"
+    rerun=0
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1800 \
+      --repeat until-pass:3 -R "$crashed" || rerun=$?
+    if [ "$rerun" -eq 0 ] && [ "$again" -eq "$failed" ]; then
+      status=0
+    fi
+  fi
+fi
 done_at=$(date +%s)
 printf 'Sanitized tests finished in %d min %02d s\n' $(((done_at - built) / 60)) $(((done_at - built) % 60))
 exit "$status"

@@ -227,7 +227,8 @@ TEST_F(RascPagesVidRabTest, SwitchingKindsRecalculates)
     EXPECT_TRUE(line.Proc->GetItem(0)->FIsEnable);
     EXPECT_EQ(Recalcs, 2);
     // The frame's notice after an edit in its own cells.
-    QApplication::sendEvent(Pages.get(), new QEvent(static_cast<QEvent::Type>(WM_VIDRAB_CHANGE)));
+    QEvent notice(static_cast<QEvent::Type>(WM_VIDRAB_CHANGE));
+    QApplication::sendEvent(Pages.get(), &notice);
     EXPECT_EQ(Recalcs, 3);
 }
 
