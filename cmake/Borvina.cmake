@@ -12,6 +12,16 @@ function(borvina_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# Every test's time limit is multiplied by this: a sanitized build runs
+# several times slower (scripts/sanitize.sh sets it).
+set(BORVINA_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor of every test's time limit")
+
+# borvina_test_timeout(<variable> <seconds>): a test's time limit, scaled.
+function(borvina_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${BORVINA_TEST_TIMEOUT_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # borvina_test(<name> [GUI] [ALONE] SOURCES ... DEPENDS ...)
 # One GoogleTest executable registered with CTest. GUI tests get a main that
 # runs a QApplication on the offscreen platform (tests/support/GuiTestMain.cpp).
@@ -40,7 +50,7 @@ function(borvina_test name)
     "  if(NOT EXISTS [==[${suites}]==] OR NOT [==[${suites}]==] IS_NEWER_THAN [==[${exe}]==]\n"
     "     OR NOT [==[${suites}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    include([==[${BORVINA_CMAKE_DIR}/BorvinaTestSuites.cmake]==])\n"
-    "    borvina_register_suites([==[${exe}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${suites}]==] 300 ${unit}\n"
+    "    borvina_register_suites([==[${exe}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${suites}]==] 300 ${BORVINA_TEST_TIMEOUT_SCALE} ${unit}\n"
     "      [==[QT_QPA_PLATFORM=offscreen]==] [==[FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock]==])\n"
     "  endif()\n"
     "  include([==[${suites}]==])\n"

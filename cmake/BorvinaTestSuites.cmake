@@ -6,10 +6,10 @@
 # libraries), which once per test was a third of the whole test run.
 #
 # borvina_register_suites(<program> <working dir> <output file> <timeout per test>
-#                         SUITES|TESTS <environment entries...>)
+#                         <timeout factor> SUITES|TESTS <environment entries...>)
 # TESTS registers each test alone, for programs whose tests need a process
 # of their own.
-function(borvina_register_suites exe workdir out per_test_timeout unit)
+function(borvina_register_suites exe workdir out per_test_timeout timeout_scale unit)
   set(env ${ARGN})
   get_filename_component(program "${exe}" NAME)
   execute_process(COMMAND "${exe}" --gtest_list_tests
@@ -66,6 +66,7 @@ function(borvina_register_suites exe workdir out per_test_timeout unit)
     if(timeout GREATER 900)
       set(timeout 900)
     endif()
+    math(EXPR timeout "${timeout} * ${timeout_scale}")
     set(name "${program}:${suite}")
     if(unit STREQUAL "TESTS")
       set(filter "${suite}")

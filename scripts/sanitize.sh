@@ -11,7 +11,11 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BORVINA_ASAN_BUILD_DIR:-build-asan}"
 JOBS="${BORVINA_ASAN_JOBS:-$(nproc)}"
 # The build runs sanitized programs too (the test databases are made by one).
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+# use_tls=0: the leak checker's tracer reads the threads' dynamic storage
+# wrongly once a library with thread storage has been opened at run time, and
+# crashes ("Tracer caught signal 11"); with that storage not scanned, what
+# the system's libraries keep only there is suppressed in lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 start=$(date +%s)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,32 +23,15 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="$SANITIZER_FLAGS" \
   -DCMAKE_SHARED_LINKER_FLAGS="$SANITIZER_FLAGS" \
-  -DBORVINA_BUILD_TESTS=ON -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=OFF
+  -DBORVINA_BUILD_TESTS=ON -DBORVINA_BUILD_BENCH=OFF -DBORVINA_BUILD_FUZZ=OFF \
+  -DBORVINA_TEST_TIMEOUT_SCALE=6
 cmake --build "$BUILD_DIR" -j "$JOBS"
 built=$(date +%s)
 printf 'Sanitized build finished in %d min %02d s\n' $(((built - start) / 60)) $(((built - start) % 60))
-# Sanitized tests run several times slower than the Release ones.
+# Sanitized tests run several times slower than the Release ones: every
+# test's time limit is six times its own (BORVINA_TEST_TIMEOUT_SCALE).
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1800 "$@" || status=$?
-if [ "$status" -ne 0 ]; then
-  # The leak checker's tracer can crash at a process's exit when one of its
-  # threads is ending (scripts/lsan_tracer_crashes.py). Those tests, and only
-  # those, run again; they must pass then.
-  log="$BUILD_DIR/Testing/Temporary/LastTest.log"
-  crashed=$(python3 scripts/lsan_tracer_crashes.py --regex "$log")
-  if [ -n "$crashed" ]; then
-    failed=$(grep -c . "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" || true)
-    again=$(python3 scripts/lsan_tracer_crashes.py "$log" | wc -l)
-    echo "The leak checker itself crashed in $again test(s); running them again:"
-    python3 scripts/lsan_tracer_crashes.py "$log"
-    rerun=0
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1800 \
-      --repeat until-pass:3 -R "$crashed" || rerun=$?
-    if [ "$rerun" -eq 0 ] && [ "$again" -eq "$failed" ]; then
-      status=0
-    fi
-  fi
-fi
 done_at=$(date +%s)
 printf 'Sanitized tests finished in %d min %02d s\n' $(((done_at - built) / 60)) $(((done_at - built) % 60))
 exit "$status"
