@@ -212,15 +212,15 @@ public:
     void LoadHelpFolder();
     void LoadUsersProjects();
     void LoadProjectsForCopy(QMenu *menu, bool withPrefix);
-    void OpenNormBaseByObosnov(const QString &code, bool useCurrent);
+    void OpenNormBaseByObosnov(const QString &code, bool useCurrent) override;
     void SetLangInterface(const QString &code);
-    void SetLangNormBase(int n);
+    void SetLangNormBase(int n) override;
     void SetStatusString(const QString &text);
     void SetProgressRz(int maximum);
     void MakeProgressStepRZ();
     void func_progress(const QString &text, int count, int position);
 
-    QAction *Action(const QString &name) const;
+    QAction *Action(const QString &name) const override;
 
     // IMDIFrame.
     void ChildCreated(TMDIChild *child) override;

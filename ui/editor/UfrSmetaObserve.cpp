@@ -10,7 +10,7 @@
 #include "UClassIBRascenkaParent.h"
 #include "UIBRascenkaDB.h"
 #include "ULoadTechPart.h"
-#include "UMainForm.h"
+#include "UMDIChild.h"
 #include "UParamsDef.h"
 #include "UQVClipboard.h"
 #include "USmetaObserveRules.h"
@@ -304,9 +304,9 @@ void TfrSmetaObserve::BuildUi()
     pmRasc->addAction(del);
     pmRasc->addAction(exclude);
     pmRasc->addSeparator();
-    if (MainForm)
+    if (MDIFrame)
         for (const char *name : {"actCut", "actCopy", "actPaste"})
-            if (QAction *a = MainForm->Action(QString::fromLatin1(name)))
+            if (QAction *a = MDIFrame->Action(QString::fromLatin1(name)))
                 pmRasc->addAction(a);
     pmRasc->addSeparator();
     pmRasc->addAction(koefAction);
@@ -757,21 +757,21 @@ void TfrSmetaObserve::KoefItemChanged(QTreeWidgetItem *item, int column)
 
 void TfrSmetaObserve::actRascAddExecute()
 {
-    if (FWindow.ActivePage() != pgObserve || !MainForm)
+    if (FWindow.ActivePage() != pgObserve || !MDIFrame)
         return;
     // The normative base window at the current inspection collection, in
     // the project's language.
-    MainForm->OpenNormBaseByObosnov(QString(), true);
-    MainForm->SetLangNormBase(FLang);
+    MDIFrame->OpenNormBaseByObosnov(QString(), true);
+    MDIFrame->SetLangNormBase(FLang);
 }
 
 void TfrSmetaObserve::actFindRascInDBExecute()
 {
     TRascenkaObserve *rasc = FocusedRasc();
-    if (!rasc || FWindow.ActivePage() != pgObserve || !MainForm)
+    if (!rasc || FWindow.ActivePage() != pgObserve || !MDIFrame)
         return;
-    MainForm->OpenNormBaseByObosnov(rasc->GetObosnov(), false);
-    MainForm->SetLangNormBase(FLang);
+    MDIFrame->OpenNormBaseByObosnov(rasc->GetObosnov(), false);
+    MDIFrame->SetLangNormBase(FLang);
 }
 
 void TfrSmetaObserve::actRascDelExecute()

@@ -10,7 +10,6 @@
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "ULoadTechPart.h"
-#include "UMainForm.h"
 #include "UNormBaseHost.h"
 #include "UParamsDef.h"
 #include "URascTreeModel.h"

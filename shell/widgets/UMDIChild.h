@@ -33,6 +33,14 @@ public:
     virtual void RemoveWindowEntry(QAction *entry) = 0;
     // The kinds-of-work indicator of the status bar.
     virtual void SetVidRabotIndicator(bool inClipboard) = 0;
+    // A command of the main window's menus and tool bars by its object name
+    // (e.g. "actCopy"); none when there is no such command.
+    virtual QAction *Action(const QString &name) const = 0;
+    // The normative base window at the price collection of the basis code;
+    // with `useCurrent`, the collection the window shows already.
+    virtual void OpenNormBaseByObosnov(const QString &code, bool useCurrent) = 0;
+    // The language (0, 1) the normative base window shows.
+    virtual void SetLangNormBase(int n) = 0;
 };
 
 // The main window of the program; none while it does not exist.
