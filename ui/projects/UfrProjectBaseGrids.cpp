@@ -299,10 +299,7 @@ bool TfrProjectBase::EditSmrProperty(TSmetaDocument &smeta, QTreeWidgetItem *ite
         if (!ProjectSeam().SMRSquareCostDlg(this, smr->GetTableSMRType(), GetLangProj(), unit, cost))
             return false;
     } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(error);
-        Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+        ShowFailure(QString::fromUtf8(e.what()), true);
         return false;
     }
     smr->SquareCost = cost;
@@ -470,10 +467,7 @@ void TfrProjectBase::ChooseSignName()
                                dolgn, phone, email) != 1)
             return;
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(reason);
-        Warn(reason.toHtmlEscaped(), MB_ICONERROR);
+        ShowFailure(QString::fromUtf8(e.what()));
         return;
     }
     line->Name[lang] = name;

@@ -121,10 +121,7 @@ void TfrProjectBase::PurgeDeleted()
     try {
         proj->DeleteAllSmetsFromBaseProject(dmData->sqProj);
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(reason);
-        Warn(reason.toHtmlEscaped(), MB_ICONERROR);
+        ShowFailure(QString::fromUtf8(e.what()));
         return;
     }
     FModify = true;

@@ -426,7 +426,7 @@ void TfrProjectBase::VidRabotClick()
     try {
         applied = ProjectSeam().VidProektRabotDlg(this, smeta, *proj, ::Language);
     } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()).toHtmlEscaped(), ProgramName, MB_OK | MB_ICONERROR);
+        Warn(QString::fromUtf8(e.what()).toHtmlEscaped(), MB_ICONERROR);
         return;
     }
     if (!applied)
