@@ -4,6 +4,7 @@
 // properties and reloading from the database.
 
 #include "UfrProjectBase.h"
+#include "UfrProjectBasePrivate.h"
 
 #include "Calculator.h"
 #include "Streams.h"
@@ -14,7 +15,6 @@
 #include "UClassIspolBase.h"
 #include "UClassKoefficent.h"
 #include "UClassKoefficientDC.h"
-#include "UClassLogFile.h"
 #include "UClassNalog.h"
 #include "UClassPodpisi.h"
 #include "UClassPopravka.h"
@@ -38,9 +38,9 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-namespace {
+using namespace ProjectBaseDetail;
 
-void Show(const QString &text, int icon) { QVMessageBox(text, ProgramName, MB_OK | icon); }
+namespace {
 
 // Runs a dialog of another library; its failure is shown and logged.
 template <class F>
@@ -49,10 +49,7 @@ bool Guarded(F &&run)
     try {
         return run();
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(reason);
-        Show(reason.toHtmlEscaped(), MB_ICONERROR);
+        ShowFailure(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -205,7 +202,7 @@ void TfrProjectBase::KoeffAddClick()
     TCollSmetaDocument *proj = getCurProj();
     ISmeta *doc = getCurDoc();
     if (!doc) {
-        Show(Tr(QStringLiteral("Не выбран документ для создания коэфицента!")), MB_ICONERROR);
+        Warn(Tr(QStringLiteral("Не выбран документ для создания коэфицента!")), MB_ICONERROR);
         return;
     }
     const auto &pick = ProjectSeam().KoefficentPick;
@@ -216,7 +213,7 @@ void TfrProjectBase::KoeffAddClick()
     if (!koef)
         return;
     if (koef->GetInedxByGuid(chosen.get_CodeI()) >= 0) {
-        Show(Tr(QStringLiteral("Невозможно добавить коэффициент. На данном документе уже существует выбранный "
+        Warn(Tr(QStringLiteral("Невозможно добавить коэффициент. На данном документе уже существует выбранный "
                                "коэффициент!")),
              MB_ICONWARNING);
         return;
@@ -250,7 +247,7 @@ void TfrProjectBase::KoeffDelClick()
 {
     pcDocument->setCurrentIndex(tabKoef);
     if (pcDocument->currentIndex() != tabKoef) {
-        Show(Tr(QStringLiteral("Не выбран коэффициент. Перейдите на закладку")) + QStringLiteral(" \"") +
+        Warn(Tr(QStringLiteral("Не выбран коэффициент. Перейдите на закладку")) + QStringLiteral(" \"") +
                  Tr(QStringLiteral("Коэффициенты и выберите требуемый коэффициент")) + QLatin1Char('"'),
              MB_ICONERROR);
         return;
@@ -262,13 +259,12 @@ void TfrProjectBase::KoeffDelClick()
     if (!doc || !item || kind != 1)
         return;
     if (item->get_flKoefIsPar()) {
-        Show(Tr(QStringLiteral("Выбранный коэффициент применен к документу верхнего уровня.")) + QStringLiteral("<br>") +
+        Warn(Tr(QStringLiteral("Выбранный коэффициент применен к документу верхнего уровня.")) + QStringLiteral("<br>") +
                  Tr(QStringLiteral("Удаление невозможно!")),
              MB_ICONERROR);
         return;
     }
-    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите удалить выбранный коэффициент?")), ProgramName,
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskYesNo(Tr(QStringLiteral("Вы действительно хотите удалить выбранный коэффициент?"))))
         return;
     const QString code = item->get_CodeI();
     if (TSmetaDocument *smeta = getCurSmeta())
@@ -311,7 +307,7 @@ void TfrProjectBase::KoefValueEdited(int row, const QString &text)
     bool changed = false;
     const QString error = EditKoefValue(*item, item->get_DefValI(), text, changed);
     if (!error.isEmpty())
-        Show(Tr(error).toHtmlEscaped(), MB_ICONERROR);
+        Warn(Tr(error).toHtmlEscaped(), MB_ICONERROR);
     if (changed)
         KoefChanged(*doc);
     QTimer::singleShot(0, this, [this, code = item->get_CodeI()] { ReloadKoefGrid(code); });
@@ -504,10 +500,7 @@ void TfrProjectBase::ActClick()
             CalcDogovorCenaByRule(*proj, nullptr, &table);
         }
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        if (LogFile)
-            LogFile->Write(reason);
-        Show(Tr(reason).toHtmlEscaped(), MB_ICONERROR);
+        ShowFailure(QString::fromUtf8(e.what()), true);
         ProjectCalc(false);
         return;
     }
@@ -588,8 +581,7 @@ void TfrProjectBase::SignsPasteClick()
     const QByteArray bytes = ProjectSeam().GetSignsClip ? ProjectSeam().GetSignsClip() : QByteArray();
     if (!doc || !FShownPrint || !FShownPrint->Podpis || bytes.isEmpty())
         return;
-    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите вставить подписи из буфера?")), ProgramName,
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskYesNo(Tr(QStringLiteral("Вы действительно хотите вставить подписи из буфера?"))))
         return;
     if (!Guarded([&] {
             TCollPodpis signs;
@@ -613,8 +605,7 @@ void TfrProjectBase::SignsDownClick()
     TCollSmetaDocument *proj = getCurProj();
     if (!proj || getCurSmeta())
         return;
-    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите распространить подписи на все сметы проекта?")),
-                     ProgramName, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskYesNo(Tr(QStringLiteral("Вы действительно хотите распространить подписи на все сметы проекта?"))))
         return;
     proj->SingsFillDown();
     for (int i = 0; i < proj->GetCount(); ++i) {
@@ -721,8 +712,7 @@ void TfrProjectBase::RefreshProjClick()
     TCollSmetaDocument *proj = getCurProj();
     if (!proj)
         return;
-    if (QVMessageBox(Tr(QStringLiteral("Вы действительно хотите обновить данные из базы?")), ProgramName,
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskYesNo(Tr(QStringLiteral("Вы действительно хотите обновить данные из базы?"))))
         return;
     // A project without changes is reloaded by the window's own command.
     if (!FModify && !proj->IsModify())
@@ -738,5 +728,5 @@ void TfrProjectBase::RefreshProjClick()
     const QString focus = smeta ? smeta->CodeSelf : QString();
     FModify = false;
     LoadProject(proj->Guid, 1, focus, false);
-    Show(Tr(QStringLiteral("Проект был обновлен из базы.")), MB_ICONINFORMATION);
+    Warn(Tr(QStringLiteral("Проект был обновлен из базы.")), MB_ICONINFORMATION);
 }
