@@ -52,6 +52,16 @@ int RowOf(QAbstractItemModel *model, const QString &text, int column = 0)
     return int(Column(model, column).indexOf(text));
 }
 
+// The users window on the users database of the test's databases.
+struct TUsersWindowOn {
+    explicit TUsersWindowOn(TTestDatabases &dbs)
+    {
+        ConnectAdminUsersDatabase(Db, dbs.Users(), DefaultIBAccount(), dbs.Root());
+    }
+    TIBDatabase Db;
+    TfmListUsers Window{Db};
+};
+
 bool NavVisible(QWidget *window, const char *name)
 {
     QAction *a = window->findChild<QAction *>(QString::fromLatin1(name));
@@ -193,9 +203,9 @@ TEST(AdminUsersWindow, DeletingFromEitherGrid)
     ScopedLanguage language(QStringLiteral("ru"));
     TRecordedBoxes boxes;
     TTestDatabases dbs;
-    TIBDatabase db;
-    ConnectAdminUsersDatabase(db, dbs.Users(), DefaultIBAccount(), dbs.Root());
-    TfmListUsers users(db);
+    TUsersWindowOn opened(dbs);
+    TfmListUsers &users = opened.Window;
+    TIBDatabase &db = opened.Db;
     ASSERT_TRUE(users.Open());
     const QString group = AddGroupNamed(users, QStringLiteral("Проектанти"));
     ASSERT_FALSE(group.isEmpty());
