@@ -1,8 +1,8 @@
 #pragma once
 // What both contract-price windows do alike: their reactions run guarded,
 // the working copy of the project's tax variant, the tool bar, the
-// reactions of the parameters page, printing,
-// the signature lines and the row of a coefficient that can be set by hand.
+// reactions of the parameters page, printing, the signature lines and the
+// row of a coefficient that can be set by hand.
 
 #include <QString>
 
