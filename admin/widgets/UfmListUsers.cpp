@@ -47,36 +47,75 @@ const QString UserKeysMime = QStringLiteral("application/x-borvina-user-keys");
 
 int DomainKindOfTab(int tab) { return tab == 1 ? DomainKindNormative : DomainKindProjects; }
 
-// ----------------------------------------------------------------- groups
+// ---------------------------------------------------------------- the grids
 
-class TListGroupsModel : public QAbstractTableModel {
+// The rows of a grid, replaced as a whole.
+template <class Row, class Base = QAbstractTableModel>
+class TRowsModel : public Base {
+public:
+    using Base::Base;
+    QList<Row> Rows;
+
+    void Reset(const QList<Row> &rows)
+    {
+        this->beginResetModel();
+        Rows = rows;
+        Forget();
+        this->endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+
+protected:
+    // What a reset drops besides the rows.
+    virtual void Forget() {}
+};
+
+// The rows of the groups grid or of the users grid: the stored ones, and
+// at most one being added, stored once it has its name or login.
+class TEditRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    QList<TGroupRow> Rows;
     // The row being added, not stored yet.
     int Pending = -1;
+    // The key of a row, the one being added included.
+    virtual QString KeyAt(int row) const = 0;
+    // The name the questions give a row.
+    virtual QString CaptionAt(int row) const = 0;
+};
+
+template <class Row>
+class TEditRows : public TRowsModel<Row, TEditRowsModel> {
+public:
+    using TRowsModel<Row, TEditRowsModel>::TRowsModel;
+    using TRowsModel<Row, TEditRowsModel>::Rows;
+    using TEditRowsModel::Pending;
+
+    // A row that is stored once it has its name; its index.
+    int AddPending(const Row &added = Row())
+    {
+        const int row = int(Rows.size());
+        this->beginInsertRows(QModelIndex(), row, row);
+        Rows.append(added);
+        Pending = row;
+        this->endInsertRows();
+        return row;
+    }
+    QString KeyAt(int row) const override { return Rows[row].Key; }
+
+protected:
+    void Forget() override { Pending = -1; }
+};
+
+// ----------------------------------------------------------------- groups
+
+class TListGroupsModel : public TEditRows<TGroupRow> {
+public:
+    using TEditRows::TEditRows;
     // A typed name: whether it was taken.
     std::function<bool(int row, const QString &text)> Edit;
     std::function<void(const QStringList &users, const QString &group)> Drop;
 
-    void Reset(const QList<TGroupRow> &rows)
-    {
-        beginResetModel();
-        Rows = rows;
-        Pending = -1;
-        endResetModel();
-    }
-    // A row that is stored once it has a name; its index.
-    int AddPending()
-    {
-        const int row = int(Rows.size());
-        beginInsertRows(QModelIndex(), row, row);
-        Rows.append(TGroupRow());
-        Pending = row;
-        endInsertRows();
-        return row;
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    QString CaptionAt(int row) const override { return Rows[row].Name; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -127,36 +166,16 @@ public:
 
 // ------------------------------------------------------------------ users
 
-class TListUsersModel : public QAbstractTableModel {
+class TListUsersModel : public TEditRows<TUserRow> {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    QList<TUserRow> Rows;
-    int Pending = -1;
+    using TEditRows::TEditRows;
     // Passwords typed but not stored yet, by row.
     QMap<int, QString> PendingPasswords;
     std::function<bool(int row, int column, const QString &text)> Edit;
 
     enum { ColLogin, ColPassword, ColFullName, ColPhone, ColEMail, ColCount };
 
-    void Reset(const QList<TUserRow> &rows)
-    {
-        beginResetModel();
-        Rows = rows;
-        Pending = -1;
-        PendingPasswords.clear();
-        endResetModel();
-    }
-    // A user that is stored once it has a login; its index.
-    int AddPending(const TUserRow &user)
-    {
-        const int row = int(Rows.size());
-        beginInsertRows(QModelIndex(), row, row);
-        Rows.append(user);
-        Pending = row;
-        endInsertRows();
-        return row;
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    QString CaptionAt(int row) const override { return Rows[row].Login; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColCount; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -217,22 +236,20 @@ public:
         data->setData(UserKeysMime, keys.join(QLatin1Char('\n')).toUtf8());
         return data;
     }
+
+protected:
+    void Forget() override
+    {
+        TEditRows::Forget();
+        PendingPasswords.clear();
+    }
 };
 
 // ---------------------------------------------------------------- domains
 
-class TListDomainsModel : public QAbstractTableModel {
+class TListDomainsModel : public TRowsModel<TDomainRight> {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    QList<TDomainRight> Rows;
-
-    void Reset(const QList<TDomainRight> &rows)
-    {
-        beginResetModel();
-        Rows = rows;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    using TRowsModel::TRowsModel;
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 5; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -324,35 +341,33 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
                               | QAbstractItemView::AnyKeyPressed);
         return grid;
     };
-    auto *groupsPane = new QWidget(upper);
-    auto *groupsLayout = new QVBoxLayout(groupsPane);
-    groupsLayout->setContentsMargins(0, 0, 0, 0);
-    gridGroups = makeGrid(groupsPane, QStringLiteral("gridGroups"), FGroups);
+    // A grid over its navigator in a pane of the upper half.
+    const auto makePane = [&](QTableView *&grid, const QString &name, QAbstractItemModel *model, QToolBar *&nav,
+                              bool users) {
+        auto *pane = new QWidget(upper);
+        auto *paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        grid = makeGrid(pane, name, model);
+        paneLayout->addWidget(grid);
+        const QString navName = users ? QStringLiteral("NavUsers") : QStringLiteral("Nav");
+        nav = new QToolBar(pane);
+        nav->setObjectName(navName);
+        BuildNavigator(nav, navName, users);
+        paneLayout->addWidget(nav);
+        return pane;
+    };
+    QWidget *groupsPane = makePane(gridGroups, QStringLiteral("gridGroups"), FGroups, Nav, false);
     gridGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     gridGroups->setAcceptDrops(true);
     gridGroups->setDragDropMode(QAbstractItemView::DropOnly);
     gridGroups->setDropIndicatorShown(true);
-    groupsLayout->addWidget(gridGroups);
-    Nav = new QToolBar(groupsPane);
-    Nav->setObjectName(QStringLiteral("Nav"));
-    BuildNavigator(Nav, QStringLiteral("Nav"), false);
-    groupsLayout->addWidget(Nav);
-
-    auto *usersPane = new QWidget(upper);
-    auto *usersLayout = new QVBoxLayout(usersPane);
-    usersLayout->setContentsMargins(0, 0, 0, 0);
-    gridUsers = makeGrid(usersPane, QStringLiteral("gridUsers"), FUsers);
+    QWidget *usersPane = makePane(gridUsers, QStringLiteral("gridUsers"), FUsers, NavUsers, true);
     gridUsers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gridUsers->setDragEnabled(true);
     gridUsers->setDragDropMode(QAbstractItemView::DragOnly);
     gridUsers->setColumnWidth(0, 160);
     gridUsers->setColumnWidth(1, 90);
     gridUsers->setColumnWidth(2, 200);
-    usersLayout->addWidget(gridUsers);
-    NavUsers = new QToolBar(usersPane);
-    NavUsers->setObjectName(QStringLiteral("NavUsers"));
-    BuildNavigator(NavUsers, QStringLiteral("NavUsers"), true);
-    usersLayout->addWidget(NavUsers);
     upper->addWidget(groupsPane);
     upper->addWidget(usersPane);
     upper->setStretchFactor(1, 3);
@@ -511,14 +526,12 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         return true;
     };
 
-    connect(gridGroups->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!FLoading)
-            GroupChanged();
-    });
-    connect(gridUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!FLoading)
-            UserChanged();
-    });
+    for (const auto &[grid, changed] : {std::pair{gridGroups, &TfmListUsers::GroupChanged},
+                                        std::pair{gridUsers, &TfmListUsers::UserChanged}})
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, changed = changed] {
+            if (!FLoading)
+                (this->*changed)();
+        });
     connect(gridDomains, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == 1)
             ShowRightMenu(index);
@@ -552,11 +565,7 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
     };
     connect(cbOnlyAvailable, &QCheckBox::clicked, this, [this] { RefreshDomains(); });
     connect(cbWindowsAuth, &QCheckBox::clicked, this, [this](bool on) {
-        try {
-            WriteWindowsAuthentication(FDb, on);
-        } catch (const EIBError &e) {
-            ReportError(e.Message());
-        }
+        Reported([&] { WriteWindowsAuthentication(FDb, on); });
     });
     connect(edUserFilter, &QLineEdit::returnPressed, this, [this] { DoUserSearch(!edUserFilter->text().trimmed().isEmpty()); });
     connect(btSearch, &QPushButton::clicked, this, [this] { DoUserSearch(!edUserFilter->text().trimmed().isEmpty()); });
@@ -612,11 +621,7 @@ void TfmListUsers::LoadUserList()
     if (file.isEmpty())
         return;
     LoadUserListFile(FDb, file);
-    try {
-        RefreshGroupsAndUsers();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    Reported([&] { RefreshGroupsAndUsers(); });
 }
 
 void TfmListUsers::ImportAccounts()
@@ -624,13 +629,11 @@ void TfmListUsers::ImportAccounts()
     QList<TImportGroup> groups;
     if (!SelectUsersToImport(this, groups, LocalAccounts))
         return;
-    try {
+    Reported([&] {
         TAdminBusy busy;
         ImportUserGroups(FDb, groups);
         RefreshGroupsAndUsers();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    });
 }
 
 TfmListUsers::~TfmListUsers() = default;
@@ -721,6 +724,15 @@ void TfmListUsers::ReportError(const QString &message)
     AdminMessage(message, amIconError);
 }
 
+void TfmListUsers::Reported(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const EIBError &e) {
+        ReportError(e.Message());
+    }
+}
+
 bool TfmListUsers::Open()
 {
     try {
@@ -741,17 +753,16 @@ bool TfmListUsers::Open()
     }
 }
 
-QString TfmListUsers::CurrentGroupKey() const
+QString TfmListUsers::CurrentKey(QTableView *grid)
 {
-    const QModelIndex i = gridGroups->currentIndex();
-    return i.isValid() && i.row() != FGroups->Pending ? FGroups->Rows[i.row()].Key : QString();
+    const auto &model = static_cast<const TEditRowsModel &>(*grid->model());
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() && i.row() != model.Pending ? model.KeyAt(i.row()) : QString();
 }
 
-QString TfmListUsers::CurrentUserKey() const
-{
-    const QModelIndex i = gridUsers->currentIndex();
-    return i.isValid() && i.row() != FUsers->Pending ? FUsers->Rows[i.row()].Key : QString();
-}
+QString TfmListUsers::CurrentGroupKey() const { return CurrentKey(gridGroups); }
+
+QString TfmListUsers::CurrentUserKey() const { return CurrentKey(gridUsers); }
 
 QString TfmListUsers::CurrentDomainKey() const
 {
@@ -759,46 +770,44 @@ QString TfmListUsers::CurrentDomainKey() const
     return i.isValid() ? FDomains->Rows[i.row()].Key : QString();
 }
 
-bool TfmListUsers::SelectGroup(const QString &key)
+bool TfmListUsers::SelectKey(QTableView *grid, const QString &key)
 {
-    for (int i = 0; i < FGroups->Rows.size(); ++i)
-        if (FGroups->Rows[i].Key == key) {
-            gridGroups->setCurrentIndex(FGroups->index(i, 0));
+    const auto &model = static_cast<const TEditRowsModel &>(*grid->model());
+    for (int i = 0; i < model.rowCount(); ++i)
+        if (model.KeyAt(i) == key) {
+            grid->setCurrentIndex(model.index(i, 0));
             return true;
         }
     return false;
 }
 
-bool TfmListUsers::SelectUser(const QString &key)
+bool TfmListUsers::SelectGroup(const QString &key) { return SelectKey(gridGroups, key); }
+
+bool TfmListUsers::SelectUser(const QString &key) { return SelectKey(gridUsers, key); }
+
+void TfmListUsers::Reload(QTableView *grid, const std::function<void()> &reset)
 {
-    for (int i = 0; i < FUsers->Rows.size(); ++i)
-        if (FUsers->Rows[i].Key == key) {
-            gridUsers->setCurrentIndex(FUsers->index(i, 0));
-            return true;
-        }
-    return false;
+    const QString current = CurrentKey(grid);
+    FLoading = true;
+    reset();
+    if (!SelectKey(grid, current) && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+    FLoading = false;
 }
 
 void TfmListUsers::RefreshGroups()
 {
-    const QString current = CurrentGroupKey();
-    FLoading = true;
-    FGroups->Reset(::RefreshGroups(FDb, FSearch ? FSearchText : QString()));
-    if (!SelectGroup(current) && !FGroups->Rows.isEmpty())
-        gridGroups->setCurrentIndex(FGroups->index(0, 0));
-    FLoading = false;
+    Reload(gridGroups, [this] { FGroups->Reset(::RefreshGroups(FDb, FSearch ? FSearchText : QString())); });
     GroupChanged();
 }
 
 void TfmListUsers::RefreshUsers()
 {
-    const QString current = CurrentUserKey();
-    FLoading = true;
-    const QString group = CurrentGroupKey();
-    FUsers->Reset(group.isEmpty() ? QList<TUserRow>() : ::RefreshUsers(FDb, group, FSearch ? FSearchText : QString()));
-    if (!SelectUser(current) && !FUsers->Rows.isEmpty())
-        gridUsers->setCurrentIndex(FUsers->index(0, 0));
-    FLoading = false;
+    Reload(gridUsers, [this] {
+        const QString group = CurrentGroupKey();
+        FUsers->Reset(group.isEmpty() ? QList<TUserRow>()
+                                      : ::RefreshUsers(FDb, group, FSearch ? FSearchText : QString()));
+    });
     UpdateNavigators();
 }
 
@@ -809,23 +818,17 @@ void TfmListUsers::RefreshGroupsAndUsers()
 
 void TfmListUsers::GroupChanged()
 {
-    try {
+    Reported([&] {
         RefreshUsers();
         RefreshDomains();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    });
 }
 
 void TfmListUsers::UserChanged()
 {
     UpdateNavigators();
     if (tabDomains->currentIndex() == 0) {
-        try {
-            RefreshDomains();
-        } catch (const EIBError &e) {
-            ReportError(e.Message());
-        }
+        Reported([&] { RefreshDomains(); });
     }
 }
 
@@ -925,72 +928,72 @@ void TfmListUsers::AddOrEditDomain(bool edit)
     }
 }
 
-void TfmListUsers::ExcludeDomain()
+std::optional<TDomainRight> TfmListUsers::CurrentDomain() const
 {
     const QModelIndex current = gridDomains->currentIndex();
     if (!current.isValid())
+        return std::nullopt;
+    return FDomains->Rows[current.row()];
+}
+
+void TfmListUsers::RunDomainTool(const QString &impossible,
+                                 const std::function<void(const TDomainRight &d, const TAdminGlobals &g)> &tool)
+{
+    const std::optional<TDomainRight> d = CurrentDomain();
+    if (!d)
         return;
-    const TDomainRight d = FDomains->Rows[current.row()];
+    const TAdminGlobals &g = AdminGlobals();
+    if (RefuseWhenAttached(DomainConnection(d->ServerIp, d->Port, d->FileName, g), {g.DbUser, g.DbPassword}, impossible))
+        return;
+    tool(*d, g);
+}
+
+void TfmListUsers::ExcludeDomain()
+{
+    const std::optional<TDomainRight> current = CurrentDomain();
+    if (!current)
+        return;
+    const TDomainRight &d = *current;
     if (IsBuiltInDomain(d.Key))
         return;
     if (AdminMessage(Tr(QStringLiteral("Исключить домен: %s ?")).replace(QStringLiteral("%s"), d.Name), amYesNo | amIconWarning)
         != amResultYes)
         return;
-    try {
+    Reported([&] {
         ::ExcludeDomain(FDb, d.Key, d.Kind);
         RefreshDomains();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    });
 }
 
 void TfmListUsers::ValidateDomainDatabase()
 {
-    const QModelIndex current = gridDomains->currentIndex();
-    if (!current.isValid())
-        return;
-    const TDomainRight d = FDomains->Rows[current.row()];
-    const TAdminGlobals &g = AdminGlobals();
-    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
-                           Tr(QStringLiteral("Проверка базы данных невозможна!"))))
-        return;
-    QCoreApplication::processEvents();
-    ValidateDatabase(d.FileName, DomainToolServer(d, g), g.DbUser, g.DbPassword);
+    RunDomainTool(Tr(QStringLiteral("Проверка базы данных невозможна!")), [](const TDomainRight &d, const TAdminGlobals &g) {
+        QCoreApplication::processEvents();
+        ValidateDatabase(d.FileName, DomainToolServer(d, g), g.DbUser, g.DbPassword);
+    });
 }
 
 void TfmListUsers::SaveDomainToArchive()
 {
-    const QModelIndex current = gridDomains->currentIndex();
-    if (!current.isValid())
-        return;
-    const TDomainRight d = FDomains->Rows[current.row()];
-    const TAdminGlobals &g = AdminGlobals();
-    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
-                           Tr(QStringLiteral("Сохранение в архив невозможно!"))))
-        return;
-    const QString proposed = QDir(g.ArchiveFolder).filePath(QFileInfo(d.FileName).completeBaseName() + QStringLiteral(".gbx"));
-    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(true, proposed) : QString();
-    if (archive.isEmpty())
-        return;
-    BackupDatabase(d.FileName, DomainToolServer(d, g), archive, false, d.Kind,
-                   Tr(QStringLiteral("Сохранить в архив базу проектов")), g.DbPassword, g.DbUser);
+    RunDomainTool(Tr(QStringLiteral("Сохранение в архив невозможно!")), [this](const TDomainRight &d, const TAdminGlobals &g) {
+        const QString proposed = QDir(g.ArchiveFolder).filePath(QFileInfo(d.FileName).completeBaseName() + QStringLiteral(".gbx"));
+        const QString archive = ChooseArchiveFile ? ChooseArchiveFile(true, proposed) : QString();
+        if (archive.isEmpty())
+            return;
+        BackupDatabase(d.FileName, DomainToolServer(d, g), archive, false, d.Kind,
+                       Tr(QStringLiteral("Сохранить в архив базу проектов")), g.DbPassword, g.DbUser);
+    });
 }
 
 void TfmListUsers::RestoreDomainFromArchive()
 {
-    const QModelIndex current = gridDomains->currentIndex();
-    if (!current.isValid())
-        return;
-    const TDomainRight d = FDomains->Rows[current.row()];
-    const TAdminGlobals &g = AdminGlobals();
-    if (RefuseWhenAttached(DomainConnection(d.ServerIp, d.Port, d.FileName, g), {g.DbUser, g.DbPassword},
-                           Tr(QStringLiteral("Восстановление из архива невозможно!"))))
-        return;
-    const QString archive = ChooseArchiveFile ? ChooseArchiveFile(false, QString()) : QString();
-    if (archive.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    RestoreProjectsDatabase(archive, ReplaceQuotes(d.FileName), DomainToolServer(d, g), ReplaceQuotes(d.Name), g);
+    RunDomainTool(Tr(QStringLiteral("Восстановление из архива невозможно!")), [this](const TDomainRight &d, const TAdminGlobals &g) {
+        const QString archive = ChooseArchiveFile ? ChooseArchiveFile(false, QString()) : QString();
+        if (archive.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        RestoreProjectsDatabase(archive, ReplaceQuotes(d.FileName), DomainToolServer(d, g), ReplaceQuotes(d.Name), g);
+    });
 }
 
 void TfmListUsers::DoUserSearch(bool active)
@@ -999,25 +1002,25 @@ void TfmListUsers::DoUserSearch(bool active)
     const QString user = CurrentUserKey();
     FSearch = active;
     FSearchText = active ? edUserFilter->text().trimmed() : QString();
-    try {
+    Reported([&] {
         RefreshGroups();
         if (!active) {
             SelectGroup(group);
             SelectUser(user);
         }
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    });
 }
 
-void TfmListUsers::AddGroup()
+void TfmListUsers::EditNewRow(QTableView *grid, int row)
 {
-    const int row = FGroups->AddPending();
+    const QModelIndex first = grid->model()->index(row, 0);
     FLoading = true;
-    gridGroups->setCurrentIndex(FGroups->index(row, 0));
+    grid->setCurrentIndex(first);
     FLoading = false;
-    gridGroups->edit(FGroups->index(row, 0));
+    grid->edit(first);
 }
+
+void TfmListUsers::AddGroup() { EditNewRow(gridGroups, FGroups->AddPending()); }
 
 void TfmListUsers::AddUser()
 {
@@ -1033,59 +1036,42 @@ void TfmListUsers::AddUser()
     }
     user.Key = GetNewId();
     user.GroupKey = group;
-    const int row = FUsers->AddPending(user);
-    FLoading = true;
-    gridUsers->setCurrentIndex(FUsers->index(row, 0));
-    FLoading = false;
-    gridUsers->edit(FUsers->index(row, 0));
+    EditNewRow(gridUsers, FUsers->AddPending(user));
+}
+
+void TfmListUsers::DeleteCurrent(QTableView *grid, const TDeleteRules &rules)
+{
+    const auto &model = static_cast<const TEditRowsModel &>(*grid->model());
+    const QModelIndex i = grid->currentIndex();
+    if (!i.isValid())
+        return;
+    if (i.row() == model.Pending) {
+        (this->*rules.Refresh)();
+        return;
+    }
+    const QString key = model.KeyAt(i.row());
+    if (rules.BuiltIn(key))
+        return;
+    if (AdminMessage(QString(rules.Question).replace(QStringLiteral("%s"), model.CaptionAt(i.row())),
+                     amYesNo | amIconWarning)
+        != amResultYes)
+        return;
+    Reported([&] {
+        rules.Remove(FDb, key);
+        (this->*rules.Refresh)();
+    });
 }
 
 void TfmListUsers::DeleteGroup()
 {
-    const QModelIndex i = gridGroups->currentIndex();
-    if (!i.isValid())
-        return;
-    if (i.row() == FGroups->Pending) {
-        RefreshGroups();
-        return;
-    }
-    const TGroupRow group = FGroups->Rows[i.row()];
-    if (IsBuiltInGroup(group.Key))
-        return;
-    if (AdminMessage(Tr(QStringLiteral("Удалить группу \"%s\"?")).replace(QStringLiteral("%s"), group.Name),
-                     amYesNo | amIconWarning)
-        != amResultYes)
-        return;
-    try {
-        ::DeleteGroup(FDb, group.Key);
-        RefreshGroups();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    DeleteCurrent(gridGroups, {&IsBuiltInGroup, Tr(QStringLiteral("Удалить группу \"%s\"?")), &::DeleteGroup,
+                               &TfmListUsers::RefreshGroups});
 }
 
 void TfmListUsers::DeleteUser()
 {
-    const QModelIndex i = gridUsers->currentIndex();
-    if (!i.isValid())
-        return;
-    if (i.row() == FUsers->Pending) {
-        RefreshUsers();
-        return;
-    }
-    const TUserRow user = FUsers->Rows[i.row()];
-    if (IsBuiltInUser(user.Key))
-        return;
-    if (AdminMessage(Tr(QStringLiteral("Удалить запись пользователя с логином \"%s\"?")).replace(QStringLiteral("%s"), user.Login),
-                     amYesNo | amIconWarning)
-        != amResultYes)
-        return;
-    try {
-        ::DeleteUser(FDb, user.Key);
-        RefreshUsers();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    DeleteCurrent(gridUsers, {&IsBuiltInUser, Tr(QStringLiteral("Удалить запись пользователя с логином \"%s\"?")),
+                              &::DeleteUser, &TfmListUsers::RefreshUsers});
 }
 
 void TfmListUsers::SetRightOfCurrentDomain(const QString &letter)
@@ -1094,16 +1080,8 @@ void TfmListUsers::SetRightOfCurrentDomain(const QString &letter)
     const QString group = CurrentGroupKey();
     if (domain.isEmpty() || group.isEmpty())
         return;
-    try {
-        SetGroupRight(FDb, letter, domain, group, DomainKindOfTab(tabDomains->currentIndex()));
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
-    try {
-        RefreshDomains();
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    Reported([&] { SetGroupRight(FDb, letter, domain, group, DomainKindOfTab(tabDomains->currentIndex())); });
+    Reported([&] { RefreshDomains(); });
 }
 
 void TfmListUsers::ShowRightMenu(const QModelIndex &index)
@@ -1114,12 +1092,10 @@ void TfmListUsers::ShowRightMenu(const QModelIndex &index)
 
 void TfmListUsers::MoveUsersToGroup(const QStringList &userKeys, const QString &groupKey)
 {
-    try {
+    Reported([&] {
         for (const QString &key : userKeys)
             MoveUserToGroup(FDb, key, groupKey);
-    } catch (const EIBError &e) {
-        ReportError(e.Message());
-    }
+    });
     RefreshUsers();
 }
 

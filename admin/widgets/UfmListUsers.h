@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QAction;
@@ -22,6 +23,7 @@ class QTabBar;
 class QTableView;
 class QToolBar;
 class TIBDatabase;
+struct TAdminGlobals;
 class TListGroupsModel;
 class TListUsersModel;
 class TListDomainsModel;
@@ -98,12 +100,45 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What deleting differs in between the groups grid and the users grid:
+    // the rows that stay, the translated question (a "%s" for the row's
+    // name), the
+    // deletion in the database and the grid's refresh.
+    struct TDeleteRules {
+        bool (*BuiltIn)(const QString &key);
+        QString Question;
+        void (*Remove)(TIBDatabase &db, const QString &key);
+        void (TfmListUsers::*Refresh)();
+    };
+    // The handlers of the groups grid and of the users grid, by the grid.
+    // The key of the current row; empty on none or on the row being added.
+    static QString CurrentKey(QTableView *grid);
+    bool SelectKey(QTableView *grid, const QString &key);
+    // The rows anew through `reset`, the current one kept or else the first.
+    void Reload(QTableView *grid, const std::function<void()> &reset);
+    // The row just added made current and its first cell opened.
+    void EditNewRow(QTableView *grid, int row);
+    // The current row deleted after the question; the row being added is
+    // dropped by the refresh, a built-in row stays.
+    void DeleteCurrent(QTableView *grid, const TDeleteRules &rules);
+
+    // The current domain's row; none when no row is current.
+    std::optional<TDomainRight> CurrentDomain() const;
+    // A tool of the engine run on the current domain's file with the
+    // settings; nothing when no row is current or, after the warning that
+    // the operation (`impossible`) cannot run, when others are attached to
+    // the file.
+    void RunDomainTool(const QString &impossible,
+                       const std::function<void(const TDomainRight &d, const TAdminGlobals &g)> &tool);
+
     void BuildNavigator(QToolBar *bar, const QString &prefix, bool users);
     void GroupChanged();
     void UserChanged();
     void UpdateNavigators();
     void ShowRightMenu(const QModelIndex &index);
     void ReportError(const QString &message);
+    // Runs a database operation; its failure is logged and shown.
+    void Reported(const std::function<void()> &run);
 
     TIBDatabase &FDb;
     bool FSearch = false;

@@ -32,7 +32,6 @@ public:
     void PrintProcents(TRascenkaParent &line);
     void PrintConstructiv(TRascenkaParent &line);
     void PrintProcentsSmeta2P(const TCollProcentRasc &proc);
-    void PrintDopZat();
 
     // An amount in thousands when the print options ask for it.
     QString Money(double value) const { return FormatFloat(Mask, Thousands() ? value / 1000 : value); }
@@ -45,11 +44,6 @@ public:
     QString Mask;
     QString MaskDZ;
 };
-
-QString Trimmed2P(const QString &text)
-{
-    return text.trimmed();
-}
 
 void T2PExport::PrintRasc(TCollRascenkaParent &list, bool nested)
 {
@@ -219,57 +213,6 @@ void T2PExport::PrintProcentsSmeta2P(const TCollProcentRasc &proc)
     }
 }
 
-void T2PExport::PrintDopZat()
-{
-    auto formulaCell = [this](int y, const TDopZatrati &dz, int bold) {
-        if (dz.IsPrint) {
-            QString formula = dz.FormulaDig;
-            formula.replace(QChar('#'), QChar(' '));
-            x.S(x.Put(3, y, formula.trimmed()), 1, 1, 1 + bold, 9, true);
-        } else {
-            x.S(x.At(3, y), 1, 1, 1, 9, true);
-        }
-    };
-    auto amountCell = [this](int y, const TDopZatrati &dz, int bold) {
-        x.S(x.Put(4, y, FormatFloat(MaskDZ, Thousands() ? dz.Value / 1000 : dz.Value)), 2, 1, 1 + bold, 9, true);
-    };
-    if (Smeta.Rasch) {
-        for (int i = 0; i < Smeta.Rasch->Count(); ++i) {
-            const TDopZatrati *dz = Smeta.Rasch->Item(i);
-            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
-                continue;
-            const int y = x.Row;
-            const int bold = dz->FormatBold ? 10 : 0;
-            x.S(x.At(0, y), 1, 1, 1, 9, true);
-            x.S(x.Put(1, y, Trimmed2P(dz->Name[L()])), dz->AlignRight ? 2 : 1, 1, 2 + bold, 9, true);
-            x.S(x.Put(2, y, Trimmed2P(dz->NameRaschObosnov[L()])), 0, 0);
-            formulaCell(y, *dz, bold);
-            amountCell(y, *dz, bold);
-            ++x.Row;
-        }
-    }
-    TCollSmetaDocument &proj = *x.Ctx.Proj;
-    if (proj.DopZat) {
-        for (int i = 0; i < proj.DopZat->Count(); ++i) {
-            const TDopZatrati *dz = proj.DopZat->Item(i);
-            if (!dz || !dz->IsCalc || !dz->IsLocSmt)
-                continue;
-            const int y = x.Row;
-            const int bold = dz->FormatBold ? 10 : 0;
-            x.S(x.At(0, y), 1, 1, 1, 9, true);
-            const QString name = dz->KindDZ == 1 && Dogovor()
-                                     ? x.Ctx.Lang(QStringLiteral("Всего по договорной цене"),
-                                                  QStringLiteral("Всього за договірною ціною"))
-                                     : dz->Name[L()];
-            x.S(x.Put(1, y, name), dz->AlignRight ? 2 : 1, 1, 2 + bold, 9, true);
-            x.S(x.At(2, y), 1, 1, 1, 9, true);
-            formulaCell(y, *dz, bold);
-            amountCell(y, *dz, bold);
-            ++x.Row;
-        }
-    }
-}
-
 } // namespace
 
 void PrintKoeffDC(TConvExcelSheet &x, const QString &mask)
@@ -364,34 +307,9 @@ std::unique_ptr<TvteXLSWorkbook> Smeta2PExcel(TConvExcelContext &ctx)
     PrintKoeffDC(x, e.Mask);
     if (opt && opt->IsPrintVidRabotSmeta && smeta->get_Proc())
         e.PrintProcentsSmeta2P(*smeta->get_Proc());
-    e.PrintDopZat();
+    ConvExcelDopZatRows(x, *smeta, e.MaskDZ, thousands, true, dog);
 
-    ++x.Row;
-    x.WrapOff(x.S(x.Put(1, x.Row,
-                        ConvExcelTotalInWords(ctx,
-                                              dog ? ctx.Lang(QStringLiteral("Всего по договорной цене: "),
-                                                             QStringLiteral("Разом за договірною ціною: "))
-                                                  : ctx.Lang(QStringLiteral("Всего по смете: "),
-                                                             QStringLiteral("Всього по кошторису: ")),
-                                              FormatFloat(e.Mask, proj.FSummaAll), proj.FSummaAll)),
-                  1, 1, 2, 9, false));
-    x.Row += 2;
-
-    x.Signatures([&x](int y, const QString &dolg, const QString &name) {
-        x.S(x.Put(1, y, dolg), 1, 2, 2, 9, false);
-        x.S(x.Put(2, y, QString(17, QChar('_'))), 2, 2, 2, 9, false);
-        x.WrapOff(x.S(x.Put(3, y, QString(12, QChar(' ')) + name), 1, 2, 2, 9, false));
-    });
-    x.SealAndDate(
-        [&x](int y, const QString &left, const QString &right) {
-            x.Height(y, 24);
-            x.WrapOff(x.S(x.Put(1, y, 2, y, left), 3, 10));
-            x.WrapOff(x.S(x.Put(3, y, 4, y, right), 3, 10));
-        },
-        [&x](int y, const QString &left, const QString &right) {
-            x.Height(y, 24);
-            x.S(x.Put(1, y, 2, y, left), 3, 10);
-            x.S(x.Put(3, y, 4, y, right), 3, 10);
-        });
+    ConvExcel2PClosing(x, dog, ctx.Lang(QStringLiteral("Всего по смете: "), QStringLiteral("Всього по кошторису: ")),
+                       e.Mask, 1, false);
     return std::move(x.Workbook);
 }

@@ -23,7 +23,6 @@ public:
     void Headings(int r, const TConvExcelTitles &titles);
     void PriceTables();
     void EstimateTotal();
-    void DopZat();
 
     int L() const { return x.Ctx.ProjLang == 1 ? 1 : 0; }
     bool Dogovor() const { return x.Ctx.PrintOpt && x.Ctx.PrintOpt->IsDogovorPrice; }
@@ -82,40 +81,6 @@ void TASUTPExport::EstimateTotal()
     ++x.Row;
 }
 
-void TASUTPExport::DopZat()
-{
-    auto line = [this](const TDopZatrati &dz, const QString &name, const QString *basis) {
-        const int y = x.Row;
-        const int bold = dz.FormatBold ? 10 : 0;
-        x.S(x.At(0, y), 1, 1, 1, 9, true);
-        x.S(x.Put(1, y, name), dz.AlignRight ? 2 : 1, 1, 2 + bold, 9, true);
-        if (basis)
-            x.S(x.Put(2, y, *basis), 0, 0);
-        else
-            x.S(x.At(2, y), 1, 1, 1, 9, true);
-        if (dz.IsPrint)
-            x.S(x.Put(3, y, ConvExcelFormula(dz.FormulaDig)), 1, 1, 1 + bold, 9, true);
-        else
-            x.S(x.At(3, y), 1, 1, 1, 9, true);
-        x.S(x.Put(4, y, FormatFloat(Mask, dz.Value)), 2, 1, 1 + bold, 9, true);
-        ++x.Row;
-    };
-    if (Smeta.Rasch)
-        for (int i = 0; i < Smeta.Rasch->Count(); ++i) {
-            const TDopZatrati *dz = Smeta.Rasch->Item(i);
-            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
-                continue;
-            line(*dz, dz->Name[L()], &dz->NameRaschObosnov[L()]);
-        }
-    const TCollSmetaDocument &proj = *x.Ctx.Proj;
-    if (proj.DopZat)
-        for (int i = 0; i < proj.DopZat->Count(); ++i) {
-            const TDopZatrati *dz = proj.DopZat->Item(i);
-            if (dz && dz->IsCalc && dz->IsLocSmt)
-                line(*dz, ConvExcelProjectDopZatName(x.Ctx, *dz, Dogovor()), nullptr);
-        }
-}
-
 } // namespace
 
 std::unique_ptr<TvteXLSWorkbook> SmetaASUTPExcel(TConvExcelContext &ctx)
@@ -148,34 +113,9 @@ std::unique_ptr<TvteXLSWorkbook> SmetaASUTPExcel(TConvExcelContext &ctx)
     e.PriceTables();
     e.EstimateTotal();
     PrintKoeffDC(x, e.Mask);
-    e.DopZat();
+    ConvExcelDopZatRows(x, *smeta, e.Mask, false, false, dog);
 
-    ++x.Row;
-    x.WrapOff(x.S(x.Put(1, x.Row,
-                        ConvExcelTotalInWords(ctx,
-                                              dog ? ctx.Lang(QStringLiteral("Всего по договорной цене: "),
-                                                             QStringLiteral("Разом за договірною ціною: "))
-                                                  : ctx.Lang(QStringLiteral("Всего по смете "),
-                                                             QStringLiteral("Всього по кошторису ")),
-                                              FormatFloat(e.Mask, proj.FSummaAll), proj.FSummaAll)),
-                  1, 1, 2, 9, false));
-    x.Row += 2;
-
-    x.Signatures([&x](int y, const QString &dolg, const QString &name) {
-        x.S(x.Put(1, y, dolg), 1, 2, 2, 9, false);
-        x.S(x.Put(2, y, QString(17, QChar('_'))), 2, 2, 2, 9, false);
-        x.WrapOff(x.S(x.Put(3, y, QString(12, QChar(' ')) + name), 1, 2, 2, 9, false));
-    });
-    x.SealAndDate(
-        [&x](int y, const QString &left, const QString &right) {
-            x.Height(y, 24);
-            x.WrapOff(x.S(x.Put(0, y, 1, y, left), 3, 10));
-            x.WrapOff(x.S(x.Put(3, y, 4, y, right), 3, 10));
-        },
-        [&x](int y, const QString &left, const QString &right) {
-            x.Height(y, 24);
-            x.WrapOff(x.S(x.Put(0, y, 1, y, left), 3, 10));
-            x.WrapOff(x.S(x.Put(3, y, 4, y, right), 1, 2, 2, 10, false));
-        });
+    ConvExcel2PClosing(x, dog, ctx.Lang(QStringLiteral("Всего по смете "), QStringLiteral("Всього по кошторису ")),
+                       e.Mask, 0, true);
     return std::move(x.Workbook);
 }

@@ -4,6 +4,7 @@
 #include "UClassPodpisi.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
+#include "UClassSmetaDocument.h"
 #include "UClassTypeAndConst.h"
 #include "Util.h"
 
@@ -212,4 +213,77 @@ void ConvExcelFiveColumnHead(TConvExcelSheet &x, const QString &cost)
         x.S(x.Put(c, x.Row + 1, c + 1), 3, 1, 2, 9, true);
     }
     x.Row += 2;
+}
+
+void ConvExcelDopZatRows(TConvExcelSheet &x, const TSmetaDocument &smeta, const QString &mask, bool thousands,
+                         bool trimmed, bool dogovor)
+{
+    const int L = x.Ctx.ProjLang == 1 ? 1 : 0;
+    // The basis cell of a project's line is a framed blank.
+    auto line = [&](const TDopZatrati &dz, const QString &name, const QString *basis) {
+        const int y = x.Row;
+        const int bold = dz.FormatBold ? 10 : 0;
+        x.S(x.At(0, y), 1, 1, 1, 9, true);
+        x.S(x.Put(1, y, name), dz.AlignRight ? 2 : 1, 1, 2 + bold, 9, true);
+        if (basis)
+            x.S(x.Put(2, y, *basis), 0, 0);
+        else
+            x.S(x.At(2, y), 1, 1, 1, 9, true);
+        if (dz.IsPrint)
+            x.S(x.Put(3, y, ConvExcelFormula(dz.FormulaDig)), 1, 1, 1 + bold, 9, true);
+        else
+            x.S(x.At(3, y), 1, 1, 1, 9, true);
+        x.S(x.Put(4, y, FormatFloat(mask, thousands ? dz.Value / 1000 : dz.Value)), 2, 1, 1 + bold, 9, true);
+        ++x.Row;
+    };
+    if (smeta.Rasch)
+        for (int i = 0; i < smeta.Rasch->Count(); ++i) {
+            const TDopZatrati *dz = smeta.Rasch->Item(i);
+            if (!dz || (dz->Value == 0 && !dz->NameVar().trimmed().isEmpty()))
+                continue;
+            const QString basis = trimmed ? dz->NameRaschObosnov[L].trimmed() : dz->NameRaschObosnov[L];
+            line(*dz, trimmed ? dz->Name[L].trimmed() : dz->Name[L], &basis);
+        }
+    const TCollSmetaDocument &proj = *x.Ctx.Proj;
+    if (proj.DopZat)
+        for (int i = 0; i < proj.DopZat->Count(); ++i) {
+            const TDopZatrati *dz = proj.DopZat->Item(i);
+            if (dz && dz->IsCalc && dz->IsLocSmt)
+                line(*dz, ConvExcelProjectDopZatName(x.Ctx, *dz, dogovor), nullptr);
+        }
+}
+
+void ConvExcel2PClosing(TConvExcelSheet &x, bool dogovor, const QString &estimateCaption, const QString &mask,
+                        int leftCol, bool plainDates)
+{
+    const TCollSmetaDocument &proj = *x.Ctx.Proj;
+    const QString caption = dogovor ? x.Ctx.Lang(QStringLiteral("Всего по договорной цене: "),
+                                                 QStringLiteral("Разом за договірною ціною: "))
+                                    : estimateCaption;
+    ++x.Row;
+    x.WrapOff(x.S(x.Put(1, x.Row, ConvExcelTotalInWords(x.Ctx, caption, FormatFloat(mask, proj.FSummaAll), proj.FSummaAll)),
+                  1, 1, 2, 9, false));
+    x.Row += 2;
+
+    x.Signatures([&x](int y, const QString &dolg, const QString &name) {
+        x.S(x.Put(1, y, dolg), 1, 2, 2, 9, false);
+        x.S(x.Put(2, y, QString(17, QChar('_'))), 2, 2, 2, 9, false);
+        x.WrapOff(x.S(x.Put(3, y, QString(12, QChar(' ')) + name), 1, 2, 2, 9, false));
+    });
+    x.SealAndDate(
+        [&x, leftCol](int y, const QString &left, const QString &right) {
+            x.Height(y, 24);
+            x.WrapOff(x.S(x.Put(leftCol, y, leftCol + 1, y, left), 3, 10));
+            x.WrapOff(x.S(x.Put(3, y, 4, y, right), 3, 10));
+        },
+        [&x, leftCol, plainDates](int y, const QString &left, const QString &right) {
+            x.Height(y, 24);
+            TvteXLSRange *leftDate = x.S(x.Put(leftCol, y, leftCol + 1, y, left), 3, 10);
+            if (!plainDates) {
+                x.S(x.Put(3, y, 4, y, right), 3, 10);
+                return;
+            }
+            x.WrapOff(leftDate);
+            x.WrapOff(x.S(x.Put(3, y, 4, y, right), 1, 2, 2, 10, false));
+        });
 }

@@ -156,6 +156,27 @@ void ConvExcelFiveColumnHead(TConvExcelSheet &x, const QString &cost);
 // document is one.
 QString ConvExcelProjectDopZatName(const TConvExcelContext &ctx, const TDopZatrati &dz, bool dogovor);
 
+// The additional-cost rows under the table of the forms in the shape of
+// 2-П, from the running row on: the estimate's own lines (those of no value
+// that carry a variable's name left out) with their basis, then the
+// project's lines counted in the local estimates. Amounts in `mask`, in
+// thousands when `thousands`; `trimmed`: the names and the basis of the
+// estimate's lines as trimmed text.
+void ConvExcelDopZatRows(TConvExcelSheet &x, const TSmetaDocument &smeta, const QString &mask, bool thousands,
+                         bool trimmed, bool dogovor);
+
+// The closing of the forms in the shape of 2-П: one row below the running
+// row the grand total in words (under the contract price's caption, or else
+// `estimateCaption`; the project's total in `mask`), two rows lower the
+// signatures (position in column 1, a line in column 2, the name in column
+// 3), then the seal places and the date lines, the left ones over the
+// columns `leftCol` and `leftCol` + 1, the right ones over columns 3-4, all
+// 24 points high. The date lines wrap in the style of the
+// seal places, or with `plainDates` do not wrap and the right one is in the
+// plain text style.
+void ConvExcel2PClosing(TConvExcelSheet &x, bool dogovor, const QString &estimateCaption, const QString &mask,
+                        int leftCol, bool plainDates);
+
 // The contract-price coefficient of the current estimate and the estimate's
 // total with it, two rows over five columns, when the coefficient is not 1;
 // amounts in the branch's mask.

@@ -3,28 +3,24 @@
 #include "Calculator.h"
 #include "Translation.h"
 #include "UClassDCPokaz.h"
-#include "UClassLogFile.h"
 #include "UClassNalog.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UConstStr.h"
-#include "UContractBind.h"
 #include "UDCPokazTreeModel.h"
 #include "UDogovorPriceView.h"
-#include "UPodpisiDlg.h"
+#include "UDogovorPriceWindow.h"
 #include "Util.h"
 #include "UtilWidgets.h"
 #include "fmKoefSelectU.h"
-#include "fmQVMessageBoxU.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -32,20 +28,12 @@
 
 namespace {
 
-const QString DCPokazKoefFormat = QStringLiteral("##0.00###");
 const QString DCPokazIndexVar = QStringLiteral("К_сп");
+// The window's object name, which its log lines carry too.
+const QString DCPokazName = QStringLiteral("fmDCPokaz");
 
 // Runs a reaction of the window; a failure is shown and logged.
-void DCPokazGuarded(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        LogFile->Write(QStringLiteral("fmDCPokaz: ") + text);
-        QVMessageBox(text.toHtmlEscaped(), Tr(ProgramName), MB_ICONERROR);
-    }
-}
+void DCPokazGuarded(const std::function<void()> &action) { DogovorGuarded(DCPokazName, action); }
 
 // The groups' tabs in their order.
 struct TDCPokazTab {
@@ -88,21 +76,13 @@ TfmDCPokazTable::TfmDCPokazTable(QWidget *panel, TfmDCPokaz &owner, int lang, bo
     FModel->OnValueEdited = [this](TVarItemDC &var, const QString &text) { ValueEdited(var, text); };
     connect(vtExpert, &QTreeView::clicked, this, [this](const QModelIndex &index) { ValueClicked(index); });
 
-    auto *row = new QHBoxLayout;
-    lbPlan = Named(new QLabel(Tr(QStringLiteral("Коэффициент изменения стоимости по видам работ")), this), "lbPlan");
-    row->addWidget(lbPlan);
-    edPlan = Named(new QLineEdit(this), "edPlan");
-    edPlan->setAlignment(Qt::AlignRight);
-    edPlan->setMaximumWidth(120);
-    edPlan->setReadOnly(true);
-    edPlan->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edPlan));
+    const TDogovorKoefRow row =
+        DogovorKoefRow(this, box, Tr(QStringLiteral("Коэффициент изменения стоимости по видам работ")));
+    lbPlan = Named(row.Caption, "lbPlan");
+    edPlan = Named(row.Field, "edPlan");
+    chPlan = Named(row.Manual, "chPlan");
     connect(edPlan, &QLineEdit::editingFinished, this, [this] { DCPokazGuarded([this] { PlanLeft(); }); });
-    row->addWidget(edPlan);
-    chPlan = Named(new QCheckBox(Tr(QStringLiteral("Задать значение коэффициента вручную")), this), "chPlan");
     connect(chPlan, &QCheckBox::toggled, this, [this](bool on) { DCPokazGuarded([this, on] { PlanClicked(on); }); });
-    row->addWidget(chPlan);
-    row->addStretch(1);
-    box->addLayout(row);
     FModel->SetSource(FDCProj, FLang);
 }
 
@@ -135,7 +115,7 @@ void TfmDCPokazTable::Rebuild()
 {
     FModel->Rebuild();
     vtExpert->expandAll();
-    edPlan->setText(FormatFloat(DCPokazKoefFormat, FDC.GetKoeffByVidzat(FvzK)));
+    edPlan->setText(DogovorKoefText(FDC.GetKoeffByVidzat(FvzK)));
 }
 
 void TfmDCPokazTable::LoadPlanSwitch()
@@ -208,13 +188,7 @@ void TfmDCPokazTable::PlanClicked(bool checked)
     if (!FDCProj)
         return;
     FDCProj->CheckKoefByUser = checked;
-    edPlan->setReadOnly(!checked);
-    if (checked) {
-        edPlan->setFocus();
-        edPlan->selectAll();
-    } else {
-        edPlan->setText(FormatFloat(DCPokazKoefFormat, FDC.GetKoeffByVidzat(FvzK)));
-    }
+    DogovorKoefManual(edPlan, checked, FDC.GetKoeffByVidzat(FvzK));
     FOwner.LoadNorms();
     Rebuild();
 }
@@ -236,19 +210,9 @@ void TfmDCPokazTable::PlanLeft()
 TfmDCPokaz::TfmDCPokaz(QWidget *owner, int lang, TVidZatrat vzK, TCollSmetaDocument &proj)
     : QDialog(owner), FProj(proj), FvzK(vzK), FLang(lang == 1 ? 1 : 0)
 {
-    setObjectName(QStringLiteral("fmDCPokaz"));
-    setWindowTitle(Tr(QStringLiteral("Договорная цена с перерасчетом усредненного показателя")));
-    FCurNalog = std::make_unique<TNalog>();
-    TCollNalog &nalogs = FProj.GetNalogs();
-    const TNalog *active = nalogs.GetItem(nalogs.GetActiveIndex());
-    if (!active) {
-        QVMessageBox(Tr(QStringLiteral("Некорректно установленна система налогообложения. Расчет договорной цены "
-                                       "произвести невозможно!")),
-                     Tr(ProgramName), MB_ICONERROR);
+    const QString title = Tr(QStringLiteral("Договорная цена с перерасчетом усредненного показателя"));
+    if (!DogovorWindowStart(*this, DCPokazName, title, FProj, FCurNalog))
         return;
-    }
-    FCurNalog->AssignFrom(*active);
-    FCurNalog->CollDZ.Assign(FProj.GetDopZat());
 
     FDC.reset(static_cast<TDCPokaz *>(CreateDogovorCena(1).release()));
     if (FProj.GetTypeDC() == 1)
@@ -271,19 +235,11 @@ void TfmDCPokaz::BuildUi()
 {
     resize(1100, 720);
     auto *box = new QVBoxLayout(this);
-    auto *bar = Named(new QToolBar(this), "tbMain");
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *bar = DogovorToolBar(this);
     const auto addAction = [&](const char *name, const QString &text, const std::function<void()> &run) {
-        QAction *a = bar->addAction(Tr(text));
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [run] { DCPokazGuarded(run); });
-        return a;
+        return DogovorToolAction(bar, name, text, [run] { DCPokazGuarded(run); });
     };
-    QAction *print = addAction("actPrint", QStringLiteral("Печать"), [this] { PrintClick(); });
-    if (!ContractSlots().PrintDogovorPrice) {
-        print->setEnabled(false);
-        print->setToolTip(Tr(QStringLiteral("Печать договорной цены еще не входит в программу")));
-    }
+    DogovorPrintAction(bar, [this] { DCPokazGuarded([this] { PrintClick(); }); });
     addAction("actCancel", QStringLiteral("Отмена"), [this] { reject(); });
     addAction("actSigns", QStringLiteral("Подписи"), [this] { SignsClick(); });
     addAction("actApply", QStringLiteral("Применить"), [this] { ApplyClick(); });
@@ -310,13 +266,9 @@ void TfmDCPokaz::BuildUi()
     pcMain->addTab(FTotals, Tr(QStringLiteral("Итоги")));
     box->addWidget(pcMain, 1);
 
-    connect(FParams->chboxPrintCalc, &QCheckBox::toggled, this,
-            [this](bool on) { DCPokazGuarded([this, on] { PrintCalcClicked(on); }); });
-    connect(FParams->chKoeffDC, &QCheckBox::toggled, this,
-            [this](bool on) { DCPokazGuarded([this, on] { KoeffDCClicked(on); }); });
-    for (QLineEdit *e : {FParams->edYearDC, FParams->edMadeDC})
-        connect(e, &QLineEdit::editingFinished, this, [this] { PrintFieldsLeft(); });
-    connect(FParams->cbTypeDC, &QComboBox::activated, this, [this] { PrintFieldsLeft(); });
+    DogovorBindParams(
+        this, DCPokazName, *FParams, [this](bool on) { PrintCalcClicked(on); }, [this](bool on) { KoeffDCClicked(on); },
+        [this] { PrintFieldsLeft(); });
 }
 
 void TfmDCPokaz::showEvent(QShowEvent *event)
@@ -353,11 +305,7 @@ void TfmDCPokaz::LoadNorms()
 {
     if (!FReady || FLoading)
         return;
-    FLoading = true;
-    struct TDone {
-        bool &Flag;
-        ~TDone() { Flag = false; }
-    } done{FLoading};
+    const QScopedValueRollback busy(FLoading, true);
     FDC->CalculateDC(*prm, FCurNalog.get(), true, FProj.GetCheckKoeffDCInRasc());
     {
         const QSignalBlocker block(FParams->chKoeffDC);
@@ -378,8 +326,7 @@ void TfmDCPokaz::PrintCalcClicked(bool checked)
 
 void TfmDCPokaz::KoeffDCClicked(bool checked)
 {
-    FProj.SetCheckKoeffDCInRasc(checked);
-    FProj.ModifyProp = true;
+    DogovorKoeffDCInRasc(FProj, checked);
     LoadNorms();
 }
 
@@ -399,14 +346,7 @@ void TfmDCPokaz::ApplyClick()
 void TfmDCPokaz::PrintClick()
 {
     PrintFieldsLeft();
-    if (ContractSlots().PrintDogovorPrice)
-        ContractSlots().PrintDogovorPrice(this, FProj, FCurNalog.get(), *FDC);
+    DogovorPrint(this, FProj, FCurNalog.get(), *FDC);
 }
 
-void TfmDCPokaz::SignsClick()
-{
-    TPrintDoc *options = FProj.PrintOpt ? FProj.PrintOpt->Item(4) : nullptr;
-    if (!options || !options->Podpis)
-        return;
-    PodpisiDlg(this, *options->Podpis, FProj.ModifyPrnOpt, FProj.LangPrn, 4);
-}
+void TfmDCPokaz::SignsClick() { DogovorSigns(this, FProj); }

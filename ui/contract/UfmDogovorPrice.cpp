@@ -3,17 +3,15 @@
 #include "Calculator.h"
 #include "Translation.h"
 #include "UClassDogovorCena.h"
-#include "UClassLogFile.h"
 #include "UClassNalog.h"
 #include "UClassNorms.h"
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
-#include "UContractBind.h"
 #include "UDogovorPriceTemplate.h"
 #include "UDogovorPriceView.h"
-#include "UPodpisiDlg.h"
+#include "UDogovorPriceWindow.h"
 #include "Util.h"
 #include "UtilWidgets.h"
 #include "UfmChooseNorm.h"
@@ -31,7 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -40,7 +38,8 @@
 namespace {
 
 const QString DogovorFieldFormat = QStringLiteral("#0.00###");
-const QString DogovorKoefFormat = QStringLiteral("##0.00###");
+// The window's object name, which its log lines carry too.
+const QString DogovorPriceName = QStringLiteral("fmDogovorPrice");
 constexpr double RazrSmtMin = 6.0;
 constexpr double RazrSmtMax = 7.0;
 
@@ -77,19 +76,8 @@ QString DogovorFormat(const QString &pattern, double value) { return FormatFloat
 TfmDogovorPrice::TfmDogovorPrice(QWidget *owner, int lang, TVidZatrat vzK, TCollSmetaDocument &proj)
     : QDialog(owner), FProj(proj), FvzK(vzK), FLang(lang == 1 ? 1 : 0)
 {
-    setObjectName(QStringLiteral("fmDogovorPrice"));
-    setWindowTitle(Tr(QStringLiteral("Договорная цена")));
-    FCurNalog = std::make_unique<TNalog>();
-    TCollNalog &nalogs = FProj.GetNalogs();
-    const TNalog *active = nalogs.GetItem(nalogs.GetActiveIndex());
-    if (!active) {
-        QVMessageBox(Tr(QStringLiteral("Некорректно установленна система налогообложения. Расчет договорной цены "
-                                       "произвести невозможно!")),
-                     Tr(ProgramName), MB_ICONERROR);
+    if (!DogovorWindowStart(*this, DogovorPriceName, Tr(QStringLiteral("Договорная цена")), FProj, FCurNalog))
         return;
-    }
-    FCurNalog->AssignFrom(*active);
-    FCurNalog->CollDZ.Assign(FProj.GetDopZat());
     FCurNalog->CollDZ.SetDigCount(FProj.FDigCount);
 
     FDc = CreateDogovorCena(0);
@@ -130,16 +118,7 @@ TfmDogovorPrice::~TfmDogovorPrice() = default;
 
 QAction *TfmDogovorPrice::Action(const char *name) const { return findChild<QAction *>(QLatin1String(name)); }
 
-void TfmDogovorPrice::Guarded(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        LogFile->Write(QStringLiteral("fmDogovorPrice: ") + text);
-        QVMessageBox(text.toHtmlEscaped(), Tr(ProgramName), MB_ICONERROR);
-    }
-}
+void TfmDogovorPrice::Guarded(const std::function<void()> &action) { DogovorGuarded(DogovorPriceName, action); }
 
 // ---------------------------------------------------------------------------
 // The form
@@ -148,23 +127,16 @@ void TfmDogovorPrice::BuildUi()
 {
     resize(900, 680);
     auto *box = new QVBoxLayout(this);
-    auto *bar = Named(new QToolBar(this), "tbMain");
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto addAction = [&](const char *name, const QString &text, void (TfmDogovorPrice::*slot)()) {
-        QAction *a = bar->addAction(Tr(text));
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
-        return a;
+    QToolBar *bar = DogovorToolBar(this);
+    const auto guarded = [this](void (TfmDogovorPrice::*slot)()) {
+        return [this, slot] { Guarded([this, slot] { (this->*slot)(); }); };
     };
-    QAction *print = addAction("actPrint", QStringLiteral("Печать"), &TfmDogovorPrice::PrintClick);
-    if (!ContractSlots().PrintDogovorPrice) {
-        print->setEnabled(false);
-        print->setToolTip(Tr(QStringLiteral("Печать договорной цены еще не входит в программу")));
-    }
+    const auto addAction = [&](const char *name, const QString &text, void (TfmDogovorPrice::*slot)()) {
+        return DogovorToolAction(bar, name, text, guarded(slot));
+    };
+    DogovorPrintAction(bar, guarded(&TfmDogovorPrice::PrintClick));
     addAction("actSave", QStringLiteral("Сохранить"), &TfmDogovorPrice::SaveTemplateClick);
-    QAction *cancel = bar->addAction(Tr(QStringLiteral("Отмена")));
-    cancel->setObjectName(QStringLiteral("actCancel"));
-    connect(cancel, &QAction::triggered, this, [this] { reject(); });
+    DogovorToolAction(bar, "actCancel", QStringLiteral("Отмена"), [this] { reject(); });
     addAction("actSigns", QStringLiteral("Подписи"), &TfmDogovorPrice::SignsClick);
     addAction("actLoad", QStringLiteral("Загрузить"), &TfmDogovorPrice::LoadTemplateClick);
     addAction("actApply", QStringLiteral("Применить"), &TfmDogovorPrice::ApplyClick);
@@ -202,15 +174,11 @@ void TfmDogovorPrice::BuildUi()
     box->addWidget(pcMain, 1);
 
     FParams->chboxPrintCalc->setChecked(true);
-    connect(FParams->chboxPrintCalc, &QCheckBox::toggled, this,
-            [this](bool on) { Guarded([this, on] { PrintCalcClicked(on); }); });
+    DogovorBindParams(
+        this, DogovorPriceName, *FParams, [this](bool on) { PrintCalcClicked(on); },
+        [this](bool on) { KoeffDCClicked(on); }, [this] { PrintFieldsLeft(); });
     connect(FParams->chStructStProj, &QCheckBox::toggled, this,
             [this](bool on) { Guarded([this, on] { StructStClicked(on); }); });
-    connect(FParams->chKoeffDC, &QCheckBox::toggled, this,
-            [this](bool on) { Guarded([this, on] { KoeffDCClicked(on); }); });
-    for (QLineEdit *e : {FParams->edYearDC, FParams->edMadeDC})
-        connect(e, &QLineEdit::editingFinished, this, [this] { PrintFieldsLeft(); });
-    connect(FParams->cbTypeDC, &QComboBox::activated, this, [this] { PrintFieldsLeft(); });
 }
 
 QWidget *TfmDogovorPrice::BuildZPPage()
@@ -303,23 +271,12 @@ QWidget *TfmDogovorPrice::StructTab(TVidZatrat kind, const QString &caption, Tfm
     auto *box = new QVBoxLayout(tab);
     frame = new TfmClassStructSmtCost(tab, [this] { Guarded([this] { LoadNorms(); }); }, 1);
     box->addWidget(frame, 1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(Tr(caption), tab));
-    auto *field = new QLineEdit(tab);
-    field->setAlignment(Qt::AlignRight);
-    field->setMaximumWidth(120);
-    field->setReadOnly(true);
-    // Digits and the decimal separators only; the typed value is taken on
-    // leaving.
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), field));
+    const TDogovorKoefRow row = DogovorKoefRow(tab, box, Tr(caption));
+    QLineEdit *field = row.Field;
+    QCheckBox *manual = row.Manual;
     connect(field, &QLineEdit::editingFinished, this, [this, kind] { KoefFieldLeft(kind); });
-    row->addWidget(field);
-    auto *manual = new QCheckBox(Tr(QStringLiteral("Задать значение коэффициента вручную")), tab);
     connect(manual, &QCheckBox::toggled, this,
             [this, kind](bool on) { Guarded([this, kind, on] { KoefByUserClicked(kind, on); }); });
-    row->addWidget(manual);
-    row->addStretch(1);
-    box->addLayout(row);
     switch (kind) {
     case vzProj:
         tab->setObjectName(QStringLiteral("tsProj"));
@@ -400,11 +357,7 @@ void TfmDogovorPrice::LoadNorms()
 {
     if (!FReady || FLoading)
         return;
-    FLoading = true;
-    struct TDone {
-        bool &Flag;
-        ~TDone() { Flag = false; }
-    } done{FLoading};
+    const QScopedValueRollback busy(FLoading, true);
 
     Parametr prm;
     FProj.GetParametrsForDC(prm, nullptr, false);
@@ -432,7 +385,7 @@ void TfmDogovorPrice::LoadNorms()
     FDc->Norma2.NaborStru.LoadWindow(*fmStruGeo, vzEngGeo, FLang);
 
     for (TVidZatrat kind : {vzProj, vzIzisk, vzEngGeo}) {
-        KoefField(kind)->setText(DogovorFormat(DogovorKoefFormat, FDc->GetKoeffByVidzat(kind)));
+        KoefField(kind)->setText(DogovorKoefText(FDc->GetKoeffByVidzat(kind)));
         QCheckBox *manual = KoefSwitch(kind);
         const QSignalBlocker block(manual);
         manual->setChecked(FDc->GetCheckKoefByUser(kind));
@@ -579,14 +532,7 @@ void TfmDogovorPrice::DefaultFSSClick()
 void TfmDogovorPrice::KoefByUserClicked(TVidZatrat kind, bool checked)
 {
     FDc->SetCheckKoefByUser(kind, checked);
-    QLineEdit *field = KoefField(kind);
-    field->setReadOnly(!checked);
-    if (checked) {
-        field->setFocus();
-        field->selectAll();
-    } else {
-        field->setText(DogovorFormat(DogovorKoefFormat, FDc->GetKoeffByVidzat(kind)));
-    }
+    DogovorKoefManual(KoefField(kind), checked, FDc->GetKoeffByVidzat(kind));
 }
 
 void TfmDogovorPrice::KoefFieldLeft(TVidZatrat kind)
@@ -612,8 +558,7 @@ void TfmDogovorPrice::StructStClicked(bool checked) { FDc->CheckStructSt = check
 void TfmDogovorPrice::KoeffDCClicked(bool checked)
 {
     // Acts on the project at once; "Отмена" does not undo it.
-    FProj.SetCheckKoeffDCInRasc(checked);
-    FProj.ModifyProp = true;
+    DogovorKoeffDCInRasc(FProj, checked);
     LoadNorms();
 }
 
@@ -634,17 +579,10 @@ void TfmDogovorPrice::ApplyClick()
 void TfmDogovorPrice::PrintClick()
 {
     PrintFieldsLeft();
-    if (ContractSlots().PrintDogovorPrice)
-        ContractSlots().PrintDogovorPrice(this, FProj, FCurNalog.get(), *FDc);
+    DogovorPrint(this, FProj, FCurNalog.get(), *FDc);
 }
 
-void TfmDogovorPrice::SignsClick()
-{
-    TPrintDoc *options = FProj.PrintOpt ? FProj.PrintOpt->Item(4) : nullptr;
-    if (!options || !options->Podpis)
-        return;
-    PodpisiDlg(this, *options->Podpis, FProj.ModifyPrnOpt, FProj.LangPrn, 4);
-}
+void TfmDogovorPrice::SignsClick() { DogovorSigns(this, FProj); }
 
 void TfmDogovorPrice::SaveTemplateClick()
 {

@@ -52,6 +52,16 @@ int RowOf(QAbstractItemModel *model, const QString &text, int column = 0)
     return int(Column(model, column).indexOf(text));
 }
 
+// The users window on the users database of the test's databases.
+struct TUsersWindowOn {
+    explicit TUsersWindowOn(TTestDatabases &dbs)
+    {
+        ConnectAdminUsersDatabase(Db, dbs.Users(), DefaultIBAccount(), dbs.Root());
+    }
+    TIBDatabase Db;
+    TfmListUsers Window{Db};
+};
+
 bool NavVisible(QWidget *window, const char *name)
 {
     QAction *a = window->findChild<QAction *>(QString::fromLatin1(name));
@@ -183,6 +193,82 @@ TEST(AdminUsersWindow, NoDatabaseAtOpening)
     EXPECT_FALSE(users.Open());
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Потеряно соединение с базой данных.\nНеобходимо перезагрузить программу! ")});
     EXPECT_EQ(boxes.Boxes[0].Flags, amIconError);
+}
+
+// Deleting from either grid: a built-in row stays without a question, the
+// row being added goes without one, a stored row goes only after "Yes", from
+// the list and from the database.
+TEST(AdminUsersWindow, DeletingFromEitherGrid)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    TUsersWindowOn opened(dbs);
+    TfmListUsers &users = opened.Window;
+    TIBDatabase &db = opened.Db;
+    ASSERT_TRUE(users.Open());
+    const QString group = AddGroupNamed(users, QStringLiteral("Проектанти"));
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_TRUE(AddUserWithPassword(users, QStringLiteral("оператор"), QStringLiteral("x")));
+    const QString user = users.CurrentUserKey();
+    ASSERT_FALSE(user.isEmpty());
+
+    // The users grid first: the group is empty when its turn comes.
+    const struct {
+        const char *Grid;
+        QAbstractItemModel *Model;
+        void (TfmListUsers::*Add)();
+        void (TfmListUsers::*Delete)();
+        QString BuiltIn, Stored, Key, Question, Table;
+    } sides[] = {
+        {"gridUsers", users.UsersModel(), &TfmListUsers::AddUser, &TfmListUsers::DeleteUser, BuiltInAdminUser,
+         QStringLiteral("оператор"), user, QStringLiteral("Удалить запись пользователя с логином \"оператор\"?"),
+         QStringLiteral("USERS")},
+        {"gridGroups", users.GroupsModel(), &TfmListUsers::AddGroup, &TfmListUsers::DeleteGroup, AdminsGroupKey,
+         QStringLiteral("Проектанти"), group, QStringLiteral("Удалить группу \"Проектанти\"?"), QStringLiteral("GROUPS")},
+    };
+    for (const auto &side : sides) {
+        SCOPED_TRACE(side.Grid);
+        auto *grid = FindByName<QTableView>(&users, QString::fromLatin1(side.Grid));
+        const auto select = [&](const QString &groupKey, const QString &text) {
+            ASSERT_TRUE(users.SelectGroup(groupKey));
+            const int row = RowOf(side.Model, text);
+            ASSERT_GE(row, 0) << text.toStdString();
+            grid->setCurrentIndex(side.Model->index(row, 0));
+        };
+        const auto stored = [&] {
+            return QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAMEU = '%2'").arg(side.Table, side.Key));
+        };
+
+        select(AdminsGroupKey, side.BuiltIn);
+        boxes.Boxes.clear();
+        (users.*side.Delete)();
+        EXPECT_TRUE(boxes.Boxes.isEmpty()) << "no question for a built-in row";
+        EXPECT_GE(RowOf(side.Model, side.BuiltIn), 0);
+
+        select(group, side.Stored);
+        const int rows = side.Model->rowCount();
+        (users.*side.Add)();
+        ASSERT_EQ(side.Model->rowCount(), rows + 1);
+        (users.*side.Delete)();
+        EXPECT_TRUE(boxes.Boxes.isEmpty()) << "the row being added goes without a question";
+        EXPECT_EQ(side.Model->rowCount(), rows);
+
+        select(group, side.Stored);
+        boxes.Answers = {amResultNo};
+        (users.*side.Delete)();
+        EXPECT_EQ(boxes.Texts(), QStringList{side.Question});
+        EXPECT_EQ(boxes.Boxes.value(0).Flags, amYesNo | amIconWarning);
+        EXPECT_GE(RowOf(side.Model, side.Stored), 0) << "kept after \"No\"";
+        EXPECT_EQ(stored(), QStringList{QStringLiteral("1")});
+
+        select(group, side.Stored);
+        boxes.Answers = {amResultYes};
+        (users.*side.Delete)();
+        EXPECT_EQ(RowOf(side.Model, side.Stored), -1);
+        EXPECT_EQ(stored(), QStringList{QStringLiteral("0")});
+    }
+    EXPECT_EQ(boxes.Boxes.size(), 2);
 }
 
 // The user-list buttons and the import dialog of the users window.

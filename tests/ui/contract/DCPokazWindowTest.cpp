@@ -10,6 +10,7 @@
 #include "UfmDCPokaz.h"
 #include "UfmDogovorPrice.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -227,6 +228,32 @@ TEST_F(DCPokazWindow, TheManualCoefficient)
     EXPECT_FALSE(table->Group()->CheckKoefByUser);
     EXPECT_TRUE(table->PlanField()->isReadOnly());
     EXPECT_EQ(table->PlanField()->text(), FormatFloat(QStringLiteral("##0.00###"), calculated));
+}
+
+// "Печать" prints the working copy while printing is bound; without it the
+// command is off and says why.
+TEST_F(DCPokazWindow, PrintingTheWorkingCopy)
+{
+    auto p = MakePokazProject();
+    const TDogovorCena *printed = nullptr;
+    ContractSlots().PrintDogovorPrice = [&](QWidget *, TCollSmetaDocument &project, const TNalog *,
+                                            const TDogovorCena &dc) {
+        EXPECT_EQ(&project, p.get());
+        printed = &dc;
+    };
+    auto w = Open(*p);
+    QAction *print = w->findChild<QAction *>(QStringLiteral("actPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    print->trigger();
+    EXPECT_EQ(printed, &w->Dc());
+
+    ContractSlots() = TContractSlots();
+    auto off = Open(*p);
+    QAction *none = off->findChild<QAction *>(QStringLiteral("actPrint"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isEnabled());
+    EXPECT_EQ(none->toolTip(), QStringLiteral("Печать договорной цены еще не входит в программу"));
 }
 
 TEST_F(DCPokazWindow, ClearingThePrintedCalculationMakesEveryGroupOne)

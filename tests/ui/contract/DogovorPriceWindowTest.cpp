@@ -290,6 +290,48 @@ TEST_F(DogovorPriceWindow, PrintingShowsTheEditsAndLeavesTheProjectsPrice)
     EXPECT_FALSE(off->Action("actPrint")->toolTip().isEmpty());
 }
 
+// The manual coefficient of each kind: its switch opens the field, a typed
+// number is taken on leaving and anything else refused; switched off, the
+// field closes on the calculated coefficient.
+TEST_F(DogovorPriceWindow, TheManualCoefficientOfEachKind)
+{
+    auto p = MakeProject();
+    auto w = Open(*p);
+    const struct {
+        TVidZatrat Kind;
+        const char *Field, *Switch;
+    } kinds[] = {
+        {vzProj, "st_ProjKoef", "chKoefByUserProj"},
+        {vzIzisk, "st_IziskKoef", "chKoefByUserIzisk"},
+        {vzEngGeo, "st_GeoKoef", "chKoefByUserGeo"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.Field);
+        QLineEdit *field = Field(*w, k.Field);
+        auto *manual = FindByName<QCheckBox>(w.get(), QLatin1String(k.Switch));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(manual, nullptr);
+        const double calculated = w->Dc().GetKoeffByVidzat(k.Kind);
+        EXPECT_TRUE(field->isReadOnly());
+        manual->setChecked(true);
+        EXPECT_TRUE(w->Dc().GetCheckKoefByUser(k.Kind));
+        EXPECT_FALSE(field->isReadOnly());
+        TCollStructSmtCost *table = w->Dc().Norma2.NaborStru.GetItemVidZatrat(k.Kind);
+        ASSERT_NE(table, nullptr);
+        field->setText(QStringLiteral("abc"));
+        w->KoefFieldLeft(k.Kind);
+        EXPECT_NE(table->KoefByUser, 1.25);
+        field->setText(QStringLiteral("1,25"));
+        w->KoefFieldLeft(k.Kind);
+        EXPECT_DOUBLE_EQ(table->KoefByUser, 1.25);
+
+        manual->setChecked(false);
+        EXPECT_FALSE(w->Dc().GetCheckKoefByUser(k.Kind));
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->text(), FormatFloat(QStringLiteral("##0.00###"), calculated));
+    }
+}
+
 TEST(DogovorNalogFits, TheTaxTypeFitsUnlessTheSingleContributionIsThere)
 {
     TCollNalog nalogs;
