@@ -313,9 +313,20 @@ private:
     }
 };
 
+// Inflated bytes pass through a staging buffer of fixed size: zlib decodes
+// at full speed only while its output has room for a whole match, so asking
+// it for an item's fields a few bytes at a time would decode the section
+// symbol by symbol.
 struct TCollArchivSection::TInflater {
+    static constexpr qsizetype StageBytes = 64 * 1024;
+
     z_stream Z{};
-    bool Ended = false;
+    std::unique_ptr<char[]> Stage;
+    qsizetype At = 0;   // the next staged byte not yet taken
+    qsizetype Held = 0; // staged bytes
+    bool Ended = false; // the zlib stream ended after the staged bytes
+    bool Failed = false; // zlib refused the data after the staged bytes
+
     TInflater(const QByteArray &data, qsizetype from)
     {
         if (inflateInit(&Z) != Z_OK)
@@ -325,21 +336,47 @@ struct TCollArchivSection::TInflater {
     }
     ~TInflater() { inflateEnd(&Z); }
 
-    // Exactly `count` inflated bytes, or EArchivBaseDamaged.
+    // Exactly `count` inflated bytes, or EArchivBaseDamaged. Data that zlib
+    // refuses fails the read that reaches the last good byte before it (a
+    // wrong checksum fails the section's last item); a stream that ends or
+    // runs out of input fails only the read that asks for more.
     void Get(char *buffer, int64_t count)
     {
-        Z.next_out = reinterpret_cast<Bytef *>(buffer);
-        Z.avail_out = static_cast<uInt>(count);
-        while (Z.avail_out > 0) {
-            if (Ended)
+        for (;;) {
+            const qsizetype n = qsizetype(std::min<int64_t>(count, Held - At));
+            if (n > 0) {
+                std::memcpy(buffer, Stage.get() + At, size_t(n));
+                At += n;
+                buffer += n;
+                count -= n;
+            }
+            if (Failed && At == Held)
                 ArchivDamaged();
-            const uInt before = Z.avail_out;
-            const int r = inflate(&Z, Z_NO_FLUSH);
-            if (r == Z_STREAM_END)
-                Ended = true;
-            else if (r != Z_OK || (Z.avail_out == before && Z.avail_in == 0))
-                ArchivDamaged();
+            if (count == 0)
+                return;
+            Refill();
         }
+    }
+
+private:
+    // Stages the next inflated bytes; called once every staged byte is taken.
+    void Refill()
+    {
+        if (Ended)
+            ArchivDamaged();
+        if (!Stage)
+            Stage = std::make_unique<char[]>(size_t(StageBytes));
+        Z.next_out = reinterpret_cast<Bytef *>(Stage.get());
+        Z.avail_out = static_cast<uInt>(StageBytes);
+        const int r = inflate(&Z, Z_NO_FLUSH);
+        At = 0;
+        Held = StageBytes - qsizetype(Z.avail_out);
+        if (r == Z_STREAM_END)
+            Ended = true;
+        else if (r != Z_OK && r != Z_BUF_ERROR)
+            Failed = true;
+        else if (Held == 0 && Z.avail_in == 0)
+            ArchivDamaged();
     }
 };
 
@@ -444,7 +481,11 @@ void TCollArchivSection::InflateItem()
     if (FRead >= FCount)
         ArchivDamaged();
     QByteArray &item = FItem.Bytes();
-    item.clear();
+    // The next item reuses the room of the last, unless that was large.
+    if (item.capacity() > ArchivInflateChunk)
+        item.clear();
+    else
+        item.resize(0);
     const auto take = [&](int64_t count) {
         if (item.size() + count > ArchivMaxItemBytes)
             ArchivDamaged();

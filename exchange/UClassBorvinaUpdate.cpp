@@ -203,16 +203,18 @@ const std::vector<int16_t> &UpdateWin1251Table()
 }
 
 // The bytes of a section from its coded element text (UTF-8): the inverse
-// of StreamToStringXML, read straight from the document's bytes.
-void UpdateDecodeSection(const char *text, TMemoryStream &stream, const char *name)
+// of StreamToStringXML, read straight from the document's bytes into
+// `out`, which has room for as many bytes as the text has; the count
+// written. Every character gives at most one byte, after it is read: `out`
+// may be the text itself.
+qsizetype UpdateDecodeSection(const char *text, char *out, const char *name)
 {
     const std::vector<int16_t> &table = UpdateWin1251Table();
     const auto fail = [name] {
         throw EUpdateStructure(Tr(QStringLiteral("Раздел %1 не читается")).arg(QLatin1String(name)));
     };
     const size_t length = std::strlen(text);
-    QByteArray out(qsizetype(length), Qt::Uninitialized);
-    char *o = out.data();
+    char *o = out;
     bool escape = false;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const auto *end = p + length;
@@ -247,8 +249,7 @@ void UpdateDecodeSection(const char *text, TMemoryStream &stream, const char *na
             *o++ = static_cast<char>(escape ? static_cast<unsigned char>(b - 33) : b);
         escape = false;
     }
-    out.resize(o - out.data());
-    stream.SetBytes(out);
+    return o - out;
 }
 
 QByteArray UpdateHexToBytes(const QString &hex)
@@ -286,8 +287,10 @@ QStringList UpdateHeaderAttributes(const pugi::xml_node &documents)
     return list;
 }
 
-// One checked package file: its signed bytes parsed.
+// One checked package file: its signed bytes parsed. The document's texts
+// stand in Bytes: it lives as long as they are read.
 struct TUpdateFile {
+    QByteArray Bytes;
     pugi::xml_document Doc;
     pugi::xml_node Documents;
 };
@@ -335,14 +338,11 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     // Only the signed bytes are parsed, the root closed right after them,
     // in the room the file's tail leaves or the few bytes added for it.
     static const char closeRoot[] = "</UPGRADE_BORVINA>";
-    const size_t capacity = size_t(fileSize) + sizeof closeRoot - 1;
-    std::unique_ptr<char, void (*)(void *)> buffer(
-        static_cast<char *>(pugi::get_memory_allocation_function()(capacity)), pugi::get_memory_deallocation_function());
-    if (!buffer)
-        throw std::bad_alloc();
+    file.Bytes = QByteArray(qsizetype(fileSize) + qsizetype(sizeof closeRoot - 1), Qt::Uninitialized);
+    char *const buffer = file.Bytes.data();
     qint64 got = 0;
     while (got < fileSize) {
-        const qint64 n = f.read(buffer.get() + got, fileSize - got);
+        const qint64 n = f.read(buffer + got, fileSize - got);
         if (n <= 0)
             break;
         got += n;
@@ -350,7 +350,7 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     if (got != fileSize)
         throw EUpdateStructure(UpdateWhy(path, "Файл не удалось прочитать") + QStringLiteral(": ") + f.errorString());
     f.close();
-    const QByteArray bytes = QByteArray::fromRawData(buffer.get(), qsizetype(fileSize));
+    const QByteArray bytes = QByteArray::fromRawData(buffer, qsizetype(fileSize));
     if (HasDocumentTypeDeclaration(bytes))
         throw EUpdateStructure(UpdateWhy(path, "В файле есть объявление типа документа"));
     QByteArray signedPart;
@@ -370,12 +370,11 @@ bool UpdateReadChecked(const QString &path, TUpdateFile &file)
     if (sig.size() != 64 || !UpdateVerifySignature(signedPart, sig))
         throw EUpdateStructure(UpdateWhy(path, "Подпись не соответствует содержимому"));
     const size_t size = size_t(signedPart.size()) + sizeof closeRoot - 1;
-    std::memcpy(buffer.get() + signedPart.size(), closeRoot, sizeof closeRoot - 1);
+    std::memcpy(buffer + signedPart.size(), closeRoot, sizeof closeRoot - 1);
     // References are resolved by the readers of the values: a section of
     // many megabytes is scanned once, by its decoder.
     const unsigned options = pugi::parse_minimal | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result r =
-        file.Doc.load_buffer_inplace_own(buffer.release(), size, options, pugi::encoding_utf8);
+    const pugi::xml_parse_result r = file.Doc.load_buffer_inplace(buffer, size, options, pugi::encoding_utf8);
     if (!r)
         throw EUpdateStructure(UpdateWhy(path, "Файл не является правильным XML") + QStringLiteral(": ") +
                                QString::fromUtf8(r.description()));
@@ -528,18 +527,44 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
     const pugi::xml_node documents = headerOnly ? head.Documents : full.Documents;
     // Everything is decoded before anything is taken.
     QStringList base = stlSQLBase, proj = stlSQLProj;
-    TMemoryStream sections[5];
+    QByteArray sections[5];
     bool present[5] = {};
+    // The longest section is decoded where its text stands, in the file's
+    // own bytes, which then become its bytes: a package of many megabytes
+    // takes no second buffer of that size.
+    int inPlace = -1;
+    qsizetype inPlaceAt = 0, inPlaceSize = 0;
     if (!headerOnly) {
         if (pugi::xml_node n = documents.child("SQLBASE"))
             base = CommaTextToList(UpdateAttr(n, "sql").trimmed());
         if (pugi::xml_node n = documents.child("SQLPROJ"))
             proj = CommaTextToList(UpdateAttr(n, "sql").trimmed());
+        const char *const first = full.Bytes.constData();
+        size_t longest = 0;
         for (int i = 0; i < 5; ++i)
             if (pugi::xml_node n = documents.child(UpdateSectionNames[i])) {
-                UpdateDecodeSection(n.child_value(), sections[i], UpdateSectionNames[i]);
                 present[i] = true;
+                // An empty text may be the parser's own, not in the file.
+                const char *text = n.child_value();
+                const size_t length = std::strlen(text);
+                if (length > longest && text > first && text < first + full.Bytes.size()) {
+                    inPlace = i;
+                    longest = length;
+                }
             }
+        for (int i = 0; i < 5; ++i)
+            if (present[i] && i != inPlace) {
+                const char *text = documents.child(UpdateSectionNames[i]).child_value();
+                sections[i] = QByteArray(qsizetype(std::strlen(text)), Qt::Uninitialized);
+                sections[i].resize(UpdateDecodeSection(text, sections[i].data(), UpdateSectionNames[i]));
+            }
+        if (inPlace >= 0) {
+            // Last: its text is overwritten. The document's texts are all
+            // within the bytes of the file.
+            const char *text = documents.child(UpdateSectionNames[inPlace]).child_value();
+            inPlaceAt = text - first;
+            inPlaceSize = UpdateDecodeSection(text, full.Bytes.data() + inPlaceAt, UpdateSectionNames[inPlace]);
+        }
     }
     FName = fileName;
     if (pugi::xml_node h = documents.child("HEADER")) {
@@ -556,9 +581,18 @@ bool TBorvinaUpdate::LoadHeader(const QString &fileName, bool headerOnly)
     if (!headerOnly) {
         stlSQLBase = base;
         stlSQLProj = proj;
+        if (inPlace >= 0) {
+            // The document is read no more: the file's bytes become the
+            // section's, and the room past them is given back.
+            QByteArray &bytes = full.Bytes;
+            std::memmove(bytes.data(), bytes.constData() + inPlaceAt, size_t(inPlaceSize));
+            bytes.resize(inPlaceSize);
+            bytes.squeeze();
+            sections[inPlace] = std::move(bytes);
+        }
         for (int i = 0; i < 5; ++i)
             if (present[i]) {
-                UpdateSection(*this, i).SetBytes(sections[i].Bytes());
+                UpdateSection(*this, i).SetBytes(sections[i]);
                 UpdateSection(*this, i).Rewind();
             }
     }

@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -283,6 +285,101 @@ TEST(ArchivSection, TechnicalPartWithoutLinksWritesTwoEmptyLists)
     EXPECT_TRUE(back.stlObosnov1.isEmpty());
     EXPECT_TRUE(back.stlObosnov2.isEmpty());
     EXPECT_EQ(back.Code, 12);
+}
+
+// Items are inflated through a buffer of their own: items of every size,
+// across its edges and larger than it, come back whole and in order.
+TEST(ArchivSection, ItemsOfEverySizeAcrossTheInflateBufferReadBackWhole)
+{
+    QRandomGenerator gen(11);
+    const auto bytes = [&](qsizetype size, bool random) {
+        QByteArray b(size, 'z');
+        for (qsizetype i = 0; i < size; ++i)
+            b[i] = random ? char(gen.bounded(256)) : char('a' + i % 7);
+        return b;
+    };
+    QList<TArchivTchHtml> parts;
+    // Sizes about the 64 KiB buffer and 1 MiB; random data deflates to
+    // stored blocks, text to coded ones.
+    const qsizetype sizes[] = {0, 1, 5, 65535, 65536, 65537, 3, 200000, 1 << 20, (1 << 20) + 1, 131069, 2, 0};
+    for (int round = 0; round < 2; ++round)
+        for (const qsizetype size : sizes) {
+            TArchivTchHtml p;
+            p.Code = int32_t(parts.size());
+            p.TchType = round;
+            p.stlObosnov1 = {QStringLiteral("П40-%1").arg(parts.size())};
+            p.Data = bytes(size, round == 0);
+            parts.append(p);
+        }
+    TCollArchiveTchHtml s;
+    s.BeginCompress();
+    for (const TArchivTchHtml &p : parts)
+        s.SaveToStream(p);
+    s.EndCompress();
+    s.BeginDeCompress();
+    ASSERT_EQ(s.FCount, parts.size());
+    for (const TArchivTchHtml &p : parts) {
+        TArchivTchHtml back;
+        s.LoadFromStream(back);
+        EXPECT_EQ(back.Code, p.Code);
+        EXPECT_EQ(back.TchType, p.TchType);
+        EXPECT_EQ(back.stlObosnov1, p.stlObosnov1);
+        EXPECT_TRUE(back.Data == p.Data) << "item " << p.Code << " of " << p.Data.size() << " bytes";
+    }
+    EXPECT_EQ(s.ReadCount(), parts.size());
+    s.EndDeCompress();
+}
+
+// A damaged section gives every item before the damage, then refuses the
+// item that reaches it: a cut stream the item that needs what is missing, a
+// wrong checksum the last item, whose bytes end where it is checked.
+TEST(ArchivSection, ADamagedSectionFailsAtTheItemThatReachesTheDamage)
+{
+    QList<QByteArray> items;
+    QList<qsizetype> ends; // where every item ends in the inflated bytes
+    qsizetype total = 0;
+    for (int i = 0; i < 4000; ++i) {
+        TArchivTable t;
+        t.tpTable = i;
+        t.Obosnov = QStringLiteral("П40-%1").arg(i);
+        t.NameRu = QStringLiteral("Таблица %1 ").arg(i).repeated(1 + i % 5);
+        TMemoryStream s;
+        t.SaveToStream(s);
+        items.append(s.Bytes());
+        total += s.Size();
+        ends.append(total);
+    }
+    const QByteArray good = MakeSection(items);
+    ASSERT_GT(total, 4 * 65536);
+    // How many items a reader gives before it is refused (all of them: -1).
+    const auto readable = [&](const QByteArray &data) {
+        TCollArchivTable s;
+        s.FData.SetBytes(data);
+        s.BeginDeCompress();
+        for (int i = 0; i < s.FCount; ++i) {
+            TArchivTable t;
+            try {
+                s.LoadFromStream(t);
+            } catch (const EArchivBaseDamaged &) {
+                return i;
+            }
+            if (t.tpTable != i || t.Obosnov != QStringLiteral("П40-%1").arg(i))
+                return -2 - i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(readable(good), -1);
+    QByteArray badCheck = good;
+    badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 1);
+    EXPECT_EQ(readable(badCheck), items.size() - 1);
+    for (const qsizetype cut : {qsizetype(6), qsizetype(9000), good.size() / 3, good.size() / 2, good.size() - 9}) {
+        const QByteArray data = good.left(cut);
+        // The items wholly inside what the cut stream inflates to.
+        const qsizetype inflated = InflateSection(data).size();
+        ASSERT_LT(inflated, total);
+        const int whole = int(std::upper_bound(ends.begin(), ends.end(), inflated) - ends.begin());
+        EXPECT_EQ(readable(data), whole) << "cut at " << cut;
+    }
 }
 
 // ---------------------------------------------------------------------------

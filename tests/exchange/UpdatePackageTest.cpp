@@ -242,6 +242,63 @@ TEST_F(UpdatePackage, ASectionThatDoesNotDecodeRefusesThePackage)
     EXPECT_EQ(Outcome(xml, true), QStringLiteral("ok"));
 }
 
+// The longest section is decoded in the file's own bytes, the others apart:
+// every section comes back exact whichever is longest, and a section that
+// does not decode, the longest or another, leaves what was read before.
+TEST_F(UpdatePackage, EverySectionReadsBackWhicheverIsLongestAndAFailureTakesNothing)
+{
+    const QByteArray all = AllBytes();
+    struct Case {
+        const char *what;
+        QByteArray data, popr, poprList, tech, rascOnly;
+    };
+    const Case cases[] = {
+        {"all empty", {}, {}, {}, {}, {}},
+        {"the last only", {}, {}, {}, {}, all},
+        {"the longest last", all.left(10), QByteArray(1, '\0'), {}, all.left(200), all.repeated(3)},
+        {"two alike longest", all, {}, all, QByteArray("<&>\" '"), {}},
+        {"a byte each", "A", " ", "&", "\x98", "\xff"},
+    };
+    for (const Case &c : cases) {
+        TBorvinaUpdate u = Sample();
+        u.memData.SetBytes(c.data);
+        u.memDataPopr.SetBytes(c.popr);
+        u.memDataPoprList.SetBytes(c.poprList);
+        u.memDataTech.SetBytes(c.tech);
+        u.memRascOnly.SetBytes(c.rascOnly);
+        const QString xml = Write(u, QStringLiteral("s"));
+        TBorvinaUpdate back;
+        ASSERT_TRUE(back.LoadHeader(xml, false)) << c.what;
+        EXPECT_EQ(back.memData.Bytes(), c.data) << c.what;
+        EXPECT_EQ(back.memDataPopr.Bytes(), c.popr) << c.what;
+        EXPECT_EQ(back.memDataPoprList.Bytes(), c.poprList) << c.what;
+        EXPECT_EQ(back.memDataTech.Bytes(), c.tech) << c.what;
+        EXPECT_EQ(back.memRascOnly.Bytes(), c.rascOnly) << c.what;
+        EXPECT_EQ(back.memRascOnly.Position(), 0) << c.what;
+    }
+
+    // A character with no Windows-1251 form at the end of the longest
+    // section and at the start of a shorter one.
+    TBorvinaUpdate first = Sample();
+    first.memDataTech.SetBytes(all.repeated(2));
+    const QString xml = Write(first, QStringLiteral("t"));
+    const QByteArray signedFull = ReadAllOf(UpgPathOf(xml));
+    for (const auto &[from, to] : {std::pair{"</DATA>", "\xc4\x89</DATA>"}, std::pair{"<DATATECH>", "<DATATECH>\xc4\x89"}}) {
+        QByteArray full = signedFull;
+        ASSERT_TRUE(full.contains(from));
+        full.replace(from, to);
+        WriteAllTo(UpgPathOf(xml), full);
+        ASSERT_TRUE(SignUpdateFile(UpgPathOf(xml), Key.Pem).isEmpty());
+        TBorvinaUpdate read;
+        read.memData.SetBytes("kept");
+        read.memDataTech.SetBytes("kept too");
+        EXPECT_THROW(read.LoadHeader(xml, false), EUpdateStructure) << from;
+        EXPECT_EQ(read.memData.Bytes(), QByteArray("kept")) << from;
+        EXPECT_EQ(read.memDataTech.Bytes(), QByteArray("kept too")) << from;
+        EXPECT_TRUE(read.Guid.isEmpty()) << from;
+    }
+}
+
 TEST_F(UpdatePackage, TheFolderListsWhatPassesAndReportsTheRest)
 {
     const struct {
