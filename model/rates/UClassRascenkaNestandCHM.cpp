@@ -210,12 +210,7 @@ void TRascenkaNestandCHM::SaveToStream(TStream &stream, const TStreamProgress &)
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    StrToStream(p, FObosnov);
-    StrToStream(p, Name);
-    StrToStream(p, NameUser);
-    StrToStream(p, Size);
-    StrToStream(p, Sostav[0]);
-    p.WriteByte(FVidZatrat);
+    SaveHeadRecord(p);
     p.WriteDouble(Obem);
     StrToStream(p, ObemSt);
     p.WriteDouble(ObemUser);
@@ -252,12 +247,7 @@ void TRascenkaNestandCHM::LoadFromStream(TStream &stream, const TStreamProgress 
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1:
-            FObosnov = StrFromStream(p);
-            Name = StrFromStream(p);
-            NameUser = StrFromStream(p);
-            Size = StrFromStream(p);
-            Sostav[0] = StrFromStream(p);
-            SetVidZatrat(static_cast<TVidZatrat>(p.ReadByte()));
+            SetVidZatrat(static_cast<TVidZatrat>(LoadHeadRecord(p)));
             Obem = p.ReadDouble();
             ObemSt = StrFromStream(p);
             ObemUser = p.ReadDouble();

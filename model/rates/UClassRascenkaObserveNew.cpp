@@ -355,9 +355,7 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    for (const QString &text : {FObosnov, Name, NameUser, Size, Sostav[0]})
-        StrToStream(p, text);
-    p.WriteByte(FVidZatrat);
+    SaveHeadRecord(p);
     p.WriteDouble(FZPProj);
     p.WriteDouble(Trud);
     p.WriteDouble(FObem);
@@ -370,10 +368,7 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
     StrToStream(p, Prim);
     StrToStream(p, GetFormulaCalc());
     w.Put(1);
-    PutRecord(w, 2, *Koeff);
-    PutRecord(w, 3, *Proc);
-    PutRecord(w, 4, *Poprav);
-    PutRecord(w, 5, *CollProc);
+    SaveListRecords(w);
     PutRecord(w, 6, *KoefsProc);
     PutRecord(w, 7, *AVars);
     PutRecord(w, 8, *ProjPart);
@@ -398,9 +393,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1: {
-            for (QString *text : {&FObosnov, &Name, &NameUser, &Size, &Sostav[0]})
-                *text = StrFromStream(p);
-            const uint8_t vz = p.ReadByte();
+            const uint8_t vz = LoadHeadRecord(p);
             if (vz < VidZatratCount) {
                 FVidZatrat = static_cast<TVidZatrat>(vz);
             } else {
@@ -427,15 +420,6 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
         case 2:
             Koeff->LoadFromStream(p);
             Koeff->vzColl = vzNone;
-            break;
-        case 3:
-            Proc->LoadFromStream(p);
-            break;
-        case 4:
-            Poprav->LoadFromStream(p);
-            break;
-        case 5:
-            CollProc->LoadFromStream(p);
             break;
         case 6:
             KoefsProc->LoadFromStream(p);
@@ -468,6 +452,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
             FZPIzysk = p.ReadDouble();
             break;
         default:
+            LoadListRecord(code, p);
             break;
         }
     }
