@@ -294,11 +294,7 @@ void TRascenkaBase::SaveToStream(TStream &stream, const TStreamProgress &progres
     p.WriteDouble(Get_B());
     p.WriteDouble(k1);
     p.WriteDouble(k2);
-    p.WriteDouble(FObem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
     p.WriteByte(Interpol);
     p.WriteDouble(Interpol_min);
     p.WriteDouble(Interpol_max);
@@ -368,11 +364,7 @@ void TRascenkaBase::LoadFromStream(TStream &stream, const TStreamProgress &progr
             Set_B(p.ReadDouble());
             k1 = p.ReadDouble();
             k2 = p.ReadDouble();
-            FObem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            LoadVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
             Interpol = p.ReadByte();
             Interpol_min = p.ReadDouble();
             Interpol_max = p.ReadDouble();

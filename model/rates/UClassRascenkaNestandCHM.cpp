@@ -211,11 +211,7 @@ void TRascenkaNestandCHM::SaveToStream(TStream &stream, const TStreamProgress &)
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
     SaveHeadRecord(p);
-    p.WriteDouble(Obem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveVolumeRecord(p, Obem, ObemSt, ObemUser, ObemUserSt);
     p.WriteBool(FIsCalculate);
     p.WriteInt32(Build);
     StrToStream(p, Prim);
@@ -248,11 +244,7 @@ void TRascenkaNestandCHM::LoadFromStream(TStream &stream, const TStreamProgress 
         switch (code) {
         case 1:
             SetVidZatrat(static_cast<TVidZatrat>(LoadHeadRecord(p)));
-            Obem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            LoadVolumeRecord(p, Obem, ObemSt, ObemUser, ObemUserSt);
             FIsCalculate = p.ReadBool();
             Build = p.ReadInt32();
             Prim = StrFromStream(p);

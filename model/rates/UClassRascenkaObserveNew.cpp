@@ -358,11 +358,7 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
     SaveHeadRecord(p);
     p.WriteDouble(FZPProj);
     p.WriteDouble(Trud);
-    p.WriteDouble(FObem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
     p.WriteBool(FIsCalculate);
     p.WriteInt32(Build);
     StrToStream(p, Prim);
@@ -406,11 +402,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
             }
             FZPProj = p.ReadDouble();
             Trud = p.ReadDouble();
-            FObem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            LoadVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
             FIsCalculate = p.ReadBool();
             Build = p.ReadInt32();
             Prim = StrFromStream(p);

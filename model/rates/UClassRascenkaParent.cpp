@@ -122,6 +122,26 @@ uint8_t TRascenkaParent::LoadHeadRecord(TStream &p)
     return p.ReadByte();
 }
 
+void TRascenkaParent::SaveVolumeRecord(TStream &p, double volume, const QString &text, double userVolume,
+                                       const QString &userText) const
+{
+    p.WriteDouble(volume);
+    StrToStream(p, text);
+    p.WriteDouble(userVolume);
+    StrToStream(p, userText);
+    p.WriteDouble(FSumma);
+}
+
+void TRascenkaParent::LoadVolumeRecord(TStream &p, double &volume, QString &text, double &userVolume,
+                                       QString &userText)
+{
+    volume = p.ReadDouble();
+    text = StrFromStream(p);
+    userVolume = p.ReadDouble();
+    userText = StrFromStream(p);
+    FSumma = p.ReadDouble();
+}
+
 void TRascenkaParent::SaveListRecords(TPropertyWriter &w) const
 {
     TMemoryStream &p = w.Payload();

@@ -224,6 +224,12 @@ public:
     // returns the byte as stored: each kind takes it in its own way.
     void SaveHeadRecord(TStream &p) const;
     uint8_t LoadHeadRecord(TStream &p);
+    // The volume part of property 1 in the kinds that keep a volume (the
+    // fields are the kind's own): the volume, its text, the user's volume
+    // and its text, then the line's sum.
+    void SaveVolumeRecord(TStream &p, double volume, const QString &text, double userVolume,
+                          const QString &userText) const;
+    void LoadVolumeRecord(TStream &p, double &volume, QString &text, double &userVolume, QString &userText);
     // Properties 2-5 of the kinds that store the line's lists under them:
     // the coefficients, the percentages, the corrections, the percentage
     // collections. The reader takes 3-5 and passes over another tag (the
