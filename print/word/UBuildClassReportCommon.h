@@ -1,8 +1,9 @@
 #pragma once
 // What the Word reports of both norms share: number texts, the loss
 // expressions of an object's formula sets, the numbered property lists,
-// the per-object properties of a block, and the assembly of the object
-// blocks after "ObjectDescription0".
+// the per-object properties of a block, the assembly of the object blocks
+// after "ObjectDescription0", the texts of an object, and the properties
+// and lists both norms fill alike.
 
 #include "UHiEcoDanger.h"
 
