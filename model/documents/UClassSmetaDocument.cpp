@@ -133,6 +133,14 @@ void TSmetaDocument::set_NameStrojka(const QString &value) { SetParamText(NameSt
 
 void TSmetaDocument::set_Prilog(const QString &value) { SetParamText(Prilog, value); }
 
+void TSmetaDocumentHeaded::set_Num(const QString &value) { SetParamText(Num, value); }
+void TSmetaDocumentHeaded::set_NamePodryad(const QString &value) { SetParamText(NamePodryad, value); }
+void TSmetaDocumentHeaded::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
+void TSmetaDocumentHeaded::set_DopNum(const QString &value) { SetParamText(DopNum, value); }
+void TSmetaDocumentHeaded::set_DopDate(const QString &value) { SetParamText(DopDate, value); }
+void TSmetaDocumentHeaded::set_AdresObj(const QString &value) { SetParamText(AdresObj, value); }
+void TSmetaDocumentHeaded::set_NumZak(const QString &value) { SetParamText(ZakazNum, value); }
+
 void TSmetaDocument::set_StadSmeta(int, const QString &name) { SetStadSmeta(GetStadiyaVal(name)); }
 
 QString TSmetaDocument::get_StadSmeta(int lang) { return GetStadiyaName(FStadSmeta, lang); }

@@ -375,6 +375,28 @@ public:
     bool IsNotNDSObject = false;
 };
 
+// A kind that keeps the contract header texts of its own (the estimates by
+// price collections and by labour): the texts the base answers empty are
+// kept here, and a changed text marks the properties changed.
+class TSmetaDocumentHeaded : public TSmetaDocument {
+public:
+    using TSmetaDocument::TSmetaDocument;
+
+    void set_Num(const QString &value) override;
+    void set_NamePodryad(const QString &value) override;
+    QString get_NamePodryad() override { return NamePodryad; }
+    void set_NameZakaz(const QString &value) override;
+    QString get_NameZakaz() override { return NameZakaz; }
+    void set_DopNum(const QString &value) override;
+    QString get_DopNum() override { return DopNum; }
+    void set_DopDate(const QString &value) override;
+    QString get_DopDate() override { return DopDate; }
+    void set_AdresObj(const QString &value) override;
+    QString get_AdresObj() override { return AdresObj; }
+    void set_NumZak(const QString &value) override;
+    QString get_NumZak() override { return ZakazNum; }
+};
+
 // The printed-document kind of an estimate (the index of its print
 // options): automation 7, by price collections 1, by labour 2, from
 // construction cost 3, expertise 8, road-safety audit 12, inspection 6,

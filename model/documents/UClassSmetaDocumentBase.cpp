@@ -94,7 +94,7 @@ bool SmetaKindsOfSet(TVidZatratSet kinds, TVidZatratSet designGroup, TSmetaKindP
 }
 
 TSmetaDocumentBase::TSmetaDocumentBase(TCollSmetaDocument *project)
-    : TSmetaDocument(project),
+    : TSmetaDocumentHeaded(project),
       FPropJson(std::make_unique<TPropJSON>()),
       Rasc(std::make_unique<TCollRascenkaParent>(static_cast<IParent *>(this))),
       Poprav(std::make_unique<TCollPopravka>()),
@@ -117,14 +117,6 @@ TSmetaDocumentBase::~TSmetaDocumentBase()
     // The lines go first: they ask the estimate for its coefficients.
     Rasc.reset();
 }
-
-void TSmetaDocumentBase::set_Num(const QString &value) { SetParamText(Num, value); }
-void TSmetaDocumentBase::set_NamePodryad(const QString &value) { SetParamText(NamePodryad, value); }
-void TSmetaDocumentBase::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
-void TSmetaDocumentBase::set_DopNum(const QString &value) { SetParamText(DopNum, value); }
-void TSmetaDocumentBase::set_DopDate(const QString &value) { SetParamText(DopDate, value); }
-void TSmetaDocumentBase::set_AdresObj(const QString &value) { SetParamText(AdresObj, value); }
-void TSmetaDocumentBase::set_NumZak(const QString &value) { SetParamText(ZakazNum, value); }
 
 // ---------------------------------------------------------------------------
 // Kind of estimate and settings

@@ -49,7 +49,7 @@ enum TSmetaKind : int32_t {
     skGeodez = 2, // geodetic survey ("Геодезические")
 };
 
-class TSmetaDocumentBase : public TSmetaDocument, public ICollRasc {
+class TSmetaDocumentBase : public TSmetaDocumentHeaded, public ICollRasc {
 public:
     // The estimate's construction, kind 0 of design works, the lines, the
     // corrections, the kinds of works and the property bag; the man-day
@@ -77,21 +77,6 @@ public:
     void SetDigCount(uint8_t digits) override;
     void SetUnitCalc(uint8_t unit) override;
     TPrintDoc *getCurrentPrintOpt() override;
-
-    // --- Header texts: a changed text marks the properties changed.
-    void set_Num(const QString &value) override;
-    void set_NamePodryad(const QString &value) override;
-    QString get_NamePodryad() override { return NamePodryad; }
-    void set_NameZakaz(const QString &value) override;
-    QString get_NameZakaz() override { return NameZakaz; }
-    void set_DopNum(const QString &value) override;
-    QString get_DopNum() override { return DopNum; }
-    void set_DopDate(const QString &value) override;
-    QString get_DopDate() override { return DopDate; }
-    void set_AdresObj(const QString &value) override;
-    QString get_AdresObj() override { return AdresObj; }
-    void set_NumZak(const QString &value) override;
-    QString get_NumZak() override { return ZakazNum; }
 
     // --- Sums.
     double GetSums(TVidZatrat kind) override { return Rasc->GetSums(kind); }

@@ -65,7 +65,7 @@ int TypeCalc3PByName(const QString &name)
 }
 
 TSmetaDocumentManual::TSmetaDocumentManual(TCollSmetaDocument *project)
-    : TSmetaDocument(project),
+    : TSmetaDocumentHeaded(project),
       FPropJson(std::make_unique<TPropJSON>()),
       Rasc(std::make_unique<TCollRascenkaManual>(0, static_cast<IParent *>(this)))
 {
@@ -79,14 +79,6 @@ TSmetaDocumentManual::~TSmetaDocumentManual()
     // The lines go first: they ask the estimate for its coefficients.
     Rasc.reset();
 }
-
-void TSmetaDocumentManual::set_Num(const QString &value) { SetParamText(Num, value); }
-void TSmetaDocumentManual::set_NamePodryad(const QString &value) { SetParamText(NamePodryad, value); }
-void TSmetaDocumentManual::set_NameZakaz(const QString &value) { SetParamText(NameZakaz, value); }
-void TSmetaDocumentManual::set_DopNum(const QString &value) { SetParamText(DopNum, value); }
-void TSmetaDocumentManual::set_DopDate(const QString &value) { SetParamText(DopDate, value); }
-void TSmetaDocumentManual::set_AdresObj(const QString &value) { SetParamText(AdresObj, value); }
-void TSmetaDocumentManual::set_NumZak(const QString &value) { SetParamText(ZakazNum, value); }
 
 void TSmetaDocumentManual::set_Vidzatrat(const QString &value) { SetVidZatrat(GetVidZatratVal(value)); }
 

@@ -28,27 +28,13 @@ QString TypeCalc3PName(int type, int lang);
 // The type of that Russian or Ukrainian name; -1 for another text.
 int TypeCalc3PByName(const QString &name);
 
-class TSmetaDocumentManual : public TSmetaDocument {
+class TSmetaDocumentManual : public TSmetaDocumentHeaded {
 public:
     // TypeSmeta 1, calculation type 0 with its default additional costs for
     // the project's method, calculated.
     explicit TSmetaDocumentManual(TCollSmetaDocument *project);
     ~TSmetaDocumentManual() override;
 
-    // --- Header texts: a changed text marks the properties changed.
-    void set_Num(const QString &value) override;
-    void set_NamePodryad(const QString &value) override;
-    QString get_NamePodryad() override { return NamePodryad; }
-    void set_NameZakaz(const QString &value) override;
-    QString get_NameZakaz() override { return NameZakaz; }
-    void set_DopNum(const QString &value) override;
-    QString get_DopNum() override { return DopNum; }
-    void set_DopDate(const QString &value) override;
-    QString get_DopDate() override { return DopDate; }
-    void set_AdresObj(const QString &value) override;
-    QString get_AdresObj() override { return AdresObj; }
-    void set_NumZak(const QString &value) override;
-    QString get_NumZak() override { return ZakazNum; }
     // The kind of costs of that name (SetVidZatrat).
     void set_Vidzatrat(const QString &value) override;
     QString get_Vidzatrat() override;

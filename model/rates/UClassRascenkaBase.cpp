@@ -289,35 +289,19 @@ void TRascenkaBase::SaveToStream(TStream &stream, const TStreamProgress &progres
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    StrToStream(p, FObosnov);
-    StrToStream(p, Name);
-    StrToStream(p, NameUser);
-    StrToStream(p, Size);
-    StrToStream(p, Sostav[0]);
-    p.WriteByte(FVidZatrat);
+    SaveHeadRecord(p);
     p.WriteDouble(Get_A());
     p.WriteDouble(Get_B());
     p.WriteDouble(k1);
     p.WriteDouble(k2);
-    p.WriteDouble(FObem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
     p.WriteByte(Interpol);
     p.WriteDouble(Interpol_min);
     p.WriteDouble(Interpol_max);
     p.WriteDouble(MinO);
     p.WriteDouble(MaxO);
     w.Put(1);
-    Koeff->SaveToStream(p);
-    w.Put(2);
-    Proc->SaveToStream(p);
-    w.Put(3);
-    Poprav->SaveToStream(p);
-    w.Put(4);
-    CollProc->SaveToStream(p);
-    w.Put(5);
+    SaveListRecords(w);
     w.PutBool(6, FIsCalculate);
     w.PutDouble(7, k3);
     KoefsProc->SaveToStream(p);
@@ -375,21 +359,12 @@ void TRascenkaBase::LoadFromStream(TStream &stream, const TStreamProgress &progr
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1: {
-            FObosnov = StrFromStream(p);
-            Name = StrFromStream(p);
-            NameUser = StrFromStream(p);
-            Size = StrFromStream(p);
-            Sostav[0] = StrFromStream(p);
-            SetVidZatrat(static_cast<TVidZatrat>(p.ReadByte()));
+            SetVidZatrat(static_cast<TVidZatrat>(LoadHeadRecord(p)));
             Set_A(p.ReadDouble());
             Set_B(p.ReadDouble());
             k1 = p.ReadDouble();
             k2 = p.ReadDouble();
-            FObem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            LoadVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
             Interpol = p.ReadByte();
             Interpol_min = p.ReadDouble();
             Interpol_max = p.ReadDouble();
@@ -401,15 +376,6 @@ void TRascenkaBase::LoadFromStream(TStream &stream, const TStreamProgress &progr
             Koeff->LoadFromStream(p);
             Koeff->vzColl = FVidZatrat;
             SetSbornikInKoeffs();
-            break;
-        case 3:
-            Proc->LoadFromStream(p);
-            break;
-        case 4:
-            Poprav->LoadFromStream(p);
-            break;
-        case 5:
-            CollProc->LoadFromStream(p);
             break;
         case 6:
             FIsCalculate = p.ReadBool();
@@ -492,6 +458,7 @@ void TRascenkaBase::LoadFromStream(TStream &stream, const TStreamProgress &progr
             ShowAttrib->LoadFromStream(p);
             break;
         default:
+            LoadListRecord(code, p);
             break;
         }
     }

@@ -210,17 +210,8 @@ void TRascenkaNestandCHM::SaveToStream(TStream &stream, const TStreamProgress &)
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    StrToStream(p, FObosnov);
-    StrToStream(p, Name);
-    StrToStream(p, NameUser);
-    StrToStream(p, Size);
-    StrToStream(p, Sostav[0]);
-    p.WriteByte(FVidZatrat);
-    p.WriteDouble(Obem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveHeadRecord(p);
+    SaveVolumeRecord(p, Obem, ObemSt, ObemUser, ObemUserSt);
     p.WriteBool(FIsCalculate);
     p.WriteInt32(Build);
     StrToStream(p, Prim);
@@ -252,17 +243,8 @@ void TRascenkaNestandCHM::LoadFromStream(TStream &stream, const TStreamProgress 
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1:
-            FObosnov = StrFromStream(p);
-            Name = StrFromStream(p);
-            NameUser = StrFromStream(p);
-            Size = StrFromStream(p);
-            Sostav[0] = StrFromStream(p);
-            SetVidZatrat(static_cast<TVidZatrat>(p.ReadByte()));
-            Obem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            SetVidZatrat(static_cast<TVidZatrat>(LoadHeadRecord(p)));
+            LoadVolumeRecord(p, Obem, ObemSt, ObemUser, ObemUserSt);
             FIsCalculate = p.ReadBool();
             Build = p.ReadInt32();
             Prim = StrFromStream(p);

@@ -355,25 +355,16 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
 {
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
-    for (const QString &text : {FObosnov, Name, NameUser, Size, Sostav[0]})
-        StrToStream(p, text);
-    p.WriteByte(FVidZatrat);
+    SaveHeadRecord(p);
     p.WriteDouble(FZPProj);
     p.WriteDouble(Trud);
-    p.WriteDouble(FObem);
-    StrToStream(p, ObemSt);
-    p.WriteDouble(ObemUser);
-    StrToStream(p, ObemUserSt);
-    p.WriteDouble(FSumma);
+    SaveVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
     p.WriteBool(FIsCalculate);
     p.WriteInt32(Build);
     StrToStream(p, Prim);
     StrToStream(p, GetFormulaCalc());
     w.Put(1);
-    PutRecord(w, 2, *Koeff);
-    PutRecord(w, 3, *Proc);
-    PutRecord(w, 4, *Poprav);
-    PutRecord(w, 5, *CollProc);
+    SaveListRecords(w);
     PutRecord(w, 6, *KoefsProc);
     PutRecord(w, 7, *AVars);
     PutRecord(w, 8, *ProjPart);
@@ -398,9 +389,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {
         switch (code) {
         case 1: {
-            for (QString *text : {&FObosnov, &Name, &NameUser, &Size, &Sostav[0]})
-                *text = StrFromStream(p);
-            const uint8_t vz = p.ReadByte();
+            const uint8_t vz = LoadHeadRecord(p);
             if (vz < VidZatratCount) {
                 FVidZatrat = static_cast<TVidZatrat>(vz);
             } else {
@@ -413,11 +402,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
             }
             FZPProj = p.ReadDouble();
             Trud = p.ReadDouble();
-            FObem = p.ReadDouble();
-            ObemSt = StrFromStream(p);
-            ObemUser = p.ReadDouble();
-            ObemUserSt = StrFromStream(p);
-            FSumma = p.ReadDouble();
+            LoadVolumeRecord(p, FObem, ObemSt, ObemUser, ObemUserSt);
             FIsCalculate = p.ReadBool();
             Build = p.ReadInt32();
             Prim = StrFromStream(p);
@@ -427,15 +412,6 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
         case 2:
             Koeff->LoadFromStream(p);
             Koeff->vzColl = vzNone;
-            break;
-        case 3:
-            Proc->LoadFromStream(p);
-            break;
-        case 4:
-            Poprav->LoadFromStream(p);
-            break;
-        case 5:
-            CollProc->LoadFromStream(p);
             break;
         case 6:
             KoefsProc->LoadFromStream(p);
@@ -468,6 +444,7 @@ void TRascenkaObserveNew::LoadFromStream(TStream &stream, const TStreamProgress 
             FZPIzysk = p.ReadDouble();
             break;
         default:
+            LoadListRecord(code, p);
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "UClassCollRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
 #include "Util.h"
+#include "UtilSaveStream.h"
 #include "StrUtilsQV.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,63 @@ double TRascenkaParent::CalcRasc(Parametr &, TCollRascAnalytic *, int) { return 
 void TRascenkaParent::SaveToStream(TStream &, const TStreamProgress &) {}
 
 void TRascenkaParent::LoadFromStream(TStream &, const TStreamProgress &) {}
+
+void TRascenkaParent::SaveHeadRecord(TStream &p) const
+{
+    for (const QString &text : {FObosnov, Name, NameUser, Size, Sostav[0]})
+        StrToStream(p, text);
+    p.WriteByte(FVidZatrat);
+}
+
+uint8_t TRascenkaParent::LoadHeadRecord(TStream &p)
+{
+    for (QString *text : {&FObosnov, &Name, &NameUser, &Size, &Sostav[0]})
+        *text = StrFromStream(p);
+    return p.ReadByte();
+}
+
+void TRascenkaParent::SaveVolumeRecord(TStream &p, double volume, const QString &text, double userVolume,
+                                       const QString &userText) const
+{
+    p.WriteDouble(volume);
+    StrToStream(p, text);
+    p.WriteDouble(userVolume);
+    StrToStream(p, userText);
+    p.WriteDouble(FSumma);
+}
+
+void TRascenkaParent::LoadVolumeRecord(TStream &p, double &volume, QString &text, double &userVolume,
+                                       QString &userText)
+{
+    volume = p.ReadDouble();
+    text = StrFromStream(p);
+    userVolume = p.ReadDouble();
+    userText = StrFromStream(p);
+    FSumma = p.ReadDouble();
+}
+
+void TRascenkaParent::SaveListRecords(TPropertyWriter &w) const
+{
+    TMemoryStream &p = w.Payload();
+    Koeff->SaveToStream(p);
+    w.Put(2);
+    Proc->SaveToStream(p);
+    w.Put(3);
+    Poprav->SaveToStream(p);
+    w.Put(4);
+    CollProc->SaveToStream(p);
+    w.Put(5);
+}
+
+void TRascenkaParent::LoadListRecord(uint16_t code, TStream &p)
+{
+    switch (code) {
+    case 3: Proc->LoadFromStream(p); break;
+    case 4: Poprav->LoadFromStream(p); break;
+    case 5: CollProc->LoadFromStream(p); break;
+    default: break;
+    }
+}
 
 bool TRascenkaParent::AssignKoefFromParent(const TCollKoefficent *Ck, const TCollPopravka *Cp, int where)
 {

@@ -45,6 +45,7 @@ class Parametr;
 class TCollKoefficentDC;
 class TCollRascAnalytic;
 class TCollRascenkaParent;
+class TPropertyWriter;
 
 // Progress of reading or writing a list of lines: the text ("@" keeps the
 // status text), a data value, an item count (negative: adds to the total;
@@ -217,6 +218,24 @@ public:
     virtual QString GetRaschetFormula(int, bool, bool) { return QString(); }
     virtual void SaveToStream(TStream &stream, const TStreamProgress &progress = {});
     virtual void LoadFromStream(TStream &stream, const TStreamProgress &progress = {});
+    // The parts of the stored record that the rate kinds write alike. The
+    // head opens property 1: the basis, the name, the user's name, the unit,
+    // the first composition text and the kind-of-costs byte. The reader
+    // returns the byte as stored: each kind takes it in its own way.
+    void SaveHeadRecord(TStream &p) const;
+    uint8_t LoadHeadRecord(TStream &p);
+    // The volume part of property 1 in the kinds that keep a volume (the
+    // fields are the kind's own): the volume, its text, the user's volume
+    // and its text, then the line's sum.
+    void SaveVolumeRecord(TStream &p, double volume, const QString &text, double userVolume,
+                          const QString &userText) const;
+    void LoadVolumeRecord(TStream &p, double &volume, QString &text, double &userVolume, QString &userText);
+    // Properties 2-5 of the kinds that store the line's lists under them:
+    // the coefficients, the percentages, the corrections, the percentage
+    // collections. The reader takes 3-5 and passes over another tag (the
+    // coefficients are read by the kind, which sets them up after).
+    void SaveListRecords(TPropertyWriter &w) const;
+    void LoadListRecord(uint16_t code, TStream &p);
     // Follows the owner's coefficients and corrections; true when the line
     // changed.
     virtual bool AssignKoefFromParent(const TCollKoefficent *Ck, const TCollPopravka *Cp, int where);

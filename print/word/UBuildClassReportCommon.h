@@ -1,8 +1,9 @@
 #pragma once
 // What the Word reports of both norms share: number texts, the loss
 // expressions of an object's formula sets, the numbered property lists,
-// the per-object properties of a block, and the assembly of the object
-// blocks after "ObjectDescription0".
+// the per-object properties of a block, the assembly of the object blocks
+// after "ObjectDescription0", the texts of an object, and the properties
+// and lists both norms fill alike.
 
 #include "UHiEcoDanger.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TBuildClassCalc;
@@ -18,6 +20,7 @@ class TCollBuildClass;
 class TCollCalculator;
 class TCollPodpis;
 class TWordDocument;
+struct TBuildClassReportData;
 
 // Amounts "0.00" (2013) or "0.##" (2019), and the general number form. A
 // value that is no finite number raises std::runtime_error with the
@@ -27,6 +30,9 @@ QString BcGeneral(double value);
 // A name longer than 255 characters: its first 250 characters and the rest
 // from the 251st; a shorter one whole and an empty rest.
 void BcSplitLongText(const QString &text, QString &first, QString &rest);
+
+// The names of a table of property or list names, in its order.
+QStringList BcNames(const char *const *names, size_t count);
 
 // The script of the set's result variable; empty when it has none.
 QString BcFormulaOf(TCollCalculator &set);
@@ -68,3 +74,107 @@ inline QString ObjectDescriptionName(int id) { return QStringLiteral("ObjectDesc
 void MergeObjectDescription(TWordDocument &main, const TWordDocument &block, const TCollBuildClass &list,
                             const std::function<void(const TBuildClassObject &, int)> &afterPaste,
                             const std::function<void(const TBuildClassObject &, const QString &, const QString &)> &fill);
+
+// The fixed texts both norms' reports use, Russian (0) and Ukrainian (1).
+struct TBcTexts {
+    const char16_t *NotThreatens;
+    const char16_t *Threatens;
+    const char16_t *Culture[2];
+    const char16_t *Composition;
+    const char16_t *ByKind;
+    const char16_t *HighDangLaw;
+    const char16_t *Where;
+};
+QString BcText(const char16_t *text);
+
+// The texts of one object as the reports of both norms name it. A norm's
+// report derives its own: it gives the amount pattern and the levels of
+// transport stoppage it knows, and answers what the norms tell apart: the
+// names, class and category of the object's high-danger or activity kinds,
+// the repair clause and the loss the minimum wages divide.
+class TBcObjectTexts {
+public:
+    TBcObjectTexts(const TBuildClassCalc &calc, const TBuildClassReportData &data, const TBuildClassObject &o,
+                   const QString &amountPattern, const char16_t *const *levels, int levelCount);
+    virtual ~TBcObjectTexts() = default;
+
+    QString Amount(double v) const { return BcFormat(FAmountPattern, v); }
+    QString ClassName(int code) const;
+    QString CategoryName(int code) const;
+    QString InBrackets(const QString &value) const { return QStringLiteral(" (") + value + QLatin1Char(')'); }
+
+    QString Prefix(int value) const;
+    QString CulturePostfix() const;
+    QString LevelPostfix() const;
+
+    // The single kind code decides whether the texts of the kinds appear.
+    bool HasKind() const;
+    QString KindPrefix() const;
+    // The name of the kinds, split as BcSplitLongText splits it.
+    virtual void KindParts(QString &first, QString &rest) const = 0;
+    QString KindNameText() const;
+    QString KindResolution() const;
+    QString KindResolutionPlus() const;
+    virtual int KindClass() const = 0;
+    virtual int KindCategory() const = 0;
+
+    QString FlagPrefix(int flag) const;
+    QString GoClause() const;
+    QString HighDangClause() const;
+    // The three parts (0-2) of the repair clause.
+    virtual QString Repair(int part) const = 0;
+
+    // A formula set as the report shows it: the value alone without a
+    // script, else the expression, or (full) the formula, the expression and
+    // the value.
+    QString SetFormula(TCollCalculator &set, double value, bool full) const;
+    // The loss expression of an object, with or without its result.
+    QString LossFormulaOf(const TBuildClassObject &o, bool full) const;
+    QString LossFormula(bool full) const { return LossFormulaOf(O, full); }
+    // The variable lines of a set with a script; empty without.
+    QString WhereLines(TCollCalculator &set) const;
+    // The lines after "where:"; empty when there are none.
+    QString WhereText(const QString &lines) const;
+    // The variable lines of the loss formula (none for an object with a cost).
+    QString LossWhereLines() const;
+    // The loss formula's lines as the object's block shows them.
+    virtual QString LossWhere() const { return LossWhereLines(); }
+    // The loss the minimum wages divide.
+    virtual double LossTotal() const;
+    QString MinWageLine() const;
+
+    const TBuildClassCalc &C;
+    const TBuildClassReportData &D;
+    const TBuildClassObject &O;
+    const TBcTexts &X;
+
+private:
+    const QString FAmountPattern;
+    const char16_t *const *FLevels;
+    const int FLevelCount;
+};
+
+using TBcValues = std::vector<std::pair<QString, QString>>;
+
+// The per-object properties of a single object's block that both norms
+// give, from the object's name (twice with secondName) to its loss amount.
+TBcValues BcObjectValues(const TBcObjectTexts &t, bool secondName);
+// The document properties of the first object, in the norm's order: the
+// headers, the people (classesFirst: the three classes, then the three
+// categories; else each class with its category), culture, transport,
+// kinds, civil defence, high danger, repair, the economic loss formula,
+// then lossExtra, the composition, the minimum-wage line, the loss class,
+// category and amount, the ratio of the main amount, then costExtra, the
+// number of single objects, the category and the class.
+TBcValues BcDocumentValues(const TBcObjectTexts &t, const TCollBuildClass &list, bool classesFirst,
+                           const TBcValues &lossExtra, const TBcValues &costExtra);
+
+// The numbered lists of the objects: the single objects' names (under a
+// complex object only), their loss expressions summed up, and the lines
+// of the loss formula of a lone single object (first's texts).
+struct TBcLossLists {
+    QStringList Objects;
+    QStringList Losses;
+    QStringList Where;
+};
+TBcLossLists BcLossLists(const TBcObjectTexts &first, const TCollBuildClass &list);

@@ -557,4 +557,41 @@ TEST_F(SmetaDocumentBaseTest, CoefficientsOfKindsOfWorksAndPercentages)
     EXPECT_TRUE(s.Proc->GetItem(0)->FIsEnable);
 }
 
+// The estimates that keep the contract header texts of their own (by price
+// collections and by labour) give each text back, and only a changed text
+// marks the properties to be saved.
+TEST_F(SmetaDocumentBaseTest, HeaderTextsOfTheKindsThatKeepThemMarkOnlyAChange)
+{
+    const struct {
+        const char *Name;
+        void (ISmeta::*Set)(const QString &);
+        QString (ISmeta::*Get)();
+    } texts[] = {
+        {"Num", &ISmeta::set_Num, &ISmeta::get_Num},
+        {"NamePodryad", &ISmeta::set_NamePodryad, &ISmeta::get_NamePodryad},
+        {"NameZakaz", &ISmeta::set_NameZakaz, &ISmeta::get_NameZakaz},
+        {"DopNum", &ISmeta::set_DopNum, &ISmeta::get_DopNum},
+        {"DopDate", &ISmeta::set_DopDate, &ISmeta::get_DopDate},
+        {"AdresObj", &ISmeta::set_AdresObj, &ISmeta::get_AdresObj},
+        {"NumZak", &ISmeta::set_NumZak, &ISmeta::get_NumZak},
+    };
+    TCollSmetaDocument p;
+    for (const int kind : {int(tdBase), int(tdManual)}) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(t.Name) + " of kind " + std::to_string(kind));
+            auto smeta = p.CreateSmeta(kind);
+            ISmeta &header = *smeta;
+            (header.*t.Set)(QStringLiteral("Текст"));
+            EXPECT_EQ((header.*t.Get)(), QStringLiteral("Текст"));
+            EXPECT_EQ(smeta->StateDoc, 2);
+            EXPECT_TRUE(smeta->ParamModify);
+            smeta->StateDoc = 0;
+            smeta->ParamModify = false;
+            (header.*t.Set)(QStringLiteral("Текст"));
+            EXPECT_EQ(smeta->StateDoc, 0);
+            EXPECT_FALSE(smeta->ParamModify);
+        }
+    }
+}
+
 } // namespace

@@ -5,10 +5,15 @@
 #include "RatesTestSupport.h"
 #include "TestSupport.h"
 #include "UClassPopravka.h"
+#include "UClassRascenkaBase.h"
+#include "UClassRascenkaNestandCHM.h"
+#include "UClassRascenkaObserveNew.h"
+#include "UtilSaveStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -266,6 +271,70 @@ TEST_F(RascenkaParentTest, CorrectionSettingsAndEmptyNames)
     line.Poprav->Add(std::move(p));
     EXPECT_EQ(line.IsRascWEmptyKoeffsNames(0), QString());
     EXPECT_EQ(line.IsRascWEmptyKoeffsNames(1), QStringLiteral("П1-1-1"));
+}
+
+// The kinds that store a first record begin it alike, and the lines with
+// percentages keep them, their corrections and the collection percentages
+// under 2-5 after the coefficients: stored projects rely on those places.
+TEST_F(RascenkaParentTest, StoredKindsBeginTheirRecordAlike)
+{
+    struct Kind {
+        const char *Name;
+        std::function<std::unique_ptr<TRascenkaParent>()> Make;
+        bool Lists;
+    };
+    const Kind kinds[] = {
+        {"by collections", [] { return std::make_unique<TRascenkaBase>(tpCalc); }, true},
+        {"non-standard", [] { return std::make_unique<TRascenkaNestandCHM>(); }, false},
+        {"inspection", [] { return std::make_unique<TRascenkaObserveNew>(); }, true},
+    };
+    const QString texts[] = {QStringLiteral("П1-2-3"), QStringLiteral("Обмер"), QStringLiteral("Обмер зданий"),
+                             QStringLiteral("м2"), QStringLiteral("состав")};
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        auto line = kind.Make();
+        line->FObosnov = texts[0];
+        line->Name = texts[1];
+        line->NameUser = texts[2];
+        line->Size = texts[3];
+        line->Sostav[0] = texts[4];
+        line->FVidZatrat = vzIzisk;
+        auto correction = std::make_unique<TPopravka>();
+        correction->Name[0] = QStringLiteral("Поправка");
+        line->Poprav->Add(std::move(correction));
+
+        TMemoryStream stream;
+        line->SaveToStream(stream);
+        stream.Rewind();
+        TMemoryStream p;
+        ASSERT_EQ(GetPropertyS(stream, p), 1);
+        for (const QString &text : texts)
+            EXPECT_EQ(StrFromStream(p), text);
+        EXPECT_EQ(p.ReadByte(), vzIzisk);
+        if (kind.Lists) {
+            for (uint16_t tag = 2; tag <= 5; ++tag)
+                EXPECT_EQ(GetPropertyS(stream, p), tag);
+            // Property 4 is the corrections' own record.
+            TMemoryStream corrections;
+            line->Poprav->SaveToStream(corrections);
+            stream.Rewind();
+            uint16_t tag = GetPropertyS(stream, p);
+            while (tag != 4 && tag != END_OF_PROPERTY)
+                tag = GetPropertyS(stream, p);
+            EXPECT_EQ(p.Bytes(), corrections.Bytes());
+        }
+
+        stream.Rewind();
+        auto copy = kind.Make();
+        copy->LoadFromStream(stream);
+        EXPECT_EQ(copy->FObosnov, texts[0]);
+        EXPECT_EQ(copy->Name, texts[1]);
+        EXPECT_EQ(copy->NameUser, texts[2]);
+        EXPECT_EQ(copy->Size, texts[3]);
+        EXPECT_EQ(copy->Sostav[0], texts[4]);
+        EXPECT_EQ(copy->FVidZatrat, vzIzisk);
+        EXPECT_EQ(copy->Poprav->GetCount(), 1);
+    }
 }
 
 } // namespace
