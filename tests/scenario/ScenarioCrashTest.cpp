@@ -416,8 +416,9 @@ void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases)
         ASSERT_FALSE(changed.isEmpty()) << run.Output();
         const QString total = changed.value(2);
         ASSERT_NE(before.at(Guid), total) << "the change shows in the total";
-        if (c.kept == Saved)
+        if (c.kept == Saved) {
             ASSERT_FALSE(run.WaitFor(QStringLiteral("boxed")).isEmpty()) << "no modal window came up\n" << run.Output();
+        }
         run.Signal(SIGTERM);
         EXPECT_EQ(run.ExitCodeWithin(60000), 0) << run.Output();
         start->Service->Stop();
