@@ -163,6 +163,9 @@ public:
     // --- Projects.
     // The largest NUM of PROJECTS without the sentinel row; 0 when none.
     int GetProjectMaxNumber();
+    // The same through a statement of the caller's transaction, as a
+    // project's number is taken in the transaction that stores it.
+    static int ProjectMaxNumber(TIBSQL &q);
 
     // --- Organisations.
     // Deletes the contacts of the company (commit retaining); the caller

@@ -289,11 +289,17 @@ QString TdmData::GetTechPart(const QString &basis, QString &fileName)
     return QString();
 }
 
-int TdmData::GetProjectMaxNumber()
+int TdmData::GetProjectMaxNumber() { return ProjectMaxNumber(sqProj); }
+
+int TdmData::ProjectMaxNumber(TIBSQL &q)
 {
-    return Scalar(sqProj,
-                  QStringLiteral("select max(num) from projects  where (UPPER(GUID) <> "
-                                 "UPPER('00000000-0000-0000-0000-000000000000')) "),
+    // The sentinel's GUID is digits and dashes, so a plain comparison finds
+    // the same rows as one of upper-cased texts; UPPER would make the engine
+    // look up its Unicode library at every execution, which costs more than
+    // the query itself.
+    return Scalar(q,
+                  QStringLiteral("select max(NUM) from PROJECTS where GUID <> "
+                                 "'00000000-0000-0000-0000-000000000000'"),
                   [](TIBSQL &) {});
 }
 

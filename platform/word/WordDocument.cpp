@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -406,12 +405,20 @@ QByteArray WriteZip(const std::vector<std::pair<QString, QByteArray>> &entries)
     return bytes;
 }
 
+// The writer's pieces go straight into the part's bytes: a report's main
+// part runs to tens of megabytes, and a string stream would hold it twice
+// more before the copy that is kept.
+class TByteArrayWriter : public pugi::xml_writer {
+public:
+    QByteArray Bytes;
+    void write(const void *data, size_t size) override { Bytes.append(static_cast<const char *>(data), qsizetype(size)); }
+};
+
 QByteArray XmlBytes(const pugi::xml_document &doc)
 {
-    std::ostringstream out;
+    TByteArrayWriter out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return std::move(out.Bytes);
 }
 
 // The top-level child of the body that holds the node.

@@ -117,6 +117,29 @@ TEST(WordDocument, PropertiesAreAddedToADocumentWithoutAny)
     EXPECT_EQ(back.Property(QStringLiteral("OTHER")), QStringLiteral("2"));
 }
 
+// Parts far larger than the XML writer's pieces come back whole, with
+// multi-byte text wherever a piece happens to end.
+TEST(WordDocument, LargePartsAreSavedWhole)
+{
+    QByteArray body;
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QString line = QStringLiteral("Абзац №%1 — ґрунт, щебінь").arg(i);
+        body += "<w:p><w:r><w:t>" + line.toUtf8() + "</w:t></w:r></w:p>";
+    }
+    TWordDocument doc(Package(body));
+    const QString text = doc.Text();
+    ASSERT_TRUE(text.contains(QStringLiteral("Абзац №2999 — ґрунт, щебінь")));
+    QString value;
+    for (int i = 0; i < 5000; ++i)
+        value += QStringLiteral("ряд %1; ").arg(i);
+    doc.AddProperty(QStringLiteral("LongList"), value);
+    const QByteArray saved = doc.Save();
+    TWordDocument back(saved);
+    EXPECT_EQ(back.Text(), text);
+    EXPECT_EQ(back.Property(QStringLiteral("LongList")), value);
+}
+
 TEST(WordDocument, BlocksAreCopiedAfterTheirAnchorAndDeletedWhole)
 {
     TWordDocument main(Package(MainBody));

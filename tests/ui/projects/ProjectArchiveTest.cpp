@@ -367,6 +367,24 @@ TEST_F(ProjectArchiveDbTest, TwoProjectsOfAFolderRestoreTwiceAsNewProjects)
     EXPECT_EQ(none.Size(), 0);
 }
 
+TEST_F(ProjectArchiveDbTest, RestoredNumberLeavesOutTheSentinelRowAsTheManagerDoes)
+{
+    // The sentinel row of the projects database has the zero GUID; its NUM,
+    // however large, is no project's number.
+    Exec("delete from PROJECTS");
+    Exec("delete from DOCUMENTS");
+    StoredProject("AA000000-0000-4000-8000-000000000001", 40, 3, "Мост");
+    Exec("insert into PROJECTS (GUID, CODEPAR, NUM) values ('00000000-0000-0000-0000-000000000000', 0, 500)");
+    EXPECT_EQ(dm.GetProjectMaxNumber(), 3);
+    TMemoryStream archive;
+    SaveProjectToArhive(dm, QStringLiteral("AA000000-0000-4000-8000-000000000001"), archive, 0, nullptr);
+    QString last;
+    ASSERT_TRUE(RestoreArchive(dm, archive.Bytes(), 50, Restore(), {}, last));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
+    EXPECT_EQ(One(QStringLiteral("select NUM from PROJECTS where GUID = '%1'").arg(last)), "4");
+    EXPECT_EQ(dm.GetProjectMaxNumber(), 4);
+}
+
 TEST_F(ProjectArchiveDbTest, DamagedOrDeclinedArchiveStoresNothing)
 {
     StoredProject("AA000000-0000-4000-8000-000000000001", 40, 3, "Мост");

@@ -615,12 +615,7 @@ QString StoreProject(TdmData &dm, TCollSmetaDocument &project, const TArhivProje
     // The row and the documents go in together, the number taken inside the
     // same transaction: a failure leaves nothing of the project.
     project.SaveToBase(dm.DBProj, {}, [&](TIBSQL &q) {
-        q.Close();
-        q.SetSQL(QStringLiteral("select max(NUM) from PROJECTS where UPPER(GUID) <> "
-                                "UPPER('00000000-0000-0000-0000-000000000000')"));
-        q.ExecQuery();
-        row.NumInBase = (q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger()) + 1;
-        q.Close();
+        row.NumInBase = TdmData::ProjectMaxNumber(q) + 1;
         project.NumInBase = row.NumInBase;
         InsertProjectRow(q, row, folderCode, a.OwnerName, a.CreateDate);
     });
