@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 using namespace IBInternal;
@@ -36,6 +37,21 @@ constexpr unsigned CharSetOctets = 1;
 constexpr unsigned CharSetWin1251 = 52;
 constexpr qsizetype MaxVarying = 32765;
 constexpr unsigned BlobChunk = 32768;
+
+// While TZ is unset, the C library looks at /etc/localtime again (a stat
+// through the file system) on every local-time conversion, and QDateTime
+// converts every local date it builds: a column of dates cost a system call
+// per value, half the time of reading a list of projects. Naming the system's
+// own zone file in TZ keeps the same zone and lets the library keep what it
+// read. A zone the user set is left alone. Set before main, while the
+// process has one thread.
+const bool LocalZoneKept = [] {
+    if (qEnvironmentVariableIsSet("TZ"))
+        return false;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+    return true;
+}();
 
 bool IsTextType(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 

@@ -8,6 +8,8 @@
 #include "Translation.h"
 #include "Win1251.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace {
@@ -242,36 +244,76 @@ CDataProject TManagerProgData::ProjectFrom(TIBSQL &q) const
     return p;
 }
 
+// Firebird 3 sorts whole rows, every column at its declared width: with the
+// 4 000 characters of COMMENT, ordering a folder of 5 000 projects pushes
+// some 27 MB through the sort, more than reading the rows costs. So the rows
+// are read unsorted and the engine orders only their GUIDs; its collation
+// stays the judge of the order. A row that came between the two reads is
+// left for the next refresh; one that went keeps its place at the end.
+std::vector<CDataProject> TManagerProgData::ReadProjects(const QString &fromWhere, TProjectOrder order,
+                                                         const std::function<void(TIBSQL &)> &bind,
+                                                         const std::function<bool(const CDataProject &)> &keep)
+{
+    std::vector<CDataProject> rows;
+    TIBSQL q(FDb);
+    q.SetSQL(ProjectColumns + fromWhere);
+    bind(q);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        CDataProject p = ProjectFrom(q);
+        if (!keep || keep(p))
+            rows.push_back(std::move(p));
+    }
+    q.Close();
+    const QString orderBy = OrderClause(order);
+    if (orderBy.isEmpty() || rows.size() < 2)
+        return rows;
+
+    // Rows of one GUID (there should be one) are taken in their read order.
+    QHash<QString, std::vector<size_t>> rowsOf;
+    for (size_t i = rows.size(); i-- > 0;)
+        rowsOf[rows[i].Guid].push_back(i);
+    std::vector<CDataProject> out;
+    out.reserve(rows.size());
+    std::vector<bool> taken(rows.size(), false);
+    q.SetSQL(QStringLiteral("select P.GUID from PROJECTS P ") + fromWhere + orderBy);
+    bind(q);
+    for (q.ExecQuery(); !q.Eof() && out.size() < rows.size(); q.Next()) {
+        const auto it = rowsOf.find(q.Fields(0).AsString().trimmed());
+        if (it == rowsOf.end() || it->empty())
+            continue;
+        const size_t i = it->back();
+        it->pop_back();
+        out.push_back(std::move(rows[i]));
+        taken[i] = true;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!taken[i])
+            out.push_back(std::move(rows[i]));
+    return out;
+}
+
 std::vector<CDataProject> TManagerProgData::ProjectsOfFolder(int32_t code, TProjectOrder order)
 {
-    std::vector<CDataProject> out;
-    TIBSQL q(FDb);
-    q.SetSQL(ProjectColumns + QStringLiteral("where P.CODEPAR = :code and P.GUID <> :marker") + OrderClause(order));
-    q.ParamByName(QStringLiteral("code")).SetInteger(code);
-    q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-        out.push_back(ProjectFrom(q));
-    return out;
+    return ReadProjects(QStringLiteral("where P.CODEPAR = :code and P.GUID <> :marker"), order, [&](TIBSQL &q) {
+        q.ParamByName(QStringLiteral("code")).SetInteger(code);
+        q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
+    });
 }
 
 std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, int area, TProjectOrder order)
 {
-    std::vector<CDataProject> out;
     if (text.isEmpty())
-        return out;
-    TIBSQL q(FDb);
-    q.SetSQL(ProjectColumns + QStringLiteral("join FOLDERS F on P.CODEPAR = F.CODESELF where P.GUID <> :marker") +
-             (FUser.IsAdmin ? QString() : QStringLiteral(" and (F.OWNERCODE = :owner or F.OWNERCODE = -1)")) +
-             OrderClause(order));
-    q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
-    if (!FUser.IsAdmin)
-        q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        CDataProject p = ProjectFrom(q);
-        if (ProjectMatchesSearch(p, text, area))
-            out.push_back(std::move(p));
-    }
-    return out;
+        return {};
+    return ReadProjects(
+        QStringLiteral("join FOLDERS F on P.CODEPAR = F.CODESELF where P.GUID <> :marker") +
+            (FUser.IsAdmin ? QString() : QStringLiteral(" and (F.OWNERCODE = :owner or F.OWNERCODE = -1)")),
+        order,
+        [&](TIBSQL &q) {
+            q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
+            if (!FUser.IsAdmin)
+                q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
+        },
+        [&](const CDataProject &p) { return ProjectMatchesSearch(p, text, area); });
 }
 
 int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate)

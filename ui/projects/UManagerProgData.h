@@ -157,6 +157,10 @@ private:
     std::unique_ptr<TFolderNode> RootFrom(TIBSQL &q);
     void LoadChildren(TFolderNode &node);
     CDataProject ProjectFrom(TIBSQL &q) const;
+    // The projects of "from … where …" that the filter keeps, in the order.
+    std::vector<CDataProject> ReadProjects(const QString &fromWhere, TProjectOrder order,
+                                           const std::function<void(TIBSQL &)> &bind,
+                                           const std::function<bool(const CDataProject &)> &keep = {});
     void DeleteProjectsOf(TIBSQL &q, const QString &where, const std::function<void(TIBSQL &)> &bind);
 
     TIBDatabase &FDb;

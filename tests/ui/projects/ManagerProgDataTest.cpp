@@ -68,6 +68,47 @@ TEST_F(ManagerProgDataTest, ListAndSearchByArea)
     EXPECT_EQ(Guids(admin.SearchProjects("12", saEverywhere, poNum)), (QStringList{"B1", "A1", "C1"}));
 }
 
+// The lists come in the engine's order of each column: its collation for
+// the texts (Ґ, Є, Ї, І sort by their Windows-1251 codes, not as in
+// Unicode), empty dates first. A folder and a search alike.
+TEST_F(ManagerProgDataTest, ListsComeInTheEnginesOrderOfEachColumn)
+{
+    Project("O1", 40, 7, "Ґанок", "Б-2", "", 300);
+    Project("O2", 40, 3, "Єва", "А-9", "", 900);
+    Project("O3", 40, 50, "Ігор", "В-1", "", 100);
+    Project("O4", 40, 1, "Їжак", "А-10", "", 1200);
+    Exec("update PROJECTS set EDITDATE = '2022-02-02' where GUID = 'A1'");
+    Exec("update PROJECTS set EDITDATE = '2024-05-01' where GUID = 'O1'");
+    Exec("update PROJECTS set EDITDATE = '2023-01-01' where GUID = 'O3'");
+    Exec("update PROJECTS set EDITDATE = '2025-03-03' where GUID = 'O4'");
+    TManagerProgData data(dm.DBProj, User(10));
+    const struct Case {
+        TProjectOrder order;
+        QStringList folder;
+    } cases[] = {
+        {poNum, {"O4", "O2", "O1", "O3", "A1"}},
+        {poName, {"O1", "O2", "O4", "O3", "A1"}},
+        {poShifr, {"O4", "O2", "O1", "O3", "A1"}},
+        {poSumAll, {"O3", "O1", "O2", "O4", "A1"}},
+        {poEditDate, {"O2", "A1", "O3", "O1", "O4"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Guids(data.ProjectsOfFolder(40, c.order)), c.folder) << c.order;
+    QStringList unordered = Guids(data.ProjectsOfFolder(40, poOther));
+    unordered.sort();
+    EXPECT_EQ(unordered, (QStringList{"A1", "O1", "O2", "O3", "O4"}));
+
+    // Sums of at least 100: the folder's five and the common school, whose
+    // name sorts last and whose estimate total (0; it is found by its
+    // contract price) first; what the filter drops leaves no gap.
+    EXPECT_EQ(Guids(data.SearchProjects("100", saSum, poName)), (QStringList{"O1", "O2", "O4", "O3", "A1", "C1"}));
+    EXPECT_EQ(Guids(data.SearchProjects("100", saSum, poSumAll)), (QStringList{"C1", "O3", "O1", "O2", "O4", "A1"}));
+
+    // Two rows of one GUID (a damaged table) are both listed.
+    Exec("insert into PROJECTS (GUID, CODEPAR, NUM, NAME) values ('O3', 40, 2, 'Ігор')");
+    EXPECT_EQ(Guids(data.ProjectsOfFolder(40, poNum)), (QStringList{"O4", "O3", "O2", "O1", "O3", "A1"}));
+}
+
 TEST(ManagerCommands, EnabledByFolderType)
 {
     // The node: a root (CodePar 1, 2, 3), a folder (CodePar 40), none.
