@@ -96,16 +96,6 @@ void CipherLines(QByteArray &bytes, const QString &guid, bool encipher)
     bytes = std::move(s.Bytes());
 }
 
-// The lines blob of an estimate as stored.
-QByteArray RascBlobOf(TSmetaDocument &smeta, const TStreamProgress &progress)
-{
-    TMemoryStream s;
-    smeta.SaveToStreamRasc(s, progress);
-    QByteArray bytes = std::move(s.Bytes());
-    CipherLines(bytes, smeta.CodeSelf, true);
-    return bytes;
-}
-
 // A message of any failure.
 QString MessageOf(const std::exception &e)
 {
@@ -562,6 +552,16 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         else
             UpdateRow(q, Guid, Guid, -1, tdProject, blobs);
 
+        // The estimates' rows are built first, in order, then their lines
+        // are enciphered on several threads (each touches only its own
+        // bytes, as in the load: that is a third of a first save), and then
+        // written in order.
+        struct TEstimateRow {
+            TSmetaDocument *Smeta = nullptr;
+            bool Exists = false;
+            TBlobs Blobs;
+        };
+        std::vector<TEstimateRow> estimates;
         for (const auto &item : FItem) {
             TSmetaDocument &smeta = *item;
             if (smeta.StateDoc != 1 && smeta.StateDoc != 2)
@@ -570,20 +570,34 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
             if (smeta.StateDoc == 1 && !exists)
                 continue;
             const bool all = !exists;
-            blobs.clear();
+            TEstimateRow &row = estimates.emplace_back();
+            row.Smeta = &smeta;
+            row.Exists = exists;
             if (all || smeta.ParamModify) {
-                blobs[QStringLiteral("smets")] = StreamOf(smeta);
-                blobs[QStringLiteral("printopt")] = StreamOf(*smeta.PrintOpt);
+                row.Blobs[QStringLiteral("smets")] = StreamOf(smeta);
+                row.Blobs[QStringLiteral("printopt")] = StreamOf(*smeta.PrintOpt);
             }
-            if (all || smeta.RascModify)
-                blobs[QStringLiteral("rasc")] = RascBlobOf(smeta, progress);
+            if (all || smeta.RascModify) {
+                TMemoryStream lines;
+                smeta.SaveToStreamRasc(lines, progress);
+                row.Blobs[QStringLiteral("rasc")] = std::move(lines.Bytes());
+            }
             if (all || smeta.ModifyKoef)
-                blobs[QStringLiteral("koefs")] = StreamOf(*smeta.Koeff);
+                row.Blobs[QStringLiteral("koefs")] = StreamOf(*smeta.Koeff);
+        }
+        ParallelFor(estimates.size(), [&estimates](size_t i) {
+            const auto lines = estimates[i].Blobs.find(QStringLiteral("rasc"));
+            if (lines != estimates[i].Blobs.end())
+                CipherLines(lines->second, estimates[i].Smeta->CodeSelf, true);
+        });
+        for (TEstimateRow &row : estimates) {
+            TSmetaDocument &smeta = *row.Smeta;
             const int state = smeta.StateDoc == 1 ? 1 : 0;
-            if (exists)
-                UpdateRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, blobs);
+            if (row.Exists)
+                UpdateRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, row.Blobs);
             else
-                InsertRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, blobs);
+                InsertRow(q, smeta.CodeSelf, Guid, state, smeta.TypeSmeta, row.Blobs);
+            row.Blobs.clear();
             if (smeta.StateDoc == 2)
                 smeta.SaveReport(q);
             written.push_back(&smeta);
