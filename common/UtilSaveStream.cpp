@@ -148,6 +148,21 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream)
     stream.SetPosition(stream.Size());
 }
 
+void TPropertyWriter::PutDirect(uint16_t code, const std::function<void(TStream &)> &write)
+{
+    FDest.WriteValue<uint16_t>(code);
+    const int64_t lengthAt = FDest.Position();
+    FDest.WriteValue<int32_t>(0);
+    write(FDest);
+    const int64_t end = FDest.Position();
+    const int64_t size = end - lengthAt - int64_t(sizeof(int32_t));
+    if (size < 0 || size > INT32_MAX)
+        throw EWriteError();
+    FDest.SetPosition(lengthAt);
+    FDest.WriteValue<int32_t>(static_cast<int32_t>(size));
+    FDest.SetPosition(end);
+}
+
 void TPropertyWriter::Put(uint16_t code)
 {
     SetPropertyS(FScratch, FDest, code);

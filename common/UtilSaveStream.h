@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 inline constexpr uint16_t END_OF_PROPERTY = 0xFFFF;
 
@@ -54,6 +55,11 @@ public:
     void PutByte(uint16_t code, uint8_t v) { FScratch.WriteByte(v); Put(code); }
     void PutBool(uint16_t code, bool v) { FScratch.WriteBool(v); Put(code); }
     void PutStr(uint16_t code, const QString &v) { StrToStream(FScratch, v); Put(code); }
+    // Writes property `code` whose payload `write` puts straight into the
+    // destination at its position, under a length filled in afterwards: the
+    // same bytes as Put, without copying a payload of thousands of lines
+    // once more (a third of writing them). `write` must only write on.
+    void PutDirect(uint16_t code, const std::function<void(TStream &)> &write);
     void End() { SetPropertyEnd(FDest); }
 
 private:

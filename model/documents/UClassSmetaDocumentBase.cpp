@@ -607,8 +607,7 @@ void TSmetaDocumentBase::SaveToStreamRasc(TStream &stream, const TStreamProgress
         progress(QStringLiteral("@"), 0, Rasc->GetCountFull(), out, 0);
     }
     TPropertyWriter w(stream);
-    Rasc->SaveToStream(w.Payload(), progress);
-    w.Put(1);
+    w.PutDirect(1, [&](TStream &p) { Rasc->SaveToStream(p, progress); });
     w.End();
 }
 

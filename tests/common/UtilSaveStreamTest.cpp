@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "UtilSaveStream.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,54 @@ TEST(PropertyStream, RecordLayout)
     EXPECT_EQ(back.Value, 1.5);
     EXPECT_EQ(back.Name, QStringLiteral("AБ"));
     EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A payload written straight into the destination gives the bytes of one
+// written through the scratch stream: empty, nested, after other records, and
+// into a file as into memory.
+TEST(PropertyStream, DirectPayloadsAreTheSameBytes)
+{
+    const Sample inner{7, 1.5, QStringLiteral("AБ")};
+    const auto write = [&](TStream &dest, bool direct) {
+        TPropertyWriter w(dest);
+        w.PutInt32(1, 42);
+        const auto payload = [&](TStream &p) {
+            p.WriteInt32(2);
+            inner.SaveToStream(p);
+            inner.SaveToStream(p);
+        };
+        const auto empty = [](TStream &) {};
+        if (direct) {
+            w.PutDirect(2, payload);
+            w.PutDirect(3, empty);
+            w.PutDirect(4, [&](TStream &p) { TPropertyWriter(p).PutDirect(5, payload); });
+        } else {
+            payload(w.Payload());
+            w.Put(2);
+            w.Put(3);
+            TPropertyWriter nested(w.Payload());
+            payload(nested.Payload());
+            nested.Put(5);
+            w.Put(4);
+        }
+        w.End();
+    };
+    TMemoryStream copied, direct;
+    write(copied, false);
+    write(direct, true);
+    EXPECT_EQ(direct.Bytes(), copied.Bytes());
+    EXPECT_EQ(direct.Position(), direct.Size());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("direct.bin"));
+    {
+        TFileStream f(file, TFileStream::fmCreate);
+        write(f, true);
+    }
+    TMemoryStream fromFile;
+    fromFile.LoadFromFile(file);
+    EXPECT_EQ(fromFile.Bytes(), copied.Bytes());
 }
 
 TEST(PropertyStream, EmptyAndNegativeLengthsGiveEmptyPayloads)
