@@ -22,8 +22,10 @@ using TClock = std::chrono::steady_clock;
 // Each request waits on its predecessor's own signal, so that a request
 // leaving wakes only the one behind it.
 struct TRequestQueue::TEntry {
-    bool Done = false;
-    std::condition_variable Left;
+    bool Started = false; // has its turn (under the queue's lock)
+    bool Done = false;    // has left (under the queue's lock)
+    std::atomic<bool> Left{false}; // Done, for a look without the lock
+    std::condition_variable Changed;
 };
 
 namespace {
@@ -52,6 +54,12 @@ void TRequestQueue::TTurn::Retake()
 
 TRequestQueue::TTurn TRequestQueue::Enter() { return TTurn(*this, Join()); }
 
+// How long the request right behind a running one stays awake waiting for
+// it to leave. Most requests take some microseconds; a thread put to sleep
+// and woken again costs several times that, on the path from one request to
+// the next, where every request in the queue waits for it.
+constexpr auto AwakeBehindRunning = std::chrono::microseconds(200);
+
 std::shared_ptr<TRequestQueue::TEntry> TRequestQueue::Join()
 {
     auto entry = std::make_shared<TEntry>();
@@ -59,10 +67,26 @@ std::shared_ptr<TRequestQueue::TEntry> TRequestQueue::Join()
     std::shared_ptr<TEntry> predecessor = FEntries.empty() ? nullptr : FEntries.back();
     FEntries.push_back(entry);
     if (predecessor) {
-        const auto bound = std::chrono::milliseconds(FWaitBoundMs * static_cast<int64_t>(FEntries.size()));
-        if (!predecessor->Left.wait_for(lock, bound, [&] { return predecessor->Done; }))
+        const auto deadline =
+            TClock::now() + std::chrono::milliseconds(FWaitBoundMs * static_cast<int64_t>(FEntries.size()));
+        // Asleep until the predecessor has its turn, then awake for a moment,
+        // then asleep again until it has left.
+        bool inTime = predecessor->Changed.wait_until(lock, deadline,
+                                                      [&] { return predecessor->Started || predecessor->Done; });
+        if (inTime && !predecessor->Done) {
+            lock.unlock();
+            const auto awakeUntil = std::min(deadline, TClock::now() + AwakeBehindRunning);
+            while (!predecessor->Left.load(std::memory_order_acquire) && TClock::now() < awakeUntil)
+                std::this_thread::yield();
+            lock.lock();
+            inTime = predecessor->Changed.wait_until(lock, deadline, [&] { return predecessor->Done; });
+        }
+        if (!inTime)
             ++FLateStarts;
     }
+    entry->Started = true;
+    lock.unlock();
+    entry->Changed.notify_all();
     return entry;
 }
 
@@ -72,8 +96,9 @@ void TRequestQueue::Leave(const std::shared_ptr<TEntry> &entry)
         std::lock_guard lock(FLock);
         FEntries.remove(entry);
         entry->Done = true;
+        entry->Left.store(true, std::memory_order_release);
     }
-    entry->Left.notify_all();
+    entry->Changed.notify_all();
 }
 
 size_t TRequestQueue::Length() const

@@ -299,6 +299,36 @@ TEST(RequestQueueTest, TurnsInOrderOfJoining)
     EXPECT_EQ(queue.LateStarts(), 0u);
 }
 
+// Many short turns with a few long ones among them: the thread behind a
+// running turn waits awake for a moment, then asleep; either way no two
+// turns ever overlap and none starts late.
+TEST(RequestQueueTest, ShortAndLongTurnsNeverOverlap)
+{
+    TRequestQueue queue;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> turns{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                TRequestQueue::TTurn turn = queue.Enter();
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                if ((i + t) % 50 == 0)
+                    std::this_thread::sleep_for(1ms);
+                inside.fetch_sub(1);
+                ++turns;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(turns, 8 * 200);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(queue.Length(), 0u);
+    EXPECT_EQ(queue.LateStarts(), 0u);
+}
+
 TEST(RequestQueueTest, WaitBoundLetsTheNextRunBesideALateOne)
 {
     TRequestQueue queue(50);
