@@ -99,6 +99,11 @@ BENCHMARK(BM_Service_StatusRequests)->Iterations(1)->Unit(benchmark::kMillisecon
 // has it, beside a plain loopback echo server of the same thread model in
 // the same run: one thread takes the connections and reads their requests,
 // each complete request goes to a worker thread that writes the answer.
+// Like the service, the echo server answers one request at a time, in the
+// order the requests came: the service must (a request runs once the one
+// before it has written its reply), and an echo server that answers in
+// parallel does less work than the protocol asks, so that it measured the
+// order rather than our code (4 times the service's rate with 10 clients).
 // The two servers take turns, round by round (PingRounds rounds of
 // PingRoundSeconds each). Counters: service_per_s and echo_per_s (medians
 // of the rounds), ratio (median of the rounds' echo rate / service rate),
@@ -110,7 +115,8 @@ BENCHMARK(BM_Service_StatusRequests)->Iterations(1)->Unit(benchmark::kMillisecon
 // within 1.5 times of the rate before (slowdown = rate before / slowest
 // window). threads_* count the process's threads before and after.
 
-// A plain echo server over loopback: one reading thread, a pool of workers.
+// A plain echo server over loopback: one reading thread, a pool of workers
+// that answer in turn.
 class TPlainEchoServer {
 public:
     static constexpr int Workers = 16;
@@ -194,6 +200,7 @@ private:
     {
         for (;;) {
             std::pair<int, QByteArray> r;
+            uint64_t ticket = 0;
             {
                 std::unique_lock lock(FLock);
                 FReady.wait(lock, [&] { return FStop || !FQueue.empty(); });
@@ -201,9 +208,17 @@ private:
                     return;
                 r = std::move(FQueue.front());
                 FQueue.pop_front();
+                ticket = FTickets++;
+                // One answer at a time, in the order the requests came.
+                FTurn.wait(lock, [&] { return FServed == ticket; });
             }
             All(r.first, r.second.data(), static_cast<size_t>(r.second.size()), true);
             ::close(r.first);
+            {
+                std::lock_guard lock(FLock);
+                ++FServed;
+            }
+            FTurn.notify_all();
         }
     }
 
@@ -211,6 +226,9 @@ private:
     uint16_t FPort = 0;
     std::mutex FLock;
     std::condition_variable FReady;
+    std::condition_variable FTurn;
+    uint64_t FTickets = 0;
+    uint64_t FServed = 0;
     std::deque<std::pair<int, QByteArray>> FQueue;
     bool FStop = false;
     std::thread FReader;
