@@ -4,7 +4,8 @@
 // and while 1 000 hostile connections from other addresses are kept open
 // (idle ones, ones that send the start of a length and stall, ones that
 // announce 16 MiB), each opened again as soon as the service drops it.
-// Goal: within 3 times.
+// Five rounds, each with a service of its own; the ratio is the median of
+// the rounds' ratios. Goal: within 3 times.
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute
@@ -121,91 +122,132 @@ double Percentile(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-void BM_Hostile_PingP99(benchmark::State &state)
+// One round: the ping's times alone, then among the hostile connections.
+struct THostileRound {
+    double Alone = 0;
+    double Hostile = 0;
+    double P50 = 0;
+    double Max = 0;
+    uint64_t Dropped = 0;
+    uint64_t Reopened = 0;
+    uint64_t TooLong = 0;
+};
+
+THostileRound HostileRound()
 {
     constexpr int Pings = 2000;
     constexpr int Hostile = 1000;
-    for (auto _ : state) {
-        TService service;
-        const double alone = Percentile(PingTimes(service.Port, Pings), 0.99);
+    TService service;
+    const double alone = Percentile(PingTimes(service.Port, Pings), 0.99);
 
-        // The attacker keeps its thousand connections open: whatever the
-        // service drops is opened again at once.
-        std::atomic<bool> stop{false};
-        std::atomic<int> open{0};
-        std::atomic<uint64_t> reopened{0};
-        std::thread attacker([&] {
-            std::vector<int> fds(Hostile, -1);
-            QByteArray oversized(4 + 512, 'x');
-            qToBigEndian<int32_t>(16 * 1024 * 1024, oversized.data());
-            // Fifty addresses of the attacker's own hold 800 connections
-            // (too many for the service's slots, so it keeps dropping the
-            // least useful), one more address 200 (too many for one
-            // address); the legitimate client's address is none of them.
-            const auto source = [](int i) {
-                static thread_local char buf[32];
-                if (i < 800)
-                    std::snprintf(buf, sizeof buf, "127.0.1.%d", i % 50 + 1);
-                else
-                    std::snprintf(buf, sizeof buf, "127.0.2.1");
-                return buf;
-            };
-            std::vector<pollfd> watch(Hostile);
-            while (!stop) {
-                int n = 0;
-                for (int i = 0; i < Hostile && !stop; ++i) {
-                    if (fds[i] >= 0 && !(watch[i].revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
-                        ++n;
-                        continue;
-                    }
-                    if (fds[i] >= 0) {
-                        ::close(fds[i]);
-                        ++reopened;
-                    }
-                    fds[i] = ConnectFromFd(source(i), service.Port);
-                    if (fds[i] < 0)
-                        continue;
+    // The attacker keeps its thousand connections open: whatever the
+    // service drops is opened again at once.
+    std::atomic<bool> stop{false};
+    std::atomic<int> open{0};
+    std::atomic<uint64_t> reopened{0};
+    std::thread attacker([&] {
+        std::vector<int> fds(Hostile, -1);
+        QByteArray oversized(4 + 512, 'x');
+        qToBigEndian<int32_t>(16 * 1024 * 1024, oversized.data());
+        // Fifty addresses of the attacker's own hold 800 connections
+        // (too many for the service's slots, so it keeps dropping the
+        // least useful), one more address 200 (too many for one
+        // address); the legitimate client's address is none of them.
+        const auto source = [](int i) {
+            static thread_local char buf[32];
+            if (i < 800)
+                std::snprintf(buf, sizeof buf, "127.0.1.%d", i % 50 + 1);
+            else
+                std::snprintf(buf, sizeof buf, "127.0.2.1");
+            return buf;
+        };
+        std::vector<pollfd> watch(Hostile);
+        while (!stop) {
+            int n = 0;
+            for (int i = 0; i < Hostile && !stop; ++i) {
+                if (fds[i] >= 0 && !(watch[i].revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
                     ++n;
-                    if (i % 10 == 0) // announces 16 MiB
-                        [[maybe_unused]] ssize_t w = ::send(fds[i], oversized.constData(), oversized.size(), MSG_NOSIGNAL);
-                    else if (i % 3 == 0) // the start of a length, then nothing
-                        [[maybe_unused]] ssize_t w = ::send(fds[i], "\0", 1, MSG_NOSIGNAL);
+                    continue;
                 }
-                open = n;
-                // Wait until the service drops some.
-                for (int i = 0; i < Hostile; ++i)
-                    watch[i] = {fds[i], POLLIN | POLLRDHUP, 0};
-                ::poll(watch.data(), watch.size(), 20);
+                if (fds[i] >= 0) {
+                    ::close(fds[i]);
+                    ++reopened;
+                }
+                fds[i] = ConnectFromFd(source(i), service.Port);
+                if (fds[i] < 0)
+                    continue;
+                ++n;
+                if (i % 10 == 0) // announces 16 MiB
+                    [[maybe_unused]] ssize_t w = ::send(fds[i], oversized.constData(), oversized.size(), MSG_NOSIGNAL);
+                else if (i % 3 == 0) // the start of a length, then nothing
+                    [[maybe_unused]] ssize_t w = ::send(fds[i], "\0", 1, MSG_NOSIGNAL);
             }
-            for (int fd : fds)
-                if (fd >= 0)
-                    ::close(fd);
-        });
-        while (open < Hostile)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // Past the first burst of connections: the attacker's steady state.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const uint64_t evictedBefore = service.Svc->ServerStats().Evicted;
-        const std::vector<double> times = PingTimes(service.Port, Pings);
-        const double hostile = Percentile(times, 0.99);
-        const TServerStats stats = service.Svc->ServerStats();
-        stop = true;
-        attacker.join();
+            open = n;
+            // Wait until the service drops some.
+            for (int i = 0; i < Hostile; ++i)
+                watch[i] = {fds[i], POLLIN | POLLRDHUP, 0};
+            ::poll(watch.data(), watch.size(), 20);
+        }
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    while (open < Hostile)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Past the first burst of connections: the attacker's steady state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint64_t evictedBefore = service.Svc->ServerStats().Evicted;
+    const std::vector<double> times = PingTimes(service.Port, Pings);
+    const double hostile = Percentile(times, 0.99);
+    const TServerStats stats = service.Svc->ServerStats();
+    stop = true;
+    attacker.join();
 
-        state.counters["p99_alone_ms"] = alone;
-        state.counters["p99_hostile_ms"] = hostile;
-        state.counters["ratio"] = hostile / std::max(alone, 1e-6);
-        state.counters["hostile_reopened"] = static_cast<double>(reopened.load());
-        state.counters["evicted_while_pinging"] = static_cast<double>(stats.Evicted - evictedBefore);
-        state.counters["too_long"] = static_cast<double>(stats.TooLong);
-        std::fprintf(stderr,
-                     "ping p99 alone %.3f ms, among hostile connections %.3f ms (%.2f times; p50 %.3f, max %.3f; "
-                     "%llu dropped meanwhile)\n",
-                     alone, hostile, hostile / std::max(alone, 1e-6), Percentile(times, 0.5), Percentile(times, 1.0),
-                     static_cast<unsigned long long>(stats.Evicted - evictedBefore));
-        if (hostile >= 1e8)
+    THostileRound r;
+    r.Alone = alone;
+    r.Hostile = hostile;
+    r.P50 = Percentile(times, 0.5);
+    r.Max = Percentile(times, 1.0);
+    r.Dropped = stats.Evicted - evictedBefore;
+    r.Reopened = reopened.load();
+    r.TooLong = stats.TooLong;
+    return r;
+}
+
+// The ratio is the median of the rounds': one round's tail depends on
+// whether the attacker's reconnections happen to fall in its 300 ms of pings
+// (1 to 11 times alone, run after run, on the same code).
+void BM_Hostile_PingP99(benchmark::State &state)
+{
+    constexpr int Rounds = 5;
+    for (auto _ : state) {
+        std::vector<double> alone, hostile, ratios;
+        uint64_t dropped = 0, reopened = 0, tooLong = 0;
+        bool unanswered = false;
+        for (int i = 0; i < Rounds; ++i) {
+            const THostileRound r = HostileRound();
+            alone.push_back(r.Alone);
+            hostile.push_back(r.Hostile);
+            ratios.push_back(r.Hostile / std::max(r.Alone, 1e-6));
+            dropped += r.Dropped;
+            reopened += r.Reopened;
+            tooLong += r.TooLong;
+            unanswered = unanswered || r.Hostile >= 1e8;
+            std::fprintf(stderr,
+                         "ping p99 alone %.3f ms, among hostile connections %.3f ms (%.2f times; p50 %.3f, max %.3f; "
+                         "%llu dropped meanwhile)\n",
+                         r.Alone, r.Hostile, ratios.back(), r.P50, r.Max, static_cast<unsigned long long>(r.Dropped));
+        }
+        const double ratio = Percentile(ratios, 0.5);
+        state.counters["p99_alone_ms"] = Percentile(alone, 0.5);
+        state.counters["p99_hostile_ms"] = Percentile(hostile, 0.5);
+        state.counters["ratio"] = ratio;
+        state.counters["hostile_reopened"] = static_cast<double>(reopened);
+        state.counters["evicted_while_pinging"] = static_cast<double>(dropped);
+        state.counters["too_long"] = static_cast<double>(tooLong);
+        if (unanswered)
             state.SkipWithError("a ping went unanswered among the hostile connections");
-        else if (hostile > 3 * alone)
+        else if (ratio > 3)
             state.SkipWithError("the ping's p99 among hostile connections is more than 3 times its p99 alone");
     }
 }
