@@ -2,11 +2,15 @@
 // lines in all, on the embedded engine. Writing the archive of the project
 // in memory (the backup copy of an opened project) against the bare steps
 // it is made of: the archive image, zlib at level 9 and CAST-128 of it.
-// Restoring the archive into a folder against the reverse of those steps
-// and the project's save. Goal: each within 1.5 times its baseline.
+// Restoring the archive into a folder against the reverse of those steps,
+// the recalculation a restored project must have (its contract price by
+// the rule, which may carry the price's coefficient into the lines, then the
+// whole document: longer than the save itself) and the project's
+// save. Goal: each within 1.5 times its baseline.
 
 #include "BenchProject.h"
 #include "UProjectArchive.h"
+#include "UProjectDogovorCena.h"
 #include "Util3.h"
 
 #include <benchmark/benchmark.h>
@@ -109,6 +113,8 @@ void BM_Archive_Restore_Baseline(benchmark::State &state)
         p.SetNewProject();
         p.StateDoc = 2;
         p.ModifyProp = p.ModifyKoef = p.ModifyDopZat = p.ModifyPrnOpt = p.ModifyDCena = true;
+        CalcDogovorCenaByRule(p, nullptr, nullptr);
+        p.CalcDocument(nullptr, nullptr, false);
         InsertProjectsRow(b.Dm.DBProj, p.Guid);
         p.SaveToBase(b.Dm.DBProj);
     }
