@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -26,8 +28,14 @@ std::atomic<bool> Exiting{false};
 
 void MarkExiting() { Exiting = true; }
 
-// Closes a modal window as its Cancel does.
-void CloseModal(QWidget *window)
+// A window that waits for a person in an event loop of its own: a modal
+// window, or a pop-up (a menu's exec() runs a loop until the menu hides).
+bool Waits(const QWidget *w) { return w->isWindow() && (w->isModal() || w->windowType() == Qt::Popup); }
+
+// Closes such a window as the person would without choosing anything: a
+// modal window as its Cancel does, a pop-up as Escape does. Either ends
+// the window's loop.
+void CloseWaiting(QWidget *window)
 {
     if (!window || !window->isVisible())
         return;
@@ -40,16 +48,30 @@ void CloseModal(QWidget *window)
         window->close();
 }
 
-// Closes the modal window on top, again and again, and every modal window
-// as it shows. A window's Cancel may run code that opens yet another modal
-// loop, which keeps this timer from firing: the window of that loop is
-// closed from the event that shows it, on the loop's own turn.
-class TModalCloser : public QObject {
+// Ends every nested event loop that waits for a person, again and again,
+// and every such loop as it begins: nobody is there to leave it, and the
+// main window can close only once its own loop is the one that runs.
+// The pop-ups go first (a menu may be open over a modal window, and the
+// window's loop ends only after the menu's loop inside it), then the modal
+// window on top; a drag under way is cancelled as Escape cancels it. A
+// window's Cancel may run code that opens yet another loop, which keeps
+// this timer from firing: the window of that loop is closed from the
+// event that shows it, on the loop's own turn.
+class TWaitingCloser : public QObject {
 public:
-    explicit TModalCloser(QObject *parent) : QObject(parent)
+    explicit TWaitingCloser(QObject *parent) : QObject(parent)
     {
         auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [] { CloseModal(QApplication::activeModalWidget()); });
+        connect(timer, &QTimer::timeout, this, [] {
+            std::vector<QPointer<QWidget>> popups;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowType() == Qt::Popup)
+                    popups.emplace_back(w);
+            for (const QPointer<QWidget> &popup : popups)
+                CloseWaiting(popup);
+            QDrag::cancel();
+            CloseWaiting(QApplication::activeModalWidget());
+        });
         timer->start(20);
         qApp->installEventFilter(this);
     }
@@ -57,12 +79,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && w->isModal())
-                QMetaObject::invokeMethod(
-                    this, [window = QPointer<QWidget>(w)] { CloseModal(window); }, Qt::QueuedConnection);
-        }
+        if (event->type() == QEvent::Show && watched->isWidgetType() && Waits(static_cast<QWidget *>(watched)))
+            QMetaObject::invokeMethod(
+                this, [window = QPointer<QWidget>(static_cast<QWidget *>(watched))] { CloseWaiting(window); },
+                Qt::QueuedConnection);
         return false;
     }
 };
@@ -95,7 +115,7 @@ void BeginShutdown(int deadlineMs, int hardLimitMs)
                 now + std::chrono::milliseconds(std::max(deadlineMs, hardLimitMs)))
         .detach();
     if (qApp)
-        new TModalCloser(qApp);
+        new TWaitingCloser(qApp);
 }
 
 TShutdownKeepingWrite::TShutdownKeepingWrite() { ++KeepingWrites; }

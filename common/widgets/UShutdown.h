@@ -3,11 +3,13 @@
 // its beginning on nobody is there to answer, so no window waits for a
 // person. A question asked from then on is answered without being shown
 // (the message box asks ShutdownBegun and gives the answer that keeps the
-// user's work); a modal window that is open, or opens later, is closed as
-// its Cancel closes it; and a watchdog thread, which needs no event loop,
-// ends the process with exit code 0 at the deadline whatever still runs:
-// once the writes that keep the user's work are over
-// (TShutdownKeepingWrite), at the latest at the hard limit.
+// user's work); every nested event loop that waits for a person ends, as
+// it is open or as it begins: a modal window is closed as its Cancel
+// closes it, a pop-up menu as Escape closes it, a drag is cancelled; and a
+// watchdog thread, which needs no event loop, ends the process with exit
+// code 0 at the deadline whatever still runs: once the writes that keep
+// the user's work are over (TShutdownKeepingWrite), at the latest at the
+// hard limit.
 
 // Whether the shut-down has begun.
 bool ShutdownBegun();

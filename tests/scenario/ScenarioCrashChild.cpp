@@ -24,6 +24,9 @@
 //   message         a question in the program's message box
 //   upgrade         the update window with a mandatory package not installed
 //   action:<a>,<b>  the main window's commands, the last one opening a window
+//   menu:<a>,<w>    the main window's commands, then a right click on the
+//                   widget named <w> (in whatever window it is), whose
+//                   pop-up menu comes up (the line names the menu)
 // or does what a user does to be asked a question whose Yes keeps the work,
 // and says that line once the question is up:
 //   ask:project     closes the project window
@@ -56,8 +59,10 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +119,10 @@ public:
         if (FStage == sDone)
             return;
         if (FStage == sBoxed) {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
+            QWidget *modal = QApplication::activePopupWidget();
+            if (!modal)
+                modal = QApplication::activeModalWidget();
+            if (modal) {
                 // A question is waited for: the window before it is first
                 // changed and closed as the user does.
                 if (FQuestion && !dynamic_cast<TfmQVMessageBox *>(modal)) {
@@ -199,6 +207,12 @@ private:
             for (qsizetype i = 0; i + 1 < names.size(); ++i)
                 Trigger(names[i].toLatin1().constData());
             TriggerWhenOffered(names.constLast().toLatin1(), 200);
+        } else if (FCase.startsWith(QStringLiteral("menu:"))) {
+            QStringList names = FCase.mid(5).split(QLatin1Char(','));
+            const QString widget = names.takeLast();
+            for (const QString &name : names)
+                Trigger(name.toLatin1().constData());
+            QTimer::singleShot(0, &FForm, [this, widget] { RightClick(widget); });
         } else if (FCase.startsWith(QStringLiteral("ask:"))) {
             FQuestion = true;
             const QString what = FCase.mid(4);
@@ -207,6 +221,27 @@ private:
             return;
         }
         FStage = sBoxed;
+    }
+
+    // A right click on the widget of that name, as the mouse gives it: the
+    // event goes where the click lands (a view's viewport, a combo box's
+    // line), and the widget's pop-up menu runs in its own loop.
+    void RightClick(const QString &name)
+    {
+        QWidget *target = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            for (QWidget *w : window->findChildren<QWidget *>(name))
+                if (!target && w->isVisible())
+                    target = w;
+        if (!target)
+            Fail(QStringLiteral("no widget %1 shown to click").arg(name));
+        if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->lineEdit())
+            target = combo->lineEdit();
+        else if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+            target = area->viewport();
+        const QPoint at = target->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &click);
     }
 
     // What the user does to be asked (ask:<what>), from the event loop.

@@ -391,11 +391,11 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
                                    QLatin1Char(' ') + editDate);
 }
 
-// SIGTERM (a system going down, or kill) ends the program through its own
-// shut-down: within its deadline (judged by a bound a busy machine keeps),
-// with exit code 0, the changed project saved whole
-// (or left as it was), the logoff at the service, and the next start opens
-// the project.
+// SIGTERM (a system going down, or kill), SIGINT and SIGHUP end the
+// program through its own shut-down: within its deadline (judged by a
+// bound a busy machine keeps), with exit code 0, the changed project saved
+// whole (a project left as it was is the change lost at the deadline), the
+// logoff at the service, and the next start opens the project.
 TEST_F(ScenarioCrash, SigtermEndsTheProgramCleanly)
 {
     const auto logoffs = [&] {
@@ -421,8 +421,9 @@ TEST_F(ScenarioCrash, SigtermEndsTheProgramCleanly)
         start->Service->Stop();
         EXPECT_GT(logoffs(), logged) << "no logoff at the service";
         const TStoredProject after = Stored();
-        EXPECT_TRUE(after.Text() == before.Text() || after.Totals.startsWith(changed.value(2) + QLatin1Char('|')))
-            << "the stored project is neither as before nor a complete save: " << after.Text().toStdString();
+        EXPECT_NE(after.Text(), before.Text()) << "the change is not stored\n" << run.Output();
+        EXPECT_TRUE(after.Totals.startsWith(changed.value(2) + QLatin1Char('|')))
+            << "the stored project is not the changed one: " << after.Text().toStdString();
     }
     // The next start opens it.
     const auto start = Start(0);
@@ -438,8 +439,10 @@ TEST_F(ScenarioCrash, SigtermEndsTheProgramCleanly)
 // and the program ends within its deadline (judged by a bound a busy machine
 // keeps) with exit code 0. A save that meets another workstation's save goes
 // to a copy; a save that cannot reach the database goes to a recovery file,
-// which the next start restores; with a window open, the changed project is
-// saved. One table, in several tests so that each stays within its time.
+// which the next start restores; with a window or a pop-up menu open, the
+// changed project is saved. Each case is checked in the store. One table
+// (SIGTERM, or each signal where a test says so), in several tests so
+// that each stays within its time.
 //
 // A question already open when the signal comes ("ask:" cases) gets the
 // same answer as one asked after it: its Yes. What the question of another
@@ -455,7 +458,9 @@ struct TEndCase {
 
 class ScenarioCrashEnd : public ScenarioCrash {
 protected:
-    void Run(std::initializer_list<TEndCase> cases);
+    // Each case under each signal, on the program's state that the run
+    // before it left.
+    void Run(std::initializer_list<TEndCase> cases, std::initializer_list<int> signos = {SIGTERM});
     // The state of the store that a window's question keeps.
     QString AlsoKept(TAlsoKept also)
     {
@@ -488,82 +493,84 @@ protected:
     }
 };
 
-void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases)
+void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases, std::initializer_list<int> signos)
 {
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::map<QString, QString> before = ProjectTotals();
-        const QString alsoBefore = AlsoKept(c.also);
-        const QString what = QString::fromLatin1(c.what);
-        const bool asked = what.startsWith(QStringLiteral("ask:"));
-        const bool away = what.startsWith(QStringLiteral("server:"));
-        const auto start = Start(0, true, what);
-        ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
-        TProgramRun &run = start->Run;
-        const QStringList changed = run.WaitFor(QStringLiteral("changed"));
-        ASSERT_FALSE(changed.isEmpty()) << run.Output();
-        const QString total = changed.value(2);
-        ASSERT_NE(before.at(Guid), total) << "the change shows in the total";
-        if (c.kept == Saved || c.kept == Recalculated || asked) {
-            const QStringList boxed = run.WaitFor(QStringLiteral("boxed"));
-            ASSERT_FALSE(boxed.isEmpty()) << "no modal window came up\n" << run.Output();
-            if (asked) {
-                ASSERT_EQ(boxed.value(2), QStringLiteral("fmQVMessageBox")) << run.Output();
+        for (const int signo : signos) {
+            SCOPED_TRACE(testing::Message() << c.name << ", signal " << signo);
+            const std::map<QString, QString> before = ProjectTotals();
+            const QString alsoBefore = AlsoKept(c.also);
+            const QString what = QString::fromLatin1(c.what);
+            const bool asked = what.startsWith(QStringLiteral("ask:"));
+            const bool away = what.startsWith(QStringLiteral("server:"));
+            const auto start = Start(0, true, what);
+            ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
+            TProgramRun &run = start->Run;
+            const QStringList changed = run.WaitFor(QStringLiteral("changed"));
+            ASSERT_FALSE(changed.isEmpty()) << run.Output();
+            const QString total = changed.value(2);
+            ASSERT_NE(before.at(Guid), total) << "the change shows in the total";
+            if (c.kept == Saved || c.kept == Recalculated || asked) {
+                const QStringList boxed = run.WaitFor(QStringLiteral("boxed"));
+                ASSERT_FALSE(boxed.isEmpty()) << "no modal window nor pop-up menu came up\n" << run.Output();
+                if (asked) {
+                    ASSERT_EQ(boxed.value(2), QStringLiteral("fmQVMessageBox")) << run.Output();
+                }
             }
-        }
-        if (away) {
-            const QString error = Away(what);
-            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        }
-        run.Signal(SIGTERM);
-        EXPECT_EQ(run.ExitCodeWithin(60000), 0) << run.Output();
-        start->Service->Stop();
-        if (away) {
-            const QString error = Back(what);
-            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        }
-        if (c.also != NothingElse) {
-            EXPECT_NE(AlsoKept(c.also), alsoBefore) << "the window's change is not kept\n" << run.Output();
-        }
+            if (away) {
+                const QString error = Away(what);
+                ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            }
+            run.Signal(signo);
+            EXPECT_EQ(run.ExitCodeWithin(60000), 0) << run.Output();
+            start->Service->Stop();
+            if (away) {
+                const QString error = Back(what);
+                ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            }
+            if (c.also != NothingElse) {
+                EXPECT_NE(AlsoKept(c.also), alsoBefore) << "the window's change is not kept\n" << run.Output();
+            }
 
-        const std::map<QString, QString> after = ProjectTotals();
-        QStringList added;
-        for (const auto &[guid, sum] : after)
-            if (!before.count(guid))
-                added << sum;
-        switch (c.kept) {
-        case Saved:
-            EXPECT_EQ(after.at(Guid), total) << run.Output();
-            EXPECT_TRUE(added.isEmpty());
-            break;
-        case Recalculated:
-            // Saved with what the window changed, which the total shows.
-            EXPECT_NE(after.at(Guid), before.at(Guid)) << run.Output();
-            EXPECT_NE(after.at(Guid), total) << run.Output();
-            EXPECT_TRUE(added.isEmpty());
-            break;
-        case Copied:
-            EXPECT_EQ(after.at(Guid), before.at(Guid)) << "the other save stays";
-            EXPECT_EQ(added, QStringList{total}) << "the changes in a copy\n" << run.Output();
-            break;
-        case Recovered: {
-            EXPECT_EQ(after, before) << "nothing reached the database";
-            ASSERT_EQ(RecoveryFiles().size(), 1) << run.Output();
-            // The next start offers it; restored, it is a project with the
-            // changes, and its file is gone.
-            const auto next = Start(0, false, QString(), true);
-            ASSERT_TRUE(next->Service->Listening()) << next->Service->Error().toStdString();
-            ASSERT_TRUE(next->Run.Finished()) << next->Run.Output();
-            next->Service->Stop();
-            EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
-            QStringList restored;
-            for (const auto &[guid, sum] : ProjectTotals())
+            const std::map<QString, QString> after = ProjectTotals();
+            QStringList added;
+            for (const auto &[guid, sum] : after)
                 if (!before.count(guid))
-                    restored << sum;
-            EXPECT_EQ(restored, QStringList{total});
-            EXPECT_TRUE(RecoveryFiles().isEmpty());
-            break;
-        }
+                    added << sum;
+            switch (c.kept) {
+            case Saved:
+                EXPECT_EQ(after.at(Guid), total) << run.Output();
+                EXPECT_TRUE(added.isEmpty());
+                break;
+            case Recalculated:
+                // Saved with what the window changed, which the total shows.
+                EXPECT_NE(after.at(Guid), before.at(Guid)) << run.Output();
+                EXPECT_NE(after.at(Guid), total) << run.Output();
+                EXPECT_TRUE(added.isEmpty());
+                break;
+            case Copied:
+                EXPECT_EQ(after.at(Guid), before.at(Guid)) << "the other save stays";
+                EXPECT_EQ(added, QStringList{total}) << "the changes in a copy\n" << run.Output();
+                break;
+            case Recovered: {
+                EXPECT_EQ(after, before) << "nothing reached the database";
+                ASSERT_EQ(RecoveryFiles().size(), 1) << run.Output();
+                // The next start offers it; restored, it is a project with the
+                // changes, and its file is gone.
+                const auto next = Start(0, false, QString(), true);
+                ASSERT_TRUE(next->Service->Listening()) << next->Service->Error().toStdString();
+                ASSERT_TRUE(next->Run.Finished()) << next->Run.Output();
+                next->Service->Stop();
+                EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
+                QStringList restored;
+                for (const auto &[guid, sum] : ProjectTotals())
+                    if (!before.count(guid))
+                        restored << sum;
+                EXPECT_EQ(restored, QStringList{total});
+                EXPECT_TRUE(RecoveryFiles().isEmpty());
+                break;
+            }
+            }
         }
     }
 }
@@ -594,6 +601,14 @@ TEST_F(ScenarioCrashEnd, SigtermWithAWindowsQuestionOpenKeepsTheChanges)
          {"the project's additional costs closing", "ask:dopzat", Recalculated, AdditionalCosts},
          {"the default executors closing", "ask:ispol", Saved, DefaultExecutors},
          {"the analogue objects left", "ask:analog", Saved, AnalogueObjects}});
+}
+
+// A pop-up menu runs a loop of its own until it hides; the program waits
+// for no such loop, under any of the signals that end it.
+TEST_F(ScenarioCrashEnd, EachSignalWithAPopUpMenuOpenKeepsTheChanges)
+{
+    Run({{"the rate menu of the normative base window", "menu:actOpenDB,dxRasc", Saved}}, {SIGTERM, SIGINT, SIGHUP});
+    Run({{"the quick search menu of the normative base window", "menu:actOpenDB,cbox_fastsearch", Saved}});
 }
 
 TEST_F(ScenarioCrashEnd, SigtermWithADialogOfEachWindowKeepsTheChanges)

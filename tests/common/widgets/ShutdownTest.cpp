@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <unistd.h>
@@ -50,23 +52,28 @@ public:
     }
 };
 
-// Raises the signal from inside the modal loop of the first message box
-// that shows, once: the signal then comes while the box is open, waiting
-// for an answer.
-class TSignalAtTheBox : public QObject {
+// Raises the signal from inside the loop of the first window that shows
+// and is one of the kind asked for (a message box, a menu), once: the
+// signal then comes while that window is open, waiting for a person.
+class TSignalAtTheFirst : public QObject {
 public:
-    explicit TSignalAtTheBox(int signo) : FSigno(signo) { qApp->installEventFilter(this); }
+    TSignalAtTheFirst(int signo, std::function<bool(QObject *)> kind) : FSigno(signo), FKind(std::move(kind))
+    {
+        qApp->installEventFilter(this);
+    }
     bool RaisedWhileOpen = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!FDone && event->type() == QEvent::Show && dynamic_cast<TfmQVMessageBox *>(watched)) {
+        if (!FDone && event->type() == QEvent::Show && FKind(watched)) {
             FDone = true;
             QMetaObject::invokeMethod(
                 this,
-                [this, box = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
-                    RaisedWhileOpen = box && box->isVisible() && QApplication::activeModalWidget() == box;
+                [this, window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                    RaisedWhileOpen = window && window->isVisible() &&
+                                      (QApplication::activeModalWidget() == window ||
+                                       QApplication::activePopupWidget() == window);
                     ::raise(FSigno);
                 },
                 Qt::QueuedConnection);
@@ -76,6 +83,7 @@ protected:
 
 private:
     const int FSigno;
+    const std::function<bool(QObject *)> FKind;
     bool FDone = false;
 };
 
@@ -121,7 +129,7 @@ TEST(ShutdownDeathTest, ABoxOpenWhenTheSignalComesGivesTheKeepingAnswer)
                     int failures = 0;
                     TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
                     failures += Check(handler.Active(), "the signals handled");
-                    TSignalAtTheBox signal(signo);
+                    TSignalAtTheFirst signal(signo, [](QObject *o) { return dynamic_cast<TfmQVMessageBox *>(o); });
                     const int answer = QVMessageBox(QStringLiteral("Сохранить изменения в проекте \"П\"?"),
                                                     QStringLiteral("t"), c.flags);
                     failures += Check(signal.RaisedWhileOpen, "the signal came while the box was open");
@@ -161,6 +169,54 @@ TEST(ShutdownDeathTest, NoQuestionNorModalWindowWaitsOnceItBegan)
             EndWith(failures);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The fault this guards against: a pop-up menu open when the signal came
+// (its exec() runs a loop of its own until it hides) was left open, the
+// main window waited for that loop to end, and the deadline ended the
+// program with the changes unsaved. The signal goes through the program's
+// handler while the menu waits; the menu is one opened over a modal
+// dialog, whose loop ends only once the menu's loop inside it has. A menu
+// opened once the shut-down has begun ends too. Each signal that ends the
+// program.
+TEST(ShutdownDeathTest, APopUpMenuEndsWhenTheSignalComesAndOnceItCame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        EXPECT_EXIT(
+            {
+                int failures = 0;
+                TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+                failures += Check(handler.Active(), "the signals handled");
+                // A loop that does not end fails here, not at the test's
+                // time limit.
+                QTimer::singleShot(60000, [] {
+                    std::fprintf(stderr, "failed: a loop did not end\n");
+                    EndWith(100);
+                });
+                TSignalAtTheFirst signal(signo, [](QObject *o) { return qobject_cast<QMenu *>(o); });
+                QDialog dialog;
+                QAction *chosen = nullptr;
+                bool menuReturned = false;
+                QTimer::singleShot(0, &dialog, [&] {
+                    QMenu menu(&dialog);
+                    menu.addAction(QStringLiteral("Добавить в смету"));
+                    chosen = menu.exec(QPoint(10, 10));
+                    menuReturned = true;
+                });
+                failures += Check(dialog.exec() == QDialog::Rejected, "the dialog closed");
+                failures += Check(menuReturned && !chosen, "the menu closed without a choice");
+                failures += Check(signal.RaisedWhileOpen, "the signal came while the menu was open");
+                failures += Check(ShutdownBegun(), "begun");
+                QMenu later;
+                later.addAction(QStringLiteral("Копировать"));
+                failures += Check(!later.exec(QPoint(10, 10)), "the later menu closed without a choice");
+                failures += Check(!QApplication::activePopupWidget(), "no pop-up left");
+                EndWith(failures);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The fault this guards against: a slot that runs a modal loop (or never
