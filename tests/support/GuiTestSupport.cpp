@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <csignal>
 
 void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -115,3 +118,22 @@ TBoxRecorder::TBoxRecorder(int result) : FPoll(std::make_unique<QTimer>())
 }
 
 TBoxRecorder::~TBoxRecorder() = default;
+
+TSignalAtTheBox::TSignalAtTheBox(int signo) : FSigno(signo) { qApp->installEventFilter(this); }
+
+TSignalAtTheBox::~TSignalAtTheBox() { qApp->removeEventFilter(this); }
+
+bool TSignalAtTheBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!FDone && event->type() == QEvent::Show && watched->objectName() == QLatin1String("fmQVMessageBox")) {
+        FDone = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, box = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                RaisedWhileOpen = box && box->isVisible() && QApplication::activeModalWidget() == box;
+                ::raise(FSigno);
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QEvent;
 class QTimer;
 
 // The descendant of root with that objectName and type; nullptr, and a
@@ -68,4 +69,21 @@ public:
 
 private:
     std::unique_ptr<QTimer> FPoll;
+};
+
+// Raises the signal from inside the modal loop of the first message box of
+// the program that shows, once: the signal then comes while the box is
+// open, waiting for an answer.
+class TSignalAtTheBox : public QObject {
+public:
+    explicit TSignalAtTheBox(int signo);
+    ~TSignalAtTheBox() override;
+    bool RaisedWhileOpen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const int FSigno;
+    bool FDone = false;
 };

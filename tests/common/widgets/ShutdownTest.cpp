@@ -2,6 +2,7 @@
 // stays open, and the deadline ends the process whatever the GUI thread is
 // doing. A shut-down cannot be undone in a process, so each case runs in a
 // process of its own (a death test that must end with exit code 0).
+#include "GuiTestSupport.h"
 #include "ShutdownSignals.h"
 #include "UShutdown.h"
 #include "fmQVMessageBoxU.h"
@@ -48,35 +49,6 @@ public:
         InnerResult = inner.exec();
         QDialog::reject();
     }
-};
-
-// Raises the signal from inside the modal loop of the first message box
-// that shows, once: the signal then comes while the box is open, waiting
-// for an answer.
-class TSignalAtTheBox : public QObject {
-public:
-    explicit TSignalAtTheBox(int signo) : FSigno(signo) { qApp->installEventFilter(this); }
-    bool RaisedWhileOpen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!FDone && event->type() == QEvent::Show && dynamic_cast<TfmQVMessageBox *>(watched)) {
-            FDone = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, box = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
-                    RaisedWhileOpen = box && box->isVisible() && QApplication::activeModalWidget() == box;
-                    ::raise(FSigno);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    const int FSigno;
-    bool FDone = false;
 };
 
 // Each kind of box and the answer it gives when nobody is there to answer.
