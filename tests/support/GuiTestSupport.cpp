@@ -104,15 +104,17 @@ QString BoxText(QWidget *box)
     return info ? info->toPlainText() : QString();
 }
 
-TBoxRecorder::TBoxRecorder(int result) : FPoll(std::make_unique<QTimer>())
+TBoxRecorder::TBoxRecorder(int result) : TBoxRecorder([result](const QString &) { return result; }) {}
+
+TBoxRecorder::TBoxRecorder(std::function<int(const QString &)> answer) : FPoll(std::make_unique<QTimer>())
 {
     FPoll->setInterval(5);
-    QObject::connect(FPoll.get(), &QTimer::timeout, [this, result] {
+    QObject::connect(FPoll.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box || !box->isVisible() || box->objectName() != QLatin1String("fmQVMessageBox"))
             return;
         Texts << BoxText(box);
-        Answer(box, result);
+        Answer(box, answer(Texts.last()));
     });
     FPoll->start();
 }

@@ -64,6 +64,8 @@ QString BoxText(QWidget *box);
 class TBoxRecorder {
 public:
     explicit TBoxRecorder(int result = 1 /* IDOK */);
+    // Each box with the button giving the result `answer` gives for its text.
+    explicit TBoxRecorder(std::function<int(const QString &text)> answer);
     ~TBoxRecorder();
     QStringList Texts;
 
