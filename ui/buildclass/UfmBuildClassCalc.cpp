@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -143,7 +144,11 @@ void TfmBuildClassCalc::MapEditor(QLineEdit *edit, TBcCol col)
     FMapper->addMapping(edit, int(col));
     RegisterEditor(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, col](const QString &text) { Typed(col, text); });
-    connect(edit, &QLineEdit::editingFinished, this, [this] { PostTyped(); });
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        if (!FFocusLeftWindow)
+            PostTyped();
+    });
     // Enter moves on to the next control; entering an edit selects its
     // text.
     connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
@@ -907,6 +912,21 @@ void TfmBuildClassCalc::keyPressEvent(QKeyEvent *event)
     TfmParentDetailMDI::keyPressEvent(event);
 }
 
+bool TfmBuildClassCalc::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        FFocusLeftWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::KeyPress: FFocusLeftWindow = false; break;
+    default: break;
+    }
+    return TfmParentDetailMDI::eventFilter(watched, event);
+}
+
 void TfmBuildClassCalc::CurrentRowChanged() { UpdateFeatures(); }
 
 void TfmBuildClassCalc::resizeEvent(QResizeEvent *event)
@@ -951,8 +971,7 @@ bool TfmBuildClassCalc::PostTyped()
         return true;
     const TBcCol col = TBcCol(FTypingCol);
     const QString why = FRefusedText;
-    // Finished before the box shows: the box takes the focus from the
-    // field, which finishes it again.
+    // Finished before the box shows, which takes the focus from the field.
     DropTyped();
     if (!why.isEmpty())
         QVMessageBox(Tr(why), ProgramName, MB_ICONWARNING);

@@ -172,6 +172,8 @@ protected:
     // Esc cancels the row being edited, or leaves the window as "Выход"
     // does (asking when something was changed).
     void keyPressEvent(QKeyEvent *event) override;
+    // Notes how a field lost the focus (see FFocusLeftWindow).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void acSaveExecute() override;
     void acInsertExecute() override;
@@ -251,6 +253,10 @@ private:
     int FTypingCol = -1;
     TBuildClassRow FTypingBefore;
     QString FRefusedText;
+    // The field lost the focus to another window (a box or a dialog opening,
+    // another program): that does not finish it, so that a question asked
+    // while a text is being typed is not covered by the text's refusal.
+    bool FFocusLeftWindow = false;
 };
 
 // The calculator window of the ДСТУ 8855:2019 calculations (variant 2).

@@ -383,6 +383,54 @@ TEST_F(BuildClassWindow, SaveWithAFieldHoldingNoNumberStoresNothingOfTheText)
     }
 }
 
+// Cancel and closing ask whether to keep the changes. A field still holding
+// text that is no number is not finished by that question opening over it:
+// the question shows alone. Yes saves, which finishes the field first: the
+// refusal follows, and nothing is stored; No drops the row's edits and the
+// text with them, without a word about it.
+TEST_F(BuildClassWindow, QuestionOfCancelOrCloseOverAFieldHoldingNoNumber)
+{
+    const QString question = Tr(QStringLiteral("Данные были изменены.")) + QLatin1Char('\n')
+                             + Tr(QStringLiteral("Сохранить изменения?"));
+    const QString refusal = Tr(QStringLiteral("Значение не является числом."));
+    for (const bool closing : {false, true}) {
+        for (const int answer : {IDYES, IDNO}) {
+            SCOPED_TRACE(testing::Message() << (closing ? "closing" : "cancelling") << ", answer " << answer);
+            List.Clear();
+            auto w = Open(0);
+            Save(*w);
+            w->acEdit->trigger();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            w->edAlwaysPeople->setFocus();
+            w->edAlwaysPeople->selectAll();
+            QTest::keyClicks(w->edAlwaysPeople, QStringLiteral("500abc"));
+            ASSERT_TRUE(w->lWasChange) << "the figures were taken on the way";
+            const QByteArray stored = Stored();
+            {
+                TBoxRecorder boxes([&](const QString &text) { return text == refusal ? IDOK : answer; });
+                if (closing)
+                    w->close();
+                else
+                    QTest::mouseClick(w->tbMain->widgetForAction(w->acCancel), Qt::LeftButton);
+                ProcessEvents();
+                const QStringList told = answer == IDYES ? QStringList{question, refusal} : QStringList{question};
+                EXPECT_EQ(boxes.Texts, told);
+            }
+            EXPECT_EQ(Stored(), stored);
+            if (answer == IDYES) {
+                EXPECT_EQ(w->State(), fsModify);
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(w->edAlwaysPeople->text(), QStringLiteral("0"));
+            } else {
+                EXPECT_EQ(closing ? w->isVisible() : w->State() != fsBrowse, false);
+            }
+            w->lWasChange = false;
+            w->close();
+        }
+    }
+}
+
 // The program's end by a signal that comes while the refusal of such a
 // Save is open: the box goes with its keeping answer, nothing of the text
 // is stored, and the window closes as its Cancel closes it: nothing waits
