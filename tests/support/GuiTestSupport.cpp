@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <csignal>
 
 void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -101,17 +104,49 @@ QString BoxText(QWidget *box)
     return info ? info->toPlainText() : QString();
 }
 
-TBoxRecorder::TBoxRecorder(int result) : FPoll(std::make_unique<QTimer>())
+TBoxRecorder::TBoxRecorder(int result) : TBoxRecorder([result](const QString &) { return result; }) {}
+
+TBoxRecorder::TBoxRecorder(std::function<int(const QString &)> answer) : FPoll(std::make_unique<QTimer>())
 {
     FPoll->setInterval(5);
-    QObject::connect(FPoll.get(), &QTimer::timeout, [this, result] {
+    QObject::connect(FPoll.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box || !box->isVisible() || box->objectName() != QLatin1String("fmQVMessageBox"))
             return;
         Texts << BoxText(box);
-        Answer(box, result);
+        Answer(box, answer(Texts.last()));
     });
     FPoll->start();
 }
 
 TBoxRecorder::~TBoxRecorder() = default;
+
+TSignalAtTheFirst::TSignalAtTheFirst(int signo, std::function<bool(QObject *)> kind)
+    : FSigno(signo), FKind(std::move(kind))
+{
+    qApp->installEventFilter(this);
+}
+
+TSignalAtTheFirst::~TSignalAtTheFirst() { qApp->removeEventFilter(this); }
+
+bool TSignalAtTheFirst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!FDone && event->type() == QEvent::Show && watched->isWidgetType() && FKind(watched)) {
+        FDone = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                RaisedWhileOpen = window && window->isVisible() &&
+                                  (QApplication::activeModalWidget() == window ||
+                                   QApplication::activePopupWidget() == window);
+                ::raise(FSigno);
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+TSignalAtTheBox::TSignalAtTheBox(int signo)
+    : TSignalAtTheFirst(signo, [](QObject *o) { return o->objectName() == QLatin1String("fmQVMessageBox"); })
+{
+}

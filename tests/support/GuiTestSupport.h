@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QEvent;
 class QTimer;
 
 // The descendant of root with that objectName and type; nullptr, and a
@@ -63,9 +64,35 @@ QString BoxText(QWidget *box);
 class TBoxRecorder {
 public:
     explicit TBoxRecorder(int result = 1 /* IDOK */);
+    // Each box with the button giving the result `answer` gives for its text.
+    explicit TBoxRecorder(std::function<int(const QString &text)> answer);
     ~TBoxRecorder();
     QStringList Texts;
 
 private:
     std::unique_ptr<QTimer> FPoll;
+};
+
+// Raises the signal from inside the loop of the first window that shows
+// and is of the kind asked for (a message box, a menu), once: the signal
+// then comes while that window is open, waiting for a person.
+class TSignalAtTheFirst : public QObject {
+public:
+    TSignalAtTheFirst(int signo, std::function<bool(QObject *)> kind);
+    ~TSignalAtTheFirst() override;
+    bool RaisedWhileOpen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const int FSigno;
+    const std::function<bool(QObject *)> FKind;
+    bool FDone = false;
+};
+
+// The same at the first message box of the program.
+class TSignalAtTheBox : public TSignalAtTheFirst {
+public:
+    explicit TSignalAtTheBox(int signo);
 };

@@ -141,12 +141,16 @@ void TBuildClassRowModel::SetValue(int row, TBcCol col, const QVariant &value, b
     ReportChanges(row, before, reportOwn ? -1 : int(col));
 }
 
-void TBuildClassRowModel::ResetRow(int row, const TBuildClassRow &values)
+void TBuildClassRowModel::ResetRow(int row, const TBuildClassRow &values, int skipColumn)
 {
     if (row < 0 || row >= int(FRows.size()))
         return;
+    const TBuildClassRow before = FRows[size_t(row)];
     FRows[size_t(row)] = values;
-    emit dataChanged(index(row, 0), index(row, BcColCount - 1));
+    if (skipColumn >= 0)
+        ReportChanges(row, before, skipColumn);
+    else
+        emit dataChanged(index(row, 0), index(row, BcColCount - 1));
 }
 
 void TBuildClassRowModel::ReportChanges(int row, const TBuildClassRow &before, int skipColumn)

@@ -47,8 +47,10 @@ public:
     // Sets the column of the row and runs what its change runs; every other
     // column that changed is reported (the one set only when asked).
     void SetValue(int row, TBcCol col, const QVariant &value, bool reportOwn = false);
-    // Replaces the whole row (a cancelled edit) and reports it.
-    void ResetRow(int row, const TBuildClassRow &values);
+    // Replaces the whole row (a cancelled edit) and reports it; with a
+    // column given, the columns that changed other than that one (its
+    // editor keeps the text being typed).
+    void ResetRow(int row, const TBuildClassRow &values, int skipColumn = -1);
     // A reaction of the calculation that needs the whole row (the service
     // life left, the class again after the activity kinds changed): the
     // function runs on the row, then the changes are reported.

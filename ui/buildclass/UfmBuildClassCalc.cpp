@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,12 +130,25 @@ TfmBuildClassCalc::~TfmBuildClassCalc() = default;
 // ---------------------------------------------------------------------------
 // Building the pages
 
+template <class Sender, class Signal, class Work>
+void TfmBuildClassCalc::Command(Sender *sender, Signal signal, Work work)
+{
+    connect(sender, signal, this, [this, work] {
+        if (PostTyped())
+            work();
+    });
+}
+
 void TfmBuildClassCalc::MapEditor(QLineEdit *edit, TBcCol col)
 {
     FMapper->addMapping(edit, int(col));
     RegisterEditor(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, col](const QString &text) { Typed(col, text); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, col] { TypedFinished(col); });
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        if (!FFocusLeftWindow)
+            PostTyped();
+    });
     // Enter moves on to the next control; entering an edit selects its
     // text.
     connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
@@ -207,10 +221,10 @@ void TfmBuildClassCalc::BuildEditPage()
         QLineEdit *edit = p.Edit;
         const TBcCol count = p.Count;
         const TBcCol formula = p.FormulaCol;
-        connect(p.Formula, &QToolButton::clicked, this, [this, edit, count, formula] { PeopleFormula(edit, count, formula); });
+        Command(p.Formula, &QToolButton::clicked, [this, edit, count, formula] { PeopleFormula(edit, count, formula); });
         auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), edit, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(f4, &QShortcut::activated, this, [this, edit, count, formula] { PeopleFormula(edit, count, formula); });
-        connect(p.Sum, &QToolButton::clicked, this, [this, count] {
+        Command(f4, &QShortcut::activated, [this, edit, count, formula] { PeopleFormula(edit, count, formula); });
+        Command(p.Sum, &QToolButton::clicked, [this, count] {
             if (!Editing() || !lData)
                 return;
             const int32_t sum = count == TBcCol::Alwayspeople ? FCalc.GetComplexAlwaysPeople(*lData)
@@ -408,11 +422,11 @@ void TfmBuildClassCalc::BuildEditPage()
             TfmPictureLossEconomicSize::CreateForm(this);
     });
     connect(edAgeUse, &QLineEdit::editingFinished, this, [this] { AgeUseExit(); });
-    connect(btnRatioAmortizeFormula, &QToolButton::clicked, this, [this] { RatioAmortizeFormula(); });
-    connect(btnObjectAmountFormula, &QToolButton::clicked, this, [this] { ObjectAmountFormula(); });
-    connect(btnObjectAmountSelect, &QToolButton::clicked, this, [this] { ObjectAmountSelect(); });
-    connect(btnLossEconomicAmountFormula, &QToolButton::clicked, this, [this] { LossEconomicAmountFormula(); });
-    connect(btnMinimumWageDefault, &QToolButton::clicked, this, [this] {
+    Command(btnRatioAmortizeFormula, &QToolButton::clicked, [this] { RatioAmortizeFormula(); });
+    Command(btnObjectAmountFormula, &QToolButton::clicked, [this] { ObjectAmountFormula(); });
+    Command(btnObjectAmountSelect, &QToolButton::clicked, [this] { ObjectAmountSelect(); });
+    Command(btnLossEconomicAmountFormula, &QToolButton::clicked, [this] { LossEconomicAmountFormula(); });
+    Command(btnMinimumWageDefault, &QToolButton::clicked, [this] {
         if (Editing() && lParams)
             SetRowValue(TBcCol::MinimumWage, lParams->DefaultMinimumWage);
     });
@@ -421,22 +435,22 @@ void TfmBuildClassCalc::BuildEditPage()
           {edObjectAmount, &TfmBuildClassCalc::ObjectAmountFormula},
           {edLossEconomicAmount, &TfmBuildClassCalc::LossEconomicAmountFormula}}) {
         auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), edit, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(f4, &QShortcut::activated, this, [this, handler = handler] { (this->*handler)(); });
+        Command(f4, &QShortcut::activated, [this, handler = handler] { (this->*handler)(); });
     }
     connect(cbLossCultureType, &QComboBox::activated, this,
             [this](int index) { SetRowValue(TBcCol::Lossculturetype, cbLossCultureType->itemData(index)); });
     connect(cbSuspendTransportLevel, &QComboBox::activated, this,
             [this](int index) { SetRowValue(TBcCol::Suspendtransportlevel, cbSuspendTransportLevel->itemData(index)); });
-    connect(btnLossCultureTypeClear, &QToolButton::clicked, this, [this] {
+    Command(btnLossCultureTypeClear, &QToolButton::clicked, [this] {
         if (Editing())
             SetRowValue(TBcCol::Lossculturetype, QVariant());
     });
-    connect(btnSuspendTransportLevelClear, &QToolButton::clicked, this, [this] {
+    Command(btnSuspendTransportLevelClear, &QToolButton::clicked, [this] {
         if (Editing())
             SetRowValue(TBcCol::Suspendtransportlevel, QVariant());
     });
-    connect(btnHiEcoDangerSelect, &QToolButton::clicked, this, [this] { HiEcoDangerSelect(); });
-    connect(btnHiEcoDangerClear, &QToolButton::clicked, this, [this] {
+    Command(btnHiEcoDangerSelect, &QToolButton::clicked, [this] { HiEcoDangerSelect(); });
+    Command(btnHiEcoDangerClear, &QToolButton::clicked, [this] {
         if (!Editing())
             return;
         SetRowValue(TBcCol::HiEcoDanger, QVariant());
@@ -462,10 +476,10 @@ void TfmBuildClassCalc::BuildEditPage()
         if (Editing())
             SetRowValue(TBcCol::Remont, index);
     });
-    connect(btnLossSocialAmountFormula, &QToolButton::clicked, this, [this] { LossSocialAmountFormula(); });
+    Command(btnLossSocialAmountFormula, &QToolButton::clicked, [this] { LossSocialAmountFormula(); });
     {
         auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), edLossSocialAmount, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(f4, &QShortcut::activated, this, [this] { LossSocialAmountFormula(); });
+        Command(f4, &QShortcut::activated, [this] { LossSocialAmountFormula(); });
     }
     connect(btnLossSocialHelp, &QToolButton::clicked, this, [this] {
         const QPoint corner(edLossSocialAmount->x() + edLossSocialAmount->width(),
@@ -530,12 +544,12 @@ void TfmBuildClassCalc::BuildReportMenu()
     }
     btnPrint->setMenu(pmReport);
     acPrint->setText(Tr(QStringLiteral("Отчет")));
-    connect(acPrint, &QAction::triggered, this, [this] { OpenMsWordReport(); });
-    connect(acReportOpen, &QAction::triggered, this, [this] { OpenMsWordReport(); });
-    connect(acReportUA, &QAction::triggered, this, [this] { LoadTemplateDefault(1); });
-    connect(acReportRU, &QAction::triggered, this, [this] { LoadTemplateDefault(0); });
-    connect(acReportUA1817, &QAction::triggered, this, [this] { LoadTemplateDefault(1); });
-    connect(acReportRU1817, &QAction::triggered, this, [this] { LoadTemplateDefault(0); });
+    Command(acPrint, &QAction::triggered, [this] { OpenMsWordReport(); });
+    Command(acReportOpen, &QAction::triggered, [this] { OpenMsWordReport(); });
+    Command(acReportUA, &QAction::triggered, [this] { LoadTemplateDefault(1); });
+    Command(acReportRU, &QAction::triggered, [this] { LoadTemplateDefault(0); });
+    Command(acReportUA1817, &QAction::triggered, [this] { LoadTemplateDefault(1); });
+    Command(acReportRU1817, &QAction::triggered, [this] { LoadTemplateDefault(0); });
 }
 
 // ---------------------------------------------------------------------------
@@ -735,6 +749,8 @@ void TfmBuildClassCalc::acEditExecute()
 
 void TfmBuildClassCalc::acSaveExecute()
 {
+    if (!PostTyped())
+        return;
     if (lFormsState == fsBrowse) {
         lWasChange = false;
         accept();
@@ -830,6 +846,7 @@ void TfmBuildClassCalc::acCancelExecute()
             return;
         }
     }
+    DropTyped();
     // A new object goes with its row: a cancelled addition leaves no object.
     if (inserting && lData && EditRow() >= 0) {
         const TBuildClassObject *o = FCalc.GetCurrentObject(FModel->Row(EditRow()), *lData);
@@ -875,6 +892,13 @@ void TfmBuildClassCalc::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TfmBuildClassCalc::done(int r)
+{
+    if (r != QDialog::Accepted)
+        DropTyped();
+    TfmParentDetailMDI::done(r);
+}
+
 void TfmBuildClassCalc::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -886,6 +910,21 @@ void TfmBuildClassCalc::keyPressEvent(QKeyEvent *event)
         return;
     }
     TfmParentDetailMDI::keyPressEvent(event);
+}
+
+bool TfmBuildClassCalc::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        FFocusLeftWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::KeyPress: FFocusLeftWindow = false; break;
+    default: break;
+    }
+    return TfmParentDetailMDI::eventFilter(watched, event);
 }
 
 void TfmBuildClassCalc::CurrentRowChanged() { UpdateFeatures(); }
@@ -907,40 +946,47 @@ void TfmBuildClassCalc::Typed(TBcCol col, const QString &text)
 {
     if (!Editing() || FSyncing)
         return;
+    const int row = EditRow();
     if (FTypingCol != int(col)) {
         FTypingCol = int(col);
-        FTypingBefore = FModel->Row(EditRow()).Value(col);
+        FTypingBefore = FModel->Row(row);
     }
     QVariant value;
     FRefusedText = BcTypedValue(col, text, value);
-    if (!FRefusedText.isEmpty()) {
-        FRefusedCol = int(col);
-        return;
+    if (FRefusedText.isEmpty()) {
+        FModel->SetValue(row, col, value, false);
+        lWasChange = true;
+    } else {
+        // Every command finishes the field before it touches the row, so
+        // nothing but this typing has changed it since it began.
+        FModel->ResetRow(row, FTypingBefore, int(col));
     }
-    if (FRefusedCol == int(col))
-        FRefusedCol = -1;
-    FModel->SetValue(EditRow(), col, value, false);
-    lWasChange = true;
     if (col == TBcCol::ObjectAmount)
-        SetObjectTypeControlState(FModel->Row(EditRow()).Int(TBcCol::ObjectType) == BuildClassSingle);
+        SetObjectTypeControlState(FModel->Row(row).Int(TBcCol::ObjectType) == BuildClassSingle);
 }
 
-void TfmBuildClassCalc::TypedFinished(TBcCol col)
+bool TfmBuildClassCalc::PostTyped()
 {
-    if (FTypingCol == int(col))
-        FTypingCol = -1;
-    if (FRefusedCol == int(col)) {
-        FRefusedCol = -1;
-        QVMessageBox(Tr(FRefusedText), ProgramName, MB_ICONWARNING);
-        SetRowValue(col, FTypingBefore);
-    } else if (BcColIsText(col)) {
-        return;
-    }
-    // The field shows the value in use, as the row holds it (a whole
-    // number without the fraction typed, an amount in its form).
+    if (FTypingCol < 0)
+        return true;
+    const TBcCol col = TBcCol(FTypingCol);
+    const QString why = FRefusedText;
+    // Finished before the box shows, which takes the focus from the field.
+    DropTyped();
+    if (!why.isEmpty())
+        QVMessageBox(Tr(why), ProgramName, MB_ICONWARNING);
+    else if (BcColIsText(col))
+        return true;
     FSyncing = true;
     FMapper->revert();
     FSyncing = false;
+    return why.isEmpty();
+}
+
+void TfmBuildClassCalc::DropTyped()
+{
+    FTypingCol = -1;
+    FRefusedText.clear();
 }
 
 bool TfmBuildClassCalc::Refused(TBcCol col, double value)

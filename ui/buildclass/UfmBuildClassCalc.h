@@ -90,6 +90,8 @@ public:
     void Edit() override;
     void Delete() override;
     void Refresh() override;
+    // A window closed without confirming drops the field being typed in.
+    void done(int r) override;
 
     TCollBuildClass *lData = nullptr;
     const TCollPodpis *lSignatures = nullptr;
@@ -170,6 +172,8 @@ protected:
     // Esc cancels the row being edited, or leaves the window as "Выход"
     // does (asking when something was changed).
     void keyPressEvent(QKeyEvent *event) override;
+    // Notes how a field lost the focus (see FFocusLeftWindow).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void acSaveExecute() override;
     void acInsertExecute() override;
@@ -184,13 +188,27 @@ private:
     void BuildReportMenu();
     // Editors of the row.
     void MapEditor(QLineEdit *edit, TBcCol col);
+    // A typed text reaches the row only whole and only when the rule of
+    // typed values (BcTypedValue) takes it: while the field holds a text it
+    // refuses, the row is as it was before the typing began (not the number
+    // the first characters make).
     void Typed(TBcCol col, const QString &text);
-    // A typed text the calculation refuses (no number, or a value
-    // BcValueRefusal refuses: the one rule, BcTypedValue) is not stored;
-    // when the editing of its field ends the user is told why and the field
-    // takes back the value it had before the editing (what was typed on the
-    // way there is undone too). A number field then shows the value in use.
-    void TypedFinished(TBcCol col);
+    // Finishes the field being typed in, as leaving it does; every command
+    // that reads the row calls it first and does nothing when it gives
+    // false. A refused text: the user is told why, the row stays as it was
+    // before the typing and the field shows that value again (false). A
+    // taken one is in the row already; a number field then shows the value
+    // in use (a whole number without the fraction typed, an amount in its
+    // form).
+    bool PostTyped();
+    // Forgets the field being typed in without a word: its row's edits are
+    // being dropped.
+    void DropTyped();
+    // Connects a command of the edit page or of the report: it runs once
+    // the field being typed in is finished, not at all when its text is
+    // refused.
+    template <class Sender, class Signal, class Work>
+    void Command(Sender *sender, Signal signal, Work work);
     // Tells the user why the value is refused for the column (true), or
     // takes it (false): the one rule of every calculation, BcValueRefusal.
     bool Refused(TBcCol col, double value);
@@ -230,12 +248,15 @@ private:
     bool FShown = false;
     bool FSyncing = false;
     bool FClosingDecided = false;
-    // The field being typed in and its value before; the field whose typed
-    // value was refused, and why.
+    // The field being typed in and its row before the typing began; why its
+    // text is refused (empty while it is taken).
     int FTypingCol = -1;
-    QVariant FTypingBefore;
-    int FRefusedCol = -1;
+    TBuildClassRow FTypingBefore;
     QString FRefusedText;
+    // The field lost the focus to another window (a box or a dialog opening,
+    // another program): that does not finish it, so that a question asked
+    // while a text is being typed is not covered by the text's refusal.
+    bool FFocusLeftWindow = false;
 };
 
 // The calculator window of the ДСТУ 8855:2019 calculations (variant 2).

@@ -2,6 +2,7 @@
 // stays open, and the deadline ends the process whatever the GUI thread is
 // doing. A shut-down cannot be undone in a process, so each case runs in a
 // process of its own (a death test that must end with exit code 0).
+#include "GuiTestSupport.h"
 #include "ShutdownSignals.h"
 #include "UShutdown.h"
 #include "fmQVMessageBoxU.h"
@@ -50,41 +51,6 @@ public:
         InnerResult = inner.exec();
         QDialog::reject();
     }
-};
-
-// Raises the signal from inside the loop of the first window that shows
-// and is one of the kind asked for (a message box, a menu), once: the
-// signal then comes while that window is open, waiting for a person.
-class TSignalAtTheFirst : public QObject {
-public:
-    TSignalAtTheFirst(int signo, std::function<bool(QObject *)> kind) : FSigno(signo), FKind(std::move(kind))
-    {
-        qApp->installEventFilter(this);
-    }
-    bool RaisedWhileOpen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!FDone && event->type() == QEvent::Show && FKind(watched)) {
-            FDone = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
-                    RaisedWhileOpen = window && window->isVisible() &&
-                                      (QApplication::activeModalWidget() == window ||
-                                       QApplication::activePopupWidget() == window);
-                    ::raise(FSigno);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    const int FSigno;
-    const std::function<bool(QObject *)> FKind;
-    bool FDone = false;
 };
 
 // Each kind of box and the answer it gives when nobody is there to answer.

@@ -3,6 +3,7 @@
 // cancelling and the grid-and-edit base (states, filter, refresh).
 
 #include "GuiTestSupport.h"
+#include "ShutdownSignals.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UBuildClassBind.h"
@@ -10,6 +11,7 @@
 #include "UClassSmeta.h"
 #include "USmetaDocumentCategory.h"
 #include "USmetaKinds.h"
+#include "UShutdown.h"
 #include "UfmBuildClassCalc.h"
 #include "fmQVMessageBoxU.h"
 
@@ -20,8 +22,14 @@
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -77,6 +85,14 @@ protected:
             if (w.qMain->Row(r).Int(TBcCol::ObjectType) == type)
                 return r;
         return -1;
+    }
+
+    // The objects as they are stored.
+    QByteArray Stored() const
+    {
+        TMemoryStream s;
+        List.SaveToStream(s);
+        return s.Bytes();
     }
 
     ScopedRegionalSettings Regional;
@@ -288,6 +304,180 @@ TEST_F(BuildClassWindow, TypedTextThatIsNoNumberIsRefusedAndTheFieldShowsTheValu
     EXPECT_EQ(row.Int(TBcCol::Alwayspeople), 500);
     EXPECT_EQ(row.Dbl(TBcCol::ObjectAmount), 2500000.0);
     w->lWasChange = false;
+}
+
+// Save pressed on the tool bar while a number field still holds text that
+// is no number, the field not left (a tool bar button takes no focus):
+// while it is typed nothing of the text is in the row (not the number its
+// first characters make), and Save finishes the field before it stores
+// anything: the user is told, nothing is stored, the class stays. Each
+// variant of both norms' windows, as a user types and clicks.
+TEST_F(BuildClassWindow, SaveWithAFieldHoldingNoNumberStoresNothingOfTheText)
+{
+    const struct {
+        int variant;
+        const char *field;
+        const char *text;
+    } cases[] = {
+        {0, "edAlwaysPeople", "500abc"}, // 500 alone makes СС3
+        {0, "edOncePeople", "12abc"},
+        {0, "edObjectAmount", "1e300"}, // its first figure: a cost of 1
+        {1, "edAlwaysPeople", "500abc"},
+        {1, "edObjectAmount", "1e300"},
+        {2, "edAlwaysPeople", "500abc"},
+        {2, "edObjectAmount", "1e300"},
+        {2, "edLossSocialAmount", "99999999abc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << ", " << c.field << " \"" << c.text << '"');
+        List.Clear();
+        const std::unique_ptr<TfmParentDetailMDI> made =
+            TfmBuildClassCalc::CreateFormFactory(nullptr, 1, c.variant, nullptr, nullptr);
+        auto *w = dynamic_cast<TfmBuildClassCalc *>(made.get());
+        ASSERT_NE(w, nullptr);
+        w->Bind(&List, nullptr, {});
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget *save = w->tbMain->widgetForAction(w->acSave);
+        QTest::mouseClick(save, Qt::LeftButton); // the first object as it opens
+        ASSERT_EQ(w->State(), fsBrowse);
+        w->acEdit->trigger();
+        auto *edit = FindByName<QLineEdit>(w, QString::fromLatin1(c.field));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        const QString shown = edit->text();
+        const QString classShown = w->edClassResult->text();
+        const TBuildClassRow row = w->qMain->Row(w->CurrentRow());
+        const QByteArray stored = Stored();
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()), row) << "no number of the text is in the row";
+        EXPECT_EQ(w->edClassResult->text(), classShown);
+        ASSERT_TRUE(edit->hasFocus());
+        QString told;
+        QByteArray storedWhenTold;
+        WithModal([&] { QTest::mouseClick(save, Qt::LeftButton); },
+                  [&](QWidget *box) {
+                      told = BoxText(box);
+                      storedWhenTold = Stored();
+                      Answer(box, IDOK);
+                  });
+        EXPECT_EQ(told, Tr(QStringLiteral("Значение не является числом.")));
+        EXPECT_EQ(storedWhenTold, stored) << "the field is finished before anything is stored";
+        EXPECT_EQ(Stored(), stored);
+        EXPECT_EQ(w->State(), fsModify) << "the row stays in editing";
+        EXPECT_EQ(edit->text(), shown) << "the field shows the value in use";
+        EXPECT_EQ(w->edClassResult->text(), classShown);
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()), row);
+
+        // Pressed again, Save stores the row as it is in use.
+        TBoxRecorder boxes;
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(w->State(), fsBrowse);
+        EXPECT_EQ(Stored(), stored);
+        w->lWasChange = false;
+        w->close();
+    }
+}
+
+// Cancel and closing ask whether to keep the changes. A field still holding
+// text that is no number is not finished by that question opening over it:
+// the question shows alone. Yes saves, which finishes the field first: the
+// refusal follows, and nothing is stored; No drops the row's edits and the
+// text with them, without a word about it.
+TEST_F(BuildClassWindow, QuestionOfCancelOrCloseOverAFieldHoldingNoNumber)
+{
+    const QString question = Tr(QStringLiteral("Данные были изменены.")) + QLatin1Char('\n')
+                             + Tr(QStringLiteral("Сохранить изменения?"));
+    const QString refusal = Tr(QStringLiteral("Значение не является числом."));
+    for (const bool closing : {false, true}) {
+        for (const int answer : {IDYES, IDNO}) {
+            SCOPED_TRACE(testing::Message() << (closing ? "closing" : "cancelling") << ", answer " << answer);
+            List.Clear();
+            auto w = Open(0);
+            Save(*w);
+            w->acEdit->trigger();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            w->edAlwaysPeople->setFocus();
+            w->edAlwaysPeople->selectAll();
+            QTest::keyClicks(w->edAlwaysPeople, QStringLiteral("500abc"));
+            ASSERT_TRUE(w->lWasChange) << "the figures were taken on the way";
+            const QByteArray stored = Stored();
+            {
+                TBoxRecorder boxes([&](const QString &text) { return text == refusal ? IDOK : answer; });
+                if (closing)
+                    w->close();
+                else
+                    QTest::mouseClick(w->tbMain->widgetForAction(w->acCancel), Qt::LeftButton);
+                ProcessEvents();
+                const QStringList told = answer == IDYES ? QStringList{question, refusal} : QStringList{question};
+                EXPECT_EQ(boxes.Texts, told);
+            }
+            EXPECT_EQ(Stored(), stored);
+            if (answer == IDYES) {
+                EXPECT_EQ(w->State(), fsModify);
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(w->edAlwaysPeople->text(), QStringLiteral("0"));
+            } else {
+                EXPECT_EQ(closing ? w->isVisible() : w->State() != fsBrowse, false);
+            }
+            w->lWasChange = false;
+            w->close();
+        }
+    }
+}
+
+// The program's end by a signal that comes while the refusal of such a
+// Save is open: the box goes with its keeping answer, nothing of the text
+// is stored, and the window closes as its Cancel closes it: nothing waits
+// for an answer. A shut-down cannot be undone in a process: one of its
+// own, which ends with the number of failed checks.
+using BuildClassWindowDeathTest = BuildClassWindow;
+
+TEST_F(BuildClassWindowDeathTest, SignalWhileTheRefusalOfASaveIsOpenStoresNothingAndClosesTheWindow)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            const auto check = [&failures](bool ok, const char *what) {
+                if (!ok) {
+                    std::fprintf(stderr, "failed: %s\n", what);
+                    ++failures;
+                }
+            };
+            TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+            TfmBuildClassCalc w(nullptr, 1, 0, nullptr, nullptr);
+            w.Bind(&List, nullptr, {});
+            QByteArray stored;
+            std::unique_ptr<TSignalAtTheBox> signal;
+            QTimer::singleShot(0, &w, [&] {
+                QWidget *save = w.tbMain->widgetForAction(w.acSave);
+                QTest::mouseClick(save, Qt::LeftButton); // the first object as it opens
+                w.acEdit->trigger();
+                w.edAlwaysPeople->setFocus();
+                w.edAlwaysPeople->selectAll();
+                QTest::keyClicks(w.edAlwaysPeople, QStringLiteral("500abc"));
+                stored = Stored();
+                signal = std::make_unique<TSignalAtTheBox>(SIGTERM);
+                QTest::mouseClick(save, Qt::LeftButton);
+                // Without a box the signal comes now, so that the window
+                // closes all the same.
+                if (!signal->RaisedWhileOpen)
+                    ::raise(SIGTERM);
+            });
+            check(w.exec() == QDialog::Rejected, "the window closed as by Cancel");
+            check(signal && signal->RaisedWhileOpen, "the signal came while the refusal was open");
+            check(ShutdownBegun(), "the shut-down begun");
+            check(!stored.isEmpty() && Stored() == stored, "nothing of the text stored");
+            std::fflush(stderr);
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BuildClassWindow, CategoryIsShownOnlyByThePublishedNorm)
