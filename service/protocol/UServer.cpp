@@ -1108,9 +1108,12 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             nextSweep = now + SweepInterval;
             for (size_t i = reading.size(); i-- > 0;)
                 if (now >= deadlineOf(*reading[i])) {
+                    // One of an address that has others held already is
+                    // held in turn: closed at once, it would come back at
+                    // once.
                     const bool head = reading[i]->HeadComplete();
                     close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
-                          &TServerStats::TimedOut);
+                          &TServerStats::TimedOut, heldOf.contains(reading[i]->Peer));
                 }
         }
     }

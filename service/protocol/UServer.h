@@ -172,7 +172,8 @@ struct TServerLimits {
     // closed at once comes back at once, and a few hundred that do so keep
     // the processors busy with their reconnections alone. Each connection
     // of an address that has others held already is held that much longer
-    // again, so that an address brings about no more than one closing (and
+    // again, and one of such an address that runs out of time is held too,
+    // so that an address brings about no more than one closing (and
     // reconnection) per this time however many connections it keeps; one
     // whose client closes it goes at once.
     int HoldBackMs = 2000;

@@ -327,6 +327,40 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     EXPECT_TRUE(ClosedByPeer(second, 10000));
 }
 
+// A connection that sends nothing in time is closed at once, unless its
+// address has connections held already: then it is held in turn, so that
+// an attacker whose idle connections run out of time does not get them
+// back at once.
+TEST(MyServerTest, AConnectionOutOfTimeIsHeldWhenItsAddressHasOthersHeld)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 300;
+    limits.HoldBackMs = 60000;
+    limits.MaxConnections = 3;
+    limits.MaxConnectionsPerPeer = 1;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue, nullptr);
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    const auto until = [&](const std::function<bool()> &done) {
+        const QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+
+    TSocket dropped = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    ASSERT_TRUE(until([&] { return server.Stats().Open == 1; }));
+    TSocket flooder = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    ASSERT_TRUE(until([&] { return server.Stats().Evicted == 1; }));
+    TSocket slow = ConnectFrom(QStringLiteral("127.0.0.3"), server.Port());
+    ASSERT_TRUE(until([&] { return server.Stats().TimedOut == 2; }));
+    EXPECT_TRUE(ClosedByPeer(slow, 10000)) << "an address with nothing held: closed at once";
+    EXPECT_FALSE(ClosedByPeer(flooder, 0)) << "held";
+    EXPECT_FALSE(ClosedByPeer(dropped, 0)) << "held";
+    EXPECT_EQ(server.Stats().Open, 0);
+}
+
 TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
 {
     TRequestQueue queue;
