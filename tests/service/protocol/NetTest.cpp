@@ -292,9 +292,8 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     ASSERT_TRUE(until([&] { return server->Stats().TooLong == 1; }));
 
     // Two open and two held: the descriptors are spent. Whatever comes now
-    // waits in the listen queue; before, each newcomer past the held ones
-    // had the oldest held closed, and a client that reconnects at its
-    // closing came straight back.
+    // waits in the listen queue, and no held one is closed to make room for
+    // it (its client would come straight back).
     std::vector<TSocket> flood;
     TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     huger.SendAll(head, 4, QDeadlineTimer(1000));
