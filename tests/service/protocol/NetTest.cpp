@@ -31,6 +31,16 @@ QByteArray Reversed(const QByteArray &b)
     return r;
 }
 
+// Waits for a state of the server (a bound that catches one never reached,
+// not a slow one).
+bool Until(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 TEST(MyServerTest, OneExchangePerConnection)
 {
     TRequestQueue queue;
@@ -267,19 +277,13 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     server->SetLimits(limits);
     ASSERT_TRUE(server->Start());
     const uint16_t port = server->Port();
-    const auto until = [&](const std::function<bool()> &done) {
-        const QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
 
     TSocket first = ConnectFrom(QStringLiteral("127.0.0.2"), port);
-    ASSERT_TRUE(until([&] { return server->Stats().Open == 1; }));
+    ASSERT_TRUE(Until([&] { return server->Stats().Open == 1; }));
     TSocket second = ConnectFrom(QStringLiteral("127.0.0.2"), port);
-    ASSERT_TRUE(until([&] { return server->Stats().Open == 2; }));
+    ASSERT_TRUE(Until([&] { return server->Stats().Open == 2; }));
     TSocket third = ConnectFrom(QStringLiteral("127.0.0.2"), port);
-    ASSERT_TRUE(until([&] { return server->Stats().Evicted == 1; }));
+    ASSERT_TRUE(Until([&] { return server->Stats().Evicted == 1; }));
     EXPECT_EQ(server->Stats().Open, 2) << "the dropped one takes no place";
 
     // A whole request on a held connection is not read.
@@ -289,7 +293,7 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     const char head[4] = {0x01, 0, 0, 0}; // 16 MiB
     TSocket huge = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     huge.SendAll(head, 4, QDeadlineTimer(1000));
-    ASSERT_TRUE(until([&] { return server->Stats().TooLong == 1; }));
+    ASSERT_TRUE(Until([&] { return server->Stats().TooLong == 1; }));
 
     // Two open and two held: the descriptors are spent. Whatever comes now
     // waits in the listen queue, and no held one is closed to make room for
@@ -299,7 +303,7 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     huger.SendAll(head, 4, QDeadlineTimer(1000));
     for (int i = 0; i < 20; ++i)
         flood.push_back(ConnectFrom(QStringLiteral("127.0.0.4"), port));
-    ASSERT_TRUE(until([&] { return ListenQueueLength(port) == 21; }))
+    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 21; }))
         << ListenQueueLength(port) << " waiting; " << server->Stats().Accepted << " taken";
     EXPECT_EQ(server->Stats().Accepted, 4u);
     EXPECT_EQ(server->Stats().TooLong, 1u);
@@ -314,7 +318,7 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     // The client of a held connection closes it: its place goes to the
     // first newcomer, refused for its length and held in turn.
     huge.Close();
-    ASSERT_TRUE(until([&] { return ListenQueueLength(port) == 20 && server->Stats().TooLong == 2; }))
+    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 20 && server->Stats().TooLong == 2; }))
         << ListenQueueLength(port) << " waiting";
     EXPECT_EQ(server->Stats().Accepted, 5u);
     EXPECT_EQ(server->Stats().Open, 2);
@@ -341,19 +345,13 @@ TEST(MyServerTest, AConnectionOutOfTimeIsHeldWhenItsAddressHasOthersHeld)
     TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue, nullptr);
     server.SetLimits(limits);
     ASSERT_TRUE(server.Start());
-    const auto until = [&](const std::function<bool()> &done) {
-        const QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
 
     TSocket dropped = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
-    ASSERT_TRUE(until([&] { return server.Stats().Open == 1; }));
+    ASSERT_TRUE(Until([&] { return server.Stats().Open == 1; }));
     TSocket flooder = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
-    ASSERT_TRUE(until([&] { return server.Stats().Evicted == 1; }));
+    ASSERT_TRUE(Until([&] { return server.Stats().Evicted == 1; }));
     TSocket slow = ConnectFrom(QStringLiteral("127.0.0.3"), server.Port());
-    ASSERT_TRUE(until([&] { return server.Stats().TimedOut == 2; }));
+    ASSERT_TRUE(Until([&] { return server.Stats().TimedOut == 2; }));
     EXPECT_TRUE(ClosedByPeer(slow, 10000)) << "an address with nothing held: closed at once";
     EXPECT_FALSE(ClosedByPeer(flooder, 0)) << "held";
     EXPECT_FALSE(ClosedByPeer(dropped, 0)) << "held";
