@@ -375,8 +375,11 @@ constexpr auto IdleThreadLife = std::chrono::seconds(10);
 // Connections taken from the listen queue per turn of the read loop, so
 // that the requests already open are read in between.
 constexpr int AcceptsPerTurn = 64;
-// How often the read loop looks for connections whose time is up.
+// How often the read loop looks for connections whose time is up, and how
+// many of them it closes per turn, so that the requests that arrive while
+// a crowd opened at once runs out of time are read in between.
 constexpr auto SweepInterval = std::chrono::milliseconds(50);
+constexpr int ClosesPerTurn = 32;
 // Connections given a last look for a request before one is dropped to make
 // room for a newcomer.
 constexpr int LastLooks = 4;
@@ -1106,8 +1109,13 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             release(heldBack.begin());
         if (now >= nextSweep) {
             nextSweep = now + SweepInterval;
+            int closed = 0;
             for (size_t i = reading.size(); i-- > 0;)
                 if (now >= deadlineOf(*reading[i])) {
+                    if (closed++ == ClosesPerTurn) {
+                        nextSweep = now; // the others after a look at what has come
+                        break;
+                    }
                     // One of an address that has others held already is
                     // held in turn: closed at once, it would come back at
                     // once.
