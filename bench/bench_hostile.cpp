@@ -1,11 +1,20 @@
 // The service among hostile clients, over loopback.
 //
-// BM_Hostile_PingP99: a legitimate client's ping, its 99th percentile alone
-// and while 1 000 hostile connections from other addresses are kept open
-// (idle ones, ones that send the start of a length and stall, ones that
-// announce 16 MiB), each opened again as soon as the service drops it.
-// Five rounds, each with a service of its own; the ratio is the median of
-// the rounds' ratios. Goal: within 3 times.
+// BM_Hostile_PingP99/attackers:N: a legitimate client's ping, its 99th
+// percentile alone and while N hostile connections from other addresses are
+// kept open (idle ones, ones that send the start of a length and stall, ones
+// that announce 16 MiB), each opened again as soon as the service closes it.
+// N is twice and four times the connections the service keeps open (512),
+// so that most of the attacker's connections are dropped and held back
+// (within the process's descriptors here: the bench raises its limit); the
+// pings start once the attack has run past the time an idle connection
+// has, so that the service closes some meanwhile. Each repetition is a
+// round with a service of its own, and its ping alone is another service of
+// the round that nobody attacks, pinged in turns with the attacked one (100
+// pings each) once both are warm: a fresh service answers its first
+// requests slower, and pings timed seconds apart meet the shared machine in
+// other states, which made the ratio come out under 1 as often as over 3.
+// Goal: within 3 times, in each round.
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute
@@ -30,7 +39,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -122,7 +131,7 @@ double Percentile(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// One round: the ping's times alone, then among the hostile connections.
+// One round: the ping's times alone and among the hostile connections.
 struct THostileRound {
     double Alone = 0;
     double Hostile = 0;
@@ -131,17 +140,25 @@ struct THostileRound {
     uint64_t Dropped = 0;
     uint64_t Reopened = 0;
     uint64_t TooLong = 0;
+    TServerStats Stats; // at the end of the pings
 };
 
-THostileRound HostileRound()
+THostileRound HostileRound(int attackers)
 {
     constexpr int Pings = 2000;
-    constexpr int Hostile = 1000;
+    constexpr int WarmUp = 1000;
+    constexpr int PingsPerTurn = 100;
+    const int Hostile = attackers;
+    // The same service, the same code, left alone: its pings and the
+    // attacked one's are timed in turns, both warm, so that both meet the
+    // machine in the same states.
+    TService quiet;
     TService service;
-    const double alone = Percentile(PingTimes(service.Port, Pings), 0.99);
+    PingTimes(quiet.Port, WarmUp);
+    PingTimes(service.Port, WarmUp);
 
-    // The attacker keeps its thousand connections open: whatever the
-    // service drops is opened again at once.
+    // The attacker keeps its connections open: whatever the service closes
+    // is opened again at once.
     std::atomic<bool> stop{false};
     std::atomic<int> open{0};
     std::atomic<uint64_t> reopened{0};
@@ -149,55 +166,73 @@ THostileRound HostileRound()
         std::vector<int> fds(Hostile, -1);
         QByteArray oversized(4 + 512, 'x');
         qToBigEndian<int32_t>(16 * 1024 * 1024, oversized.data());
-        // Fifty addresses of the attacker's own hold 800 connections
-        // (too many for the service's slots, so it keeps dropping the
-        // least useful), one more address 200 (too many for one
-        // address); the legitimate client's address is none of them.
-        const auto source = [](int i) {
+        // Fifty addresses of the attacker's own hold four fifths of the
+        // connections (too many for the service's slots, so it keeps
+        // dropping the least useful), one more address the rest (too many
+        // for one address); the legitimate client's address is none of them.
+        const auto source = [&](int i) {
             static thread_local char buf[32];
-            if (i < 800)
+            if (i < Hostile * 4 / 5)
                 std::snprintf(buf, sizeof buf, "127.0.1.%d", i % 50 + 1);
             else
                 std::snprintf(buf, sizeof buf, "127.0.2.1");
             return buf;
         };
-        std::vector<pollfd> watch(Hostile);
+        // The attacker waits for the service's closings on an event set, as
+        // a server would: a wait that looks at every connection each time
+        // would cost the shared processors more than the service does.
+        const int events = ::epoll_create1(EPOLL_CLOEXEC);
+        const auto connect = [&](int i) {
+            fds[i] = ConnectFromFd(source(i), service.Port);
+            if (fds[i] < 0)
+                return;
+            if (i % 10 == 0) // announces 16 MiB
+                [[maybe_unused]] ssize_t w = ::send(fds[i], oversized.constData(), oversized.size(), MSG_NOSIGNAL);
+            else if (i % 3 == 0) // the start of a length, then nothing
+                [[maybe_unused]] ssize_t w = ::send(fds[i], "\0", 1, MSG_NOSIGNAL);
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLRDHUP;
+            ev.data.u32 = static_cast<uint32_t>(i);
+            ::epoll_ctl(events, EPOLL_CTL_ADD, fds[i], &ev);
+        };
+        std::vector<epoll_event> ready(256);
         while (!stop) {
             int n = 0;
             for (int i = 0; i < Hostile && !stop; ++i) {
-                if (fds[i] >= 0 && !(watch[i].revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
-                    ++n;
-                    continue;
-                }
-                if (fds[i] >= 0) {
-                    ::close(fds[i]);
-                    ++reopened;
-                }
-                fds[i] = ConnectFromFd(source(i), service.Port);
                 if (fds[i] < 0)
-                    continue;
-                ++n;
-                if (i % 10 == 0) // announces 16 MiB
-                    [[maybe_unused]] ssize_t w = ::send(fds[i], oversized.constData(), oversized.size(), MSG_NOSIGNAL);
-                else if (i % 3 == 0) // the start of a length, then nothing
-                    [[maybe_unused]] ssize_t w = ::send(fds[i], "\0", 1, MSG_NOSIGNAL);
+                    connect(i);
+                n += fds[i] >= 0;
             }
             open = n;
-            // Wait until the service drops some.
-            for (int i = 0; i < Hostile; ++i)
-                watch[i] = {fds[i], POLLIN | POLLRDHUP, 0};
-            ::poll(watch.data(), watch.size(), 20);
+            // Whatever the service closes is opened again.
+            const int r = ::epoll_wait(events, ready.data(), static_cast<int>(ready.size()), 20);
+            for (int k = 0; k < r && !stop; ++k) {
+                const int i = static_cast<int>(ready[static_cast<size_t>(k)].data.u32);
+                ::close(fds[i]);
+                ++reopened;
+                connect(i);
+            }
         }
         for (int fd : fds)
             if (fd >= 0)
                 ::close(fd);
+        ::close(events);
     });
     while (open < Hostile)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Past the first burst of connections: the attacker's steady state.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Past the first burst of connections and past the time the idle ones
+    // have for their requests, and the first held ones', so that the
+    // service closes some meanwhile: the attacker's steady state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TServerLimits().HeaderTimeoutMs + 1000));
     const uint64_t evictedBefore = service.Svc->ServerStats().Evicted;
-    const std::vector<double> times = PingTimes(service.Port, Pings);
+    std::vector<double> aloneTimes, times;
+    for (int turn = 0; turn < Pings / PingsPerTurn; ++turn) {
+        for (double ms : PingTimes(quiet.Port, PingsPerTurn))
+            aloneTimes.push_back(ms);
+        for (double ms : PingTimes(service.Port, PingsPerTurn))
+            times.push_back(ms);
+    }
+    const double alone = Percentile(aloneTimes, 0.99);
     const double hostile = Percentile(times, 0.99);
     const TServerStats stats = service.Svc->ServerStats();
     stop = true;
@@ -211,47 +246,42 @@ THostileRound HostileRound()
     r.Dropped = stats.Evicted - evictedBefore;
     r.Reopened = reopened.load();
     r.TooLong = stats.TooLong;
+    r.Stats = stats;
     return r;
 }
 
-// The ratio is the median of the rounds': one round's tail depends on
-// whether the attacker's reconnections happen to fall in its 300 ms of pings
-// (1 to 11 times alone, run after run, on the same code).
 void BM_Hostile_PingP99(benchmark::State &state)
 {
-    constexpr int Rounds = 5;
+    const int attackers = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::vector<double> alone, hostile, ratios;
-        uint64_t dropped = 0, reopened = 0, tooLong = 0;
-        bool unanswered = false;
-        for (int i = 0; i < Rounds; ++i) {
-            const THostileRound r = HostileRound();
-            alone.push_back(r.Alone);
-            hostile.push_back(r.Hostile);
-            ratios.push_back(r.Hostile / std::max(r.Alone, 1e-6));
-            dropped += r.Dropped;
-            reopened += r.Reopened;
-            tooLong += r.TooLong;
-            unanswered = unanswered || r.Hostile >= 1e8;
-            std::fprintf(stderr,
-                         "ping p99 alone %.3f ms, among hostile connections %.3f ms (%.2f times; p50 %.3f, max %.3f; "
-                         "%llu dropped meanwhile)\n",
-                         r.Alone, r.Hostile, ratios.back(), r.P50, r.Max, static_cast<unsigned long long>(r.Dropped));
-        }
-        const double ratio = Percentile(ratios, 0.5);
-        state.counters["p99_alone_ms"] = Percentile(alone, 0.5);
-        state.counters["p99_hostile_ms"] = Percentile(hostile, 0.5);
+        const THostileRound r = HostileRound(attackers);
+        const double ratio = r.Hostile / std::max(r.Alone, 1e-6);
+        std::fprintf(stderr,
+                     "%d attackers: ping p99 alone %.3f ms, among them %.3f ms (%.2f times; p50 %.3f, max %.3f; "
+                     "%llu dropped meanwhile, %llu reconnections; open %d, held %d, timed out %llu, refused %llu)\n",
+                     attackers, r.Alone, r.Hostile, ratio, r.P50, r.Max, static_cast<unsigned long long>(r.Dropped),
+                     static_cast<unsigned long long>(r.Reopened), r.Stats.Open, r.Stats.Held,
+                     static_cast<unsigned long long>(r.Stats.TimedOut), static_cast<unsigned long long>(r.Stats.Refused));
+        state.counters["p99_alone_ms"] = r.Alone;
+        state.counters["p99_hostile_ms"] = r.Hostile;
         state.counters["ratio"] = ratio;
-        state.counters["hostile_reopened"] = static_cast<double>(reopened);
-        state.counters["evicted_while_pinging"] = static_cast<double>(dropped);
-        state.counters["too_long"] = static_cast<double>(tooLong);
-        if (unanswered)
+        state.counters["hostile_reopened"] = static_cast<double>(r.Reopened);
+        state.counters["evicted_while_pinging"] = static_cast<double>(r.Dropped);
+        state.counters["too_long"] = static_cast<double>(r.TooLong);
+        if (r.Hostile >= 1e8)
             state.SkipWithError("a ping went unanswered among the hostile connections");
         else if (ratio > 3)
             state.SkipWithError("the ping's p99 among hostile connections is more than 3 times its p99 alone");
     }
 }
-BENCHMARK(BM_Hostile_PingP99)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Twice and four times the connections the service keeps open.
+BENCHMARK(BM_Hostile_PingP99)
+    ->ArgName("attackers")
+    ->Arg(2 * TServerLimits().MaxConnections)
+    ->Arg(4 * TServerLimits().MaxConnections)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Hostile_JunkMemory(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 #include "UProtocol.h"
 #include "UServerInfoBlock.h"
 #include "UServiceLog.h"
+#include "UServiceProcess.h"
 #include "USocket.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
@@ -183,11 +184,19 @@ void TBorvinaServerServiceUA::BindPorts()
         if (ok && port > 0 && port <= 65535)
             FPorts.AddPort(port);
     }
-    const auto makeServer = [this](TAdapterRec &rec) {
+    // One descriptor budget for the connections of every port, so that the
+    // files and the database engine always have theirs.
+    const int64_t descriptors = FOptions.DescriptorLimit > 0 ? FOptions.DescriptorLimit : DescriptorLimit();
+    const auto budget = std::make_shared<TConnectionBudget>(TConnectionBudget::PlacesFor(descriptors));
+    TServerLimits limits = FOptions.Limits;
+    limits.MaxConnections =
+        std::min(limits.MaxConnections, ConnectionsForDescriptors(descriptors, std::max(FPorts.Count(), 1)));
+    const auto makeServer = [this, budget, limits](TAdapterRec &rec) {
         rec.Server = std::make_unique<TMyServer>(
             rec.IP, static_cast<uint16_t>(rec.Port), FQueue,
             [this](TMemoryStream &stream, const QString &local, const QString &peer) { Dispatch(stream, local, peer); });
-        rec.Server->SetLimits(FOptions.Limits);
+        rec.Server->SetLimits(limits);
+        rec.Server->SetBudget(budget);
         rec.Server->SetErrorSink(ServicePeerLog);
         if (!rec.Server->Start())
             ServiceLog(rec.Server->LastError());
@@ -472,6 +481,7 @@ TServerStats TBorvinaServerServiceUA::ServerStats() const
         sum.TooLong += s.TooLong;
         sum.TimedOut += s.TimedOut;
         sum.Open += s.Open;
+        sum.Held += s.Held;
     }
     return sum;
 }

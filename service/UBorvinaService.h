@@ -45,8 +45,11 @@ struct TServiceOptions {
     // The first port to bind (41000).
     uint16_t BasePort = 41000;
     // What the request servers allow their clients: time-outs, the longest
-    // request, connections at once.
+    // request, connections at once (fewer when the descriptors are few).
     TServerLimits Limits;
+    // The process's limit of open descriptors, which every port's
+    // connections share (less a reserve); 0: the limit in force.
+    int64_t DescriptorLimit = 0;
     // Time allowed for one round of liveness probes, all the workstations
     // probed at once.
     int ProbeTimeoutMs = 3000;

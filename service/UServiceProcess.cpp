@@ -1,5 +1,7 @@
 #include "UServiceProcess.h"
 
+#include "UServer.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -22,9 +24,19 @@ int64_t RaiseDescriptorLimit()
     return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
 }
 
+int64_t DescriptorLimit()
+{
+    rlimit rl = {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return 1024;
+    return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
+}
+
 int ConnectionsForDescriptors(int64_t descriptorLimit, int ports)
 {
-    // The engine, the log, the probes and the listeners keep a few hundred.
-    const int64_t spare = std::max<int64_t>(descriptorLimit - 256, 32);
-    return static_cast<int>(std::clamp<int64_t>(spare / std::max(ports, 1), 16, 512));
+    // Half the budget for the connections open on every port together; the
+    // other half for the ones held back and for the newcomers that take the
+    // place of the least useful open ones.
+    const int64_t places = TConnectionBudget::PlacesFor(descriptorLimit);
+    return static_cast<int>(std::clamp<int64_t>(places / (2 * std::max(ports, 1)), 16, 512));
 }

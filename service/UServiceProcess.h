@@ -9,6 +9,9 @@
 // Raises the soft limit of open descriptors to the hard one; returns the
 // limit now in force.
 int64_t RaiseDescriptorLimit();
-// Connections a request server may keep open at once, from the descriptor
-// limit: room is left for the databases, the log and the other ports.
+// The limit of open descriptors in force.
+int64_t DescriptorLimit();
+// Connections each of the request servers of a process may keep open at
+// once, from the process's descriptor limit: all of them together take half
+// of the connections' descriptor budget (TConnectionBudget).
 int ConnectionsForDescriptors(int64_t descriptorLimit, int ports);

@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
     }
     TServiceOptions options;
     options.Folder = root;
-    options.Limits.MaxConnections = ConnectionsForDescriptors(descriptors, 2);
+    options.DescriptorLimit = descriptors;
     // The first port may be moved for tests and for a second installation.
     bool ok = false;
     const int port = qEnvironmentVariableIntValue("BORVINA_SVC_PORT", &ok);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -168,11 +169,80 @@ void RunOutsideTurn(const std::function<void()> &work)
 
 const TConnectionEnds *CurrentConnection() { return tConnection; }
 
+int TConnectionBudget::PlacesFor(int64_t descriptorLimit)
+{
+    return static_cast<int>(std::clamp<int64_t>(descriptorLimit - Reserve, 32, INT32_MAX));
+}
+
+int TConnectionBudget::Used() const
+{
+    std::lock_guard lock(FLock);
+    return FUsed;
+}
+
+bool TConnectionBudget::Take(int wakeFd)
+{
+    std::lock_guard lock(FLock);
+    if (FUsed < FPlaces) {
+        ++FUsed;
+        return true;
+    }
+    if (std::find(FWaiting.begin(), FWaiting.end(), wakeFd) == FWaiting.end())
+        FWaiting.push_back(wakeFd);
+    return false;
+}
+
+void TConnectionBudget::Give()
+{
+    std::lock_guard lock(FLock);
+    --FUsed;
+    const uint64_t one = 1;
+    for (const int fd : FWaiting)
+        [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+    FWaiting.clear();
+}
+
+void TConnectionBudget::Forget(int wakeFd)
+{
+    std::lock_guard lock(FLock);
+    std::erase(FWaiting, wakeFd);
+}
+
 namespace ServerQueue {
+
+// A connection's place in the descriptor budget, given back when the
+// connection closes. It is declared before the connection's socket, so
+// that the descriptor is closed before its place is given back.
+class TPlace {
+public:
+    TPlace() = default;
+    explicit TPlace(std::shared_ptr<TConnectionBudget> budget) : FBudget(std::move(budget)) {}
+    TPlace(TPlace &&) noexcept = default;
+    TPlace &operator=(TPlace &&other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            FBudget = std::move(other.FBudget);
+        }
+        return *this;
+    }
+    ~TPlace() { Free(); }
+
+private:
+    void Free()
+    {
+        if (FBudget) {
+            FBudget->Give();
+            FBudget.reset();
+        }
+    }
+    std::shared_ptr<TConnectionBudget> FBudget;
+};
 
 // A request read completely, with its place in the queue, waiting for a
 // thread to handle it.
 struct TCompleteRequest {
+    TPlace Place;
     TSocket Socket;
     QString Peer;
     uint16_t PeerPort = 0;
@@ -190,6 +260,7 @@ struct TIdleWorker {
 
 using ServerQueue::TCompleteRequest;
 using ServerQueue::TIdleWorker;
+using ServerQueue::TPlace;
 
 static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared);
 
@@ -228,8 +299,10 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     bool Reading = false;
     bool ReadStop = false;
     bool ReadBroken = false; // its event set failed
-    // Open connections, in every state, all and by peer address.
+    std::shared_ptr<TConnectionBudget> Budget; // shared with the process's other servers
+    // Open connections, in every state, all and by peer address; held back.
     int Open = 0;
+    int Held = 0;
     std::map<QString, int> OpenByPeer;
     TServerStats Stats;
 
@@ -302,14 +375,14 @@ constexpr auto IdleThreadLife = std::chrono::seconds(10);
 // Connections taken from the listen queue per turn of the read loop, so
 // that the requests already open are read in between.
 constexpr int AcceptsPerTurn = 64;
-// How often the read loop looks for connections whose time is up.
+// How often the read loop looks for connections whose time is up, and how
+// many of them it closes per turn, so that the requests that arrive while
+// a crowd opened at once runs out of time are read in between.
 constexpr auto SweepInterval = std::chrono::milliseconds(50);
+constexpr int ClosesPerTurn = 32;
 // Connections given a last look for a request before one is dropped to make
 // room for a newcomer.
 constexpr int LastLooks = 4;
-// Connections held back before they are closed, at most, as a share of the
-// connections the server keeps open: past it the oldest is closed at once.
-constexpr int HeldBackPerConnection = 1;
 // How long the read loop leaves new connections in the listen queue when
 // the process has no descriptor left and none can be freed.
 constexpr auto DescriptorsOutPause = std::chrono::milliseconds(100);
@@ -321,6 +394,7 @@ namespace ServerQueue {
 // A connection whose request is being read.
 struct TReading {
     size_t Index = 0; // its place in the read loop's list
+    TPlace Place;
     TSocket Socket;
     QString Peer;
     uint16_t PeerPort = 0;
@@ -338,8 +412,18 @@ struct TReading {
     bool HeadComplete() const { return HeadGot == 4; }
 };
 
+// A connection held back: read no more, closed when its time is up or when
+// its client closes it.
+struct THeldBack {
+    TPlace Place;
+    TSocket Socket;
+    QString Peer;
+    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>>::iterator At;
+};
+
 } // namespace ServerQueue
 
+using ServerQueue::THeldBack;
 using ServerQueue::TReading;
 
 // The state of the read loop, carried from one thread that reads to the next.
@@ -347,6 +431,8 @@ struct TMyServer::TReadState {
     int Events = -1;
     const TSocket *Listener = nullptr; // the server's; it outlives the threads that read
     int ListenFd = -1;
+    int WakeFd = -1;
+    std::shared_ptr<TConnectionBudget> Budget;
     TServerLimits Limits;
     bool Accepting = true;
     TClock::time_point AcceptPausedUntil{};
@@ -361,17 +447,20 @@ struct TMyServer::TReadState {
     // request before it placed them); placed first by the next.
     std::deque<std::pair<std::unique_ptr<TReading>, bool>> Unplaced; // with: read whole
     // Connections refused for their length or dropped at a limit, held
-    // unread until their time is up (TServerLimits::HoldBackMs), the oldest
-    // first.
-    std::deque<std::pair<TClock::time_point, TSocket>> HeldBack;
+    // unread until their time is up (TServerLimits::HoldBackMs), in the
+    // order they are due; how many of each peer address.
+    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>> HeldBack;
+    QHash<QString, int> HeldOf;
     std::vector<epoll_event> Ready = std::vector<epoll_event>(256);
 };
 
 TMyServer::TShared::~TShared() = default;
 
-// Event data: the wake descriptor, the listener, else the connection.
+// Event data: the wake descriptor, the listener, else the connection: one
+// being read, or one held back (its address marked with HeldEvent).
 constexpr uint64_t WakeEvent = 0;
 constexpr uint64_t ListenEvent = 1;
+constexpr uint64_t HeldEvent = 2;
 
 namespace {
 
@@ -552,6 +641,12 @@ void TMyServer::SetLimits(const TServerLimits &limits)
 
 const TServerLimits &TMyServer::Limits() const { return FShared->Limits; }
 
+void TMyServer::SetBudget(std::shared_ptr<TConnectionBudget> budget)
+{
+    std::lock_guard lock(FShared->Lock);
+    FShared->Budget = std::move(budget);
+}
+
 void TMyServer::SetAnswerEmpty(bool on) { FShared->AnswerEmpty = on; }
 
 void TMyServer::SetLeaveBeforeReply(bool on) { FShared->LeaveBeforeReply = on; }
@@ -573,6 +668,7 @@ TServerStats TMyServer::Stats() const
     std::lock_guard lock(FShared->Lock);
     TServerStats s = FShared->Stats;
     s.Open = FShared->Open;
+    s.Held = FShared->Held;
     return s;
 }
 
@@ -600,8 +696,11 @@ bool TMyServer::Start()
             ev.data.u64 = data;
             ::epoll_ctl(state->Events, EPOLL_CTL_ADD, fd, &ev);
         }
+        state->WakeFd = FWakeFd;
         std::lock_guard lock(FShared->Lock);
         state->Limits = FShared->Limits;
+        state->Budget = FShared->Budget ? FShared->Budget
+                                        : std::make_shared<TConnectionBudget>(2 * FShared->Limits.MaxConnections);
         FShared->Read = std::move(state);
         FShared->ReadStop = false;
         FShared->ReadBroken = false;
@@ -671,17 +770,39 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             ::epoll_ctl(events, EPOLL_CTL_DEL, c->Socket.Fd(), nullptr);
         return c;
     };
-    std::deque<std::pair<TClock::time_point, TSocket>> &heldBack = L.HeldBack;
-    // A connection refused or dropped is read no more and takes no place; it
-    // is closed once its time is up, or at once when too many are held.
-    const auto holdBack = [&](TSocket socket) {
+    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>> &heldBack = L.HeldBack;
+    QHash<QString, int> &heldOf = L.HeldOf;
+    // A connection refused or dropped is read no more and takes no place
+    // among the connections, only its descriptor's in the budget. It is
+    // closed once its time is up, which is the longer the more connections
+    // of its address are held already: however many an address keeps, it
+    // sees one of them closed per hold time, and reconnects no faster.
+    const auto holdBack = [&](TPlace place, TSocket socket, const QString &peer) {
         if (limits.HoldBackMs <= 0)
             return;
-        if (heldBack.size() >= static_cast<size_t>(limits.MaxConnections) * HeldBackPerConnection)
-            heldBack.pop_front();
+        int &already = heldOf[peer];
+        const auto until = TClock::now() + std::chrono::milliseconds(int64_t(limits.HoldBackMs) * (1 + already));
+        ++already;
         int smallest = 1; // the system's least: what it still sends waits in little room
         ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
-        heldBack.emplace_back(TClock::now() + std::chrono::milliseconds(limits.HoldBackMs), std::move(socket));
+        auto held = std::make_unique<THeldBack>();
+        THeldBack *raw = held.get();
+        held->Place = std::move(place);
+        held->Socket = std::move(socket);
+        held->Peer = peer;
+        raw->At = heldBack.emplace(until, std::move(held));
+        // Its client's closing, only: what it sends is not looked at.
+        watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw) | HeldEvent);
+        std::lock_guard lock(shared.Lock);
+        ++shared.Held;
+    };
+    const auto release = [&](std::multimap<TClock::time_point, std::unique_ptr<THeldBack>>::iterator at) {
+        const auto of = heldOf.find(at->second->Peer);
+        if (of != heldOf.end() && --*of <= 0)
+            heldOf.erase(of);
+        heldBack.erase(at);
+        std::lock_guard lock(shared.Lock);
+        --shared.Held;
     };
     const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter, bool hold = false) {
         std::unique_ptr<TReading> gone = take(i, !hold);
@@ -694,7 +815,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         }
         // Counted before the client can see it closed.
         if (hold)
-            holdBack(std::move(gone->Socket));
+            holdBack(std::move(gone->Place), std::move(gone->Socket), peer);
         gone.reset();
         if (!why.isEmpty())
             shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
@@ -702,8 +823,8 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
     // A request read whole joins the queue here, in the order the requests
     // of every port that shares it arrive.
     const auto handOverRead = [&](std::unique_ptr<TReading> c) {
-        TCompleteRequest request{std::move(c->Socket), c->Peer, c->PeerPort, std::move(c->Payload),
-                                 shared.Queue.Join()};
+        TCompleteRequest request{std::move(c->Place), std::move(c->Socket), c->Peer, c->PeerPort,
+                                 std::move(c->Payload), shared.Queue.Join()};
         std::lock_guard lock(shared.Lock);
         if (!mine && shared.Awake == 0 && shared.Pending.empty() && !shared.Stopping) {
             ++shared.Stats.Served;
@@ -768,6 +889,15 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
     const auto acceptSome = [&] {
         std::vector<std::pair<std::unique_ptr<TReading>, bool>> arrived;
         for (int n = 0; n < AcceptsPerTurn; ++n) {
+            // No place in the budget: the newcomers wait in the listen queue
+            // until a connection of any port sharing it has closed.
+            if (!L.Budget->Take(L.WakeFd)) {
+                acceptPausedUntil = TClock::time_point::max();
+                accepting = false;
+                watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
+                break;
+            }
+            TPlace place(L.Budget);
             int error = 0;
             QString peer;
             uint16_t peerPort = 0;
@@ -778,7 +908,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
                     // useful connection's; without one, new connections
                     // wait a moment in the listen queue.
                     if (!heldBack.empty()) {
-                        heldBack.pop_front();
+                        release(heldBack.begin());
                     } else if (const int v = victim(nullptr); v >= 0) {
                         close(static_cast<size_t>(v), QStringLiteral("Dropped: no descriptor left"),
                               &TServerStats::Evicted);
@@ -793,6 +923,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             auto c = std::make_unique<TReading>();
             c->Peer = peer;
             c->PeerPort = peerPort;
+            c->Place = std::move(place);
             c->Socket = std::move(s);
             c->Opened = TClock::now();
             // A client writes its request as soon as it has connected: it is
@@ -808,7 +939,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
                 }
                 const QString from = c->Peer;
                 if (state == TReadState::TooLong)
-                    holdBack(std::move(c->Socket));
+                    holdBack(std::move(c->Place), std::move(c->Socket), from);
                 c.reset(); // counted before the client can see it closed
                 shared.Error(from, QStringLiteral("Connection from %1: %2").arg(from, why));
                 continue;
@@ -887,7 +1018,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         }
         TClock::time_point wake = reading.empty() ? TClock::time_point::max() : nextSweep;
         if (!heldBack.empty())
-            wake = std::min(wake, heldBack.front().first);
+            wake = std::min(wake, heldBack.begin()->first);
         if (!accepting)
             wake = std::min(wake, acceptPausedUntil);
         {
@@ -938,16 +1069,30 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         bool stop = false;
         bool incoming = false;
         // Each connection has one event at most in a batch, and nothing but
-        // its own event removes it before the newcomers are taken.
+        // its own event removes it before the newcomers are taken; the held
+        // ones whose clients have closed them go first.
         std::vector<TReading *> live;
         for (int k = 0; k < r; ++k) {
             const uint64_t data = ready[static_cast<size_t>(k)].data.u64;
-            if (data == WakeEvent)
-                stop = true;
-            else if (data == ListenEvent)
+            if (data == WakeEvent) {
+                // Stopping, or a place freed while the newcomers waited.
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(L.WakeFd, &count, sizeof count);
+                {
+                    std::lock_guard lock(shared.Lock);
+                    stop = shared.ReadStop;
+                }
+                if (!accepting && acceptPausedUntil == TClock::time_point::max()) {
+                    accepting = true;
+                    watch(EPOLL_CTL_MOD, L.ListenFd, EPOLLIN, ListenEvent);
+                }
+            } else if (data == ListenEvent) {
                 incoming = true;
-            else
+            } else if (data & HeldEvent) {
+                release(reinterpret_cast<THeldBack *>(static_cast<uintptr_t>(data & ~HeldEvent))->At);
+            } else {
                 live.push_back(reinterpret_cast<TReading *>(static_cast<uintptr_t>(data)));
+            }
         }
         if (stop)
             break;
@@ -960,15 +1105,23 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         // Time up, looked at every sweep interval; the connections held back
         // at every turn, the oldest first.
         now = TClock::now();
-        while (!heldBack.empty() && now >= heldBack.front().first)
-            heldBack.pop_front();
+        while (!heldBack.empty() && now >= heldBack.begin()->first)
+            release(heldBack.begin());
         if (now >= nextSweep) {
             nextSweep = now + SweepInterval;
+            int closed = 0;
             for (size_t i = reading.size(); i-- > 0;)
                 if (now >= deadlineOf(*reading[i])) {
+                    if (closed++ == ClosesPerTurn) {
+                        nextSweep = now; // the others after a look at what has come
+                        break;
+                    }
+                    // One of an address that has others held already is
+                    // held in turn: closed at once, it would come back at
+                    // once.
                     const bool head = reading[i]->HeadComplete();
                     close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
-                          &TServerStats::TimedOut);
+                          &TServerStats::TimedOut, heldOf.contains(reading[i]->Peer));
                 }
         }
     }
@@ -983,6 +1136,11 @@ static void FinishReading(TMyServer::TShared &shared)
     TMyServer::TReadState &L = *shared.Read;
     L.Unplaced.clear();
     L.HeldBack.clear();
+    L.HeldOf.clear();
+    {
+        std::lock_guard lock(shared.Lock);
+        shared.Held = 0;
+    }
     L.Idle.clear();
     L.IdleOf.clear();
     while (!L.Reading.empty()) {
@@ -1012,6 +1170,8 @@ void TMyServer::Stop()
         lock.unlock();
         // Nobody reads any more; the connections still being read close.
         FinishReading(*FShared);
+        // No place freed later is told to the wake descriptor, about to close.
+        FShared->Read->Budget->Forget(FWakeFd);
         lock.lock();
         FShared->Read.reset();
     }

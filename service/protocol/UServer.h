@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // First-in-first-out turns: a request joins when its message has been read
 // and runs once every earlier request has left, or after the wait bound
@@ -119,6 +120,40 @@ const TConnectionEnds *CurrentConnection();
 // that the client reached, `peerIP` the client's address.
 using TDispatcher = std::function<void(TMemoryStream &stream, const QString &localIP, const QString &peerIP)>;
 
+// The descriptors that the request servers of a process spend on their
+// connections, open and held back together, every port's: the rest of the
+// process's descriptors stay free for its files, its database engine, its
+// own outgoing connections and its log. While the budget is spent no server
+// takes a connection: newcomers wait in the listen queue, where they cost
+// the process nothing, until one of the connections closes.
+class TConnectionBudget {
+public:
+    // Descriptors left for everything but the connections of clients.
+    static constexpr int64_t Reserve = 256;
+    // The budget for a process's descriptor limit: all of it but the reserve.
+    static int PlacesFor(int64_t descriptorLimit);
+
+    explicit TConnectionBudget(int places) : FPlaces(places) {}
+    TConnectionBudget(const TConnectionBudget &) = delete;
+    TConnectionBudget &operator=(const TConnectionBudget &) = delete;
+
+    int Places() const { return FPlaces; }
+    int Used() const;
+    // A place for a connection about to be taken; when none is left, false,
+    // and `wakeFd` (an eventfd) is written to once a place has been freed.
+    bool Take(int wakeFd);
+    // The place of a connection that has closed.
+    void Give();
+    // The descriptor is written to no more (its server stops).
+    void Forget(int wakeFd);
+
+private:
+    const int FPlaces;
+    mutable std::mutex FLock;
+    int FUsed = 0;
+    std::vector<int> FWaiting;
+};
+
 // What a request server allows its clients. A connection that has not
 // delivered its request in time is closed; when the connections are at
 // their limit (all of them, or those of one peer address), a newcomer takes
@@ -135,7 +170,12 @@ struct TServerLimits {
     // How long a connection refused for its length or dropped at a limit is
     // held, unread and in no one's place, before it is closed: a client
     // closed at once comes back at once, and a few hundred that do so keep
-    // the processors busy with their reconnections alone.
+    // the processors busy with their reconnections alone. Each connection
+    // of an address that has others held already is held that much longer
+    // again, and one of such an address that runs out of time is held too,
+    // so that an address brings about no more than one closing (and
+    // reconnection) per this time however many connections it keeps; one
+    // whose client closes it goes at once.
     int HoldBackMs = 2000;
     // Connections open at once, and of them from one peer address.
     int MaxConnections = 512;
@@ -155,6 +195,7 @@ struct TServerStats {
     uint64_t TooLong = 0;     // announced lengths above the limit
     uint64_t TimedOut = 0;    // requests not delivered in time
     int Open = 0;             // connections open now
+    int Held = 0;             // connections held back now
 };
 
 class TMyServer {
@@ -185,6 +226,10 @@ public:
     const QString &LastError() const { return FLastError; }
     // Before Start.
     void SetLimits(const TServerLimits &limits);
+    // The descriptor budget this server shares with the other servers of the
+    // process; without one the server has a budget of its own, of twice its
+    // connections (as many held as open).
+    void SetBudget(std::shared_ptr<TConnectionBudget> budget);
     const TServerLimits &Limits() const;
     // Time allowed for reading a request and again for writing its reply.
     void SetTimeout(int ms);

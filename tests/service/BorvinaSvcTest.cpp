@@ -22,16 +22,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <vector>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 // The service process: started with the data root, the registry root and
-// the first port in its environment; stopped with SIGTERM.
+// the first port in its environment (and, when given, a limit of open
+// descriptors); stopped with SIGTERM.
 class TServiceProcess {
 public:
-    TServiceProcess(const QString &root, uint16_t port)
+    TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit = 0)
     {
         const QByteArray exe(BORVINA_SVC_EXE);
         const QByteArray envRoot = "BORVINA_ROOT=" + root.toUtf8();
@@ -49,8 +53,11 @@ public:
         env.push_back(const_cast<char *>(envPort.constData()));
         env.push_back(nullptr);
         char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
+        const rlimit limit{descriptorLimit, descriptorLimit};
         FPid = fork();
         if (FPid == 0) {
+            if (descriptorLimit > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(126);
             execve(exe.constData(), argv, env.data());
             _exit(127);
         }
@@ -63,6 +70,7 @@ public:
         }
     }
     bool Started() const { return FPid > 0; }
+    pid_t Pid() const { return FPid; }
     // Only ever the child itself: never a pid of 0 or below.
     void Signal(int sig)
     {
@@ -233,6 +241,64 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     EXPECT_EQ(svc.Stop(10000), 0);
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("BorvinaSvc.pid"))));
     EXPECT_FALSE(client.TryConnect());
+}
+
+// The service under a descriptor limit of 1024 with two ports, both flooded
+// by more connections than it has descriptors: the connections of every port
+// share one budget that leaves the process a reserve, so that throughout
+// the flood its files open (the information dump, the log) and a client's
+// ping is answered, behind the flood's connections in the listen queue.
+TEST(BorvinaSvcTest, AFloodOnTwoPortsLeavesTheProcessDescriptorsForItsFiles)
+{
+    RaiseDescriptorSoftLimit(); // the flood's own ends
+    constexpr int Limit = 1024;
+    QTemporaryDir root;
+    const uint16_t port = FreePort();
+    const uint16_t second = FreePort({port});
+    {
+        QFile param(root.filePath(QStringLiteral("paramVEZ.ini")));
+        ASSERT_TRUE(param.open(QIODevice::WriteOnly));
+        param.write("[PORTS]\n1=" + QByteArray::number(second) + "\n");
+    }
+    TServiceProcess svc(root.path(), port, Limit);
+    ASSERT_TRUE(svc.Started());
+    TMyClient client(QStringLiteral("127.0.0.1"), port);
+    client.SetTimeout(2000);
+    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+    ASSERT_EQ(StatusOver(client).Ports.size(), 2);
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(svc.Pid()));
+    const auto descriptors = [&] { return fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); };
+    const auto until = [](const std::function<bool()> &done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QThread::msleep(10);
+        return done();
+    };
+
+    // 700 connections to each port from 40 addresses, none waited for.
+    std::vector<TSocket> flood;
+    for (int i = 0; i < 1400; ++i)
+        flood.push_back(ConnectFromNoWait(QStringLiteral("127.0.7.%1").arg(i % 40 + 1), i % 2 ? second : port));
+    // The service has taken what it may and the rest waits in both listen
+    // queues; or its descriptors have run out.
+    ASSERT_TRUE(until([&] { return descriptors() >= Limit - 8 || (ListenQueueLength(port) > 0 && ListenQueueLength(second) > 0); },
+                      60000));
+    client.SetTimeout(60000);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_LE(descriptors(), Limit - 128) << "round " << round << ": a reserve left for files and the engine";
+        QFile::remove(root.filePath(QStringLiteral("info.bin")));
+        svc.Signal(SIGUSR1);
+        EXPECT_TRUE(until([&] { return QFileInfo(root.filePath(QStringLiteral("info.bin"))).size() > 0; }, 30000))
+            << "round " << round << ": the information dump";
+        EXPECT_EQ(SendOver(client, CallSig, cmdPing).Status, cmdPing) << "round " << round;
+    }
+    flood.clear();
+    EXPECT_EQ(svc.Stop(30000), 0);
+    QFile log(root.filePath(QStringLiteral("BorvinaSvc.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("BorvinaSvc ended")) << "the log was written to the end";
 }
 
 TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,6 +29,16 @@ QByteArray Reversed(const QByteArray &b)
     QByteArray r(b);
     std::reverse(r.begin(), r.end());
     return r;
+}
+
+// Waits for a state of the server (a bound that catches one never reached,
+// not a slow one).
+bool Until(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
 }
 
 TEST(MyServerTest, OneExchangePerConnection)
@@ -244,9 +256,14 @@ TEST(MyServerTest, TooLongRequestRefusedFromItsLength)
 
 // A connection refused for its length or dropped at a limit is held, unread
 // and in nobody's place, before it is closed, so that a client that comes
-// back the moment it is closed cannot keep the server busy; the held ones
-// are as many as the connections at most, and go with the server.
-TEST(MyServerTest, RefusedAndDroppedConnectionsAreHeldBackAWhileAndNoMoreThanTheLimit)
+// back the moment it is closed cannot keep the server busy. Open and held
+// connections together spend the server's descriptors (here its own budget:
+// twice its connections); past them a newcomer is not taken at all and
+// waits in the listen queue, and nothing held is closed early to make room,
+// however many connections the attacker opens. A held connection that its
+// client closes gives its place to the next newcomer; the held ones go with
+// the server.
+TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHeldEarly)
 {
     TRequestQueue queue;
     TServerLimits limits;
@@ -259,45 +276,86 @@ TEST(MyServerTest, RefusedAndDroppedConnectionsAreHeldBackAWhileAndNoMoreThanThe
                                               [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
     server->SetLimits(limits);
     ASSERT_TRUE(server->Start());
-    const auto until = [&](const std::function<bool()> &done) {
-        const QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
+    const uint16_t port = server->Port();
 
-    TSocket first = ConnectFrom(QStringLiteral("127.0.0.2"), server->Port());
-    ASSERT_TRUE(until([&] { return server->Stats().Open == 1; }));
-    TSocket second = ConnectFrom(QStringLiteral("127.0.0.2"), server->Port());
-    ASSERT_TRUE(until([&] { return server->Stats().Open == 2; }));
-    TSocket third = ConnectFrom(QStringLiteral("127.0.0.2"), server->Port());
-    ASSERT_TRUE(until([&] { return server->Stats().Evicted == 1; }));
+    TSocket first = ConnectFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(Until([&] { return server->Stats().Open == 1; }));
+    TSocket second = ConnectFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(Until([&] { return server->Stats().Open == 2; }));
+    TSocket third = ConnectFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(Until([&] { return server->Stats().Evicted == 1; }));
     EXPECT_EQ(server->Stats().Open, 2) << "the dropped one takes no place";
-    EXPECT_FALSE(ClosedByPeer(first, 300)) << "dropped, but held";
 
     // A whole request on a held connection is not read.
     const QByteArray request = FrameBytes("ping");
     first.SendAll(request.constData(), request.size(), QDeadlineTimer(1000));
-    EXPECT_FALSE(ClosedByPeer(first, 300));
 
     const char head[4] = {0x01, 0, 0, 0}; // 16 MiB
-    TSocket huge = ConnectFrom(QStringLiteral("127.0.0.3"), server->Port());
+    TSocket huge = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     huge.SendAll(head, 4, QDeadlineTimer(1000));
-    ASSERT_TRUE(until([&] { return server->Stats().TooLong == 1; }));
-    EXPECT_FALSE(ClosedByPeer(huge, 300)) << "refused, but held";
+    ASSERT_TRUE(Until([&] { return server->Stats().TooLong == 1; }));
 
-    // As many are held as the connections at most (two): past that the
-    // oldest goes at once, the newest is held.
-    TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), server->Port());
+    // Two open and two held: the descriptors are spent. Whatever comes now
+    // waits in the listen queue, and no held one is closed to make room for
+    // it (its client would come straight back).
+    std::vector<TSocket> flood;
+    TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     huger.SendAll(head, 4, QDeadlineTimer(1000));
-    EXPECT_TRUE(ClosedByPeer(first, 10000));
-    ASSERT_TRUE(until([&] { return server->Stats().TooLong == 2; }));
-    EXPECT_FALSE(ClosedByPeer(huger, 300));
+    for (int i = 0; i < 20; ++i)
+        flood.push_back(ConnectFrom(QStringLiteral("127.0.0.4"), port));
+    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 21; }))
+        << ListenQueueLength(port) << " waiting; " << server->Stats().Accepted << " taken";
+    EXPECT_EQ(server->Stats().Accepted, 4u);
+    EXPECT_EQ(server->Stats().TooLong, 1u);
     EXPECT_EQ(server->Stats().Served, 0u);
+    std::vector<pollfd> all;
+    for (TSocket *s : {&first, &second, &third, &huge, &huger})
+        all.push_back({s->Fd(), POLLIN | POLLRDHUP, 0});
+    for (TSocket &s : flood)
+        all.push_back({s.Fd(), POLLIN | POLLRDHUP, 0});
+    ASSERT_EQ(::poll(all.data(), all.size(), 0), 0) << "nothing is closed or answered";
+
+    // The client of a held connection closes it: its place goes to the
+    // first newcomer, refused for its length and held in turn.
+    huge.Close();
+    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 20 && server->Stats().TooLong == 2; }))
+        << ListenQueueLength(port) << " waiting";
+    EXPECT_EQ(server->Stats().Accepted, 5u);
+    EXPECT_EQ(server->Stats().Open, 2);
+    EXPECT_FALSE(ClosedByPeer(first, 0));
 
     server.reset();
-    EXPECT_TRUE(ClosedByPeer(huge, 10000));
+    EXPECT_TRUE(ClosedByPeer(first, 10000));
     EXPECT_TRUE(ClosedByPeer(huger, 10000));
+    EXPECT_TRUE(ClosedByPeer(second, 10000));
+}
+
+// A connection that sends nothing in time is closed at once, unless its
+// address has connections held already: then it is held in turn, so that
+// an attacker whose idle connections run out of time does not get them
+// back at once.
+TEST(MyServerTest, AConnectionOutOfTimeIsHeldWhenItsAddressHasOthersHeld)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 300;
+    limits.HoldBackMs = 60000;
+    limits.MaxConnections = 3;
+    limits.MaxConnectionsPerPeer = 1;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue, nullptr);
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+
+    TSocket dropped = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    ASSERT_TRUE(Until([&] { return server.Stats().Open == 1; }));
+    TSocket flooder = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    ASSERT_TRUE(Until([&] { return server.Stats().Evicted == 1; }));
+    TSocket slow = ConnectFrom(QStringLiteral("127.0.0.3"), server.Port());
+    ASSERT_TRUE(Until([&] { return server.Stats().TimedOut == 2; }));
+    EXPECT_TRUE(ClosedByPeer(slow, 10000)) << "an address with nothing held: closed at once";
+    EXPECT_FALSE(ClosedByPeer(flooder, 0)) << "held";
+    EXPECT_FALSE(ClosedByPeer(dropped, 0)) << "held";
+    EXPECT_EQ(server.Stats().Open, 0);
 }
 
 TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)

@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,9 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TSocket ConnectFrom(const QString &source, uint16_t port)
+namespace {
+
+TSocket Connect(const QString &source, uint16_t port, bool wait)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
     if (fd < 0)
         throw ENetError(QStringLiteral("socket failed"));
     sockaddr_in from{};
@@ -22,12 +26,39 @@ TSocket ConnectFrom(const QString &source, uint16_t port)
     to.sin_port = htons(port);
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof(from)) != 0
-        || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0) {
+        || (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0 && (wait || errno != EINPROGRESS))) {
         const int err = errno;
         ::close(fd);
         throw ENetError(QStringLiteral("connect from %1 failed: %2").arg(source).arg(err));
     }
-    return TSocket(fd);
+    return wait ? TSocket(fd) : TSocket(fd, TSocket::TNonBlocking{});
+}
+
+} // namespace
+
+TSocket ConnectFrom(const QString &source, uint16_t port) { return Connect(source, port, true); }
+
+TSocket ConnectFromNoWait(const QString &source, uint16_t port) { return Connect(source, port, false); }
+
+int ListenQueueLength(uint16_t port)
+{
+    // For a listening socket the system's table shows the queue's length
+    // where other sockets show the bytes received and not yet read.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray ownPort = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    table.readLine();
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // sl local_address rem_address st tx_queue:rx_queue ...
+        if (f.size() < 5 || f[3] != "0A" || !f[1].endsWith(":" + ownPort))
+            continue;
+        bool ok = false;
+        const int queued = f[4].mid(f[4].indexOf(':') + 1).toInt(&ok, 16);
+        return ok ? queued : -1;
+    }
+    return -1;
 }
 
 void RaiseDescriptorSoftLimit()

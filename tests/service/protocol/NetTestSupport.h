@@ -24,6 +24,14 @@ inline uint16_t FreePort(std::initializer_list<uint16_t> besides = {})
 // 127.0.0.0/8 is this machine): clients of different addresses without a
 // network.
 TSocket ConnectFrom(const QString &source, uint16_t port);
+// The same begun and not waited for: the system completes it once the
+// listener's queue has room (a flood larger than the queue).
+TSocket ConnectFromNoWait(const QString &source, uint16_t port);
+
+// Connections that the system has completed on the listening port and that
+// wait in its listen queue, not yet taken by the process; -1 without such a
+// listener.
+int ListenQueueLength(uint16_t port);
 
 // Raises the soft limit of open descriptors to the hard one: the tests
 // that open a thousand connections hold both of their ends.
