@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -333,6 +334,33 @@ TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
     EXPECT_TRUE(first.get());
     EXPECT_EQ(events, (QStringList{QStringLiteral("start first"), QStringLiteral("end first"),
                                    QStringLiteral("start second"), QStringLiteral("end second")}));
+}
+
+// A request read while no thread is at the requests is answered by the
+// thread that read it, which then reads on: requests one after another are
+// all answered by one thread, none handed to another. (The reading is never
+// taken up by the watch here, whatever the machine's pace.)
+TEST(MyServerTest, TheThreadThatReadARequestAnswersItAndReadsOn)
+{
+    TRequestQueue queue;
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue, [&](TMemoryStream &, const QString &, const QString &) {
+        std::lock_guard g(lock);
+        threads.insert(std::this_thread::get_id());
+    });
+    TServerLimits limits;
+    limits.ReadWaitMs = 3600000;
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    TMyClient c(QStringLiteral("127.0.0.1"), server.Port());
+    for (int i = 0; i < 20; ++i) {
+        TMemoryStream s(QByteArray("ping"));
+        EXPECT_TRUE(c.Send(s));
+        EXPECT_EQ(s.Bytes(), QByteArray("ping"));
+    }
+    server.Stop();
+    EXPECT_EQ(threads.size(), 1u);
 }
 
 // One thread runs the requests while they come; the request behind one
