@@ -389,7 +389,9 @@ struct TReading {
     TSocket Socket;
     QString Peer;
     uint16_t PeerPort = 0;
-    bool Watched = false; // in the read loop's event set
+    // Armed in the read loop's event set, for one event: a request that
+    // comes whole in one needs no call to take it out again.
+    bool Watched = false;
     // While nothing has come: its places in the read loop's orders of such
     // connections, all and of its peer.
     bool Idle = false;
@@ -437,6 +439,10 @@ TMyServer::TShared::~TShared() = default;
 // Event data: the wake descriptor, the listener, else the connection.
 constexpr uint64_t WakeEvent = 0;
 constexpr uint64_t ListenEvent = 1;
+// A connection's events: one at a time, armed again while its request is
+// incomplete; one that is complete or closed leaves the set with its
+// descriptor's closing.
+constexpr uint32_t ReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 
 namespace {
 
@@ -762,7 +768,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
         c.PeerIdleAt = of.insert(of.end(), &c);
     };
     // Removes the entry from the list (the last one takes its place); a
-    // connection about to be closed leaves the event set with its closing.
+    // connection about to be closed, or not armed, leaves the event set
+    // with its closing.
     const auto take = [&](size_t i, bool closing = false) {
         std::unique_ptr<TReading> c = std::move(reading[i]);
         if (i + 1 < reading.size()) {
@@ -825,6 +832,9 @@ static bool ReadTurn(TMyServer::TShared &shared)
         case TReadState::More:
             if (reading[i]->Received > 0)
                 unmarkIdle(*reading[i]);
+            if (!reading[i]->Watched)
+                reading[i]->Watched = watch(EPOLL_CTL_MOD, reading[i]->Socket.Fd(), ReadEvents,
+                                            reinterpret_cast<uintptr_t>(reading[i].get()));
             return false;
         case TReadState::Complete:
             handOver(i);
@@ -970,7 +980,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
         TReading *raw = c.get();
         reading.push_back(std::move(c));
         markIdle(*raw);
-        raw->Watched = watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLIN | EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw));
+        raw->Watched = watch(EPOLL_CTL_ADD, raw->Socket.Fd(), ReadEvents, reinterpret_cast<uintptr_t>(raw));
     };
     // Places the newcomers read so far.
     const auto placeUnplaced = [&] {
@@ -1038,8 +1048,10 @@ static bool ReadTurn(TMyServer::TShared &shared)
         }
         if (stop)
             break;
-        for (TReading *c : live)
+        for (TReading *c : live) {
+            c->Watched = false;
             progress(c->Index);
+        }
         if (incoming)
             acceptSome();
         placeUnplaced();
