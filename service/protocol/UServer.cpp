@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -448,17 +449,26 @@ namespace {
 
 enum class TReadState { More, Complete, TooLong, Failed };
 
+// What the first read of a connection takes at most.
+constexpr qsizetype FirstReadSize = 512;
+
 // Reads what has arrived. Failed: the connection is to be closed (the
 // reason is in `error`).
 TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
 {
     try {
         while (!c.HeadComplete()) {
-            const qsizetype n = c.Socket.RecvSome(c.Head + c.HeadGot, 4 - c.HeadGot);
+            // The length with the start of the message in one call: a short
+            // request comes whole. Nothing is allocated before the length is
+            // known, and what a client sends after its request is dropped.
+            char first[FirstReadSize];
+            const qsizetype n = c.Socket.RecvSome(first, FirstReadSize);
             if (n == 0)
                 return TReadState::More;
-            c.HeadGot += static_cast<int>(n);
             c.Received += n;
+            const int head = static_cast<int>(std::min<qsizetype>(4 - c.HeadGot, n));
+            std::memcpy(c.Head + c.HeadGot, first, static_cast<size_t>(head));
+            c.HeadGot += head;
             if (!c.HeadComplete())
                 continue;
             const int32_t len = qFromBigEndian<int32_t>(c.Head);
@@ -469,6 +479,8 @@ TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
                 return TReadState::TooLong;
             }
             c.Payload = QByteArray(len, Qt::Uninitialized);
+            c.PayloadGot = static_cast<int32_t>(std::min<qsizetype>(n - head, len));
+            std::memcpy(c.Payload.data(), first + head, static_cast<size_t>(c.PayloadGot));
         }
         while (c.PayloadGot < c.Payload.size()) {
             const qsizetype n = c.Socket.RecvSome(c.Payload.data() + c.PayloadGot, c.Payload.size() - c.PayloadGot);
