@@ -242,7 +242,7 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     bool Answering = false;
     std::thread::id Answerer;
     uint64_t Answers = 0;             // answers begun so, as the watcher counts them
-    bool WatchWanted = false;         // a thread is on its way to watch (StartWatcher)
+    bool WatchWanted = false;         // a thread is on its way to watch
     TIdleWorker *Watcher = nullptr;   // the thread that watches
     bool ReadStop = false;
     bool ReadBroken = false; // its event set failed
@@ -294,33 +294,16 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     // watches), false when the reading is to go to another thread now.
     bool HoldReadWhileAnswering()
     {
-        if (ReadStop || (!Watcher && !WatchWanted && !StartWatcher()))
+        if (ReadStop)
             return false;
+        if (!Watcher && !WatchWanted) {
+            if (!AnotherThread(true))
+                return false;
+            WatchWanted = true;
+        }
         Answering = true;
         Answerer = std::this_thread::get_id();
         ++Answers;
-        return true;
-    }
-    // Under Lock: the thread that became idle last, else a new one, set to
-    // watch the answers; not counted awake. False when no thread is to be had.
-    bool StartWatcher()
-    {
-        if (!Idle.empty()) {
-            TIdleWorker *worker = Idle.back();
-            Idle.pop_back();
-            worker->Watch = true;
-            worker->Wake.notify_one();
-        } else {
-            if (Threads >= Limits.MaxWorkers)
-                return false;
-            try {
-                std::thread(HandlingThread, shared_from_this(), true).detach();
-                ++Threads;
-            } catch (const std::system_error &) {
-                return false;
-            }
-        }
-        WatchWanted = true;
         return true;
     }
     // Under Lock: the reading let go by the thread that answered (or by the
@@ -336,24 +319,25 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     }
     // Under Lock: the thread that became idle last woken, else a new one;
     // counted awake: it reads if nobody does, else takes the requests read.
-    // False when no thread is to be had.
-    bool AnotherThread()
+    // Or, `watch`, set to watch the answers, not counted awake. False when
+    // no thread is to be had.
+    bool AnotherThread(bool watch = false)
     {
         if (!Idle.empty()) {
             // Woken under the lock: the thread cannot have gone meanwhile.
             TIdleWorker *worker = Idle.back();
             Idle.pop_back();
-            worker->Woken = true;
-            ++Awake;
+            (watch ? worker->Watch : worker->Woken) = true;
+            Awake += watch ? 0 : 1;
             worker->Wake.notify_one();
             return true;
         }
         if (Threads >= Limits.MaxWorkers)
             return false;
         try {
-            std::thread(HandlingThread, shared_from_this(), false).detach();
+            std::thread(HandlingThread, shared_from_this(), watch).detach();
             ++Threads; // it cannot look before the lock is let go
-            ++Awake;
+            Awake += watch ? 0 : 1;
             return true;
         } catch (const std::system_error &) {
             // No thread to be had: the requests wait for one that is free.
