@@ -103,7 +103,12 @@ BENCHMARK(BM_Service_StatusRequests)->Iterations(1)->Unit(benchmark::kMillisecon
 // take turns, round by round (PingRounds rounds of PingRoundSeconds each).
 // Counters: service_per_s and echo_per_s (medians of the rounds), ratio
 // (median of the rounds' echo rate / service rate), load1 (the machine's
-// load average at the end). Goal: within 1.5 times at 1, 10 and 50 clients.
+// load average at the end). Goal: within 1.5 times at 1, 10 and 50 clients,
+// on quiet processors and on processors that a program of lower priority
+// keeps busy (bench/goals.py --busy), as an office server runs its database
+// server beside ours: there every thread woken on a request's way must
+// first take its processor back from that program, and the plain server
+// wakes only its one.
 //
 // BM_Service_PingAfterBurst: one client pings for 10 s, then 50 clients for
 // 5 s, then the one client again for 90 s ($BORVINA_BENCH_AFTER_BURST_SECONDS),

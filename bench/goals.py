@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the benchmark programs and prints one table of their goals.
 
-    bench/goals.py BUILD_BIN_DIR [--repetitions N] [--only PROGRAM ...] [benchmark options]
+    bench/goals.py BUILD_BIN_DIR [--repetitions N] [--only PROGRAM ...] [--busy] [benchmark options]
 
 Every goal is a row of bench/goals.tsv (tab-separated, '#' starts a comment):
 
@@ -25,6 +25,14 @@ and its peer meet the machine in the same states; each value is the median
 of its repetitions. A program of bench/ without a row in the table shows as
 a row without a goal, and the script then fails: every benchmark has a goal.
 The exit status is 0 when every goal is held.
+
+--busy runs the table on processors that are busy with other work, as an
+office server runs its database server beside ours: for the whole run, a
+program at the lowest priority (nice 19) spins on each processor the script
+may run on (its affinity: `taskset -c 6,7 bench/goals.py ... --busy` busies
+processors 6 and 7), and the table's heading says so. It stays in the
+script's session, so that its priority is low against the benchmarks (the
+kernel weighs each session against the others first).
 """
 import argparse
 import json
@@ -157,13 +165,59 @@ def fmt(x):
     return f"{x:.3g}"
 
 
+# Spins while the script lives (a script killed leaves nothing spinning).
+SPIN = """
+import os, sys
+parent = int(sys.argv[1])
+while os.getppid() == parent:
+    for _ in range(1000000):
+        pass
+"""
+
+
+class BusyProcessors:
+    """A program at nice 19 spinning on each processor of the script's
+    affinity, from entering the block to leaving it."""
+
+    def __init__(self):
+        self.cpus = sorted(os.sched_getaffinity(0))
+        self.procs = []
+
+    def __enter__(self):
+        for cpu in self.cpus:
+            def pin(cpu=cpu):
+                os.sched_setaffinity(0, {cpu})
+                os.nice(19)
+            self.procs.append(subprocess.Popen([sys.executable, "-c", SPIN, str(os.getpid())],
+                                               preexec_fn=pin, stdin=subprocess.DEVNULL))
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            p.kill()
+        for p in self.procs:
+            p.wait()
+
+    def heading(self):
+        return f"busy: a program at nice 19 spinning on each of processors {','.join(map(str, self.cpus))}"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bindir")
     ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--only", nargs="*", default=[])
     ap.add_argument("--goals", default=os.path.join(HERE, "goals.tsv"))
+    ap.add_argument("--busy", action="store_true",
+                    help="a program at nice 19 spins on each processor of the script's affinity throughout")
     a, a.extra = ap.parse_known_args()
+    if not a.busy:
+        return run_table(a, "quiet")
+    with BusyProcessors() as busy:
+        return run_table(a, busy.heading())
+
+
+def run_table(a, mode):
 
     goals = read_goals(a.goals)
     programs = sorted(programs_of_tree() | {g["program"] for g in goals})
@@ -220,7 +274,7 @@ def main():
 
     load = os.getloadavg()
     print()
-    print(f"Goals (medians of {a.repetitions} interleaved repetitions; load average "
+    print(f"Goals (medians of {a.repetitions} interleaved repetitions; {mode}; load average "
           f"{load[0]:.2f} {load[1]:.2f} {load[2]:.2f} at the end)")
     head = ["benchmark", "figure", "peer", "ratio", "what", "goal", "held"]
     widths = [max(len(str(r[i])) for r in table + [head]) for i in range(len(head))]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds in Release and runs every benchmark under bench/, then prints one
 # table of their goals (bench/goals.tsv): figure, peer, ratio, goal, held.
-#   scripts/bench.sh [--repetitions N] [--only PROGRAM ...] [benchmark options]
+#   scripts/bench.sh [--repetitions N] [--only PROGRAM ...] [--busy] [benchmark options]
 # Exits non-zero when a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -254,6 +255,7 @@ struct TCompleteRequest {
 struct TIdleWorker {
     std::condition_variable Wake;
     bool Woken = false;
+    bool Watch = false; // woken to watch answers (TMyServer::TShared)
 };
 
 } // namespace ServerQueue
@@ -262,7 +264,7 @@ using ServerQueue::TCompleteRequest;
 using ServerQueue::TIdleWorker;
 using ServerQueue::TPlace;
 
-static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared);
+static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared, bool watch = false);
 
 // What the threads of a server share; it outlives the server object only
 // until the last of them ends. The requests read wait in Pending, in the
@@ -274,6 +276,16 @@ static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared);
 // while, or the next request's wait bound has run out. A thread left idle
 // ends after a while; the thread that became idle last is woken first, so
 // that the ones a burst left behind are never woken and end.
+//
+// The thread that read requests while no other thread was at them answers
+// them and then reads on: the reading waits for it meanwhile (Answering),
+// and no other thread is woken, since on a processor shared with other
+// programs every thread woken waits its turn behind them. An idle thread
+// watches such answers (Watcher) and takes the reading up when one has
+// held it for a whole period (TServerLimits::ReadWaitMs), so that the
+// requests behind a long answer are still read; an answer that gives its
+// turn up passes the reading on at once. The watcher looks once a period
+// while answers come, and stops watching after a period without one.
 struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     TShared(TRequestQueue &queue, TDispatcher dispatcher) : Queue(queue), Dispatcher(std::move(dispatcher)) {}
     ~TShared();
@@ -297,6 +309,12 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     // The read loop's state, carried by one thread at a time (Reading).
     std::unique_ptr<TMyServer::TReadState> Read;
     bool Reading = false;
+    // The reading waits for this thread's answer to the request it read.
+    bool Answering = false;
+    std::thread::id Answerer;
+    uint64_t Answers = 0;             // answers begun so, as the watcher counts them
+    bool WatchWanted = false;         // a thread is on its way to watch
+    TIdleWorker *Watcher = nullptr;   // the thread that watches
     bool ReadStop = false;
     bool ReadBroken = false; // its event set failed
     std::shared_ptr<TConnectionBudget> Budget; // shared with the process's other servers
@@ -344,27 +362,59 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
         if (!Reading && !ReadStop && Read && !ReadBroken)
             AnotherThread();
     }
+    // Under Lock, by the thread that has just read requests no other thread
+    // is at: true when it keeps the reading while it answers them (a thread
+    // watches), false when the reading is to go to another thread now.
+    bool HoldReadWhileAnswering()
+    {
+        if (ReadStop)
+            return false;
+        if (!Watcher && !WatchWanted) {
+            if (!AnotherThread(true))
+                return false;
+            WatchWanted = true;
+        }
+        Answering = true;
+        Answerer = std::this_thread::get_id();
+        ++Answers;
+        return true;
+    }
+    // Under Lock: the reading let go by the thread that answered (or by the
+    // watcher for it); true when the calling thread held it.
+    bool EndAnswer(bool watcher = false)
+    {
+        if (!Answering || (!watcher && Answerer != std::this_thread::get_id()))
+            return false;
+        Answering = false;
+        Reading = false;
+        Changed.notify_all();
+        return true;
+    }
     // Under Lock: the thread that became idle last woken, else a new one;
     // counted awake: it reads if nobody does, else takes the requests read.
-    void AnotherThread()
+    // Or, `watch`, set to watch the answers, not counted awake. False when
+    // no thread is to be had.
+    bool AnotherThread(bool watch = false)
     {
         if (!Idle.empty()) {
             // Woken under the lock: the thread cannot have gone meanwhile.
             TIdleWorker *worker = Idle.back();
             Idle.pop_back();
-            worker->Woken = true;
-            ++Awake;
+            (watch ? worker->Watch : worker->Woken) = true;
+            Awake += watch ? 0 : 1;
             worker->Wake.notify_one();
-            return;
+            return true;
         }
         if (Threads >= Limits.MaxWorkers)
-            return;
+            return false;
         try {
-            std::thread(HandlingThread, shared_from_this()).detach();
+            std::thread(HandlingThread, shared_from_this(), watch).detach();
             ++Threads; // it cannot look before the lock is let go
-            ++Awake;
+            Awake += watch ? 0 : 1;
+            return true;
         } catch (const std::system_error &) {
             // No thread to be had: the requests wait for one that is free.
+            return false;
         }
     }
 };
@@ -398,7 +448,9 @@ struct TReading {
     TSocket Socket;
     QString Peer;
     uint16_t PeerPort = 0;
-    bool Watched = false; // in the read loop's event set
+    // Armed in the read loop's event set, for one event: a request that
+    // comes whole in one needs no call to take it out again.
+    bool Watched = false;
     // While nothing has come: its places in the read loop's orders of such
     // connections, all and of its peer.
     bool Idle = false;
@@ -461,10 +513,17 @@ TMyServer::TShared::~TShared() = default;
 constexpr uint64_t WakeEvent = 0;
 constexpr uint64_t ListenEvent = 1;
 constexpr uint64_t HeldEvent = 2;
+// A connection's events: one at a time, armed again while its request is
+// incomplete; one that is complete or closed leaves the set with its
+// descriptor's closing.
+constexpr uint32_t ReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 
 namespace {
 
 enum class TReadState { More, Complete, TooLong, Failed };
+
+// What the first read of a connection takes at most.
+constexpr qsizetype FirstReadSize = 512;
 
 // Reads what has arrived. Failed: the connection is to be closed (the
 // reason is in `error`).
@@ -472,11 +531,17 @@ TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
 {
     try {
         while (!c.HeadComplete()) {
-            const qsizetype n = c.Socket.RecvSome(c.Head + c.HeadGot, 4 - c.HeadGot);
+            // The length with the start of the message in one call: a short
+            // request comes whole. Nothing is allocated before the length is
+            // known, and what a client sends after its request is dropped.
+            char first[FirstReadSize];
+            const qsizetype n = c.Socket.RecvSome(first, FirstReadSize);
             if (n == 0)
                 return TReadState::More;
-            c.HeadGot += static_cast<int>(n);
             c.Received += n;
+            const int head = static_cast<int>(std::min<qsizetype>(4 - c.HeadGot, n));
+            std::memcpy(c.Head + c.HeadGot, first, static_cast<size_t>(head));
+            c.HeadGot += head;
             if (!c.HeadComplete())
                 continue;
             const int32_t len = qFromBigEndian<int32_t>(c.Head);
@@ -487,6 +552,8 @@ TReadState ReadSome(TReading &c, int32_t maxSize, QString &error)
                 return TReadState::TooLong;
             }
             c.Payload = QByteArray(len, Qt::Uninitialized);
+            c.PayloadGot = static_cast<int32_t>(std::min<qsizetype>(n - head, len));
+            std::memcpy(c.Payload.data(), first + head, static_cast<size_t>(c.PayloadGot));
         }
         while (c.PayloadGot < c.Payload.size()) {
             const qsizetype n = c.Socket.RecvSome(c.Payload.data() + c.PayloadGot, c.Payload.size() - c.PayloadGot);
@@ -536,13 +603,37 @@ void Serve(TMyServer::TShared &shared, TCompleteRequest &request, const std::fun
 
 } // namespace
 
-static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest> &mine);
+static bool ReadTurn(TMyServer::TShared &shared);
 static void FinishReading(TMyServer::TShared &shared);
+
+// Under the lock, by an idle thread: watches the answers during which the
+// reading waits, until one outlasts a period (the reading is then let go,
+// for the calling thread to take up), a period passes without one, or the
+// server stops.
+static void WatchAnswers(TMyServer::TShared &shared, std::unique_lock<std::mutex> &lock)
+{
+    TIdleWorker me;
+    shared.Watcher = &me;
+    shared.WatchWanted = false;
+    uint64_t seen = shared.Answers;
+    while (!shared.Stopping) {
+        me.Wake.wait_for(lock, std::chrono::milliseconds(shared.Limits.ReadWaitMs), [&] { return shared.Stopping; });
+        if (shared.Answers == seen) {
+            // None begun since the last look: the one under way, if any, is
+            // a period old.
+            shared.EndAnswer(true);
+            break;
+        }
+        seen = shared.Answers;
+    }
+    shared.Watcher = nullptr;
+}
 
 // Reads the connections while no other thread does, and serves the requests
 // read, one after another, until none has come for IdleThreadLife. Its
-// starter or waker has counted it awake.
-static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
+// starter or waker has counted it awake, unless it was started to watch
+// the answers first.
+static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared, bool watch)
 {
     // While this thread's request waits outside its turn, the requests
     // behind it need another thread.
@@ -551,6 +642,8 @@ static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
             std::lock_guard lock(s->Lock);
             if (away) {
                 --s->Awake;
+                if (s->EndAnswer())
+                    s->PassRead(); // the reading waited for this answer
                 s->KeepMoving();
             } else {
                 ++s->Awake;
@@ -575,25 +668,31 @@ static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
         uncount();
     };
     std::unique_lock lock(shared->Lock);
+    if (watch) {
+        WatchAnswers(*shared, lock);
+        ++shared->Awake;
+    }
     for (;;) {
+        // The requests this thread read are answered: it reads on.
+        if (shared->Pending.empty())
+            shared->EndAnswer();
         if (!shared->Reading && !shared->ReadStop && shared->Read && !shared->ReadBroken) {
-            // Nobody reads: this thread does, until it has a request of its
-            // own to serve, and then passes the reading on.
+            // Nobody reads: this thread does, until it has read requests
+            // that no other thread is about to take; it answers them then,
+            // and reads on, unless the reading went to another thread
+            // meanwhile.
             shared->Reading = true;
             --shared->Awake;
             shared->KeepMoving();
             lock.unlock();
-            std::optional<TCompleteRequest> mine;
-            const bool own = ReadTurn(*shared, mine);
+            const bool own = ReadTurn(*shared);
             lock.lock();
-            shared->Reading = false;
             ++shared->Awake;
-            shared->Changed.notify_all();
-            if (own) {
-                shared->PassRead();
-                lock.unlock();
-                serve(*mine);
-                lock.lock();
+            if (!own || !shared->HoldReadWhileAnswering()) {
+                shared->Reading = false;
+                shared->Changed.notify_all();
+                if (own)
+                    shared->PassRead();
             }
             continue;
         }
@@ -602,9 +701,16 @@ static void HandlingThread(std::shared_ptr<TMyServer::TShared> shared)
             if (!shared->Stopping) {
                 TIdleWorker me;
                 shared->Idle.push_back(&me);
-                me.Wake.wait_for(lock, IdleThreadLife, [&] { return me.Woken || shared->Stopping; });
+                me.Wake.wait_for(lock, IdleThreadLife, [&] { return me.Woken || me.Watch || shared->Stopping; });
                 if (me.Woken)
                     continue; // counted awake by the waker
+                if (me.Watch) {
+                    // Then reads, when an answer outlasted its period, or
+                    // waits again.
+                    WatchAnswers(*shared, lock);
+                    ++shared->Awake;
+                    continue;
+                }
                 std::erase(shared->Idle, &me);
             }
             if (shared->Stopping && !shared->Pending.empty()) {
@@ -718,11 +824,11 @@ bool TMyServer::Start()
 // time and one event set: a client that connects and sends nothing costs a
 // descriptor and a few bytes, never a thread, and is closed when its time
 // is up or when a newcomer needs its place.
-// Reads the connections until the server stops (false) or until it has a
-// request read whole while no other thread is about to take one (true, the
-// request in `mine`): the calling thread then answers it itself, and another
-// thread reads meanwhile, so that the request costs no hand-over.
-static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest> &mine)
+// Reads the connections until the server stops (false) or until it has
+// read requests, at the end of the turn of the read loop that read them,
+// while no other thread is about to take them (true): the calling thread
+// then answers them itself, so that they cost no hand-over.
+static bool ReadTurn(TMyServer::TShared &shared)
 {
     TMyServer::TReadState &L = *shared.Read;
     const TServerLimits &limits = L.Limits;
@@ -757,7 +863,8 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         c.PeerIdleAt = of.insert(of.end(), &c);
     };
     // Removes the entry from the list (the last one takes its place); a
-    // connection about to be closed leaves the event set with its closing.
+    // connection about to be closed, or not armed, leaves the event set
+    // with its closing.
     const auto take = [&](size_t i, bool closing = false) {
         std::unique_ptr<TReading> c = std::move(reading[i]);
         if (i + 1 < reading.size()) {
@@ -791,8 +898,11 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         held->Socket = std::move(socket);
         held->Peer = peer;
         raw->At = heldBack.emplace(until, std::move(held));
-        // Its client's closing, only: what it sends is not looked at.
-        watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw) | HeldEvent);
+        // Its client's closing, only: what it sends is not looked at. A
+        // connection whose one event was taken is still in the set, unarmed.
+        const uint64_t data = reinterpret_cast<uintptr_t>(raw) | HeldEvent;
+        if (!watch(EPOLL_CTL_MOD, raw->Socket.Fd(), EPOLLRDHUP, data))
+            watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLRDHUP, data);
         std::lock_guard lock(shared.Lock);
         ++shared.Held;
     };
@@ -821,18 +931,18 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
     };
     // A request read whole joins the queue here, in the order the requests
-    // of every port that shares it arrive.
+    // of every port that shares it arrive. While no thread is at the
+    // requests, the calling thread answers those of this turn itself.
+    bool answer = false;
     const auto handOverRead = [&](std::unique_ptr<TReading> c) {
         TCompleteRequest request{std::move(c->Place), std::move(c->Socket), c->Peer, c->PeerPort,
                                  std::move(c->Payload), shared.Queue.Join()};
         std::lock_guard lock(shared.Lock);
-        if (!mine && shared.Awake == 0 && shared.Pending.empty() && !shared.Stopping) {
-            ++shared.Stats.Served;
-            mine.emplace(std::move(request));
-            return;
-        }
         shared.Pending.push_back(std::move(request));
-        shared.KeepMoving();
+        if (answer || (shared.Awake == 0 && !shared.Stopping))
+            answer = true; // the calling thread answers it after this turn
+        else
+            shared.KeepMoving();
     };
     const auto handOver = [&](size_t i) { handOverRead(take(i)); };
     // Reads what the connection has; true when it is gone from the list.
@@ -842,6 +952,9 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         case TReadState::More:
             if (reading[i]->Received > 0)
                 unmarkIdle(*reading[i]);
+            if (!reading[i]->Watched)
+                reading[i]->Watched = watch(EPOLL_CTL_MOD, reading[i]->Socket.Fd(), ReadEvents,
+                                            reinterpret_cast<uintptr_t>(reading[i].get()));
             return false;
         case TReadState::Complete:
             handOver(i);
@@ -997,7 +1110,7 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         TReading *raw = c.get();
         reading.push_back(std::move(c));
         markIdle(*raw);
-        raw->Watched = watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLIN | EPOLLRDHUP, reinterpret_cast<uintptr_t>(raw));
+        raw->Watched = watch(EPOLL_CTL_ADD, raw->Socket.Fd(), ReadEvents, reinterpret_cast<uintptr_t>(raw));
     };
     // Places the newcomers read so far.
     const auto placeUnplaced = [&] {
@@ -1038,8 +1151,8 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             }
         }
         int timeout = -1;
-        if (mine)
-            timeout = 0; // a look only: the request kept waits
+        if (answer)
+            timeout = 0; // a look only: the requests read wait
         else if (wake != TClock::time_point::max())
             timeout = static_cast<int>(std::clamp<int64_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 60000));
@@ -1048,23 +1161,6 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
             std::lock_guard lock(shared.Lock);
             shared.ReadBroken = true;
             break;
-        }
-        if (mine) {
-            // Nothing else to read now, and no connection being read: this
-            // thread answers the request it kept while another takes up the
-            // reading, which waits for nothing meanwhile. Else the reading
-            // goes on here and the request goes to a thread that takes
-            // requests, first in line: every request read after it joined
-            // the queue after it.
-            if (r == 0 && reading.empty() && L.Unplaced.empty())
-                return true;
-            std::lock_guard lock(shared.Lock);
-            shared.Pending.push_front(std::move(*mine));
-            --shared.Stats.Served;
-            mine.reset();
-            // The threads awake may have taken the requests behind it and
-            // wait for its turn.
-            shared.KeepMoving(true);
         }
         bool stop = false;
         bool incoming = false;
@@ -1096,8 +1192,10 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
         }
         if (stop)
             break;
-        for (TReading *c : live)
+        for (TReading *c : live) {
+            c->Watched = false;
             progress(c->Index);
+        }
         if (incoming)
             acceptSome();
         placeUnplaced();
@@ -1124,6 +1222,8 @@ static bool ReadTurn(TMyServer::TShared &shared, std::optional<TCompleteRequest>
                           &TServerStats::TimedOut, heldOf.contains(reading[i]->Peer));
                 }
         }
+        if (answer)
+            return true;
     }
     FinishReading(shared);
     return false;
@@ -1187,6 +1287,8 @@ void TMyServer::Stop()
     FShared->KeepMoving();
     for (TIdleWorker *worker : FShared->Idle)
         worker->Wake.notify_one();
+    if (FShared->Watcher)
+        FShared->Watcher->Wake.notify_one();
     FShared->Changed.wait(lock, [&] { return FShared->Threads == 0; });
     FShared->Stopping = false;
 }

@@ -3,9 +3,11 @@
 // the requests of all its connections on one thread (one request per
 // connection) and joins each complete request to the `TRequestQueue` as it
 // arrives; every request of every port that shares the queue is handled in
-// that order, one at a time. A thread that has answered a request goes on
-// with the next one read meanwhile, so that a stream of requests costs no
-// hand-over between threads.
+// that order, one at a time. The thread that read requests while no other
+// was at them answers them itself and then reads on, and a thread that has
+// answered a request goes on with the next one read meanwhile, so that
+// neither a lone request nor a stream of them costs a hand-over between
+// threads.
 
 #include "Streams.h"
 #include "UProtocol.h"
@@ -180,10 +182,17 @@ struct TServerLimits {
     // Connections open at once, and of them from one peer address.
     int MaxConnections = 512;
     int MaxConnectionsPerPeer = 64;
-    // Threads that handle requests: one runs them in turn while they come;
-    // others start only while a request waits outside its turn or runs past
-    // the wait bound.
+    // Threads that handle requests: one reads and runs them in turn while
+    // they come; others start only while a request waits outside its turn,
+    // runs past the wait bound or holds the reading up for long, and one
+    // idle thread watches for that.
     int MaxWorkers = 256;
+    // How long the reading waits for the thread that answers the requests
+    // it read, before an idle thread takes the reading up (checked once
+    // every so long: at most about twice this): the requests behind a long
+    // answer are read, and their time-outs and wait bounds kept, about as
+    // soon as the read loop would look at its time-outs anyway.
+    int ReadWaitMs = 50;
 };
 
 // Counts of a request server (tests, benchmarks).

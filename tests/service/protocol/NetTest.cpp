@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <poll.h>
@@ -283,8 +284,10 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     TSocket second = ConnectFrom(QStringLiteral("127.0.0.2"), port);
     ASSERT_TRUE(Until([&] { return server->Stats().Open == 2; }));
     TSocket third = ConnectFrom(QStringLiteral("127.0.0.2"), port);
-    ASSERT_TRUE(Until([&] { return server->Stats().Evicted == 1; }));
-    EXPECT_EQ(server->Stats().Open, 2) << "the dropped one takes no place";
+    // The victim is counted gone before the newcomer is counted in: wait
+    // for both.
+    ASSERT_TRUE(Until([&] { return server->Stats().Evicted == 1 && server->Stats().Open == 2; }))
+        << server->Stats().Open << " open: the dropped one takes no place";
 
     // A whole request on a held connection is not read.
     const QByteArray request = FrameBytes("ping");
@@ -294,8 +297,14 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     TSocket huge = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     huge.SendAll(head, 4, QDeadlineTimer(1000));
     ASSERT_TRUE(Until([&] { return server->Stats().TooLong == 1; }));
+    // The server may take the connection before its length has come: it is
+    // then placed first, in the place of an idle one that is held in turn,
+    // and refused when its length comes. Either way two descriptors are
+    // held and two open ones are left, or three held and one open.
+    const int open = server->Stats().Open;
+    ASSERT_EQ(open + static_cast<int>(server->Stats().Evicted), 3) << open << " open";
 
-    // Two open and two held: the descriptors are spent. Whatever comes now
+    // Four open or held: the descriptors are spent. Whatever comes now
     // waits in the listen queue, and no held one is closed to make room for
     // it (its client would come straight back).
     std::vector<TSocket> flood;
@@ -318,10 +327,11 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     // The client of a held connection closes it: its place goes to the
     // first newcomer, refused for its length and held in turn.
     huge.Close();
-    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 20 && server->Stats().TooLong == 2; }))
-        << ListenQueueLength(port) << " waiting";
+    ASSERT_TRUE(Until([&] {
+        const TServerStats stats = server->Stats();
+        return ListenQueueLength(port) == 20 && stats.TooLong == 2 && stats.Open == open;
+    })) << ListenQueueLength(port) << " waiting, " << server->Stats().Open << " open";
     EXPECT_EQ(server->Stats().Accepted, 5u);
-    EXPECT_EQ(server->Stats().Open, 2);
     EXPECT_FALSE(ClosedByPeer(first, 0));
 
     server.reset();
@@ -391,6 +401,33 @@ TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
     EXPECT_TRUE(first.get());
     EXPECT_EQ(events, (QStringList{QStringLiteral("start first"), QStringLiteral("end first"),
                                    QStringLiteral("start second"), QStringLiteral("end second")}));
+}
+
+// A request read while no thread is at the requests is answered by the
+// thread that read it, which then reads on: requests one after another are
+// all answered by one thread, none handed to another. (The reading is never
+// taken up by the watch here, whatever the machine's pace.)
+TEST(MyServerTest, TheThreadThatReadARequestAnswersItAndReadsOn)
+{
+    TRequestQueue queue;
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue, [&](TMemoryStream &, const QString &, const QString &) {
+        std::lock_guard g(lock);
+        threads.insert(std::this_thread::get_id());
+    });
+    TServerLimits limits;
+    limits.ReadWaitMs = 3600000;
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    TMyClient c(QStringLiteral("127.0.0.1"), server.Port());
+    for (int i = 0; i < 20; ++i) {
+        TMemoryStream s(QByteArray("ping"));
+        EXPECT_TRUE(c.Send(s));
+        EXPECT_EQ(s.Bytes(), QByteArray("ping"));
+    }
+    server.Stop();
+    EXPECT_EQ(threads.size(), 1u);
 }
 
 // One thread runs the requests while they come; the request behind one
