@@ -108,8 +108,52 @@ TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
     Server.Stop();
     const QString down = ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users,
                                            Server.Account().UserName, Server.Account().Password, port);
-    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Не корректный путь при сетевом подключении")))) << down.toStdString();
+    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Нет связи с сервером базы данных.")))) << down.toStdString();
     EXPECT_TRUE(down.contains(QStringLiteral("Unable to complete network request"))) << down.toStdString();
+}
+
+// A workstation's start: a server that does not answer is told as such,
+// a path that the answering server does not find as a wrong path, each in
+// the interface's words before the server's own reason, never the one for
+// the other. By the server's name and by its address alike.
+TEST_F(ServedDatabases, AServerThatDoesNotAnswerIsToldFromAPathThatDoesNotExist)
+{
+    ScopedLanguage language(QStringLiteral("uk"));
+    const QString port = QString::number(Server.Port());
+    const QString start = QStringLiteral("Помилка під час підключення до бази налаштувань.\n");
+    const QString away = QStringLiteral("Немає зв'язку з сервером бази даних.");
+    const QString wrongPath = QStringLiteral("Некоректний шлях при мережевому підключенні");
+    const QString missing = QDir(Root).filePath(QStringLiteral("NONE.GDB"));
+    const struct {
+        const char *How;
+        QStringList Args;
+        QString Name, Address;
+    } ways[] = {
+        {"by name", {QStringLiteral("Borvina")}, QStringLiteral("localhost"), QString()},
+        {"by address", {QStringLiteral("Borvina"), QStringLiteral("/USEIP")}, QString(), QStringLiteral("127.0.0.1")},
+    };
+    const auto connect = [&](const auto &way, const QString &path) {
+        TdmIni ini;
+        ini.SetCommandLine(way.Args);
+        return ini.IniDB_Connect(way.Name, way.Address, path, Server.Account().UserName, Server.Account().Password,
+                                 port);
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.How);
+        const QString text = connect(way, missing);
+        EXPECT_TRUE(text.startsWith(start + wrongPath + QLatin1Char(' '))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("NONE.GDB\n"))) << "the server's reason after" << text.toStdString();
+        EXPECT_FALSE(text.contains(away)) << text.toStdString();
+    }
+    Server.Stop();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.How);
+        const QString text = connect(way, Set.Users);
+        EXPECT_TRUE(text.startsWith(start + away + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), start.size() + away.size())
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(wrongPath)) << text.toStdString();
+    }
 }
 
 // The installation step takes the server's password from a file or from
