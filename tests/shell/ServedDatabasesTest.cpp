@@ -9,6 +9,7 @@
 #include "TestFirebirdServer.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "Translation.h"
 #include "UCreateDatabases.h"
 #include "UFailureText.h"
@@ -22,9 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +208,65 @@ TEST(ServedDatabasesCreation, ThePasswordComesFromAFileOrTheStandardInput)
         EXPECT_EQ(p.exitCode() == 0, c.Created) << output.toStdString();
         EXPECT_EQ(QFileInfo::exists(DatabaseSetIn(root).Projects), c.Created) << output.toStdString();
         EXPECT_FALSE(output.contains(server.Account().Password)) << output.toStdString();
+    }
+}
+
+// A password file that cannot be read is told so, with the system's
+// reason, never taken for a file without a password: one its user may not
+// read (the program run as a user of its own) and a folder given as the
+// file. Nothing is read, so no server is needed.
+TEST(ServedDatabasesCreation, APasswordFileThatCannotBeReadIsToldSoAndWhy)
+{
+    const QString program = QFileInfo(QStringLiteral(BORVINA_SVC_EXE)).absolutePath() + QStringLiteral("/BorvinaCreateDb");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The folder open to everybody, the file its owner's only.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const QString passwordFile = dir.filePath(QStringLiteral("password"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret\n");
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const std::vector<unsigned> ids = UnusedIds(1);
+    const struct {
+        const char *How;
+        QString File;
+        bool OtherUser;
+        QString Reason;
+    } cases[] = {
+        {"a file of another user", passwordFile, true, QStringLiteral("Permission denied")},
+        {"a folder", dir.path(), false, QStringLiteral("Is a directory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.How);
+        if (c.OtherUser && (!CanRunAsOtherUsers() || ids.empty())) {
+            std::printf("not run (%s): needs root to run the program as another user\n", c.How);
+            continue;
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.remove(QStringLiteral("BORVINA_DB_PASSWORD"));
+        p.setProcessEnvironment(env);
+        const TTestUser user{uid_t(c.OtherUser ? ids[0] : 0), gid_t(c.OtherUser ? ids[0] : 0),
+                             {gid_t(c.OtherUser ? ids[0] : 0)}, 022};
+        if (c.OtherUser)
+            p.setChildProcessModifier([user] {
+                if (!BecomeTestUser(user))
+                    ::_exit(126);
+            });
+        p.start(program, {QStringLiteral("--no-sample"), QStringLiteral("--server"), QStringLiteral("127.0.0.1/1"),
+                          QStringLiteral("--password-file"), c.File, dir.filePath(QStringLiteral("root"))});
+        ASSERT_TRUE(p.waitForFinished(-1));
+        const QString output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << output.toStdString();
+        EXPECT_EQ(output, QStringLiteral("BorvinaCreateDb: the password file ") + c.File
+                              + QStringLiteral(" cannot be read\n") + c.Reason + QLatin1Char('\n'));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("root"))));
     }
 }
 
