@@ -552,6 +552,10 @@ void AddIvanova(TTestDatabases &dbs, QString &group, QString &user)
     ASSERT_FALSE(user.isEmpty());
 }
 
+// The message that refuses blanks typed as a password.
+const QString BlanksRefused = QStringLiteral("Пароль не может состоять из одних пробелов. Чтобы пользователь входил "
+                                             "без пароля, удалите пароль командой \"Удалить пароль\".");
+
 QString StoredPassword(TIBDatabase &db, const QString &user)
 {
     return QueryRows(db, QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = '%1'").arg(user)).value(0);
@@ -585,9 +589,7 @@ TEST(AdminUsersWindow, BlanksNeverRemoveAPasswordOnlyTheRemovalDoesAfterTheQuest
         for (const QString &typed : blanks) {
             boxes.Boxes.clear();
             EXPECT_FALSE(list->setData(list->index(RowOf(list, QStringLiteral("ivanova")), 1), typed, Qt::EditRole));
-            EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral(
-                                         "Пароль не может состоять из одних пробелов. Чтобы пользователь входил без "
-                                         "пароля, удалите пароль командой \"Удалить пароль\".")});
+            EXPECT_EQ(boxes.Texts(), QStringList{BlanksRefused});
             EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
             EXPECT_EQ(StoredPassword(opened.Db, user), hash) << typed.size();
         }
@@ -680,9 +682,7 @@ TEST(AdminUsersWindow, ANewUserIsCreatedOnlyWithAPasswordTaken)
             if (!c.LoginFirst) {
                 EXPECT_TRUE(typeLogin());
             }
-            EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral(
-                                         "Пароль не может состоять из одних пробелов. Чтобы пользователь входил без "
-                                         "пароля, удалите пароль командой \"Удалить пароль\".")});
+            EXPECT_EQ(boxes.Texts(), QStringList{BlanksRefused});
             EXPECT_TRUE(stored(opened.Db, c.Login).isEmpty());
             // Another group, or Esc, drops the row.
             users.RefreshUsers();
