@@ -6,11 +6,14 @@
 #include "IniFile.h"
 #include "Translation.h"
 #include "UAdminDialogs.h"
+#include "UFailureText.h"
 #include "UUserList.h"
 #include "UUsersDatabase.h"
 #include "Util.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 TAdminCore::TAdminCore(TAdminGlobals &globals) : G(globals)
 {
@@ -58,7 +61,7 @@ void TAdminCore::Create(const TAdminOptions &options)
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(QString::fromUtf8(e.what()), amIconError);
+        AdminMessage(CommandFailureText(e), amIconError);
     }
 }
 
@@ -74,7 +77,7 @@ void ConnectAdminUsersDatabase(TIBDatabase &db, const QString &databaseName, con
         if (!IBFieldExists(q, QStringLiteral("USERSF"), QStringLiteral("USERFACE")))
             ExecUpgradeStatement(q, QStringLiteral("ALTER TABLE USERSF ADD USERFACE BLOB SUB_TYPE 1 SEGMENT SIZE 4096"));
     } catch (const EIBError &e) {
-        throw EInvalid(e.Message().toStdString());
+        std::throw_with_nested(EInvalid(e.Message().toStdString()));
     }
 }
 
@@ -110,8 +113,7 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
         tried.DbPort = port;
         TryAccount(LocalDatabaseConnection(tried, G.UsersDatabaseFileName), {user, password});
     } catch (const EIBError &e) {
-        AdminMessage(Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + e.Message(),
-                     amIconError);
+        AdminMessage(FailureText(Tr(QStringLiteral("Ошибка подключения к базе данных.")), e.Message()), amIconError);
         return false;
     }
     bool written = false;
@@ -144,7 +146,7 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(QString::fromUtf8(e.what()), amIconError);
+        AdminMessage(CommandFailureText(e), amIconError);
         return false;
     }
     return true;

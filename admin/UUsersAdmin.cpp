@@ -282,8 +282,11 @@ int NextUserCode(TIBDatabase &db) { return int(db.GenId(QStringLiteral("GEN_UCOD
 
 void StoreUser(TIBDatabase &db, TUserRow &user, bool isNew, const std::optional<QString> &password)
 {
-    if (password)
-        user.PasswordHash = StoredUserPassword(*password);
+    // A new user has the password typed for it or is not stored: nothing
+    // typed is refused as blanks are, since only the explicit removal leaves
+    // a user without a password.
+    if (password || isNew)
+        user.PasswordHash = StoredUserPassword(password.value_or(QString()));
     TIBSQL q(db);
     TCloseQuery closing{q};
     if (isNew)

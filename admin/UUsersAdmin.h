@@ -97,7 +97,8 @@ void DeleteGroupMembers(TIBDatabase &db, const QString &groupKey);
 int NextUserCode(TIBDatabase &db);
 // Inserts (new) or updates the user by key, with its contacts. A password
 // given replaces the stored one by its hash (StoredUserPassword, which
-// refuses blanks: EUserPasswordRefused, nothing stored); none keeps it.
+// refuses blanks: EUserPasswordRefused, nothing stored); none keeps it. A
+// new user needs one: without it nothing is stored (EUserPasswordRefused).
 void StoreUser(TIBDatabase &db, TUserRow &user, bool isNew, const std::optional<QString> &password = std::nullopt);
 // The user logs in without a password from now on: the explicit removal,
 // which no typed text stands for.

@@ -66,7 +66,7 @@ QStringList TdmIni::CommandLine() const
     return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
 }
 
-bool TdmIni::Attempt(const QString &how, const QString &connection, int type, QString &dbError)
+bool TdmIni::Attempt(const QString &how, const QString &connection, int type, std::optional<EIBError> &failure)
 {
     Log(how);
     Log(QStringLiteral("Строка подключения к базе настроек:") + connection);
@@ -77,7 +77,7 @@ bool TdmIni::Attempt(const QString &how, const QString &connection, int type, QS
         DBINI.ForceClose();
         Log(QStringLiteral("ОШИБКА - ") + how);
         Log(e.Message());
-        dbError = e.Message();
+        failure = e;
         return false;
     }
     Log(how + QStringLiteral(" - УСПЕШНО"));
@@ -87,14 +87,16 @@ bool TdmIni::Attempt(const QString &how, const QString &connection, int type, QS
 
 bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type, QString &error)
 {
-    QString dbError;
-    if (!Attempt(how, connection, type, dbError)) {
-        // The server's own reason (not running, refused, no such file) after
-        // the wording: the user can act on it without the log.
-        error = FailureText(Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
-                                + Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ')
-                                + connection,
-                            dbError);
+    std::optional<EIBError> failure;
+    if (!Attempt(how, connection, type, failure)) {
+        // A server that does not answer is named so, never taken for a
+        // wrong path; the server's own reason (not running, refused, no such
+        // file) after the wording: the user can act on it without the log.
+        QString what = ServerAwayWording(*failure);
+        if (what.isEmpty())
+            what = Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ') + connection;
+        error = FailureText(Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n') + what,
+                            failure->Message());
         return false;
     }
     error.clear();
@@ -130,10 +132,10 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
     QString error;
 
     if (sw.Local || (!sw.UseIP && !sw.UseName && nameBlank && ipBlank)) {
-        QString dbError;
-        if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, dbError))
-            throw EInvalid((Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально")) + QLatin1Char('\n') + dbError)
-                               .toStdString());
+        std::optional<EIBError> failure;
+        if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, failure))
+            throw EInvalid(
+                FailureText(Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально")), failure->Message()).toStdString());
     }
     const auto connected = [this] { return FConnectionType != ctNotConnected; };
     // A network attempt needs the name or the address it goes to; with

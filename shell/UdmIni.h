@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TStream;
 class TUserParams;
@@ -85,8 +86,8 @@ public:
 private:
     QString PathTo(const QString &what, const QString &srvName, const QString &srvIp, const QString &key,
                    const QString &port);
-    // One connection attempt, logged; the database's message when it fails.
-    bool Attempt(const QString &how, const QString &connection, int type, QString &dbError);
+    // One connection attempt, logged; the database's error when it fails.
+    bool Attempt(const QString &how, const QString &connection, int type, std::optional<EIBError> &failure);
     bool TryNetwork(const QString &how, const QString &connection, int type, QString &error);
 
     QStringList FArguments;

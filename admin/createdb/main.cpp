@@ -16,28 +16,33 @@
 #include "DataRoot.h"
 #include "IBLog.h"
 #include "UCreateDatabases.h"
+#include "UFailureText.h"
 #include "UpdateSQLs.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// The first line of the file, or of the standard input for "-"; nothing
+// The first line of the file, or of the standard input for "-", into
+// `password` (empty when there is none); false with the system's reason
 // when it cannot be read.
-std::optional<QString> ReadPassword(const QString &file)
+bool ReadPassword(const QString &file, QString &password, QString &reason)
 {
+    password.clear();
     FILE *in = file == QLatin1String("-") ? stdin : std::fopen(QFile::encodeName(file).constData(), "re");
-    if (!in)
-        return std::nullopt;
+    if (!in) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     // Typed at a terminal: asked for, and not shown.
     termios saved = {};
     const bool terminal = in == stdin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -50,24 +55,29 @@ std::optional<QString> ReadPassword(const QString &file)
     }
     QByteArray line;
     char buffer[256];
-    bool read = false;
     while (std::fgets(buffer, sizeof buffer, in)) {
-        read = true;
         line.append(buffer, qsizetype(std::strlen(buffer)));
         if (line.endsWith('\n'))
             break;
     }
+    // A read that failed (a folder given as the file, a device that
+    // refuses) is not an empty file.
+    const bool failed = std::ferror(in);
+    const int error = errno;
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fputs("\n", stderr);
     }
     if (in != stdin)
         std::fclose(in);
-    if (!read)
-        return std::nullopt;
+    if (failed) {
+        reason = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    return QString::fromLocal8Bit(line);
+    password = QString::fromLocal8Bit(line);
+    return true;
 }
 
 } // namespace
@@ -109,13 +119,20 @@ int main(int argc, char **argv)
             account.UserName = user;
         const QByteArray password = qgetenv("BORVINA_DB_PASSWORD");
         if (!passwordFile.isEmpty()) {
-            const std::optional<QString> read = ReadPassword(passwordFile);
-            if (!read || read->isEmpty()) {
-                std::fprintf(stderr, "BorvinaCreateDb: no password in %s\n",
-                             passwordFile == QLatin1String("-") ? "the standard input" : qPrintable(passwordFile));
+            const QString source = passwordFile == QLatin1String("-")
+                                     ? QStringLiteral("the standard input")
+                                     : QStringLiteral("the password file ") + passwordFile;
+            QString read, reason;
+            if (!ReadPassword(passwordFile, read, reason)) {
+                std::fprintf(stderr, "BorvinaCreateDb: %s\n",
+                             qPrintable(FailureText(source + QStringLiteral(" cannot be read"), reason)));
                 return 2;
             }
-            account.Password = *read;
+            if (read.isEmpty()) {
+                std::fprintf(stderr, "BorvinaCreateDb: no password in %s\n", qPrintable(source));
+                return 2;
+            }
+            account.Password = read;
         } else if (!password.isEmpty()) {
             account.Password = QString::fromLocal8Bit(password);
         }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 namespace {
 
 // Texts built into the database in the older generation had every
@@ -358,6 +360,8 @@ void ConnectUsersDatabase(TIBDatabase &ibNb, const QString &databaseName, const 
             ibNb.DefaultTransaction().CommitRetaining();
         }
     } catch (const EIBError &e) {
-        throw EInvalid(e.Message().toStdString());
+        // The database error stays behind the message, so that whoever
+        // tells it can still tell a server that is away from the rest.
+        std::throw_with_nested(EInvalid(e.Message().toStdString()));
     }
 }

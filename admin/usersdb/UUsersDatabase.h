@@ -36,7 +36,8 @@ inline const QString ServiceStateFile = QStringLiteral("11");
 // schema upgrade (UpgradeUsersDatabase) and makes sure the built-in
 // administrator exists (without a password). `dataRoot` is the folder of
 // the built-in domains' files and of the service's state file. A database
-// error becomes EInvalid (common/Util.h) with Firebird's message.
+// error becomes EInvalid (common/Util.h) with Firebird's message, the
+// EIBError nested in it (std::nested_exception).
 void ConnectUsersDatabase(TIBDatabase &ibNb, const QString &databaseName, const TIBAccount &account,
                           const QString &dataRoot);
 

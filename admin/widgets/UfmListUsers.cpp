@@ -72,7 +72,8 @@ protected:
 };
 
 // The rows of the groups grid or of the users grid: the stored ones, and
-// at most one being added, stored once it has its name or login.
+// at most one being added, stored once it has its name, or its login and
+// its password.
 class TEditRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -533,16 +534,17 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         default:
             return false;
         }
-        if (pending && user.Login.isEmpty()) {
-            // Kept in the row until the login makes it a user.
+        if (pending && !password && FUsers->PendingPasswords.contains(row))
+            password = FUsers->PendingPasswords.value(row);
+        if (pending && (user.Login.isEmpty() || !password)) {
+            // Kept in the row until its login and a password taken make it
+            // a user: a refused password creates nobody.
             FUsers->Rows[row] = user;
             if (password)
                 FUsers->PendingPasswords[row] = *password;
             emit FUsers->dataChanged(FUsers->index(row, 0), FUsers->index(row, TListUsersModel::ColCount - 1));
             return true;
         }
-        if (pending && !password && FUsers->PendingPasswords.contains(row))
-            password = FUsers->PendingPasswords.value(row);
         try {
             StoreUser(FDb, user, pending, password);
         } catch (const EIBError &e) {

@@ -20,6 +20,19 @@
 
 namespace {
 
+// The service's parameter file of the data root: the server's account and
+// port, and the interface language.
+void WriteServerSettings(const QString &root, const TTestFirebirdServer &server, const QString &language)
+{
+    TIniFile ini(QDir(root).filePath(QStringLiteral("paramVEZ.ini")));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
+    ini.WriteString(QStringLiteral("LANGUAGE"), QStringLiteral("Interface"), language);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
 TEST(AdminServed, UsersDatabaseAndDomainsThroughTheServer)
 {
     TTestFirebirdServer server;
@@ -31,15 +44,7 @@ TEST(AdminServed, UsersDatabaseAndDomainsThroughTheServer)
     const QString root = QDir(server.DataFolder()).filePath(QStringLiteral("root"));
     const TDatabaseSet set = CreateDatabaseSet(root, DefaultSqlDir(), server.Account(), QString(), server.ServerText());
     const QString port = QString::number(server.Port());
-    {
-        TIniFile ini(QDir(root).filePath(QStringLiteral("paramVEZ.ini")));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), port);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
-        ini.WriteString(QStringLiteral("LANGUAGE"), QStringLiteral("Interface"), QStringLiteral("ru"));
-        ASSERT_TRUE(ini.UpdateFile());
-    }
+    WriteServerSettings(root, server, QStringLiteral("ru"));
 
     TAdminGlobals g;
     TAdminCore core(g);
@@ -68,6 +73,43 @@ TEST(AdminServed, UsersDatabaseAndDomainsThroughTheServer)
     EXPECT_TRUE(core.ApplyConnectionSettings(server.Account().UserName, server.Account().Password, port, core.Proxy, {}));
     EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(core.ibNb.Connected());
+}
+
+// Started while the server is away, the program says so in its interface
+// language first, the server's own reason after; the users database stays
+// closed and the program goes on.
+TEST(AdminServed, AServerThatIsAwayAtTheStartIsToldInOurWordsFirst)
+{
+    TTestFirebirdServer server;
+    if (server.Missing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    ScopedLanguage language(QStringLiteral("ru"));
+    const QString root = QDir(server.DataFolder()).filePath(QStringLiteral("root"));
+    CreateDatabaseSet(root, DefaultSqlDir(), server.Account(), QString(), server.ServerText());
+    server.Stop();
+    const struct {
+        QString Language;
+        QString Wording;
+    } cases[] = {
+        {QStringLiteral("uk"), QStringLiteral("Немає зв'язку з сервером бази даних.")},
+        {QStringLiteral("ru"), QStringLiteral("Нет связи с сервером базы данных.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Language.toStdString());
+        WriteServerSettings(root, server, c.Language);
+        TRecordedBoxes boxes;
+        TAdminGlobals g;
+        TAdminCore core(g);
+        core.Create({root, QStringLiteral("localhost")});
+        EXPECT_FALSE(core.ibNb.Connected());
+        ASSERT_EQ(boxes.Boxes.size(), 1) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+        const QString text = boxes.Texts().value(0);
+        EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
+        EXPECT_TRUE(text.startsWith(c.Wording + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), c.Wording.size())
+            << text.toStdString();
+    }
 }
 
 } // namespace

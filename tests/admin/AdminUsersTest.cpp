@@ -193,7 +193,10 @@ TEST_F(AdminUsers, UsersStoredMovedAndDeleted)
     second.Code = NextUserCode(Db);
     second.PasswordHash.clear();
     EXPECT_GT(second.Code, user.Code);
-    StoreUser(Db, second, true);
+    // A new user without a password is not stored.
+    EXPECT_THROW(StoreUser(Db, second, true), EUserPasswordRefused);
+    EXPECT_EQ(RefreshUsers(Db, QStringLiteral("G1")).size(), 1);
+    StoreUser(Db, second, true, QStringLiteral("def"));
 
     QList<TUserRow> rows = RefreshUsers(Db, QStringLiteral("G1"));
     ASSERT_EQ(rows.size(), 2);
@@ -202,7 +205,7 @@ TEST_F(AdminUsers, UsersStoredMovedAndDeleted)
     EXPECT_EQ(rows[0].Phone, user.Phone);
     EXPECT_EQ(rows[0].EMail, user.EMail);
     EXPECT_EQ(rows[0].FullName, user.FullName);
-    EXPECT_TRUE(rows[1].PasswordHash.isEmpty());
+    EXPECT_TRUE(VerifyPassword("def", rows[1].PasswordHash.toStdString()));
 
     // An update without a new password keeps the hash.
     rows[0].FullName = QStringLiteral("Іванова");

@@ -9,6 +9,7 @@
 #include "TestFirebirdServer.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "Translation.h"
 #include "UCreateDatabases.h"
 #include "UFailureText.h"
@@ -22,9 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -108,8 +114,52 @@ TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
     Server.Stop();
     const QString down = ini.IniDB_Connect(QStringLiteral("localhost"), QString(), Set.Users,
                                            Server.Account().UserName, Server.Account().Password, port);
-    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Не корректный путь при сетевом подключении")))) << down.toStdString();
+    EXPECT_TRUE(down.contains(Tr(QStringLiteral("Нет связи с сервером базы данных.")))) << down.toStdString();
     EXPECT_TRUE(down.contains(QStringLiteral("Unable to complete network request"))) << down.toStdString();
+}
+
+// A workstation's start: a server that does not answer is told as such,
+// a path that the answering server does not find as a wrong path, each in
+// the interface's words before the server's own reason, never the one for
+// the other. By the server's name and by its address alike.
+TEST_F(ServedDatabases, AServerThatDoesNotAnswerIsToldFromAPathThatDoesNotExist)
+{
+    ScopedLanguage language(QStringLiteral("uk"));
+    const QString port = QString::number(Server.Port());
+    const QString start = QStringLiteral("Помилка під час підключення до бази налаштувань.\n");
+    const QString away = QStringLiteral("Немає зв'язку з сервером бази даних.");
+    const QString wrongPath = QStringLiteral("Некоректний шлях при мережевому підключенні");
+    const QString missing = QDir(Root).filePath(QStringLiteral("NONE.GDB"));
+    const struct {
+        const char *How;
+        QStringList Args;
+        QString Name, Address;
+    } ways[] = {
+        {"by name", {QStringLiteral("Borvina")}, QStringLiteral("localhost"), QString()},
+        {"by address", {QStringLiteral("Borvina"), QStringLiteral("/USEIP")}, QString(), QStringLiteral("127.0.0.1")},
+    };
+    const auto connect = [&](const auto &way, const QString &path) {
+        TdmIni ini;
+        ini.SetCommandLine(way.Args);
+        return ini.IniDB_Connect(way.Name, way.Address, path, Server.Account().UserName, Server.Account().Password,
+                                 port);
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.How);
+        const QString text = connect(way, missing);
+        EXPECT_TRUE(text.startsWith(start + wrongPath + QLatin1Char(' '))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("NONE.GDB\n"))) << "the server's reason after" << text.toStdString();
+        EXPECT_FALSE(text.contains(away)) << text.toStdString();
+    }
+    Server.Stop();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.How);
+        const QString text = connect(way, Set.Users);
+        EXPECT_TRUE(text.startsWith(start + away + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), start.size() + away.size())
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(wrongPath)) << text.toStdString();
+    }
 }
 
 // The installation step takes the server's password from a file or from
@@ -158,6 +208,65 @@ TEST(ServedDatabasesCreation, ThePasswordComesFromAFileOrTheStandardInput)
         EXPECT_EQ(p.exitCode() == 0, c.Created) << output.toStdString();
         EXPECT_EQ(QFileInfo::exists(DatabaseSetIn(root).Projects), c.Created) << output.toStdString();
         EXPECT_FALSE(output.contains(server.Account().Password)) << output.toStdString();
+    }
+}
+
+// A password file that cannot be read is told so, with the system's
+// reason, never taken for a file without a password: one its user may not
+// read (the program run as a user of its own) and a folder given as the
+// file. Nothing is read, so no server is needed.
+TEST(ServedDatabasesCreation, APasswordFileThatCannotBeReadIsToldSoAndWhy)
+{
+    const QString program = QFileInfo(QStringLiteral(BORVINA_SVC_EXE)).absolutePath() + QStringLiteral("/BorvinaCreateDb");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The folder open to everybody, the file its owner's only.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const QString passwordFile = dir.filePath(QStringLiteral("password"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret\n");
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const std::vector<unsigned> ids = UnusedIds(1);
+    const struct {
+        const char *How;
+        QString File;
+        bool OtherUser;
+        QString Reason;
+    } cases[] = {
+        {"a file of another user", passwordFile, true, QStringLiteral("Permission denied")},
+        {"a folder", dir.path(), false, QStringLiteral("Is a directory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.How);
+        if (c.OtherUser && (!CanRunAsOtherUsers() || ids.empty())) {
+            std::printf("not run (%s): needs root to run the program as another user\n", c.How);
+            continue;
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.remove(QStringLiteral("BORVINA_DB_PASSWORD"));
+        p.setProcessEnvironment(env);
+        const TTestUser user{uid_t(c.OtherUser ? ids[0] : 0), gid_t(c.OtherUser ? ids[0] : 0),
+                             {gid_t(c.OtherUser ? ids[0] : 0)}, 022};
+        if (c.OtherUser)
+            p.setChildProcessModifier([user] {
+                if (!BecomeTestUser(user))
+                    ::_exit(126);
+            });
+        p.start(program, {QStringLiteral("--no-sample"), QStringLiteral("--server"), QStringLiteral("127.0.0.1/1"),
+                          QStringLiteral("--password-file"), c.File, dir.filePath(QStringLiteral("root"))});
+        ASSERT_TRUE(p.waitForFinished(-1));
+        const QString output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << output.toStdString();
+        EXPECT_EQ(output, QStringLiteral("BorvinaCreateDb: the password file ") + c.File
+                              + QStringLiteral(" cannot be read\n") + c.Reason + QLatin1Char('\n'));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("root"))));
     }
 }
 

@@ -100,6 +100,7 @@ TEST(AdminUsersWindow, GroupsUsersAndRightsFromItsAction)
                   ASSERT_TRUE(users->SelectGroup(AdminsGroupKey));
                   EXPECT_FALSE(NavVisible(dialog, "NavDelete")) << "built-in groups offer no delete";
                   EXPECT_EQ(Column(list, 0), QStringList{BuiltInAdminUser});
+                  EXPECT_EQ(Column(list, 1), QStringList{QString()}) << "no password, nothing shown";
                   EXPECT_FALSE(NavVisible(dialog, "NavUsersDelete"));
 
                   // A new group: stored once named, then its rights rows.
@@ -138,15 +139,15 @@ TEST(AdminUsersWindow, GroupsUsersAndRightsFromItsAction)
                   EXPECT_EQ(boxes.Texts().value(0), QStringLiteral("Группа с именем\n\"!администраторы\"\nуже зарегистрирована."));
 
                   // Two users with passwords and contacts.
-                  for (const auto &[login, password] : {std::pair{"Оператор", " abc "}, std::pair{"корпус", ""}}) {
+                  for (const auto &[login, password] : {std::pair{"Оператор", " abc "}, std::pair{"корпус", "x"}}) {
                       users->AddUser();
                       const int r = list->rowCount() - 1;
                       EXPECT_TRUE(list->setData(list->index(r, 1), QString::fromUtf8(password), Qt::EditRole));
                       EXPECT_TRUE(list->setData(list->index(r, 0), QString::fromUtf8(login), Qt::EditRole));
                   }
                   EXPECT_EQ(Column(list, 0), QStringList({QStringLiteral("Оператор"), QStringLiteral("корпус")}));
-                  EXPECT_EQ(Column(list, 1), QStringList({QStringLiteral("********"), QString()}))
-                      << "a mask or nothing, never the stored text";
+                  EXPECT_EQ(Column(list, 1), QStringList({QStringLiteral("********"), QStringLiteral("********")}))
+                      << "a mask, never the stored text";
                   EXPECT_TRUE(list->setData(list->index(0, 3), QStringLiteral("+380 44 1"), Qt::EditRole));
                   EXPECT_EQ(list->index(RowOf(list, QStringLiteral("Оператор")), 3).data().toString(), QStringLiteral("+380 44 1"));
                   const QStringList hash = QueryRows(users->Db(), QStringLiteral("SELECT PSW FROM USERS WHERE NAMEV = 'Оператор'"));
@@ -551,6 +552,10 @@ void AddIvanova(TTestDatabases &dbs, QString &group, QString &user)
     ASSERT_FALSE(user.isEmpty());
 }
 
+// The message that refuses blanks typed as a password.
+const QString BlanksRefused = QStringLiteral("Пароль не может состоять из одних пробелов. Чтобы пользователь входил "
+                                             "без пароля, удалите пароль командой \"Удалить пароль\".");
+
 QString StoredPassword(TIBDatabase &db, const QString &user)
 {
     return QueryRows(db, QStringLiteral("SELECT PSW FROM USERS WHERE NAMEU = '%1'").arg(user)).value(0);
@@ -584,9 +589,7 @@ TEST(AdminUsersWindow, BlanksNeverRemoveAPasswordOnlyTheRemovalDoesAfterTheQuest
         for (const QString &typed : blanks) {
             boxes.Boxes.clear();
             EXPECT_FALSE(list->setData(list->index(RowOf(list, QStringLiteral("ivanova")), 1), typed, Qt::EditRole));
-            EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral(
-                                         "Пароль не может состоять из одних пробелов. Чтобы пользователь входил без "
-                                         "пароля, удалите пароль командой \"Удалить пароль\".")});
+            EXPECT_EQ(boxes.Texts(), QStringList{BlanksRefused});
             EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
             EXPECT_EQ(StoredPassword(opened.Db, user), hash) << typed.size();
         }
@@ -634,6 +637,81 @@ TEST(AdminUsersWindow, BlanksNeverRemoveAPasswordOnlyTheRemovalDoesAfterTheQuest
         EXPECT_FALSE(remove->isEnabled()) << "nothing left to remove";
     }
     EXPECT_TRUE(MainProgramLogin(dbs, QStringLiteral("ivanova"), QStringLiteral("anything")).startsWith(QStringLiteral("in ")));
+}
+
+// A new user is created only once the window has taken its password:
+// blanks typed for it are refused with the message whether its login came
+// first or after them, nothing of it is stored, and the main program lets
+// nobody in by that name. A password taken afterwards creates it.
+TEST(AdminUsersWindow, ANewUserIsCreatedOnlyWithAPasswordTaken)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    QString group, user;
+    AddIvanova(dbs, group, user);
+    const struct {
+        QString Login;
+        bool LoginFirst;
+        QString Blanks;
+    } cases[] = {
+        {QStringLiteral("petrenko"), true, QStringLiteral("   ")},
+        {QStringLiteral("sydorenko"), false, QStringLiteral("\t")},
+        {QStringLiteral("kovalenko"), true, QString(QChar(0x00A0))},
+    };
+    const auto stored = [](TIBDatabase &db, const QString &login) {
+        return QueryRows(db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEV = '%1'").arg(login));
+    };
+    {
+        TUsersWindowOn opened(dbs);
+        TfmListUsers &users = opened.Window;
+        ASSERT_TRUE(users.Open());
+        ASSERT_TRUE(users.SelectGroup(group));
+        QAbstractItemModel *list = users.UsersModel();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Login.toStdString());
+            users.AddUser();
+            const int r = list->rowCount() - 1;
+            const auto typeLogin = [&] { return list->setData(list->index(r, 0), c.Login, Qt::EditRole); };
+            boxes.Boxes.clear();
+            if (c.LoginFirst) {
+                EXPECT_TRUE(typeLogin());
+                EXPECT_TRUE(stored(opened.Db, c.Login).isEmpty()) << "nothing before its password";
+            }
+            EXPECT_FALSE(list->setData(list->index(r, 1), c.Blanks, Qt::EditRole));
+            if (!c.LoginFirst) {
+                EXPECT_TRUE(typeLogin());
+            }
+            EXPECT_EQ(boxes.Texts(), QStringList{BlanksRefused});
+            EXPECT_TRUE(stored(opened.Db, c.Login).isEmpty());
+            // Another group, or Esc, drops the row.
+            users.RefreshUsers();
+            EXPECT_EQ(RowOf(list, c.Login), -1);
+        }
+    }
+    for (const auto &c : cases)
+        for (const QString &typed : {QString(), c.Blanks})
+            EXPECT_EQ(MainProgramLogin(dbs, c.Login, typed), QStringLiteral("refused")) << c.Login.toStdString();
+
+    // The login first, then blanks, then a password: the password creates
+    // the user, who gets in with it.
+    {
+        TUsersWindowOn opened(dbs);
+        TfmListUsers &users = opened.Window;
+        ASSERT_TRUE(users.Open());
+        ASSERT_TRUE(users.SelectGroup(group));
+        QAbstractItemModel *list = users.UsersModel();
+        users.AddUser();
+        const int r = list->rowCount() - 1;
+        EXPECT_TRUE(list->setData(list->index(r, 0), QStringLiteral("petrenko"), Qt::EditRole));
+        EXPECT_FALSE(list->setData(list->index(r, 1), QStringLiteral("  "), Qt::EditRole));
+        EXPECT_TRUE(list->setData(list->index(r, 1), QStringLiteral("p-2026"), Qt::EditRole));
+        const QStringList key = stored(opened.Db, QStringLiteral("petrenko"));
+        ASSERT_EQ(key.size(), 1);
+        EXPECT_EQ(users.CurrentUserKey(), key[0]);
+    }
+    EXPECT_EQ(MainProgramLogin(dbs, QStringLiteral("petrenko"), QString()), QStringLiteral("refused"));
+    EXPECT_TRUE(MainProgramLogin(dbs, QStringLiteral("petrenko"), QStringLiteral("p-2026")).startsWith(QStringLiteral("in ")));
 }
 
 // The program's end (SIGTERM) with the question "Удалить пароль …?" open:

@@ -13,6 +13,12 @@
 // when there is no reason).
 QString FailureText(const QString &wording, const QString &reason);
 
+// The interface's words for a database server that cannot be reached, or
+// that broke the connection, when that is what the failure comes from:
+// the failure itself or the database error it was raised for (a nested
+// exception). Empty for any other failure.
+QString ServerAwayWording(const std::exception &e);
+
 // The text of a failure that ended a command: a database server that
 // cannot be reached, or that broke the connection, is named so before its
 // own reason; any other failure is told as it is.
