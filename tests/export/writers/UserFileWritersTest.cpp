@@ -427,6 +427,20 @@ protected:
         EXPECT_TRUE(written.Unexpected.isEmpty()) << written.Unexpected.join(u'|').toStdString();
     }
 
+    // The writer on a file system that holds an earlier file of the
+    // target's name and has room for `room` bytes more: refused with the
+    // reason, the earlier file as it was, and no other file left.
+    static void ExpectRefusedBesideTheEarlierFile(const TRow &row, TFullFileSystem &full, qint64 room)
+    {
+        ASSERT_TRUE(full.Put(row.FileName, EarlierFile));
+        ASSERT_TRUE(full.Fill(room));
+        ExpectRefused(row.Write(full.FilePath(row.FileName)));
+        QFile earlier(full.FilePath(row.FileName));
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
+        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
+    }
+
     // The files and folders below the folder, sorted.
     static QStringList Entries(const QString &folder)
     {
@@ -574,13 +588,7 @@ TEST_F(UserFileWriters, OnAFullFileSystemEveryWriterFailsAndTheEarlierFileStays)
         TFullFileSystem full;
         if (!full.Available())
             GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
-        ASSERT_TRUE(full.Put(row.FileName, EarlierFile));
-        ASSERT_TRUE(full.Fill());
-        ExpectRefused(row.Write(full.FilePath(row.FileName)));
-        QFile earlier(full.FilePath(row.FileName));
-        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-        EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
-        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
+        ExpectRefusedBesideTheEarlierFile(row, full, 0);
     }
 }
 
@@ -610,13 +618,7 @@ TEST_F(UserFileWriters, WithRoomForHalfTheFileEveryWriterFailsWithTheReason)
         TFullFileSystem full(size + 256 * 1024);
         if (!full.Available())
             GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
-        ASSERT_TRUE(full.Put(row.FileName, EarlierFile));
-        ASSERT_TRUE(full.Fill(size / 2));
-        ExpectRefused(row.Write(full.FilePath(row.FileName)));
-        QFile earlier(full.FilePath(row.FileName));
-        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-        EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
-        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
+        ExpectRefusedBesideTheEarlierFile(row, full, size / 2);
     }
 }
 
