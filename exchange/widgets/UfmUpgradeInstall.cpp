@@ -9,6 +9,7 @@
 #include "UdmData.h"
 #include "UfmBaseArchive.h"
 #include "UfmDBIndex.h"
+#include "UserFile.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
@@ -74,12 +75,6 @@ public:
         return InstallPicture(std::max<int>(0, int(names.indexOf(name.toString()))));
     }
 };
-
-bool InstallCreateEmpty(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
 
 } // namespace
 
@@ -242,33 +237,34 @@ void TfmUpgradeInstall::SaveExceptionsList(const QStringList &errors)
 {
     FLastErrorFile.clear();
     const QString name = UpgradeErrorFileName(QDateTime::currentDateTime());
+    // The file goes where it can be made: the documents folder, else where
+    // the user chooses while the choice fails, else the temporary folder.
     QString path = QDir(ErrorFolder).filePath(name);
+    auto file = std::make_unique<TUserFile>(path);
     bool inTemp = false;
-    if (ErrorFolder.isEmpty() || !InstallCreateEmpty(path)) {
+    if (ErrorFolder.isEmpty() || !file->Open()) {
         for (;;) {
             const QString chosen = AskErrorFile ? AskErrorFile(this, path) : QString();
-            if (chosen.isEmpty()) {
-                inTemp = true;
-                path = QDir(GetTempQVDir()).filePath(name);
+            inTemp = chosen.isEmpty();
+            file = std::make_unique<TUserFile>(inTemp ? QDir(GetTempQVDir()).filePath(name) : chosen);
+            if (file->Open() || inTemp)
                 break;
-            }
-            if (InstallCreateEmpty(chosen)) {
-                path = chosen;
-                break;
-            }
         }
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write((errors.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0) {
-        // Not even the temporary folder takes it: the list stays in the log.
-        LogFile->Write(QStringLiteral("The update error file cannot be written: ") + path);
+    // Named to the user only once every line is in it.
+    if (!file->Write((errors.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) || !file->Commit()) {
+        // The list stays in the log, and the user learns why the file has
+        // not got it.
+        LogFile->Write(QStringLiteral("The update error file cannot be written: ") + file->FileName() +
+                       QStringLiteral(": ") + file->Reason());
         for (const QString &line : errors)
             LogFile->Write(line);
-        QVMessageBox(InstallText("При установке обновления были зафиксированы ошибки"), ProgramName, MB_ICONWARNING);
+        QVMessageBox(InstallText("При установке обновления были зафиксированы ошибки") + QLatin1Char('\n') +
+                         file->Error(),
+                     ProgramName, MB_ICONERROR);
         return;
     }
-    f.close();
+    path = file->FileName();
     FLastErrorFile = path;
     if (inTemp) {
         if (OpenFile)

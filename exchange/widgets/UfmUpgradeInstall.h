@@ -33,7 +33,8 @@ public:
     // The page: the heading and the list table.
     void LoadListUpgrade();
     QString PageHtml() const;
-    // Writes the error list to the error file and tells the user where.
+    // Writes the error list to the error file and tells the user where;
+    // when it cannot be written, why (the list then goes to the log).
     void SaveExceptionsList(const QStringList &errors);
 
     // Where the error file goes first (the user's documents folder unless

@@ -3,6 +3,7 @@
 #include "IBLog.h"
 
 #include "DataRoot.h"
+#include "FileModes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QMutexLocker>
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 QMutex &EnvLock()
@@ -81,8 +81,9 @@ QString IBUseLockFolder(const QString &dataRoot)
     if (!set.isEmpty())
         return QFile::decodeName(set);
     const QString folder = IBLockFolder(dataRoot);
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU | S_IRWXG);
+    // The programs of the data root's group share the engine's lock files
+    // through it, as they share the folders of the databases.
+    MakeFolders(folder);
     ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
     return folder;
 }

@@ -24,8 +24,9 @@ void IBEnsureEnvironment();
 
 // The engine's lock folder of a data root: "firebird-lock" inside it.
 QString IBLockFolder(const QString &dataRoot);
-// Points the engine at the data root's lock folder (created, open to the
-// owner and the group only), unless FIREBIRD_LOCK names one already; gives
+// Points the engine at the data root's lock folder (made as every folder
+// of the programs, MakeFolders: as open to its group as the data root, and
+// nothing for others), unless FIREBIRD_LOCK names one already; gives
 // the folder in use. Must run before the first database call; the database
 // layer does it itself for the data root of the process.
 QString IBUseLockFolder(const QString &dataRoot);

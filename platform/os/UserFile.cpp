@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,72 @@ mode_t ModeOf(QFileDevice::Permissions p)
 
 } // namespace
 
+// The content's way into the file: ::write on the file's descriptor, again
+// for what a write left, so that a write that fails after others took part
+// of the bytes keeps the system's reason. Qt's own file device reports
+// such a write as an unknown error. After a failure nothing more is taken:
+// the file is dropped, and the first reason is the one to tell.
+class TUserFile::TDevice : public QIODevice {
+public:
+    explicit TDevice(int fd) : FFd(fd), FSequential(::lseek(fd, 0, SEEK_CUR) < 0)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool Failed() const { return FErrno != 0; }
+
+    bool isSequential() const override { return FSequential; }
+    bool seek(qint64 pos) override
+    {
+        if (FSequential || Failed())
+            return false;
+        if (::lseek(FFd, off_t(pos), SEEK_SET) < 0) {
+            Fail(errno);
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override
+    {
+        struct stat st = {};
+        return !FSequential && ::fstat(FFd, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (Failed())
+            return -1;
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t written = ::write(FFd, data + done, size_t(std::min<qint64>(length - done, SSIZE_MAX)));
+            if (written > 0) {
+                done += written;
+                continue;
+            }
+            if (written < 0 && errno == EINTR)
+                continue;
+            // Nothing taken without an error would be asked for again
+            // without end.
+            Fail(written < 0 ? errno : EIO);
+            return -1;
+        }
+        return done;
+    }
+
+private:
+    void Fail(int error)
+    {
+        FErrno = error;
+        setErrorString(qt_error_string(error));
+    }
+
+    int FFd;
+    bool FSequential;
+    int FErrno = 0;
+};
+
 TUserFile::TUserFile(const QString &fileName) : FFileName(fileName) {}
 
 TUserFile::~TUserFile() { Cancel(); }
@@ -54,7 +122,7 @@ bool TUserFile::Open()
         FDirect = std::make_unique<QFile>(FFileName);
         if (!FDirect->open(QIODevice::WriteOnly))
             return Fail(FDirect->errorString(), true);
-        return true;
+        return StartDevice(*FDirect);
     }
     if (FNewPermissions && !target.exists() && !MakePlaceholder())
         return false;
@@ -62,15 +130,19 @@ bool TUserFile::Open()
     FSave->setDirectWriteFallback(FDirectWriteFallback);
     if (!FSave->open(QIODevice::WriteOnly))
         return Fail(FSave->errorString(), true);
+    return StartDevice(*FSave);
+}
+
+bool TUserFile::StartDevice(QFileDevice &file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return Fail(qt_error_string(EBADF), true);
+    FDevice = std::make_unique<TDevice>(fd);
     return true;
 }
 
-QIODevice *TUserFile::Device() const
-{
-    if (FSave)
-        return FSave.get();
-    return FDirect.get();
-}
+QIODevice *TUserFile::Device() const { return FDevice.get(); }
 
 bool TUserFile::SetPermissions(QFileDevice::Permissions permissions)
 {
@@ -85,23 +157,22 @@ bool TUserFile::SetPermissions(QFileDevice::Permissions permissions)
 
 bool TUserFile::Write(const QByteArray &bytes)
 {
-    QIODevice *device = Device();
-    if (!device)
+    if (!FDevice)
         return false;
-    if (device->write(bytes) != bytes.size())
-        return Fail(device->errorString(), false);
+    if (FDevice->write(bytes) != bytes.size())
+        return Fail(FDevice->errorString(), false);
     return true;
 }
 
 bool TUserFile::Commit()
 {
-    QFileDevice *device = FSave ? static_cast<QFileDevice *>(FSave.get()) : FDirect.get();
-    if (!device)
+    if (!FDevice)
         return false;
-    // Whatever Qt still buffers is written now, where its failure is seen;
-    // an error of an earlier write stays recorded on the device.
-    if (!device->flush() || device->error() != QFileDevice::NoError)
-        return Fail(device->errorString(), false);
+    // A write that failed under a writer that went on (one that does not
+    // look at what each write gave) fails the file with its reason.
+    if (FDevice->Failed())
+        return Fail(FDevice->errorString(), false);
+    FDevice.reset();
     if (FDirect) {
         FDirect->close();
         if (FDirect->error() != QFileDevice::NoError)
@@ -124,6 +195,7 @@ bool TUserFile::Commit()
 void TUserFile::Cancel()
 {
     // A QSaveFile that is not committed removes its new file.
+    FDevice.reset();
     FSave.reset();
     FDirect.reset();
     RemovePlaceholder();

@@ -14,6 +14,11 @@
 // cannot be replaced: it is written in place, its errors checked the same
 // way. Replacing it would turn a device node into a plain file.
 //
+// The bytes go to the file's descriptor unbuffered, and the reason of a
+// failed write is the one the system gave for it: Qt reports a write that
+// the disk took only part of ("No space left on device" after the first
+// bytes) as an unknown error.
+//
 // The rule serves the files the programs keep as well (settings, logs, key
 // files): a file that only its owner may read is made with its permissions
 // before any byte is in it, and a file in a folder that takes no new files
@@ -75,7 +80,10 @@ public:
     const QString &Reason() const { return FReason; }
 
 private:
+    class TDevice;
+
     bool Fail(const QString &reason, bool creating);
+    bool StartDevice(QFileDevice &file);
     bool MakePlaceholder();
     void RemovePlaceholder();
 
@@ -84,6 +92,8 @@ private:
     bool FDirectWriteFallback = false;
     std::unique_ptr<QSaveFile> FSave;
     std::unique_ptr<QFile> FDirect;
+    // Writes to the descriptor of FSave or FDirect.
+    std::unique_ptr<TDevice> FDevice;
     // The empty file made to carry the new file's permissions, until the
     // write takes its place.
     bool FPlaceholder = false;

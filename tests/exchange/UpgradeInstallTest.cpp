@@ -5,6 +5,7 @@
 
 #include "UpgradeTestSupport.h"
 
+#include "FullDisk.h"
 #include "TestFirebirdServer.h"
 #include "TestSupport.h"
 #include "UCreateDatabases.h"
@@ -48,11 +49,15 @@ protected:
         Window->ErrorFolder = T.Docs();
         Window->ProgramFolder = T.Dir.path();
         Window->LoadPauseMs = 0;
+        if (Prepare)
+            Prepare(*Window);
         Window->show();
         TUpgradeBoxes boxes(std::move(answers));
         Window->btnInstallClick();
         return boxes.Texts;
     }
+    // What a test changes in the window before the run.
+    std::function<void(TfmUpgradeInstall &window)> Prepare;
     static QString Success() { return QStringLiteral("Обновление установлено успешно"); }
 
     static TArchivSampleDb *Source;
@@ -104,6 +109,50 @@ TEST_F(UpgradeInstall, StatementsSkippedFailedAndCommittedOneByOne)
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], QStringLiteral("Ошибка выполнения запроса: ") + proj[1]);
     EXPECT_TRUE(T.ErrorFiles()[0].startsWith(QStringLiteral("borvina_update_")));
+}
+
+// On a full disk the error list is not reported as written: the box after
+// the run says why it could not be written, names no file as holding it,
+// and nothing is left where it was to be. A full file system where the
+// documents folder is, and the full device chosen when the documents
+// folder is not there.
+TEST_F(UpgradeInstall, OnAFullDiskTheErrorListIsNotReportedAsWritten)
+{
+    const auto failing = [&](int n) {
+        Write(*TestPackage(TestGuid(n), QStringLiteral("5.8.0"), QDate(2024, 1, n),
+                           {QStringLiteral("insert into NO_SUCH_TABLE values (%1)").arg(n)}),
+              QStringLiteral("p%1").arg(n));
+    };
+    const auto expectRefused = [&](const QStringList &boxes, const QString &target) {
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("При установке обновления были зафиксированы ошибки\n")))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("Список ошибок записан в файл"))) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(NoSpaceReason())) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(target))) << boxes[0].toStdString();
+        EXPECT_TRUE(Window->LastErrorFile().isEmpty());
+    };
+
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("errors.txt"));
+    ASSERT_TRUE(MakeFullDevice(device));
+    failing(1);
+    Prepare = [&](TfmUpgradeInstall &window) {
+        window.ErrorFolder = dir.filePath(QStringLiteral("missing"));
+        window.AskErrorFile = [&](QWidget *, const QString &) { return device; };
+    };
+    expectRefused(Run(), device);
+    EXPECT_TRUE(IsFullDevice(device));
+    EXPECT_EQ(T.Installed(), QStringList{TestGuid(1)});
+
+    TFullFileSystem full;
+    if (!full.Available())
+        GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+    ASSERT_TRUE(full.Fill());
+    failing(2);
+    Prepare = [&](TfmUpgradeInstall &window) { window.ErrorFolder = full.Path(); };
+    expectRefused(Run(), full.Path());
+    EXPECT_EQ(full.Entries(), QStringList()) << "a file left behind";
 }
 
 TEST_F(UpgradeInstall, EachVersionRunsOnlyItsOwnMigration)

@@ -14,6 +14,7 @@
 // Only root may run programs as other users: elsewhere the test says that it
 // did not run.
 
+#include "IBEnvironment.h"
 #include "IBSQL.h"
 #include "IniFile.h"
 #include "TestFirebirdServer.h"
@@ -327,8 +328,9 @@ TEST(ServedByOwnUsers, ArchiveCopiesAndRepacksOnRequestAndOnSchedule)
     EXPECT_TRUE(log.contains(QStringLiteral("База данных восстановлена"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Ошибка"))) << log.toStdString();
     // The folders the service made are as open to the server's group as
-    // the data root, whatever the service's umask.
-    for (const QString &folder : {archiveRoot, archives, logs})
+    // the data root, whatever the service's umask; the database engine's
+    // lock folder too, which the programs of that group share.
+    for (const QString &folder : {archiveRoot, archives, logs, IBLockFolder(root)})
         EXPECT_EQ(AccessOf(folder), (TFileAccess{borvina.Uid, firebird.Gid, 02770})) << folder.toStdString();
     const QStringList requested = ArchivesIn(archives);
     EXPECT_EQ(requested.filter(QStringLiteral("_PROJ1.gbx")).size(), 1) << requested.join(u' ').toStdString();

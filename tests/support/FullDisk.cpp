@@ -53,7 +53,7 @@ bool IsFullDevice(const QString &path)
     return IsFullDeviceNode(st);
 }
 
-TFullFileSystem::TFullFileSystem()
+TFullFileSystem::TFullFileSystem(qint64 size)
 {
     if (::geteuid() != 0) {
         FWhy = QStringLiteral("mounting a small file system needs root");
@@ -66,7 +66,7 @@ TFullFileSystem::TFullFileSystem()
     FPath = FDir.filePath(QStringLiteral("full"));
     QDir().mkpath(FPath);
     if (::mount("tmpfs", QFile::encodeName(FPath).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                "size=256k,mode=0755") != 0) {
+                QStringLiteral("size=%1,mode=0755").arg(size).toLatin1().constData()) != 0) {
         FWhy = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
@@ -89,7 +89,7 @@ bool TFullFileSystem::Put(const QString &name, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
 }
 
-bool TFullFileSystem::Fill()
+bool TFullFileSystem::Fill(qint64 room)
 {
     if (!FMounted)
         return false;
@@ -109,8 +109,14 @@ bool TFullFileSystem::Fill()
             break;
         }
     }
+    // The room given back from the filler's end, in whole pages.
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 freed = (room + page - 1) / page * page;
+    struct stat st = {};
+    const bool left = freed == 0 || (::fstat(fd, &st) == 0 && st.st_size >= freed &&
+                                     ::ftruncate(fd, off_t(st.st_size - freed)) == 0);
     ::close(fd);
-    return error == ENOSPC;
+    return error == ENOSPC && left;
 }
 
 QStringList TFullFileSystem::Entries() const

@@ -20,13 +20,14 @@ bool MakeFullDevice(const QString &path);
 // Whether `path` is still the full device (the node, or the link to it).
 bool IsFullDevice(const QString &path);
 
-// A folder on a file system with no room left: a small tmpfs mounted for
-// the object's life. Files put there before Fill keep their bytes; after
-// Fill not one more byte fits. Mounting needs root: otherwise, or when the
-// mount is refused, Available() is false and Why() says why.
+// A folder on a file system with no room left: a small tmpfs (of `size`
+// bytes) mounted for the object's life. Files put there before Fill keep
+// their bytes; after Fill not one more byte fits, or only the room it was
+// asked to leave. Mounting needs root: otherwise, or when the mount is
+// refused, Available() is false and Why() says why.
 class TFullFileSystem {
 public:
-    TFullFileSystem();
+    explicit TFullFileSystem(qint64 size = 256 * 1024);
     ~TFullFileSystem();
     TFullFileSystem(const TFullFileSystem &) = delete;
     TFullFileSystem &operator=(const TFullFileSystem &) = delete;
@@ -38,8 +39,12 @@ public:
     QString FilePath(const QString &name) const;
     // Writes a file (folders made as needed) while there is room.
     bool Put(const QString &name, const QByteArray &bytes);
-    // Takes the rest of the room with a file of its own.
-    bool Fill();
+    // Takes the rest of the room with a file of its own but `room` bytes
+    // (rounded up to whole pages, the unit the file system gives out):
+    // writes fit until that much is written, and the one that goes past it
+    // is short or fails with "No space left on device". False when the file
+    // system had less room than that.
+    bool Fill(qint64 room = 0);
     // The files and folders below the mounted folder (relative paths,
     // sorted), the filling file left out.
     QStringList Entries() const;

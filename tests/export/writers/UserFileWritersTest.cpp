@@ -1,6 +1,7 @@
 // Every writer of a file the user names, on a target with no room left: the
 // full device, and a full file system that holds an earlier file of that
-// name (a small tmpfs; mounting it needs root). Each writer fails with the
+// name (a small tmpfs; mounting it needs root), full from the start or
+// with room for half of what the writer writes. Each writer fails with the
 // system's reason, the windows tell the user, and nothing is left behind
 // that looks like a whole file: the device stays the device, the earlier
 // file keeps its bytes, and no other file appears.
@@ -46,6 +47,7 @@
 #include <QToolButton>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,8 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -266,14 +270,14 @@ protected:
                             return TWritten{finished, answers.Boxes, answers.Unexpected};
                         }});
         rows.push_back({"the Word report", ReportFileName(QStringLiteral("Звіт")) + QStringLiteral("_E0000001.docx"),
-                        [](const QString &target) {
+                        [this](const QString &target) {
                             TWordReportViewer viewer;
                             viewer.Folder = QFileInfo(target).path();
                             TWritten written;
                             viewer.ShowError = [&written](const QString &text) { written.Told << text; };
                             viewer.OpenUrl = [](const QUrl &) { return true; };
                             written.Claimed = viewer.Open(QStringLiteral("P1"), QStringLiteral("E0000001-1"),
-                                                          QStringLiteral("Звіт"), QByteArray(4096, 'd'));
+                                                          QStringLiteral("Звіт"), QByteArray(Amount(4096, 64 * 1024), 'd'));
                             return written;
                         }});
         rows.push_back({"the project manager's archive", QStringLiteral("project.spr"), [this](const QString &target) {
@@ -311,14 +315,15 @@ protected:
                             }
                             return written;
                         }});
-        rows.push_back({"the normative-base archive", QStringLiteral("books.spa"), [](const QString &target) {
+        rows.push_back({"the normative-base archive", QStringLiteral("books.spa"), [this](const QString &target) {
                             TTestDatabases sample(TTestNormBase::Sample);
                             TdmData source;
                             source.DB.SetAccount(DefaultIBAccount());
                             source.DB.SetDatabaseName(sample.Normative());
                             source.DB.Open();
                             TdmData *const saved = std::exchange(dmData, &source);
-                            TModalAnswers answers([target](QWidget *window) {
+                            const QString note = Bulky ? Noise(16 * 1024) : QString();
+                            TModalAnswers answers([target, note](QWidget *window) {
                                 auto *dialog = dynamic_cast<TfmBaseArchive *>(window);
                                 if (!dialog)
                                     return false;
@@ -326,6 +331,8 @@ protected:
                                 for (QTreeWidgetItemIterator it(tree); *it; ++it)
                                     if ((*it)->parent() && (*it)->text(0).startsWith(QStringLiteral("П1. ")))
                                         (*it)->setCheckState(0, Qt::Checked);
+                                if (!note.isEmpty())
+                                    dialog->findChild<QPlainTextEdit *>(QStringLiteral("memPrim"))->setPlainText(note);
                                 dialog->AskSaveFile = [target](QWidget *) { return target; };
                                 dialog->findChild<QPushButton *>(QStringLiteral("btnAdd"))->click();
                                 dialog->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
@@ -353,25 +360,30 @@ protected:
                 return written;
             };
         };
-        rows.push_back({"a coefficient template", QStringLiteral("koef") + TemplateExt, raising([](const QString &target) {
-                            SaveTemplateFile(target, 1, QStringLiteral("Шаблон"), QByteArray(512, 'k'));
+        rows.push_back({"a coefficient template", QStringLiteral("koef") + TemplateExt, raising([this](const QString &target) {
+                            SaveTemplateFile(target, 1, QStringLiteral("Шаблон"), QByteArray(Amount(512, 64 * 1024), 'k'));
                         })});
-        rows.push_back({"the list of kinds of works", QStringLiteral("kinds.csv"), raising([](const QString &target) {
+        rows.push_back({"the list of kinds of works", QStringLiteral("kinds.csv"), raising([this](const QString &target) {
                             TCollProcentRasc kinds;
-                            auto kind = std::make_unique<TProcentRasc>();
-                            kind->ID = 1;
-                            kind->Set_Value(0, 12.5);
-                            kinds.Add(std::move(kind));
+                            for (int id = 1; id <= Amount(1, 1000); ++id) {
+                                auto kind = std::make_unique<TProcentRasc>();
+                                kind->ID = id;
+                                kind->Set_Value(0, 12.5);
+                                kinds.Add(std::move(kind));
+                            }
                             SaveVidRabCsv(kinds, target);
                         })});
         rows.push_back({"a stream saved to a file (the organisations' archive)", QStringLiteral("companies.arh"),
-                        raising([](const QString &target) { TMemoryStream(QByteArray(512, 'o')).SaveToFile(target); })});
+                        raising([this](const QString &target) {
+                            TMemoryStream(QByteArray(Amount(512, 64 * 1024), 'o')).SaveToFile(target);
+                        })});
         // The administrator's update packages: the package, the script of
         // its statements, the list a tool writes.
         rows.push_back({"the update package made", QStringLiteral("update.xml"), [this](const QString &target) {
                             return RunPackageBuilder(
                                 SampleBase(),
-                                [target](TfmUpgrageMake &window) {
+                                [this, target](TfmUpgrageMake &window) {
+                                    window.mem_Discr->setPlainText(Statements(Amount(0, 300)).join(u'\n'));
                                     window.e_Guid->setText(QStringLiteral("B0000000-0000-0000-0000-000000000001"));
                                     window.e_Name->setText(QStringLiteral("Оновлення"));
                                     window.e_file->setText(target);
@@ -382,9 +394,10 @@ protected:
         rows.push_back({"the update's script of statements", QStringLiteral("script.sql"), [this](const QString &target) {
                             return RunPackageBuilder(
                                 SampleBase(),
-                                [target](TfmUpgrageMake &window) {
+                                [this, target](TfmUpgrageMake &window) {
                                     window.lbox_SQL->addItems({QStringLiteral("update LISTBOOK set NAME = 'x'"),
                                                                QStringLiteral("delete from BOOK where 1 = 0")});
+                                    window.lbox_SQL->addItems(Statements(Amount(0, 300)));
                                     window.SaveSqlScript(target);
                                 },
                                 Tr(QStringLiteral("Скрипт успешно сохранен")));
@@ -398,7 +411,8 @@ protected:
                                 },
                                 Tr(QStringLiteral("Формирование списка поправок завершено i= ")));
                         }});
-        rows.push_back({"an e-document archive downloaded", QStringLiteral("signed.zip"), DownloadArchive});
+        rows.push_back({"an e-document archive downloaded", QStringLiteral("signed.zip"),
+                        [this](const QString &target) { return DownloadArchive(target, Amount(2048, 64 * 1024)); }});
         return rows;
     }
 
@@ -411,6 +425,20 @@ protected:
                                 [&](const QString &text) { return text.contains(reason); }))
             << "the reason \"" << reason.toStdString() << "\" is not in: " << written.Told.join(u'|').toStdString();
         EXPECT_TRUE(written.Unexpected.isEmpty()) << written.Unexpected.join(u'|').toStdString();
+    }
+
+    // The writer on a file system that holds an earlier file of the
+    // target's name and has room for `room` bytes more: refused with the
+    // reason, the earlier file as it was, and no other file left.
+    static void ExpectRefusedBesideTheEarlierFile(const TRow &row, TFullFileSystem &full, qint64 room)
+    {
+        ASSERT_TRUE(full.Put(row.FileName, EarlierFile));
+        ASSERT_TRUE(full.Fill(room));
+        ExpectRefused(row.Write(full.FilePath(row.FileName)));
+        QFile earlier(full.FilePath(row.FileName));
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
+        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
     }
 
     // The files and folders below the folder, sorted.
@@ -484,7 +512,7 @@ protected:
 
     // An e-document downloaded from a stand-in of the service into the file
     // the save dialog gives.
-    static TWritten DownloadArchive(const QString &target)
+    static TWritten DownloadArchive(const QString &target, int size)
     {
         TTestEdocService service;
         EXPECT_TRUE(service.Listening());
@@ -499,11 +527,36 @@ protected:
         client.SetDownloadFolder(etc.filePath(QStringLiteral("Downloads")));
         client.SetToken(QStringLiteral("tok-42"));
         client.AskSaveFileName = [target](const QString &, const QString &, const QString &) { return target; };
-        service.Script(200, "OK", QByteArray("PK\x03\x04") + QByteArray(2048, 'z'));
+        service.Script(200, "OK", QByteArray("PK\x03\x04") + QByteArray(size, 'z'));
         written.Claimed = !client.GetDocArchive(QStringLiteral("D-1")).isEmpty();
         return written;
     }
 
+    // Digits that do not compress, `length` of them.
+    static QString Noise(int length)
+    {
+        QString out;
+        quint32 state = 12345;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            out += QChar(u'0' + (state >> 16) % 10);
+        }
+        return out;
+    }
+    // `count` statements of an update package that change nothing.
+    static QStringList Statements(int count)
+    {
+        QStringList out;
+        for (int n = 1; n <= count; ++n)
+            out << QStringLiteral("update LISTBOOK set NAME = NAME where TPBOOK = %1").arg(n);
+        return out;
+    }
+
+    // How much each writer is given to write: more where the file system
+    // leaves room for half of it, so that half is more than the page the
+    // file system gives room in.
+    bool Bulky = false;
+    int Amount(int usual, int bulky) const { return Bulky ? bulky : usual; }
     QTemporaryDir Templates;
     QTemporaryDir Work;
     std::unique_ptr<TSampleBase> Sample;
@@ -535,13 +588,37 @@ TEST_F(UserFileWriters, OnAFullFileSystemEveryWriterFailsAndTheEarlierFileStays)
         TFullFileSystem full;
         if (!full.Available())
             GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
-        ASSERT_TRUE(full.Put(row.FileName, EarlierFile));
-        ASSERT_TRUE(full.Fill());
-        ExpectRefused(row.Write(full.FilePath(row.FileName)));
-        QFile earlier(full.FilePath(row.FileName));
-        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-        EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
-        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
+        ExpectRefusedBesideTheEarlierFile(row, full, 0);
+    }
+}
+
+// With room for about half of what a writer writes, its first bytes go out
+// and a later write is short or refused: the message still names the
+// system's reason, and the earlier file stays as it was. What each writer
+// writes is measured first where there is room.
+TEST_F(UserFileWriters, WithRoomForHalfTheFileEveryWriterFailsWithTheReason)
+{
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    Bulky = true;
+    Rows.RangeEndCount = 2000;
+    // The corrections the update tool lists, 128 times over.
+    for (int twice = 0; twice < 7; ++twice)
+        ExecCommit(SampleBase().DB, QStringLiteral("insert into POPR (CODE, PR) select CODE, PR from POPR "
+                                                   "where CODE containing '00И1'"));
+    int n = 0;
+    for (const TRow &row : Table()) {
+        SCOPED_TRACE(row.Name);
+        const QString measured = QDir(Work.filePath(QStringLiteral("room-%1").arg(++n))).filePath(row.FileName);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(measured).path()));
+        const TWritten written = row.Write(measured);
+        ASSERT_TRUE(written.Claimed) << written.Told.join(u'|').toStdString();
+        const qint64 size = QFileInfo(measured).size();
+        // The file system gives room in pages: half of the file must be one.
+        ASSERT_GE(size, 2 * page) << "too small to be written half";
+        TFullFileSystem full(size + 256 * 1024);
+        if (!full.Available())
+            GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+        ExpectRefusedBesideTheEarlierFile(row, full, size / 2);
     }
 }
 

@@ -95,6 +95,41 @@ TEST(UserFile, AFullFileSystemLeavesNoNewFileAndTheEarlierOneAsItWas)
     }
 }
 
+// With room for about half of the file the first bytes go out and a later
+// write is short: the reason is still the system's, whether the file is
+// written at once or in pieces, and the earlier file stays. The room is no
+// multiple of Qt's write buffer, so that one of its flushes is short too.
+TEST(UserFile, WithRoomForHalfTheFileTheReasonIsTheSystems)
+{
+    const qint64 room = Large.size() / 2 + 4096;
+    for (const bool pieces : {false, true}) {
+        SCOPED_TRACE(pieces ? "in pieces" : "at once");
+        TFullFileSystem full(2 * Large.size());
+        if (!full.Available())
+            GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+        ASSERT_TRUE(full.Put(QStringLiteral("out.pdf"), "earlier"));
+        ASSERT_TRUE(full.Fill(room));
+        const QString target = full.FilePath(QStringLiteral("out.pdf"));
+        TUserFile file(target);
+        ASSERT_TRUE(file.Open()) << file.Error().toStdString();
+        if (pieces) {
+            // Until one is refused, as the compound-file writer goes: the
+            // device tells why at once.
+            qsizetype at = 0;
+            while (at < Large.size() && file.Device()->write(Large.mid(at, 1000)) == 1000)
+                at += 1000;
+            EXPECT_LT(at, Large.size());
+            EXPECT_EQ(file.Device()->errorString(), NoSpaceReason());
+            EXPECT_FALSE(file.Commit());
+        } else {
+            EXPECT_FALSE(file.Write(Large) && file.Commit());
+        }
+        ExpectNoSpace(file, target);
+        EXPECT_EQ(full.Entries(), QStringList{QStringLiteral("out.pdf")});
+        EXPECT_EQ(ContentOf(target), "earlier");
+    }
+}
+
 // With room the file is replaced whole; the permissions asked for are the
 // new file's, and a cancelled write leaves the earlier file.
 TEST(UserFile, WithRoomTheFileIsReplacedWhole)
