@@ -20,9 +20,12 @@
 // too (0.06); the writer on top writes the 20 000 records (0.62 billion,
 // 0.21 of the baseline) and hands the items over 64 KB at a time (nothing
 // to speak of; handed over one by one they cost the writing thread as
-// much again, more on busy cores): 1.22 in instructions, 1.15 in processor
-// time, the records' writing running more instructions per cycle than the
-// deflate.
+// much again, more on busy cores): 1.22 in instructions, 1.15 to 1.25 in
+// processor time (the records' writing runs more instructions per cycle
+// than the deflate; the deflate, fed from another core, runs a few per
+// cent slower than on one thread). Both run for 2 s a repetition: the goal
+// holds in every repetition, and processor time too moves with what else
+// the machine runs, less over more iterations.
 //
 // BM_ArchivRead: the archive read (header checked, body deciphered, digest
 // checked, sections framed, every item inflated one by one and its framing
@@ -166,7 +169,7 @@ void BM_ArchivWrite(benchmark::State &state)
     state.counters["bytes"] = double(b.Archive.size());
     state.counters["items"] = double(b.Items.size());
 }
-BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ArchivWrite_Baseline(benchmark::State &state)
 {
@@ -181,7 +184,7 @@ void BM_ArchivWrite_Baseline(benchmark::State &state)
         benchmark::DoNotOptimize(packed.Size());
     }
 }
-BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ArchivRead(benchmark::State &state)
 {
