@@ -211,13 +211,14 @@ TPlainResult PlainSearch(TIBDatabase &db)
 void BM_SearchBaseline(benchmark::State &state)
 {
     TBenchBase &b = Base();
-    {
+    static const bool samePage = [&b] {
         const TSearchResults search = Search(b.Db);
         const TPlainResult plain = PlainSearch(b.Db);
-        if (plain.Page != search.HtmlMem.Bytes() || plain.List != search.FindRascList) {
-            state.SkipWithError("the baseline's page is not the search's");
-            return;
-        }
+        return plain.Page == search.HtmlMem.Bytes() && plain.List == search.FindRascList;
+    }();
+    if (!samePage) {
+        state.SkipWithError("the baseline's page is not the search's");
+        return;
     }
     for (auto _ : state) {
         const TPlainResult r = PlainSearch(b.Db);
