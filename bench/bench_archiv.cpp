@@ -2,11 +2,30 @@
 // each step against the plainest way to do the same work.
 //
 // BM_ArchivWrite: the archive written from the rate records (each record's
-// item written and deflated one by one, the body digested and enciphered).
-// Its baseline does what no archive writer can do without, on the items'
-// bytes as the records write them: one deflate at level 9, the SHA-256
-// digest and Blowfish. The records' own writing is left out of the baseline
-// and runs beside the deflate in the writer. Goal: within 1.3 times.
+// item written, the items deflated on a second thread as they come, the
+// body digested and enciphered). Its baseline does what no archive writer
+// can do without, on the items' bytes as the records write them: one
+// deflate at level 9, the SHA-256 digest and Blowfish, on one thread.
+// The goal is on processor time (the counter cpu_ms: every thread of the
+// process, over the loop), not on the time that passes: the writer hides
+// its records' writing behind the deflate on a second core, so a ratio of
+// elapsed times measures whether a core is free (near 1 with a free one,
+// 1.2 to 1.6 on busy ones). A baseline on two threads would not be closer:
+// its digest and cipher run over the 470 KB of deflated body, 2 % of the
+// deflate, so its second thread would have next to nothing to hide, and
+// the deflate is one zlib stream that a plain baseline cannot split. In
+// processor time both sides count all their work wherever it runs.
+// Goal: within 1.3 times. From the profile (instructions, callgrind): the
+// deflate is the same on both sides (2.85 billion), the digest and cipher
+// too (0.06); the writer on top writes the 20 000 records (0.62 billion,
+// 0.21 of the baseline) and hands the items over 64 KB at a time (nothing
+// to speak of; handed over one by one they cost the writing thread as
+// much again, more on busy cores): 1.22 in instructions, 1.15 to 1.25 in
+// processor time (the records' writing runs more instructions per cycle
+// than the deflate; the deflate, fed from another core, runs a few per
+// cent slower than on one thread). Both run for 2 s a repetition: the goal
+// holds in every repetition, and processor time too moves with what else
+// the machine runs, less over more iterations.
 //
 // BM_ArchivRead: the archive read (header checked, body deciphered, digest
 // checked, sections framed, every item inflated one by one and its framing
@@ -47,6 +66,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -113,19 +133,48 @@ QByteArray PaddedSha256(const QByteArray &bytes)
     return hash.result();
 }
 
+// The processor time of the process, every thread's (those that ended
+// too), in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The processor time of the loop's iterations as the counter "cpu_ms".
+class TCpuCounter {
+public:
+    explicit TCpuCounter(benchmark::State &state) : FState(state), FStart(ProcessCpuMs()) {}
+    ~TCpuCounter()
+    {
+        FState.counters["cpu_ms"] =
+            benchmark::Counter(ProcessCpuMs() - FStart, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State &FState;
+    double FStart;
+};
+
 void BM_ArchivWrite(benchmark::State &state)
 {
     TArchivBench &b = Bench();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(b.Write().size());
+    {
+        const TCpuCounter cpu(state);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(b.Write().size());
+    }
     state.counters["rates"] = double(b.Rates.size());
     state.counters["bytes"] = double(b.Archive.size());
+    state.counters["items"] = double(b.Items.size());
 }
-BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ArchivWrite_Baseline(benchmark::State &state)
 {
     TArchivBench &b = Bench();
+    const TCpuCounter cpu(state);
     for (auto _ : state) {
         TMemoryStream packed(Deflated(b.Items));
         benchmark::DoNotOptimize(PaddedSha256(packed.Bytes()));
@@ -135,7 +184,7 @@ void BM_ArchivWrite_Baseline(benchmark::State &state)
         benchmark::DoNotOptimize(packed.Size());
     }
 }
-BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ArchivRead(benchmark::State &state)
 {

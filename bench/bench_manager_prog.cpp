@@ -12,7 +12,17 @@
 // Goals: the folder within 1.5 times its baseline and under 100 ms; the
 // search within 1.2 times. The manager does what the baseline does, and on
 // top only builds its row objects and keeps the engine's collation when it
-// orders by a text, which at 5 000 rows is a few milliseconds.
+// orders by a text, which at 5 000 rows is a few milliseconds. From the
+// profile of the folder (callgrind, one listing each): 173 million
+// instructions against the baseline's 170 million, the engine's fetch the
+// same 115 million on both sides. What the instructions do not show is
+// memory: the manager's rows are the project records its windows pass on,
+// 288 bytes against the baseline's 160, so it writes nearly twice the
+// memory per row kept, which measured 1.0 to 1.2 times. (A listing that
+// grew its vector row by row and then moved the rows into a second one in
+// order took some 2 000 pages from the system and gave them back each
+// time, 1.8 to 3.5 times as the heap stood; the search keeps a hundred
+// rows and never showed it.)
 
 #include "IBSQL.h"
 #include "TestDatabases.h"

@@ -1,17 +1,48 @@
-// The search by names over a synthetic base of 20 000 rates, stopped at its
-// limit of 1000 hits, beside reading and deciphering the same 1000 rows
-// through the database layer alone (the baseline). The search should stay
-// within 5 times its baseline.
+// The search by names over a synthetic base of 20 000 rates, "категории 1"
+// in all words as whole words: 4 000 rates match and the first 1 000 in
+// basis order are listed (BM_SearchInDB), against the plainest way to do the
+// same work (BM_SearchBaseline).
+//
+// The baseline writes its own statements through the database layer (the
+// layer is not what is measured here: it has its own goal against isql in
+// bench_db, and both sides reading through it keeps this ratio on the
+// search's own work, not on how a row leaves the client library). It counts
+// the matching rates, selects them in basis order and reads the record blobs
+// of the first 1 000, the same rows the search reads, deciphers each blob
+// with one call of OpenSSL's CAST-128 per block keyed by the short basis
+// code, takes the name off the record's first property where it lies, and
+// builds the same page (escaped link, name with the words marked, as
+// Windows-1251) and the same "short code=name" list. No normative-base code
+// runs in it; that the page comes out byte for byte as the search's is
+// checked once before the loops.
+//
+// Goal: within 1.3 times. From the profile (instructions, callgrind, one
+// warm search and one baseline): both spend the same on the count and on
+// the select of the 4 000 matches with their sort, which the engine's scan
+// of the 20 000 names dominates (about 85 % of the baseline), and on
+// fetching the 1 000 blobs. The search on top runs a statement per listed
+// rate to read its blob by its basis (+0.08 of the baseline), reads the
+// whole record into a rate object where the baseline takes the name off
+// its first property (+0.04), and builds the page through its general
+// helpers (the words marked on an upper-cased copy of each name, every row
+// converted by itself; +0.04): 1.15 in instructions, 1.16 in processor time.
+// The rest of the goal is for the machine's noise on a ratio of two single
+// threads.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include "BenchPlainReader.h"
 #include "IBDatabase.h"
 #include "IBSQL.h"
-#include "UClassIBRascenkaParent.h"
 #include "UCreateDatabases.h"
 #include "UNormBaseSynthetic.h"
 #include "UNormBaseWriter.h"
 #include "UdmSearch.h"
+#include "Win1251.h"
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/cast.h>
+
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -42,44 +73,160 @@ TBenchBase &Base()
 
 // Every fifth rate is of category 1: 4000 match, 1000 are listed.
 const QString Words = QStringLiteral("категории 1");
+constexpr int Listed = 1000;
+
+TSearchResults Search(TIBDatabase &db)
+{
+    TSearchOptions o;
+    o.SearchCondition = Words;
+    o.SearchParams = spAllWords;
+    o.IsWholyWords = true;
+    TSearchResults r;
+    SearchInDB(db, &o, &r);
+    return r;
+}
 
 void BM_SearchInDB(benchmark::State &state)
 {
     TBenchBase &b = Base();
     for (auto _ : state) {
-        TSearchOptions o;
-        o.SearchCondition = Words;
-        o.SearchParams = spAllWords;
-        o.IsWholyWords = true;
-        TSearchResults r;
-        SearchInDB(b.Db, &o, &r);
-        if (r.nCount != SearchHitLimit)
+        const TSearchResults r = Search(b.Db);
+        if (r.nCount != Listed)
             state.SkipWithError("not 1000 hits");
         benchmark::DoNotOptimize(r.HtmlMem.Size());
     }
 }
 BENCHMARK(BM_SearchInDB)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAndDecipherBaseline(benchmark::State &state)
+// ---------------------------------------------------------------- the baseline
+
+// The short code of a stored basis: its parts of four characters without
+// their leading zeros (or "я", which fills some parts), joined by "-", up to
+// the first part that is all filling.
+QString ShortCode(const QString &stored)
+{
+    QString out;
+    for (qsizetype at = 0; at < stored.size(); at += 4) {
+        const QStringView part = QStringView(stored).mid(at, 4);
+        qsizetype j = 0;
+        while (j < part.size() && (part[j] == u'0' || part[j] == u'я'))
+            ++j;
+        if (j == part.size())
+            break;
+        if (!out.isEmpty())
+            out += u'-';
+        out += part.mid(j);
+    }
+    return out;
+}
+
+// The record deciphered in place: CAST-128 keyed by the short code's
+// Windows-1251 bytes (at most 16), every 8-byte block by itself.
+void Decipher(QByteArray &blob, const QString &shortCode)
+{
+    const QByteArray key = ToWin1251(shortCode).left(16);
+    CAST_KEY schedule;
+    CAST_set_key(&schedule, int(key.size()), reinterpret_cast<const unsigned char *>(key.constData()));
+    auto *p = reinterpret_cast<unsigned char *>(blob.data());
+    for (qsizetype i = 0; i + 8 <= blob.size(); i += 8)
+        CAST_ecb_encrypt(p + i, p + i, &schedule, CAST_DECRYPT);
+}
+
+// The Russian name of a standard record, the Ukrainian when it has none:
+// the first and third texts of its first property.
+QString RecordName(const QByteArray &record)
+{
+    TPlainReader r(record.constData(), record.constData() + record.size());
+    uint16_t code;
+    TPlainReader p;
+    while (r.Next(code, p)) {
+        if (code != 1)
+            continue;
+        QString name = p.Str();
+        p.Str();
+        const QString other = p.Str();
+        if (name.trimmed().isEmpty())
+            name = other;
+        for (QChar &c : name)
+            if (c.unicode() < 32)
+                c = u' ';
+        return name;
+    }
+    throw std::runtime_error("no names");
+}
+
+struct TPlainResult {
+    QByteArray Page;
+    QStringList List;
+    int Count = 0;
+};
+
+TPlainResult PlainSearch(TIBDatabase &db)
+{
+    const QStringList words = {QStringLiteral("КАТЕГОРИИ"), QStringLiteral("1")};
+    const QString where = QStringLiteral(" from RASC where SEARCHNAME like :W0 and SEARCHNAME like :W1");
+    TPlainResult out;
+    TIBTransaction tran(db);
+    tran.SetReadOnly(true);
+    tran.StartTransaction();
+    TIBSQL q(db, tran);
+    const auto bind = [&] {
+        q.ParamByName(QStringLiteral("W0")).SetString(QStringLiteral("% ") + words[0] + QStringLiteral(" %"));
+        q.ParamByName(QStringLiteral("W1")).SetString(QStringLiteral("% ") + words[1] + QStringLiteral(" %"));
+    };
+    q.SetSQL(QStringLiteral("select count(*)") + where);
+    bind();
+    q.ExecQuery();
+    out.Count = q.Fields(0).AsInteger();
+    q.Close();
+
+    QString page = QStringLiteral("<html><body><font face=\"microsoft sans serif\"><table border=\"1\" "
+                                  "width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
+    q.SetSQL(QStringLiteral("select OBOSNOV, RS") + where + QStringLiteral(" order by OBOSNOV"));
+    bind();
+    int listed = 0;
+    for (q.ExecQuery(); !q.Eof() && listed < Listed; q.Next(), ++listed) {
+        const QString stored = q.Fields(0).AsString();
+        QByteArray record = q.Fields(1).AsBytes();
+        const QString shortCode = ShortCode(stored);
+        Decipher(record, shortCode);
+        const QString name = RecordName(record);
+        out.List << shortCode + u'=' + name;
+        QString marked = name.toHtmlEscaped();
+        for (const QString &w : words)
+            marked.replace(w, QStringLiteral("<b><span style=\"background-color: #ffff00\">") + w +
+                                  QStringLiteral("</b></span>"),
+                           Qt::CaseInsensitive);
+        page += QStringLiteral("<tr><td width=\"100px\"><a href=\"") + stored.toHtmlEscaped() +
+                QStringLiteral("\">") + shortCode.toHtmlEscaped() + QStringLiteral("</a></td><td>") + marked +
+                QStringLiteral("</td></tr>");
+    }
+    q.Close();
+    tran.Commit();
+    page += QStringLiteral("</table></font></body></html>");
+    out.Page = ToWin1251Lossy(page);
+    return out;
+}
+
+void BM_SearchBaseline(benchmark::State &state)
 {
     TBenchBase &b = Base();
+    static const bool samePage = [&b] {
+        const TSearchResults search = Search(b.Db);
+        const TPlainResult plain = PlainSearch(b.Db);
+        return plain.Page == search.HtmlMem.Bytes() && plain.List == search.FindRascList;
+    }();
+    if (!samePage) {
+        state.SkipWithError("the baseline's page is not the search's");
+        return;
+    }
     for (auto _ : state) {
-        TIBTransaction tran(b.Db);
-        tran.StartTransaction();
-        TIBSQL q(b.Db, tran);
-        q.SetSQL(QStringLiteral("select first 1000 OBOSNOV, CT, RS from RASC where SEARCHNAME like :P "
-                                "order by OBOSNOV"));
-        q.ParamByName(QStringLiteral("P")).SetString(QStringLiteral("% КАТЕГОРИИ 1 %"));
-        q.ExecQuery();
-        qsizetype n = 0;
-        for (; !q.Eof(); q.Next()) {
-            auto rec = LoadIBRasc(q.Fields(1).AsInteger(), 0, QString(), q.Fields(2).AsBytes(), q.Fields(0).AsString(), -1);
-            n += rec->GetName(0).size();
-        }
-        q.Close();
-        benchmark::DoNotOptimize(n);
+        const TPlainResult r = PlainSearch(b.Db);
+        if (r.List.size() != Listed || r.Count != 4 * Listed)
+            state.SkipWithError("not 1000 of 4000 hits");
+        benchmark::DoNotOptimize(r.Page.size());
     }
 }
-BENCHMARK(BM_ReadAndDecipherBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -455,6 +455,7 @@ void TCollArchivSection::BeginCompress()
     FRead = 0;
     FData.SetBytes(QByteArray(4, '\0'));
     FData.SetPosition(4);
+    FItem.Clear();
     FComp = std::make_unique<TDeflater>(compLev, FData.Bytes());
     flComp = cdWrite;
 }
@@ -462,6 +463,7 @@ void TCollArchivSection::BeginCompress()
 void TCollArchivSection::EndCompress()
 {
     if (FComp) {
+        DeflateItems();
         const std::unique_ptr<TDeflater> comp = std::move(FComp);
         comp->Finish();
         FData.Rewind();
@@ -500,12 +502,14 @@ void TCollArchivSection::EndDeCompress()
     flComp = cdIdle;
 }
 
-void TCollArchivSection::DeflateItem()
+void TCollArchivSection::DeflateItems()
 {
-    QByteArray item = std::move(FItem.Bytes());
+    if (FItem.Size() == 0)
+        return;
+    QByteArray items = std::move(FItem.Bytes());
     FItem.Clear();
-    FComp->Push(std::move(item));
-    ++FCount;
+    FItem.Bytes().reserve(DeflateBatchBytes + DeflateBatchBytes / 4);
+    FComp->Push(std::move(items));
 }
 
 void TCollArchivSection::InflateItem()
@@ -562,9 +566,23 @@ template <typename Write>
 void TCollArchivSection::PutItem(Write write)
 {
     CheckWriting();
-    FItem.Clear();
-    write(static_cast<TStream &>(FItem));
-    DeflateItem();
+    // Items are gathered behind one another and handed to the deflating
+    // thread a batch at a time: handed over one by one, their buffers and
+    // the queue's lock went back and forth between the threads for every
+    // item, which cost the writing thread about as much again as writing
+    // them. An item whose writing fails leaves nothing behind.
+    const int64_t start = FItem.Size();
+    FItem.SetPosition(start);
+    try {
+        write(static_cast<TStream &>(FItem));
+    } catch (...) {
+        FItem.Bytes().truncate(qsizetype(start));
+        FItem.SetPosition(start);
+        throw;
+    }
+    ++FCount;
+    if (FItem.Size() >= DeflateBatchBytes)
+        DeflateItems();
 }
 
 TStream &TCollArchivSection::ReadItem()

@@ -8,9 +8,10 @@
 //
 // A caller writes a section with BeginCompress, SaveToStream once per item
 // and EndCompress, and reads it with BeginDeCompress, LoadFromStream exactly
-// FCount times and EndDeCompress. Items are deflated one at a time as they
-// are written and inflated one at a time as they are read: a section is
-// never inflated whole, and no item may take more than ArchivMaxItemBytes.
+// FCount times and EndDeCompress. Items are deflated as they are written
+// (on a thread of their own, handed over some 64 KB at a time) and inflated
+// one at a time as they are read: a section is never inflated whole, and
+// no item may take more than ArchivMaxItemBytes.
 // Item objects are the caller's; the section keeps none of them.
 
 #include "Streams.h"
@@ -163,15 +164,19 @@ private:
     struct TInflater;
     void CheckWriting() const;
     void CheckReading() const;
-    void DeflateItem();
+    // Hands the gathered items to the deflating thread.
+    void DeflateItems();
     void InflateItem();
     [[noreturn]] void MisuseError() const;
 
     bool FBookKind;
     std::unique_ptr<TDeflater> FComp;
     std::unique_ptr<TInflater> FDecomp;
+    // Writing: the items gathered for the deflating thread; reading: the
+    // item last read.
     TMemoryStream FItem;
     int32_t FRead = 0;
+    static constexpr int64_t DeflateBatchBytes = 64 * 1024;
 };
 
 class TCollArchivListBook : public TCollArchivSection {

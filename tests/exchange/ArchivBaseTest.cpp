@@ -330,6 +330,41 @@ TEST(ArchivSection, ItemsOfEverySizeAcrossTheInflateBufferReadBackWhole)
     s.EndDeCompress();
 }
 
+// An item whose writing fails half-way (its first property written, a
+// basis code without a Windows-1251 form after it) leaves nothing in the
+// section: the section is the one written without it, and reads back so.
+TEST(ArchivSection, AnItemThatFailsHalfWayLeavesNoBytes)
+{
+    TArchivTchHtml first, bad, last;
+    first.Code = 1;
+    first.Data = QByteArray("первая");
+    bad.Code = 2;
+    bad.stlObosnov1 = {QStringLiteral("П40-中")};
+    last.Code = 3;
+    last.stlObosnov1 = {QStringLiteral("П40-3")};
+    TCollArchiveTchHtml s, without;
+    s.BeginCompress();
+    without.BeginCompress();
+    s.SaveToStream(first);
+    without.SaveToStream(first);
+    EXPECT_ANY_THROW(s.SaveToStream(bad));
+    s.SaveToStream(last);
+    without.SaveToStream(last);
+    s.EndCompress();
+    without.EndCompress();
+    EXPECT_EQ(s.FData.Bytes(), without.FData.Bytes());
+    s.BeginDeCompress();
+    ASSERT_EQ(s.FCount, 2);
+    TArchivTchHtml back;
+    s.LoadFromStream(back);
+    EXPECT_EQ(back.Code, 1);
+    EXPECT_EQ(back.Data, first.Data);
+    s.LoadFromStream(back);
+    EXPECT_EQ(back.Code, 3);
+    EXPECT_EQ(back.stlObosnov1, last.stlObosnov1);
+    s.EndDeCompress();
+}
+
 // A damaged section gives every item before the damage, then refuses the
 // item that reaches it: a cut stream the item that needs what is missing, a
 // wrong checksum the last item, whose bytes end where it is checked.

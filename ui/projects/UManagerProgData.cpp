@@ -302,8 +302,14 @@ std::vector<CDataProject> TManagerProgData::ReadProjects(const QString &fromWher
     case poEditDate: column = 5, kind = TOrderKind::Date; break;
     case poOther: break;
     }
-    std::vector<CDataProject> rows;
+    // The rows are read into blocks of a fixed size and moved, in order,
+    // into one vector of exactly their number: a vector grown row by row
+    // would move every row a few times into ever larger blocks of memory
+    // that the system hands out afresh (and takes back) at each listing.
+    constexpr size_t BlockRows = 256;
+    std::vector<std::vector<CDataProject>> blocks;
     std::vector<TProjectOrderKey> keys;
+    size_t count = 0;
     TIBSQL q(FDb);
     q.SetSQL(ProjectColumns + fromWhere);
     bind(q);
@@ -311,22 +317,24 @@ std::vector<CDataProject> TManagerProgData::ReadProjects(const QString &fromWher
         CDataProject p = ProjectFrom(q);
         if (keep && !keep(p))
             continue;
-        rows.push_back(std::move(p));
+        if (count % BlockRows == 0)
+            blocks.emplace_back().reserve(BlockRows);
+        blocks.back().push_back(std::move(p));
+        ++count;
         if (column >= 0)
             keys.push_back(ProjectOrderKey(q.Fields(column), kind));
     }
     q.Close();
-    if (column < 0 || rows.size() < 2)
-        return rows;
-    std::vector<size_t> at(rows.size());
-    for (size_t i = 0; i < at.size(); ++i)
+    std::vector<size_t> at(count);
+    for (size_t i = 0; i < count; ++i)
         at[i] = i;
-    std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) { return OrderedBefore(keys[a], keys[b]); });
-    std::vector<CDataProject> out;
-    out.reserve(rows.size());
+    if (column >= 0)
+        std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) { return OrderedBefore(keys[a], keys[b]); });
+    std::vector<CDataProject> rows;
+    rows.reserve(count);
     for (size_t i : at)
-        out.push_back(std::move(rows[i]));
-    return out;
+        rows.push_back(std::move(blocks[i / BlockRows][i % BlockRows]));
+    return rows;
 }
 
 std::vector<CDataProject> TManagerProgData::ProjectsOfFolder(int32_t code, TProjectOrder order)
