@@ -43,6 +43,28 @@ private:
     QByteArray FOld;
 };
 
+// A loopback port held for the life of the object, for a server of the
+// test to listen on: a socket bound to it with SO_REUSEADDR that never
+// listens. The server binds it with SO_REUSEADDR too and listens beside it,
+// as often as it starts again; a connection of any other program on the
+// machine, which the kernel could otherwise give the port as its own end
+// while the server does not listen there (not yet, or no more) and which
+// would keep it (open, or for a minute in TIME_WAIT), never gets it: the
+// kernel gives connections only ports that nobody bound.
+class TLoopbackPortHold {
+public:
+    // A port of the kernel's choice; Port() is 0 when none could be held.
+    TLoopbackPortHold();
+    ~TLoopbackPortHold();
+    TLoopbackPortHold(const TLoopbackPortHold &) = delete;
+    TLoopbackPortHold &operator=(const TLoopbackPortHold &) = delete;
+    int Port() const { return FPort; }
+
+private:
+    int FFd = -1;
+    int FPort = 0;
+};
+
 // "01 ff 20" -> bytes; blanks are ignored.
 QByteArray Hex(const char *text);
 
