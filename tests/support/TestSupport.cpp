@@ -17,6 +17,8 @@ ScopedRegionalSettings::ScopedRegionalSettings(QChar decimal, QChar thousand)
 
 ScopedRegionalSettings::~ScopedRegionalSettings() { TRegionalSettings::Set(FSaved); }
 
+int TestWaitMs(int ms) { return ms * BORVINA_TEST_TIMEOUT_SCALE; }
+
 ScopedLanguage::ScopedLanguage(const QString &language) : FSaved(CurrentLanguage())
 {
     UseLanguage(language);

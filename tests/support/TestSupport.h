@@ -43,6 +43,12 @@ private:
     QByteArray FOld;
 };
 
+// How long a test waits for work of the programs it drives (a service to
+// answer, a program to log in): `ms`, what a Release build needs on a busy
+// machine, times the slowness of this build (its BORVINA_TEST_TIMEOUT_SCALE,
+// which scales every test's time limit too: six for a sanitized build).
+int TestWaitMs(int ms);
+
 // A loopback port held for the life of the object, for a server of the
 // test to listen on: a socket bound to it with SO_REUSEADDR that never
 // listens. The server binds it with SO_REUSEADDR too and listens beside it,
