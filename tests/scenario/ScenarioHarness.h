@@ -91,7 +91,7 @@ private:
     int HoldServicePort();
 
     QTemporaryDir FDir;
-    std::list<TLoopbackPortHold> FServicePorts;
+    std::list<TPortHold> FServicePorts;
     TDatabaseSet FDatabases;
     std::unique_ptr<TScenarioService> FService;
     int FStarts = 0;

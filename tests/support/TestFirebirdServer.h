@@ -72,7 +72,7 @@ private:
     QTemporaryDir FDir;
     QString FPassword;
     // Ended after the server (the destructor stops it first).
-    TLoopbackPortHold FPortHold;
+    TPortHold FPortHold;
     int FPort = 0;
     pid_t FPid = -1;
     bool FMissing = false;

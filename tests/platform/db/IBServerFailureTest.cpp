@@ -4,21 +4,15 @@
 
 #include "IBSQL.h"
 #include "TestFirebirdServer.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,7 +73,6 @@ bool IsNetworkFailure(const QString &text)
         "Unable to complete network request|Error (reading|writing) data (from|to) the connection"));
     return network.match(text).hasMatch();
 }
-
 
 // A statement fails for a reason of its own (a key violated, a statement
 // that does not prepare, a commit the database refuses, a row that cannot
@@ -207,71 +200,6 @@ TEST_F(IBServerFailure, ANextFailureIsToldWithItsOwnReasonNeverAnEarlierOne)
     }
 }
 
-// A connection of another program whose own end is the port of the stopped
-// server: any outgoing connection on the machine may be given that port,
-// which is free while the server is stopped. `timeWait`: closed again by
-// that end first, so that the port stays in TIME_WAIT. The descriptors to
-// close at the end; none when the port could not be taken.
-class TPortHolder {
-public:
-    TPortHolder(int port, bool timeWait)
-    {
-        const int listener = Keep(::socket(AF_INET, SOCK_STREAM, 0));
-        sockaddr_in peer = Loopback(0);
-        socklen_t length = sizeof peer;
-        if (::bind(listener, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0 || ::listen(listener, 1) != 0
-            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
-            return;
-        // A plain socket, as a program's connect takes a port: without
-        // SO_REUSEADDR.
-        const int own = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in at = Loopback(port);
-        if (::bind(own, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0) {
-            ::close(own);
-            return;
-        }
-        Keep(own);
-        if (::connect(own, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0)
-            return;
-        const int accepted = Keep(::accept(listener, nullptr, nullptr));
-        Held = true;
-        if (timeWait) {
-            Drop(own);
-            char byte = 0;
-            (void)::read(accepted, &byte, 1);
-            Drop(accepted);
-        }
-    }
-    ~TPortHolder()
-    {
-        for (int fd : FFds)
-            ::close(fd);
-    }
-    bool Held = false;
-
-private:
-    static sockaddr_in Loopback(int port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-    int Keep(int fd)
-    {
-        if (fd >= 0)
-            FFds.push_back(fd);
-        return fd;
-    }
-    void Drop(int fd)
-    {
-        ::close(fd);
-        FFds.erase(std::find(FFds.begin(), FFds.end(), fd));
-    }
-    std::vector<int> FFds;
-};
-
 // The server restarts on its port, so that every name handed out before
 // still reaches it, whatever took that port while it was stopped: a
 // connection of another program left open on it, or closed and left in
@@ -281,9 +209,10 @@ TEST_F(IBServerFailure, ARestartListensWhateverTookItsPortMeanwhile)
     for (const bool timeWait : {false, true}) {
         SCOPED_TRACE(timeWait ? "the port left in TIME_WAIT" : "a connection open on the port");
         Server.Stop();
-        const TPortHolder holder(Server.Port(), timeWait);
+        // Another program's connection on the port, where it can take it.
+        const TConnectionFromPort other(Server.Port(), timeWait);
         ASSERT_TRUE(Server.Start()) << Server.Error().toStdString()
-                                    << (holder.Held ? " (the port was held)" : " (the port was free)");
+                                    << (other.Held() ? " (a connection held the port)" : "");
         TIBDatabase db;
         Open(db);
         TIBSQL q(db);
