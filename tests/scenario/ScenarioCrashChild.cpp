@@ -43,6 +43,7 @@
 
 #include "ScenarioCrashSupport.h"
 
+#include "TestSupport.h"
 #include "UBorvinaProgram.h"
 #include "UClassBorvinaUpdate.h"
 #include "UClassSmetaDocumentBase.h"
@@ -144,8 +145,8 @@ public:
                 return;
             Fail(QStringLiteral("a window came up: ") + TextsOf(modal));
         }
-        if (FClock.elapsed() > 120000)
-            Fail(QStringLiteral("the steps took more than two minutes"));
+        if (FClock.elapsed() > TestWaitMs(120000))
+            Fail(QStringLiteral("the steps took more than %1 s").arg(TestWaitMs(120000) / 1000));
         switch (FStage) {
         case sLogin: Login(); break;
         case sOpen: Open(); break;
@@ -343,8 +344,8 @@ private:
     {
         // Logged in, and what follows the login has had its moment.
         if (FForm.Core().TakiDa != 1) {
-            if (FClock.elapsed() > 60000)
-                Fail(QStringLiteral("no login within a minute"));
+            if (FClock.elapsed() > TestWaitMs(60000))
+                Fail(QStringLiteral("no login within %1 s").arg(TestWaitMs(60000) / 1000));
             return;
         }
         if (FLoggedAt < 0)

@@ -18,6 +18,7 @@
 #include "ScenarioCrashSupport.h"
 #include "ScenarioHarness.h"
 #include "TestFirebirdServer.h"
+#include "TestSupport.h"
 
 #include "IniFile.h"
 
@@ -61,13 +62,14 @@ public:
     {
         if (FProc.state() != QProcess::NotRunning) {
             FProc.kill();
-            FProc.waitForFinished(10000);
+            FProc.waitForFinished(TestWaitMs(10000));
         }
     }
 
     // The words of the first line that begins with the word (and, when
     // given, the number), once it came; empty when the program ended or
-    // the time ran out first.
+    // the time ran out first. The times here are what a Release build
+    // needs; they are waited for times the build's slowness (TestWaitMs).
     QStringList WaitFor(const QString &word, int number = -1, int timeoutMs = 120000)
     {
         QElapsedTimer clock;
@@ -77,7 +79,7 @@ public:
             for (const QStringList &line : FLines)
                 if (line.value(0) == word && (number < 0 || line.value(1) == QString::number(number)))
                     return line;
-            if (FProc.state() == QProcess::NotRunning || clock.elapsed() > timeoutMs)
+            if (FProc.state() == QProcess::NotRunning || clock.elapsed() > TestWaitMs(timeoutMs))
                 return {};
             FProc.waitForReadyRead(50);
         }
@@ -88,7 +90,7 @@ public:
     // did not end, or ended by a signal.
     int ExitCodeWithin(int timeoutMs)
     {
-        const bool ended = FProc.waitForFinished(timeoutMs);
+        const bool ended = FProc.waitForFinished(TestWaitMs(timeoutMs));
         Read();
         return ended && FProc.exitStatus() == QProcess::NormalExit ? FProc.exitCode() : -1;
     }
@@ -96,13 +98,13 @@ public:
     void Kill()
     {
         ::kill(FProc.processId(), SIGKILL);
-        FProc.waitForFinished(30000);
+        FProc.waitForFinished(TestWaitMs(30000));
         Read();
     }
     // Whether the program ended by itself with exit code 0.
     bool Finished(int timeoutMs = 120000)
     {
-        const bool ended = FProc.waitForFinished(timeoutMs);
+        const bool ended = FProc.waitForFinished(TestWaitMs(timeoutMs));
         Read();
         return ended && FProc.exitStatus() == QProcess::NormalExit && FProc.exitCode() == 0;
     }

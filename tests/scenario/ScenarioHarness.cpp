@@ -2,12 +2,15 @@
 
 #include "IBDatabase.h"
 #include "IBEnvironment.h"
-#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "UClient.h"
 #include "UCreateDatabases.h"
+#include "UStartup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -88,22 +91,44 @@ TScenarioService::TScenarioService(const QProcessEnvironment &env, const QString
         FError = QStringLiteral("BorvinaSvc cannot be started");
         return;
     }
-    // The program looks for the service once, at its start.
+    // The program looks for the service once, at its start, and gives up
+    // after a few seconds: it is started only once the service answers its
+    // probe, at the port this start of the service took.
+    const int first = env.value(QStringLiteral("BORVINA_SVC_PORT")).toInt();
+    const QRegularExpression listening(QStringLiteral("Listening on (\\d+)"));
+    int port = -1;
+    SetProtocolPassPhrase(ProtocolPassPhraseSetting());
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Listening on"))
-            return;
+    while (clock.elapsed() < TestWaitMs(30000)) {
         int status = 0;
         if (::waitpid(FPid, &status, WNOHANG) == FPid) {
             FPid = -1;
             FError = QStringLiteral("BorvinaSvc ended at its start");
             return;
         }
+        QFile file(log);
+        if (port < 0 && file.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch m = listening.match(QString::fromUtf8(file.readAll()));
+            if (m.hasMatch())
+                port = m.captured(1).toInt();
+        }
+        if (port >= 0 && (port < first || port >= first + ProbePortCount)) {
+            FError = QStringLiteral("BorvinaSvc listens on %1, where the program does not look for it (%2 to %3)")
+                         .arg(port)
+                         .arg(first)
+                         .arg(first + ProbePortCount - 1);
+            return;
+        }
+        if (port >= 0) {
+            TMyClient client(QStringLiteral("127.0.0.1"), static_cast<uint16_t>(port));
+            client.SetTimeout(TestWaitMs(TMyClient::DefaultTimeoutMs));
+            if (TestOfConnectedServer(client, QStringLiteral("scenario")))
+                return;
+        }
         QThread::msleep(50);
     }
-    FError = QStringLiteral("BorvinaSvc does not listen");
+    FError = port < 0 ? QStringLiteral("BorvinaSvc does not listen") : QStringLiteral("BorvinaSvc does not answer");
 }
 
 TScenarioService::~TScenarioService() { Stop(); }
@@ -115,7 +140,7 @@ void TScenarioService::Stop()
     ::kill(FPid, SIGTERM);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < TestWaitMs(30000)) {
         if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
             FPid = -1;
             return;
@@ -139,7 +164,7 @@ TScenarioMachine::TScenarioMachine()
     QDir().mkpath(IBLockFolder(Root()));
     // The program probes ten ports from the service's first one, and its
     // own listener takes the first free port above the service's.
-    qputenv("BORVINA_SVC_PORT", QByteArray::number(FreePort()));
+    qputenv("BORVINA_SVC_PORT", QByteArray::number(HoldServicePort()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     UseWorkstationHome(dir.filePath(QStringLiteral("home1")));
@@ -189,6 +214,12 @@ QProcessEnvironment TScenarioMachine::StartEnvironment(const QString &workstatio
     const QString lock = QDir(FDir.path()).filePath(QStringLiteral("lock-%1").arg(++FStarts));
     QDir().mkpath(lock);
     env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
-    env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(FreePort()));
+    env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(HoldServicePort()));
     return env;
+}
+
+int TScenarioMachine::HoldServicePort()
+{
+    FServicePorts.emplace_back();
+    return FServicePorts.back().Port();
 }

@@ -3,38 +3,43 @@
 // databases of a fresh installation (the users database with the built-in
 // administrator, the normative database with the sample base, an empty
 // projects database), a home folder of its own, and the server service
-// listening on a free port. The environment of this process points there,
-// so the main program run in it (and every program it starts) works on this
-// machine only; an installation of the computer is never touched.
+// answering on a port held for it. The environment of this process points
+// there, so the main program run in it (and every program it starts) works
+// on this machine only; an installation of the computer is never touched.
 //
 // A workstation is a home folder (HOME, XDG folders, runtime folder with the
 // program's single-instance mark): a second workstation on the same data
 // root is a second process with a home of its own.
 
+#include "TestSupport.h"
 #include "UCreateDatabases.h"
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <list>
 #include <memory>
 
 #include <sys/types.h>
 
 // BorvinaSvc run in an environment (its data root is BORVINA_ROOT there),
-// from its start until it listens to its end.
+// from its start until it answers to its end.
 class TScenarioService {
 public:
     // Starts the service, its output into `outputFile`, and waits until it
-    // listens (at most 30 s); Error() says why it does not.
+    // answers the program's probe at a port where the program of that
+    // environment looks for it (at most 30 s, times the build's slowness:
+    // TestWaitMs); Error() says why it does not.
     TScenarioService(const QProcessEnvironment &env, const QString &outputFile);
     TScenarioService(const TScenarioService &) = delete;
     TScenarioService &operator=(const TScenarioService &) = delete;
     bool Listening() const { return FError.isEmpty(); }
     const QString &Error() const { return FError; }
 
-    // SIGTERM, and its end waited for (SIGKILL after 30 s): the database
-    // files are then the caller's alone. The end of the object stops it too.
+    // SIGTERM, and its end waited for (SIGKILL after 30 s, times the build's
+    // slowness): the database files are then the caller's alone. The end of
+    // the object stops it too.
     void Stop();
     ~TScenarioService();
 
@@ -55,7 +60,7 @@ public:
     TScenarioMachine &operator=(const TScenarioMachine &) = delete;
 
     // Creates the databases as the installation step does and starts the
-    // service in the environment of this process, waiting until it listens;
+    // service in the environment of this process, waiting until it answers;
     // the error text, empty when the machine is ready.
     QString Install();
     // The databases alone, for a scenario that starts the service itself
@@ -75,12 +80,18 @@ public:
     // the port of a service stopped a moment ago, reaches the next start
     // or this process.
     QProcessEnvironment StartEnvironment(const QString &workstation);
-    // The service on an environment of this machine, started and listening
+    // The service on an environment of this machine, started and answering
     // unless its Error() says otherwise.
     std::unique_ptr<TScenarioService> StartService(const QProcessEnvironment &env) const;
 
 private:
+    // A port for a service of this machine, held until the machine ends: a
+    // service that starts a while later finds it free, wherever the
+    // machine's other programs connect meanwhile.
+    int HoldServicePort();
+
     QTemporaryDir FDir;
+    std::list<TPortHold> FServicePorts;
     TDatabaseSet FDatabases;
     std::unique_ptr<TScenarioService> FService;
     int FStarts = 0;

@@ -1,5 +1,6 @@
 #include "ScenarioProgram.h"
 
+#include "TestSupport.h"
 #include "UBorvinaProgram.h"
 #include "UMainForm.h"
 #include "fmQVMessageBoxU.h"
@@ -27,9 +28,9 @@ int RunProgram(int argc, char **argv, const std::function<void(TMainForm &)> &ro
         QElapsedTimer clock;
         clock.start();
         QObject::connect(poll, &QTimer::timeout, form, [form, poll, clock, road] {
-            if (clock.elapsed() > 60000) {
+            if (clock.elapsed() > TestWaitMs(60000)) {
                 poll->stop();
-                ADD_FAILURE() << "no login within a minute";
+                ADD_FAILURE() << "no login within " << TestWaitMs(60000) / 1000 << " s";
                 form->close();
                 return;
             }

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -21,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A port that nobody listens on at this moment.
-int FreeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 QString RandomPassword()
 {
@@ -84,7 +74,7 @@ bool TTestFirebirdServer::Prepare()
         FError = QStringLiteral("no temporary folder");
         return false;
     }
-    FPort = FreeLoopbackPort();
+    FPort = FPortHold.Port();
     FPassword = RandomPassword();
     const QDir dir(FDir.path());
     dir.mkpath(QStringLiteral("lock"));

@@ -1,6 +1,8 @@
 #pragma once
 // A Firebird server of the test's own: the Debian server binary run as the
-// test's user on a free loopback port, from a folder of its own (its
+// test's user on a loopback port that the object holds from its start to
+// its end (nothing else on the machine takes it while the server is
+// stopped, so a restart listens there again), from a folder of its own (its
 // firebird.conf, its lock folder, its security database with a SYSDBA
 // password made for this run). It is stopped when the object ends, and dies
 // with the test process should that end first; the machine's own server and
@@ -10,6 +12,7 @@
 // run these tests: Missing() says so, and the test skips.
 
 #include "IBDatabase.h"
+#include "TestSupport.h"
 #include "TestUsers.h"
 
 #include <QString>
@@ -48,8 +51,9 @@ public:
     // Stops the server (SIGTERM, SIGKILL after 10 s) and waits for its end;
     // its connections are then broken.
     void Stop();
-    // Starts it again on the same port; false (Error() says why) when it
-    // does not listen within 15 s.
+    // Starts it again on the same port, so that the names handed out before
+    // reach it again; false (Error() says why) when it does not listen
+    // within 15 s.
     bool Start();
 
     // Runs gfix (package firebird3.0-utils) as SYSDBA on a database of this
@@ -67,6 +71,8 @@ private:
 
     QTemporaryDir FDir;
     QString FPassword;
+    // Ended after the server (the destructor stops it first).
+    TPortHold FPortHold;
     int FPort = 0;
     pid_t FPid = -1;
     bool FMissing = false;

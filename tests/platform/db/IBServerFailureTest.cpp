@@ -4,6 +4,7 @@
 
 #include "IBSQL.h"
 #include "TestFirebirdServer.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,6 @@ bool IsNetworkFailure(const QString &text)
         "Unable to complete network request|Error (reading|writing) data (from|to) the connection"));
     return network.match(text).hasMatch();
 }
-
 
 // A statement fails for a reason of its own (a key violated, a statement
 // that does not prepare, a commit the database refuses, a row that cannot
@@ -197,6 +197,30 @@ TEST_F(IBServerFailure, ANextFailureIsToldWithItsOwnReasonNeverAnEarlierOne)
                 failsForTheLostConnection(c, db, s);
             EXPECT_NO_THROW(c.Next(db, s));
         }
+    }
+}
+
+// The server restarts on its port, so that every name handed out before
+// still reaches it, whatever took that port while it was stopped: a
+// connection of another program left open on it, or closed and left in
+// TIME_WAIT.
+TEST_F(IBServerFailure, ARestartListensWhateverTookItsPortMeanwhile)
+{
+    for (const bool timeWait : {false, true}) {
+        SCOPED_TRACE(timeWait ? "the port left in TIME_WAIT" : "a connection open on the port");
+        Server.Stop();
+        // Another program's connection on the port, where it can take it.
+        const TConnectionFromPort other(Server.Port(), timeWait);
+        ASSERT_TRUE(Server.Start()) << Server.Error().toStdString()
+                                    << (other.Held() ? " (a connection held the port)" : "");
+        TIBDatabase db;
+        Open(db);
+        TIBSQL q(db);
+        q.SetSQL(QStringLiteral("select count(*) from t"));
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+        q.Close();
+        db.Close();
     }
 }
 
