@@ -20,12 +20,14 @@
 // too (0.06); the writer on top writes the 20 000 records (0.62 billion,
 // 0.21 of the baseline) and hands the items over 64 KB at a time (nothing
 // to speak of; handed over one by one they cost the writing thread as
-// much again, more on busy cores): 1.22 in instructions, 1.15 to 1.25 in
-// processor time (the records' writing runs more instructions per cycle
-// than the deflate; the deflate, fed from another core, runs a few per
-// cent slower than on one thread). Both run for 2 s a repetition: the goal
-// holds in every repetition, and processor time too moves with what else
-// the machine runs, less over more iterations.
+// much again, more on busy cores): 1.22 in instructions. In processor time
+// the records' writing is 0.14 of the baseline on one core (0.19 before
+// the memory stream grew in place and texts were encoded on the stack);
+// the deflate, fed from another core, ran from 0.9 to 1.13 times its time
+// on one thread on 2 pinned cores of this virtual machine, from one
+// minute to the next: 1.05 to 1.27 in all. Both run for 2 s a repetition:
+// the goal holds in every repetition, and processor time too moves with
+// what else the machine runs, less over more iterations.
 //
 // BM_ArchivRead: the archive read (header checked, body deciphered, digest
 // checked, sections framed, every item inflated one by one and its framing

@@ -57,7 +57,7 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count)
         return 0;
     const int64_t end = FPos + count;
     if (end > FData.size())
-        FData.resize(end);
+        Extend(end);
     std::memcpy(FData.data() + FPos, buffer, count);
     FPos = end;
     return count;

@@ -170,11 +170,26 @@ private:
         if (count > 0 && FPos <= FData.size()) {
             const int64_t end = FPos + count;
             if (end > FData.size())
-                FData.resize(end);
+                Extend(end);
             std::memcpy(FData.data() + FPos, buffer, static_cast<size_t>(count));
             FPos = end;
         } else {
             WriteBufferOf(buffer, count);
+        }
+    }
+
+    // The array grown to `end` bytes, as QByteArray::resize grows it. With
+    // room at its end and no other owner, that is its size and terminating
+    // zero, set here: the library's resize is a call of its own, and most
+    // writes are of a few bytes (a fifth of writing a record went there).
+    void Extend(int64_t end)
+    {
+        QByteArray::DataPointer &d = FData.data_ptr();
+        if (!d.needsDetach() && end <= d.constAllocatedCapacity() - d.freeSpaceAtBegin()) {
+            d.size = static_cast<qsizetype>(end);
+            d.data()[end] = '\0';
+        } else {
+            FData.resize(static_cast<qsizetype>(end));
         }
     }
 

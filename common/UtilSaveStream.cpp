@@ -56,7 +56,11 @@ uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
 
 void StrToStream(TStream &stream, const QString &text)
 {
-    const QByteArray bytes = ToWin1251(text);
+    // Encoded on the stack: a record writes a dozen texts, most of them
+    // short, and a heap block for each cost a tenth of writing it. Nothing
+    // is written unless the whole text can be.
+    QVarLengthArray<char, 256> bytes(text.size());
+    ToWin1251(text, bytes.data());
     if (bytes.size() > INT16_MAX)
         throw EWriteError();
     stream.WriteValue<int16_t>(static_cast<int16_t>(bytes.size()));

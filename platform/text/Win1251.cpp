@@ -104,8 +104,13 @@ QString FromWin1251(QByteArrayView bytes)
 QByteArray ToWin1251(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    ToWin1251(text, out.data());
+    return out;
+}
+
+void ToWin1251(const QString &text, char *d)
+{
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
-    char *d = out.data();
     const Tables &tab = tables();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = t[i];
@@ -126,7 +131,6 @@ QByteArray ToWin1251(const QString &text)
                                   .toStdString());
         d[i] = static_cast<char>(b);
     }
-    return out;
 }
 
 QByteArray ToWin1251Lossy(const QString &text)

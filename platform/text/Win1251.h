@@ -25,6 +25,8 @@ bool Win1251Byte(QChar ch, unsigned char &byte);
 QString FromWin1251(QByteArrayView bytes);
 // Raises ECodecError naming the first character that has no Windows-1251 form.
 QByteArray ToWin1251(const QString &text);
+// The same into `out`, which has room for text.size() bytes.
+void ToWin1251(const QString &text, char *out);
 // Characters without a Windows-1251 form become '?'; for logs and display only.
 QByteArray ToWin1251Lossy(const QString &text);
 bool CanEncodeWin1251(const QString &text);

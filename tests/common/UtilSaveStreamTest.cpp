@@ -242,3 +242,36 @@ TEST(PropertyStream, StreamAsText)
     StreamFromStringXML(text, back);
     EXPECT_EQ(back.Bytes(), all);
 }
+
+// Writes grow the stream's array in place; an array it shares with another
+// owner is copied first, and the bytes stay terminated for callers that
+// hand them on as text.
+TEST(MemoryStream, WritesGrowOnlyItsOwnBytes)
+{
+    QByteArray shared("abc");
+    shared.reserve(64);
+    const QByteArray other = shared; // a second owner of the same block
+    TMemoryStream s(shared);
+    s.SetPosition(3);
+    s.WriteBuffer("de", 2);
+    s.WriteByte('f');
+    EXPECT_EQ(s.Bytes(), QByteArray("abcdef"));
+    EXPECT_EQ(other, QByteArray("abc"));
+    EXPECT_EQ(shared, QByteArray("abc"));
+
+    TMemoryStream grown;
+    grown.Bytes().reserve(4);
+    for (int i = 0; i < 1000; ++i) {
+        grown.WriteInt32(i);
+        ASSERT_EQ(grown.Size(), 4 * (i + 1));
+        ASSERT_EQ(grown.Bytes().constData()[grown.Size()], '\0');
+    }
+    grown.Rewind();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(grown.ReadInt32(), i);
+
+    // Written over its middle, a stream keeps its size.
+    grown.SetPosition(8);
+    grown.WriteInt32(-1);
+    EXPECT_EQ(grown.Size(), 4000);
+}
