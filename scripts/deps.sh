@@ -21,6 +21,9 @@ PACKAGES=(
   # LibreOffice converting .xls, .xlsx and .ods; the report engine's
   # documents (.docx, .odt, .rtf, .html) are read back by LibreOffice Writer
   python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
+  # a desktop of the tests' own (an X server) where the titles a real
+  # desktop shows are read back (xprop)
+  xvfb x11-utils
 )
 # Extra packages a caller needs besides (scripts/fuzz.sh: clang).
 PACKAGES+=("$@")

@@ -176,7 +176,8 @@ int AdminProgramEntry(int argc, char **argv, const TAdminProgramParts &parts)
     UseLanguage(QStringLiteral("uk"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BorvinaAdmin"));
-    QApplication::setApplicationDisplayName(ProgramTitle());
+    // No display name: a desktop's platform appends it to every window title
+    // that is not that name; each window shows its own title alone.
     // The end signals are read from here on, while the start-up may still
     // show a box: they begin the shut-down (no box waits for an answer) and
     // close the main window once there is one.

@@ -342,7 +342,6 @@ void TfmMain::RestartServerService()
 void TfmMain::Retranslate()
 {
     setWindowTitle(ProgramTitle());
-    QApplication::setApplicationDisplayName(ProgramTitle());
     for (const TAdminActionText &a : AdminActionTexts) {
         QAction *action = Action(QString::fromLatin1(a.Name));
         action->setText(Tr(QString::fromUtf8(a.Caption)));

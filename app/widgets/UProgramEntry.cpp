@@ -88,7 +88,8 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
     UseLanguage(QStringLiteral("uk"));
     // 3.
     TBorvinaApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(ProgramName);
+    // No display name: a desktop's platform appends it to every window title
+    // that is not that name, and the program's titles name it already.
     // Qt's own dialogs (printing, files) speak the interface language too.
     InstallQtTranslations();
     InitFoundation();

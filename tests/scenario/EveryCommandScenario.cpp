@@ -331,6 +331,8 @@ public:
     struct TBox {
         QString Command, Text;
         bool Error = false;
+        // The desktop shows such a window with no caption of its own.
+        bool Untitled = false;
     };
     QList<TBox> Boxes;
 
@@ -409,6 +411,7 @@ private:
         if (tries++ == 0) {
             TBox box;
             box.Command = FCommand;
+            box.Untitled = modal->windowTitle().trimmed().isEmpty();
             if (auto *qv = dynamic_cast<TfmQVMessageBox *>(modal)) {
                 box.Text = modal->windowTitle() + QStringLiteral(": ") + BoxText(modal);
                 box.Error = (qv->Flags() & 0xF0) == MB_ICONERROR;
@@ -1326,6 +1329,9 @@ void Road(TMainForm &main)
         if (!allowed)
             ADD_FAILURE() << "the command is enabled but did nothing a user could see: " << c.toStdString();
     }
+    for (const TWatchdog::TBox &b : Dog->Boxes)
+        if (b.Untitled)
+            ADD_FAILURE() << "a window without a title: " << b.Command.toStdString() << " | " << b.Text.toStdString();
     for (const TWatchdog::TBox &b : Dog->Boxes) {
         if (Agreeing)
             break; // an agreeing answer may well end in a refusal

@@ -578,6 +578,9 @@ private:
     void Handle(QWidget *w, const QString &path, int depth)
     {
         QPointer<QWidget> guard(w);
+        // The desktop would show such a window with no caption of its own.
+        if (w->windowTitle().trimmed().isEmpty())
+            Problems << path + QStringLiteral(": a window without a title (") + ClassName(w) + QLatin1Char(')');
         if (auto *box = dynamic_cast<TfmQVMessageBox *>(w)) {
             Boxes << path + QStringLiteral(": ") + BoxText(box).simplified();
             AnswerCancel(box);
