@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,6 +147,26 @@ bool WaitUntilServing(TMyClient &client)
     }
     return false;
 }
+
+// The service started on a data root at a free port, and a client of it.
+struct TServedRoot {
+    explicit TServedRoot(const QString &root)
+        : Port(FreePort()), Process(root, Port), Client(QStringLiteral("127.0.0.1"), Port)
+    {
+        Client.SetTimeout(2000);
+    }
+    // Waits until it has started work.
+    ::testing::AssertionResult Serving()
+    {
+        if (Process.Started() && WaitUntilServing(Client))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "BorvinaSvc did not serve on port " << Port;
+    }
+
+    const uint16_t Port;
+    TServiceProcess Process;
+    TMyClient Client;
+};
 
 TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
 {
@@ -389,13 +410,9 @@ TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
     ASSERT_FALSE(leftovers().isEmpty());
 
     for (int run = 1; run <= 2; ++run) {
-        const uint16_t port = FreePort();
-        TServiceProcess svc(root, port);
-        ASSERT_TRUE(svc.Started());
-        TMyClient client(QStringLiteral("127.0.0.1"), port);
-        client.SetTimeout(2000);
-        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-        EXPECT_EQ(svc.Stop(30000), 0);
+        TServedRoot svc(root);
+        ASSERT_TRUE(svc.Serving());
+        EXPECT_EQ(svc.Process.Stop(30000), 0);
     }
     for (const QString &path : paths) {
         EXPECT_TRUE(opens(path)) << path.toStdString();
@@ -414,6 +431,142 @@ TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("BorvinaSvc.log"))));
     const QDir lockFolder(QDir(root).filePath(QStringLiteral("firebird-lock")));
     EXPECT_FALSE(lockFolder.entryList(QDir::Files).isEmpty());
+}
+
+// The workstation's entry in the status block: its user name, or nothing
+// when it is not listed.
+std::optional<QString> ListedUser(TMyClient &client, const QString &name)
+{
+    for (const TServerInfoWorkstation &w : StatusOver(client).Workstations)
+        if (w.Name == name.toUpper())
+            return w.UserName;
+    return std::nullopt;
+}
+
+// A workstation behind address translation: its record names 127.0.0.1
+// (where its listener answers the probes), its connections come from
+// 127.0.0.9. The service is stopped and started again with its list in the
+// state file. Afterwards the workstation still acts under its name from
+// where it connects (it takes the upgrade lock, reports its user, releases
+// the lock and logs off), and the same sent from the address its record
+// names are refused and change nothing.
+TEST(BorvinaSvcTest, AfterARestartAWorkstationActsFromWhereItConnectsNotFromTheAddressItNames)
+{
+    QTemporaryDir root;
+    {
+        // The service keeps its list only in a state file that exists.
+        QFile state(root.filePath(QStringLiteral("11")));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    }
+    const QString named = QStringLiteral("127.0.0.1");
+    const QString connects = QStringLiteral("127.0.0.9");
+    TFakeWorkstation a;
+    TFakeWorkstation x;
+    const QString name = a.Name(QStringLiteral("pc-nat"));
+    const QString other = x.Name(QStringLiteral("pc-x"));
+    {
+        TServedRoot before(root.path());
+        ASSERT_TRUE(before.Serving());
+        const uint16_t port = before.Port;
+        ASSERT_EQ(SendFrom(connects, port, CallSig, cmdLogon, {},
+                           LogonRequestRecord(name, ClientStamp, named, a.Port()).Bytes())
+                      .Status,
+                  stLogonAccepted);
+        ASSERT_EQ(SendFrom(connects, port, CallSig, cmdSetUser, {name, QStringLiteral("Олена")}).Status, cmdSetUser);
+        ASSERT_EQ(before.Process.Stop(30000), 0);
+    }
+
+    TServedRoot svc(root.path());
+    ASSERT_TRUE(svc.Serving());
+    const uint16_t port = svc.Port;
+    TMyClient &client = svc.Client;
+    ASSERT_EQ(ListedUser(client, name), QStringLiteral("Олена")) << "restored, and answering its probes";
+    ASSERT_EQ(SendFrom(named, port, CallSig, cmdLogon, {}, LogonRequestRecord(other, ClientStamp, named, x.Port()).Bytes())
+                  .Status,
+              stLogonAccepted);
+    const auto lockHolder = [&] {
+        TServiceReply r = SendFrom(named, port, LockSig, cmdLock, {other, UpgradeLockId});
+        if (r.Status == stLockGranted) {
+            EXPECT_EQ(SendFrom(named, port, LockSig, cmdUnlock, {other, UpgradeLockId}).Status, stLockReleased);
+        }
+        return ReadOptionalStr(r.Body, 1);
+    };
+    // The locks are not kept: it takes the upgrade lock afresh, under its
+    // own name from where it connects.
+    ASSERT_EQ(SendFrom(connects, port, LockSig, cmdLock, {name, UpgradeLockId}).Status, stLockGranted);
+    ASSERT_EQ(lockHolder(), name.toUpper());
+
+    const struct {
+        const char *What;
+        uint16_t Sig;
+        uint8_t Cmd;
+        QStringList Strings;
+        uint8_t Done; // the answer from where the workstation connects
+    } commands[] = {
+        {"user report", CallSig, cmdSetUser, {name, QStringLiteral("Петро")}, cmdSetUser},
+        {"release", LockSig, cmdUnlock, {name, UpgradeLockId}, stLockReleased},
+        {"logoff", CallSig, cmdLogoff, {name}, stRefused},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(SendFrom(named, port, c.Sig, c.Cmd, c.Strings).Status, stFailed);
+        EXPECT_EQ(ListedUser(client, name), QStringLiteral("Олена"));
+        EXPECT_EQ(lockHolder(), name.toUpper());
+    }
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(SendFrom(connects, port, c.Sig, c.Cmd, c.Strings).Status, c.Done);
+    }
+    EXPECT_EQ(ListedUser(client, name), std::nullopt);
+    EXPECT_EQ(lockHolder(), other.toUpper());
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
+}
+
+// The upgrade lock's id written with braces, in lower case or with blanks
+// around it is the same lock. Another address that releases it under its
+// holder's name, or the holder's computer name, is refused and the lock
+// stays; another workstation is refused it and cannot release it; its
+// holder releases it in any of the forms.
+TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
+{
+    QTemporaryDir root;
+    TServedRoot svc(root.path());
+    ASSERT_TRUE(svc.Serving());
+    const uint16_t port = svc.Port;
+    const QString own = QStringLiteral("127.0.0.1");
+    const QString elsewhere = QStringLiteral("127.0.0.9");
+    TFakeWorkstation a;
+    TFakeWorkstation b;
+    const QString nameA = a.Name(QStringLiteral("pc-a"));
+    const QString nameB = b.Name(QStringLiteral("pc-b"));
+    ASSERT_EQ(SendFrom(own, port, CallSig, cmdLogon, {}, LogonRequestRecord(nameA, ClientStamp, own, a.Port()).Bytes())
+                  .Status,
+              stLogonAccepted);
+    ASSERT_EQ(
+        SendFrom(elsewhere, port, CallSig, cmdLogon, {}, LogonRequestRecord(nameB, ClientStamp, own, b.Port()).Bytes())
+            .Status,
+        stLogonAccepted);
+
+    const QStringList forms = {QChar('{') + UpgradeLockId + QChar('}'), UpgradeLockId.toLower(),
+                               QStringLiteral(" ") + UpgradeLockId + QStringLiteral("  "),
+                               QStringLiteral(" {") + UpgradeLockId.toLower() + QStringLiteral("} ")};
+    for (const QString &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        ASSERT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, UpgradeLockId}).Status, stLockGranted);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameA, form}).Status, stFailed);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {QStringLiteral("PC-A"), form}).Status, stFailed);
+        TServiceReply refused = SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, form});
+        EXPECT_EQ(refused.Status, stRefused);
+        EXPECT_EQ(ReadOptionalStr(refused.Body, 1), nameA.toUpper());
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, form}).Status, stRefused);
+        EXPECT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, form}).Status, stLockGranted) << "its own still";
+
+        EXPECT_EQ(SendFrom(own, port, LockSig, cmdUnlock, {nameA, form}).Status, stLockReleased);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted)
+            << "released indeed";
+        ASSERT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, UpgradeLockId}).Status, stLockReleased);
+    }
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
 }
 
 } // namespace
