@@ -1,6 +1,7 @@
 // The real BorvinaSvc executable on a temporary data root, driven over
 // loopback with the protocol client.
 #include "ServiceTestSupport.h"
+#include "IBEnvironment.h"
 #include "IBSQL.h"
 #include "IniFile.h"
 #include "TestDatabases.h"
@@ -9,6 +10,7 @@
 #include "UServerInfoBlock.h"
 #include "UtilSaveStream.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -567,6 +569,68 @@ TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
         ASSERT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, UpgradeLockId}).Status, stLockReleased);
     }
     EXPECT_EQ(svc.Process.Stop(30000), 0);
+}
+
+// The databases made by `BorvinaCreateDb FOLDER` without BORVINA_ROOT: the
+// engine's lock folder is FOLDER's own, and the default data root (of the
+// temporary home here) is not touched at all. The service then run on that
+// folder, as the set-up runs it, takes the very same lock folder. Run as a
+// user of its own when the test runs as root, whose default data root is
+// the machine's.
+TEST(BorvinaSvcTest, TheDatabasesOfAGivenFolderAndItsServiceShareTheFoldersLockFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString xdg = dir.filePath(QStringLiteral("xdg"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(xdg));
+    std::optional<TTestUser> user;
+    if (CanRunAsOtherUsers()) {
+        const std::vector<unsigned> ids = UnusedIds(1);
+        ASSERT_FALSE(ids.empty());
+        user = TTestUser{uid_t(ids[0]), gid_t(ids[0]), {gid_t(ids[0])}, 022};
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther
+                                                          | QFileDevice::ReadOther));
+        ASSERT_TRUE(GiveToUser(dir.path(), user->Uid, user->Gid));
+    }
+    const QString program = QFileInfo(QStringLiteral(BORVINA_SVC_EXE)).absolutePath() + QStringLiteral("/BorvinaCreateDb");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys())
+        if (name.startsWith(QLatin1String("BORVINA_")) || name == QLatin1String("FIREBIRD_LOCK"))
+            env.remove(name);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), xdg);
+    p.setProcessEnvironment(env);
+    if (user)
+        p.setChildProcessModifier([u = *user] {
+            if (!BecomeTestUser(u))
+                ::_exit(126);
+        });
+    p.start(program, {QStringLiteral("--no-sample"), folder});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    const QString output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(DatabaseSetIn(folder).Users)) << output.toStdString();
+    const QString lockFolder = IBLockFolder(folder);
+    EXPECT_TRUE(QFileInfo(lockFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir(xdg).filePath(QStringLiteral("borvina"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral(".local"))));
+
+    // The service of that folder, as the set-up runs it: with BORVINA_ROOT
+    // set to it (and as this process's user).
+    if (user) {
+        ASSERT_TRUE(GiveToUser(dir.path(), ::geteuid(), ::getegid()));
+    }
+    TServedRoot svc(folder);
+    ASSERT_TRUE(svc.Serving());
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
+    QFile log(QDir(folder).filePath(QStringLiteral("BorvinaSvc.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("<Database engine lock folder ") + lockFolder + QChar('>')))
+        << logged.toStdString();
 }
 
 } // namespace
