@@ -1,16 +1,26 @@
 #include "UBlocked.h"
 
+#include "UConnected.h"
 #include "Win1251.h"
+
+QString TBlockedPrg::LockKey(const QString &lockId)
+{
+    QString key = lockId.trimmed();
+    if (key.size() >= 2 && key.front() == QChar('{') && key.back() == QChar('}'))
+        key = key.mid(1, key.size() - 2).trimmed();
+    return UpperWin1251(key);
+}
 
 bool TBlockedPrg::FindOrAdd(const QString &lockId, const QString &requester, QString &holder)
 {
-    const QString me = UpperWin1251(requester);
+    const QString key = LockKey(lockId);
+    const QString me = WorkstationKey(requester);
     for (const TitemBlockedProject &item : FItems)
-        if (item.LockId == lockId) {
+        if (item.LockId == key) {
             holder = item.Holder;
             return item.Holder == me;
         }
-    FItems.push_back({lockId, me});
+    FItems.push_back({key, me});
     holder = me;
     return true;
 }
@@ -31,19 +41,21 @@ void TBlockedPrg::RemoveIf(Pred pred)
 
 void TBlockedPrg::RemoveLock(const QString &lockId)
 {
-    RemoveIf([&](const TitemBlockedProject &item) { return item.LockId == lockId; });
+    const QString key = LockKey(lockId);
+    RemoveIf([&](const TitemBlockedProject &item) { return item.LockId == key; });
 }
 
 void TBlockedPrg::RemoveComputer(const QString &name)
 {
-    const QString upper = UpperWin1251(name);
-    RemoveIf([&](const TitemBlockedProject &item) { return item.Holder == upper; });
+    const QString key = WorkstationKey(name);
+    RemoveIf([&](const TitemBlockedProject &item) { return item.Holder == key; });
 }
 
 QString TBlockedPrg::HolderOf(const QString &lockId) const
 {
+    const QString key = LockKey(lockId);
     for (const TitemBlockedProject &item : FItems)
-        if (item.LockId == lockId)
+        if (item.LockId == key)
             return item.Holder;
     return QString();
 }

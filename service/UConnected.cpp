@@ -18,16 +18,21 @@ int32_t ReadCount(TStream &stream, int64_t minEntryBytes)
 
 } // namespace
 
-bool FitsConnectedFields(const QString &name, const QString &ip, const QString &userName, const QString &storedText)
+bool FitsConnectedFields(const QString &name, const QString &ip, const QString &userName, const QString &storedText,
+                         const QString &peer)
 {
     return Win1251Length(name) <= MaxWorkstationNameBytes && Win1251Length(ip) <= MaxWorkstationIPBytes
-        && Win1251Length(userName) <= MaxWorkstationUserBytes && Win1251Length(storedText) <= MaxWorkstationStoredBytes;
+        && Win1251Length(userName) <= MaxWorkstationUserBytes && Win1251Length(storedText) <= MaxWorkstationStoredBytes
+        && Win1251Length(peer) <= MaxWorkstationIPBytes;
 }
+
+QString WorkstationKey(const QString &name) { return UpperWin1251(name); }
 
 int TConnectedList::IndexOf(const QString &name) const
 {
+    const QString key = WorkstationKey(name);
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (CompareTextWin1251(FItems[i].first, name) == 0)
+        if (FItems[i].Key == key)
             return static_cast<int>(i);
     return -1;
 }
@@ -40,8 +45,8 @@ TConnectedInfo *TConnectedList::Find(const QString &name) const
 
 TConnectedInfo &TConnectedList::Add(const QString &name)
 {
-    FItems.emplace_back(name, std::make_unique<TConnectedInfo>());
-    return *FItems.back().second;
+    FItems.push_back({name, WorkstationKey(name), std::make_unique<TConnectedInfo>()});
+    return *FItems.back().Info;
 }
 
 void TConnectedList::Delete(int i) { FItems.erase(FItems.begin() + i); }
@@ -55,17 +60,16 @@ QByteArray TConnectedList::SaveToBytes(const TStreamI &key) const
         StrToStream(s, filler);
     }
     s.WriteValue<uint32_t>(static_cast<uint32_t>(FItems.size()));
-    for (const auto &[name, info] : FItems) {
-        StrToStream(s, UpperWin1251(name));
-        StrToStream(s, info->IP);
-        s.WriteValue<uint32_t>(static_cast<uint32_t>(info->Port));
+    for (const TItem &item : FItems) {
+        StrToStream(s, UpperWin1251(item.Name));
+        StrToStream(s, item.Info->IP);
+        s.WriteValue<uint32_t>(static_cast<uint32_t>(item.Info->Port));
     }
-    s.WriteValue<uint32_t>(static_cast<uint32_t>(FItems.size()));
-    for (const auto &item : FItems)
-        StrToStream(s, item.second->UserName);
-    s.WriteValue<uint32_t>(static_cast<uint32_t>(FItems.size()));
-    for (const auto &item : FItems)
-        StrToStream(s, item.second->StoredText);
+    for (QString TConnectedInfo::*field : {&TConnectedInfo::UserName, &TConnectedInfo::StoredText, &TConnectedInfo::Peer}) {
+        s.WriteValue<uint32_t>(static_cast<uint32_t>(FItems.size()));
+        for (const TItem &item : FItems)
+            StrToStream(s, (*item.Info).*field);
+    }
     key.SaveToStream(s);
     return s.Bytes();
 }
@@ -102,8 +106,12 @@ void TConnectedList::LoadFromBytes(QByteArray bytes, const TStreamI &key, int ma
     };
     readTexts(&TConnectedInfo::UserName);
     readTexts(&TConnectedInfo::StoredText);
-    std::erase_if(loaded.FItems, [](const auto &item) {
-        return !FitsConnectedFields(item.first, item.second->IP, item.second->UserName, item.second->StoredText);
+    // Absent from the files of older services: their workstations are then
+    // taken to log on from their own addresses.
+    readTexts(&TConnectedInfo::Peer);
+    std::erase_if(loaded.FItems, [](const TItem &item) {
+        const TConnectedInfo &info = *item.Info;
+        return !FitsConnectedFields(item.Name, info.IP, info.UserName, info.StoredText, info.Peer);
     });
     if (static_cast<int64_t>(loaded.FItems.size()) > maxEntries)
         loaded.FItems.resize(static_cast<size_t>(maxEntries));

@@ -8,7 +8,6 @@
 #include "UServiceLog.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
-#include "Win1251.h"
 
 #include <functional>
 
@@ -180,14 +179,14 @@ void TBorvinaServerServiceUA::DispatchServing(TRequest &r, const QString &localI
         }
         case cmdRegistered: {
             // No request id: the reply carries NoRequestId.
-            const QString name = UpperWin1251(r.ReadStr());
+            const QString name = r.ReadStr();
             const QString compare = r.S.Remaining() > 8 ? r.ReadStr() : QStringLiteral("*");
             r.Reply(FWorkstations.Registered(name, compare));
             return;
         }
         case cmdSetUser: {
             r.ReadId();
-            const QString name = UpperWin1251(r.ReadStr());
+            const QString name = r.ReadStr();
             if (RefusedForAnother(r, name, peerIP))
                 return;
             if (FWorkstations.List().Find(name))

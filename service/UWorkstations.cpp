@@ -1,7 +1,6 @@
 #include "UWorkstations.h"
 
 #include "UProtocol.h"
-#include "Win1251.h"
 
 bool TWorkstations::IsStampAccepted(const QString &stamp)
 {
@@ -128,7 +127,7 @@ bool TWorkstations::PurgeWorkstations(const std::optional<QString> &name)
     std::vector<TProbeTarget> targets;
     const auto add = [&](int i) {
         // The server computer itself answers for itself.
-        if (!FServerName.isEmpty() && UpperWin1251(FList.Name(i)) == UpperWin1251(FServerName))
+        if (!FServerName.isEmpty() && WorkstationKey(FList.Name(i)) == WorkstationKey(FServerName))
             return;
         const TConnectedInfo &info = FList.Info(i);
         targets.push_back({FList.Name(i), info.IP, info.Port});
@@ -167,9 +166,10 @@ uint8_t TWorkstations::Lock(const QString &requester, const QString &lockId, QSt
     if (FList.IndexOf(requester) < 0)
         return stRefused;
     // A GUID text, with or without braces.
-    if (lockId.isEmpty() || lockId.size() > 38)
+    const QString key = TBlockedPrg::LockKey(lockId);
+    if (key.isEmpty() || key.size() > 38)
         throw ELengthError("The lock id is no GUID text");
-    const QString me = UpperWin1251(requester);
+    const QString me = WorkstationKey(requester);
     if (FLocks.HolderOf(lockId).isEmpty() && FLocks.CountOf(me) >= MaxLocksPerWorkstation)
         throw ELengthError("The workstation holds too many upgrade locks");
     if (FLocks.FindOrAdd(lockId, requester, holder))
@@ -192,7 +192,7 @@ uint8_t TWorkstations::Lock(const QString &requester, const QString &lockId, QSt
 QString TWorkstations::ReleasedFor(const QString &name, const QString &lockId) const
 {
     const QString holder = FLocks.HolderOf(lockId);
-    const QString me = UpperWin1251(name);
+    const QString me = WorkstationKey(name);
     const qsizetype bracket = holder.indexOf(QChar('['));
     if (holder.isEmpty() || me.isEmpty() || (holder != me && (bracket <= 0 || holder.left(bracket) != me)))
         return QString();

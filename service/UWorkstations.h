@@ -62,12 +62,12 @@ public:
     // changes unless Accepted.
     TLogonResult Logon(const QString &name, const QString &ip, int port, const QString &peer = QString());
     // Whether a request that names the workstation `name` comes from where
-    // it logged on from: `peer` is the request's real peer; a workstation
-    // restored from the state file counts as logged on from its own
-    // address (as a repeated logon is judged). A name that is not listed
-    // is nobody's: true.
+    // it logged on from: `peer` is the request's real peer. A workstation
+    // restored from the state file logged on from where the file says (from
+    // its own address when the file does not say). A name that is not
+    // listed is nobody's: true.
     bool IsFrom(const QString &name, const QString &peer) const;
-    // The workstation (upper-cased, as the lock holds it) whose lock a
+    // The workstation (its key, as the lock holds it) whose lock a
     // release by `name` would free (see Unlock); empty when the lock is free
     // or `name` does not answer for its holder.
     QString ReleasedFor(const QString &name, const QString &lockId) const;
@@ -89,9 +89,10 @@ public:
     // In serving mode the workstations are probed first.
     int ConnectedCount(bool serving);
 
-    // The upgrade lock (16 granted, 2 refused); `holder` is the upper-cased
-    // name of the workstation that holds it, empty when the requester is not
-    // logged on. ELengthError for a lock id that is no GUID text's length,
+    // The upgrade lock (16 granted, 2 refused); `holder` is the key of the
+    // workstation that holds it, empty when the requester is not logged on.
+    // Lock ids are taken in any form of one GUID text (TBlockedPrg::LockKey).
+    // ELengthError for a lock id that is no GUID text's length,
     // or when the requester holds MaxLocksPerWorkstation locks already.
     uint8_t Lock(const QString &requester, const QString &lockId, QString &holder);
     // Releases the lock when `name` holds it: the registered name or the
@@ -102,7 +103,7 @@ public:
 
 private:
     // The address a listed workstation's requests come from: that of its
-    // logon's connection, or its own address when it was restored.
+    // logon's connection, or its own address when that is not known.
     static const QString &LoggedOnFrom(const TConnectedInfo &info);
     void Remove(int index);
     // Applies one probe's result to the entry it was made for; true when

@@ -14,6 +14,7 @@
 // the shipped one.
 
 #include "DataRoot.h"
+#include "IBEnvironment.h"
 #include "IBLog.h"
 #include "UCreateDatabases.h"
 #include "UFailureText.h"
@@ -140,6 +141,10 @@ int main(int argc, char **argv)
     // Statements that an upgrade step skipped are reported here.
     SetIBLogSink([](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
     const QString root = args.isEmpty() ? DataRoot() : args[0];
+    // Before the first database call: the engine's lock folder of the data
+    // root the databases are made in, which the service and the other
+    // programs run on that root use as well (not that of the default root).
+    IBUseLockFolder(root);
     try {
         const TDatabaseSet set = CreateDatabaseSet(root, DefaultSqlDir(), account,
                                                   sample ? DefaultNormBaseDir() : QString(), server);

@@ -1,6 +1,7 @@
 // The real BorvinaSvc executable on a temporary data root, driven over
 // loopback with the protocol client.
 #include "ServiceTestSupport.h"
+#include "IBEnvironment.h"
 #include "IBSQL.h"
 #include "IniFile.h"
 #include "TestDatabases.h"
@@ -9,6 +10,7 @@
 #include "UServerInfoBlock.h"
 #include "UtilSaveStream.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,6 +149,26 @@ bool WaitUntilServing(TMyClient &client)
     }
     return false;
 }
+
+// The service started on a data root at a free port, and a client of it.
+struct TServedRoot {
+    explicit TServedRoot(const QString &root)
+        : Port(FreePort()), Process(root, Port), Client(QStringLiteral("127.0.0.1"), Port)
+    {
+        Client.SetTimeout(2000);
+    }
+    // Waits until it has started work.
+    ::testing::AssertionResult Serving()
+    {
+        if (Process.Started() && WaitUntilServing(Client))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "BorvinaSvc did not serve on port " << Port;
+    }
+
+    const uint16_t Port;
+    TServiceProcess Process;
+    TMyClient Client;
+};
 
 TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
 {
@@ -389,13 +412,9 @@ TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
     ASSERT_FALSE(leftovers().isEmpty());
 
     for (int run = 1; run <= 2; ++run) {
-        const uint16_t port = FreePort();
-        TServiceProcess svc(root, port);
-        ASSERT_TRUE(svc.Started());
-        TMyClient client(QStringLiteral("127.0.0.1"), port);
-        client.SetTimeout(2000);
-        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-        EXPECT_EQ(svc.Stop(30000), 0);
+        TServedRoot svc(root);
+        ASSERT_TRUE(svc.Serving());
+        EXPECT_EQ(svc.Process.Stop(30000), 0);
     }
     for (const QString &path : paths) {
         EXPECT_TRUE(opens(path)) << path.toStdString();
@@ -414,6 +433,204 @@ TEST(BorvinaSvcTest, RestartAfterRepacksKilledInTheirBackupAndRestore)
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("BorvinaSvc.log"))));
     const QDir lockFolder(QDir(root).filePath(QStringLiteral("firebird-lock")));
     EXPECT_FALSE(lockFolder.entryList(QDir::Files).isEmpty());
+}
+
+// The workstation's entry in the status block: its user name, or nothing
+// when it is not listed.
+std::optional<QString> ListedUser(TMyClient &client, const QString &name)
+{
+    for (const TServerInfoWorkstation &w : StatusOver(client).Workstations)
+        if (w.Name == name.toUpper())
+            return w.UserName;
+    return std::nullopt;
+}
+
+// A workstation behind address translation: its record names 127.0.0.1
+// (where its listener answers the probes), its connections come from
+// 127.0.0.9. The service is stopped and started again with its list in the
+// state file. Afterwards the workstation still acts under its name from
+// where it connects (it takes the upgrade lock, reports its user, releases
+// the lock and logs off), and the same sent from the address its record
+// names are refused and change nothing.
+TEST(BorvinaSvcTest, AfterARestartAWorkstationActsFromWhereItConnectsNotFromTheAddressItNames)
+{
+    QTemporaryDir root;
+    {
+        // The service keeps its list only in a state file that exists.
+        QFile state(root.filePath(QStringLiteral("11")));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    }
+    const QString named = QStringLiteral("127.0.0.1");
+    const QString connects = QStringLiteral("127.0.0.9");
+    TFakeWorkstation a;
+    TFakeWorkstation x;
+    const QString name = a.Name(QStringLiteral("pc-nat"));
+    const QString other = x.Name(QStringLiteral("pc-x"));
+    {
+        TServedRoot before(root.path());
+        ASSERT_TRUE(before.Serving());
+        const uint16_t port = before.Port;
+        ASSERT_EQ(SendFrom(connects, port, CallSig, cmdLogon, {},
+                           LogonRequestRecord(name, ClientStamp, named, a.Port()).Bytes())
+                      .Status,
+                  stLogonAccepted);
+        ASSERT_EQ(SendFrom(connects, port, CallSig, cmdSetUser, {name, QStringLiteral("Олена")}).Status, cmdSetUser);
+        ASSERT_EQ(before.Process.Stop(30000), 0);
+    }
+
+    TServedRoot svc(root.path());
+    ASSERT_TRUE(svc.Serving());
+    const uint16_t port = svc.Port;
+    TMyClient &client = svc.Client;
+    ASSERT_EQ(ListedUser(client, name), QStringLiteral("Олена")) << "restored, and answering its probes";
+    ASSERT_EQ(SendFrom(named, port, CallSig, cmdLogon, {}, LogonRequestRecord(other, ClientStamp, named, x.Port()).Bytes())
+                  .Status,
+              stLogonAccepted);
+    const auto lockHolder = [&] {
+        TServiceReply r = SendFrom(named, port, LockSig, cmdLock, {other, UpgradeLockId});
+        if (r.Status == stLockGranted) {
+            EXPECT_EQ(SendFrom(named, port, LockSig, cmdUnlock, {other, UpgradeLockId}).Status, stLockReleased);
+        }
+        return ReadOptionalStr(r.Body, 1);
+    };
+    // The locks are not kept: it takes the upgrade lock afresh, under its
+    // own name from where it connects.
+    ASSERT_EQ(SendFrom(connects, port, LockSig, cmdLock, {name, UpgradeLockId}).Status, stLockGranted);
+    ASSERT_EQ(lockHolder(), name.toUpper());
+
+    const struct {
+        const char *What;
+        uint16_t Sig;
+        uint8_t Cmd;
+        QStringList Strings;
+        uint8_t Done; // the answer from where the workstation connects
+    } commands[] = {
+        {"user report", CallSig, cmdSetUser, {name, QStringLiteral("Петро")}, cmdSetUser},
+        {"release", LockSig, cmdUnlock, {name, UpgradeLockId}, stLockReleased},
+        {"logoff", CallSig, cmdLogoff, {name}, stRefused},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(SendFrom(named, port, c.Sig, c.Cmd, c.Strings).Status, stFailed);
+        EXPECT_EQ(ListedUser(client, name), QStringLiteral("Олена"));
+        EXPECT_EQ(lockHolder(), name.toUpper());
+    }
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(SendFrom(connects, port, c.Sig, c.Cmd, c.Strings).Status, c.Done);
+    }
+    EXPECT_EQ(ListedUser(client, name), std::nullopt);
+    EXPECT_EQ(lockHolder(), other.toUpper());
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
+}
+
+// The upgrade lock's id written with braces, in lower case or with blanks
+// around it is the same lock. Another address that releases it under its
+// holder's name, or the holder's computer name, is refused and the lock
+// stays; another workstation is refused it and cannot release it; its
+// holder releases it in any of the forms.
+TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
+{
+    QTemporaryDir root;
+    TServedRoot svc(root.path());
+    ASSERT_TRUE(svc.Serving());
+    const uint16_t port = svc.Port;
+    const QString own = QStringLiteral("127.0.0.1");
+    const QString elsewhere = QStringLiteral("127.0.0.9");
+    TFakeWorkstation a;
+    TFakeWorkstation b;
+    const QString nameA = a.Name(QStringLiteral("pc-a"));
+    const QString nameB = b.Name(QStringLiteral("pc-b"));
+    ASSERT_EQ(SendFrom(own, port, CallSig, cmdLogon, {}, LogonRequestRecord(nameA, ClientStamp, own, a.Port()).Bytes())
+                  .Status,
+              stLogonAccepted);
+    ASSERT_EQ(
+        SendFrom(elsewhere, port, CallSig, cmdLogon, {}, LogonRequestRecord(nameB, ClientStamp, own, b.Port()).Bytes())
+            .Status,
+        stLogonAccepted);
+
+    const QStringList forms = {QChar('{') + UpgradeLockId + QChar('}'), UpgradeLockId.toLower(),
+                               QStringLiteral(" ") + UpgradeLockId + QStringLiteral("  "),
+                               QStringLiteral(" {") + UpgradeLockId.toLower() + QStringLiteral("} ")};
+    for (const QString &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        ASSERT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, UpgradeLockId}).Status, stLockGranted);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameA, form}).Status, stFailed);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {QStringLiteral("PC-A"), form}).Status, stFailed);
+        TServiceReply refused = SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, form});
+        EXPECT_EQ(refused.Status, stRefused);
+        EXPECT_EQ(ReadOptionalStr(refused.Body, 1), nameA.toUpper());
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, form}).Status, stRefused);
+        EXPECT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, form}).Status, stLockGranted) << "its own still";
+
+        EXPECT_EQ(SendFrom(own, port, LockSig, cmdUnlock, {nameA, form}).Status, stLockReleased);
+        EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, UpgradeLockId}).Status, stLockGranted)
+            << "released indeed";
+        ASSERT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, UpgradeLockId}).Status, stLockReleased);
+    }
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
+}
+
+// The databases made by `BorvinaCreateDb FOLDER` without BORVINA_ROOT: the
+// engine's lock folder is FOLDER's own, and the default data root (of the
+// temporary home here) is not touched at all. The service then run on that
+// folder, as the set-up runs it, takes the very same lock folder. Run as a
+// user of its own when the test runs as root, whose default data root is
+// the machine's.
+TEST(BorvinaSvcTest, TheDatabasesOfAGivenFolderAndItsServiceShareTheFoldersLockFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString xdg = dir.filePath(QStringLiteral("xdg"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(xdg));
+    std::optional<TTestUser> user;
+    if (CanRunAsOtherUsers()) {
+        const std::vector<unsigned> ids = UnusedIds(1);
+        ASSERT_FALSE(ids.empty());
+        user = TTestUser{uid_t(ids[0]), gid_t(ids[0]), {gid_t(ids[0])}, 022};
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther
+                                                          | QFileDevice::ReadOther));
+        ASSERT_TRUE(GiveToUser(dir.path(), user->Uid, user->Gid));
+    }
+    const QString program = QFileInfo(QStringLiteral(BORVINA_SVC_EXE)).absolutePath() + QStringLiteral("/BorvinaCreateDb");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys())
+        if (name.startsWith(QLatin1String("BORVINA_")) || name == QLatin1String("FIREBIRD_LOCK"))
+            env.remove(name);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), xdg);
+    p.setProcessEnvironment(env);
+    if (user)
+        p.setChildProcessModifier([u = *user] {
+            if (!BecomeTestUser(u))
+                ::_exit(126);
+        });
+    p.start(program, {QStringLiteral("--no-sample"), folder});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    const QString output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(DatabaseSetIn(folder).Users)) << output.toStdString();
+    const QString lockFolder = IBLockFolder(folder);
+    EXPECT_TRUE(QFileInfo(lockFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QDir(xdg).filePath(QStringLiteral("borvina"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(QStringLiteral(".local"))));
+
+    // The service of that folder, as the set-up runs it: with BORVINA_ROOT
+    // set to it (and as this process's user).
+    if (user) {
+        ASSERT_TRUE(GiveToUser(dir.path(), ::geteuid(), ::getegid()));
+    }
+    TServedRoot svc(folder);
+    ASSERT_TRUE(svc.Serving());
+    EXPECT_EQ(svc.Process.Stop(30000), 0);
+    QFile log(QDir(folder).filePath(QStringLiteral("BorvinaSvc.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("<Database engine lock folder ") + lockFolder + QChar('>')))
+        << logged.toStdString();
 }
 
 } // namespace

@@ -63,17 +63,6 @@ protected:
         TMyClient client(QStringLiteral("127.0.0.1"), port);
         return SendOver(client, sig, cmd, strings, tail);
     }
-    // One request from a connection that comes from the source address.
-    static TServiceReply SendFrom(const QString &source, uint16_t port, uint16_t sig, uint8_t cmd,
-                                  const QStringList &strings = {}, const QByteArray &tail = QByteArray())
-    {
-        const QString id = GetNewId();
-        TMemoryStream request = SealedRequest(sig, cmd, id, strings, tail);
-        TSocket socket = ConnectFrom(source, port);
-        WriteFrame(socket, request.Bytes(), 10000);
-        TMemoryStream reply(ReadFrame(socket, 10000));
-        return OpenServiceReply(reply, id);
-    }
     static TServerInfoBlock Status(uint16_t port)
     {
         TMyClient client(QStringLiteral("127.0.0.1"), port);
@@ -458,8 +447,8 @@ TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks
 }
 
 // A request that names a workstation acts for it only from the address it
-// logged on from; one restored from the state file at the start of work
-// logged on from its own address. From another address its user report,
+// logged on from, also once restored from the state file at the start of
+// work. From another address its user report,
 // the release of its lock (under its name or its computer name), a lock
 // request and its logoff under its name are each refused and logged; it
 // keeps its entry, its user and its lock while it answers, and the other
@@ -493,7 +482,7 @@ TEST_F(HostileClientsTest, OnlyAWorkstationsOwnAddressActsUnderItsName)
             svc->WithWorkstations([&](TWorkstations &w) {
                 const TConnectedInfo *info = w.List().Find(name);
                 ASSERT_NE(info, nullptr);
-                EXPECT_TRUE(info->Peer.isEmpty());
+                EXPECT_EQ(info->Peer, own);
             });
         }
 

@@ -50,6 +50,17 @@ TServerInfoBlock StatusOver(TMyClient &client)
     return b;
 }
 
+TServiceReply SendFrom(const QString &source, uint16_t port, uint16_t sig, uint8_t cmd, const QStringList &strings,
+                       const QByteArray &tail)
+{
+    const QString id = GetNewId();
+    TMemoryStream request = SealedRequest(sig, cmd, id, strings, tail);
+    TSocket socket = ConnectFrom(source, port);
+    WriteFrame(socket, request.Bytes(), 10000);
+    TMemoryStream reply(ReadFrame(socket, 10000));
+    return OpenServiceReply(reply, id);
+}
+
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port)
 {
     TLogonRecord r;

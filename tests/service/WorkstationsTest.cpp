@@ -288,9 +288,49 @@ TEST(BlockedPrgTest, RemovalMovesTheLastEntry)
     EXPECT_EQ(locks.Item(1).LockId, QStringLiteral("L2"));
     locks.RemoveLock(QStringLiteral("L2"));
     EXPECT_EQ(locks.Count(), 1);
-    // Lock ids are compared exactly.
-    EXPECT_TRUE(locks.FindOrAdd(QStringLiteral("l4"), QStringLiteral("a"), holder));
-    EXPECT_EQ(locks.Count(), 2);
+    // "l4" is the lock "L4" too, held by C.
+    EXPECT_FALSE(locks.FindOrAdd(QStringLiteral("l4"), QStringLiteral("a"), holder));
+    EXPECT_EQ(holder, QStringLiteral("C"));
+    EXPECT_EQ(locks.Count(), 1);
+}
+
+// A lock id is one GUID text however it is written: with braces, in either
+// case, with blanks around it. Every operation on the locks takes it so: a
+// workstation that writes the id of a held lock otherwise is neither granted
+// a second lock nor told that it released one it did not, and the holder
+// releases its lock in any of the forms.
+TEST_F(WorkstationsTest, OneLockIdInEveryForm)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    const QString b = QStringLiteral("pc-b[10.0.0.2:41001]");
+    LogOn(a);
+    LogOn(b);
+    const QStringList forms = {QChar('{') + LockId + QChar('}'), LockId.toLower(), QStringLiteral("  ") + LockId + QChar(' '),
+                               QStringLiteral(" {") + LockId.toLower() + QStringLiteral("} ")};
+    for (const QString &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        QString holder;
+        ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+        EXPECT_EQ(W.Lock(a, form, holder), stLockGranted);
+        EXPECT_EQ(W.Lock(b, form, holder), stRefused);
+        EXPECT_EQ(holder, a.toUpper());
+        EXPECT_EQ(W.Unlock(b, form, holder), stRefused);
+        EXPECT_EQ(holder, a.toUpper());
+        EXPECT_EQ(W.ReleasedFor(b, form), QString());
+        EXPECT_EQ(W.ReleasedFor(a, form), a.toUpper());
+        EXPECT_EQ(W.Locks().Count(), 1);
+        EXPECT_EQ(W.Locks().HolderOf(form), a.toUpper());
+        EXPECT_EQ(W.Unlock(QStringLiteral("PC-a"), form, holder), stLockReleased);
+        EXPECT_EQ(W.Locks().Count(), 0);
+        // Taken in one form, it is held in all of them.
+        ASSERT_EQ(W.Lock(b, form, holder), stLockGranted);
+        EXPECT_EQ(W.Lock(a, LockId, holder), stRefused);
+        EXPECT_EQ(holder, b.toUpper());
+        W.Locks().RemoveLock(LockId);
+        EXPECT_EQ(W.Locks().Count(), 0);
+    }
+    QString holder;
+    EXPECT_THROW(W.Lock(a, QStringLiteral(" {} "), holder), ELengthError);
 }
 
 TEST(StateFileTest, RoundTripAndLayout)
@@ -302,6 +342,7 @@ TEST(StateFileTest, RoundTripAndLayout)
     a.IP = QStringLiteral("10.0.0.1");
     a.Port = 41001;
     a.UserName = QStringLiteral("Петро");
+    a.Peer = QStringLiteral("10.9.9.9");
     TConnectedInfo &b = list.Add(QStringLiteral("PC-B"));
     b.StoredText = QStringLiteral("t");
     const QByteArray bytes = list.SaveToBytes(key);
@@ -326,7 +367,9 @@ TEST(StateFileTest, RoundTripAndLayout)
     EXPECT_EQ(back.Info(0).IP, QStringLiteral("10.0.0.1"));
     EXPECT_EQ(back.Info(0).Port, 41001);
     EXPECT_EQ(back.Info(0).UserName, QStringLiteral("Петро"));
+    EXPECT_EQ(back.Info(0).Peer, QStringLiteral("10.9.9.9"));
     EXPECT_EQ(back.Info(1).StoredText, QStringLiteral("t"));
+    EXPECT_EQ(back.Info(1).Peer, QString());
 
     // Damaged or foreign files leave the list as it was.
     TStreamI other;
@@ -380,6 +423,55 @@ TEST(StateFileTest, LaterBlocksAreOptional)
     EXPECT_EQ(list.Name(0), QStringLiteral("PC"));
     EXPECT_EQ(list.Info(0).Port, 5);
     EXPECT_EQ(list.Info(0).UserName, QString());
+    EXPECT_EQ(list.Info(0).Peer, QString());
+}
+
+// The address a workstation logged on from stays with it through the state
+// file (a workstation behind address translation logs on from another
+// address than the one its record names); a file of an older service,
+// which does not keep it, lets its workstations act from their own
+// addresses.
+TEST(StateFileTest, ARestoredWorkstationActsFromWhereItLoggedOn)
+{
+    TStreamI key;
+    key.Init(QStringLiteral("state key"));
+    const QString name = QStringLiteral("pc-n[127.0.0.1:41001]");
+    TWorkstations before;
+    ASSERT_EQ(before.Logon(name, QStringLiteral("127.0.0.1"), 41001, QStringLiteral("127.0.0.9")),
+              TLogonResult::Accepted);
+    const QByteArray bytes = before.List().SaveToBytes(key);
+
+    TWorkstations after;
+    after.List().LoadFromBytes(bytes, key);
+    EXPECT_TRUE(after.IsFrom(name, QStringLiteral("127.0.0.9")));
+    EXPECT_FALSE(after.IsFrom(name, QStringLiteral("127.0.0.1")));
+    // Logging on again from there is the same workstation, not a newcomer
+    // that must wait for it to be found gone.
+    EXPECT_EQ(after.Logon(name, QStringLiteral("127.0.0.1"), 41001, QStringLiteral("127.0.0.9")),
+              TLogonResult::Accepted);
+
+    // The file as an older service wrote it: the blocks up to the stored
+    // texts.
+    TMemoryStream old;
+    for (uint32_t n = 1; n <= 24; ++n) {
+        old.WriteValue<uint32_t>(n);
+        StrToStream(old, QStringLiteral("G"));
+    }
+    old.WriteValue<uint32_t>(1);
+    StrToStream(old, name.toUpper());
+    StrToStream(old, QStringLiteral("127.0.0.1"));
+    old.WriteValue<uint32_t>(41001);
+    for (const QString &text : {QStringLiteral("Петро"), QStringLiteral("t")}) {
+        old.WriteValue<uint32_t>(1);
+        StrToStream(old, text);
+    }
+    key.SaveToStream(old);
+    TWorkstations fromOld;
+    fromOld.List().LoadFromBytes(old.Bytes(), key);
+    ASSERT_EQ(fromOld.List().Count(), 1);
+    EXPECT_EQ(fromOld.List().Info(0).StoredText, QStringLiteral("t"));
+    EXPECT_TRUE(fromOld.IsFrom(name, QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(fromOld.IsFrom(name, QStringLiteral("127.0.0.9")));
 }
 
 } // namespace
