@@ -240,6 +240,15 @@ bool convertFloat(const QString &text, double &value, bool emptyResult)
 bool ConvertFloatStr2(const QString &text, double &value) { return convertFloat(text, value, true); }
 bool ConvertFloatStr3(const QString &text, double &value) { return convertFloat(text, value, false); }
 
+bool ConvertWholeStr2(const QString &text, double &value)
+{
+    double number = 0;
+    if (!ConvertFloatStr2(text, number) || number != std::trunc(number))
+        return false;
+    value = number;
+    return true;
+}
+
 double ConvertFloatStr(const QString &text)
 {
     if (text.trimmed().isEmpty() || text == QLatin1String("W"))

@@ -50,6 +50,11 @@ double RoundFLow(int digits, double x);
 bool ConvertFloatStr2(const QString &text, double &value);
 // As ConvertFloatStr2, but an empty text is false.
 bool ConvertFloatStr3(const QString &text, double &value);
+// A typed whole number (a count of people or objects, of days, of years):
+// read as ConvertFloatStr2 reads it, and false too when it has a fraction
+// ("1,5"), which a whole-number field would otherwise cut off or carry
+// along unseen. The value is left as it was when false.
+bool ConvertWholeStr2(const QString &text, double &value);
 // Drops what it cannot read; raises EInvalid when the rest is not a number.
 double ConvertFloatStr(const QString &text);
 

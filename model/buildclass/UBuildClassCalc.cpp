@@ -128,6 +128,10 @@ QString BcTypedValue(TBcCol col, const QString &text, QVariant &value)
     const bool empty = text.trimmed().isEmpty();
     if (!empty && !ConvertFloatStr2(text, number))
         return BcNotNumberText();
+    // A count or an age is a whole number: "1,5" people are refused as text
+    // that is no number is, not taken as 1.
+    if (BcColIsInteger(col) && !ConvertWholeStr2(text, number))
+        return QStringLiteral("Значение должно быть целым числом.");
     const QString why = BcValueRefusal(col, number);
     if (!why.isEmpty())
         return why;

@@ -86,9 +86,11 @@ QString BcValueRefusal(TBcCol col, double value);
 // The value of a text typed into the column's field, by the same rule: a
 // text column takes the text as it is; a number column takes an empty text
 // as no value (counted as 0) and any other text only when it is a number in
-// the regional form. Gives why the text is refused (a text that is no
-// number as a value that is no finite number, then BcValueRefusal's
-// reasons), empty when `value` holds what the row takes.
+// the regional form, and a whole-number column (people, count, age) only a
+// whole number. Gives why the text is refused (a text that is no number as
+// a value that is no finite number, a fraction in a whole-number column,
+// then BcValueRefusal's reasons), empty when `value` holds what the row
+// takes.
 QString BcTypedValue(TBcCol col, const QString &text, QVariant &value);
 
 class TBuildClassRow {

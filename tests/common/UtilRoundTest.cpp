@@ -135,6 +135,23 @@ TEST(ConvertFloatStr, ANumberThatDoesNotReadLeavesTheValue)
     }
 }
 
+// A whole-number field reads numbers as the others do and refuses a
+// fraction with either decimal sign, leaving the value it had.
+TEST(ConvertFloatStr, WholeNumberReader)
+{
+    struct Case { const char16_t *text; bool ok; double value; };
+    const Case cases[] = {
+        {u"1,5", false, 7}, {u"1.5", false, 7}, {u"12б5", false, 7}, {u"0,01", false, 7}, {u"-2.5", false, 7},
+        {u"12a", false, 7}, {u"1 500", true, 1500}, {u"12,0", true, 12}, {u"-3", true, -3}, {u"", true, 0},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        double v = 7;
+        EXPECT_EQ(ConvertWholeStr2(text, v), c.ok) << text.toStdString();
+        EXPECT_DOUBLE_EQ(v, c.value) << text.toStdString();
+    }
+}
+
 TEST(ConvertFloatStr, RaisingReader)
 {
     EXPECT_EQ(ConvertFloatStr(QStringLiteral("W")), 0);

@@ -2,6 +2,7 @@
 
 #include "Calculator.h"
 #include "ClassCalculatorU.h"
+#include "Streams.h"
 #include "Translation.h"
 #include "UClassBuildClass.h"
 #include "UClassKoeffRecClass.h"
@@ -91,6 +92,39 @@ QToolButton *ToolButton(QWidget *owner, const char *name, const QString &text, c
 
 } // namespace
 
+// A press of the mouse on the page moves the focus before the control under
+// it takes the press: the field being typed in is finished then, and when
+// its text is refused, the click that began it is to do nothing (the
+// formula dialog, the cost choice, the defaults, a box ticked...). Armed by
+// such a refusal, the guard takes that press away from the window; a key
+// typed first disarms it.
+class TBcClickGuard : public QObject {
+public:
+    explicit TBcClickGuard(QWidget *window) : QObject(window), FWindow(window) {}
+    void DropNextPress()
+    {
+        if (!FArmed)
+            qApp->installEventFilter(this);
+        FArmed = true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::KeyPress) || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != FWindow)
+            return false;
+        FArmed = false;
+        qApp->removeEventFilter(this);
+        return type == QEvent::MouseButtonPress;
+    }
+
+private:
+    QWidget *FWindow;
+    bool FArmed = false;
+};
+
 TBuildClassCalcHolder::TBuildClassCalcHolder(int typeRascheta, int langReport)
     : FCalc(typeRascheta, langReport), FModel(std::make_unique<TBuildClassRowModel>(nullptr, FCalc))
 {
@@ -103,7 +137,8 @@ TfmBuildClassCalc::TfmBuildClassCalc(QWidget *owner, int langReport, int typeRas
     : TBuildClassCalcHolder(typeRascheta, langReport),
       TfmParentDetailMDI(owner, FModel.get(), fsInactive),
       FDB(db),
-      FDBProj(dbProj)
+      FDBProj(dbProj),
+      FClickGuard(new TBcClickGuard(this))
 {
     setObjectName(QStringLiteral("fmBuildClassCalc"));
     setWindowTitle(Tr(QStringLiteral("Объекты расчета КП и КС")));
@@ -146,8 +181,11 @@ void TfmBuildClassCalc::MapEditor(QLineEdit *edit, TBcCol col)
     connect(edit, &QLineEdit::textEdited, this, [this, col](const QString &text) { Typed(col, text); });
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::editingFinished, this, [this] {
-        if (!FFocusLeftWindow)
-            PostTyped();
+        if (FFocusLeftWindow)
+            return;
+        const bool byClick = FFocusLeftByClick;
+        if (!PostTyped() && byClick)
+            FClickGuard->DropNextPress();
     });
     // Enter moves on to the next control; entering an edit selects its
     // text.
@@ -646,6 +684,7 @@ void TfmBuildClassCalc::showEvent(QShowEvent *event)
         acInsert->trigger();
     UpdateButtonState();
     UpdateFeatures();
+    FListChanged = false;
     lWasChange = false;
 }
 
@@ -736,6 +775,7 @@ void TfmBuildClassCalc::acInsertExecute()
     edHiEcoDanger->setToolTip(QString());
     SetObjectTypeControlState(true);
     UpdateButtonState();
+    RememberEditStart();
 }
 
 void TfmBuildClassCalc::acEditExecute()
@@ -745,6 +785,7 @@ void TfmBuildClassCalc::acEditExecute()
         return;
     ShowRow();
     UpdateButtonState();
+    RememberEditStart();
 }
 
 void TfmBuildClassCalc::acSaveExecute()
@@ -790,7 +831,8 @@ void TfmBuildClassCalc::Insert()
     TfmParentDetailMDI::Insert();
     Refresh();
     UpdateButtonState();
-    lWasChange = true;
+    FListChanged = true;
+    UpdateChangeMark();
 }
 
 void TfmBuildClassCalc::Edit()
@@ -801,7 +843,8 @@ void TfmBuildClassCalc::Edit()
     SetCurrentRow(row);
     Refresh();
     UpdateButtonState();
-    lWasChange = true;
+    FListChanged = true;
+    UpdateChangeMark();
 }
 
 void TfmBuildClassCalc::Delete()
@@ -817,7 +860,8 @@ void TfmBuildClassCalc::Delete()
     Refresh();
     SetCurrentRow(std::max(0, row - 1));
     UpdateButtonState();
-    lWasChange = true;
+    FListChanged = true;
+    UpdateChangeMark();
 }
 
 void TfmBuildClassCalc::Refresh()
@@ -836,23 +880,36 @@ int TfmBuildClassCalc::AskSaveChanges()
 void TfmBuildClassCalc::acCancelExecute()
 {
     const bool inserting = lFormsState == fsInsert;
-    if (lWasChange) {
+    const bool asked = lWasChange;
+    if (asked) {
         const int answer = AskSaveChanges();
         if (answer == IDCANCEL)
             return;
-        lWasChange = false;
         if (answer == IDYES) {
+            // The mark goes only with a save that succeeds: a row whose save
+            // is refused stays in editing, still changed, and the next
+            // Cancel or closing asks again.
             acSaveExecute();
             return;
         }
     }
     DropTyped();
-    // A new object goes with its row: a cancelled addition leaves no object.
-    if (inserting && lData && EditRow() >= 0) {
-        const TBuildClassObject *o = FCalc.GetCurrentObject(FModel->Row(EditRow()), *lData);
-        lData->Take(lData->IndexOf(o));
+    if (lData && EditRow() >= 0) {
+        TBuildClassObject *o = FCalc.GetCurrentObject(FModel->Row(EditRow()), *lData);
+        // A new object goes with its row: a cancelled addition leaves no
+        // object. An edited one is put back as it was when its editing
+        // began (the formula sets, the activity kinds and the cost choice
+        // are written into it while the row is edited).
+        if (inserting)
+            lData->Take(lData->IndexOf(o));
+        else if (o && FEditStartObject)
+            o->Assign(*FEditStartObject);
     }
     TfmParentDetailMDI::acCancelExecute();
+    // The rows saved before in this window stay changed: closing it still
+    // asks about them.
+    if (asked)
+        UpdateChangeMark();
     UpdateButtonState();
 }
 
@@ -918,10 +975,20 @@ bool TfmBuildClassCalc::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         FFocusLeftWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        FFocusLeftByClick = reason == Qt::MouseFocusReason;
         break;
     }
+    case QEvent::KeyPress:
+        // Esc in the field being typed in undoes the typing; the editor then
+        // shows the row's value again.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && FTypingCol >= 0 && watched->isWidgetType()
+            && FMapper->mappedSection(static_cast<QWidget *>(watched)) == FTypingCol)
+            UndoTyped();
+        [[fallthrough]];
     case QEvent::FocusIn:
-    case QEvent::KeyPress: FFocusLeftWindow = false; break;
+        FFocusLeftWindow = false;
+        FFocusLeftByClick = false;
+        break;
     default: break;
     }
     return TfmParentDetailMDI::eventFilter(watched, event);
@@ -955,15 +1022,59 @@ void TfmBuildClassCalc::Typed(TBcCol col, const QString &text)
     FRefusedText = BcTypedValue(col, text, value);
     if (FRefusedText.isEmpty()) {
         FModel->SetValue(row, col, value, false);
-        lWasChange = true;
     } else {
         // Every command finishes the field before it touches the row, so
         // nothing but this typing has changed it since it began.
         FModel->ResetRow(row, FTypingBefore, int(col));
     }
+    UpdateChangeMark();
     if (col == TBcCol::ObjectAmount)
         SetObjectTypeControlState(FModel->Row(row).Int(TBcCol::ObjectType) == BuildClassSingle);
 }
+
+void TfmBuildClassCalc::UndoTyped()
+{
+    const int row = EditRow();
+    const TBcCol col = TBcCol(FTypingCol);
+    DropTyped();
+    if (row < 0)
+        return;
+    FModel->ResetRow(row, FTypingBefore);
+    UpdateChangeMark();
+    if (col == TBcCol::ObjectAmount)
+        SetObjectTypeControlState(FModel->Row(row).Int(TBcCol::ObjectType) == BuildClassSingle);
+}
+
+void TfmBuildClassCalc::RememberEditStart()
+{
+    const int row = EditRow();
+    FEditStart = row >= 0 ? FModel->Row(row) : TBuildClassRow();
+    const TBuildClassObject *o = CurrentObject();
+    FEditStartObject = o ? o->Clone() : nullptr;
+    FEditStartBytes.clear();
+    if (o) {
+        TMemoryStream s;
+        o->SaveToStream(s);
+        FEditStartBytes = s.Bytes();
+    }
+}
+
+bool TfmBuildClassCalc::RowChanged() const
+{
+    const int row = EditRow();
+    if (!Editing() || row < 0)
+        return false;
+    if (!(FModel->Row(row) == FEditStart))
+        return true;
+    const TBuildClassObject *o = CurrentObject();
+    if (!o)
+        return false;
+    TMemoryStream s;
+    o->SaveToStream(s);
+    return s.Bytes() != FEditStartBytes;
+}
+
+void TfmBuildClassCalc::UpdateChangeMark() { lWasChange = FListChanged || RowChanged(); }
 
 bool TfmBuildClassCalc::PostTyped()
 {
@@ -1004,7 +1115,7 @@ void TfmBuildClassCalc::SetRowValue(TBcCol col, const QVariant &value)
     if (row < 0)
         return;
     FModel->SetValue(row, col, value, true);
-    lWasChange = true;
+    UpdateChangeMark();
     if (col == TBcCol::Remont || col == TBcCol::ObjectType || col == TBcCol::ObjectAmount)
         SetObjectTypeControlState(FModel->Row(row).Int(TBcCol::ObjectType) == BuildClassSingle);
 }
@@ -1310,7 +1421,7 @@ void TfmBuildClassCalc::AgeUseExit()
     bool changed = false;
     FModel->Apply(EditRow(), [&](TBuildClassRow &row) { changed = FCalc.AgeUseExit(row, *lData); });
     if (changed)
-        lWasChange = true;
+        UpdateChangeMark();
 }
 
 // ---------------------------------------------------------------------------
@@ -1416,7 +1527,7 @@ void TfmBuildClassCalc::ActivityChecked()
         return;
     o->CheckHiEcoDanger = SaveObjhiEcoDanger();
     FModel->Apply(EditRow(), [&](TBuildClassRow &row) { FCalc.CalcCategoryComplexityAndClassResult(row, *lData); });
-    lWasChange = true;
+    UpdateChangeMark();
 }
 
 void TfmBuildClassCalc::LossSocialAmountFormula()

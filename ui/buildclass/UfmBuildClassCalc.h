@@ -32,6 +32,7 @@ class TBuildClassParams;
 class TCollBuildClass;
 class TCollPodpis;
 class TIBDatabase;
+class TBcClickGuard;
 
 // What a calculator window is opened on.
 struct TBuildClassWindowArgs {
@@ -97,6 +98,10 @@ public:
     const TCollPodpis *lSignatures = nullptr;
     TBuildClassParams *lParams = nullptr;
     int32_t lDataIndex = 0;
+    // Something differs from what the window was opened on: a row saved or
+    // deleted here, or the row being edited (with its object) as it is
+    // against what it was when its editing began. It follows the data
+    // (UpdateChangeMark), not the keys typed.
     bool lWasChange = false;
 
     // Edit page.
@@ -204,6 +209,17 @@ private:
     // Forgets the field being typed in without a word: its row's edits are
     // being dropped.
     void DropTyped();
+    // Esc in the field being typed in: the row as it was before the typing
+    // began, the refusal of its text (if any) forgotten.
+    void UndoTyped();
+    // The row being edited and its object as they are when the editing
+    // begins: what the changed mark compares with, and what a dropped edit
+    // puts the object back to.
+    void RememberEditStart();
+    bool RowChanged() const;
+    // lWasChange from the data: a row saved or deleted in this window, or
+    // the row being edited changed.
+    void UpdateChangeMark();
     // Connects a command of the edit page or of the report: it runs once
     // the field being typed in is finished, not at all when its text is
     // refused.
@@ -257,6 +273,18 @@ private:
     // another program): that does not finish it, so that a question asked
     // while a text is being typed is not covered by the text's refusal.
     bool FFocusLeftWindow = false;
+    // The field lost the focus to a mouse press elsewhere on the page.
+    bool FFocusLeftByClick = false;
+    // Keeps a click from running whose press finished a field with a text
+    // that was refused.
+    TBcClickGuard *FClickGuard = nullptr;
+    // A row was saved or deleted since the window opened: the working list
+    // differs from the caller's, whatever becomes of a later row's edits.
+    bool FListChanged = false;
+    // The row being edited when its editing began, and its object.
+    TBuildClassRow FEditStart;
+    std::unique_ptr<TBuildClassObject> FEditStartObject;
+    QByteArray FEditStartBytes;
 };
 
 // The calculator window of the ДСТУ 8855:2019 calculations (variant 2).

@@ -123,7 +123,10 @@ bool TfmKomandir::Recalc()
 {
     TKomandirInputs values{};
     for (int i = 0; i < KomandirInputCount; ++i) {
-        if (!ConvertFloatStr2(edInputs[i]->text(), values[i])) {
+        // Workers, days and trips are whole: "1,5" is refused, not carried
+        // into the sums while the field shows it rounded.
+        const QString text = edInputs[i]->text();
+        if (!(kInputs[i].Whole ? ConvertWholeStr2(text, values[i]) : ConvertFloatStr2(text, values[i]))) {
             if (OnError)
                 OnError(Tr(QStringLiteral("Ошибка при вводе параметра:")) + QStringLiteral(" \"") +
                         Tr(QString::fromUtf16(kInputs[i].Caption)) + QChar('"'));

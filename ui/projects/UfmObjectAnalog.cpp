@@ -255,16 +255,19 @@ void TfmObjectAnalog::DeleteCurrent()
     Reload(std::min(row, FList.Count() - 1));
 }
 
-void TfmObjectAnalog::Save()
+bool TfmObjectAnalog::Save()
 {
     PostEdit();
     const int row = grid->currentRow();
+    bool saved = true;
     try {
         FList.Save(FDb);
     } catch (const std::exception &e) {
         QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_ICONERROR);
+        saved = false;
     }
     Reload(row);
+    return saved;
 }
 
 void TfmObjectAnalog::Exit()
@@ -273,8 +276,10 @@ void TfmObjectAnalog::Exit()
     if (FList.Modified()) {
         const int answer = QVMessageBox(Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?")), ProgramName,
                                         MB_ICONQUESTION | MB_YESNOCANCEL | MB_KEEPYES);
-        if (answer == IDYES)
-            Save();
+        // A save that fails keeps the window open with the changes that
+        // could not be stored: closing would drop them unasked.
+        if (answer == IDYES && !Save())
+            return;
     }
     done(2);
 }

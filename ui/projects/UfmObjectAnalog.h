@@ -26,7 +26,9 @@ public:
     // The commands.
     void Add();
     void DeleteCurrent();
-    void Save();
+    // Writes the changed rows; false (the user told why) when the database
+    // refuses them, which keep their changes.
+    bool Save();
     void CancelEdit();
     void Exit();
     void Choose();

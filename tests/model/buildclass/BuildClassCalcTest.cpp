@@ -117,11 +117,13 @@ TEST(BuildClassRules, ValuesACalculationRefuses)
 }
 
 // A typed text goes through the same rule: what is no number is refused as
-// such, an empty field is no value (counted as 0), a number is taken in the
-// column's kind, and a text column takes the text as it is.
+// such, and so is a fraction in a whole-number column; an empty field is no
+// value (counted as 0), a number is taken in the column's kind, and a text
+// column takes the text as it is.
 TEST(BuildClassRules, TypedTextsTakenOrRefused)
 {
     const QString notNumber = QStringLiteral("Значение не является числом.");
+    const QString whole = QStringLiteral("Значение должно быть целым числом.");
     const struct {
         TBcCol col;
         const char *text;
@@ -135,7 +137,15 @@ TEST(BuildClassRules, TypedTextsTakenOrRefused)
         {TBcCol::ObjectAmount, "-5", {}, QStringLiteral("Значение не может быть отрицательным.")},
         {TBcCol::Oncepeople, "", {}, {}},
         {TBcCol::MinimumWage, " ", {}, QStringLiteral("Минимальный размер заработной платы должен быть больше нуля.")},
-        {TBcCol::Outsidepeople, "12,7", QVariant(12), {}},
+        // A whole-number column refuses a fraction with either decimal
+        // sign; a whole number written with a zero fraction is whole.
+        {TBcCol::Outsidepeople, "12,7", {}, whole},
+        {TBcCol::Alwayspeople, "1.5", {}, whole},
+        {TBcCol::Oncepeople, "1,5", {}, whole},
+        {TBcCol::ObjectCount, "1,5", {}, whole},
+        {TBcCol::AgeUse, "99.9", {}, whole},
+        {TBcCol::Outsidepeople, "12,0", QVariant(12), {}},
+        {TBcCol::RatioMainAmount, "0,45", QVariant(0.45), {}},
         {TBcCol::ObjectAmount, "1 000 000.5", QVariant(1000000.5), {}},
         {TBcCol::Objectname, "<Школа> №1", QVariant(QStringLiteral("<Школа> №1")), {}},
     };

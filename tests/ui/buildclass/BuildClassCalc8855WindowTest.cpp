@@ -192,6 +192,42 @@ TEST_F(Window8855, TickedActivityKindSurvivesTheReload)
     w->lWasChange = false;
 }
 
+// The activity kinds are written into the object as they are ticked: an
+// edit dropped by No in the question of Cancel puts the object back as it
+// was, and a confirmed window hands it back so. Ticking a kind and taking
+// it off again is no change.
+TEST_F(Window8855, DroppedEditPutsTheObjectsActivityKindsBack)
+{
+    // An object as the window stores it: its class computed.
+    const TBuildClassCalc calc(2, 1);
+    TBuildClassRow stored;
+    stored.Set(TBcCol::Id, 1);
+    stored.Set(TBcCol::Objectname, QStringLiteral("Блок"));
+    stored.Set(TBcCol::Remont, -1);
+    calc.Change(stored, TBcCol::ObjectType, BuildClassSingle, List);
+    calc.Change(stored, TBcCol::Alwayspeople, 0, List);
+    calc.BuildClassObjectCreate(stored, List);
+    auto w = Open();
+    ASSERT_EQ(w->State(), fsBrowse);
+    w->SetCurrentRow(0);
+    w->acEdit->trigger();
+    Kind(*w, 10)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(w->lWasChange);
+    Kind(*w, 10)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(w->lWasChange) << "a kind ticked and taken off again";
+    Kind(*w, 10)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(List.First()->CheckHiEcoDanger, QStringLiteral("10,"));
+    ASSERT_TRUE(w->lWasChange);
+    WithModal([&] { w->acCancel->trigger(); }, [](QWidget *box) { Answer(box, IDNO); });
+    EXPECT_EQ(w->State(), fsBrowse);
+    EXPECT_EQ(List.First()->CheckHiEcoDanger, QString()) << "the object as it was";
+    EXPECT_NE(w->qMain->Row(0).Str(TBcCol::ClassresultName), QStringLiteral("СС2"));
+    EXPECT_FALSE(w->lWasChange);
+    w->acSave->trigger();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(List.First()->CheckHiEcoDanger, QString());
+}
+
 TEST_F(Window8855, CancelInTheSaveQuestionKeepsTheEdits)
 {
     auto w = Open();

@@ -16,7 +16,10 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -283,7 +286,7 @@ TEST_F(BuildClassWindow, TypedTextThatIsNoNumberIsRefusedAndTheFieldShowsTheValu
         {w->edObjectAmount, "90000000000x", notNumber, "1000000.00", "СС1"}, // the figures alone: СС3
         {w->edMinimumWage, "", "Минимальный размер заработной платы должен быть больше нуля.", "8647.00", "СС1"},
         {w->edAlwaysPeople, "", nullptr, "", "СС1"},
-        {w->edAlwaysPeople, "12.7", nullptr, "12", "СС1"},
+        {w->edAlwaysPeople, "12.7", "Значение должно быть целым числом.", "", "СС1"},
         {w->edObjectAmount, "2500000", nullptr, "2500000.00", "СС1"},
         {w->edAlwaysPeople, "500", nullptr, "500", "СС3"},
     };
@@ -610,6 +613,254 @@ TEST_F(BuildClassWindow, RepairChoiceAndFlagsOnTheEditPage)
     w->lWasChange = false;
 }
 
+// --- A user's hands on the edit page: keys typed into the fields and
+// clicks of the mouse, which move the focus as they move it for a user.
+
+// Closes every modal dialog other than the program's message boxes that
+// opens while it lives (a formula dialog, a pick dialog), and keeps their
+// names: each is a command of the page that ran.
+class TDialogRecorder {
+public:
+    explicit TDialogRecorder(QWidget *window)
+    {
+        FPoll.setInterval(5);
+        QObject::connect(&FPoll, &QTimer::timeout, [this, window] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == window || !dialog->isVisible()
+                || dialog->objectName() == QLatin1String("fmQVMessageBox"))
+                return;
+            Names << dialog->objectName();
+            dialog->reject();
+        });
+        FPoll.start();
+    }
+    QStringList Names;
+
+private:
+    QTimer FPoll;
+};
+
+class BuildClassHands : public BuildClassWindow {
+protected:
+    // The window of the variant as the project structure makes it, shown
+    // and active on its edit page.
+    std::unique_ptr<TfmBuildClassCalc> OpenActive(int variant)
+    {
+        std::unique_ptr<TfmParentDetailMDI> made =
+            TfmBuildClassCalc::CreateFormFactory(nullptr, 1, variant, nullptr, nullptr);
+        std::unique_ptr<TfmBuildClassCalc> w(dynamic_cast<TfmBuildClassCalc *>(made.release()));
+        EXPECT_NE(w, nullptr);
+        w->SetHiEcoDangerRows({{3, QStringLiteral("0301"), QStringLiteral("Вид"), QStringLiteral("Вид RU")}});
+        w->Bind(&List, nullptr, {});
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    // Keys typed into the field, its text selected first.
+    static void TypeInto(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // A click of the mouse on the control, scrolled into view first.
+    static void Click(TfmBuildClassCalc &w, QWidget *control)
+    {
+        if (auto *scroll = w.tsRecord->findChild<QScrollArea *>())
+            scroll->ensureWidgetVisible(control);
+        // A box is ticked by a click on its square.
+        const QPoint at = qobject_cast<QCheckBox *>(control) ? QPoint(6, control->height() / 2) : control->rect().center();
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+        ProcessEvents();
+    }
+    static void ClickTool(TfmBuildClassCalc &w, QAction *action)
+    {
+        QTest::mouseClick(w.tbMain->widgetForAction(action), Qt::LeftButton);
+        ProcessEvents();
+    }
+    // One object as the variant's window stores it, with 40 people always
+    // there: its class and loss computed from its inputs.
+    void StoredObject(int variant)
+    {
+        const TBuildClassCalc calc(variant);
+        TBuildClassRow row;
+        row.Set(TBcCol::Id, 1);
+        row.Set(TBcCol::Objectname, QStringLiteral("Школа"));
+        row.Set(TBcCol::ObjectCount, 1);
+        row.Set(TBcCol::AgeUse, 100);
+        row.Set(TBcCol::Remont, -1);
+        calc.Change(row, TBcCol::ObjectType, BuildClassSingle, List);
+        calc.Change(row, TBcCol::MinimumWage, 8647.0, List);
+        calc.Change(row, TBcCol::Alwayspeople, 40, List);
+        calc.BuildClassObjectCreate(row, List);
+    }
+};
+
+// A fraction typed into a whole-number field (the three people counts, the
+// object count, the service life) is refused as text that is no number is,
+// with either decimal sign: the row keeps its value and the field shows it
+// again. An amount takes its fraction.
+TEST_F(BuildClassHands, FractionInAWholeNumberFieldIsRefused)
+{
+    const QString whole = Tr(QStringLiteral("Значение должно быть целым числом."));
+    for (const int variant : {0, 1, 2}) {
+        List.Clear();
+        auto w = OpenActive(variant);
+        // Leaving the service life computes the coefficient from it, refused
+        // text or not: left once first, the row then stays as it is.
+        w->edAgeUse->setFocus();
+        QTest::keyClick(w->edAgeUse, Qt::Key_Return);
+        for (const char *field : {"edAlwaysPeople", "edOncePeople", "edOutsidePeople", "edObjectCount", "edAgeUse"}) {
+            for (const char *text : {"1,5", "1.5", "2,7"}) {
+                SCOPED_TRACE(testing::Message() << "variant " << variant << ", " << field << " \"" << text << '"');
+                auto *edit = FindByName<QLineEdit>(w.get(), QString::fromLatin1(field));
+                ASSERT_NE(edit, nullptr);
+                const QString shown = edit->text();
+                const TBuildClassRow before = w->qMain->Row(w->CurrentRow());
+                TBoxRecorder boxes;
+                TypeInto(edit, QString::fromLatin1(text));
+                QTest::keyClick(edit, Qt::Key_Return);
+                ProcessEvents();
+                EXPECT_EQ(boxes.Texts, QStringList{whole});
+                EXPECT_EQ(edit->text(), shown);
+                EXPECT_EQ(w->qMain->Row(w->CurrentRow()), before);
+            }
+        }
+        TBoxRecorder boxes;
+        TypeInto(w->edAlwaysPeople, QStringLiteral("12,0"));
+        QTest::keyClick(w->edAlwaysPeople, Qt::Key_Return);
+        TypeInto(w->edObjectAmount, QStringLiteral("1,5"));
+        QTest::keyClick(w->edObjectAmount, Qt::Key_Return);
+        ProcessEvents();
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()).Int(TBcCol::Alwayspeople), 12);
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()).Dbl(TBcCol::ObjectAmount), 1.5);
+        w->lWasChange = false;
+        w->close();
+    }
+}
+
+// A click on a control of the edit page while a field holds text that is
+// no number: the press takes the focus first, which finishes the field and
+// brings its refusal; the click that began it then does nothing (no formula
+// or pick dialog, no default, nothing cleared or ticked). The next click
+// runs as usual.
+TEST_F(BuildClassHands, ClickThatBringsARefusalRunsNothing)
+{
+    const QString refusal = Tr(QStringLiteral("Значение не является числом."));
+    struct TCase {
+        int variant;
+        const char *control;
+        TBcCol col; // the column its run changes; Count: it opens a dialog
+        QVariant prepared;
+    };
+    const TCase cases[] = {
+        {0, "btnAlwaysPeopleFormula", TBcCol::Count, {}},
+        {0, "btnOncePeopleFormula", TBcCol::Count, {}},
+        {0, "btnOutsidePeopleFormula", TBcCol::Count, {}},
+        {0, "btnRatioAmortizeFormula", TBcCol::Count, {}},
+        {0, "btnObjectAmountFormula", TBcCol::Count, {}},
+        {0, "btnObjectAmountSelect", TBcCol::Count, {}},
+        {0, "btnLossEconomicAmountFormula", TBcCol::Count, {}},
+        {0, "btnHiEcoDangerSelect", TBcCol::Count, {}},
+        {0, "btnHiEcoDangerClear", TBcCol::HiEcoDanger, 3},
+        {0, "btnMinimumWageDefault", TBcCol::MinimumWage, 9000.0},
+        {0, "btnLossCultureTypeClear", TBcCol::Lossculturetype, 2},
+        {0, "btnSuspendTransportLevelClear", TBcCol::Suspendtransportlevel, 2},
+        {0, "chbObjectGO", TBcCol::ObjectGO, 0},
+        {1, "btnMinimumWageDefault", TBcCol::MinimumWage, 9000.0},
+        {2, "btnObjectAmountFormula", TBcCol::Count, {}},
+        {2, "btnLossSocialAmountFormula", TBcCol::Count, {}},
+        {2, "btnMinimumWageDefault", TBcCol::MinimumWage, 9000.0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << ", " << c.control);
+        List.Clear();
+        auto w = OpenActive(c.variant);
+        ASSERT_EQ(w->State(), fsInsert);
+        auto *control = FindByName<QWidget>(w.get(), QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isEnabled());
+        const int row = w->CurrentRow();
+        if (c.col != TBcCol::Count)
+            w->qMain->SetValue(row, c.col, c.prepared, true);
+        const TBuildClassRow before = w->qMain->Row(row);
+        {
+            TBoxRecorder boxes;
+            TDialogRecorder dialogs(w.get());
+            TypeInto(w->edAlwaysPeople, QStringLiteral("500abc"));
+            Click(*w, control);
+            ASSERT_FALSE(w->edAlwaysPeople->hasFocus()) << "the click took the focus";
+            EXPECT_EQ(boxes.Texts, QStringList{refusal});
+            EXPECT_TRUE(dialogs.Names.isEmpty()) << dialogs.Names.join(u'|').toStdString();
+            EXPECT_EQ(w->qMain->Row(row), before);
+            EXPECT_EQ(w->edAlwaysPeople->text(), QStringLiteral("0"));
+        }
+        {
+            TBoxRecorder boxes;
+            TDialogRecorder dialogs(w.get());
+            Click(*w, control);
+            EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+            if (c.col == TBcCol::Count)
+                EXPECT_EQ(dialogs.Names.size(), 1) << "the next click runs";
+            else
+                EXPECT_NE(w->qMain->Row(row).Value(c.col), before.Value(c.col)) << "the next click runs";
+        }
+        w->lWasChange = false;
+        w->close();
+    }
+}
+
+// Esc in a field holding text that is no number puts the value in use back
+// and forgets the refusal: the next Save stores the row without a word. The
+// changed mark follows the data: text refused on the way, or typing that
+// ends where it began, leaves an object as it is stored unchanged.
+TEST_F(BuildClassHands, EscAndTheChangedMarkFollowTheData)
+{
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        List.Clear();
+        StoredObject(variant);
+        auto w = OpenActive(variant);
+        ASSERT_EQ(w->State(), fsBrowse);
+        w->SetCurrentRow(0);
+        ClickTool(*w, w->acEdit);
+        ASSERT_EQ(w->State(), fsModify);
+        const TBuildClassRow stored = w->qMain->Row(w->CurrentRow());
+        TBoxRecorder boxes;
+
+        TypeInto(w->edAlwaysPeople, QStringLiteral("500abc"));
+        QTest::keyClick(w->edAlwaysPeople, Qt::Key_Escape);
+        ProcessEvents();
+        EXPECT_EQ(w->edAlwaysPeople->text(), QStringLiteral("40"));
+        EXPECT_EQ(w->qMain->Row(w->CurrentRow()), stored);
+        EXPECT_FALSE(w->lWasChange);
+        EXPECT_EQ(w->State(), fsModify) << "Esc in a field leaves the row in editing";
+
+        TypeInto(w->edAlwaysPeople, QStringLiteral("500"));
+        EXPECT_TRUE(w->lWasChange);
+        QTest::keyClicks(w->edAlwaysPeople, QStringLiteral("a"));
+        EXPECT_FALSE(w->lWasChange) << "the row is as stored";
+        TypeInto(w->edAlwaysPeople, QStringLiteral("55"));
+        EXPECT_TRUE(w->lWasChange);
+        TypeInto(w->edAlwaysPeople, QStringLiteral("40"));
+        EXPECT_FALSE(w->lWasChange) << "back where it began";
+        TypeInto(w->edAlwaysPeople, QStringLiteral("55"));
+        QTest::keyClick(w->edAlwaysPeople, Qt::Key_Escape);
+        EXPECT_EQ(w->edAlwaysPeople->text(), QStringLiteral("40"));
+        EXPECT_FALSE(w->lWasChange);
+
+        // Nothing refused is left pending: Save stores the row at once.
+        ClickTool(*w, w->acSave);
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(w->State(), fsBrowse);
+        EXPECT_EQ(List.FindById(1)->AlwaysPeople, 40);
+        w->lWasChange = false;
+        w->close();
+    }
+}
+
 // --- Through the project structure's entry: a document's copy.
 
 class BuildClassEntry : public ::testing::Test {
@@ -672,6 +923,73 @@ TEST_F(BuildClassEntry, CancelAfterAnEditOrADeleteLeavesTheDocumentAsItWas)
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(Stream(), before) << "the document's objects are untouched";
     EXPECT_EQ(Doc->CollBuildClass().GetItem(2), kept);
+}
+
+// Save refused through the question of Cancel: with text that is no number
+// in a field, Cancel asks, Yes saves, the save is refused and the row stays
+// in editing, still changed. The next Cancel asks again; No drops the row's
+// edits, but the row saved before in the window (people 40 -> 55) is still a
+// change: closing the window asks, and Yes hands it back. In every variant's
+// window, as a user clicks and types.
+TEST_F(BuildClassEntry, SaveRefusedThroughTheQuestionKeepsEveryChangeToBeAskedAbout)
+{
+    const QString question = Tr(QStringLiteral("Данные были изменены.")) + QLatin1Char('\n')
+                             + Tr(QStringLiteral("Сохранить изменения?"));
+    const QString refusal = Tr(QStringLiteral("Значение не является числом."));
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        Doc->TypeRascheta = variant;
+        Doc->CollBuildClass().FindById(1)->AlwaysPeople = 40;
+        bool confirmed = false;
+        WithModal([&] { confirmed = OpenBuildClassCalculator(nullptr, Project, *Doc, nullptr, nullptr); },
+                  [&](QWidget *dialog) {
+                      auto *w = dynamic_cast<TfmBuildClassCalc *>(dialog);
+                      ASSERT_NE(w, nullptr);
+                      w->activateWindow();
+                      ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+                      const auto click = [w](QAction *a) {
+                          QTest::mouseClick(w->tbMain->widgetForAction(a), Qt::LeftButton);
+                          ProcessEvents();
+                      };
+                      const auto type = [](QLineEdit *edit, const QString &text) {
+                          edit->setFocus();
+                          edit->selectAll();
+                          QTest::keyClicks(edit, text);
+                      };
+                      w->SetCurrentRow(w->qMain->RowOfId(1));
+                      click(w->acEdit);
+                      type(w->edAlwaysPeople, QStringLiteral("55"));
+                      click(w->acSave);
+                      ASSERT_EQ(w->State(), fsBrowse);
+                      w->SetCurrentRow(w->qMain->RowOfId(1));
+                      click(w->acEdit);
+                      type(w->edAlwaysPeople, QStringLiteral("500abc"));
+                      {
+                          TBoxRecorder boxes([&](const QString &text) { return text == refusal ? IDOK : IDYES; });
+                          click(w->acCancel);
+                          EXPECT_EQ(boxes.Texts, QStringList({question, refusal}));
+                          EXPECT_EQ(w->State(), fsModify) << "the refused row stays in editing";
+                      }
+                      {
+                          TBoxRecorder boxes(IDNO);
+                          click(w->acCancel);
+                          EXPECT_EQ(boxes.Texts, QStringList{question}) << "the change is asked about again";
+                          EXPECT_EQ(w->State(), fsBrowse);
+                      }
+                      {
+                          TBoxRecorder boxes(IDYES);
+                          w->close();
+                          ProcessEvents();
+                          EXPECT_EQ(boxes.Texts, QStringList{question}) << "the row saved before is a change";
+                      }
+                      if (w->isVisible()) {
+                          w->lWasChange = false;
+                          w->close();
+                      }
+                  });
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(Doc->CollBuildClass().FindById(1)->AlwaysPeople, 55) << "the row saved before is handed back";
+    }
 }
 
 TEST_F(BuildClassEntry, ConfirmedWindowHandsTheObjectsBack)

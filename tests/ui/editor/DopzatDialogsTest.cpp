@@ -155,6 +155,32 @@ TEST_F(Dialogs, TheBusinessTripShowsItsResultsAndACancelLeavesTheList)
     dialog.OnError = [this](const QString &text) { Errors << text; };
     EXPECT_FALSE(dialog.Recalc());
     EXPECT_EQ(Errors, QStringList{QStringLiteral("Ошибка при вводе параметра: \"Количество командированых работников\"")});
+    // The whole-number inputs refuse a fraction with either decimal sign
+    // (the field would show it rounded while the sums took it); an amount
+    // takes it.
+    const struct {
+        const char *field, *text, *caption;
+    } fractions[] = {
+        {"edP1", "1,5", "Количество командированых работников"},
+        {"edP2", "4.5", "Количество дней в командировке"},
+        {"edP3", "0,5", "Количество дней в дороге"},
+        {"edP6", "1.5", "Количество выездов"},
+    };
+    for (const auto &f : fractions) {
+        for (int i = 0; i < 7; ++i)
+            FindByName<QLineEdit>(&dialog, QLatin1String(names[i]))->setText(QLatin1String(values[i]));
+        FindByName<QLineEdit>(&dialog, QLatin1String(f.field))->setText(QLatin1String(f.text));
+        Errors.clear();
+        EXPECT_FALSE(dialog.Recalc()) << f.field;
+        EXPECT_EQ(Errors, QStringList{QStringLiteral("Ошибка при вводе параметра: \"%1\"").arg(QString::fromUtf8(f.caption))});
+    }
+    FindByName<QLineEdit>(&dialog, QStringLiteral("edP1"))->setText(QStringLiteral("2"));
+    FindByName<QLineEdit>(&dialog, QStringLiteral("edP6"))->setText(QStringLiteral("1"));
+    FindByName<QLineEdit>(&dialog, QStringLiteral("edP4"))->setText(QStringLiteral("30,5"));
+    Errors.clear();
+    EXPECT_TRUE(dialog.Recalc());
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(FindByName<QLineEdit>(&dialog, QStringLiteral("edSutoch"))->text(), QStringLiteral("305,00"));
 
     list.Add(Plain(QStringLiteral("А1"), QStringLiteral("А1 = 1")));
     int index = 7;

@@ -3,14 +3,17 @@
 #include "ProjectsTestSupport.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "Translation.h"
 #include "UClassUserParams.h"
 #include "UObjectAnalogData.h"
+#include "UfmObjectAnalog.h"
 #include "UfmSmetaSMRCreate.h"
 #include "UfmWizardSmetaCreate.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QRadioButton>
 
 namespace {
@@ -271,6 +274,37 @@ TEST_F(ObjectAnalogTest, DeletingAnUnsavedRowWritesNothing)
     EXPECT_EQ(One("select count(*) from ANALOG_OBJECT"), QStringLiteral("2"));
     list.Delete(dm.DBProj, 1);
     EXPECT_EQ(Rows("select ID from ANALOG_OBJECT"), QStringList{QStringLiteral("1")}) << "a stored row goes at once";
+}
+
+// "Выход" with changes the database refuses (a name longer than its
+// column): Yes saves, the save fails and the user is told; the window
+// stays open with the changes, which are still to be saved or dropped.
+TEST_F(ObjectAnalogTest, ExitWhoseSaveFailsKeepsTheWindowAndItsChanges)
+{
+    TfmObjectAnalog form(nullptr, dm.DBProj, false, 1);
+    form.show();
+    ProcessEvents();
+    const QString tooLong(600, QChar(u'Ш'));
+    form.Grid()->item(0, oaName + 1)->setText(tooLong);
+    ASSERT_TRUE(form.List().Modified());
+    const QString question = Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?"));
+    TBoxRecorder boxes([&](const QString &text) { return text == question ? IDYES : IDOK; });
+    QTest::mouseClick(FindByName<QPushButton>(&form, QStringLiteral("btnExit")), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_EQ(boxes.Texts.size(), 2) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(boxes.Texts.first(), question);
+    EXPECT_TRUE(form.isVisible()) << "the window stays open";
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(form.List().Modified());
+    EXPECT_EQ(form.List().Row(0).Value[oaName].toString(), tooLong);
+    EXPECT_EQ(One("select OBJECT_NAME from ANALOG_OBJECT where ID = 1"), QStringLiteral("Школа"));
+    form.List().SetValue(0, oaName, QStringLiteral("Школа №3"));
+    boxes.Texts.clear();
+    QTest::mouseClick(FindByName<QPushButton>(&form, QStringLiteral("btnExit")), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_EQ(boxes.Texts, QStringList{question});
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(One("select OBJECT_NAME from ANALOG_OBJECT where ID = 1"), QStringLiteral("Школа №3"));
 }
 
 } // namespace
