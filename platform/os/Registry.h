@@ -32,14 +32,18 @@ public:
     std::optional<int> ReadInteger(const QString &key, const QString &name) const;
 
     // Each creates the key when missing; false when the store cannot be
-    // written (no rights, no folder, lock not had within a few seconds).
+    // written (no rights, no folder, no room, lock not had within a few
+    // seconds), the file then as it was and Error() saying why.
     bool WriteString(const QString &key, const QString &name, const QString &value);
     bool WriteInteger(const QString &key, const QString &name, int value);
     bool DeleteValue(const QString &key, const QString &name);
+    // Why the last write failed: the file and the system's reason.
+    const QString &Error() const { return FError; }
 
 private:
     template <typename Change>
     bool Modify(Change change);
 
     QString FFileName;
+    QString FError;
 };
