@@ -3,7 +3,6 @@
 #include "IniFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 

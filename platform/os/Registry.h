@@ -5,8 +5,9 @@
 // regard to case, as in the registry.
 //   machine scope: $BORVINA_ETC/registry.ini, else /etc/borvina/registry.ini
 //   user scope:    $XDG_CONFIG_HOME/borvina/registry.ini (~/.config when unset)
-// Every read looks at the file as it is now; every write re-reads it under a
-// lock file, changes one value and replaces the file whole, so that several
+// Every read looks at the file as it is now; every write re-reads it under
+// the lock of "registry.ini.lock" beside it (ModifyIniFile; the lock file
+// stays), changes one value and replaces the file whole, so that several
 // processes may share one store.
 
 #include <QString>
