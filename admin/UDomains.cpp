@@ -11,11 +11,14 @@
 #include "IBServices.h"
 #include "UGroupRights.h"
 #include "UUsersDatabase.h"
+#include "UserFile.h"
 #include "Util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 bool IsBuiltInDomain(const QString &key)
 {
@@ -335,7 +338,9 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
                 QFile::remove(sba);
                 QFile::rename(searchCopy, sba);
             }
-            QFile::copy(search, searchCopy);
+            QString error;
+            if (!CopyUserFile(search, searchCopy, error))
+                throw std::runtime_error(error.toStdString());
         }
         return true;
     } catch (const std::exception &e) {

@@ -106,41 +106,59 @@ void TMemoryStream::SaveToFile(const QString &fileName) const
         throw EStreamError(error.toStdString());
 }
 
-TFileStream::TFileStream(const QString &fileName, Mode mode) : FFile(std::make_unique<QFile>(fileName))
+TFileStream::TFileStream(const QString &fileName, Mode mode) : FFileName(fileName)
 {
-    QIODevice::OpenMode m = mode == fmOpenRead ? QIODevice::ReadOnly
-                          : mode == fmCreate   ? (QIODevice::ReadWrite | QIODevice::Truncate)
-                                               : QIODevice::ReadWrite;
-    if (!FFile->open(m))
+    if (mode != fmOpenRead) {
+        FBytes = std::make_unique<TMemoryStream>();
+        if (mode == fmOpenReadWrite)
+            FBytes->LoadFromFile(fileName);
+        return;
+    }
+    FFile = std::make_unique<QFile>(fileName);
+    if (!FFile->open(QIODevice::ReadOnly))
         throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, FFile->errorString()).toStdString());
 }
 
 TFileStream::~TFileStream() = default;
 
+void TFileStream::Commit()
+{
+    if (!FBytes)
+        throw EStreamError(QStringLiteral("The file \"%1\" is open for reading").arg(FFileName).toStdString());
+    FBytes->SaveToFile(FFileName);
+}
+
 int64_t TFileStream::Read(void *buffer, int64_t count)
 {
+    if (FBytes)
+        return FBytes->Read(buffer, count);
     const int64_t n = FFile->read(static_cast<char *>(buffer), count);
     return n < 0 ? 0 : n;
 }
 
 int64_t TFileStream::Write(const void *buffer, int64_t count)
 {
-    const int64_t n = FFile->write(static_cast<const char *>(buffer), count);
-    return n < 0 ? 0 : n;
+    // A file open for reading takes nothing.
+    return FBytes ? FBytes->Write(buffer, count) : 0;
 }
 
-int64_t TFileStream::Position() const { return FFile->pos(); }
+int64_t TFileStream::Position() const { return FBytes ? FBytes->Position() : FFile->pos(); }
 
 void TFileStream::SetPosition(int64_t pos)
 {
+    if (FBytes) {
+        FBytes->SetPosition(pos);
+        return;
+    }
     if (!FFile->seek(pos))
         throw EStreamError("Stream seek error");
 }
 
-int64_t TFileStream::Size() const { return FFile->size(); }
+int64_t TFileStream::Size() const { return FBytes ? FBytes->Size() : FFile->size(); }
 
 void TFileStream::SetSize(int64_t size)
 {
-    if (!FFile->resize(size))
+    if (!FBytes)
         throw EStreamError("Stream size error");
+    FBytes->SetSize(size);
 }

@@ -215,12 +215,21 @@ inline void TStream::WriteBuffer(const void *buffer, int64_t count)
         WriteBufferOf(buffer, count);
 }
 
-// A stream over a file on disk.
+// A stream over a file on disk. fmOpenRead reads the file as it is. The
+// writing modes work on the file's bytes in memory (fmCreate: none yet;
+// fmOpenReadWrite: those the file holds), and Commit replaces the file with
+// them whole, through the user-file rule: a stream dropped without Commit,
+// or one whose Commit fails, leaves the file as it was.
 class TFileStream : public TStream {
 public:
     enum Mode { fmOpenRead, fmCreate, fmOpenReadWrite };
     TFileStream(const QString &fileName, Mode mode);
     ~TFileStream() override;
+
+    // Writes the stream's bytes into the file; raises EStreamError naming
+    // the file and the system's reason when it cannot. Only for the
+    // writing modes.
+    void Commit();
 
     int64_t Read(void *buffer, int64_t count) override;
     int64_t Write(const void *buffer, int64_t count) override;
@@ -230,5 +239,8 @@ public:
     void SetSize(int64_t size) override;
 
 private:
+    QString FFileName;
+    // The file being read, or the bytes being written.
     std::unique_ptr<QFile> FFile;
+    std::unique_ptr<TMemoryStream> FBytes;
 };

@@ -50,8 +50,8 @@ TLogProgram::TLogProgram(const QString &fileName) : FFileName(fileName)
 {
     if (fileName.isEmpty())
         return;
-    QFile f(fileName);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Each run starts an empty log.
+    if (WriteWhole(fileName, QByteArray()).isEmpty())
         FSavedBytes = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "UClassUserParams.h"
 #include "UHiEcoDanger.h"
 #include "UClassLogFile.h"
+#include "UserFile.h"
 #include "UKoeffBase.h"
 #include "UKoeffInit.h"
 #include "UServiceLists.h"
@@ -323,9 +324,10 @@ void CopyStyleCSS(const QString &programFolder, const QString &tempFolder)
     QDir temp(tempFolder);
     if (!temp.mkpath(QStringLiteral("TCH")))
         return;
-    const QString target = temp.filePath(QStringLiteral("TCH/style.css"));
-    QFile::remove(target);
-    QFile::copy(source, target);
+    // An older copy is replaced whole, or kept when the copy fails.
+    QString error;
+    if (!CopyUserFile(source, temp.filePath(QStringLiteral("TCH/style.css")), error))
+        LogFile->Write(error);
 }
 
 void Correct_ES_MAX_MIN(TIBSQL &sqNdi, TIBSQL &sqNdi2)

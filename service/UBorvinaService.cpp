@@ -246,7 +246,7 @@ void TBorvinaServerServiceUA::Publish()
                                                               : TRegistryStore(FOptions.RegistryFile);
     if (!registry.WriteString(ServiceRegistryKey, ServiceIPValue, FPublishedAddress)
         || !registry.WriteInteger(ServiceRegistryKey, ServicePortValue, FPublishedPort))
-        ServiceLog(QStringLiteral("The service address cannot be published in %1").arg(registry.FileName()));
+        ServiceLog(QStringLiteral("The service address cannot be published: %1").arg(registry.Error()));
 }
 
 std::vector<TProbeResult> TBorvinaServerServiceUA::ProbeOutside(const std::vector<TProbeTarget> &targets)

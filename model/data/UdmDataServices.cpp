@@ -281,12 +281,11 @@ QString TdmData::GetTechPart(const QString &basis, QString &fileName)
                                  "на котором установленна программа, или в временную папку. Обратитесь к вашему "
                                  "администратору"));
     const QString name = QDir(folder).filePath(GetNewId() + extension);
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) {
-        file.remove();
-        return Tr(QStringLiteral("Ошибка при сохранении файла"));
-    }
-    file.close();
+    // Opened by another program once it is there: written whole or not at
+    // all, and the reason told when it cannot be.
+    TUserFile file(name);
+    if (!file.Open() || !file.Write(data) || !file.Commit())
+        return Tr(QStringLiteral("Ошибка при сохранении файла")) + QStringLiteral(": ") + file.Reason();
     fileName = name;
     return QString();
 }

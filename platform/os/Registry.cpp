@@ -3,8 +3,6 @@
 #include "IniFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 
@@ -61,20 +59,15 @@ std::optional<int> TRegistryStore::ReadInteger(const QString &key, const QString
 template <typename Change>
 bool TRegistryStore::Modify(Change change)
 {
-    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
-        return false;
-    QLockFile lock(FFileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs))
-        return false;
-    TIniFile ini(FFileName);
-    try {
-        change(ini);
-    } catch (const std::invalid_argument &) {
-        return false;
-    }
+    // One read-modify-write under the lock that every process writing the
+    // store takes; the earlier file stays when the write fails, and the
+    // reason is kept for the caller.
+    FError.clear();
     // Readable by every user: the main program reads the service's address.
-    return ini.UpdateFile(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                          | QFileDevice::ReadOther);
+    return ModifyIniFile(
+        FFileName, [&](TIniFile &ini) { change(ini); },
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+        TIniCodec::Utf8, LockWaitMs, &FError);
 }
 
 bool TRegistryStore::WriteString(const QString &key, const QString &name, const QString &value)

@@ -5,8 +5,9 @@
 // regard to case, as in the registry.
 //   machine scope: $BORVINA_ETC/registry.ini, else /etc/borvina/registry.ini
 //   user scope:    $XDG_CONFIG_HOME/borvina/registry.ini (~/.config when unset)
-// Every read looks at the file as it is now; every write re-reads it under a
-// lock file, changes one value and replaces the file whole, so that several
+// Every read looks at the file as it is now; every write re-reads it under
+// the lock of "registry.ini.lock" beside it (ModifyIniFile; the lock file
+// stays), changes one value and replaces the file whole, so that several
 // processes may share one store.
 
 #include <QString>
@@ -32,14 +33,18 @@ public:
     std::optional<int> ReadInteger(const QString &key, const QString &name) const;
 
     // Each creates the key when missing; false when the store cannot be
-    // written (no rights, no folder, lock not had within a few seconds).
+    // written (no rights, no folder, no room, lock not had within a few
+    // seconds), the file then as it was and Error() saying why.
     bool WriteString(const QString &key, const QString &name, const QString &value);
     bool WriteInteger(const QString &key, const QString &name, int value);
     bool DeleteValue(const QString &key, const QString &name);
+    // Why the last write failed: the file and the system's reason.
+    const QString &Error() const { return FError; }
 
 private:
     template <typename Change>
     bool Modify(Change change);
 
     QString FFileName;
+    QString FError;
 };

@@ -259,3 +259,37 @@ bool SaveUserFile(const QString &fileName, const QByteArray &bytes, QString &err
     error = file.Error();
     return false;
 }
+
+bool CopyUserFile(const QString &from, const QString &to, QString &error)
+{
+    QFile source(from);
+    const auto unreadable = [&] {
+        error = Tr(QStringLiteral("Не удалось прочитать файл «%1»: %2"))
+                    .arg(QDir::toNativeSeparators(from), source.errorString());
+        return false;
+    };
+    if (!source.open(QIODevice::ReadOnly))
+        return unreadable();
+    TUserFile file(to);
+    if (!file.Open() || !file.SetPermissions(source.permissions())) {
+        error = file.Error();
+        return false;
+    }
+    constexpr qint64 Piece = 1 << 20;
+    for (;;) {
+        const QByteArray piece = source.read(Piece);
+        if (source.error() != QFileDevice::NoError)
+            return unreadable();
+        if (piece.isEmpty())
+            break;
+        if (!file.Write(piece)) {
+            error = file.Error();
+            return false;
+        }
+    }
+    if (!file.Commit()) {
+        error = file.Error();
+        return false;
+    }
+    return true;
+}

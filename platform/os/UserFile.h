@@ -106,3 +106,8 @@ private:
 // Writes the bytes into the user's file through TUserFile; false with the
 // message (file and reason) in error.
 bool SaveUserFile(const QString &fileName, const QByteArray &bytes, QString &error);
+
+// Copies the file `from` into `to` through TUserFile, a piece at a time,
+// with the permissions of `from`: an earlier `to` stays as it was when the
+// copy fails. False with the message (file and reason) in error.
+bool CopyUserFile(const QString &from, const QString &to, QString &error);

@@ -104,6 +104,7 @@ TEST(PropertyStream, DirectPayloadsAreTheSameBytes)
     {
         TFileStream f(file, TFileStream::fmCreate);
         write(f, true);
+        f.Commit();
     }
     TMemoryStream fromFile;
     fromFile.LoadFromFile(file);

@@ -263,14 +263,25 @@ QString VidRabCsvText(const TCollProcentRasc &proc)
     return text;
 }
 
+namespace {
+
+// The editor's files are replaced whole or kept as they were; the message
+// names the file and the system's reason, empty when all was written.
+QString WriteEditorFile(const QString &fileName, const QByteArray &bytes)
+{
+    TUserFile file(fileName);
+    if (file.Open() && file.Write(bytes) && file.Commit())
+        return QString();
+    return Tr(QStringLiteral("Ошибка при записи файла ")) + fileName + QStringLiteral(": ") + file.Reason();
+}
+
+} // namespace
+
 void SaveVidRabCsv(const TCollProcentRasc &proc, const QString &fileName)
 {
-    const QByteArray bytes = ToWin1251(VidRabCsvText(proc));
-    TUserFile file(fileName);
-    if (!file.Open() || !file.Write(bytes) || !file.Commit())
-        throw std::runtime_error((Tr(QStringLiteral("Ошибка при записи файла ")) + fileName + QStringLiteral(": ") +
-                                  file.Reason())
-                                     .toStdString());
+    const QString error = WriteEditorFile(fileName, ToWin1251(VidRabCsvText(proc)));
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
 }
 
 QString EditorParamsFileName()
@@ -301,16 +312,17 @@ QList<int> LoadVisibleParams(const QString &fileName, QString *error)
     return params;
 }
 
-bool SaveVisibleParams(const QString &fileName, const QList<int> &params)
+bool SaveVisibleParams(const QString &fileName, const QList<int> &params, QString *error)
 {
+    // A folder that cannot be made fails the write with the reason.
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
     QByteArray text;
     for (int no : params)
         text += QByteArray::number(no) + '\n';
-    return file.write(text) == text.size();
+    const QString failed = WriteEditorFile(fileName, text);
+    if (error)
+        *error = failed;
+    return failed.isEmpty();
 }
 
 // --- The form.
@@ -651,9 +663,9 @@ void TfmEditRasc::Filter()
         if (rgParamList->item(no)->checkState() == Qt::Checked)
             FVisible << no;
     FillGrid(typed);
-    if (!SaveVisibleParams(EditorParamsFileName(), FVisible))
-        QVMessageBox(Tr(QStringLiteral("Ошибка при записи файла ")) + EditorParamsFileName(), ProgramName,
-                     MB_OK | MB_ICONERROR);
+    QString error;
+    if (!SaveVisibleParams(EditorParamsFileName(), FVisible, &error))
+        QVMessageBox(error, ProgramName, MB_OK | MB_ICONERROR);
 }
 
 void TfmEditRasc::PasteVidRab()

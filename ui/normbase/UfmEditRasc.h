@@ -52,7 +52,10 @@ QString EditorParamsFileName();
 // The numbers in the file; a missing file gives none, an unreadable one
 // none and `error` set.
 QList<int> LoadVisibleParams(const QString &fileName, QString *error);
-bool SaveVisibleParams(const QString &fileName, const QList<int> &params);
+// Writes the numbers, one a line, replacing the file whole; false when it
+// cannot, the earlier file kept and `error` (when given) naming the file
+// and the system's reason.
+bool SaveVisibleParams(const QString &fileName, const QList<int> &params, QString *error = nullptr);
 
 // The names a kind parameter (10 kinds of costs, 11 kinds of survey, 19
 // survey types) is chosen from, in Russian as the grid shows them; none for

@@ -127,7 +127,9 @@ const QByteArray EarlierFile("an earlier file of this name, which a failed write
 // archive; the writers that raise their error to the window that called
 // them (coefficient templates, the list of kinds of works, streams saved to
 // a file); the update package builder's package, script and tool list; an
-// e-document archive downloaded from the service. The administrator
+// e-document archive downloaded from the service; the files the program
+// keeps of its own (the rate editor's list of visible parameters, the
+// registry store, whose lock file stays beside it). The administrator
 // program's user list has a test of its own: that program is not linked
 // with these.
 class UserFileWriters : public ManagerProgFixture {
@@ -138,6 +140,13 @@ protected:
         // The target below its folder; the writer decides part of it.
         QString FileName;
         TWriter Write;
+        // A file of the program's own that its writer reads before it
+        // writes it (the registry store): no device stands there, and one
+        // would be read without end.
+        bool OnDevice = true;
+        // What the writer keeps beside the target by design: the lock file
+        // that the processes sharing the file take.
+        QStringList Beside = {};
     };
 
     UserFileWriters()
@@ -413,6 +422,29 @@ protected:
                         }});
         rows.push_back({"an e-document archive downloaded", QStringLiteral("signed.zip"),
                         [this](const QString &target) { return DownloadArchive(target, Amount(2048, 64 * 1024)); }});
+        // The rate editor's list of visible parameters; for room for half
+        // of it, a list as long as pages go.
+        rows.push_back({"the rate editor's list of visible parameters", QStringLiteral("Editor_listofparams.txt"),
+                        [this](const QString &target) {
+                            QList<int> params;
+                            for (int n = 0; n < Amount(EditRascParamCount, 4000); ++n)
+                                params << n % EditRascParamCount;
+                            TWritten written;
+                            QString error;
+                            written.Claimed = SaveVisibleParams(target, params, &error);
+                            written.Told << error;
+                            return written;
+                        }});
+        rows.push_back({"the registry store", QStringLiteral("registry.ini"),
+                        [this](const QString &target) {
+                            TRegistryStore store(target);
+                            TWritten written;
+                            written.Claimed = store.WriteString(QStringLiteral("SOFTWARE\\Tarvimo"),
+                                                                QStringLiteral("Note"), Noise(Amount(64, 16 * 1024)));
+                            written.Told << store.Error();
+                            return written;
+                        },
+                        false, {QStringLiteral("registry.ini.lock")}});
         return rows;
     }
 
@@ -438,7 +470,7 @@ protected:
         QFile earlier(full.FilePath(row.FileName));
         ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
         EXPECT_EQ(earlier.readAll(), EarlierFile) << "the earlier file was changed";
-        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName)) << "files left behind";
+        EXPECT_EQ(full.Entries(), TargetEntries(row.FileName, row.Beside)) << "files left behind";
     }
 
     // The files and folders below the folder, sorted.
@@ -452,10 +484,13 @@ protected:
         out.sort();
         return out;
     }
-    // The target and the folders it lies in.
-    static QStringList TargetEntries(const QString &fileName)
+    // The target, the folders it lies in and what is kept beside it.
+    static QStringList TargetEntries(const QString &fileName, const QStringList &beside = {})
     {
         QStringList out{fileName};
+        const QString folder = QFileInfo(fileName).path();
+        for (const QString &kept : beside)
+            out << (folder == QLatin1String(".") ? kept : folder + QLatin1Char('/') + kept);
         for (QString folder = QFileInfo(fileName).path(); folder != QLatin1String(".");
              folder = QFileInfo(folder).path())
             out << folder;
@@ -570,6 +605,8 @@ TEST_F(UserFileWriters, OnTheFullDeviceEveryWriterFailsWithTheReason)
 {
     int n = 0;
     for (const TRow &row : Table()) {
+        if (!row.OnDevice)
+            continue;
         SCOPED_TRACE(row.Name);
         const QString folder = Work.filePath(QStringLiteral("device-%1").arg(++n));
         const QString target = QDir(folder).filePath(row.FileName);

@@ -246,6 +246,39 @@ TEST_F(DataServicesTest, TechnicalPartOfABook)
     EXPECT_EQ(dm.GetTpBookByBasisKey(QStringLiteral("00Я1")), -1);
 }
 
+// The technical part goes to a file of a new name that another program then
+// opens: on a temporary folder with no room, or room for half of it, it is
+// refused with the system's reason and no file is left, least of all a cut
+// one under that name.
+TEST_F(DataServicesTest, TechnicalPartOfABookOnAFullDiskIsRefusedWithTheReason)
+{
+    const struct {
+        const char *What;
+        int Size;
+        bool Half;
+    } cases[] = {
+        {"no room: the bytes fit the program's buffer and fail only on closing", 4096, false},
+        {"room for half of it", 64 * 1024, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        ExecCommit(dm.DB, QStringLiteral("delete from book where obosnov = '00П1'"));
+        ExecCommit(dm.DB, QStringLiteral("insert into book (obosnov, tch, booktip) values ('00П1', :B, '.rtf')"),
+                   BookTch(QByteArray(c.Size, 'd')));
+        TFullFileSystem full(c.Size + 256 * 1024);
+        if (!full.Available())
+            GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+        ASSERT_TRUE(QDir().mkpath(full.FilePath(QStringLiteral("QV_TEMP"))));
+        ASSERT_TRUE(full.Fill(c.Half ? c.Size / 2 : 0));
+        TempQVDir = full.Path() + QLatin1Char('/');
+        QString file = QStringLiteral("unchanged");
+        EXPECT_EQ(dm.GetTechPart(QStringLiteral("00П1"), file),
+                  QStringLiteral("Ошибка при сохранении файла: ") + NoSpaceReason());
+        EXPECT_TRUE(file.isEmpty());
+        EXPECT_EQ(full.Entries(), QStringList{QStringLiteral("QV_TEMP")});
+    }
+}
+
 TEST_F(DataServicesTest, ProjectNumbersAndOrganisations)
 {
     // Only the sentinel row: no project.

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,7 @@ TEST(RegistryTest, WriteFailsWhereTheStoreCannotBeMade)
     blocker.close();
     TRegistryStore store(dir.filePath(QStringLiteral("file/registry.ini")));
     EXPECT_FALSE(store.WriteString(QStringLiteral("K"), QStringLiteral("V"), QStringLiteral("1")));
+    EXPECT_TRUE(store.Error().contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << store.Error().toStdString();
     EXPECT_EQ(store.ReadString(QStringLiteral("K"), QStringLiteral("V")), std::nullopt);
 }
 

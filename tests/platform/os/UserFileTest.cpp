@@ -218,4 +218,36 @@ TEST(UserFile, AMissingFolderIsNamedWithTheReason)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// A copy of a file (the search file beside a new normative base) in more
+// than one piece: whole, with the source's permissions, or not at all, the
+// earlier copy kept and the reason named.
+TEST(UserFile, ACopyIsWrittenWholeOrTheEarlierOneStays)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("SEARCH.GDB"));
+    const QByteArray bytes = Large.repeated(3) + "end";
+    QString error;
+    ASSERT_TRUE(SaveUserFile(source, bytes, error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString copy = dir.filePath(QStringLiteral("NORM.SRC"));
+    ASSERT_TRUE(CopyUserFile(source, copy, error)) << error.toStdString();
+    EXPECT_EQ(ContentOf(copy), bytes);
+    EXPECT_EQ(ModeOf(copy), 0640u);
+
+    const QString missing = dir.filePath(QStringLiteral("missing.GDB"));
+    EXPECT_FALSE(CopyUserFile(missing, copy, error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(missing))) << error.toStdString();
+    EXPECT_EQ(ContentOf(copy), bytes);
+
+    TFullFileSystem full(2 * bytes.size());
+    if (!full.Available())
+        GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+    ASSERT_TRUE(full.Put(QStringLiteral("NORM.SRC"), "earlier"));
+    ASSERT_TRUE(full.Fill(bytes.size() / 2));
+    EXPECT_FALSE(CopyUserFile(source, full.FilePath(QStringLiteral("NORM.SRC")), error));
+    EXPECT_TRUE(error.contains(NoSpaceReason())) << error.toStdString();
+    EXPECT_EQ(ContentOf(full.FilePath(QStringLiteral("NORM.SRC"))), "earlier");
+    EXPECT_EQ(full.Entries(), QStringList{QStringLiteral("NORM.SRC")});
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The rate editor: the rules by which typed values reach the record, the
 // grid's save with its errors, the visible-parameter file, the result.
 
+#include "FullDisk.h"
 #include "GuiTestSupport.h"
 #include "NormbaseTestSupport.h"
 #include "UClassIBRascenkaParent.h"
@@ -191,6 +192,23 @@ TEST_F(EditRascTest, FilterKeepsTypedValuesAndStoresTheParameterFileTheNextFormR
     TfmEditRasc next(nullptr);
     EXPECT_EQ(next.VisibleParams(), (QList<int>{0, 5, 6}));
     EXPECT_EQ(FindByName<QListWidget>(&next, QStringLiteral("rgParamList"))->item(6)->checkState(), Qt::Checked);
+}
+
+// The parameter file on the full device: "Фильтровать" still shows the
+// ticked parameters, and the box names the file and the system's reason.
+TEST_F(EditRascTest, FilterOnAFullDiskTellsTheReason)
+{
+    auto form = Form({0});
+    ASSERT_TRUE(QFile::remove(EditorParamsFileName()));
+    ASSERT_TRUE(MakeFullDevice(EditorParamsFileName()));
+    FindByName<QListWidget>(form.get(), QStringLiteral("rgParamList"))->item(5)->setCheckState(Qt::Checked);
+    TBoxWatcher boxes(IDOK);
+    form->Filter();
+    EXPECT_EQ(form->VisibleParams(), (QList<int>{0, 5}));
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(EditorParamsFileName())) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains(NoSpaceReason())) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(IsFullDevice(EditorParamsFileName()));
 }
 
 TEST_F(EditRascTest, MissingParameterFileLeavesTheGridEmptyAndHotKeysSaveOrSwap)
