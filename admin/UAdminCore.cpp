@@ -61,7 +61,7 @@ void TAdminCore::Create(const TAdminOptions &options)
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(CommandFailureText(e), amIconError);
+        AdminMessage(OpenFailureText(e, UsersDatabaseConnection()), amIconError);
     }
 }
 
@@ -81,10 +81,11 @@ void ConnectAdminUsersDatabase(TIBDatabase &db, const QString &databaseName, con
     }
 }
 
+QString TAdminCore::UsersDatabaseConnection() const { return LocalDatabaseConnection(G, G.UsersDatabaseFileName); }
+
 void TAdminCore::ConnectUsersDatabase()
 {
-    ConnectAdminUsersDatabase(ibNb, LocalDatabaseConnection(G, G.UsersDatabaseFileName), {G.DbUser, G.DbPassword},
-                              G.ProgramFolder);
+    ConnectAdminUsersDatabase(ibNb, UsersDatabaseConnection(), {G.DbUser, G.DbPassword}, G.ProgramFolder);
 }
 
 void TAdminCore::ApplyInterfaceLanguage(const QString &code)
@@ -146,7 +147,7 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(CommandFailureText(e), amIconError);
+        AdminMessage(OpenFailureText(e, UsersDatabaseConnection()), amIconError);
         return false;
     }
     return true;

@@ -69,6 +69,9 @@ public:
     // upgrade, the built-in administrator, the profile column. EInvalid with
     // the database's message.
     void ConnectUsersDatabase();
+    // The connection text of the users database: through the server of the
+    // settings, or the file itself.
+    QString UsersDatabaseConnection() const;
 
     // Makes the code the interface language and tells the window.
     void ApplyInterfaceLanguage(const QString &code);

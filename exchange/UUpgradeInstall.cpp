@@ -5,6 +5,7 @@
 #include "UArchivBase.h"
 #include "UClassBorvinaUpdate.h"
 #include "UClassLogFile.h"
+#include "UFailureText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -376,7 +377,12 @@ void UpgradeApply(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUpgrade
                              : db && TIBDatabase::IsConnectionLost(*db)
                                  ? UpgradeLostText(path)
                                  : UpgradeText("Ошибка при установке обновления: ") + path;
-        UpgradeFailed(u, marked, what, refused ? refused->Reason : UpgradeErrorOf(e), links, run);
+        QString reason = refused ? refused->Reason : UpgradeErrorOf(e);
+        // A database shut by its administrator is named so before the
+        // engine's reason: the package is installed once it is online.
+        if (!refused && FromShutDatabase(e))
+            reason = FailureText(OutOfReachWording(e), reason);
+        UpgradeFailed(u, marked, what, reason, links, run);
         // The name lists may have been read from the work now dropped.
         UpgradeReloadNames(m);
         return;

@@ -89,14 +89,12 @@ bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type,
 {
     std::optional<EIBError> failure;
     if (!Attempt(how, connection, type, failure)) {
-        // A server that does not answer is named so, never taken for a
-        // wrong path; the server's own reason (not running, refused, no such
-        // file) after the wording: the user can act on it without the log.
-        QString what = ServerAwayWording(*failure);
-        if (what.isEmpty())
-            what = Tr(QStringLiteral("Не корректный путь при сетевом подключении")) + QLatin1Char(' ') + connection;
-        error = FailureText(Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n') + what,
-                            failure->Message());
+        // A server that does not answer, or a database shut by its
+        // administrator, is named so, never taken for a wrong path; the
+        // server's own reason (not running, refused, no such file) after
+        // the wording: the user can act on it without the log.
+        error = Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
+              + OpenFailureText(*failure, connection);
         return false;
     }
     error.clear();
@@ -133,9 +131,14 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
 
     if (sw.Local || (!sw.UseIP && !sw.UseName && nameBlank && ipBlank)) {
         std::optional<EIBError> failure;
-        if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, failure))
-            throw EInvalid(
-                FailureText(Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально")), failure->Message()).toStdString());
+        if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, failure)) {
+            // A database shut by its administrator is named so.
+            QString what = Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально"));
+            const QString outOfReach = OutOfReachWording(*failure);
+            if (!outOfReach.isEmpty())
+                what += QLatin1Char('\n') + outOfReach;
+            throw EInvalid(FailureText(what, failure->Message()).toStdString());
+        }
     }
     const auto connected = [this] { return FConnectionType != ctNotConnected; };
     // A network attempt needs the name or the address it goes to; with

@@ -559,12 +559,39 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         return true;
     };
 
-    for (const auto &[grid, changed] : {std::pair{gridGroups, &TfmListUsers::GroupChanged},
-                                        std::pair{gridUsers, &TfmListUsers::UserChanged}})
-        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, changed = changed] {
-            if (!FLoading)
-                (this->*changed)();
-        });
+    // Moving on (another user, another group) from a new user that lacks
+    // its login or its password keeps it: the move is taken back once it
+    // is over, and the message says what the row lacks.
+    connect(gridGroups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &, const QModelIndex &previous) {
+                if (FLoading)
+                    return;
+                if (previous.isValid() && !PendingUserLack().isEmpty()) {
+                    const QString group = FGroups->KeyAt(previous.row());
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, group] {
+                            FLoading = true;
+                            SelectGroup(group);
+                            FLoading = false;
+                            MayLeavePendingUser();
+                        },
+                        Qt::QueuedConnection);
+                    return;
+                }
+                GroupChanged();
+            });
+    connect(gridUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (FLoading)
+                    return;
+                if (previous.isValid() && previous.row() == FUsers->Pending && current.row() != FUsers->Pending
+                    && !PendingUserLack().isEmpty()) {
+                    QMetaObject::invokeMethod(this, [this] { MayLeavePendingUser(); }, Qt::QueuedConnection);
+                    return;
+                }
+                UserChanged();
+            });
     connect(gridDomains, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == 1)
             ShowRightMenu(index);
@@ -606,7 +633,10 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         edUserFilter->clear();
         DoUserSearch(false);
     });
-    connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btExit, &QPushButton::clicked, this, [this] {
+        if (MayLeavePendingUser())
+            accept();
+    });
     gridGroups->viewport()->installEventFilter(this);
     gridUsers->viewport()->installEventFilter(this);
     connect(findChild<QToolButton *>(QStringLiteral("btImportAD")), &QToolButton::clicked, this, &TfmListUsers::ImportAccounts);
@@ -650,6 +680,8 @@ void TfmListUsers::SaveUserList()
 
 void TfmListUsers::LoadUserList()
 {
+    if (!MayLeavePendingUser())
+        return;
     const QString file = ChooseListFile ? ChooseListFile(false) : QString();
     if (file.isEmpty())
         return;
@@ -659,6 +691,8 @@ void TfmListUsers::LoadUserList()
 
 void TfmListUsers::ImportAccounts()
 {
+    if (!MayLeavePendingUser())
+        return;
     QList<TImportGroup> groups;
     if (!SelectUsersToImport(this, groups, LocalAccounts))
         return;
@@ -1032,8 +1066,49 @@ void TfmListUsers::RestoreDomainFromArchive()
     });
 }
 
+QString TfmListUsers::PendingUserLack(int *column) const
+{
+    const int row = FUsers->Pending;
+    if (row < 0)
+        return QString();
+    const TUserRow &u = FUsers->Rows[row];
+    const bool password = FUsers->PendingPasswords.contains(row);
+    if (u.Login.isEmpty()) {
+        // Nothing typed: the row goes without a word.
+        if (!password && u.FullName.isEmpty() && u.Phone.isEmpty() && u.EMail.isEmpty())
+            return QString();
+        if (column)
+            *column = TListUsersModel::ColLogin;
+        QString cleaned;
+        return CheckLogin(FDb, QString(), u.Key, cleaned);
+    }
+    if (password)
+        return QString();
+    if (column)
+        *column = TListUsersModel::ColPassword;
+    // The refusal of a new user stored without a password.
+    return UserPasswordRefusal(QString());
+}
+
+bool TfmListUsers::MayLeavePendingUser()
+{
+    int column = 0;
+    const QString lack = PendingUserLack(&column);
+    if (lack.isEmpty())
+        return true;
+    const QModelIndex cell = FUsers->index(FUsers->Pending, column);
+    FLoading = true;
+    gridUsers->setCurrentIndex(cell);
+    FLoading = false;
+    AdminMessage(lack, amIconError);
+    gridUsers->edit(cell);
+    return false;
+}
+
 void TfmListUsers::DoUserSearch(bool active)
 {
+    if (!MayLeavePendingUser())
+        return;
     const QString group = CurrentGroupKey();
     const QString user = CurrentUserKey();
     FSearch = active;
@@ -1056,13 +1131,22 @@ void TfmListUsers::EditNewRow(QTableView *grid, int row)
     grid->edit(first);
 }
 
-void TfmListUsers::AddGroup() { EditNewRow(gridGroups, FGroups->AddPending()); }
+void TfmListUsers::AddGroup()
+{
+    if (MayLeavePendingUser())
+        EditNewRow(gridGroups, FGroups->AddPending());
+}
 
 void TfmListUsers::AddUser()
 {
     const QString group = CurrentGroupKey();
-    if (group.isEmpty())
+    if (group.isEmpty() || !MayLeavePendingUser())
         return;
+    // A new row with nothing typed yet is the one to fill.
+    if (FUsers->Pending >= 0) {
+        EditNewRow(gridUsers, FUsers->Pending);
+        return;
+    }
     TUserRow user;
     try {
         user.Code = NextUserCode(FDb);
@@ -1149,6 +1233,8 @@ void TfmListUsers::ShowRightMenu(const QModelIndex &index)
 
 void TfmListUsers::MoveUsersToGroup(const QStringList &userKeys, const QString &groupKey)
 {
+    if (!MayLeavePendingUser())
+        return;
     Reported([&] {
         for (const QString &key : userKeys)
             MoveUserToGroup(FDb, key, groupKey);

@@ -134,6 +134,15 @@ private:
     void RunDomainTool(const QString &impossible,
                        const std::function<void(const TDomainRight &d, const TAdminGlobals &g)> &tool);
 
+    // What the user row being added lacks to be stored (its login, or a
+    // password, which a new user needs), as the message that refuses it;
+    // empty when there is no such row, when nothing is typed in it (it goes
+    // without a word) or when it lacks nothing. `column` gets the cell.
+    QString PendingUserLack(int *column = nullptr) const;
+    // Whether the administrator may move on from the user row being added:
+    // one that lacks something stays current, with the message and its
+    // cell opened.
+    bool MayLeavePendingUser();
     void BuildNavigator(QToolBar *bar, const QString &prefix, bool users);
     void GroupChanged();
     void UserChanged();

@@ -2,6 +2,7 @@
 
 #include "Translation.h"
 #include "UAdminDialogs.h"
+#include "UFailureText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -202,7 +203,7 @@ void TfmSqlMonitor::ConnectDatabase()
         FSession.Connect(file, account, FDialect);
         Edit1->setText(FSession.DatabaseName());
     } catch (const EIBError &e) {
-        AdminMessage(e.Message(), amIconError);
+        AdminMessage(OpenFailureText(e, file), amIconError);
     }
     UpdateActions();
 }

@@ -23,6 +23,7 @@
 #include "UStartScreen.h"
 #include "UdmData.h"
 #include "UdmIni.h"
+#include "UFailureText.h"
 #include "Util.h"
 #include "fmQVMessageBoxU.h"
 #include "ufmConnect.h"
@@ -61,6 +62,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <exception>
 
 // ---------------------------------------------------------------------------
 // Start-up and login.
@@ -271,7 +274,16 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
         // knows its own administrator password, not the shipped default.
         if (!rights.username.trimmed().isEmpty())
             dmData->SetProjectsAccount({rights.username, rights.password});
-        const QString error = dmData->TryConnect(rights);
+        QString error;
+        try {
+            error = dmData->TryConnect(rights);
+        } catch (const EIBError &e) {
+            // The projects database did not open: told in the program's
+            // words with the path tried, the engine's reason after.
+            if (dmData->DBProj.Connected())
+                throw;
+            std::throw_with_nested(EInvalid(OpenFailureText(e, dmData->DBProj.DatabaseName()).toStdString()));
+        }
         // At a change of user the failure goes to the caller, which brings
         // the session before back.
         if (!error.isEmpty() && bChangeSesion)

@@ -13,13 +13,25 @@
 // when there is no reason).
 QString FailureText(const QString &wording, const QString &reason);
 
-// The interface's words for a database server that cannot be reached, or
-// that broke the connection, when that is what the failure comes from:
-// the failure itself or the database error it was raised for (a nested
-// exception). Empty for any other failure.
-QString ServerAwayWording(const std::exception &e);
+// The interface's words for a database out of reach, when that is what
+// the failure comes from (the failure itself or the database error it was
+// raised for, a nested exception): a database shut by its administrator
+// is told as shut for maintenance, to be tried later; a server that cannot
+// be reached, or that broke the connection, as such. Empty for any other
+// failure.
+QString OutOfReachWording(const std::exception &e);
+// Whether the failure comes from a database shut by its administrator.
+bool FromShutDatabase(const std::exception &e);
 
-// The text of a failure that ended a command: a database server that
-// cannot be reached, or that broke the connection, is named so before its
-// own reason; any other failure is told as it is.
+// The interface's words for a database that did not open under the
+// connection text: a database out of reach as OutOfReachWording tells it,
+// else the connection text tried, so that the user can check it (as a
+// wrong path when it names a server).
+QString OpenFailureWording(const std::exception &e, const QString &connection);
+// OpenFailureWording, then the database's reason on a line of its own.
+QString OpenFailureText(const std::exception &e, const QString &connection);
+
+// The text of a failure that ended a command: a database out of reach is
+// named so (OutOfReachWording) before its own reason; any other failure is
+// told as it is.
 QString CommandFailureText(const std::exception &e);

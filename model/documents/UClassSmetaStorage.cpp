@@ -20,6 +20,7 @@
 #include "UClassProcent.h"
 #include "UClassSmetaStadii.h"
 #include "UDataServices.h"
+#include "UFailureText.h"
 #include "UdmData.h"
 #include "Util3.h"
 #include "UtilParallel.h"
@@ -46,6 +47,7 @@ const QString SaveFailedText =
     QStringLiteral("Проект не сохранен: в базе данных остался проект в том виде, в каком он был до сохранения.");
 const QString ConnectionLostText = QStringLiteral("Нет связи с сервером базы данных. Проект остается открытым: "
                                                   "сохраните его, когда связь восстановится.");
+const QString KeptOpenText = QStringLiteral("Проект остается открытым.");
 const QString ArchiveDamagedText =
     QStringLiteral("Архив проекта поврежден или зашифрован другим ключом. Проект не восстановлен.");
 
@@ -625,8 +627,12 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
         const auto *db_error = dynamic_cast<const EIBError *>(&e);
         if ((db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost()) {
-            throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + Tr(ConnectionLostText) + QLatin1Char('\n') +
-                               reason);
+            // A database shut by its administrator is told as shut, not as a
+            // server away.
+            const QString outOfReach = FromShutDatabase(e)
+                                         ? OutOfReachWording(e) + QLatin1Char(' ') + Tr(KeptOpenText)
+                                         : Tr(ConnectionLostText);
+            throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + outOfReach + QLatin1Char('\n') + reason);
         }
         throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + reason);
     }

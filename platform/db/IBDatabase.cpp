@@ -108,8 +108,10 @@ void TIBTransaction::Commit()
 
 void TIBTransaction::EndFailed(const EIBError &error)
 {
-    if (TIBDatabase::IsConnectionLost(error))
+    if (TIBDatabase::IsConnectionLost(error)) {
         FDatabase.DropLost();
+        throw FDatabase.WhyLost(error);
+    }
     throw error;
 }
 
@@ -251,6 +253,12 @@ void TIBDatabase::Attach(bool create, int pageSize)
 {
     if (FAttachment)
         throw EIBError(QStringLiteral("The database is connected already"));
+    FAttachment = NewAttachment(create, pageSize);
+    FLost = false;
+}
+
+Firebird::IAttachment *TIBDatabase::NewAttachment(bool create, int pageSize) const
+{
     if (FDatabaseName.trimmed().isEmpty())
         throw EIBError(QStringLiteral("No database name"));
     try {
@@ -269,13 +277,11 @@ void TIBDatabase::Attach(bool create, int pageSize)
         }
         TRef<Firebird::IProvider> provider(Master()->getDispatcher());
         const QByteArray file = QFile::encodeName(FDatabaseName);
-        FAttachment = create
-            ? provider->createDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer())
-            : provider->attachDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer());
+        return create ? provider->createDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer())
+                      : provider->attachDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer());
     } catch (const Firebird::FbException &e) {
         throw ErrorFrom(e);
     }
-    FLost = false;
 }
 
 void TIBDatabase::Open() { Attach(false, 0); }
@@ -354,6 +360,8 @@ void TIBDatabase::ForceClose() noexcept
 
 bool TIBDatabase::IsConnectionLost(const EIBError &error) { return IsConnectionLostCode(error.IBErrorCode()); }
 
+bool TIBDatabase::IsDatabaseShut(const EIBError &error) { return IsDatabaseShutCode(error.IBErrorCode()); }
+
 void TIBDatabase::DropLost() noexcept
 {
     std::vector<TIBSQL *> reading;
@@ -381,9 +389,31 @@ bool TIBDatabase::Reconnected(const EIBError &error, const TIBSQL *except)
     IBLog(QStringLiteral("The connection to %1 is broken: %2").arg(FDatabaseName, error.Message()));
     DropLost();
     if (wouldLose)
-        return false;
+        throw WhyLost(error);
     EnsureConnected();
     return true;
+}
+
+EIBError TIBDatabase::WhyLost(const EIBError &error) const
+{
+    // The engine says no more than "connection shutdown" to a connection
+    // in use when the database's administrator shuts it down: a new
+    // connection is told that the database is shut.
+    if (error.IBErrorCode() != isc_att_shutdown)
+        return error;
+    try {
+        Firebird::IAttachment *probe = NewAttachment(false, 0);
+        try {
+            TStatus st;
+            probe->detach(st.get()); // releases the handle on success
+        } catch (const Firebird::FbException &) {
+            probe->release();
+        }
+    } catch (const EIBError &e) {
+        if (IsDatabaseShut(e))
+            return e;
+    }
+    return error;
 }
 
 void TIBDatabase::DropDatabase()

@@ -187,6 +187,10 @@ public:
     // stopped or shut the database down, the network failed): nothing more
     // can be done on it.
     static bool IsConnectionLost(const EIBError &error);
+    // Whether it says that the database is shut by its administrator (a
+    // lost connection as well): the server answers, but the database takes
+    // no connection until it is brought online again.
+    static bool IsDatabaseShut(const EIBError &error);
     // Whether the connection was found broken and has not been opened
     // again yet (the server is still away).
     bool Lost() const { return FLost; }
@@ -211,6 +215,9 @@ private:
     friend class TIBTransaction;
     friend class TIBSQL;
     void Attach(bool create, int pageSize);
+    // A new attachment under the name and the account; EIBError when the
+    // database cannot be opened.
+    Firebird::IAttachment *NewAttachment(bool create, int pageSize) const;
     void EndAll(bool commit);
     // Opens a connection found broken before; then as CheckConnected.
     void EnsureConnected();
@@ -220,9 +227,14 @@ private:
     void DropLost() noexcept;
     // After `error` of an operation: a broken connection is dropped and,
     // when running the operation again loses nothing, opened again at once
-    // (true: the caller runs it once more). EIBError when it cannot be
+    // (true: the caller runs it once more); when it would lose work, the
+    // error is raised as WhyLost tells it. EIBError when it cannot be
     // opened again. `except` is the statement that met the error.
     bool Reconnected(const EIBError &error, const TIBSQL *except);
+    // The error to raise for a connection found broken: the error itself,
+    // or, for a connection shut down under its work without a reason, the
+    // database shut when a new connection finds it so.
+    EIBError WhyLost(const EIBError &error) const;
     // Runs `once`, and once more when it met a broken connection that
     // Reconnected opened again.
     template <typename TOnce>

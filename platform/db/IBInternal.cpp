@@ -45,13 +45,15 @@ TStatus::~TStatus()
     FStatus->dispose();
 }
 
+bool IsDatabaseShutCode(long code) { return code == isc_shutdown; }
+
 bool IsConnectionLostCode(long code)
 {
-    // isc_shutdown, isc_network_error, isc_net_connect_err, isc_net_read_err,
-    // isc_net_write_err, isc_lost_db_connection, isc_att_shutdown
-    static const long lost[] = {335544528L, 335544721L, 335544722L, 335544726L,
-                                335544727L, 335544741L, 335544856L};
-    return std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
+    // A database shut by its administrator is out of reach as well, until
+    // it is brought online again.
+    static const long lost[] = {isc_network_error, isc_net_connect_err, isc_net_read_err,
+                                isc_net_write_err, isc_lost_db_connection, isc_att_shutdown};
+    return IsDatabaseShutCode(code) || std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
 }
 
 EIBError ErrorFromStatus(const Firebird::IStatus *status)

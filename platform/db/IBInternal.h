@@ -39,8 +39,12 @@ private:
     Firebird::ThrowStatusWrapper FWrapper;
 };
 
-// Whether a Firebird error code says that the connection itself is gone.
+// Whether a Firebird error code says that the connection itself is gone:
+// the server away, the connection broken, the database shut.
 bool IsConnectionLostCode(long code);
+// Whether it says that the database is shut by its administrator (the
+// server answers; the database takes no connection until it is online).
+bool IsDatabaseShutCode(long code);
 
 // EIBError with Firebird's text of the status.
 EIBError ErrorFromStatus(const Firebird::IStatus *status);

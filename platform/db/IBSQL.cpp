@@ -575,8 +575,10 @@ void TIBSQL::Next()
     } catch (const Firebird::FbException &e) {
         const EIBError error = ErrorFrom(e);
         CloseCursor();
-        if (TIBDatabase::IsConnectionLost(error))
+        if (TIBDatabase::IsConnectionLost(error)) {
             FDatabase.DropLost();
+            throw FDatabase.WhyLost(error);
+        }
         throw error;
     }
 }

@@ -112,4 +112,77 @@ TEST(AdminServed, AServerThatIsAwayAtTheStartIsToldInOurWordsFirst)
     }
 }
 
+// Started with its users database out of reach while the server answers,
+// the program says why in its interface language first, the engine's
+// reason after: a wrong path names the path it tried (through the server,
+// or the file itself when no server is named), a database shut by its
+// administrator is told as shut for maintenance, never as a server away.
+// The users database stays closed and the program goes on.
+TEST(AdminServed, AUsersDatabaseOutOfReachIsToldInOurWordsFirst)
+{
+    TTestFirebirdServer server;
+    if (server.Missing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    const QString root = QDir(server.DataFolder()).filePath(QStringLiteral("root"));
+    const TDatabaseSet set = CreateDatabaseSet(root, DefaultSqlDir(), server.Account(), QString(), server.ServerText());
+    // A data root of its own without the users database: a wrong path.
+    const QString empty = QDir(server.DataFolder()).filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString missing = QDir(empty).filePath(QStringLiteral("ServerInfo2.gdb"));
+    const QString port = QString::number(server.Port());
+    enum TWay { WrongPathServed, WrongPathLocal, Shut };
+    const struct {
+        const char *Name;
+        TWay Way;
+        QString Language;
+        QString Wording;
+        QString Reason;
+    } cases[] = {
+        {"a wrong path through the server", WrongPathServed, QStringLiteral("uk"),
+         QStringLiteral("Некоректний шлях при мережевому підключенні 127.0.0.1/") + port + QLatin1Char(':') + missing,
+         QStringLiteral("No such file or directory")},
+        {"a wrong path through the server", WrongPathServed, QStringLiteral("ru"),
+         QStringLiteral("Не корректный путь при сетевом подключении 127.0.0.1/") + port + QLatin1Char(':') + missing,
+         QStringLiteral("No such file or directory")},
+        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("uk"),
+         QStringLiteral("Не вдалося відкрити базу даних ") + missing, QStringLiteral("No such file or directory")},
+        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("ru"),
+         QStringLiteral("Не удалось открыть базу данных ") + missing, QStringLiteral("No such file or directory")},
+        {"the database shut", Shut, QStringLiteral("uk"),
+         QStringLiteral("База даних закрита адміністратором для обслуговування. Повторіть спробу пізніше."),
+         QStringLiteral("shutdown")},
+        {"the database shut", Shut, QStringLiteral("ru"),
+         QStringLiteral("База данных закрыта администратором для обслуживания. Повторите попытку позже."),
+         QStringLiteral("shutdown")},
+    };
+    const QStringList away = {QStringLiteral("Немає зв'язку з сервером бази даних."),
+                              QStringLiteral("Нет связи с сервером базы данных.")};
+    const QString shut = server.Gfix(set.Users, {QStringLiteral("-shut"), QStringLiteral("full"),
+                                                 QStringLiteral("-force"), QStringLiteral("0")});
+    ASSERT_TRUE(shut.isEmpty()) << shut.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << ", " << c.Language.toStdString());
+        const QString at = c.Way == Shut ? root : empty;
+        WriteServerSettings(at, server, c.Language);
+        if (c.Way == WrongPathLocal) {
+            TIniFile ini(QDir(at).filePath(QStringLiteral("paramVEZ.ini")));
+            ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QString());
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        TRecordedBoxes boxes;
+        TAdminGlobals g;
+        TAdminCore core(g);
+        core.Create({at, QStringLiteral("localhost")});
+        EXPECT_FALSE(core.ibNb.Connected());
+        ASSERT_EQ(boxes.Boxes.size(), 1) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+        const QString text = boxes.Texts().value(0);
+        EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
+        EXPECT_TRUE(text.startsWith(c.Wording + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_GT(text.indexOf(c.Reason), c.Wording.size()) << text.toStdString();
+        for (const QString &a : away)
+            EXPECT_FALSE(text.contains(a)) << text.toStdString();
+    }
+}
+
 } // namespace

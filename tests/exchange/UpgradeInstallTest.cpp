@@ -556,11 +556,12 @@ TEST_F(UpgradeInstall, APackageWhoseLastCommitIsRefusedIsMarkedPartlyInstalled)
               QStringList{"1"});
 }
 
-// The server restarts between two statements of a package: the work of
-// the statement before is gone with the connection, so the package is
-// neither recorded nor kept in part, though the statements after it run
-// on a new connection; with the server back the next run installs it
-// whole.
+// The server restarts between two statements of a package, or its
+// administrator shuts the database down there: the work of the statement
+// before is gone with the connection, so the package is neither recorded
+// nor kept in part, though after a restart the statements after it run on
+// a new connection; a shut database is named so. With the database back
+// the next run installs it whole.
 TEST(UpgradeInstallServed, AConnectionLostInTheMiddleOfAPackageKeepsNoneOfIt)
 {
     TTestFirebirdServer server;
@@ -576,45 +577,71 @@ TEST(UpgradeInstallServed, AConnectionLostInTheMiddleOfAPackageKeepsNoneOfIt)
     db.Open();
     TTestUpdateKey key;
     TScopedUpdateKey inForce(key.Public);
-    QTemporaryDir dir;
-    QStringList sql;
-    for (int book : {77, 78, 79})
-        sql << QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (%1, 'x')").arg(book);
-    WriteSignedPackage(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1), sql), dir.path(),
-                       QStringLiteral("p"), key.Pem);
+    const QString shutWording =
+        QStringLiteral("База данных закрыта администратором для обслуживания. Повторите попытку позже.");
+    const auto gfix = [&](const QStringList &args) {
+        const QString error = server.Gfix(set.Normative, args);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    };
+    const struct {
+        const char *Name;
+        bool Shut;
+        int Package;
+        QStringList Books;
+    } cases[] = {
+        {"the server restarted", false, 1, {"77", "78", "79"}},
+        {"the database shut", true, 2, {"87", "88", "89"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        QStringList sql;
+        for (const QString &book : c.Books)
+            sql << QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (%1, 'x')").arg(book);
+        WriteSignedPackage(*TestPackage(TestGuid(c.Package), QStringLiteral("5.8.0"), QDate(2024, 1, 1), sql),
+                           dir.path(), QStringLiteral("p"), key.Pem);
 
-    TIBSQL ndi(db), ndi2(db);
-    TUpgradeInstallLinks links;
-    links.Migration.Ndi = &ndi;
-    links.Migration.Ndi2 = &ndi2;
-    links.Migration.ProgramFolder = dir.path();
-    int steps = 0;
-    links.ProgressStep = [&] {
-        if (++steps == 2) {
+        TIBSQL ndi(db), ndi2(db);
+        TUpgradeInstallLinks links;
+        links.Migration.Ndi = &ndi;
+        links.Migration.Ndi2 = &ndi2;
+        links.Migration.ProgramFolder = dir.path();
+        int steps = 0;
+        links.ProgressStep = [&] {
+            if (++steps != 2)
+                return;
+            if (c.Shut) {
+                gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")});
+                return;
+            }
             server.Stop();
             ASSERT_TRUE(server.Start()) << server.Error().toStdString();
-        }
-    };
-    const auto install = [&] {
-        TCollBorvinaUpdate list;
-        list.LoadNewUpdates(dir.path(), ndi, true);
-        return RunUpgradeInstall(list, links);
-    };
-    const auto books = [&] {
-        return QueryRows(db, QStringLiteral("select TPBOOK from LISTBOOK where TPBOOK >= 77 order by TPBOOK"));
-    };
+        };
+        const auto install = [&] {
+            TCollBorvinaUpdate list;
+            list.LoadNewUpdates(dir.path(), ndi, true);
+            return RunUpgradeInstall(list, links);
+        };
+        const QString books = QStringLiteral("select TPBOOK from LISTBOOK where TPBOOK between %1 and %2 order by TPBOOK")
+                                  .arg(c.Books.first(), c.Books.last());
 
-    const TUpgradeRunResult lost = install();
-    EXPECT_EQ(lost.Installed, 0);
-    EXPECT_FALSE(lost.Errors.filter(QStringLiteral("Соединение с базой данных прервалось во время установки обновления: "))
-                     .isEmpty())
-        << lost.Errors.join(u'\n').toStdString();
-    EXPECT_TRUE(books().isEmpty());
-    EXPECT_TRUE(QueryRows(db, QStringLiteral("select ID from UPGRADE")).isEmpty());
+        const TUpgradeRunResult lost = install();
+        if (c.Shut)
+            gfix({QStringLiteral("-online"), QStringLiteral("normal")});
+        EXPECT_EQ(lost.Installed, 0);
+        EXPECT_FALSE(
+            lost.Errors.filter(QStringLiteral("Соединение с базой данных прервалось во время установки обновления: "))
+                .isEmpty())
+            << lost.Errors.join(u'\n').toStdString();
+        EXPECT_EQ(lost.Errors.filter(shutWording).isEmpty(), !c.Shut) << lost.Errors.join(u'\n').toStdString();
+        EXPECT_TRUE(QueryRows(db, books).isEmpty());
+        EXPECT_TRUE(QueryRows(db, QStringLiteral("select ID from UPGRADE where ID = '%1'").arg(TestGuid(c.Package)))
+                        .isEmpty());
 
-    const TUpgradeRunResult whole = install();
-    EXPECT_EQ(whole.Installed, 1) << whole.Errors.join(u'\n').toStdString();
-    EXPECT_EQ(books(), (QStringList{"77", "78", "79"}));
+        const TUpgradeRunResult whole = install();
+        EXPECT_EQ(whole.Installed, 1) << whole.Errors.join(u'\n').toStdString();
+        EXPECT_EQ(QueryRows(db, books), c.Books);
+    }
 }
 
 // The update check names a refused package once, with why, also when

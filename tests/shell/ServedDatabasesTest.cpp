@@ -335,6 +335,108 @@ TEST_F(ServedDatabases, AServerThatIsAwayIsToldInOurWordsBeforeItsOwn)
     }
 }
 
+// A database that its administrator shuts down (gfix -shut full -force 0)
+// while the server answers is told as shut, for maintenance, never as a
+// server that does not answer: at a workstation's start (the users
+// database, by the server's name and by its address), at a command on a
+// connection held (listing projects) and at a save, shut before it or in
+// its middle, which keeps the project open and changed. Online again, the
+// connection held saves it.
+TEST_F(ServedDatabases, ADatabaseShutByItsAdministratorIsToldAsShut)
+{
+    ScopedLanguage language(QStringLiteral("uk"));
+    const QString port = QString::number(Server.Port());
+    const QString shut = QStringLiteral("База даних закрита адміністратором для обслуговування. Повторіть спробу пізніше.");
+    const QString away = QStringLiteral("Немає зв'язку з сервером бази даних.");
+    const QString reason = QStringLiteral("shutdown");
+    TIBDatabase projects;
+    OpenProjects(projects);
+    const QString guid = GetNewId();
+    InsertProjectsRow(projects, guid);
+    MakeProject(guid, 2, 6)->SaveToBase(projects);
+    auto opened = LoadProject(projects, guid);
+    ASSERT_TRUE(opened);
+    AppendEstimate(*opened, 3, 4);
+    opened->StateDoc = 2;
+
+    const auto gfix = [&](const QString &file, const QStringList &args) {
+        const QString error = Server.Gfix(file, args);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    };
+    const QStringList shutNow = {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                                 QStringLiteral("0")};
+    const QStringList online = {QStringLiteral("-online"), QStringLiteral("normal")};
+    for (const QString &file : {Set.Users, Set.Projects})
+        gfix(file, shutNow);
+    const auto start = [&](const QStringList &args, const QString &name, const QString &address) {
+        TdmIni ini;
+        ini.SetCommandLine(args);
+        const QString error =
+            ini.IniDB_Connect(name, address, Set.Users, Server.Account().UserName, Server.Account().Password, port);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    };
+    const QString startWording = QStringLiteral("Помилка під час підключення до бази налаштувань.\n") + shut;
+    const struct {
+        const char *Step;
+        std::function<void()> Run;
+        QString Wording;
+    } steps[] = {
+        {"the start by the server's name",
+         [&] { start({QStringLiteral("Borvina")}, QStringLiteral("localhost"), QString()); }, startWording},
+        {"the start by the server's address",
+         [&] { start({QStringLiteral("Borvina"), QStringLiteral("/USEIP")}, QString(), QStringLiteral("127.0.0.1")); },
+         startWording},
+        {"listing projects", [&] { QueryRows(projects, QStringLiteral("select guid from projects order by num")); },
+         shut},
+        {"a save", [&] { opened->SaveToBase(projects); },
+         QStringLiteral("Проєкт не збережено: у базі даних залишився проєкт у тому вигляді, в якому він був до "
+                        "збереження.\n")
+             + shut},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Step);
+        QString text;
+        try {
+            step.Run();
+            ADD_FAILURE() << "ran on the shut database";
+        } catch (const EProjectSave &e) {
+            text = e.Message();
+        } catch (const std::exception &e) {
+            text = CommandFailureText(e);
+        }
+        EXPECT_TRUE(text.startsWith(step.Wording)) << text.toStdString();
+        EXPECT_GT(text.indexOf(reason), step.Wording.size()) << "the engine's reason after" << text.toStdString();
+        EXPECT_FALSE(text.contains(away)) << text.toStdString();
+    }
+    EXPECT_TRUE(opened->IsModify());
+    for (const QString &file : {Set.Users, Set.Projects})
+        gfix(file, online);
+
+    // Shut in the middle of the save, its writes under way.
+    bool shutMidway = false;
+    const TStreamProgress shutDown = [&](const QString &, int, int, QString &, int) {
+        if (!shutMidway) {
+            shutMidway = true;
+            gfix(Set.Projects, shutNow);
+        }
+    };
+    try {
+        opened->SaveToBase(projects, shutDown);
+        ADD_FAILURE() << "saved on the shut database";
+    } catch (const EProjectSave &e) {
+        EXPECT_TRUE(e.Message().contains(shut)) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(away)) << e.Message().toStdString();
+    }
+    ASSERT_TRUE(shutMidway);
+    EXPECT_TRUE(opened->IsModify());
+    gfix(Set.Projects, online);
+
+    opened->SaveToBase(projects);
+    EXPECT_FALSE(opened->IsModify());
+    EXPECT_EQ(LoadProject(projects, guid)->GetCount(), 3);
+}
+
 // Two workstations open one project on the server: the first save wins, the
 // second is refused with the name of the first and goes into a copy; both
 // read back what they wrote.

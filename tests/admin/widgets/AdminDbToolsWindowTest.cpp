@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,6 +149,24 @@ TEST(AdminDbToolsWindow, SqlMonitorFromItsAction)
         memo->setPlainText(QStringLiteral("update t set name = 'kept' where id = 1"));
         m->Action(QStringLiteral("cmExecute"))->trigger();
         m->Action(QStringLiteral("ToolButton1"))->trigger(); // connects anew: the change is kept
+    });
+    // A file that is no database: the program's words with the file tried,
+    // the engine's reason after; nothing connected.
+    session([&](TfmSqlMonitor *m, QPlainTextEdit *, QTextBrowser *) {
+        const QString other = QDir(dbs.Root()).filePath(QStringLiteral("notes.txt"));
+        QFile notes(other);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(4096, 'x'));
+        notes.close();
+        m->AskDatabaseFile = [&] { return other; };
+        boxes.Boxes.clear();
+        m->Action(QStringLiteral("ToolButton1"))->trigger();
+        const QString wording = QStringLiteral("Не удалось открыть базу данных ") + other + QLatin1Char('\n');
+        ASSERT_EQ(boxes.Boxes.size(), 1);
+        EXPECT_TRUE(boxes.Texts().value(0).startsWith(wording)) << boxes.Texts().value(0).toStdString();
+        EXPECT_GT(boxes.Texts().value(0).size(), wording.size()) << "the engine's reason after";
+        EXPECT_TRUE(FindByName<QLineEdit>(m, QStringLiteral("Edit1"))->text().isEmpty());
+        EXPECT_FALSE(enabled(m, "cmExecute"));
     });
     session([&](TfmSqlMonitor *m, QPlainTextEdit *memo, QTextBrowser *viewer) {
         m->Action(QStringLiteral("ToolButton1"))->trigger();

@@ -684,7 +684,7 @@ TEST(AdminUsersWindow, ANewUserIsCreatedOnlyWithAPasswordTaken)
             }
             EXPECT_EQ(boxes.Texts(), QStringList{BlanksRefused});
             EXPECT_TRUE(stored(opened.Db, c.Login).isEmpty());
-            // Another group, or Esc, drops the row.
+            // Esc (the refresh) drops the row.
             users.RefreshUsers();
             EXPECT_EQ(RowOf(list, c.Login), -1);
         }
@@ -835,4 +835,96 @@ TEST(AdminUsersWindow, NamesAndFullNamesAreStoredWholeOrRefused)
     EXPECT_TRUE(typeFullName(QStringLiteral("Марʼяна Вʼюн")));
     EXPECT_TRUE(boxes.Boxes.isEmpty());
     EXPECT_EQ(stored("NAMEFIRST"), QStringLiteral("Мар'яна В'юн"));
+}
+
+// A new user that lacks its password (its login typed) or its login (its
+// password typed) is kept when the administrator moves on from it, however:
+// to another user, to another group, to a new user or group, to the search,
+// to "Выход". The message says what it lacks (for the password the one that
+// refuses storing a new user without one), the row stays current with that
+// cell open, nothing is stored and the window stays. Typing what it lacked
+// stores it.
+TEST(AdminUsersWindow, ANewUserThatLacksItsPasswordOrLoginIsKeptWhenTheAdministratorMovesOn)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TTestDatabases dbs;
+    QString group, ivanova;
+    AddIvanova(dbs, group, ivanova);
+    TUsersWindowOn opened(dbs);
+    TfmListUsers &users = opened.Window;
+    ASSERT_TRUE(users.Open());
+    ASSERT_TRUE(users.SelectGroup(group));
+    QAbstractItemModel *list = users.UsersModel();
+    QAbstractItemModel *groups = users.GroupsModel();
+    auto *gridUsers = FindByName<QTableView>(&users, QStringLiteral("gridUsers"));
+    auto *gridGroups = FindByName<QTableView>(&users, QStringLiteral("gridGroups"));
+    const auto stored = [&](const QString &login) {
+        return QueryRows(opened.Db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEV = '%1'").arg(login));
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Run;
+    } moves[] = {
+        {"another user", [&] { gridUsers->setCurrentIndex(list->index(RowOf(list, QStringLiteral("ivanova")), 0)); }},
+        {"another group", [&] { gridGroups->setCurrentIndex(groups->index(RowOf(groups, AdminsGroupKey), 0)); }},
+        {"a new user", [&] { users.AddUser(); }},
+        {"a new group", [&] { users.AddGroup(); }},
+        {"the search",
+         [&] {
+             FindByName<QLineEdit>(&users, QStringLiteral("edUserFilter"))->setText(QStringLiteral("iv"));
+             FindByName<QPushButton>(&users, QStringLiteral("btSearch"))->click();
+         }},
+        {"Выход", [&] { FindByName<QPushButton>(&users, QStringLiteral("btExit"))->click(); }},
+    };
+    const struct {
+        const char *Name;
+        int Typed;
+        QString Text;
+        int Lacking;
+        QString Message;
+    } rows[] = {
+        {"a login", 0, QStringLiteral("petrenko"), 1, BlanksRefused},
+        {"a password", 1, QStringLiteral("p-2026"), 0, QStringLiteral("Имя пользователя не может быть пустым.")},
+    };
+    for (const auto &r : rows) {
+        for (const auto &move : moves) {
+            SCOPED_TRACE(testing::Message() << r.Name << ", then " << move.Name);
+            users.AddUser();
+            const int row = list->rowCount() - 1;
+            // To the cell typed in (leaving the login's editor).
+            gridUsers->setCurrentIndex(list->index(row, r.Typed));
+            ASSERT_TRUE(list->setData(list->index(row, r.Typed), r.Text, Qt::EditRole));
+            boxes.Boxes.clear();
+            move.Run();
+            // The move is taken back once it is over.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.Texts(), QStringList{r.Message});
+            EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
+            EXPECT_EQ(users.CurrentGroupKey(), group);
+            ASSERT_EQ(list->rowCount(), row + 1) << "the row stays, and no other";
+            EXPECT_EQ(gridUsers->currentIndex(), list->index(row, r.Lacking)) << "current, the cell it lacks";
+            EXPECT_EQ(list->index(row, 0).data().toString(), r.Typed == 0 ? r.Text : QString());
+            EXPECT_EQ(users.result(), int(QDialog::Rejected)) << "the window stays";
+            EXPECT_TRUE(stored(QStringLiteral("petrenko")).isEmpty());
+            // Esc drops it.
+            users.RefreshUsers();
+        }
+    }
+    FindByName<QLineEdit>(&users, QStringLiteral("edUserFilter"))->clear();
+    users.DoUserSearch(false);
+    ASSERT_TRUE(users.SelectGroup(group));
+
+    // Kept, then given its password: stored, and current.
+    users.AddUser();
+    const int row = list->rowCount() - 1;
+    ASSERT_TRUE(list->setData(list->index(row, 0), QStringLiteral("petrenko"), Qt::EditRole));
+    gridGroups->setCurrentIndex(groups->index(RowOf(groups, AdminsGroupKey), 0));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RowOf(list, QStringLiteral("petrenko")), row);
+    ASSERT_TRUE(list->setData(list->index(row, 1), QStringLiteral("p-2026"), Qt::EditRole));
+    const QStringList key = stored(QStringLiteral("petrenko"));
+    ASSERT_EQ(key.size(), 1);
+    EXPECT_EQ(users.CurrentUserKey(), key[0]);
+    EXPECT_EQ(users.CurrentGroupKey(), group);
 }

@@ -200,6 +200,78 @@ TEST_F(IBServerFailure, ANextFailureIsToldWithItsOwnReasonNeverAnEarlierOne)
     }
 }
 
+// A database that its administrator shuts down (gfix -shut full -force 0)
+// while the server goes on: a connection open on it meets the shut at its
+// next statement (its transaction's write pending or not, a commit of that
+// write), a new one at its opening; each is told as a shut database, which
+// is also a connection out of reach. A server that does not answer is no
+// shut database. Online again, the connections held work.
+TEST_F(IBServerFailure, AShutDatabaseIsToldFromAServerAway)
+{
+    const QString file = QDir(Server.DataFolder()).filePath(QStringLiteral("failures.fdb"));
+    const auto count = [](TIBDatabase &db) {
+        TIBSQL q(db);
+        Run(q, QStringLiteral("select count(*) from t"));
+    };
+    // Connections held, each with a write of its own transaction pending.
+    TIBDatabase idle, writing, committing;
+    TSession pending[2];
+    int id = 10;
+    for (auto [db, s] : {std::pair{&writing, &pending[0]}, {&committing, &pending[1]}}) {
+        Open(*db);
+        s->Transaction = std::make_unique<TIBTransaction>(*db);
+        s->Transaction->StartTransaction();
+        TIBSQL q(*db, *s->Transaction);
+        Run(q, QStringLiteral("insert into t (id) values (%1)").arg(++id));
+    }
+    Open(idle);
+    count(idle);
+    const QString shut = Server.Gfix(file, {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                                            QStringLiteral("0")});
+    ASSERT_TRUE(shut.isEmpty()) << shut.toStdString();
+    const struct {
+        const char *Name;
+        std::function<void()> Run;
+    } steps[] = {
+        {"a statement on a connection held", [&] { count(idle); }},
+        {"a statement after a write pending",
+         [&] {
+             TIBSQL q(writing, *pending[0].Transaction);
+             Run(q, QStringLiteral("insert into t (id) values (20)"));
+         }},
+        {"the commit of a write pending", [&] { pending[1].Transaction->Commit(); }},
+        {"a new connection",
+         [&] {
+             TIBDatabase db;
+             Open(db);
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        try {
+            step.Run();
+            ADD_FAILURE() << "ran on the shut database";
+        } catch (const EIBError &e) {
+            EXPECT_TRUE(TIBDatabase::IsDatabaseShut(e)) << e.IBErrorCode() << ' ' << e.Message().toStdString();
+            EXPECT_TRUE(TIBDatabase::IsConnectionLost(e)) << e.Message().toStdString();
+        }
+    }
+    const QString online = Server.Gfix(file, {QStringLiteral("-online"), QStringLiteral("normal")});
+    ASSERT_TRUE(online.isEmpty()) << online.toStdString();
+    for (TIBDatabase *db : {&idle, &writing, &committing})
+        EXPECT_NO_THROW(count(*db));
+
+    Server.Stop();
+    try {
+        TIBDatabase db;
+        Open(db);
+        ADD_FAILURE() << "opened with the server stopped";
+    } catch (const EIBError &e) {
+        EXPECT_FALSE(TIBDatabase::IsDatabaseShut(e)) << e.Message().toStdString();
+        EXPECT_TRUE(TIBDatabase::IsConnectionLost(e)) << e.Message().toStdString();
+    }
+}
+
 // The server restarts on its port, so that every name handed out before
 // still reaches it, whatever took that port while it was stopped: a
 // connection of another program left open on it, or closed and left in
