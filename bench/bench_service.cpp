@@ -2,8 +2,10 @@
 // requests in all. Reports requests per second and the slowest reply; every
 // request must be answered (matching id, status 109) and the request queue
 // must never have let one request overtake another (late starts 0).
+#include "NetTestSupport.h"
 #include "UBorvinaService.h"
 #include "UClient.h"
+#include "ULogonRecord.h"
 #include "UServerInfoBlock.h"
 #include "USocket.h"
 
@@ -16,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +27,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,7 +213,7 @@ void NoteFailure(const QString &what)
 {
     static std::atomic<int> told{0};
     if (told.fetch_add(1) < 3)
-        std::fprintf(stderr, "ping failed: %s\n", qPrintable(what));
+        std::fprintf(stderr, "request failed: %s\n", qPrintable(what));
 }
 
 // One ping; false when it failed or the reply was not the ping's.
@@ -373,5 +378,196 @@ void BM_Service_PingAfterBurst(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---------------------------------------------------------------- a crowd
+//
+// BM_Service_StatusFromCrowd/asking:N: 200 workstations logged on from 30
+// loopback addresses, each with a listener that answers the liveness probe
+// (one thread of the benchmark answers them all, one connection at a time);
+// N of them ask for the status at once and over and over, 2 000 requests in
+// all, each a connection of its own. Every status request probes the 200
+// listed workstations with its turn given up (one round of probes at a
+// time, shared by the requests that wait for it) and takes its turn again
+// to build its reply. Counters: unanswered (requests without their reply
+// within 10 s; a workstation stops at its first), p50_ms and p99_ms of a
+// status request, requests_per_s, late_starts.
+//
+// Goals: none unanswered, with 20 asking and with all 200; p99 with 200
+// asking within 10 times p99 with 20, in each repetition. The workstations
+// ask as fast as they are answered and the service answers one request at
+// a time, so a request waits for the turns of the other askers and for at
+// most one round of probes: ten times the askers is at most ten times the
+// wait, and less, since a round is shared by more of them. The bound
+// catches a wait that grows faster than the askers (a request that waits
+// for more than the others' turns and one round); a turn that waits for
+// requests no thread takes shows as unanswered ones. Measured (8 processors shared with
+// other builds, load 9, Release): p99 59-78 ms with 20 asking, 300-360 ms
+// with 200, 3.8 to 6.2 times. On two processors kept busy (goals.py
+// --busy) the p99 with 200 is about 1.3 s: of 200 connections opened at
+// once some are dropped from the full listen queue (128) and sent again
+// by the client's system a second later; that is the listen queue's, not
+// the turns'.
+
+constexpr int CrowdLoggedOn = 200;
+constexpr int CrowdRequests = 2000;
+constexpr int CrowdAddresses = 30;
+constexpr int CrowdReplyBoundMs = 10000;
+
+// Listeners that answer the liveness probe, one per workstation, all on
+// one thread.
+class TProbeAnswerers {
+public:
+    explicit TProbeAnswerers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            FListeners.push_back(ListenTcp(0, TMyServer::ListenQueue));
+        FStop = ::eventfd(0, EFD_CLOEXEC);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TProbeAnswerers()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(FStop, &one, sizeof one);
+        FThread.join();
+        ::close(FStop);
+    }
+    uint16_t Port(int i) const { return FListeners[static_cast<size_t>(i)].LocalPort(); }
+
+private:
+    void Serve()
+    {
+        std::vector<pollfd> fds;
+        for (const TSocket &l : FListeners)
+            fds.push_back({l.Fd(), POLLIN, 0});
+        fds.push_back({FStop, POLLIN, 0});
+        for (;;) {
+            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+                return;
+            if (fds.back().revents)
+                return;
+            for (size_t i = 0; i + 1 < fds.size(); ++i) {
+                if (!fds[i].revents)
+                    continue;
+                try {
+                    TSocket c = AcceptTcp(FListeners[i]);
+                    if (!c.Valid())
+                        continue;
+                    TMemoryStream s(ReadFrame(c, 1000));
+                    AnswerProbe(s);
+                    WriteFrame(c, s.Bytes(), 1000);
+                } catch (const std::exception &) {
+                    // The service gave up on it: the next.
+                }
+            }
+        }
+    }
+
+    std::vector<TSocket> FListeners;
+    int FStop = -1;
+    std::thread FThread;
+};
+
+// One request from the source address; the reply opened with its id.
+TServiceReply SendFrom(const QString &source, uint16_t port, TServiceRequest &request)
+{
+    TMemoryStream sealed(request.Stream().Bytes());
+    SealRequest(sealed);
+    TSocket socket = ConnectFrom(source, port);
+    WriteFrame(socket, sealed.Bytes(), CrowdReplyBoundMs);
+    TMemoryStream reply(ReadFrame(socket, CrowdReplyBoundMs));
+    return OpenServiceReply(reply, request.Id());
+}
+
+double PercentileMs(std::vector<qint64> ns, double p)
+{
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    const size_t at = std::min(ns.size() - 1, static_cast<size_t>(std::ceil(p * static_cast<double>(ns.size()))) - 1);
+    return static_cast<double>(ns[at]) / 1e6;
+}
+
+void BM_Service_StatusFromCrowd(benchmark::State &state)
+{
+    const int asking = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPingService service;
+        TProbeAnswerers answerers(CrowdLoggedOn);
+        std::vector<QString> sources;
+        bool loggedOn = true;
+        for (int w = 0; w < CrowdLoggedOn && loggedOn; ++w) {
+            sources.push_back(QStringLiteral("127.0.4.%1").arg(w % CrowdAddresses + 1));
+            TLogonRecord record;
+            record.SetText(TLogonRecord::fName,
+                           QStringLiteral("ws-%1[127.0.0.1:%2]").arg(w).arg(answerers.Port(w)));
+            record.SetText(TLogonRecord::fStamp, ClientStamp);
+            record.SetText(TLogonRecord::fIP, QStringLiteral("127.0.0.1"));
+            record.SetInt32(TLogonRecord::oListenerPort, answerers.Port(w));
+            TServiceRequest logon(CallSig, cmdLogon);
+            logon.Stream().WriteBytes(record.Bytes());
+            try {
+                loggedOn = SendFrom(sources.back(), service.Port, logon).Status == stLogonAccepted;
+            } catch (const std::exception &) {
+                loggedOn = false;
+            }
+        }
+        if (!loggedOn) {
+            state.SkipWithError("a workstation could not log on");
+            break;
+        }
+        std::atomic<int> unanswered{0};
+        std::vector<std::vector<qint64>> times(static_cast<size_t>(asking));
+        state.ResumeTiming();
+
+        QElapsedTimer total;
+        total.start();
+        std::vector<std::thread> threads;
+        for (int w = 0; w < asking; ++w)
+            threads.emplace_back([&, w] {
+                std::vector<qint64> &mine = times[static_cast<size_t>(w)];
+                for (int i = w; i < CrowdRequests; i += asking) {
+                    QElapsedTimer t;
+                    t.start();
+                    bool answered = false;
+                    try {
+                        TServiceRequest request(CallSig, cmdStatus);
+                        TServiceReply reply = SendFrom(sources[static_cast<size_t>(w)], service.Port, request);
+                        TServerInfoBlock block;
+                        answered = reply.Id == request.Id() && reply.Status == cmdStatus && block.ReadFrom(reply.Body);
+                    } catch (const std::exception &e) {
+                        NoteFailure(QStringLiteral("status: ") + QString::fromUtf8(e.what()));
+                    }
+                    mine.push_back(t.nsecsElapsed());
+                    if (!answered) {
+                        unanswered += (CrowdRequests - 1 - i) / asking + 1;
+                        break;
+                    }
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        const double seconds = static_cast<double>(total.nsecsElapsed()) / 1e9;
+
+        state.PauseTiming();
+        std::vector<qint64> all;
+        for (const auto &mine : times)
+            all.insert(all.end(), mine.begin(), mine.end());
+        state.counters["unanswered"] = unanswered.load();
+        state.counters["p50_ms"] = PercentileMs(all, 0.50);
+        state.counters["p99_ms"] = PercentileMs(all, 0.99);
+        state.counters["requests_per_s"] = (CrowdRequests - unanswered.load()) / seconds;
+        state.counters["late_starts"] = static_cast<double>(service.Svc->Queue().LateStarts());
+        state.counters["load1"] = Load1();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Service_StatusFromCrowd)
+    ->ArgName("asking")
+    ->Arg(20)
+    ->Arg(CrowdLoggedOn)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

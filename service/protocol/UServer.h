@@ -68,7 +68,12 @@ public:
         ~TTurn();
 
         // Gives the turn up for a while (the requests behind run meanwhile)
-        // and joins the queue again at its end, waiting for the new turn.
+        // and takes it again, waiting for the new turn: ahead of every
+        // request whose turn has not yet begun, behind the ones under way
+        // and those taken again earlier. So a request that comes back waits
+        // only for requests that threads are at, never for one that no
+        // thread has taken yet (which, with every thread waiting so, would
+        // never get one).
         void Release();
         void Retake();
 
@@ -91,7 +96,8 @@ public:
     void SetWaitBound(int64_t ms);
 
 private:
-    std::shared_ptr<TEntry> Append();
+    // At the end, or (`returning`) ahead of every place whose turn has not begun.
+    std::shared_ptr<TEntry> Append(bool returning = false);
     void WaitFor(const std::shared_ptr<TEntry> &entry);
     void Leave(const std::shared_ptr<TEntry> &entry);
 
@@ -104,7 +110,9 @@ private:
 // Runs `work` with the calling thread's request turn given up (a request
 // that waits for something slow outside, such as a workstation's answer,
 // lets the requests behind it run) and takes the turn again before it
-// returns. Outside a request it simply runs `work`.
+// returns (TTurn::Retake). The thread counts as away from the requests of
+// its server until its turn has come again, so that the requests read
+// meanwhile get another thread. Outside a request it simply runs `work`.
 void RunOutsideTurn(const std::function<void()> &work);
 
 // The two ends of the connection whose request the calling thread handles;

@@ -1,5 +1,6 @@
 // The real BorvinaSvc executable on a temporary data root, driven over
 // loopback with the protocol client.
+#include "ServiceProcessSupport.h"
 #include "ServiceTestSupport.h"
 #include "IBEnvironment.h"
 #include "IBSQL.h"
@@ -32,123 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The service process: started with the data root, the registry root and
-// the first port in its environment (and, when given, a limit of open
-// descriptors); stopped with SIGTERM.
-class TServiceProcess {
-public:
-    TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit = 0)
-    {
-        const QByteArray exe(BORVINA_SVC_EXE);
-        const QByteArray envRoot = "BORVINA_ROOT=" + root.toUtf8();
-        const QByteArray envEtc = "BORVINA_ETC=" + root.toUtf8() + "/etc";
-        const QByteArray envPort = "BORVINA_SVC_PORT=" + QByteArray::number(port);
-        // Everything the child needs is made before the fork: the child
-        // only calls execve.
-        // The service picks its data root's engine lock folder itself.
-        std::vector<char *> env;
-        for (char **e = environ; *e; ++e)
-            if (strncmp(*e, "BORVINA_", 8) != 0 && strncmp(*e, "FIREBIRD_LOCK=", 14) != 0)
-                env.push_back(*e);
-        env.push_back(const_cast<char *>(envRoot.constData()));
-        env.push_back(const_cast<char *>(envEtc.constData()));
-        env.push_back(const_cast<char *>(envPort.constData()));
-        env.push_back(nullptr);
-        char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
-        const rlimit limit{descriptorLimit, descriptorLimit};
-        FPid = fork();
-        if (FPid == 0) {
-            if (descriptorLimit > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
-                _exit(126);
-            execve(exe.constData(), argv, env.data());
-            _exit(127);
-        }
-    }
-    ~TServiceProcess()
-    {
-        if (FPid > 0) {
-            kill(FPid, SIGKILL);
-            waitpid(FPid, nullptr, 0);
-        }
-    }
-    bool Started() const { return FPid > 0; }
-    pid_t Pid() const { return FPid; }
-    // Only ever the child itself: never a pid of 0 or below.
-    void Signal(int sig)
-    {
-        if (FPid > 0)
-            kill(FPid, sig);
-    }
-    // Waits for the end after SIGTERM; the exit status, or -1 on time-out
-    // (or when it has ended already).
-    int Stop(int timeoutMs)
-    {
-        if (FPid <= 0)
-            return -1;
-        Signal(SIGTERM);
-        return WaitExit(timeoutMs);
-    }
-    // Waits for the end; the exit status, or -1 on time-out.
-    int WaitExit(int timeoutMs)
-    {
-        if (FPid <= 0)
-            return -1;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            int status = 0;
-            if (waitpid(FPid, &status, WNOHANG) == FPid) {
-                FPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            QThread::msleep(20);
-        }
-        return -1;
-    }
-
-private:
-    pid_t FPid = -1;
-};
-
-// How long a start may take before a test gives up on it: a bound that
-// catches a service that never comes, not a slow one (a start that mends
-// killed maintenance restores databases first, and a busy machine is slow).
-constexpr qint64 StartBoundMs = 120000;
-
-// Waits until the service's port takes connections.
-bool WaitUntilListening(TMyClient &client)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!client.TryConnect()) {
-        if (t.elapsed() > StartBoundMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// Waits until the service has started work: between binding its ports and
-// the start of work it answers in paused mode.
-bool WaitUntilServing(TMyClient &client)
-{
-    if (!WaitUntilListening(client))
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < StartBoundMs) {
-        try {
-            TServiceReply r = TServiceRequest(CallSig, cmdStatus).Send(client);
-            TServerInfoBlock b;
-            if (r.Status == cmdStatus && b.ReadFrom(r.Body) && b.WorkMode == wmServing)
-                return true;
-        } catch (const std::exception &) {
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 // The service started on a data root at a free port, and a client of it.
 struct TServedRoot {

@@ -2,7 +2,9 @@
 // slow: connections that send nothing, too little or too much, workstations
 // that never answer their probes, texts longer than their places, local
 // users who may not control the service.
+#include "ServiceProcessSupport.h"
 #include "ServiceTestSupport.h"
+#include "TestSupport.h"
 #include "IniFile.h"
 #include "UClassLogFile.h"
 #include "UBorvinaService.h"
@@ -548,6 +550,176 @@ TEST_F(HostileClientsTest, OnlyAWorkstationsOwnAddressActsUnderItsName)
             EXPECT_NE(w.List().Find(other), nullptr);
         });
     }
+}
+
+// A crowd of workstations logged on to the real service process, each from
+// one of 30 loopback addresses: most with a listener that refuses the
+// probe's connection (a port bound and never listening), some with one
+// that takes it and never answers (listening, never accepted from).
+class WorkstationCrowdTest : public HostileClientsTest {
+protected:
+    struct TMember {
+        QString Source;
+        QString Name;
+        TSocket Listener;
+    };
+
+    // The service's own process on the fixture's folder, serving.
+    void SetUp() override
+    {
+        Port = FreePort();
+        Svc = std::make_unique<TServiceProcess>(Dir.path(), Port);
+        ASSERT_TRUE(Svc->Started());
+        TMyClient client(QStringLiteral("127.0.0.1"), Port);
+        client.SetTimeout(10000);
+        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << Port;
+    }
+
+    // `refusing` and `stalling` workstations, logged on (the first `refusing`
+    // of the list refuse).
+    void LogOn(int refusing, int stalling)
+    {
+        for (int i = 0; i < refusing + stalling; ++i) {
+            TMember m;
+            m.Source = QStringLiteral("127.0.3.%1").arg(i % 30 + 1);
+            if (i < refusing) {
+                m.Listener = TSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ASSERT_EQ(::bind(m.Listener.Fd(), reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
+            } else {
+                m.Listener = ListenTcp(0, 8);
+            }
+            const int listener = m.Listener.LocalPort();
+            m.Name = QStringLiteral("ws-%1[127.0.0.1:%2]").arg(i).arg(listener);
+            ASSERT_EQ(SendFrom(m.Source, Port, CallSig, cmdLogon, {},
+                               LogonRequestRecord(m.Name, ClientStamp, QStringLiteral("127.0.0.1"), listener).Bytes())
+                          .Status,
+                      stLogonAccepted)
+                << i;
+            Crowd.push_back(std::move(m));
+        }
+    }
+
+    // Every member of the crowd runs `requests` on a thread of its own,
+    // all let go at once; a member stops at its first request that is not
+    // answered (within the bound of a reply). The requests answered.
+    int Flood(const std::function<int(const TMember &)> &requests)
+    {
+        std::promise<void> go;
+        const std::shared_future<void> started = go.get_future().share();
+        std::vector<std::future<int>> members;
+        for (const TMember &m : Crowd)
+            members.push_back(std::async(std::launch::async, [&, started] {
+                started.wait();
+                return requests(m);
+            }));
+        go.set_value();
+        int answered = 0;
+        for (auto &m : members)
+            answered += m.get();
+        return answered;
+    }
+
+    // A request of the flood: answered with its id within ReplyBoundMs.
+    bool Answered(const TMember &m, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
+                  const QByteArray &tail = QByteArray())
+    {
+        try {
+            SendFrom(m.Source, Port, sig, cmd, strings, tail, ReplyBoundMs);
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+    // A ping after a flood.
+    void ExpectPingAnswered()
+    {
+        TMyClient client(QStringLiteral("127.0.0.1"), Port);
+        client.SetTimeout(ReplyBoundMs);
+        int status = -1;
+        QString error;
+        try {
+            status = SendOver(client, CallSig, cmdPing).Status;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(status, cmdPing) << "the ping after the flood: " << error.toStdString();
+    }
+
+    // A bound for one reply, ten times what the slowest takes here (one
+    // that waits for a probe round of the stalling listeners, 3 s, on two
+    // busy processors), and short enough that a test which meets a service
+    // that answers nobody ends well within its time.
+    const int ReplyBoundMs = TestWaitMs(30000);
+    uint16_t Port = 0;
+    std::unique_ptr<TServiceProcess> Svc;
+    std::vector<TMember> Crowd;
+};
+
+// Two hundred workstations whose listeners refuse ask for the status at
+// once, three times each; then as many again with twenty whose listeners
+// never answer among them. Every status request goes out of its turn to
+// probe the workstations, and the threads come back while the requests
+// read meanwhile wait for one: each request must still get its turn and
+// its answer, and a ping after them too.
+TEST_F(WorkstationCrowdTest, StatusRequestsOfTwoHundredWorkstationsAtOnceAreAllAnswered)
+{
+    constexpr int Rounds = 3;
+    for (const auto &[refusing, stalling] : {std::pair{200, 0}, std::pair{200, 20}}) {
+        SCOPED_TRACE(QStringLiteral("%1 refusing, %2 stalling").arg(refusing).arg(stalling).toStdString());
+        Crowd.clear();
+        ASSERT_NO_FATAL_FAILURE(LogOn(refusing, stalling));
+        const int answered = Flood([&](const TMember &m) {
+            int n = 0;
+            while (n < Rounds && Answered(m, CallSig, cmdStatus))
+                ++n;
+            return n;
+        });
+        EXPECT_EQ(answered, Rounds * static_cast<int>(Crowd.size()));
+        ExpectPingAnswered();
+        if (HasFailure())
+            return; // a service that answers nobody: the next crowd would only wait as long again
+    }
+    EXPECT_EQ(Svc->Stop(30000), 0);
+}
+
+// The same crowd with every command that acts for a workstation mixed in,
+// twice over: the lock's holder, the registered one and the whole list are
+// probed by turns.
+TEST_F(WorkstationCrowdTest, AMixedFloodOfTwoHundredWorkstationsIsAllAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(LogOn(200, 10));
+    constexpr int Rounds = 2;
+    constexpr int PerRound = 8;
+    const int answered = Flood([&](const TMember &m) {
+        const int listener = m.Listener.LocalPort();
+        const QByteArray record =
+            LogonRequestRecord(m.Name, ClientStamp, QStringLiteral("127.0.0.1"), listener).Bytes();
+        const std::function<bool()> steps[PerRound] = {
+            [&] { return Answered(m, CallSig, cmdLogon, {}, record); },
+            [&] { return Answered(m, CallSig, cmdSetUser, {m.Name, QStringLiteral("Олена")}); },
+            [&] { return Answered(m, LockSig, cmdLock, {m.Name, UpgradeLockId}); },
+            [&] { return Answered(m, CallSig, cmdRegistered, {m.Name}); },
+            [&] { return Answered(m, LockSig, cmdUnlock, {m.Name, UpgradeLockId}); },
+            [&] { return Answered(m, CallSig, cmdStatus); },
+            [&] { return Answered(m, CallSig, cmdLogoff, {m.Name}); },
+            [&] { return Answered(m, CallSig, cmdPing); },
+        };
+        int n = 0;
+        for (int round = 0; round < Rounds; ++round)
+            for (const auto &step : steps) {
+                if (!step())
+                    return n;
+                ++n;
+            }
+        return n;
+    });
+    EXPECT_EQ(answered, Rounds * PerRound * static_cast<int>(Crowd.size()));
+    ExpectPingAnswered();
+    EXPECT_EQ(Svc->Stop(30000), 0);
 }
 
 TEST(ControlAccessTest, SocketTablesAndWhoMayControl)

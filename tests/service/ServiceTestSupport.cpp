@@ -51,14 +51,18 @@ TServerInfoBlock StatusOver(TMyClient &client)
 }
 
 TServiceReply SendFrom(const QString &source, uint16_t port, uint16_t sig, uint8_t cmd, const QStringList &strings,
-                       const QByteArray &tail)
+                       const QByteArray &tail, int timeoutMs)
 {
-    const QString id = GetNewId();
+    // The two commands without a request id are answered with the fixed one.
+    const bool withoutId = sig == CallSig && (cmd == cmdRegistered || cmd == cmdWriteIni);
+    const QString id = withoutId ? QString() : GetNewId();
     TMemoryStream request = SealedRequest(sig, cmd, id, strings, tail);
     TSocket socket = ConnectFrom(source, port);
-    WriteFrame(socket, request.Bytes(), 10000);
-    TMemoryStream reply(ReadFrame(socket, 10000));
-    return OpenServiceReply(reply, id);
+    WriteFrame(socket, request.Bytes(), timeoutMs);
+    TMemoryStream reply(ReadFrame(socket, timeoutMs));
+    TServiceReply opened = OpenServiceReply(reply, withoutId ? NoRequestId : id);
+    EXPECT_EQ(opened.Id, withoutId ? NoRequestId : id);
+    return opened;
 }
 
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port)

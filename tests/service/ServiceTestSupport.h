@@ -36,7 +36,7 @@ TServerInfoBlock StatusOver(TMyClient &client);
 // One request to the service's port on loopback from a connection that comes
 // from the source address (any of 127.0.0.0/8), answered with its id.
 TServiceReply SendFrom(const QString &source, uint16_t port, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
-                       const QByteArray &tail = QByteArray());
+                       const QByteArray &tail = QByteArray(), int timeoutMs = 10000);
 
 // The logon record of a workstation.
 TLogonRecord LogonRequestRecord(const QString &name, const QString &stamp, const QString &ip, int port);

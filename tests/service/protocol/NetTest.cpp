@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -489,6 +490,47 @@ TEST(MyServerTest, TheNextRequestRunsWhileOneIsOutsideItsTurnOrPastItsBound)
     }
 }
 
+// At the thread limit: the one thread that answers has a request give its
+// turn up for a moment while the other thread reads, and the requests it
+// read wait for a thread. The turn taken again must not wait for them,
+// which no thread would ever run: it comes first, and then the same thread
+// answers the others.
+TEST(MyServerTest, ATurnTakenAgainAtTheThreadLimitDoesNotWaitForTheRequestsReadMeanwhile)
+{
+    constexpr int Requests = 4;
+    // A bound that ends the wait of a turn put behind them (then late).
+    TRequestQueue queue(2000);
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [&](TMemoryStream &s, const QString &, const QString &) {
+                         if (s.Bytes() == "first") {
+                             // The others read and queued meanwhile.
+                             Until([&] { return queue.Length() == static_cast<size_t>(Requests); });
+                             RunOutsideTurn([] {});
+                         }
+                         s.SetBytes(Reversed(s.Bytes()));
+                     });
+    TServerLimits limits;
+    limits.MaxWorkers = 2;
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+    const auto send = [&](const QByteArray &text) {
+        TMyClient c(QStringLiteral("127.0.0.1"), server.Port());
+        c.SetTimeout(60000);
+        TMemoryStream s(text);
+        return c.Send(s) && s.Bytes() == Reversed(text);
+    };
+    auto first = std::async(std::launch::async, send, QByteArray("first"));
+    ASSERT_TRUE(Until([&] { return server.Stats().Served == 1; }));
+    std::vector<std::future<bool>> others;
+    for (int i = 1; i < Requests; ++i)
+        others.push_back(std::async(std::launch::async, send, QByteArray("other ") + QByteArray::number(i)));
+    EXPECT_TRUE(first.get());
+    for (auto &o : others)
+        EXPECT_TRUE(o.get());
+    EXPECT_EQ(queue.LateStarts(), 0u);
+    server.Stop();
+}
+
 TEST(RequestQueueTest, TurnsInOrderOfJoining)
 {
     TRequestQueue queue;
@@ -512,6 +554,51 @@ TEST(RequestQueueTest, TurnsInOrderOfJoining)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(queue.Length(), 0u);
     EXPECT_EQ(queue.LateStarts(), 0u);
+}
+
+// A turn given up and taken again goes ahead of every place whose turn has
+// not begun (a request read while no thread is free for it), behind the
+// turns taken again before it; so it never waits for a place that no
+// thread holds.
+TEST(RequestQueueTest, ATurnTakenAgainGoesAheadOfThePlacesNotYetBegun)
+{
+    // A bound that ends the test on a queue that puts the turn behind them.
+    TRequestQueue queue(2000);
+    std::mutex lock;
+    QStringList order;
+    const auto note = [&](const char *who) {
+        std::lock_guard g(lock);
+        order << QString::fromLatin1(who);
+    };
+    std::optional<TRequestQueue::TTurn> a(queue.Enter());
+    a->Release();
+    std::promise<void> bAway, bBack;
+    std::thread b([&] {
+        TRequestQueue::TTurn turn = queue.Enter(); // runs while the first is away
+        turn.Release();
+        bAway.set_value();
+        bBack.get_future().wait();
+        turn.Retake();
+        note("b");
+    });
+    bAway.get_future().wait();
+    // Read while both were away; no thread is at it yet.
+    TRequestQueue::TTicket fresh = queue.Join();
+    a->Retake(); // at once: nothing ahead of it runs
+    EXPECT_EQ(queue.LateStarts(), 0u);
+    bBack.set_value();
+    ASSERT_TRUE(Until([&] { return queue.Length() == 3; }));
+    std::thread f([&] {
+        TRequestQueue::TTurn turn = queue.Wait(std::move(fresh));
+        note("fresh");
+    });
+    note("a");
+    a.reset();
+    b.join();
+    f.join();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("fresh")}));
+    EXPECT_EQ(queue.LateStarts(), 0u);
+    EXPECT_EQ(queue.Length(), 0u);
 }
 
 // Many short turns with a few long ones among them: no two turns ever
