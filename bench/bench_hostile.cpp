@@ -416,6 +416,7 @@ struct THostileRound {
     uint64_t Reconnections = 0;
     int Connected = 0;   // the attacker's connections completed at the pings' end
     int Descriptors = 0; // the service's at the pings' end
+    qint64 SettleMs = 0; // until the service had closed the attack's connections
     bool Started = false;
     QString Ended; // how the service ended during the round, if it did
 };
@@ -458,6 +459,7 @@ THostileRound HostileRound(const TAttack &attack)
     settle.start();
     while (service.Descriptors() > descriptorsBefore + 16 && settle.elapsed() < 60000)
         QThread::msleep(50);
+    r.SettleMs = settle.elapsed();
     alone.Add(Ping(service.Ports, AlonePings));
     r.Ended = service.Ended();
 
@@ -489,10 +491,10 @@ void RunHostile(benchmark::State &state, const TAttack &attack, const char *what
         std::fprintf(stderr,
                      "%s: ping p99 alone %.3f ms, among the attack %.3f ms (%.2f times; p50 %.3f, max %.3f); "
                      "%d pings, %d unanswered in %d ms (%d alone); %llu reconnections, %d connections open on the attacker's side, "
-                     "%d service descriptors at the end\n",
+                     "%d service descriptors at the end, closed %lld ms after the attack\n",
                      what, r.Alone, r.Hostile, ratio, r.P50, r.Max, r.Pings, r.Unanswered,
                      TMyClient::DefaultTimeoutMs, r.UnansweredAlone, static_cast<unsigned long long>(r.Reconnections),
-                     r.Connected, r.Descriptors);
+                     r.Connected, r.Descriptors, static_cast<long long>(r.SettleMs));
         state.counters["p99_alone_ms"] = r.Alone;
         state.counters["p99_hostile_ms"] = r.Hostile;
         state.counters["ratio"] = ratio;

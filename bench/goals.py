@@ -266,6 +266,9 @@ def run_table(a, mode):
             fig, unit, err = value(results, g["figure"])
             peer, punit, perr = value(results, g["peer"]) if g["peer"] else (None, "", None)
             err = err or perr
+            if not err and g["peer"] and min(values(results, g["peer"])[0]) <= 0:
+                # A difference of two figures can come out at nothing or less.
+                err = "a peer's figure of 0 or less"
             if err:
                 table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "no: " + err])
                 continue
