@@ -266,7 +266,7 @@ def run_table(a, mode):
             fig, unit, err = value(results, g["figure"])
             peer, punit, perr = value(results, g["peer"]) if g["peer"] else (None, "", None)
             err = err or perr
-            if not err and g["peer"] and min(values(results, g["peer"])[0]) <= 0:
+            if not err and g["peer"] and min(values(results, g["peer"])[0] if g["each"] else [peer]) <= 0:
                 # A difference of two figures can come out at nothing or less.
                 err = "a peer's figure of 0 or less"
             if err:
