@@ -6,12 +6,13 @@
 // body digested and enciphered). Its baseline does what no archive writer
 // can do without, on the items' bytes as the records write them: one
 // deflate at level 9, the SHA-256 digest and Blowfish, on one thread.
-// The goal is on processor time (the counter cpu_ms: every thread of the
-// process, over the loop), not on the time that passes: the writer hides
-// its records' writing behind the deflate on a second core, so a ratio of
-// elapsed times measures whether a core is free (near 1 with a free one,
-// 1.2 to 1.6 on busy ones). A baseline on two threads would not be closer:
-// its digest and cipher run over the 470 KB of deflated body, 2 % of the
+// The goal is on processor time (every thread of the process, as Google
+// Benchmark measures it with MeasureProcessCPUTime; the same time sets how
+// many iterations make a repetition's 2 s), not on the time that passes:
+// the writer hides its records' writing behind the deflate on a second
+// core, so a ratio of elapsed times measures whether a core is free (near 1
+// with a free one). A baseline on two threads would not be closer: its
+// digest and cipher run over the 470 KB of deflated body, 2 % of the
 // deflate, so its second thread would have next to nothing to hide, and
 // the deflate is one zlib stream that a plain baseline cannot split. In
 // processor time both sides count all their work wherever it runs.
@@ -28,6 +29,17 @@
 // minute to the next: 1.05 to 1.27 in all. Both run for 2 s a repetition:
 // the goal holds in every repetition, and processor time too moves with
 // what else the machine runs, less over more iterations.
+// Processor time cannot see the writer wait: a hand-over that blocks its
+// writing thread until the deflate has taken its items, or the reverse,
+// costs time and no processor. Guard, on the time that passes: within 1.5
+// times, in every repetition. A writer that never waits takes at most its
+// processor time (measured: on one core the ratio of elapsed times was
+// that of processor times, 1.14; on two pinned cores, quiet or with a
+// program at nice 19 spinning on each, 1.01 to 1.21 against 1.10 to 1.27
+// in processor time), so the guard is the processor goal with room for the
+// noise of elapsed time. It catches waits of about a third of the
+// baseline's time on busy cores, half of it with a free core (150 to
+// 250 ms a write).
 //
 // BM_ArchivRead: the archive read (header checked, body deciphered, digest
 // checked, sections framed, every item inflated one by one and its framing
@@ -68,7 +80,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -135,48 +146,22 @@ QByteArray PaddedSha256(const QByteArray &bytes)
     return hash.result();
 }
 
-// The processor time of the process, every thread's (those that ended
-// too), in milliseconds.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The processor time of the loop's iterations as the counter "cpu_ms".
-class TCpuCounter {
-public:
-    explicit TCpuCounter(benchmark::State &state) : FState(state), FStart(ProcessCpuMs()) {}
-    ~TCpuCounter()
-    {
-        FState.counters["cpu_ms"] =
-            benchmark::Counter(ProcessCpuMs() - FStart, benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    benchmark::State &FState;
-    double FStart;
-};
-
 void BM_ArchivWrite(benchmark::State &state)
 {
     TArchivBench &b = Bench();
-    {
-        const TCpuCounter cpu(state);
-        for (auto _ : state)
-            benchmark::DoNotOptimize(b.Write().size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.Write().size());
     state.counters["rates"] = double(b.Rates.size());
     state.counters["bytes"] = double(b.Archive.size());
     state.counters["items"] = double(b.Items.size());
 }
-BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Processor time: every thread's of the process (the writer's second one
+// too), which also sets how many iterations make the 2 s.
+BENCHMARK(BM_ArchivWrite)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 
 void BM_ArchivWrite_Baseline(benchmark::State &state)
 {
     TArchivBench &b = Bench();
-    const TCpuCounter cpu(state);
     for (auto _ : state) {
         TMemoryStream packed(Deflated(b.Items));
         benchmark::DoNotOptimize(PaddedSha256(packed.Bytes()));
@@ -186,7 +171,7 @@ void BM_ArchivWrite_Baseline(benchmark::State &state)
         benchmark::DoNotOptimize(packed.Size());
     }
 }
-BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ArchivWrite_Baseline)->Unit(benchmark::kMillisecond)->MinTime(2)->MeasureProcessCPUTime();
 
 void BM_ArchivRead(benchmark::State &state)
 {

@@ -28,6 +28,30 @@
 // converted by itself; +0.04): 1.15 in instructions, 1.16 in processor time.
 // The rest of the goal is for the machine's noise on a ratio of two single
 // threads.
+//
+// BM_SearchEngine: the work that both sides leave to the engine and share,
+// done alone: the count and the select of the matches in basis order, the
+// first 1 000 rows fetched (their bases only). It is about 85 % of the
+// baseline, so the ratio of the whole hardly sees the search's own part:
+// that part could grow to about 2.9 times the baseline's own before the
+// whole crossed 1.3. Second goal, on the own parts: each side's processor
+// time less the engine's (in the same repetition), within 2.5 times. From
+// measurement (processor time on two pinned cores of the shared machine;
+// the fastest of 10 interleaved repetitions, as the own parts are
+// differences of figures mostly shared and move with the machine): engine
+// 65.7 ms, baseline 79.6, search 93.8, so own parts of 13.9 and 28.1 ms.
+// The search's own part is the baseline's own work done through its
+// general code, at about the same cost (in instructions, callgrind, warm:
+// 55 million against 74 million; in time, 16.6 ms against 13.9 once its
+// statements are taken off), and a statement per listed rate to read its
+// record by its basis where the baseline's select carries the record:
+// 1 000 such statements, done alone, took 11.5 ms at their fastest
+// (38 million instructions, with 530 page reads from the system), about
+// the baseline's own part again: 2 times. The rest of the goal is for the
+// noise of a ratio of two such differences (their medians gave 2.27 in the
+// same run, 1.73 on a quieter day: 19.0 against 11.0 ms). The search's own
+// part can grow by a quarter before the goal is crossed, where the
+// whole's goal let it grow by two thirds.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "BenchPlainReader.h"
 #include "IBDatabase.h"
@@ -98,6 +122,61 @@ void BM_SearchInDB(benchmark::State &state)
 }
 BENCHMARK(BM_SearchInDB)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- the engine's part
+
+// The matches as the plain steps find them: the search's words upper-cased
+// as whole words of the search names.
+const QStringList PlainWords = {QStringLiteral("КАТЕГОРИИ"), QStringLiteral("1")};
+const QString MatchesWhere = QStringLiteral(" from RASC where SEARCHNAME like :W0 and SEARCHNAME like :W1");
+
+void BindWords(TIBSQL &q)
+{
+    q.ParamByName(QStringLiteral("W0")).SetString(QStringLiteral("% ") + PlainWords[0] + QStringLiteral(" %"));
+    q.ParamByName(QStringLiteral("W1")).SetString(QStringLiteral("% ") + PlainWords[1] + QStringLiteral(" %"));
+}
+
+// The number of matches; then the statement selects them (`columns`) in
+// basis order, executed.
+int CountAndSelect(TIBSQL &q, const QString &columns)
+{
+    q.SetSQL(QStringLiteral("select count(*)") + MatchesWhere);
+    BindWords(q);
+    q.ExecQuery();
+    const int count = q.Fields(0).AsInteger();
+    q.Close();
+    q.SetSQL(QStringLiteral("select ") + columns + MatchesWhere + QStringLiteral(" order by OBOSNOV"));
+    BindWords(q);
+    q.ExecQuery();
+    return count;
+}
+
+// What both sides leave to the engine and share: the count of the matches
+// and the select of them in basis order, its first 1 000 rows fetched
+// (their bases only: reading the records is each side's own work).
+int EngineSteps(TIBDatabase &db)
+{
+    TIBTransaction tran(db);
+    tran.SetReadOnly(true);
+    tran.StartTransaction();
+    TIBSQL q(db, tran);
+    const int count = CountAndSelect(q, QStringLiteral("OBOSNOV"));
+    int listed = 0;
+    for (; !q.Eof() && listed < Listed; q.Next(), ++listed)
+        benchmark::DoNotOptimize(q.Fields(0).AsString().size());
+    q.Close();
+    tran.Commit();
+    return count == 4 * Listed ? listed : -1;
+}
+
+void BM_SearchEngine(benchmark::State &state)
+{
+    TBenchBase &b = Base();
+    for (auto _ : state)
+        if (EngineSteps(b.Db) != Listed)
+            state.SkipWithError("not 1000 of 4000 hits");
+}
+BENCHMARK(BM_SearchEngine)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- the baseline
 
 // The short code of a stored basis: its parts of four characters without
@@ -163,29 +242,16 @@ struct TPlainResult {
 
 TPlainResult PlainSearch(TIBDatabase &db)
 {
-    const QStringList words = {QStringLiteral("КАТЕГОРИИ"), QStringLiteral("1")};
-    const QString where = QStringLiteral(" from RASC where SEARCHNAME like :W0 and SEARCHNAME like :W1");
     TPlainResult out;
     TIBTransaction tran(db);
     tran.SetReadOnly(true);
     tran.StartTransaction();
     TIBSQL q(db, tran);
-    const auto bind = [&] {
-        q.ParamByName(QStringLiteral("W0")).SetString(QStringLiteral("% ") + words[0] + QStringLiteral(" %"));
-        q.ParamByName(QStringLiteral("W1")).SetString(QStringLiteral("% ") + words[1] + QStringLiteral(" %"));
-    };
-    q.SetSQL(QStringLiteral("select count(*)") + where);
-    bind();
-    q.ExecQuery();
-    out.Count = q.Fields(0).AsInteger();
-    q.Close();
-
+    out.Count = CountAndSelect(q, QStringLiteral("OBOSNOV, RS"));
     QString page = QStringLiteral("<html><body><font face=\"microsoft sans serif\"><table border=\"1\" "
                                   "width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
-    q.SetSQL(QStringLiteral("select OBOSNOV, RS") + where + QStringLiteral(" order by OBOSNOV"));
-    bind();
     int listed = 0;
-    for (q.ExecQuery(); !q.Eof() && listed < Listed; q.Next(), ++listed) {
+    for (; !q.Eof() && listed < Listed; q.Next(), ++listed) {
         const QString stored = q.Fields(0).AsString();
         QByteArray record = q.Fields(1).AsBytes();
         const QString shortCode = ShortCode(stored);
@@ -193,7 +259,7 @@ TPlainResult PlainSearch(TIBDatabase &db)
         const QString name = RecordName(record);
         out.List << shortCode + u'=' + name;
         QString marked = name.toHtmlEscaped();
-        for (const QString &w : words)
+        for (const QString &w : PlainWords)
             marked.replace(w, QStringLiteral("<b><span style=\"background-color: #ffff00\">") + w +
                                   QStringLiteral("</b></span>"),
                            Qt::CaseInsensitive);

@@ -5,7 +5,20 @@
 //
 // Save: against writing the same rows in one transaction: the project's
 // PROJECTS row refreshed as a save refreshes it, the same DOCUMENTS rows
-// inserted with the same blobs. Goals: within 1.5 times and under 200 ms.
+// inserted with the same blobs. Goals: within 1.5 times, in every
+// repetition, and under 200 ms. Much of both sides' time is waiting: the
+// projects database is written with forced writes, so each of the pages a
+// save writes (about 430, both sides alike within 2 %) is a synchronous
+// write, about 40 ms a save on this virtual machine's disk when nothing
+// else writes to it and up to a second when others do. The save on top
+// builds its rows on its own thread before it writes any (13 ms of
+// processor time, 20 when the shared processors run it slower), its lines
+// enciphered meanwhile on threads of their own (waited for under 1 ms a
+// save). Timed by its steps over 60 saves, the save waits for nothing that
+// the baseline does not: a repetition over the goal is one in which the
+// disk took the baseline's writes at its fastest (where the building
+// weighs most: 1.55 to 1.6 on a quiet disk), or in which the disk or the
+// processor was slower for one side than for the other.
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's

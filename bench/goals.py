@@ -12,7 +12,11 @@ Every goal is a row of bench/goals.tsv (tab-separated, '#' starts a comment):
   is then "script.py#label").
 - figure, peer: a benchmark's name as the program prints it, optionally
   followed by "#counter" to take that counter instead of the benchmark's real
-  time (ms); peer "-" when the goal is on the figure alone.
+  time (ms); "#cpu_ms" takes its processor time (ms) as Google Benchmark
+  measured it (the process's, with MeasureProcessCPUTime). "A - B" is A's
+  value less B's in the same repetition: a part of the work that both sides
+  share (B, a benchmark of its own) taken off each. Peer "-" when the goal
+  is on the figure alone.
 - goal: "<= X", "< X", ">= X" or "> X": on the ratio figure/peer when there
   is a peer, on the figure (ms, or the counter's value) when there is none.
   Prefixed with "each" ("each <= X"), the goal holds only when it holds in
@@ -106,6 +110,7 @@ def run_program(binary, repetitions, extra):
         counters = {k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in (
             "real_time", "cpu_time", "iterations", "repetitions", "repetition_index", "threads",
             "family_index", "per_family_instance_index")}
+        counters["cpu_ms"] = b.get("cpu_time", 0.0) * scale.get(b.get("time_unit", "ns"), 1e-6)
         results.setdefault(name, []).append((ms, counters))
     return results, proc.returncode
 
@@ -128,8 +133,16 @@ def run_script(script, bindir):
 
 
 def values(results, figure):
-    """Every repetition's value of a figure ("name" or "name#counter");
-    (values, unit, error)."""
+    """Every repetition's value of a figure ("name", "name#counter", or
+    "A - B": A's less B's of the same repetition); (values, unit, error)."""
+    if " - " in figure:
+        minuend, _, subtrahend = figure.partition(" - ")
+        a, unit, err = values(results, minuend.strip())
+        b, _, berr = values(results, subtrahend.strip())
+        err = err or berr or (None if len(a) == len(b) else "not as many repetitions")
+        if err:
+            return None, "", err
+        return [x - y for x, y in zip(a, b)], unit, None
     name, _, counter = figure.partition("#")
     runs = results.get(name)
     if not runs:
@@ -253,6 +266,9 @@ def run_table(a, mode):
             fig, unit, err = value(results, g["figure"])
             peer, punit, perr = value(results, g["peer"]) if g["peer"] else (None, "", None)
             err = err or perr
+            if not err and g["peer"] and min(values(results, g["peer"])[0] if g["each"] else [peer]) <= 0:
+                # A difference of two figures can come out at nothing or less.
+                err = "a peer's figure of 0 or less"
             if err:
                 table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "no: " + err])
                 continue
