@@ -11,6 +11,11 @@ std::string UserPasswordText(const QString &typed) { return typed.trimmed().toSt
 
 QString UserPasswordRefusal(const QString &typed)
 {
+    // Nothing typed and blanks alone are told apart: each message names
+    // what the administrator did.
+    if (typed.isEmpty())
+        return Tr(QStringLiteral("Пароль не может быть пустым. Чтобы пользователь входил без пароля, "
+                                 "удалите пароль командой \"Удалить пароль\"."));
     if (UserPasswordText(typed).empty())
         return Tr(QStringLiteral("Пароль не может состоять из одних пробелов. Чтобы пользователь входил без пароля, "
                                  "удалите пароль командой \"Удалить пароль\"."));

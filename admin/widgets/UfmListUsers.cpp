@@ -1086,8 +1086,7 @@ QString TfmListUsers::PendingUserLack(int *column) const
         return QString();
     if (column)
         *column = TListUsersModel::ColPassword;
-    // The refusal of a new user stored without a password.
-    return UserPasswordRefusal(QString());
+    return Tr(QStringLiteral("Введите пароль нового пользователя: без пароля он не сохраняется."));
 }
 
 bool TfmListUsers::MayLeavePendingUser()

@@ -47,8 +47,12 @@ TEST(UserPassword, AWrongPasswordOfTheSameLengthNeverMatches)
 TEST(UserPassword, BlanksAreRefusedNeverStoredAsNoPassword)
 {
     ScopedLanguage language(QStringLiteral("ru"));
+    EXPECT_EQ(UserPasswordRefusal(QString()),
+              QStringLiteral("Пароль не может быть пустым. Чтобы пользователь входил без пароля, "
+                             "удалите пароль командой \"Удалить пароль\"."));
+    EXPECT_THROW(StoredUserPassword(QString()), EUserPasswordRefused);
     const QString blanks[] = {
-        QString(), QStringLiteral(" "), QStringLiteral("    "), QStringLiteral("\t \t"), QStringLiteral("\r\n"),
+        QStringLiteral(" "), QStringLiteral("    "), QStringLiteral("\t \t"), QStringLiteral("\r\n"),
         QString(QChar(0x00A0)), QString(QChar(0x3000)) + QLatin1Char(' '),
     };
     for (const QString &typed : blanks) {

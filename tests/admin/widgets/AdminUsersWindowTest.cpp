@@ -884,7 +884,8 @@ TEST(AdminUsersWindow, ANewUserThatLacksItsPasswordOrLoginIsKeptWhenTheAdministr
         int Lacking;
         QString Message;
     } rows[] = {
-        {"a login", 0, QStringLiteral("petrenko"), 1, BlanksRefused},
+        {"a login", 0, QStringLiteral("petrenko"), 1,
+         QStringLiteral("Введите пароль нового пользователя: без пароля он не сохраняется.")},
         {"a password", 1, QStringLiteral("p-2026"), 0, QStringLiteral("Имя пользователя не может быть пустым.")},
     };
     for (const auto &r : rows) {
