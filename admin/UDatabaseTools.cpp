@@ -5,6 +5,7 @@
 #include "IBServerName.h"
 #include "IBServices.h"
 #include "Translation.h"
+#include "UJobStop.h"
 #include "UAdminDialogs.h"
 #include "UAdminGlobals.h"
 #include "UAdminHelpers.h"
@@ -72,10 +73,19 @@ namespace {
 const QString ConnectErrorCaption = QStringLiteral("Ошибка подключения к серверу");
 
 // The report of one run: filtered into the view, the window kept alive.
+// Each line is a safe point of the run: once the program is ending, the
+// run stops there (EJobStopped), and the operation is undone as after an
+// error of the engine.
 class TDbToolRun {
 public:
     TDbToolRun(TDbToolView &view, bool blankGbak) : FView(view), FFilter(blankGbak) {}
     void Line(const QString &raw)
+    {
+        Echo(raw);
+        FStop.Check();
+    }
+    // The line shown, no safe point: the engine's own end of the run.
+    void Echo(const QString &raw)
     {
         const QString text = FFilter.Take(raw);
         if (!text.isEmpty())
@@ -90,7 +100,16 @@ public:
 private:
     TDbToolView &FView;
     TDbReportFilter FFilter;
+    TJobStop FStop;
 };
+
+// A run that stopped: logged and told (nobody reads the box while the
+// program ends).
+void Stopped(const TDbToolJob &job, const EJobStopped &e)
+{
+    IBLog(QStringLiteral("The operation on %1 stopped: %2").arg(job.DatabaseFile, e.Reason));
+    AdminMessage(e.Reason, amIconInformation);
+}
 
 QString Archived(const QString &archive, const char *done)
 {
@@ -134,6 +153,12 @@ void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TCop
         view.AddReportLine(QStringLiteral("ServiceStart"));
         svc.Backup(where.Path, target, true, run.Output());
         svc.Detach();
+    } catch (const EJobStopped &e) {
+        svc.Detach();
+        if (local)
+            QFile::remove(target);
+        Stopped(job, e);
+        return;
     } catch (const EIBError &e) {
         svc.Detach();
         if (local)
@@ -171,6 +196,13 @@ void RunRestore(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TDb
     try {
         svc.Restore(job.ArchiveFile, fresh, job.ReplaceTarget, true, run.Output());
         svc.Detach();
+    } catch (const EJobStopped &e) {
+        svc.Detach();
+        if (local)
+            QFile::remove(fresh);
+        PutSavedCopyBack(job);
+        Stopped(job, e);
+        return;
     } catch (const EIBError &e) {
         svc.Detach();
         if (local)
@@ -205,13 +237,17 @@ void RunValidation(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, 
         view.Pump();
         report = svc.Validate(where.Path, run.Output());
         svc.Detach();
+    } catch (const EJobStopped &e) {
+        svc.Detach();
+        Stopped(job, e);
+        return;
     } catch (const EIBError &e) {
         svc.Detach();
         // The engine ends a validation that found damage with an error
         // that carries its summary.
         const QStringList lines = e.Message().split(QLatin1Char('\n'));
         for (const QString &line : lines)
-            run.Line(line);
+            run.Echo(line);
         IBLog(QStringLiteral("Validation of %1: %2").arg(job.DatabaseFile, e.Message()));
         if (ValidationReportHasErrors(lines))
             AdminMessage(Tr(QStringLiteral("Проверка завершена. Обнаружены ошибки.")), amIconError);

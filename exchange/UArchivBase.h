@@ -23,6 +23,7 @@
 
 #include "UArchivSections.h"
 #include "UConstStr.h"
+#include "UJobStop.h"
 
 #include <QByteArray>
 #include <QString>
@@ -97,9 +98,9 @@ public:
     // Fills the sections from the normative database for the work list
     // (lines of basis codes, or two codes joined by "*") and the options,
     // and writes the whole archive into the target. `error` is always
-    // returned empty; database errors raise. A stop requested through
-    // Status during the rates ends the run early: the caller discards
-    // such an archive.
+    // returned empty; database errors raise. The run's Stop, asked after
+    // each item of each step, ends it there with EJobStopped: nothing is
+    // written into the target then.
     void SaveArchive(const QString &workList, TIBSQL &query, QString &error, const TArchivProgress &progress,
                      TStream &target);
     // Reads every item of every section (inflated and parsed) as a restore
@@ -110,8 +111,9 @@ public:
     // query, in a transaction of its own: all of it, or (on any error)
     // nothing. False with `error` for a refused header (nothing written),
     // false with `error` unchanged for an empty stream; true when restored.
-    // EArchivBaseDamaged for a damaged archive, database errors as raised;
-    // the database is then as it was.
+    // EArchivBaseDamaged for a damaged archive, database errors as raised,
+    // EJobStopped when the run's Stop is asked (after each item); the
+    // database is then as it was.
     // With `into`, the restore is a part of that transaction's work (a
     // whole change of it: committed at the end unless a larger whole change
     // holds it, which then decides), so that it is stored together with
@@ -153,8 +155,8 @@ public:
     std::unique_ptr<TCollArchivPopr> APoprs;
 
     // --- Run state and options.
-    // 0 running, 1 the stop question is open, 2 stop requested.
-    uint8_t Status = 0;
+    // The run's stop: the user's, once confirmed, and the program's end.
+    TJobStop Stop;
     bool IsSaveKoeffs = false;
     // 0 none, 1 those of the archived books, 2 those whose codes begin with
     // the entries of the work list.

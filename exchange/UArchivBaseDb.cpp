@@ -10,6 +10,7 @@
 #include "UClassKoefficent.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "UJobStop.h"
 #include "UKoeffBase.h"
 #include "Win1251.h"
 
@@ -32,19 +33,28 @@ double ArchivTimeLeft(const QElapsedTimer &timer, int done, int total)
     return double(timer.elapsed()) / done * (total - done) / ArchivMsPerDay;
 }
 
+// The progress of a run, and its safe points: after each report the run's
+// stop is asked, and a stop unwinds the run from there (EJobStopped).
 class TArchivReporter {
 public:
-    explicit TArchivReporter(const TArchivProgress &progress) : FProgress(progress) {}
+    TArchivReporter(const TArchivProgress &progress, TJobStop &stop) : FProgress(progress), FStop(stop) {}
     void operator()(const QString &block, const QString &item = QString(), int maximum = 0, double timeLeft = 0,
                     int position = 0) const
     {
         if (FProgress)
             FProgress(block, item, maximum, timeLeft, position);
+        FStop.Check();
     }
-    void Clear() const { (*this)(QString()); }
+    // The labels emptied: no safe point (the run is over, or unwinding).
+    void Clear() const
+    {
+        if (FProgress)
+            FProgress(QString(), QString(), 0, 0, 0);
+    }
 
 private:
     const TArchivProgress &FProgress;
+    TJobStop &FStop;
 };
 
 int ArchivCount(TIBSQL &q, const QString &sql, const std::function<void(TIBSQL &)> &bind)
@@ -101,7 +111,7 @@ void ArchivAppendOnce(QStringList &list, QSet<QString> &seen, const QString &val
 void TArchivBase::SaveArchive(const QString &workList, TIBSQL &query, QString &error, const TArchivProgress &progress,
                               TStream &target)
 {
-    const TArchivReporter report(progress);
+    const TArchivReporter report(progress, Stop);
     error.clear();
     report(Tr(QStringLiteral("Начало архивации")));
     QStringList starts, ends;
@@ -272,15 +282,14 @@ void TArchivBase::SaveArchive(const QString &workList, TIBSQL &query, QString &e
         ARascsObs->BeginCompress();
         ARascsN2->BeginCompress();
         int written = 0;
-        bool stopped = false;
-        for (qsizetype r = 0; r < starts.size() && !stopped; ++r) {
+        for (qsizetype r = 0; r < starts.size(); ++r) {
             q.Close();
             q.SetSQL(QStringLiteral("select OBOSNOV, RS, CT, STATE from RASC where OBOSNOV between :S and :E "
                                     "order by OBOSNOV"));
             q.ParamByName(QStringLiteral("S")).SetString(starts[r]);
             q.ParamByName(QStringLiteral("E")).SetString(ends[r]);
             q.ExecQuery();
-            for (; !q.Eof() && !stopped; q.Next()) {
+            for (; !q.Eof(); q.Next()) {
                 const QString obosnov = q.Fields(0).AsString().trimmed();
                 const int tpBook = TObosnovVEZ::GetTPBook(obosnov);
                 std::unique_ptr<TIBRascenkaParent> record;
@@ -310,20 +319,12 @@ void TArchivBase::SaveArchive(const QString &workList, TIBSQL &query, QString &e
                 const double left = ArchivTimeLeft(timer, written, total);
                 report(block, record->getObosnov(), total, left, written);
                 ArchivAppendOnce(tables, seenTables, TObosnovVEZ::GetRascBookTable(obosnov));
-                while (Status == 1)
-                    report(block, record->getObosnov(), total, left, written);
-                stopped = Status == 2;
             }
             q.Close();
         }
         ARascs->EndCompress();
         ARascsObs->EndCompress();
         ARascsN2->EndCompress();
-        if (stopped) {
-            report.Clear();
-            WriteArchive(target);
-            return;
-        }
     }
 
     // Tables.
@@ -511,7 +512,7 @@ void TArchivBase::CheckItems()
 bool TArchivBase::LoadArchive(TIBSQL &query, TStream &source, QString &error, const TArchivProgress &progress,
                               TIBTransaction *into)
 {
-    const TArchivReporter report(progress);
+    const TArchivReporter report(progress, Stop);
     report(Tr(QStringLiteral("Инициализация архива")));
     if (!ReadArchive(source, error)) {
         report.Clear();

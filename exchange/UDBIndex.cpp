@@ -7,6 +7,7 @@
 #include "UClassIBRascenkaParent.h"
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
+#include "UJobStop.h"
 #include "UpdateSQLs.h"
 
 #include <QElapsedTimer>
@@ -24,8 +25,23 @@ QString DBIndexCounterText(qint64 elapsedMs, int done, int total)
 
 bool Srv_CheckDBIndex(TIBDatabase &db) { return IsFieldExist(db, QStringLiteral("RASC"), QStringLiteral("SEARCHNAME")); }
 
-bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks)
+namespace {
+
+QString DBIndexError(const std::exception &e)
 {
+    if (const auto *db = dynamic_cast<const EIBError *>(&e))
+        return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks, QString *error)
+{
+    TJobStop programEnd;
+    TJobStop &stop = callbacks.Stop ? *callbacks.Stop : programEnd;
+    if (error)
+        error->clear();
     TIBSQL q(db);
     TIBSQL upd(db);
     TIBSQL updRs(db);
@@ -49,7 +65,7 @@ bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks)
         timer.start();
         int done = 0;
         for (; !q.Eof(); q.Next()) {
-            if (callbacks.StopRequested && callbacks.StopRequested()) {
+            if (stop.Requested()) {
                 finished = false;
                 break;
             }
@@ -104,12 +120,16 @@ bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks)
         q.Close();
         LogFile->Write(QStringLiteral("RebuildSearchNames: ") + QString::fromUtf8(e.what()));
         finished = false;
+        if (error)
+            *error = DBIndexError(e);
     }
     try {
         db.DefaultTransaction().CommitRetaining();
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("RebuildSearchNames commit: ") + QString::fromUtf8(e.what()));
         finished = false;
+        if (error && error->isEmpty())
+            *error = DBIndexError(e);
     }
     return finished;
 }

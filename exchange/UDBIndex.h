@@ -10,6 +10,7 @@
 #include <functional>
 
 class TIBDatabase;
+class TJobStop;
 
 // What the window learns of a running rebuild.
 struct TDBIndexCallbacks {
@@ -17,8 +18,10 @@ struct TDBIndexCallbacks {
     // rate, and the counter text. Also where pending window messages are
     // processed (every 100 rows).
     std::function<void(int done, int total, const QString &table, const QString &counter)> Progress;
-    // Asked before each row: true ends the run (the user confirmed a stop).
-    std::function<bool()> StopRequested;
+    // The run's stop, asked before each row (none: only the program's end
+    // stops it). A stop ends the run at once: the rows not reached keep
+    // their search names, and the rebuild can run again.
+    TJobStop *Stop = nullptr;
 };
 
 // "Осталось: mm:ss   Обработано: done из total" (translated), the time
@@ -32,5 +35,6 @@ bool Srv_CheckDBIndex(TIBDatabase &db);
 // The rebuild on the database's default transaction, committed every 100
 // rows and at the end. Adds SEARCHNAME when missing. True when every row
 // was done without error; a stop or an error leaves the rows not reached
-// as they were.
-bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks);
+// as they were. `error`, when given, gets the database's reason of an
+// error, and stays empty after a stop.
+bool RebuildSearchNames(TIBDatabase &db, const TDBIndexCallbacks &callbacks, QString *error = nullptr);

@@ -6,6 +6,7 @@
 #include "UClassBorvinaUpdate.h"
 #include "UClassLogFile.h"
 #include "UFailureText.h"
+#include "UJobStop.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,6 +64,7 @@ void UpgradeRunNormative(const QStringList &sql, TIBSQL &q, const TUpgradeInstal
 {
     for (const QString &statement : sql) {
         UpgradeStep(links);
+        links.Stop->Check();
         if (UpgradeSkipped(statement))
             continue;
         try {
@@ -86,6 +88,7 @@ void UpgradeRunProjects(const QStringList &sql, TIBSQL &q, const TUpgradeInstall
 {
     for (const QString &statement : sql) {
         UpgradeStep(links);
+        links.Stop->Check();
         if (UpgradeSkipped(statement))
             continue;
         try {
@@ -313,6 +316,7 @@ void UpgradeApply(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUpgrade
         if (inSteps)
             beginAll();
 
+        links.Stop->Check();
         UpgradeStatus(links, UpgradeText("Выполнение сервисных функций"));
         if (isVirtual && links.RebuildSearchNames && !links.RebuildSearchNames()) {
             // Nothing of the package is kept; it runs again at the next start.
@@ -330,6 +334,7 @@ void UpgradeApply(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUpgrade
             TMemoryStream &section = UpgradeSection(u, i);
             if (section.Size() == 0)
                 continue;
+            links.Stop->Check();
             section.Rewind();
             QString reason;
             if (!links.RestoreSection || !links.RestoreSection(section, norm->Transaction, reason))
@@ -339,6 +344,7 @@ void UpgradeApply(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUpgrade
         }
         LoadVersionNames(u.ver, ctx);
 
+        links.Stop->Check();
         const QString recorded = u.SetInstalled(*m.Ndi);
         if (!recorded.isEmpty()) {
             const qsizetype cut = recorded.indexOf(u'\n');
@@ -450,13 +456,26 @@ QString CheckUpdateContent(TBorvinaUpdate &update)
     return QString();
 }
 
-TUpgradeRunResult RunUpgradeInstall(TCollBorvinaUpdate &list, const TUpgradeInstallLinks &links)
+TUpgradeRunResult RunUpgradeInstall(TCollBorvinaUpdate &list, const TUpgradeInstallLinks &given)
 {
+    TJobStop programEnd;
+    TUpgradeInstallLinks links = given;
+    if (!links.Stop)
+        links.Stop = &programEnd;
     TUpgradeRunResult run;
     for (int i = 0; i < list.Count(); ++i) {
         TBorvinaUpdate &u = *list.Item(i);
         if (u.IsInstall)
             continue;
+        if (links.Stop->Requested()) {
+            // The packages from here on stay pending, untouched.
+            const QString why = links.Stop->Reason();
+            LogFile->Write(QStringLiteral("Update installation stopped: ") + why);
+            run.Stopped = true;
+            run.ErrorText += why + QLatin1Char('\n');
+            run.Errors << why;
+            break;
+        }
         try {
             UpgradeInstallOne(u, links, run);
         } catch (const std::exception &e) {

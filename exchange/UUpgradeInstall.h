@@ -40,6 +40,7 @@ class TBorvinaUpdate;
 class TCollBorvinaUpdate;
 class TIBSQL;
 class TIBTransaction;
+class TJobStop;
 class TMemoryStream;
 
 // What a run needs of the program and of its window.
@@ -67,6 +68,11 @@ struct TUpgradeInstallLinks {
     std::function<void(const QString &error)> ShowError;
     // After each package that was worked on (the page is rebuilt).
     std::function<void()> PackageDone;
+    // The run's stop (none: the program's end alone stops it), asked
+    // before each package and between the steps of one: the package under
+    // way then ends as a failed one does (nothing of it kept, or marked
+    // partly installed), and the packages after it are left as they are.
+    TJobStop *Stop = nullptr;
 };
 
 struct TUpgradeRunResult {
@@ -79,6 +85,8 @@ struct TUpgradeRunResult {
     bool RebuildStopped = false;
     // Packages recorded as installed by this run.
     int Installed = 0;
+    // The run's stop ended it before the end of the list.
+    bool Stopped = false;
 };
 
 // The check of a loaded package before anything of it runs: every

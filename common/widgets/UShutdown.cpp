@@ -1,6 +1,7 @@
 #include "UShutdown.h"
 
 #include "UClassLogFile.h"
+#include "UJobStop.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -109,6 +110,9 @@ void BeginShutdown(int deadlineMs, int hardLimitMs)
 {
     if (Begun.exchange(true))
         return;
+    // A job under way in a window ends at its next safe point: its window
+    // closes only then.
+    TJobStop::StopAll();
     const auto now = std::chrono::steady_clock::now();
     std::atexit(MarkExiting);
     std::thread(Watch, now + std::chrono::milliseconds(deadlineMs),

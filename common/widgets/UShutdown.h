@@ -5,7 +5,9 @@
 // (the message box asks ShutdownBegun and gives the answer that keeps the
 // user's work); every nested event loop that waits for a person ends, as
 // it is open or as it begins: a modal window is closed as its Cancel
-// closes it, a pop-up menu as Escape closes it, a drag is cancelled; and a
+// closes it, a pop-up menu as Escape closes it, a drag is cancelled; a long
+// job that a window runs stops at its next safe point (TJobStop), so that
+// its window can close; and a
 // watchdog thread, which needs no event loop, ends the process with exit
 // code 0 at the deadline whatever still runs: once the writes that keep
 // the user's work are over (TShutdownKeepingWrite), at the latest at the

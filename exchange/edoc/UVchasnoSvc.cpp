@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "Translation.h"
+#include "UJobStop.h"
 #include "UClassLogFile.h"
 #include "UConstStr.h"
 #include "UserFile.h"
@@ -465,6 +466,13 @@ TVchasnoSvc::TAnswer TVchasnoSvc::Request(const QByteArray &method, const QByteA
     if (!contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
 
+    // The program's end stops a request, sent or not: the window that waits
+    // for it cannot close before it ends. It is dropped as after a time-out.
+    TJobStop jobStop;
+    if (jobStop.Requested()) {
+        a.Error = jobStop.Reason();
+        return a;
+    }
     const VchasnoBusyGuard busy(FWorkInProgress);
     std::unique_ptr<QNetworkReply> reply;
     if (method == "GET")
@@ -475,19 +483,26 @@ TVchasnoSvc::TAnswer TVchasnoSvc::Request(const QByteArray &method, const QByteA
         reply.reset(FHttpCli->sendCustomRequest(request, method, body));
     bool timedOut = false;
     bool tooBig = false;
+    bool stopped = false;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QNetworkReply *r = reply.get();
     // The reply is aborted once the loop has ended, not from inside its
     // own signals.
-    const auto stop = [&timedOut, &tooBig, &loop](bool &reason) {
-        if (timedOut || tooBig)
+    const auto stop = [&timedOut, &tooBig, &stopped, &loop](bool &reason) {
+        if (timedOut || tooBig || stopped)
             return;
         reason = true;
         loop.quit();
     };
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] { stop(timedOut); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (jobStop.Requested())
+            stop(stopped);
+    });
+    watch.start(50);
     QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limit)
@@ -502,14 +517,17 @@ TVchasnoSvc::TAnswer TVchasnoSvc::Request(const QByteArray &method, const QByteA
     if (!r->isFinished())
         loop.exec();
     timer.stop();
-    if (timedOut || tooBig) {
+    watch.stop();
+    if (timedOut || tooBig || stopped) {
         QObject::disconnect(r, nullptr, &loop, nullptr);
         r->abort();
     }
 
     a.Status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (timedOut) {
+    if (stopped) {
+        a.Error = jobStop.Reason();
+    } else if (timedOut) {
         a.Error = Tr(QStringLiteral("Запрос прерван по истечении времени ожидания"));
     } else if (tooBig) {
         a.Error = Tr(QStringLiteral("Ответ сервиса \"Вчасно\" слишком большой"));

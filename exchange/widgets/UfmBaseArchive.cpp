@@ -369,13 +369,14 @@ QString TfmBaseArchive::WorkListFromTree()
 
 void TfmBaseArchive::btnStopClick()
 {
+    // Clicked while the save lets the window's events through: the save
+    // waits for the answer, and a Yes ends it at its next item.
     if (!arh || !FInProgress)
         return;
-    arh->Status = 1;
     const int answer = QVMessageBox(ArchivDlgText("Вы действительно хотите прервать операцию?"), ProgramName,
                                     MB_YESNO | MB_ICONQUESTION);
-    if (arh)
-        arh->Status = answer == IDYES ? 2 : 0;
+    if (arh && answer == IDYES)
+        arh->Stop.Request();
 }
 
 void TfmBaseArchive::btnStartClick()
@@ -436,6 +437,7 @@ void TfmBaseArchive::RunSave()
     if (!workList.isEmpty())
         arh->wl << workList.split(u'\n');
     bool ok = false;
+    bool stopped = false;
     try {
         if (!FDb)
             throw std::runtime_error("no normative database");
@@ -446,17 +448,20 @@ void TfmBaseArchive::RunSave()
                          stream);
         q.Transaction().CommitRetaining();
         ok = true;
+    } catch (const EJobStopped &) {
+        stopped = true;
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("TfmBaseArchive save: ") + ArchivDlgError(e));
         QVMessageBox(ArchivDlgError(e), ProgramName, MB_ICONERROR);
     }
-    const uint8_t status = arh->Status;
     arh->Clear();
     if (FMode == 0)
         ShowProgressPanel(false);
-    if (ok && status != 0) {
-        QVMessageBox(ArchivDlgText("Архивация была прервана пользователем!"), ProgramName, MB_ICONINFORMATION);
-        ok = false;
+    if (stopped) {
+        // Nothing of a stopped archive is kept.
+        QVMessageBox(TJobStop::ProgramEnding() ? arh->Stop.Reason()
+                                               : ArchivDlgText("Архивация была прервана пользователем!"),
+                     ProgramName, MB_ICONINFORMATION);
     } else if (ok && FMode == 0) {
         // The archive is written whole or not at all: an earlier file of
         // that name stays as it was when the write fails.
@@ -515,9 +520,19 @@ void TfmBaseArchive::RunRestore()
         if (entry.Item) {
             try {
                 source.LoadFromFile(entry.File);
-            } catch (const std::exception &) {
-                AddMessage(ArchivDlgText("//Ошибка при чтении файла архива: ") + QDir::toNativeSeparators(entry.File),
-                           QString());
+            } catch (const std::exception &e) {
+                // Not restored: said at once, as a file the restore refuses,
+                // and the run does not end as a success.
+                all = false;
+                const QString name = QDir::toNativeSeparators(entry.File);
+                AddMessage(ArchivDlgText("//Ошибка при чтении файла архива: ") + name, QString());
+                if (LogFile)
+                    LogFile->Write(QStringLiteral("TfmBaseArchive restore: ") + name + QStringLiteral(": ") +
+                                   ArchivDlgError(e));
+                FFailure = ArchivDlgText("Ошибка при чтении файла архива!");
+                if (!FFailureToCaller)
+                    QVMessageBox(FFailure + QLatin1Char('\n') + name + QLatin1Char('\n') + ArchivDlgError(e), ProgramName,
+                                 MB_ICONERROR);
                 const QSignalBlocker quiet(lstFiles);
                 entry.Item->setCheckState(Qt::Unchecked);
                 entry.Item->setFlags(entry.Item->flags() & ~Qt::ItemIsEnabled);
@@ -546,11 +561,15 @@ void TfmBaseArchive::RunRestore()
             all = false;
             RestoreFailed(entry.File, ArchivDlgError(e));
         }
+        const bool stopped = arh->Stop.Requested();
         arh.reset();
         if (entry.Item) {
             const QSignalBlocker quiet(lstFiles);
             entry.Item->setCheckState(Qt::Unchecked);
         }
+        // The files after a stop stay as they are.
+        if (stopped)
+            break;
     }
     if (FMode == 1) {
         ShowProgressPanel(false);

@@ -75,6 +75,10 @@ TfmDBIndex::TfmDBIndex(QWidget *owner, int mode, TIBDatabase *db)
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+    FStop.Confirm = [] {
+        return QVMessageBox(DBIndexText("Вы действительно хотите прервать операцию переиндексации базы данных?"),
+                            ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
 }
 
 void TfmDBIndex::showEvent(QShowEvent *event)
@@ -101,7 +105,8 @@ void TfmDBIndex::reject()
 
 void TfmDBIndex::btnStopClick()
 {
-    fl_Stop = true;
+    // The run puts the question before its next row.
+    FStop.Ask();
     FFinishState = false;
 }
 
@@ -112,7 +117,7 @@ void TfmDBIndex::btnStartClick()
     QCoreApplication::processEvents();
     FFinishState = true;
     fl_InProcess = true;
-    fl_Stop = false;
+    FStop.Reset();
     pbProgress->setVisible(true);
     btnExit->setEnabled(false);
     btnStart->setEnabled(false);
@@ -127,18 +132,14 @@ void TfmDBIndex::btnStartClick()
         if (done % 100 == 0)
             QCoreApplication::processEvents();
     };
-    callbacks.StopRequested = [this] {
-        if (!fl_Stop)
-            return false;
-        if (QVMessageBox(DBIndexText("Вы действительно хотите прервать операцию переиндексации базы данных?"),
-                         ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES)
-            return true;
-        fl_Stop = false;
-        return false;
-    };
+    callbacks.Stop = &FStop;
     bool ok = false;
+    QString error;
     if (FDb)
-        ok = RebuildSearchNames(*FDb, callbacks);
+        ok = RebuildSearchNames(*FDb, callbacks, &error);
+    else
+        error = DBIndexText("Нет подключения к нормативной базе");
+    const bool stopped = !ok && error.isEmpty();
     FFinishState = ok;
     lbStatus->clear();
     lbCounter->clear();
@@ -147,11 +148,18 @@ void TfmDBIndex::btnStartClick()
     btnExit->setEnabled(true);
     btnStart->setEnabled(true);
     btnStop->setVisible(false);
-    fl_Stop = false;
     fl_InProcess = false;
-    if (FMode == 0)
+    if (FMode != 0)
+        return;
+    // The end as it came: done, stopped, or failed with the database's
+    // reason (a row another connection holds, a record that does not read).
+    if (ok)
         QVMessageBox(DBIndexText("Индексация имен расценок в нормативной базе завершена."), ProgramName,
                      MB_ICONINFORMATION);
+    else
+        QVMessageBox(DBIndexText("Индексация имен расценок в нормативной базе не завершена.") + QLatin1Char('\n') +
+                         (stopped ? FStop.Reason() : error),
+                     ProgramName, stopped ? MB_ICONINFORMATION : MB_ICONERROR);
 }
 
 bool Srv_DBIndexMake()

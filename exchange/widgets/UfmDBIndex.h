@@ -4,6 +4,8 @@
 // "Прервать"; mode 1 unattended, started when it is shown and closed when
 // the run ends (the update installer's mandatory rebuild).
 
+#include "UJobStop.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -29,7 +31,8 @@ protected:
 private:
     int FMode;
     TIBDatabase *FDb;
-    bool fl_Stop = false;
+    // "Прервать" once confirmed, and the program's end.
+    TJobStop FStop;
     bool fl_FirstShow = true;
     bool fl_InProcess = false;
     bool FFinishState = false;

@@ -442,8 +442,9 @@ void TfmUpgrageMake::RunTool(const QString &name)
         LogFile->Write(QStringLiteral("Update builder tool ") + name + QStringLiteral(": ") + failure);
         QVMessageBox(failure, ProgramName, MB_ICONERROR);
     }
-    // The survey list reports its end after an error too.
-    if (!done.isEmpty() && (failure.isEmpty() || name == u"Изыскательские"))
+    // The end is told only when the tool did its work: after an error the
+    // error alone is (the survey list keeps the lines read before it).
+    if (!done.isEmpty() && failure.isEmpty())
         QVMessageBox(done, ProgramName, MB_OK);
 }
 

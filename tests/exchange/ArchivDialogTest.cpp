@@ -6,7 +6,9 @@
 #include "UArchivText.h"
 
 #include "GuiTestSupport.h"
+#include "ShutdownSignals.h"
 #include "TestSupport.h"
+#include "UShutdown.h"
 #include "UfmBaseArchive.h"
 #include "UdmData.h"
 #include "fmQVMessageBoxU.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QCheckBox>
@@ -21,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -98,6 +103,9 @@ protected:
 };
 TArchivSampleDb *ArchivDialog::Source = nullptr;
 
+// The readable files are restored; the one that cannot be read is listed,
+// said at once, and the run does not end as a success (it ended with
+// "Архив успешно восстановлен" as if every file was in).
 TEST_F(ArchivDialog, RestoresTheReadableFilesAndListsTheOther)
 {
     const QString first = WriteFile(QStringLiteral("p1.spa"), Source->FullArchive(QStringLiteral("П1"), false));
@@ -127,7 +135,9 @@ TEST_F(ArchivDialog, RestoresTheReadableFilesAndListsTheOther)
                   EXPECT_FALSE(files->item(1)->flags() & Qt::ItemIsEnabled);
                   dlg->close();
               });
-    EXPECT_EQ(finalText, QStringLiteral("Архив успешно восстановлен"));
+    EXPECT_TRUE(finalText.startsWith(QStringLiteral("Ошибка при чтении файла архива!\n") +
+                                     QDir::toNativeSeparators(second)))
+        << "the only box names the file not read: " << finalText.toStdString();
     EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from BOOK")), 2);
     EXPECT_EQ(TargetCount(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")),
               Source->Count(QStringLiteral("select count(*) from RASC where OBOSNOV starting with '00И1'")));
@@ -323,6 +333,71 @@ TEST_F(ArchivDialog, AStoppedSaveWritesNothing)
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("Вы действительно хотите прервать операцию?"),
                                   QStringLiteral("Архивация была прервана пользователем!")}));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The fault this guards against: a save or a restore under way when the
+// program was asked to end went on to its end (the window refusing to
+// close meanwhile), so the program's deadline came first. The signal goes
+// through the program's handler while the job runs, with work left; the
+// job ends at its next item as a confirmed stop ends it, its window closes,
+// and nothing of it is kept: no archive file, no restored book. A shut-down
+// cannot be undone in a process: each run in a child of its own.
+using ArchivDialogDeathTest = ArchivDialog;
+
+TEST_F(ArchivDialogDeathTest, ASignalWhileTheJobRunsEndsItAndClosesTheWindow)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString archive = WriteFile(QStringLiteral("p1.spa"), Source->FullArchive(QStringLiteral("П1"), false));
+    const QString saved = Dir.filePath(QStringLiteral("stopped.spa"));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "a save" : "a restore");
+        EXPECT_EXIT(
+            {
+                int failures = 0;
+                TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+                TdmData source;
+                if (mode == 0) {
+                    source.DB.SetAccount(DefaultIBAccount());
+                    source.DB.SetDatabaseName(Source->Dbs.Normative());
+                    source.DB.Open();
+                    dmData = &source;
+                }
+                // The window's files, and its start as the button starts it.
+                bool started = false;
+                QTimer start;
+                QObject::connect(&start, &QTimer::timeout, [&] {
+                    auto *dlg = dynamic_cast<TfmBaseArchive *>(QApplication::activeModalWidget());
+                    if (started || !dlg)
+                        return;
+                    started = true;
+                    if (mode == 0) {
+                        auto *tree = FindByName<QTreeWidget>(dlg, QStringLiteral("tvBooks"));
+                        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                            if ((*it)->parent())
+                                (*it)->setCheckState(0, Qt::Checked);
+                        dlg->AskSaveFile = [&](QWidget *) { return saved; };
+                    } else {
+                        dlg->AskOpenFiles = [&](QWidget *) { return QStringList{archive}; };
+                    }
+                    FindByName<QPushButton>(dlg, QStringLiteral("btnAdd"))->click();
+                    FindByName<QPushButton>(dlg, QStringLiteral("btnStart"))->click();
+                });
+                start.start(0);
+                TSignalWhileRunning signal(SIGTERM, QStringLiteral("pbProgress"));
+                ShowBaseArchive(nullptr, mode);
+                dmData = &Dm;
+                failures += ChildCheck(started && signal.Raised, "the signal came while the job ran");
+                failures += ChildCheck(ShutdownBegun(), "the shut-down begun");
+                if (mode == 0)
+                    failures += ChildCheck(!QFileInfo::exists(saved), "no archive written");
+                else
+                    failures += ChildCheck(TargetCount(QStringLiteral("select count(*) from RASC")) == 0 &&
+                                               TargetCount(QStringLiteral("select count(*) from BOOK")) == 0,
+                                           "nothing of the restore kept");
+                ChildEndWith(failures);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(ArchivDialog, StreamModesOfTheUpdatePackages)

@@ -1,6 +1,7 @@
 // The window of the search-name rebuild offscreen: the user's run with its
-// end message, a stop confirmed in the middle, and the unattended run of the
-// update installer with its outcome.
+// end message, a stop confirmed in the middle, a run that fails on a row
+// another connection holds, and the unattended run of the update installer
+// with its outcome.
 
 #include "ArchivDbSupport.h"
 
@@ -115,10 +116,49 @@ TEST_F(DBIndexDialog, AStopAskedInTheMiddleEndsTheRunWhenConfirmed)
     ASSERT_EQ(questions.size(), 3);
     EXPECT_EQ(questions[0], QStringLiteral("Вы действительно хотите прервать операцию переиндексации базы данных?"));
     EXPECT_EQ(questions[1], questions[0]) << "No goes on, and a second click asks again";
-    EXPECT_EQ(questions[2], QStringLiteral("Индексация имен расценок в нормативной базе завершена."));
+    EXPECT_EQ(questions[2], QStringLiteral("Индексация имен расценок в нормативной базе не завершена.\n"
+                                           "Операция прервана пользователем."))
+        << "a stopped run is not told as done";
     const int done = Indexed();
     EXPECT_GT(done, 0);
     EXPECT_LT(done, Total) << "the rows after the stop keep no search name";
+}
+
+// The fault this guards against: a run that failed told the user it was
+// done. One rate's row is held by another attachment's update, not
+// committed: the rebuild's own update of that row is refused, the run ends
+// there, and its end message says so, with the database's reason.
+TEST_F(DBIndexDialog, ARunThatFailsOnALockedRowSaysSoWithTheReason)
+{
+    const QStringList codes = QueryRows(Dm.DB, QStringLiteral("select OBOSNOV from RASC order by OBOSNOV"));
+    ASSERT_GT(codes.size(), 3);
+    TIBDatabase other;
+    other.SetAccount(DefaultIBAccount());
+    other.SetDatabaseName(Sample.Dbs.Normative());
+    other.Open();
+    TIBSQL hold(other);
+    hold.SetSQL(QStringLiteral("update RASC set SEARCHNAME = 'HELD' where OBOSNOV = '%1'").arg(codes[2]));
+    hold.ExecQuery();
+    hold.Close();
+    ASSERT_TRUE(other.DefaultTransaction().InTransaction()) << "the update stays uncommitted";
+
+    QString endText;
+    WithModal([] { ShowDBIndex(nullptr); },
+              [&](QWidget *w) {
+                  WithModalOver(w, [&] { FindByName<QPushButton>(w, QStringLiteral("btnStart"))->click(); },
+                                [&](QWidget *box) {
+                                    endText = BoxText(box);
+                                    Answer(box, IDOK);
+                                });
+                  FindByName<QPushButton>(w, QStringLiteral("btnExit"))->click();
+              });
+    other.DefaultTransaction().Rollback();
+    other.Close();
+    const QString lead = QStringLiteral("Индексация имен расценок в нормативной базе не завершена.\n");
+    EXPECT_TRUE(endText.startsWith(lead)) << endText.toStdString();
+    EXPECT_TRUE(endText.contains(QStringLiteral("deadlock")) || endText.contains(QStringLiteral("conflict")))
+        << "the database's reason: " << endText.toStdString();
+    EXPECT_LT(Indexed(), Total) << "the rows after the held one are not reached";
 }
 
 TEST_F(DBIndexDialog, TheUnattendedRunClosesItselfAndReportsItsOutcome)

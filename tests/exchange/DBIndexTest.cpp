@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "UDBIndex.h"
 #include "UIBRascenkaDB.h"
+#include "UJobStop.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +92,16 @@ TEST_F(DBIndex, ADatabaseWithoutTheColumnGetsItAndAStopLeavesTheRest)
     Db.Db.Close();
     Db.Db.Open();
     EXPECT_FALSE(Srv_CheckDBIndex(Db.Db));
-    int asked = 0;
+    TJobStop stop;
     TDBIndexCallbacks cb;
-    cb.StopRequested = [&] { return ++asked > 3; };
-    EXPECT_FALSE(RebuildSearchNames(Db.Db, cb)) << "stopped";
+    cb.Stop = &stop;
+    cb.Progress = [&](int done, int, const QString &, const QString &) {
+        if (done == 3)
+            stop.Request();
+    };
+    QString error = QStringLiteral("not cleared");
+    EXPECT_FALSE(RebuildSearchNames(Db.Db, cb, &error)) << "stopped";
+    EXPECT_TRUE(error.isEmpty()) << "a stop is no error";
     EXPECT_TRUE(Srv_CheckDBIndex(Db.Db));
     EXPECT_EQ(Db.Count(QStringLiteral("select count(*) from RASC where SEARCHNAME is not null")), 3);
 }

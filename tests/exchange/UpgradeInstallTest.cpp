@@ -6,11 +6,13 @@
 #include "UpgradeTestSupport.h"
 
 #include "FullDisk.h"
+#include "ShutdownSignals.h"
 #include "TestFirebirdServer.h"
 #include "TestSupport.h"
 #include "UCreateDatabases.h"
 #include "UClassIspolBase.h"
 #include "UServiceLists.h"
+#include "UShutdown.h"
 #include "UUpgradeInstall.h"
 #include "UfmUpgradeInstall.h"
 
@@ -18,6 +20,8 @@
 #include <QtEndian>
 #include <QPushButton>
 #include <QTextBrowser>
+
+#include <csignal>
 
 namespace {
 
@@ -242,6 +246,49 @@ TEST_F(UpgradeInstall, TheVirtualUpdateEndsTheProgramWhenTheRebuildStops)
     EXPECT_TRUE(T.Installed().isEmpty());
     EXPECT_TRUE(QueryRows(T.Dm.DB, QStringLiteral("select NAME from LISTBOOK where TPBOOK = 77")).isEmpty())
         << "the packages after it are not touched";
+}
+
+// The fault this guards against: an installation under way when the
+// program was asked to end went on through every package (its window
+// refusing to close meanwhile), past the program's deadline. The signal
+// goes through the program's handler in the middle of the first package's
+// statements: the package ends there as a failed one does, nothing of it
+// kept and not recorded, the package after it is not touched, and the
+// window closes with its mandatory packages pending, so the program ends.
+// A shut-down cannot be undone in a process: the run is in a child.
+using UpgradeInstallDeathTest = UpgradeInstall;
+
+TEST_F(UpgradeInstallDeathTest, ASignalInTheMiddleOfAPackageEndsTheRunThere)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (%1, 'first')").arg(1000 + i);
+    Write(*TestPackage(TestGuid(1), QStringLiteral("5.8.0"), QDate(2024, 1, 1), many), QStringLiteral("a"));
+    Write(*TestPackage(TestGuid(2), QStringLiteral("5.8.0"), QDate(2024, 1, 2),
+                       {QStringLiteral("insert into LISTBOOK (TPBOOK, NAME) values (77, 'second')")}),
+          QStringLiteral("b"));
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+            List = std::make_unique<TCollBorvinaUpdate>();
+            List->LoadNewUpdates(T.Folder(), T.Dm.sqNdi, true);
+            TfmUpgradeInstall window(nullptr, 0, List.get(), T.Ini.get());
+            window.ErrorFolder = T.Docs();
+            window.LoadPauseMs = 0;
+            QTimer::singleShot(0, &window, [&] { FindByName<QPushButton>(&window, QStringLiteral("btnInstall"))->click(); });
+            TSignalWhileRunning signal(SIGTERM, QStringLiteral("pbar"));
+            window.exec();
+            failures += ChildCheck(signal.Raised, "the signal came while the statements ran");
+            failures += ChildCheck(window.CloseFlag() == 1, "closed with mandatory packages pending");
+            failures += ChildCheck(T.Installed().isEmpty(), "no package recorded");
+            failures += ChildCheck(QueryRows(T.Dm.DB, QStringLiteral("select count(*) from LISTBOOK where TPBOOK >= 1000 "
+                                                                     "or TPBOOK = 77")) == QStringList{QStringLiteral("0")},
+                                   "nothing of either package kept");
+            ChildEndWith(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UpgradeInstall, ClosingWithAMandatoryPackagePending)

@@ -247,6 +247,24 @@ TEST_F(UpgradeMake, AToolRunsFromItsButtonAndReportsItsEnd)
     EXPECT_TRUE(Window->MMLog->toPlainText().contains(QStringLiteral("missing.xlsx"))) << "the log page keeps it";
 }
 
+// The fault this guards against: the survey list ("Изыскательские") told
+// its end after its error, as if the list were made. A list that cannot be
+// written says why, and only that.
+TEST_F(UpgradeMake, AToolThatFailsDoesNotReportItsEnd)
+{
+    Window->ToolFiles.IzkCsv = Dir.filePath(QStringLiteral("no/such/folder/izk.csv"));
+    QPushButton *button = nullptr;
+    for (QPushButton *b : Window->findChildren<QPushButton *>())
+        if (b->text() == u"Изыскательские")
+            button = b;
+    ASSERT_TRUE(button);
+    TUpgradeBoxes boxes;
+    button->click();
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("izk.csv"))) << boxes.Texts[0].toStdString();
+    EXPECT_FALSE(boxes.Texts.contains(QStringLiteral("Формирование списка расценок завершено")));
+}
+
 // A built package, signed, loaded back and installed into an empty
 // normative base: what it carries equals the five archives restored alone.
 TEST_F(UpgradeMake, RoundTripThroughASignedPackage)

@@ -27,6 +27,11 @@
 //   menu:<a>,<w>    the main window's commands, then a right click on the
 //                   widget named <w> (in whatever window it is), whose
 //                   pop-up menu comes up (the line names the menu)
+// or starts the long job of a window and says
+//   running <class> <object name> <progress> <maximum>
+// once the job's progress shows it under way:
+//   run:<a>,<b>,<p> the main window's command <a>, whose window's button <b>
+//                   starts the job; <p> is the window's progress bar
 // or does what a user does to be asked a question whose Yes keeps the work,
 // and says that line once the question is up:
 //   ask:project     closes the project window
@@ -68,6 +73,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeView>
@@ -119,6 +125,12 @@ public:
     {
         if (FStage == sDone)
             return;
+        if (FStage == sRunning) {
+            // Ticks come from the job's own passes of the event loop too.
+            if (QWidget *modal = QApplication::activeModalWidget())
+                WatchJob(modal);
+            return;
+        }
         if (FStage == sBoxed) {
             QWidget *modal = QApplication::activePopupWidget();
             if (!modal)
@@ -158,7 +170,29 @@ public:
     }
 
 private:
-    enum { sLogin, sOpen, sEdit, sSave, sClose, sBoxed, sDone };
+    enum { sLogin, sOpen, sEdit, sSave, sClose, sBoxed, sRunning, sDone };
+
+    // The window of the job (run:): its start button pressed once, from
+    // the event loop, as a click presses it; then its progress waited for.
+    void WatchJob(QWidget *window)
+    {
+        if (!FJobStarted) {
+            auto *start = window->findChild<QPushButton *>(FJobButton);
+            if (!start || !start->isVisible() || !start->isEnabled())
+                return;
+            FJobStarted = true;
+            QTimer::singleShot(0, start, [start] { start->click(); });
+            return;
+        }
+        auto *bar = window->findChild<QProgressBar *>(FJobProgress);
+        if (!bar || !bar->isVisible() || bar->value() <= 0)
+            return;
+        Say(QStringLiteral("running %1 %2 %3 %4")
+                .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName())
+                .arg(bar->value())
+                .arg(bar->maximum()));
+        FStage = sDone;
+    }
 
     bool AnswerYes(QWidget *modal)
     {
@@ -218,6 +252,15 @@ private:
             FQuestion = true;
             const QString what = FCase.mid(4);
             QTimer::singleShot(0, &FForm, [this, what] { Ask(what); });
+        } else if (FCase.startsWith(QStringLiteral("run:"))) {
+            const QStringList names = FCase.mid(4).split(QLatin1Char(','));
+            if (names.size() != 3)
+                Fail(QStringLiteral("run: wants a command, a button and a progress bar"));
+            FJobButton = names[1];
+            FJobProgress = names[2];
+            TriggerWhenOffered(names[0].toLatin1(), 200);
+            FStage = sRunning;
+            return;
         } else {
             return;
         }
@@ -468,6 +511,10 @@ private:
     // A question is waited for (ask:), and the window before it was acted on.
     bool FQuestion = false;
     bool FActed = false;
+    // The job of a window (run:): its start button and progress bar.
+    QString FJobButton;
+    QString FJobProgress;
+    bool FJobStarted = false;
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 
 #include "IniFile.h"
+#include "UClassIBRascenkaParent.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -245,6 +246,40 @@ protected:
         db.Close();
         return totals;
     }
+    // The logoffs the service has logged in this start's log (each start
+    // of the service begins a new one).
+    int Logoffs() const
+    {
+        QFile log(QDir(Machine.Root()).filePath(QStringLiteral("BorvinaSvc.log")));
+        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(QStringLiteral("Logoff of ")))
+                                             : 0;
+    }
+    // Rates added to the normative base, of the book П1 under codes of
+    // their own, so that a job over every rate (the rebuild of the search
+    // names) has that many rows to go through.
+    void AddRates(int count)
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(Server ? Server->Connection(Set.Normative) : Set.Normative);
+        db.SetAccount(Server ? Server->Account() : DefaultIBAccount());
+        db.Open();
+        TIBSQL q(db);
+        q.SetSQL(QStringLiteral("insert into RASC (OBOSNOV, CT, RS) values (:OBOSNOV, :CT, :RS)"));
+        for (int i = 0; i < count; ++i) {
+            TIBRascenkaUa rate;
+            rate.setObosnov(QStringLiteral("П1-%1-%2").arg(9000 + i / 9000).arg(i % 9000 + 1));
+            rate.SetName(0, QStringLiteral("Разработка проектной документации объекта %1").arg(i));
+            q.ParamByName(QStringLiteral("OBOSNOV")).SetString(rate.getObosnov());
+            q.ParamByName(QStringLiteral("CT")).SetInteger(rate.CT);
+            q.ParamByName(QStringLiteral("RS")).SetBytes(IBRascToBlob(rate));
+            q.ExecQuery();
+            q.Close();
+            if (i % 5000 == 4999)
+                q.Transaction().CommitRetaining();
+        }
+        q.Transaction().Commit();
+        db.Close();
+    }
     // The recovery files the program left anywhere on the machine.
     QStringList RecoveryFiles() const
     {
@@ -400,11 +435,7 @@ TEST_F(ScenarioCrash, AKillDuringTheSaveLeavesTheProjectBeforeOrAfterIt)
 // logoff at the service, and the next start opens the project.
 TEST_F(ScenarioCrash, SigtermEndsTheProgramCleanly)
 {
-    const auto logoffs = [&] {
-        QFile log(QDir(Machine.Root()).filePath(QStringLiteral("BorvinaSvc.log")));
-        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count(QStringLiteral("Logoff of ")))
-                                             : 0;
-    };
+    const auto logoffs = [&] { return Logoffs(); };
     for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signo);
         const TStoredProject before = Stored();
@@ -504,6 +535,7 @@ void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases, std::initializ
             const QString alsoBefore = AlsoKept(c.also);
             const QString what = QString::fromLatin1(c.what);
             const bool asked = what.startsWith(QStringLiteral("ask:"));
+            const bool job = what.startsWith(QStringLiteral("run:"));
             const bool away = what.startsWith(QStringLiteral("server:"));
             const auto start = Start(0, true, what);
             ASSERT_TRUE(start->Service->Listening()) << start->Service->Error().toStdString();
@@ -512,7 +544,13 @@ void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases, std::initializ
             ASSERT_FALSE(changed.isEmpty()) << run.Output();
             const QString total = changed.value(2);
             ASSERT_NE(before.at(Guid), total) << "the change shows in the total";
-            if (c.kept == Saved || c.kept == Recalculated || asked) {
+            int logged = 0;
+            if (job) {
+                // Under way: its window shows it working.
+                ASSERT_FALSE(run.WaitFor(QStringLiteral("running")).isEmpty()) << "the job did not start\n"
+                                                                                << run.Output();
+                logged = Logoffs();
+            } else if (c.kept == Saved || c.kept == Recalculated || asked) {
                 const QStringList boxed = run.WaitFor(QStringLiteral("boxed"));
                 ASSERT_FALSE(boxed.isEmpty()) << "no modal window nor pop-up menu came up\n" << run.Output();
                 if (asked) {
@@ -526,6 +564,9 @@ void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases, std::initializ
             run.Signal(signo);
             EXPECT_EQ(run.ExitCodeWithin(60000), 0) << run.Output();
             start->Service->Stop();
+            if (job) {
+                EXPECT_GT(Logoffs(), logged) << "no logoff at the service";
+            }
             if (away) {
                 const QString error = Back(what);
                 ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -618,6 +659,19 @@ TEST_F(ScenarioCrashEnd, SigtermWithADialogOfEachWindowKeepsTheChanges)
     Run({{"the project manager", "action:actManagerProj", Saved},
          {"a dialog of the project window", "action:actProjectModify", Saved},
          {"a dialog of the normative base window", "action:actOpenDB,actSearchInDB", Saved}});
+}
+
+// The fault this guards against: a window's long job under way when the
+// signal came (the rebuild of the search names over a normative base of
+// 150 000 rates) went on past the program's deadline, its window refusing
+// to close, and the program ended there with the changed project unsaved
+// and the service not told. The job stops at its next row as a confirmed
+// stop stops it, its window closes, and the program ends as with any other
+// window open. Under each signal that ends the program.
+TEST_F(ScenarioCrashEnd, EachSignalWhileAWindowsJobRunsKeepsTheChanges)
+{
+    AddRates(150000);
+    Run({{"the rebuild of the search names", "run:N3,btnStart,pbProgress", Saved}}, {SIGTERM, SIGINT, SIGHUP});
 }
 
 // The projects database on a server that goes away before the signal: the

@@ -4,12 +4,15 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 void TypeKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -149,4 +152,32 @@ bool TSignalAtTheFirst::eventFilter(QObject *watched, QEvent *event)
 TSignalAtTheBox::TSignalAtTheBox(int signo)
     : TSignalAtTheFirst(signo, [](QObject *o) { return o->objectName() == QLatin1String("fmQVMessageBox"); })
 {
+}
+
+TSignalWhileRunning::TSignalWhileRunning(int signo, QString progressBar) : FTimer(new QTimer(this))
+{
+    connect(FTimer, &QTimer::timeout, this, [this, signo, progressBar] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            for (auto *bar : window->findChildren<QProgressBar *>(progressBar))
+                if (bar->isVisible() && bar->value() > bar->minimum() && bar->value() < bar->maximum()) {
+                    FTimer->stop();
+                    Raised = true;
+                    ::raise(signo);
+                    return;
+                }
+    });
+    FTimer->start(0);
+}
+
+int ChildCheck(bool ok, const char *what)
+{
+    if (!ok)
+        std::fprintf(stderr, "failed: %s\n", what);
+    return ok ? 0 : 1;
+}
+
+void ChildEndWith(int failures)
+{
+    std::fflush(stderr);
+    std::_Exit(failures);
 }

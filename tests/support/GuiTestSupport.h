@@ -96,3 +96,22 @@ class TSignalAtTheBox : public TSignalAtTheFirst {
 public:
     explicit TSignalAtTheBox(int signo);
 };
+
+// Raises the signal once, from inside a job's own pass of the event loop,
+// as soon as a shown progress bar of that name (in any window) has moved
+// past its start: the signal then comes while the job runs, with work
+// left to do.
+class TSignalWhileRunning : public QObject {
+public:
+    TSignalWhileRunning(int signo, QString progressBar);
+    bool Raised = false;
+
+private:
+    QTimer *FTimer;
+};
+
+// In the child of a death test: a check that says on stderr what failed
+// and counts the failure, and the child's end with the number of failures
+// as its exit code.
+int ChildCheck(bool ok, const char *what);
+[[noreturn]] void ChildEndWith(int failures);

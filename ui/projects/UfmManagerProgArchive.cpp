@@ -166,7 +166,11 @@ void TfmManagerProg::actProjectLoadFromArhivExecute()
         TArhivRestore restore;
         restore.UserName = FData.User().DisplayName;
         restore.UserCode = FData.User().UCode;
-        restore.OnError = [](const QString &message) { QVMessageBox(message, ProgramName, MB_ICONERROR); };
+        int failed = 0;
+        restore.OnError = [&failed](const QString &message) {
+            ++failed;
+            QVMessageBox(message, ProgramName, MB_ICONERROR);
+        };
         QString last;
         {
             TWaitCursor wait;
@@ -181,7 +185,10 @@ void TfmManagerProg::actProjectLoadFromArhivExecute()
         SearchProjectGuid = last;
         LoadFoldersSelecting(dest);
         SearchFolderCode = dest;
-        Inform(QStringLiteral("Архив проектов загружен!"));
+        // Told only when every project came in; a project refused has
+        // said why already.
+        if (failed == 0)
+            Inform(QStringLiteral("Архив проектов загружен!"));
     });
 }
 

@@ -54,7 +54,7 @@ TfmReportPackProgress::TfmReportPackProgress(QWidget *owner)
     btnAbort = new QPushButton(Tr(QStringLiteral("Прервать")), this);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     connect(btnAbort, &QPushButton::clicked, this, [this] {
-        FAborted = true;
+        FStop.Request();
         btnAbort->setEnabled(false);
     });
     bottom->addWidget(btnAbort);

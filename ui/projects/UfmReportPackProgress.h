@@ -2,9 +2,11 @@
 // The progress window of long print preparations (a folder's cost summary,
 // the batch printing of documents): a segmented bar, the line "document n
 // of m", a small animation and "Прервать". It stays on top, centred on the
-// main window, and is shown without waiting; the work polls Aborted().
+// main window, and is shown without waiting; the work polls Aborted(),
+// which the program's end answers as "Прервать" does.
 
 #include "UFolderSummary.h"
+#include "UJobStop.h"
 
 #include <QDialog>
 
@@ -25,7 +27,8 @@ public:
     void setCurrentDoc(int index) override;
     void ShowProgress() override;
     void ProcessMessages() override;
-    bool Aborted() const override { return FAborted; }
+    // "Прервать" pressed, or the program ending.
+    bool Aborted() const override { return FStop.Requested(); }
 
     QString FCaption;
     // The label's format text: the document's number, then the count.
@@ -36,7 +39,8 @@ private:
 
     int FCurrentDoc = 0;
     int FDocCount = 0;
-    bool FAborted = false;
+    // Asked by the work's polls (a const question of the interface).
+    mutable TJobStop FStop;
     QProgressBar *ProgressBar = nullptr;
     QLabel *lbDoc = nullptr;
     QProgressBar *Animate1 = nullptr;

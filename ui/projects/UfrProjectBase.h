@@ -55,7 +55,9 @@ public:
     // Loads the project of the GUID (kind 1: saved documents only, kind 0:
     // deleted ones too) or, fromObjects, shows the project in memory again;
     // focuses the estimate of focusGuid, else the project.
-    void LoadProject(const QString &guid, int kind, const QString &focusGuid, bool fromObjects);
+    // False when the project's documents could not be read (said, and the
+    // window closes).
+    bool LoadProject(const QString &guid, int kind, const QString &focusGuid, bool fromObjects);
     void SetFocusedDocument(const QString &guid);
     ISmeta *getCurDoc() const;
     TSmetaDocument *getCurSmeta() const;

@@ -727,6 +727,7 @@ void TfrProjectBase::RefreshProjClick()
     TSmetaDocument *smeta = getCurSmeta();
     const QString focus = smeta ? smeta->CodeSelf : QString();
     FModify = false;
-    LoadProject(proj->Guid, 1, focus, false);
-    Warn(Tr(QStringLiteral("Проект был обновлен из базы.")), MB_ICONINFORMATION);
+    // A project that does not load has said why; its window closes.
+    if (LoadProject(proj->Guid, 1, focus, false))
+        Warn(Tr(QStringLiteral("Проект был обновлен из базы.")), MB_ICONINFORMATION);
 }

@@ -39,11 +39,11 @@
 
 using namespace ProjectBaseDetail;
 
-void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &focusGuid, bool fromObjects)
+bool TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &focusGuid, bool fromObjects)
 {
     TCollSmetaDocument *proj = getCurProj();
     if (!proj)
-        return;
+        return false;
     FSignsLang = -1;
     DetachViews();
     dxProject->setUpdatesEnabled(false);
@@ -91,7 +91,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
             dxProject->setUpdatesEnabled(true);
             Warn(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason, MB_ICONERROR);
             FHost.CloseProjectWindow();
-            return;
+            return false;
         }
         ShowProgress(QString());
         SetCaption();
@@ -109,6 +109,7 @@ void TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
     dxProject->expandAll();
     FocusIndex(focus);
     ChangeNode();
+    return true;
 }
 
 void TfrProjectBase::FocusIndex(const QModelIndex &index)

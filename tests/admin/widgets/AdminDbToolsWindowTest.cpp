@@ -4,6 +4,9 @@
 #include "AdminWindowTestSupport.h"
 #include "GuiTestSupport.h"
 #include "IBSQL.h"
+#include "IBServices.h"
+#include "IniFile.h"
+#include "NetTestSupport.h"
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UFProgressForm.h"
@@ -17,9 +20,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,101 @@ TEST(AdminDbToolsWindow, TheReportStreamsAndExitWaitsForTheEnd)
     form.show();
     ProcessEvents();
     EXPECT_EQ(boxes.Boxes.size(), 1);
+}
+
+// The fault this guards against: a restore under way when the program was
+// asked to end went on, its progress window refusing to close, until the
+// program's deadline ended the process: the database was left moved aside
+// (".bak"), no file under its name, and the half-restored file beside it.
+// The signal comes while the engine reports the rows it restores (of a
+// database whose restore takes the engine far longer than the program's
+// deadline); the restore stops at its next line as after an error of the
+// engine: the file restored so far removed, the database back under its
+// name as it was, and the program ends with exit code 0.
+TEST(AdminDbToolsWindow, ASignalWhileADatabaseIsRestoredGivesTheDatabaseBack)
+{
+    TTestDatabases dbs;
+    const QDir root(dbs.Root());
+    const QString file = root.filePath(QStringLiteral("big.fdb"));
+    const QString archive = root.filePath(QStringLiteral("big.fbk"));
+    const int rows = 2000000;
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(file);
+        db.SetAccount(DefaultIBAccount());
+        db.SetForcedWrites(false);
+        db.CreateDatabase();
+        db.ExecuteImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(100), NOTE VARCHAR(200))"));
+        db.ExecuteImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO T VALUES (:I, 'name ' || :I || ' ' || UUID_TO_CHAR(GEN_UUID()), LPAD('', 150, 'x') || :I); "
+            "I = I + 1; END END")
+                                .arg(rows));
+        db.ExecuteImmediate(QStringLiteral("CREATE INDEX T_ID ON T (ID)"));
+        db.ExecuteImmediate(QStringLiteral("CREATE INDEX T_NAME ON T (NAME)"));
+        db.Close();
+        TIBServices svc(QString(), DefaultIBAccount());
+        svc.Backup(file, archive, false);
+    }
+    {
+        TIniFile ini(root.filePath(QStringLiteral("paramVEZ.ini")));
+        // No service answers there; the program does not need one for this.
+        ini.WriteString(QStringLiteral("PROTOCOL"), QStringLiteral("FACTIP"), QStringLiteral("127.0.0.1"));
+        ini.WriteInteger(QStringLiteral("PROTOCOL"), QStringLiteral("FACTPORT"), FreePort());
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    // The database files of the data root (the program adds its log).
+    const auto databaseFiles = [&] {
+        return root.entryList({QStringLiteral("*.fdb"), QStringLiteral("*.bak"), QStringLiteral("*.fbk")}, QDir::Files);
+    };
+    const QStringList filesBefore = databaseFiles();
+    QTemporaryDir runtime;
+    QTemporaryDir etc;
+    QProcess admin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("BORVINA_ROOT"), dbs.Root());
+    env.insert(QStringLiteral("BORVINA_ETC"), etc.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    admin.setProcessEnvironment(env);
+    admin.setProcessChannelMode(QProcess::SeparateChannels);
+    admin.start(QStringLiteral(RESTORE_SIGNAL_HELPER), {file, archive});
+    ASSERT_TRUE(admin.waitForStarted(30000));
+    QStringList said;
+    const auto waitFor = [&](const QString &line) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!said.contains(line) && clock.elapsed() < 120000) {
+            if (admin.canReadLine()) {
+                said << QString::fromUtf8(admin.readLine()).trimmed();
+                continue;
+            }
+            if (admin.state() == QProcess::NotRunning)
+                break;
+            admin.waitForReadyRead(100);
+        }
+        return said.contains(line);
+    };
+    if (!waitFor(QStringLiteral("running")))
+        admin.kill();
+    ASSERT_TRUE(said.contains(QStringLiteral("running"))) << said.join(u'|').toStdString() << "\n"
+                                                         << admin.readAllStandardError().toStdString();
+    ::kill(admin.processId(), SIGTERM);
+    const bool ended = admin.waitForFinished(60000);
+    if (!ended)
+        admin.kill();
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    said << QString::fromUtf8(admin.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(admin.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("not restored"))) << said.join(u'|').toStdString();
+    EXPECT_EQ(databaseFiles(), filesBefore) << "the database under its name, nothing left beside it";
+    TIBDatabase db;
+    db.SetDatabaseName(file);
+    db.SetAccount(DefaultIBAccount());
+    db.Open();
+    EXPECT_EQ(QueryRows(db, QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{QString::number(rows)});
+    db.Close();
 }
 
 TEST(AdminDbToolsWindow, SqlMonitorFromItsAction)

@@ -5,10 +5,12 @@
 #include "Calculator.h"
 #include "GuiTestSupport.h"
 #include "Registry.h"
+#include "ShutdownSignals.h"
 #include "TestEdocService.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "UClassUserParams.h"
+#include "UShutdown.h"
 #include "UVchasnoSvc.h"
 #include "UfmComment.h"
 #include "UfmVchasnoDocParams.h"
@@ -32,6 +34,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -419,6 +423,48 @@ TEST_F(VchasnoWindows, CommandsDuringARequestWaitForItsEnd)
     EXPECT_TRUE(win.isVisible());
     EdocWaitFor([&] { return !win.isVisible(); });
     EXPECT_FALSE(win.isVisible());
+}
+
+// The fault this guards against: a request of the documents window under
+// way when the program was asked to end kept the window open (its closing
+// waits for the request) until the service answered or the request timed
+// out, past the program's deadline. The signal goes through the program's
+// handler while the window waits for an answer the service keeps back: the
+// request is dropped at once, as after a time-out, the window closes, and
+// the late answer is not taken. A shut-down cannot be undone in a process:
+// the run is in a child.
+using VchasnoWindowsDeathTest = VchasnoWindows;
+
+TEST_F(VchasnoWindowsDeathTest, ASignalDuringARequestDropsItAndTheWindowCloses)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+            const std::unique_ptr<TfmVchasnoDocs> w = OpenDocs(ThreeDocs);
+            w->hide();
+            TScriptedAnswer late;
+            late.DelayMs = 30000;
+            late.Body = R"({"comments":[{"text":"late"}]})";
+            Service.Script(late);
+            bool raised = false;
+            QTimer signal;
+            QObject::connect(&signal, &QTimer::timeout, [&] {
+                if (!raised && w->VchasnoSvc().WorkInProgress()) {
+                    raised = true;
+                    ::raise(SIGTERM);
+                }
+            });
+            signal.start(0);
+            QTimer::singleShot(0, w.get(), [&] { w->LoadComments(); });
+            w->exec();
+            failures += ChildCheck(raised, "the signal came during the request");
+            failures += ChildCheck(!w->isVisible(), "the window closed");
+            failures += ChildCheck(w->Comments().rowCount() == 0, "the late answer not taken");
+            ChildEndWith(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(VchasnoWindows, CommentsAreAddedAndABlankOneIsRefused)

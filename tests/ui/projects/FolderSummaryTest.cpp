@@ -4,6 +4,7 @@
 // window and the project manager's command.
 
 #include "GuiTestSupport.h"
+#include "ShutdownSignals.h"
 #include "ManagerProgFixture.h"
 #include "UClassDogovorCena.h"
 #include "UClassDopzatrati.h"
@@ -11,6 +12,7 @@
 #include "UClassUserParams.h"
 #include "UFolderSummary.h"
 #include "UProjectSeam.h"
+#include "UShutdown.h"
 #include "UfmManagerProg.h"
 #include "UfmReportPackProgress.h"
 
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <csignal>
 #include <map>
 #include <tuple>
 
@@ -341,6 +344,36 @@ TEST_F(FolderSummaryDbTest, StopsKeepTheRowsGatheredSoFar)
         EXPECT_EQ(error, "Ошибка открытия проекта № 3");
         EXPECT_EQ(Designations(*folder), (QStringList{"Проект 5", "Проект 4"}));
     }
+}
+
+// The fault this guards against: the gathering of a folder's summary (as
+// the batch printing, in the same progress window) under way when the
+// program was asked to end went on through every project, past the
+// program's deadline, since only "Прервать" stopped it. The signal goes
+// through the program's handler while the real progress window shows the
+// work under way: the work stops at its next project as "Прервать" stops
+// it. A shut-down cannot be undone in a process: the run is in a child.
+using FolderSummaryDbDeathTest = FolderSummaryDbTest;
+
+TEST_F(FolderSummaryDbDeathTest, ASignalStopsTheGatheringAsAbortDoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FiveProjects();
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+            auto folder = Folder(41);
+            const auto progress = fmReportPackProgressDlg(nullptr, QStringLiteral("Подготовка отчета"), QString(), 0, 0);
+            TSignalWhileRunning signal(SIGTERM, QStringLiteral("ProgressBar"));
+            QString error;
+            const bool stopped = folder->LoadFolder(progress.get(), error);
+            failures += ChildCheck(signal.Raised, "the signal came while the projects were gathered");
+            failures += ChildCheck(stopped && error == QStringLiteral("Прервано пользователем"), "stopped as by abort");
+            failures += ChildCheck(folder->Count() < 5, "the projects after the stop not gathered");
+            ChildEndWith(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FolderSummaryDbTest, EmptyFolderAndUnreadableProjects)

@@ -645,6 +645,25 @@ TEST_F(ManagerProgArchiveTest, UnknownOrDamagedFilesAreShownAndStoreNothing)
     EXPECT_EQ(One("select count(*) from PROJECTS").toInt(), before);
 }
 
+// The fault this guards against: a project of the archive that the
+// database refused was said, and then "Архив проектов загружен!" as if all
+// of it came in. The database refuses the project (a constraint of its
+// own): its reason alone is told.
+TEST_F(ManagerProgArchiveTest, ARefusedProjectIsNotToldAsLoaded)
+{
+    StoredProject("R1", 40, 112, "Мост");
+    auto w = Window(40, "R1");
+    Chosen = Dir.filePath("мост.spr");
+    Run(*w, "actArhivSave", {Reply(IDOK)});
+    Exec("alter table PROJECTS add constraint NO_BRIDGES check (NAME <> 'Мост')");
+    const int before = One("select count(*) from PROJECTS").toInt();
+    QString shown;
+    Run(*w, "actArhivLoad", {MoveTo("Школы"), Reply(IDOK, &shown)});
+    EXPECT_TRUE(shown.startsWith("Ошибка при сохранении проекта\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("NO_BRIDGES")) << "the database's reason: " << shown.toStdString();
+    EXPECT_EQ(One("select count(*) from PROJECTS").toInt(), before);
+}
+
 TEST_F(ManagerProgArchiveTest, FolderArchiveAndHiddenCopyCommands)
 {
     StoredProject("R1", 41, 112, "Мост");

@@ -9,6 +9,8 @@
 #include "UProjectTreeModel.h"
 #include "UfrProjectBase.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -240,6 +242,31 @@ TEST_F(ProjectFrameDb, ReloadingAsksAboutAChangedProjectWithYesNoCancel)
     EXPECT_FALSE(Proj().IsModify());
     // A project without changes is not reloaded by this command.
     AnswerEach({IDYES}, [&] { Frame->RefreshProjClick(); });
+}
+
+// The fault this guards against: a reload that could not read the project
+// (its stored estimates damaged) said "Не удалось загрузить документы
+// проекта." and then "Проект был обновлен из базы.", as if it had worked.
+TEST_F(ProjectFrameDb, AReloadThatFailsIsNotToldAsDone)
+{
+    Proj().GetItem(0)->NameStrojka = QStringLiteral("изменено");
+    Proj().GetItem(0)->MarkParamModify();
+    Proj().StateDoc = 2;
+    Exec(QStringLiteral("update DOCUMENTS set SMETS = 'garbage', RASC = 'garbage' where PARENT = '%1' and TYPEDOC <> -1")
+             .arg(Guid));
+    QStringList shown;
+    QTimer texts;
+    QObject::connect(&texts, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible() &&
+                                                              (shown.isEmpty() || shown.constLast() != BoxText(box)))
+            shown << BoxText(box);
+    });
+    texts.start(5);
+    // The reload asked, its changes dropped, then its error.
+    AnswerEach({IDYES, IDNO, IDOK}, [&] { Frame->RefreshProjClick(); });
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[2].startsWith(Tr(QStringLiteral("Не удалось загрузить документы проекта.")))) << shown[2].toStdString();
+    EXPECT_TRUE(Host.Closed) << "the window of a project that does not load closes";
 }
 
 } // namespace
