@@ -187,7 +187,7 @@ void TBorvinaServerServiceUA::BindPorts()
     // One descriptor budget for the connections of every port, so that the
     // files and the database engine always have theirs, and one share of it
     // for each address, whichever ports its connections come to.
-    const int64_t descriptors = FOptions.DescriptorLimit > 0 ? FOptions.DescriptorLimit : DescriptorLimit();
+    const int64_t descriptors = FOptions.DescriptorLimit > 0 ? FOptions.DescriptorLimit : TConnectionBudget::DescriptorLimit();
     TServerLimits limits = FOptions.Limits;
     limits.MaxConnections =
         std::min(limits.MaxConnections, ConnectionsForDescriptors(descriptors, std::max(FPorts.Count(), 1)));

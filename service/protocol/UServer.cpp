@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -174,6 +175,14 @@ const TConnectionEnds *CurrentConnection() { return tConnection; }
 int TConnectionBudget::PlacesFor(int64_t descriptorLimit)
 {
     return static_cast<int>(std::clamp<int64_t>(descriptorLimit - Reserve, 32, INT32_MAX));
+}
+
+int64_t TConnectionBudget::DescriptorLimit()
+{
+    rlimit rl = {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return 1024;
+    return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
 }
 
 int TConnectionBudget::ShareOf(int places, int maxConnectionsPerPeer)
@@ -346,14 +355,14 @@ void TConnectionBudget::SetLog(std::function<void(const QString &)> sink)
     F->Log = std::move(sink);
 }
 
-TConnectionBudget::TTake TConnectionBudget::Take(int wakeFd)
+TConnectionBudget::TTake TConnectionBudget::Take(int wakeFd, bool yielding)
 {
     std::lock_guard lock(F->Lock);
     if (F->Used < FPlaces) {
         ++F->Used;
         return TTake::Free;
     }
-    if (!F->Held.empty()) {
+    if (!F->Held.empty() || yielding) {
         ++F->Used;
         return TTake::Lent;
     }
@@ -375,8 +384,11 @@ TConnectionBudget::TClaim TConnectionBudget::Claim(const QString &peer, bool len
             result = TClaim::OthersHeld;
         if (result == TClaim::Placed) {
             ++F->Of[peer];
-            if (lent && !F->Due.empty())
-                F->Drop(F->Held.find(F->Due.begin()->second));
+            if (!lent)
+                return result;
+            if (F->Due.empty())
+                return TClaim::Yield;
+            F->Drop(F->Held.find(F->Due.begin()->second));
             return result;
         }
         // Told at once, then counted.
@@ -522,7 +534,7 @@ public:
     {
         const TConnectionBudget::TClaim claim = FBudget->Claim(peer, FLent);
         FLent = false;
-        if (claim == TConnectionBudget::TClaim::Placed)
+        if (claim == TConnectionBudget::TClaim::Placed || claim == TConnectionBudget::TClaim::Yield)
             FPeer = peer;
         return claim;
     }
@@ -1096,7 +1108,8 @@ bool TMyServer::Start()
         state->WakeFd = FWakeFd;
         std::lock_guard lock(FShared->Lock);
         state->Limits = FShared->Limits;
-        const int places = 2 * FShared->Limits.MaxConnections;
+        const int places = std::min(2 * FShared->Limits.MaxConnections,
+                                    TConnectionBudget::PlacesFor(TConnectionBudget::DescriptorLimit()));
         state->Budget = FShared->Budget ? FShared->Budget
                                         : std::make_shared<TConnectionBudget>(
                                               places, TConnectionBudget::ShareOf(places, FShared->Limits.MaxConnectionsPerPeer));
@@ -1271,16 +1284,16 @@ static bool ReadTurn(TMyServer::TShared &shared)
     const auto acceptSome = [&] {
         std::vector<std::pair<std::unique_ptr<TReading>, bool>> arrived;
         for (int n = 0; n < AcceptsPerTurn; ++n) {
-            const TConnectionBudget::TTake take = L.Budget->Take(L.WakeFd);
+            // Every place taken and none held: a newcomer takes the place of
+            // the connection of this port that has sent nothing for longest.
+            const TConnectionBudget::TTake take = L.Budget->Take(L.WakeFd, !idle.empty());
             if (take == TConnectionBudget::TTake::Waiting) {
-                // Every place is open: a newcomer takes the place of the
-                // connection of this port that has sent nothing for longest.
-                // Without one the newcomers wait in the listen queue until a
-                // connection of any port sharing the budget has closed.
-                if (!idle.empty()) {
-                    close(idle.front()->Index, QStringLiteral("Dropped: no place left"), &TServerStats::Evicted);
-                    continue;
-                }
+                // The newcomers of this turn are placed first: one of them
+                // may be the one to give its place in the next. Without one
+                // the newcomers wait in the listen queue until a connection
+                // of any port sharing the budget has closed.
+                if (!arrived.empty())
+                    break;
                 acceptPausedUntil = TClock::time_point::max();
                 accepting = false;
                 watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
@@ -1312,7 +1325,11 @@ static bool ReadTurn(TMyServer::TShared &shared)
             // A newcomer of an address that has had its share is closed
             // before anything is read: reset at once, so that it costs
             // neither end a closing state, and not held.
-            if (place.Claim(peer) != TConnectionBudget::TClaim::Placed) {
+            const TConnectionBudget::TClaim claim = place.Claim(peer);
+            if (claim == TConnectionBudget::TClaim::Yield && !idle.empty()) {
+                close(idle.front()->Index, QStringLiteral("Dropped: no place left"), &TServerStats::Evicted);
+            } else if (claim == TConnectionBudget::TClaim::PastShare
+                       || claim == TConnectionBudget::TClaim::OthersHeld) {
                 {
                     std::lock_guard lock(shared.Lock);
                     ++shared.Stats.Accepted;

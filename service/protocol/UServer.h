@@ -153,6 +153,8 @@ public:
     static constexpr int SummarySeconds = 10;
     // The budget for a process's descriptor limit: all of it but the reserve.
     static int PlacesFor(int64_t descriptorLimit);
+    // The process's limit of open descriptors in force.
+    static int64_t DescriptorLimit();
     // One address's share of the places: a quarter of them, and at least
     // what it may keep open on a port and as many again held back.
     static int ShareOf(int places, int maxConnectionsPerPeer);
@@ -177,16 +179,22 @@ public:
     // What the request servers do with it.
     enum class TTake {
         Free,   // a place
-        Lent,   // none free, but a held connection can give its place: the
-                // newcomer is taken on the reserve and placed by Claim
+        Lent,   // none free, but a held connection (or, `yielding`, one of
+                // the caller's) can give its place: the newcomer is taken on
+                // the reserve and placed by Claim
         Waiting // none: `wakeFd` (an eventfd) is written to once one is given back
     };
-    TTake Take(int wakeFd);
-    enum class TClaim { Placed, PastShare, OthersHeld };
-    // The place taken for a newcomer is the address's (Placed); or the
-    // address has had its share, and the newcomer is to be closed at once
-    // (its place given back unclaimed). A lent place is made good by closing
-    // the held connection due first.
+    TTake Take(int wakeFd, bool yielding = false);
+    enum class TClaim {
+        Placed,
+        Yield,     // placed on a lent place that no held connection made
+                   // good: the caller closes one of its own
+        PastShare, // to be closed at once, its place given back unclaimed
+        OthersHeld
+    };
+    // The place taken for a newcomer becomes the address's; or the address
+    // has had its share, and the newcomer is to be closed at once. A lent
+    // place is made good by closing the held connection due first.
     TClaim Claim(const QString &peer, bool lent);
     // A place given back when its connection has closed (the peer it was
     // claimed for, empty when none).
@@ -302,9 +310,10 @@ public:
     // Before Start.
     void SetLimits(const TServerLimits &limits);
     // The descriptor budget this server shares with the other servers of the
-    // process; without one the server has a budget of its own, of twice its
-    // connections (as many held as open), with the share of an address that
-    // TConnectionBudget::ShareOf gives.
+    // process; without one the server has a budget of its own, made when it
+    // starts: twice its connections (as many held as open), within the
+    // process's descriptors less the reserve, with the share of an address
+    // that TConnectionBudget::ShareOf gives.
     void SetBudget(std::shared_ptr<TConnectionBudget> budget);
     const TServerLimits &Limits() const;
     // Time allowed for reading a request and again for writing its reply.

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -440,6 +441,45 @@ TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
     EXPECT_TRUE(all[1].startsWith(
         QStringLiteral("Connections from 127.0.0.2 past its share of 3 places: 1 more of its newcomers closed at once in ")))
         << all[1].toStdString();
+}
+
+// A server with a budget of its own (the main program's listener) keeps to
+// the process's descriptors too: started under a limit of 300 its
+// connections take no more than the 44 descriptors left above the reserve,
+// however many clients connect and whatever its own connection limit; past
+// them a newcomer takes the place of the connection that has sent nothing
+// for longest, so that a client with a request is still answered.
+TEST(MyServerTest, AServerWithABudgetOfItsOwnLeavesTheProcessItsReserve)
+{
+    RaiseDescriptorSoftLimit();
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    TRequestQueue queue;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    server.SetLimits(limits);
+    // Its budget is made as it starts; the test's own ends need the limit
+    // back afterwards.
+    rlimit low = was;
+    low.rlim_cur = TConnectionBudget::Reserve + 44;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool started = server.Start();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    ASSERT_TRUE(started);
+    ASSERT_GT(limits.MaxConnections, 100);
+
+    std::vector<TSocket> idle;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(2 + i % 2), server.Port()));
+    ASSERT_TRUE(Until([&] { return server.Stats().Accepted == 100u; })) << server.Stats().Accepted << " taken";
+    EXPECT_EQ(server.Stats().Open, 44);
+    EXPECT_EQ(server.Stats().Evicted, 56u);
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream ping(QByteArray("ping"));
+    EXPECT_TRUE(client.Send(ping));
+    EXPECT_EQ(ping.Bytes(), QByteArray("ok"));
 }
 
 // A connection that sends nothing in time is closed at once, unless its
