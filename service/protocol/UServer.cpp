@@ -275,8 +275,8 @@ struct TConnectionBudget::TState {
                            .arg(r.PastShare)
                            .arg(seconds);
             if (r.OthersHeld > 0)
-                out << QStringLiteral("Connections from %1 held back while every place is taken: %2 more of its newcomers "
-                                      "closed at once in %3 s")
+                out << QStringLiteral("Connections from %1 while every place is taken: %2 more of its newcomers closed at "
+                                      "once in %3 s")
                            .arg(it.key())
                            .arg(r.OthersHeld)
                            .arg(seconds);
@@ -407,8 +407,8 @@ TConnectionBudget::TClaim TConnectionBudget::Claim(const QString &peer, bool len
                              .arg(FPlaces)
                              .arg(of);
             else
-                lines << QStringLiteral("Connections from %1 held back (%2) while every place is taken: its newcomers are "
-                                        "closed at once")
+                lines << QStringLiteral("Connections from %1 while every place is taken and %2 of them are held back: its "
+                                        "newcomers are closed at once")
                              .arg(peer)
                              .arg(F->HeldOf.value(peer));
         }

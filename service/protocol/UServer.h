@@ -140,10 +140,12 @@ using TDispatcher = std::function<void(TMemoryStream &stream, const QString &loc
 // descriptor of the reserve for a moment) and looked at: one of an address
 // that has connections held back is closed at once, since its address has
 // had its share of the places while none is free; any other takes the place
-// of the held connection due to be closed first. So the listen queues keep
-// moving, whoever floods them, while the connections that a flood has held
-// stay held their whole time (the flood's newcomers go instead) and its
-// reconnections are not hastened by the honest clients that get in.
+// of the held connection due to be closed first (with none held, of the
+// connection of its own port that has sent nothing for longest). So the
+// listen queues keep moving, whoever floods them, while the connections
+// that a flood has held stay held their whole time (the flood's newcomers
+// go instead) and its reconnections are not hastened by the honest clients
+// that get in.
 class TConnectionBudget {
 public:
     using TClock = std::chrono::steady_clock;
@@ -189,7 +191,9 @@ public:
         Placed,
         Yield,     // placed on a lent place that no held connection made
                    // good: the caller closes one of its own
-        PastShare, // to be closed at once, its place given back unclaimed
+        // To be closed at once, its place given back unclaimed: the address
+        // has its share, or has connections held while none is free.
+        PastShare,
         OthersHeld
     };
     // The place taken for a newcomer becomes the address's; or the address
@@ -283,10 +287,11 @@ struct TServerStats {
 
 class TMyServer {
 public:
-    // Connections the system holds until they are accepted. A burst of
-    // clients larger than this would have its surplus connections dropped
-    // and retried by the clients a second later.
-    static constexpr int ListenQueue = 128;
+    // Connections the system holds until they are accepted. Once it is full
+    // the system drops every newcomer, an honest client's with the flood's,
+    // and the client tries again only a second later (then two more): deep
+    // enough that a flood turned away as fast as it comes seldom fills it.
+    static constexpr int ListenQueue = 1024;
 
     // `address` is a label only: the server listens on every IPv4 address.
     TMyServer(const QString &address, uint16_t port, TRequestQueue &queue, TDispatcher dispatcher);

@@ -303,7 +303,7 @@ public:
 // by more connections than it has descriptors: the connections of every port
 // share one budget that leaves the process a reserve, so that throughout
 // the flood its files open (the information dump, the log) and a client's
-// ping is answered, behind the flood's connections in the listen queue.
+// ping is answered.
 TEST(BorvinaSvcTest, AFloodOnTwoPortsLeavesTheProcessDescriptorsForItsFiles)
 {
     TTwoPortService s;
@@ -314,15 +314,15 @@ TEST(BorvinaSvcTest, AFloodOnTwoPortsLeavesTheProcessDescriptorsForItsFiles)
     const uint16_t second = s.Second;
     constexpr int Limit = TTwoPortService::Limit;
     TMyClient client(QStringLiteral("127.0.0.1"), port);
+    const int before = s.Descriptors();
 
     // 700 connections to each port from 40 addresses, none waited for.
     std::vector<TSocket> flood;
     for (int i = 0; i < 1400; ++i)
         flood.push_back(ConnectFromNoWait(QStringLiteral("127.0.7.%1").arg(i % 40 + 1), i % 2 ? second : port));
-    // The service has taken what it may and the rest waits in both listen
-    // queues; or its descriptors have run out.
-    ASSERT_TRUE(Until([&] { return s.Descriptors() >= Limit - 8 || (ListenQueueLength(port) > 0 && ListenQueueLength(second) > 0); },
-                      60000));
+    // The service has taken what it may (or its descriptors have run out).
+    ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= TConnectionBudget::PlacesFor(Limit) - 64; }, 60000))
+        << s.Descriptors() - before << " taken";
     client.SetTimeout(60000);
     for (int round = 0; round < 3; ++round) {
         EXPECT_LE(s.Descriptors(), Limit - 128) << "round " << round << ": a reserve left for files and the engine";
@@ -492,7 +492,8 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
 // 1 600 connections to each port, or 40 that open 400 (800 connections in
 // all, a few more than the budget), and open again every one the service
 // closes.
-// While newcomers wait, a connection held back is closed to make room, so
+// While newcomers wait, a newcomer of an address with connections held is
+// closed at once and any other takes the place of a held connection, so
 // that the listen queue keeps moving, and the honest address's pings,
 // status requests and logoff are each answered within the program's
 // time-out.

@@ -33,6 +33,30 @@ QByteArray Reversed(const QByteArray &b)
     return r;
 }
 
+// The lines a connection budget logs; they may come from the last thread
+// of a server after the test has let the budget go.
+class TBudgetLog {
+public:
+    static std::shared_ptr<TBudgetLog> Of(TConnectionBudget &budget)
+    {
+        const auto log = std::make_shared<TBudgetLog>();
+        budget.SetLog([log](const QString &line) {
+            std::lock_guard g(log->FLock);
+            log->FLines << line;
+        });
+        return log;
+    }
+    QStringList Lines() const
+    {
+        std::lock_guard g(FLock);
+        return FLines;
+    }
+
+private:
+    mutable std::mutex FLock;
+    QStringList FLines;
+};
+
 // Waits for a state of the server (a bound that catches one never reached,
 // not a slow one).
 bool Until(const std::function<bool()> &done)
@@ -276,6 +300,7 @@ TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAdd
     limits.MaxConnections = 2;
     limits.MaxConnectionsPerPeer = 2;
     const auto budget = std::make_shared<TConnectionBudget>(4, 4);
+    const auto log = TBudgetLog::Of(*budget);
     auto server = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue,
                                               [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
     server->SetLimits(limits);
@@ -318,10 +343,13 @@ TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAdd
     };
 
     // A newcomer of the address whose connection is held: reset at once,
-    // not held, and nothing else closed to make room for it.
+    // not held, and nothing else closed to make room for it; the log says
+    // so at once.
     TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), port);
     EXPECT_TRUE(ClosedByPeer(huger, 10000)) << "held it would wait a minute";
     EXPECT_EQ(server->Stats().Refused, 1u);
+    EXPECT_EQ(log->Lines(), QStringList{QStringLiteral("Connections from 127.0.0.3 while every place is taken and 1 of "
+                                                       "them are held back: its newcomers are closed at once")});
     EXPECT_TRUE(noneClosed());
     EXPECT_FALSE(ClosedByPeer(first, 0));
     // Its place is given back just after it closes.
@@ -365,22 +393,9 @@ TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
     limits.HoldBackMs = 60000;
     limits.MaxConnections = 4;
     limits.MaxConnectionsPerPeer = 2;
-    // The budget may go on the last thread of a server, after the test has
-    // let it go.
-    struct TLines {
-        std::mutex Lock;
-        QStringList Lines;
-    };
-    const auto log = std::make_shared<TLines>();
     auto budget = std::make_shared<TConnectionBudget>(8, 3);
-    budget->SetLog([log](const QString &line) {
-        std::lock_guard g(log->Lock);
-        log->Lines << line;
-    });
-    const auto logged = [log] {
-        std::lock_guard g(log->Lock);
-        return log->Lines;
-    };
+    const auto log = TBudgetLog::Of(*budget);
+    const auto logged = [log] { return log->Lines(); };
     const auto serve = [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); };
     const uint16_t portA = FreePort();
     auto a = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), portA, queue, serve);
