@@ -192,9 +192,10 @@ int TConnectionBudget::ShareOf(int places, int maxConnectionsPerPeer)
 
 namespace {
 
-// Addresses whose newcomers closed at once are counted for the log; beyond
-// these, the closings of other addresses are not logged.
-constexpr int RefusalsFollowed = 1024;
+// Addresses whose newcomers closed at once are counted for the log one by
+// one; the closings of any others are counted together, so that a flood
+// from many addresses costs the log a line per interval, not one for each.
+constexpr int RefusalsFollowed = 64;
 
 } // namespace
 
@@ -222,6 +223,7 @@ struct TConnectionBudget::TState {
     std::map<const void *, int> HeldBy;
     std::atomic<uint64_t> NextId{1};
     QHash<QString, TRefusals> Refused;
+    std::optional<TRefusals> Others; // beyond the addresses followed
     TClock::time_point NextSummary = TClock::time_point::max();
     std::function<void(const QString &)> Log;
 
@@ -258,37 +260,42 @@ struct TConnectionBudget::TState {
     {
         NextSummary = TClock::time_point::max();
         const auto interval = std::chrono::seconds(SummarySeconds);
-        for (auto it = Refused.begin(); it != Refused.end();) {
-            TRefusals &r = *it;
+        // Whether the record is kept for another interval.
+        const auto summary = [&](TRefusals &r, const QString *peer) {
             if (!all && now - r.Since < interval) {
                 NextSummary = std::min(NextSummary, r.Since + interval);
-                ++it;
-                continue;
+                return true;
             }
             const qint64 seconds =
                 std::max<qint64>(std::chrono::duration_cast<std::chrono::seconds>(now - r.Since).count(), 1);
-            if (r.PastShare > 0)
+            if (!peer && r.PastShare + r.OthersHeld > 0)
+                out << QStringLiteral("Connections from other addresses: %1 newcomers closed at once in %2 s")
+                           .arg(r.PastShare + r.OthersHeld)
+                           .arg(seconds);
+            if (peer && r.PastShare > 0)
                 out << QStringLiteral("Connections from %1 past its share of %2 places: %3 more of its newcomers closed at "
                                       "once in %4 s")
-                           .arg(it.key())
+                           .arg(*peer)
                            .arg(share)
                            .arg(r.PastShare)
                            .arg(seconds);
-            if (r.OthersHeld > 0)
+            if (peer && r.OthersHeld > 0)
                 out << QStringLiteral("Connections from %1 while every place is taken: %2 more of its newcomers closed at "
                                       "once in %3 s")
-                           .arg(it.key())
+                           .arg(*peer)
                            .arg(r.OthersHeld)
                            .arg(seconds);
-            if (all || (r.PastShare == 0 && r.OthersHeld == 0)) {
-                // Quiet for a whole interval: the next closing is told at once.
-                it = Refused.erase(it);
-                continue;
-            }
+            // Quiet for a whole interval: the next closing is told at once.
+            if (all || r.PastShare + r.OthersHeld == 0)
+                return false;
             r = TRefusals{now};
             NextSummary = std::min(NextSummary, now + interval);
-            ++it;
-        }
+            return true;
+        };
+        for (auto it = Refused.begin(); it != Refused.end();)
+            it = summary(*it, &it.key()) ? std::next(it) : Refused.erase(it);
+        if (Others && !summary(*Others, nullptr))
+            Others.reset();
     }
     void Write(const QStringList &lines)
     {
@@ -395,7 +402,17 @@ TConnectionBudget::TClaim TConnectionBudget::Claim(const QString &peer, bool len
         const auto known = F->Refused.find(peer);
         if (known != F->Refused.end()) {
             ++(result == TClaim::PastShare ? known->PastShare : known->OthersHeld);
-        } else if (F->Refused.size() < RefusalsFollowed) {
+        } else if (F->Refused.size() >= RefusalsFollowed) {
+            if (!F->Others) {
+                const TClock::time_point now = TClock::now();
+                F->Others = TState::TRefusals{now};
+                F->NextSummary = std::min(F->NextSummary, now + std::chrono::seconds(SummarySeconds));
+                lines << QStringLiteral("Connections from more than %1 addresses are closed at once: the others are "
+                                        "counted together")
+                             .arg(RefusalsFollowed);
+            }
+            ++(result == TClaim::PastShare ? F->Others->PastShare : F->Others->OthersHeld);
+        } else {
             const TClock::time_point now = TClock::now();
             F->Refused.insert(peer, TState::TRefusals{now});
             F->NextSummary = std::min(F->NextSummary, now + std::chrono::seconds(SummarySeconds));
@@ -1040,7 +1057,15 @@ TMyServer::TMyServer(const QString &address, uint16_t port, TRequestQueue &queue
 {
 }
 
-TMyServer::~TMyServer() { Stop(); }
+TMyServer::~TMyServer()
+{
+    Stop();
+    // The shared budget goes with the last server of the process, on the
+    // thread that destroys it: a handling thread still about to end must
+    // not be the one to close its held connections and log its counts.
+    std::lock_guard lock(FShared->Lock);
+    FShared->Budget.reset();
+}
 
 void TMyServer::SetLimits(const TServerLimits &limits)
 {

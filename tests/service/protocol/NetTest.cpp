@@ -458,6 +458,40 @@ TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
         << all[1].toStdString();
 }
 
+// Newcomers closed at once are told address by address for 64 addresses;
+// those of any further address are counted together, so that a flood from
+// many addresses costs the log a line an interval, not one for each.
+TEST(MyServerTest, TheLogTellsOfSixtyFourAddressesAndCountsTheOthersTogether)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    auto budget = std::make_shared<TConnectionBudget>(200, 1);
+    const auto log = TBudgetLog::Of(*budget);
+    auto server = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue, nullptr);
+    server->SetLimits(limits);
+    server->SetBudget(budget);
+    ASSERT_TRUE(server->Start());
+    std::vector<TSocket> kept;
+    for (int i = 1; i <= 66; ++i) {
+        const QString from = QStringLiteral("127.0.1.%1").arg(i);
+        kept.push_back(ConnectFrom(from, server->Port()));
+        ASSERT_TRUE(Until([&] { return budget->UsedBy(from) == 1; })) << i;
+        TSocket past = ConnectFrom(from, server->Port());
+        EXPECT_TRUE(ClosedByPeer(past, 10000)) << i;
+    }
+    const QStringList lines = log->Lines();
+    ASSERT_EQ(lines.size(), 65);
+    EXPECT_EQ(lines.filter(QStringLiteral("past its share of 1 of the 200 places (1 open or held)")).size(), 64);
+    EXPECT_EQ(lines.last(), QStringLiteral("Connections from more than 64 addresses are closed at once: the others are "
+                                           "counted together"));
+    server.reset();
+    budget.reset();
+    ASSERT_TRUE(Until([&] { return log->Lines().size() == 66; }));
+    EXPECT_TRUE(log->Lines().last().startsWith(QStringLiteral("Connections from other addresses: 2 newcomers closed at once in ")))
+        << log->Lines().last().toStdString();
+}
+
 // A server with a budget of its own (the main program's listener) keeps to
 // the process's descriptors too: started under a limit of 300 its
 // connections take no more than the 44 descriptors left above the reserve,
