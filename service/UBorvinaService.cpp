@@ -185,12 +185,17 @@ void TBorvinaServerServiceUA::BindPorts()
             FPorts.AddPort(port);
     }
     // One descriptor budget for the connections of every port, so that the
-    // files and the database engine always have theirs.
-    const int64_t descriptors = FOptions.DescriptorLimit > 0 ? FOptions.DescriptorLimit : DescriptorLimit();
-    const auto budget = std::make_shared<TConnectionBudget>(TConnectionBudget::PlacesFor(descriptors));
+    // files and the database engine always have theirs, and one share of it
+    // for each address, whichever ports its connections come to.
+    const int64_t descriptors = FOptions.DescriptorLimit > 0 ? FOptions.DescriptorLimit : TConnectionBudget::DescriptorLimit();
     TServerLimits limits = FOptions.Limits;
     limits.MaxConnections =
         std::min(limits.MaxConnections, ConnectionsForDescriptors(descriptors, std::max(FPorts.Count(), 1)));
+    const int places = TConnectionBudget::PlacesFor(descriptors);
+    const auto budget =
+        std::make_shared<TConnectionBudget>(places, TConnectionBudget::ShareOf(places, limits.MaxConnectionsPerPeer));
+    // Its lines are counted already: not throttled again.
+    budget->SetLog(ServiceLog);
     const auto makeServer = [this, budget, limits](TAdapterRec &rec) {
         rec.Server = std::make_unique<TMyServer>(
             rec.IP, static_cast<uint16_t>(rec.Port), FQueue,

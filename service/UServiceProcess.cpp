@@ -24,14 +24,6 @@ int64_t RaiseDescriptorLimit()
     return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
 }
 
-int64_t DescriptorLimit()
-{
-    rlimit rl = {};
-    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0)
-        return 1024;
-    return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
-}
-
 int ConnectionsForDescriptors(int64_t descriptorLimit, int ports)
 {
     // Half the budget for the connections open on every port together; the

@@ -7,10 +7,8 @@
 #include <cstdint>
 
 // Raises the soft limit of open descriptors to the hard one; returns the
-// limit now in force.
+// limit now in force (TConnectionBudget::DescriptorLimit tells it later).
 int64_t RaiseDescriptorLimit();
-// The limit of open descriptors in force.
-int64_t DescriptorLimit();
 // Connections each of the request servers of a process may keep open at
 // once, from the process's descriptor limit: all of them together take half
 // of the connections' descriptor budget (TConnectionBudget).

@@ -14,12 +14,14 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -217,38 +219,350 @@ int TConnectionBudget::PlacesFor(int64_t descriptorLimit)
     return static_cast<int>(std::clamp<int64_t>(descriptorLimit - Reserve, 32, INT32_MAX));
 }
 
+int64_t TConnectionBudget::DescriptorLimit()
+{
+    rlimit rl = {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return 1024;
+    return rl.rlim_cur == RLIM_INFINITY ? INT32_MAX : static_cast<int64_t>(rl.rlim_cur);
+}
+
+int TConnectionBudget::ShareOf(int places, int maxConnectionsPerPeer)
+{
+    return std::clamp(std::max(places / 4, 2 * maxConnectionsPerPeer), 1, std::max(places, 1));
+}
+
+namespace {
+
+// Addresses whose newcomers closed at once are counted for the log one by
+// one; the closings of any others are counted together, so that a flood
+// from many addresses costs the log a line per interval, not one for each.
+constexpr int RefusalsFollowed = 64;
+
+} // namespace
+
+struct TConnectionBudget::TState {
+    struct THeld {
+        TSocket Socket;
+        QString Peer;
+        const void *Owner = nullptr;
+        std::multimap<TClock::time_point, uint64_t>::iterator Due;
+    };
+    // An address's newcomers closed at once since the last line about it.
+    struct TRefusals {
+        TClock::time_point Since;
+        uint64_t PastShare = 0;
+        uint64_t OthersHeld = 0;
+    };
+
+    mutable std::mutex Lock;
+    int Used = 0;
+    std::vector<int> Waiting;
+    QHash<QString, int> Of; // places claimed, by address
+    std::unordered_map<uint64_t, THeld> Held;
+    std::multimap<TClock::time_point, uint64_t> Due; // the held, in the order they are due
+    QHash<QString, int> HeldOf;
+    std::map<const void *, int> HeldBy;
+    std::atomic<uint64_t> NextId{1};
+    QHash<QString, TRefusals> Refused;
+    std::optional<TRefusals> Others; // beyond the addresses followed
+    TClock::time_point NextSummary = TClock::time_point::max();
+    std::function<void(const QString &)> Log;
+
+    // Under Lock.
+    void Give(const QString &peer)
+    {
+        --Used;
+        if (!peer.isEmpty()) {
+            const auto of = Of.find(peer);
+            if (of != Of.end() && --*of <= 0)
+                Of.erase(of);
+        }
+        const uint64_t one = 1;
+        for (const int fd : Waiting)
+            [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+        Waiting.clear();
+    }
+    // Under Lock: closes a held connection and gives its place back.
+    void Drop(std::unordered_map<uint64_t, THeld>::iterator it)
+    {
+        const QString peer = it->second.Peer;
+        Due.erase(it->second.Due);
+        const auto of = HeldOf.find(peer);
+        if (of != HeldOf.end() && --*of <= 0)
+            HeldOf.erase(of);
+        const auto by = HeldBy.find(it->second.Owner);
+        if (by != HeldBy.end() && --by->second <= 0)
+            HeldBy.erase(by);
+        Held.erase(it); // the descriptor closes before its place is given back
+        Give(peer);
+    }
+    // Under Lock: the lines of the counts due (all of them: `all`).
+    void Summaries(TClock::time_point now, int share, bool all, QStringList &out)
+    {
+        NextSummary = TClock::time_point::max();
+        const auto interval = std::chrono::seconds(SummarySeconds);
+        // Whether the record is kept for another interval.
+        const auto summary = [&](TRefusals &r, const QString *peer) {
+            if (!all && now - r.Since < interval) {
+                NextSummary = std::min(NextSummary, r.Since + interval);
+                return true;
+            }
+            const qint64 seconds =
+                std::max<qint64>(std::chrono::duration_cast<std::chrono::seconds>(now - r.Since).count(), 1);
+            if (!peer && r.PastShare + r.OthersHeld > 0)
+                out << QStringLiteral("Connections from other addresses: %1 newcomers closed at once in %2 s")
+                           .arg(r.PastShare + r.OthersHeld)
+                           .arg(seconds);
+            if (peer && r.PastShare > 0)
+                out << QStringLiteral("Connections from %1 past its share of %2 places: %3 more of its newcomers closed at "
+                                      "once in %4 s")
+                           .arg(*peer)
+                           .arg(share)
+                           .arg(r.PastShare)
+                           .arg(seconds);
+            if (peer && r.OthersHeld > 0)
+                out << QStringLiteral("Connections from %1 while every place is taken: %2 more of its newcomers closed at "
+                                      "once in %3 s")
+                           .arg(*peer)
+                           .arg(r.OthersHeld)
+                           .arg(seconds);
+            // Quiet for a whole interval: the next closing is told at once.
+            if (all || r.PastShare + r.OthersHeld == 0)
+                return false;
+            r = TRefusals{now};
+            NextSummary = std::min(NextSummary, now + interval);
+            return true;
+        };
+        for (auto it = Refused.begin(); it != Refused.end();)
+            it = summary(*it, &it.key()) ? std::next(it) : Refused.erase(it);
+        if (Others && !summary(*Others, nullptr))
+            Others.reset();
+    }
+    void Write(const QStringList &lines)
+    {
+        std::function<void(const QString &)> sink;
+        {
+            std::lock_guard lock(Lock);
+            sink = Log;
+        }
+        if (sink)
+            for (const QString &line : lines)
+                sink(line);
+    }
+};
+
+TConnectionBudget::TConnectionBudget(int places, int share)
+    : FPlaces(places), FShare(share), F(std::make_unique<TState>())
+{
+}
+
+TConnectionBudget::~TConnectionBudget()
+{
+    QStringList lines;
+    {
+        std::lock_guard lock(F->Lock);
+        F->Summaries(TClock::now(), FShare, true, lines);
+    }
+    F->Write(lines);
+}
+
 int TConnectionBudget::Used() const
 {
-    std::lock_guard lock(FLock);
-    return FUsed;
+    std::lock_guard lock(F->Lock);
+    return F->Used;
 }
 
-bool TConnectionBudget::Take(int wakeFd)
+int TConnectionBudget::UsedBy(const QString &peer) const
 {
-    std::lock_guard lock(FLock);
-    if (FUsed < FPlaces) {
-        ++FUsed;
-        return true;
+    std::lock_guard lock(F->Lock);
+    return F->Of.value(peer);
+}
+
+int TConnectionBudget::Held() const
+{
+    std::lock_guard lock(F->Lock);
+    return static_cast<int>(F->Held.size());
+}
+
+int TConnectionBudget::HeldOf(const QString &peer) const
+{
+    std::lock_guard lock(F->Lock);
+    return F->HeldOf.value(peer);
+}
+
+int TConnectionBudget::HeldBy(const void *owner) const
+{
+    std::lock_guard lock(F->Lock);
+    const auto by = F->HeldBy.find(owner);
+    return by == F->HeldBy.end() ? 0 : by->second;
+}
+
+void TConnectionBudget::SetLog(std::function<void(const QString &)> sink)
+{
+    std::lock_guard lock(F->Lock);
+    F->Log = std::move(sink);
+}
+
+TConnectionBudget::TTake TConnectionBudget::Take(int wakeFd, bool yielding)
+{
+    std::lock_guard lock(F->Lock);
+    if (F->Used < FPlaces) {
+        ++F->Used;
+        return TTake::Free;
     }
-    if (std::find(FWaiting.begin(), FWaiting.end(), wakeFd) == FWaiting.end())
-        FWaiting.push_back(wakeFd);
-    return false;
+    if (!F->Held.empty() || yielding) {
+        ++F->Used;
+        return TTake::Lent;
+    }
+    if (std::find(F->Waiting.begin(), F->Waiting.end(), wakeFd) == F->Waiting.end())
+        F->Waiting.push_back(wakeFd);
+    return TTake::Waiting;
 }
 
-void TConnectionBudget::Give()
+TConnectionBudget::TClaim TConnectionBudget::Claim(const QString &peer, bool lent)
 {
-    std::lock_guard lock(FLock);
-    --FUsed;
-    const uint64_t one = 1;
-    for (const int fd : FWaiting)
-        [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
-    FWaiting.clear();
+    QStringList lines;
+    TClaim result = TClaim::Placed;
+    {
+        std::lock_guard lock(F->Lock);
+        const int of = F->Of.value(peer);
+        if (of >= FShare)
+            result = TClaim::PastShare;
+        else if (lent && F->HeldOf.contains(peer))
+            result = TClaim::OthersHeld;
+        if (result == TClaim::Placed) {
+            ++F->Of[peer];
+            if (!lent)
+                return result;
+            if (F->Due.empty())
+                return TClaim::Yield;
+            F->Drop(F->Held.find(F->Due.begin()->second));
+            return result;
+        }
+        // Told at once, then counted.
+        const auto known = F->Refused.find(peer);
+        if (known != F->Refused.end()) {
+            ++(result == TClaim::PastShare ? known->PastShare : known->OthersHeld);
+        } else if (F->Refused.size() >= RefusalsFollowed) {
+            if (!F->Others) {
+                const TClock::time_point now = TClock::now();
+                F->Others = TState::TRefusals{now};
+                F->NextSummary = std::min(F->NextSummary, now + std::chrono::seconds(SummarySeconds));
+                lines << QStringLiteral("Connections from more than %1 addresses are closed at once: the others are "
+                                        "counted together")
+                             .arg(RefusalsFollowed);
+            }
+            ++(result == TClaim::PastShare ? F->Others->PastShare : F->Others->OthersHeld);
+        } else {
+            const TClock::time_point now = TClock::now();
+            F->Refused.insert(peer, TState::TRefusals{now});
+            F->NextSummary = std::min(F->NextSummary, now + std::chrono::seconds(SummarySeconds));
+            if (result == TClaim::PastShare)
+                lines << QStringLiteral("Connections from %1 past its share of %2 of the %3 places (%4 open or held): its "
+                                        "newcomers are closed at once")
+                             .arg(peer)
+                             .arg(FShare)
+                             .arg(FPlaces)
+                             .arg(of);
+            else
+                lines << QStringLiteral("Connections from %1 while every place is taken and %2 of them are held back: its "
+                                        "newcomers are closed at once")
+                             .arg(peer)
+                             .arg(F->HeldOf.value(peer));
+        }
+    }
+    F->Write(lines);
+    return result;
+}
+
+void TConnectionBudget::Give(const QString &peer)
+{
+    std::lock_guard lock(F->Lock);
+    F->Give(peer);
 }
 
 void TConnectionBudget::Forget(int wakeFd)
 {
-    std::lock_guard lock(FLock);
-    std::erase(FWaiting, wakeFd);
+    std::lock_guard lock(F->Lock);
+    std::erase(F->Waiting, wakeFd);
+}
+
+uint64_t TConnectionBudget::Hold(TSocket socket, const QString &peer, int holdMs, const void *owner, int events)
+{
+    const uint64_t id = F->NextId++;
+    int smallest = 1; // the system's least: what it still sends waits in little room
+    ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    // Its client's closing, only: what it sends is not looked at. A
+    // connection whose one event was taken is still in the set, unarmed.
+    // Only the thread that reads the owner's set holds its connections, so
+    // none of their events is looked at before the connection is kept here.
+    epoll_event ev{};
+    ev.events = EPOLLRDHUP;
+    ev.data.u64 = HeldData(id);
+    const bool watched = ::epoll_ctl(events, EPOLL_CTL_MOD, socket.Fd(), &ev) == 0
+                      || ::epoll_ctl(events, EPOLL_CTL_ADD, socket.Fd(), &ev) == 0;
+    std::lock_guard lock(F->Lock);
+    if (!watched) {
+        socket.Close();
+        F->Give(peer);
+        return 0;
+    }
+    int &already = F->HeldOf[peer];
+    const TClock::time_point due = TClock::now() + std::chrono::milliseconds(int64_t(holdMs) * (1 + already));
+    ++already;
+    ++F->HeldBy[owner];
+    TState::THeld &held = F->Held[id];
+    held.Socket = std::move(socket);
+    held.Peer = peer;
+    held.Owner = owner;
+    held.Due = F->Due.emplace(due, id);
+    return id;
+}
+
+void TConnectionBudget::HeldClosed(uint64_t id)
+{
+    std::lock_guard lock(F->Lock);
+    const auto it = F->Held.find(id);
+    if (it != F->Held.end())
+        F->Drop(it);
+}
+
+bool TConnectionBudget::ReleaseFirst()
+{
+    std::lock_guard lock(F->Lock);
+    if (F->Due.empty())
+        return false;
+    F->Drop(F->Held.find(F->Due.begin()->second));
+    return true;
+}
+
+TConnectionBudget::TClock::time_point TConnectionBudget::Tick()
+{
+    QStringList lines;
+    TClock::time_point next;
+    {
+        std::lock_guard lock(F->Lock);
+        const TClock::time_point now = TClock::now();
+        while (!F->Due.empty() && F->Due.begin()->first <= now)
+            F->Drop(F->Held.find(F->Due.begin()->second));
+        if (now >= F->NextSummary)
+            F->Summaries(now, FShare, false, lines);
+        next = std::min(F->NextSummary, F->Due.empty() ? TClock::time_point::max() : F->Due.begin()->first);
+    }
+    F->Write(lines);
+    return next;
+}
+
+void TConnectionBudget::ReleaseOf(const void *owner)
+{
+    std::lock_guard lock(F->Lock);
+    for (auto it = F->Held.begin(); it != F->Held.end();) {
+        const auto next = std::next(it);
+        if (it->second.Owner == owner)
+            F->Drop(it);
+        it = next;
+    }
 }
 
 namespace ServerQueue {
@@ -259,27 +573,48 @@ namespace ServerQueue {
 class TPlace {
 public:
     TPlace() = default;
-    explicit TPlace(std::shared_ptr<TConnectionBudget> budget) : FBudget(std::move(budget)) {}
+    TPlace(std::shared_ptr<TConnectionBudget> budget, bool lent) : FBudget(std::move(budget)), FLent(lent) {}
     TPlace(TPlace &&) noexcept = default;
     TPlace &operator=(TPlace &&other) noexcept
     {
         if (this != &other) {
             Free();
             FBudget = std::move(other.FBudget);
+            FPeer = std::move(other.FPeer);
+            FLent = other.FLent;
         }
         return *this;
     }
     ~TPlace() { Free(); }
 
+    // The place becomes the address's, unless it has had its share: the
+    // connection is then closed at once, and the place given back.
+    TConnectionBudget::TClaim Claim(const QString &peer)
+    {
+        const TConnectionBudget::TClaim claim = FBudget->Claim(peer, FLent);
+        FLent = false;
+        if (claim == TConnectionBudget::TClaim::Placed || claim == TConnectionBudget::TClaim::Yield)
+            FPeer = peer;
+        return claim;
+    }
+    // The connection is held back, with its place.
+    void HoldBack(TSocket socket, int holdMs, const void *owner, int events)
+    {
+        if (const std::shared_ptr<TConnectionBudget> budget = std::move(FBudget))
+            budget->Hold(std::move(socket), FPeer, holdMs, owner, events);
+    }
+
 private:
     void Free()
     {
         if (FBudget) {
-            FBudget->Give();
+            FBudget->Give(FPeer);
             FBudget.reset();
         }
     }
     std::shared_ptr<TConnectionBudget> FBudget;
+    QString FPeer;
+    bool FLent = false;
 };
 
 // A request read completely, with its place in the queue, waiting for a
@@ -360,9 +695,8 @@ struct TMyServer::TShared : std::enable_shared_from_this<TMyServer::TShared> {
     bool ReadStop = false;
     bool ReadBroken = false; // its event set failed
     std::shared_ptr<TConnectionBudget> Budget; // shared with the process's other servers
-    // Open connections, in every state, all and by peer address; held back.
+    // Open connections, in every state, all and by peer address.
     int Open = 0;
-    int Held = 0;
     std::map<QString, int> OpenByPeer;
     TServerStats Stats;
 
@@ -506,18 +840,8 @@ struct TReading {
     bool HeadComplete() const { return HeadGot == 4; }
 };
 
-// A connection held back: read no more, closed when its time is up or when
-// its client closes it.
-struct THeldBack {
-    TPlace Place;
-    TSocket Socket;
-    QString Peer;
-    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>>::iterator At;
-};
-
 } // namespace ServerQueue
 
-using ServerQueue::THeldBack;
 using ServerQueue::TReading;
 
 // The state of the read loop, carried from one thread that reads to the next.
@@ -540,18 +864,14 @@ struct TMyServer::TReadState {
     // Newcomers read but not yet placed (a thread stopped reading to serve a
     // request before it placed them); placed first by the next.
     std::deque<std::pair<std::unique_ptr<TReading>, bool>> Unplaced; // with: read whole
-    // Connections refused for their length or dropped at a limit, held
-    // unread until their time is up (TServerLimits::HoldBackMs), in the
-    // order they are due; how many of each peer address.
-    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>> HeldBack;
-    QHash<QString, int> HeldOf;
     std::vector<epoll_event> Ready = std::vector<epoll_event>(256);
 };
 
 TMyServer::TShared::~TShared() = default;
 
 // Event data: the wake descriptor, the listener, else the connection: one
-// being read, or one held back (its address marked with HeldEvent).
+// being read (its address), or one held back (its id in the budget, marked
+// with HeldEvent: TConnectionBudget::HeldData).
 constexpr uint64_t WakeEvent = 0;
 constexpr uint64_t ListenEvent = 1;
 constexpr uint64_t HeldEvent = 2;
@@ -779,7 +1099,15 @@ TMyServer::TMyServer(const QString &address, uint16_t port, TRequestQueue &queue
 {
 }
 
-TMyServer::~TMyServer() { Stop(); }
+TMyServer::~TMyServer()
+{
+    Stop();
+    // The shared budget goes with the last server of the process, on the
+    // thread that destroys it: a handling thread still about to end must
+    // not be the one to close its held connections and log its counts.
+    std::lock_guard lock(FShared->Lock);
+    FShared->Budget.reset();
+}
 
 void TMyServer::SetLimits(const TServerLimits &limits)
 {
@@ -816,7 +1144,7 @@ TServerStats TMyServer::Stats() const
     std::lock_guard lock(FShared->Lock);
     TServerStats s = FShared->Stats;
     s.Open = FShared->Open;
-    s.Held = FShared->Held;
+    s.Held = FShared->Read ? FShared->Read->Budget->HeldBy(FShared.get()) : 0;
     return s;
 }
 
@@ -847,8 +1175,11 @@ bool TMyServer::Start()
         state->WakeFd = FWakeFd;
         std::lock_guard lock(FShared->Lock);
         state->Limits = FShared->Limits;
+        const int places = std::min(2 * FShared->Limits.MaxConnections,
+                                    TConnectionBudget::PlacesFor(TConnectionBudget::DescriptorLimit()));
         state->Budget = FShared->Budget ? FShared->Budget
-                                        : std::make_shared<TConnectionBudget>(2 * FShared->Limits.MaxConnections);
+                                        : std::make_shared<TConnectionBudget>(
+                                              places, TConnectionBudget::ShareOf(places, FShared->Limits.MaxConnectionsPerPeer));
         FShared->Read = std::move(state);
         FShared->ReadStop = false;
         FShared->ReadBroken = false;
@@ -919,42 +1250,18 @@ static bool ReadTurn(TMyServer::TShared &shared)
             ::epoll_ctl(events, EPOLL_CTL_DEL, c->Socket.Fd(), nullptr);
         return c;
     };
-    std::multimap<TClock::time_point, std::unique_ptr<THeldBack>> &heldBack = L.HeldBack;
-    QHash<QString, int> &heldOf = L.HeldOf;
     // A connection refused or dropped is read no more and takes no place
-    // among the connections, only its descriptor's in the budget. It is
-    // closed once its time is up, which is the longer the more connections
+    // among the connections, only its descriptor's in the budget, which
+    // holds it until its time is up (TServerLimits::HoldBackMs) or until a
+    // newcomer needs its place; its time is the longer the more connections
     // of its address are held already: however many an address keeps, it
     // sees one of them closed per hold time, and reconnects no faster.
-    const auto holdBack = [&](TPlace place, TSocket socket, const QString &peer) {
-        if (limits.HoldBackMs <= 0)
+    const auto holdBack = [&](TPlace place, TSocket socket) {
+        if (limits.HoldBackMs <= 0) {
+            socket.Close(); // before its place is given back
             return;
-        int &already = heldOf[peer];
-        const auto until = TClock::now() + std::chrono::milliseconds(int64_t(limits.HoldBackMs) * (1 + already));
-        ++already;
-        int smallest = 1; // the system's least: what it still sends waits in little room
-        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
-        auto held = std::make_unique<THeldBack>();
-        THeldBack *raw = held.get();
-        held->Place = std::move(place);
-        held->Socket = std::move(socket);
-        held->Peer = peer;
-        raw->At = heldBack.emplace(until, std::move(held));
-        // Its client's closing, only: what it sends is not looked at. A
-        // connection whose one event was taken is still in the set, unarmed.
-        const uint64_t data = reinterpret_cast<uintptr_t>(raw) | HeldEvent;
-        if (!watch(EPOLL_CTL_MOD, raw->Socket.Fd(), EPOLLRDHUP, data))
-            watch(EPOLL_CTL_ADD, raw->Socket.Fd(), EPOLLRDHUP, data);
-        std::lock_guard lock(shared.Lock);
-        ++shared.Held;
-    };
-    const auto release = [&](std::multimap<TClock::time_point, std::unique_ptr<THeldBack>>::iterator at) {
-        const auto of = heldOf.find(at->second->Peer);
-        if (of != heldOf.end() && --*of <= 0)
-            heldOf.erase(of);
-        heldBack.erase(at);
-        std::lock_guard lock(shared.Lock);
-        --shared.Held;
+        }
+        place.HoldBack(std::move(socket), limits.HoldBackMs, &shared, events);
     };
     const auto close = [&](size_t i, const QString &why, uint64_t TServerStats::*counter, bool hold = false) {
         std::unique_ptr<TReading> gone = take(i, !hold);
@@ -967,7 +1274,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
         }
         // Counted before the client can see it closed.
         if (hold)
-            holdBack(std::move(gone->Place), std::move(gone->Socket), peer);
+            holdBack(std::move(gone->Place), std::move(gone->Socket));
         gone.reset();
         if (!why.isEmpty())
             shared.Error(peer, QStringLiteral("Connection from %1: %2").arg(peer, why));
@@ -1044,15 +1351,22 @@ static bool ReadTurn(TMyServer::TShared &shared)
     const auto acceptSome = [&] {
         std::vector<std::pair<std::unique_ptr<TReading>, bool>> arrived;
         for (int n = 0; n < AcceptsPerTurn; ++n) {
-            // No place in the budget: the newcomers wait in the listen queue
-            // until a connection of any port sharing it has closed.
-            if (!L.Budget->Take(L.WakeFd)) {
+            // Every place taken and none held: a newcomer takes the place of
+            // the connection of this port that has sent nothing for longest.
+            const TConnectionBudget::TTake take = L.Budget->Take(L.WakeFd, !idle.empty());
+            if (take == TConnectionBudget::TTake::Waiting) {
+                // The newcomers of this turn are placed first: one of them
+                // may be the one to give its place in the next. Without one
+                // the newcomers wait in the listen queue until a connection
+                // of any port sharing the budget has closed.
+                if (!arrived.empty())
+                    break;
                 acceptPausedUntil = TClock::time_point::max();
                 accepting = false;
                 watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
                 break;
             }
-            TPlace place(L.Budget);
+            TPlace place(L.Budget, take == TConnectionBudget::TTake::Lent);
             int error = 0;
             QString peer;
             uint16_t peerPort = 0;
@@ -1062,9 +1376,9 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     // A descriptor is freed: one held back, else the least
                     // useful connection's; without one, new connections
                     // wait a moment in the listen queue.
-                    if (!heldBack.empty()) {
-                        release(heldBack.begin());
-                    } else if (const int v = victim(nullptr); v >= 0) {
+                    if (L.Budget->ReleaseFirst())
+                        break;
+                    if (const int v = victim(nullptr); v >= 0) {
                         close(static_cast<size_t>(v), QStringLiteral("Dropped: no descriptor left"),
                               &TServerStats::Evicted);
                     } else {
@@ -1074,6 +1388,24 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     }
                 }
                 break;
+            }
+            // A newcomer of an address that has had its share is closed
+            // before anything is read: reset at once, so that it costs
+            // neither end a closing state, and not held.
+            const TConnectionBudget::TClaim claim = place.Claim(peer);
+            if (claim == TConnectionBudget::TClaim::Yield && !idle.empty()) {
+                close(idle.front()->Index, QStringLiteral("Dropped: no place left"), &TServerStats::Evicted);
+            } else if (claim == TConnectionBudget::TClaim::PastShare
+                       || claim == TConnectionBudget::TClaim::OthersHeld) {
+                {
+                    std::lock_guard lock(shared.Lock);
+                    ++shared.Stats.Accepted;
+                    ++shared.Stats.Refused;
+                }
+                const linger reset{1, 0};
+                ::setsockopt(s.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                s.Close(); // before its place is given back
+                continue;
             }
             auto c = std::make_unique<TReading>();
             c->Peer = peer;
@@ -1094,7 +1426,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
                 }
                 const QString from = c->Peer;
                 if (state == TReadState::TooLong)
-                    holdBack(std::move(c->Place), std::move(c->Socket), from);
+                    holdBack(std::move(c->Place), std::move(c->Socket));
                 c.reset(); // counted before the client can see it closed
                 shared.Error(from, QStringLiteral("Connection from %1: %2").arg(from, why));
                 continue;
@@ -1172,8 +1504,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
             watch(EPOLL_CTL_MOD, L.ListenFd, EPOLLIN, ListenEvent);
         }
         TClock::time_point wake = reading.empty() ? TClock::time_point::max() : nextSweep;
-        if (!heldBack.empty())
-            wake = std::min(wake, heldBack.begin()->first);
+        // The held connections whose time is up are closed at every turn.
+        wake = std::min(wake, L.Budget->Tick());
         if (!accepting)
             wake = std::min(wake, acceptPausedUntil);
         {
@@ -1227,7 +1559,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
             } else if (data == ListenEvent) {
                 incoming = true;
             } else if (data & HeldEvent) {
-                release(reinterpret_cast<THeldBack *>(static_cast<uintptr_t>(data & ~HeldEvent))->At);
+                L.Budget->HeldClosed(data >> 2);
             } else {
                 live.push_back(reinterpret_cast<TReading *>(static_cast<uintptr_t>(data)));
             }
@@ -1242,11 +1574,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
             acceptSome();
         placeUnplaced();
 
-        // Time up, looked at every sweep interval; the connections held back
-        // at every turn, the oldest first.
+        // Time up, looked at every sweep interval.
         now = TClock::now();
-        while (!heldBack.empty() && now >= heldBack.begin()->first)
-            release(heldBack.begin());
         if (now >= nextSweep) {
             nextSweep = now + SweepInterval;
             int closed = 0;
@@ -1261,7 +1590,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     // once.
                     const bool head = reading[i]->HeadComplete();
                     close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
-                          &TServerStats::TimedOut, heldOf.contains(reading[i]->Peer));
+                          &TServerStats::TimedOut, L.Budget->HeldOf(reading[i]->Peer) > 0);
                 }
         }
         if (answer)
@@ -1277,12 +1606,7 @@ static void FinishReading(TMyServer::TShared &shared)
 {
     TMyServer::TReadState &L = *shared.Read;
     L.Unplaced.clear();
-    L.HeldBack.clear();
-    L.HeldOf.clear();
-    {
-        std::lock_guard lock(shared.Lock);
-        shared.Held = 0;
-    }
+    L.Budget->ReleaseOf(&shared);
     L.Idle.clear();
     L.IdleOf.clear();
     while (!L.Reading.empty()) {

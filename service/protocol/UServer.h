@@ -133,35 +133,112 @@ using TDispatcher = std::function<void(TMemoryStream &stream, const QString &loc
 // The descriptors that the request servers of a process spend on their
 // connections, open and held back together, every port's: the rest of the
 // process's descriptors stay free for its files, its database engine, its
-// own outgoing connections and its log. While the budget is spent no server
-// takes a connection: newcomers wait in the listen queue, where they cost
-// the process nothing, until one of the connections closes.
+// own outgoing connections and its log.
+//
+// One address's connections, open and held together, take no more than its
+// share of the places: past its share its newcomers are closed at once, not
+// held, so that places always remain for the other addresses. The log is
+// told at once, with the counts, and then every SummarySeconds while it
+// lasts, with the number of newcomers closed meanwhile.
+//
+// The connections held back (TServerLimits::HoldBackMs) of every port are
+// kept here, so that they are one order across the ports: each held one of
+// an address is held the longer, the more of its connections are held
+// already. While the places are spent a newcomer is still taken (it costs a
+// descriptor of the reserve for a moment) and looked at: one of an address
+// that has connections held back is closed at once, since its address has
+// had its share of the places while none is free; any other takes the place
+// of the held connection due to be closed first (with none held, of the
+// connection of its own port that has sent nothing for longest). So the
+// listen queues keep moving, whoever floods them, while the connections
+// that a flood has held stay held their whole time (the flood's newcomers
+// go instead) and its reconnections are not hastened by the honest clients
+// that get in.
 class TConnectionBudget {
 public:
+    using TClock = std::chrono::steady_clock;
     // Descriptors left for everything but the connections of clients.
     static constexpr int64_t Reserve = 256;
+    // How often the log counts the newcomers closed at once.
+    static constexpr int SummarySeconds = 10;
     // The budget for a process's descriptor limit: all of it but the reserve.
     static int PlacesFor(int64_t descriptorLimit);
+    // The process's limit of open descriptors in force.
+    static int64_t DescriptorLimit();
+    // One address's share of the places: a quarter of them, and at least
+    // what it may keep open on a port and as many again held back.
+    static int ShareOf(int places, int maxConnectionsPerPeer);
 
-    explicit TConnectionBudget(int places) : FPlaces(places) {}
+    TConnectionBudget(int places, int share);
+    // Closes the connections still held and logs the counts still due.
+    ~TConnectionBudget();
     TConnectionBudget(const TConnectionBudget &) = delete;
     TConnectionBudget &operator=(const TConnectionBudget &) = delete;
 
     int Places() const { return FPlaces; }
+    int Share() const { return FShare; }
     int Used() const;
-    // A place for a connection about to be taken; when none is left, false,
-    // and `wakeFd` (an eventfd) is written to once a place has been freed.
-    bool Take(int wakeFd);
-    // The place of a connection that has closed.
-    void Give();
+    // The places of the address's connections, open and held.
+    int UsedBy(const QString &peer) const;
+    // Connections held back, all or of one address.
+    int Held() const;
+    int HeldOf(const QString &peer) const;
+    // Lines about the addresses whose newcomers are closed at once.
+    void SetLog(std::function<void(const QString &)> sink);
+
+    // What the request servers do with it.
+    enum class TTake {
+        Free,   // a place
+        Lent,   // none free, but a held connection (or, `yielding`, one of
+                // the caller's) can give its place: the newcomer is taken on
+                // the reserve and placed by Claim
+        Waiting // none: `wakeFd` (an eventfd) is written to once one is given back
+    };
+    TTake Take(int wakeFd, bool yielding = false);
+    enum class TClaim {
+        Placed,
+        Yield,     // placed on a lent place that no held connection made
+                   // good: the caller closes one of its own
+        // To be closed at once, its place given back unclaimed: the address
+        // has its share, or has connections held while none is free.
+        PastShare,
+        OthersHeld
+    };
+    // The place taken for a newcomer becomes the address's; or the address
+    // has had its share, and the newcomer is to be closed at once. A lent
+    // place is made good by closing the held connection due first.
+    TClaim Claim(const QString &peer, bool lent);
+    // A place given back when its connection has closed (the peer it was
+    // claimed for, empty when none).
+    void Give(const QString &peer);
     // The descriptor is written to no more (its server stops).
     void Forget(int wakeFd);
 
+    // Takes over a connection, with its claimed place, to hold it until
+    // `holdMs` times one more than the connections of its address held
+    // already has passed, or until its client closes it: it is watched for
+    // that in `events` (an epoll set) with the data HeldData(id). The id, or
+    // 0 when the descriptor could not be watched (it is closed at once).
+    static uint64_t HeldData(uint64_t id) { return (id << 2) | 2; }
+    uint64_t Hold(TSocket socket, const QString &peer, int holdMs, const void *owner, int events);
+    // The held connection's client has closed it (it may have gone already).
+    void HeldClosed(uint64_t id);
+    // Closes the held connection due first, to give its place; false when
+    // none is held.
+    bool ReleaseFirst();
+    // Closes the held connections whose time is up, logs the counts due;
+    // when to look again.
+    TClock::time_point Tick();
+    // Closes the connections that the owner (a server that stops) holds.
+    void ReleaseOf(const void *owner);
+    int HeldBy(const void *owner) const;
+
+    struct TState;
+
 private:
     const int FPlaces;
-    mutable std::mutex FLock;
-    int FUsed = 0;
-    std::vector<int> FWaiting;
+    const int FShare;
+    std::unique_ptr<TState> F;
 };
 
 // What a request server allows its clients. A connection that has not
@@ -181,11 +258,12 @@ struct TServerLimits {
     // held, unread and in no one's place, before it is closed: a client
     // closed at once comes back at once, and a few hundred that do so keep
     // the processors busy with their reconnections alone. Each connection
-    // of an address that has others held already is held that much longer
-    // again, and one of such an address that runs out of time is held too,
-    // so that an address brings about no more than one closing (and
-    // reconnection) per this time however many connections it keeps; one
-    // whose client closes it goes at once.
+    // of an address that has others held already (on any port sharing the
+    // budget) is held that much longer again, and one of such an address
+    // that runs out of time is held too, so that an address brings about no
+    // more than one closing (and reconnection) per this time however many
+    // connections it keeps; one whose client closes it goes at once, and
+    // one whose place a newcomer needs goes early (TConnectionBudget).
     int HoldBackMs = 2000;
     // Connections open at once, and of them from one peer address.
     int MaxConnections = 512;
@@ -208,7 +286,7 @@ struct TServerStats {
     uint64_t Accepted = 0;
     uint64_t Served = 0;      // requests handed to the dispatcher
     uint64_t Evicted = 0;     // closed to make room for a newcomer
-    uint64_t Refused = 0;     // newcomers closed at once: no room
+    uint64_t Refused = 0;     // newcomers closed at once: no room, or their address past its share
     uint64_t TooLong = 0;     // announced lengths above the limit
     uint64_t TimedOut = 0;    // requests not delivered in time
     int Open = 0;             // connections open now
@@ -217,10 +295,11 @@ struct TServerStats {
 
 class TMyServer {
 public:
-    // Connections the system holds until they are accepted. A burst of
-    // clients larger than this would have its surplus connections dropped
-    // and retried by the clients a second later.
-    static constexpr int ListenQueue = 128;
+    // Connections the system holds until they are accepted. Once it is full
+    // the system drops every newcomer, an honest client's with the flood's,
+    // and the client tries again only a second later (then two more): deep
+    // enough that a flood turned away as fast as it comes seldom fills it.
+    static constexpr int ListenQueue = 1024;
 
     // `address` is a label only: the server listens on every IPv4 address.
     TMyServer(const QString &address, uint16_t port, TRequestQueue &queue, TDispatcher dispatcher);
@@ -244,8 +323,10 @@ public:
     // Before Start.
     void SetLimits(const TServerLimits &limits);
     // The descriptor budget this server shares with the other servers of the
-    // process; without one the server has a budget of its own, of twice its
-    // connections (as many held as open).
+    // process; without one the server has a budget of its own, made when it
+    // starts: twice its connections (as many held as open), within the
+    // process's descriptors less the reserve, with the share of an address
+    // that TConnectionBudget::ShareOf gives.
     void SetBudget(std::shared_ptr<TConnectionBudget> budget);
     const TServerLimits &Limits() const;
     // Time allowed for reading a request and again for writing its reply.

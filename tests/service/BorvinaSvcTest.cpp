@@ -24,10 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,62 +154,291 @@ TEST(BorvinaSvcTest, ServesWorkstationsOverLoopbackAndStopsOnSigterm)
     EXPECT_FALSE(client.TryConnect());
 }
 
+// Waits for a condition; whether it came within the bound (a bound that
+// catches one never reached, not a slow one).
+bool Until(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (done())
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(10);
+    }
+}
+
+// The service under a descriptor limit of 1024 with two ports, serving.
+class TTwoPortService {
+public:
+    static constexpr int Limit = 1024;
+
+    TTwoPortService() : Port(FreePort()), Second(FreePort({Port}))
+    {
+        RaiseDescriptorSoftLimit(); // the floods' own ends
+        QFile param(Root.filePath(QStringLiteral("paramVEZ.ini")));
+        if (param.open(QIODevice::WriteOnly))
+            param.write("[PORTS]\n1=" + QByteArray::number(Second) + "\n");
+        param.close();
+        Svc = std::make_unique<TServiceProcess>(Root.path(), Port, Limit);
+    }
+    // Waits until it serves on both ports.
+    bool Serving()
+    {
+        if (!Svc->Started())
+            return false;
+        TMyClient client(QStringLiteral("127.0.0.1"), Port);
+        client.SetTimeout(2000);
+        return WaitUntilServing(client) && StatusOver(client).Ports.size() == 2;
+    }
+    int Descriptors() const
+    {
+        return QDir(QStringLiteral("/proc/%1/fd").arg(Svc->Pid()))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    }
+    QByteArray Log() const
+    {
+        QFile log(Root.filePath(QStringLiteral("BorvinaSvc.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    QTemporaryDir Root;
+    const uint16_t Port;
+    const uint16_t Second;
+    std::unique_ptr<TServiceProcess> Svc;
+};
+
 // The service under a descriptor limit of 1024 with two ports, both flooded
 // by more connections than it has descriptors: the connections of every port
 // share one budget that leaves the process a reserve, so that throughout
 // the flood its files open (the information dump, the log) and a client's
-// ping is answered, behind the flood's connections in the listen queue.
+// ping is answered.
 TEST(BorvinaSvcTest, AFloodOnTwoPortsLeavesTheProcessDescriptorsForItsFiles)
 {
-    RaiseDescriptorSoftLimit(); // the flood's own ends
-    constexpr int Limit = 1024;
-    QTemporaryDir root;
-    const uint16_t port = FreePort();
-    const uint16_t second = FreePort({port});
-    {
-        QFile param(root.filePath(QStringLiteral("paramVEZ.ini")));
-        ASSERT_TRUE(param.open(QIODevice::WriteOnly));
-        param.write("[PORTS]\n1=" + QByteArray::number(second) + "\n");
-    }
-    TServiceProcess svc(root.path(), port, Limit);
-    ASSERT_TRUE(svc.Started());
+    TTwoPortService s;
+    ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
+    const QDir root(s.Root.path());
+    TServiceProcess &svc = *s.Svc;
+    const uint16_t port = s.Port;
+    const uint16_t second = s.Second;
+    constexpr int Limit = TTwoPortService::Limit;
     TMyClient client(QStringLiteral("127.0.0.1"), port);
-    client.SetTimeout(2000);
-    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-    ASSERT_EQ(StatusOver(client).Ports.size(), 2);
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(svc.Pid()));
-    const auto descriptors = [&] { return fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); };
-    const auto until = [](const std::function<bool()> &done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QThread::msleep(10);
-        return done();
-    };
+    const int before = s.Descriptors();
 
     // 700 connections to each port from 40 addresses, none waited for.
     std::vector<TSocket> flood;
     for (int i = 0; i < 1400; ++i)
         flood.push_back(ConnectFromNoWait(QStringLiteral("127.0.7.%1").arg(i % 40 + 1), i % 2 ? second : port));
-    // The service has taken what it may and the rest waits in both listen
-    // queues; or its descriptors have run out.
-    ASSERT_TRUE(until([&] { return descriptors() >= Limit - 8 || (ListenQueueLength(port) > 0 && ListenQueueLength(second) > 0); },
-                      60000));
+    // The service has taken what it may (or its descriptors have run out).
+    ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= TConnectionBudget::PlacesFor(Limit) - 64; }, 60000))
+        << s.Descriptors() - before << " taken";
     client.SetTimeout(60000);
     for (int round = 0; round < 3; ++round) {
-        EXPECT_LE(descriptors(), Limit - 128) << "round " << round << ": a reserve left for files and the engine";
+        EXPECT_LE(s.Descriptors(), Limit - 128) << "round " << round << ": a reserve left for files and the engine";
         QFile::remove(root.filePath(QStringLiteral("info.bin")));
         svc.Signal(SIGUSR1);
-        EXPECT_TRUE(until([&] { return QFileInfo(root.filePath(QStringLiteral("info.bin"))).size() > 0; }, 30000))
+        EXPECT_TRUE(Until([&] { return QFileInfo(root.filePath(QStringLiteral("info.bin"))).size() > 0; }, 30000))
             << "round " << round << ": the information dump";
         EXPECT_EQ(SendOver(client, CallSig, cmdPing).Status, cmdPing) << "round " << round;
     }
     flood.clear();
     EXPECT_EQ(svc.Stop(30000), 0);
-    QFile log(root.filePath(QStringLiteral("BorvinaSvc.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
-    EXPECT_TRUE(logged.contains("BorvinaSvc ended")) << "the log was written to the end";
+    EXPECT_TRUE(s.Log().contains("BorvinaSvc ended")) << "the log was written to the end";
+}
+
+// Connections to the service's ports from loopback addresses of the
+// flood's own that send nothing, every one opened again the moment the
+// service closes it, on a thread of its own that waits for the closings on
+// an event set, as an attacker does.
+class TFlood {
+public:
+    TFlood(const QStringList &sources, const std::vector<uint16_t> &ports, int perPort)
+    {
+        const size_t n = ports.size() * static_cast<size_t>(perPort);
+        FEvents = ::epoll_create1(EPOLL_CLOEXEC);
+        FThread = std::thread([this, sources, ports, n] {
+            std::vector<TSocket> sockets(n);
+            std::vector<size_t> closed(n);
+            for (size_t i = 0; i < n; ++i)
+                closed[i] = i;
+            std::vector<epoll_event> ready(256);
+            while (!FStop) {
+                std::vector<size_t> failed;
+                for (const size_t i : closed) {
+                    try {
+                        sockets[i] = ConnectFromNoWait(sources[static_cast<qsizetype>(i % sources.size())],
+                                                       ports[i % ports.size()]);
+                        epoll_event ev{};
+                        ev.events = EPOLLRDHUP;
+                        ev.data.u64 = i;
+                        ::epoll_ctl(FEvents, EPOLL_CTL_ADD, sockets[i].Fd(), &ev);
+                        ++FOpened;
+                    } catch (const std::exception &) {
+                        failed.push_back(i); // tried again in the next turn
+                    }
+                }
+                closed = std::move(failed);
+                const int r = ::epoll_wait(FEvents, ready.data(), static_cast<int>(ready.size()), 20);
+                for (int k = 0; k < r; ++k) {
+                    const size_t i = ready[static_cast<size_t>(k)].data.u64;
+                    sockets[i].Close();
+                    ++FClosed;
+                    closed.push_back(i);
+                }
+            }
+        });
+    }
+    ~TFlood()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FEvents);
+    }
+    TFlood(const TFlood &) = delete;
+    TFlood &operator=(const TFlood &) = delete;
+
+    // Connections begun, and of them closed by the service.
+    uint64_t Opened() const { return FOpened; }
+    uint64_t Closed() const { return FClosed; }
+
+private:
+    int FEvents = -1;
+    std::atomic<bool> FStop{false};
+    std::atomic<uint64_t> FOpened{0};
+    std::atomic<uint64_t> FClosed{0};
+    std::thread FThread;
+};
+
+// Requests of a workstation and of the administrator program from an
+// address of their own, one after another on both ports, each with the
+// program's own time-out: pings, status requests and a logoff naming a
+// workstation the service does not know. The times of those answered, and
+// what became of the others.
+struct THonestClient {
+    std::vector<qint64> Ms;
+    QStringList Failures;
+
+    void Run(uint16_t port, uint16_t second, int requests)
+    {
+        for (int i = 0; i < requests; ++i) {
+            TMyClient client(QStringLiteral("127.0.0.1"), i % 2 ? second : port);
+            EXPECT_EQ(client.Timeout(), 5000);
+            const int kind = i % 4;
+            const uint8_t cmd = kind == 2 ? cmdStatus : kind == 3 ? cmdLogoff : cmdPing;
+            const uint8_t answer = kind == 3 ? stRefused : cmd;
+            QElapsedTimer t;
+            t.start();
+            try {
+                const TServiceReply r =
+                    SendOver(client, CallSig, cmd, kind == 3 ? QStringList{QStringLiteral("nobody[127.0.0.9:1]")} : QStringList{});
+                if (r.Status == answer)
+                    Ms.push_back(t.elapsed());
+                else
+                    Failures << QStringLiteral("command %1: status %2").arg(cmd).arg(r.Status);
+            } catch (const std::exception &e) {
+                Failures << QStringLiteral("command %1 after %2 ms: %3").arg(cmd).arg(t.elapsed()).arg(QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    QString Figures() const
+    {
+        std::vector<qint64> sorted = Ms;
+        std::sort(sorted.begin(), sorted.end());
+        QStringList all;
+        for (const qint64 ms : Ms)
+            all << QString::number(ms);
+        return QStringLiteral("%1 answered (ms: %2; median %3, worst %4), %5 not")
+            .arg(Ms.size())
+            .arg(all.join(QLatin1Char(' ')))
+            .arg(sorted.empty() ? 0 : sorted[sorted.size() / 2])
+            .arg(sorted.empty() ? 0 : sorted.back())
+            .arg(Failures.size());
+    }
+};
+
+// One address opens 1 600 connections to each port and opens again every
+// one the service closes. Its connections, open and held back together,
+// never take more than its share of the descriptor budget: past its share
+// its newcomers are closed at once, so that the other addresses always find
+// places, and the log says so at once, with its count, and counts on while
+// it lasts. Another address's pings, status requests and logoff are each
+// answered within the program's time-out.
+TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
+{
+    TTwoPortService s;
+    ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
+    const int before = s.Descriptors();
+    const int share = TConnectionBudget::ShareOf(TConnectionBudget::PlacesFor(TTwoPortService::Limit),
+                                                 TServerLimits().MaxConnectionsPerPeer);
+    const QByteArray flooder = "127.0.9.1";
+    TFlood flood({QString::fromLatin1(flooder)}, {s.Port, s.Second}, 1600);
+    // It has taken about what it may, and the service closes some of its
+    // connections.
+    ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= share - 8 && flood.Closed() > 0; }, 120000))
+        << s.Descriptors() - before << " connections, " << flood.Closed() << " closed";
+
+    THonestClient honest;
+    int most = 0;
+    for (int round = 0; round < 3; ++round) {
+        honest.Run(s.Port, s.Second, 4);
+        most = std::max(most, s.Descriptors() - before);
+    }
+    std::fprintf(stderr, "one address: %s; the service's descriptors at most %d over its own; %llu connections "
+                         "opened by the flood, %llu closed\n",
+                 qPrintable(honest.Figures()), most, static_cast<unsigned long long>(flood.Opened()),
+                 static_cast<unsigned long long>(flood.Closed()));
+    EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
+    // Its share, the honest connection and the newcomer being looked at.
+    EXPECT_LE(most, share + 8) << "the flooding address took more than its share of " << share;
+    // At once, with its count; and counted again before a minute is out.
+    const QByteArray at = "Connections from " + flooder + " past its share";
+    EXPECT_TRUE(s.Log().contains(at + " of " + QByteArray::number(share))) << s.Log().toStdString();
+    EXPECT_TRUE(Until([&] { return s.Log().contains(at) && s.Log().contains(" newcomers closed at once in "); }, 40000))
+        << s.Log().toStdString();
+}
+
+// Many addresses together spend the whole descriptor budget: 64 that open
+// 1 600 connections to each port, or 40 that open 400 (800 connections in
+// all, a few more than the budget), and open again every one the service
+// closes.
+// While newcomers wait, a newcomer of an address with connections held is
+// closed at once and any other takes the place of a held connection, so
+// that the listen queue keeps moving, and the honest address's pings,
+// status requests and logoff are each answered within the program's
+// time-out.
+TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
+{
+    const struct {
+        const char *What;
+        int Addresses;
+        int PerPort;
+    } floods[] = {
+        {"64 addresses, 3 200 connections", 64, 1600},
+        {"40 addresses, 800 connections", 40, 400},
+    };
+    for (const auto &f : floods) {
+        SCOPED_TRACE(f.What);
+        TTwoPortService s;
+        ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
+        const int before = s.Descriptors();
+        QStringList sources;
+        for (int i = 1; i <= f.Addresses; ++i)
+            sources << QStringLiteral("127.0.10.%1").arg(i);
+        TFlood flood(sources, {s.Port, s.Second}, f.PerPort);
+        // The budget spent, and the service closes some of the flood's
+        // connections (the first to run out of time or of their hold).
+        const int places = TConnectionBudget::PlacesFor(TTwoPortService::Limit);
+        ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= places - 64 && flood.Closed() >= 64; }, 120000))
+            << s.Descriptors() - before << " connections, " << flood.Closed() << " closed";
+        THonestClient honest;
+        honest.Run(s.Port, s.Second, 12);
+        std::fprintf(stderr, "%s: %s; %llu connections opened by the flood, %llu closed\n", f.What,
+                     qPrintable(honest.Figures()), static_cast<unsigned long long>(flood.Opened()),
+                     static_cast<unsigned long long>(flood.Closed()));
+        EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
+    }
 }
 
 TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)

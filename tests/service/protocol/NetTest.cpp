@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +33,30 @@ QByteArray Reversed(const QByteArray &b)
     std::reverse(r.begin(), r.end());
     return r;
 }
+
+// The lines a connection budget logs; they may come from the last thread
+// of a server after the test has let the budget go.
+class TBudgetLog {
+public:
+    static std::shared_ptr<TBudgetLog> Of(TConnectionBudget &budget)
+    {
+        const auto log = std::make_shared<TBudgetLog>();
+        budget.SetLog([log](const QString &line) {
+            std::lock_guard g(log->FLock);
+            log->FLines << line;
+        });
+        return log;
+    }
+    QStringList Lines() const
+    {
+        std::lock_guard g(FLock);
+        return FLines;
+    }
+
+private:
+    mutable std::mutex FLock;
+    QStringList FLines;
+};
 
 // Waits for a state of the server (a bound that catches one never reached,
 // not a slow one).
@@ -259,13 +284,14 @@ TEST(MyServerTest, TooLongRequestRefusedFromItsLength)
 // A connection refused for its length or dropped at a limit is held, unread
 // and in nobody's place, before it is closed, so that a client that comes
 // back the moment it is closed cannot keep the server busy. Open and held
-// connections together spend the server's descriptors (here its own budget:
-// twice its connections); past them a newcomer is not taken at all and
-// waits in the listen queue, and nothing held is closed early to make room,
-// however many connections the attacker opens. A held connection that its
-// client closes gives its place to the next newcomer; the held ones go with
-// the server.
-TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHeldEarly)
+// connections together spend the server's descriptors (here a budget of
+// four places, as its own would be: twice its connections). Past them a
+// newcomer is still taken and looked at, so that the listen queue keeps
+// moving whatever waits in it: one of an address that has connections held
+// is reset at once and nothing else changes; one of another address takes
+// the place of the held connection due first. A held connection that its
+// client closes gives its place back; the held ones go with the server.
+TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAddressHasOthersHeld)
 {
     TRequestQueue queue;
     TServerLimits limits;
@@ -274,9 +300,12 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     limits.HoldBackMs = 60000;
     limits.MaxConnections = 2;
     limits.MaxConnectionsPerPeer = 2;
+    const auto budget = std::make_shared<TConnectionBudget>(4, 4);
+    const auto log = TBudgetLog::Of(*budget);
     auto server = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue,
                                               [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
     server->SetLimits(limits);
+    server->SetBudget(budget);
     ASSERT_TRUE(server->Start());
     const uint16_t port = server->Port();
 
@@ -304,41 +333,203 @@ TEST(MyServerTest, PastItsDescriptorsTheServerTakesNoNewcomerAndClosesNothingHel
     // held and two open ones are left, or three held and one open.
     const int open = server->Stats().Open;
     ASSERT_EQ(open + static_cast<int>(server->Stats().Evicted), 3) << open << " open";
+    EXPECT_EQ(budget->Used(), 4) << "the descriptors are spent";
+    EXPECT_EQ(server->Stats().Held, 4 - open);
+    std::vector<TSocket *> kept{&second, &third, &huge};
+    const auto noneClosed = [&] {
+        std::vector<pollfd> all;
+        for (TSocket *s : kept)
+            all.push_back({s->Fd(), POLLIN | POLLRDHUP, 0});
+        return ::poll(all.data(), all.size(), 0) == 0;
+    };
 
-    // Four open or held: the descriptors are spent. Whatever comes now
-    // waits in the listen queue, and no held one is closed to make room for
-    // it (its client would come straight back).
-    std::vector<TSocket> flood;
+    // A newcomer of the address whose connection is held: reset at once,
+    // not held, and nothing else closed to make room for it; the log says
+    // so at once.
     TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), port);
-    huger.SendAll(head, 4, QDeadlineTimer(1000));
-    for (int i = 0; i < 20; ++i)
-        flood.push_back(ConnectFrom(QStringLiteral("127.0.0.4"), port));
-    ASSERT_TRUE(Until([&] { return ListenQueueLength(port) == 21; }))
-        << ListenQueueLength(port) << " waiting; " << server->Stats().Accepted << " taken";
-    EXPECT_EQ(server->Stats().Accepted, 4u);
-    EXPECT_EQ(server->Stats().TooLong, 1u);
-    EXPECT_EQ(server->Stats().Served, 0u);
-    std::vector<pollfd> all;
-    for (TSocket *s : {&first, &second, &third, &huge, &huger})
-        all.push_back({s->Fd(), POLLIN | POLLRDHUP, 0});
-    for (TSocket &s : flood)
-        all.push_back({s.Fd(), POLLIN | POLLRDHUP, 0});
-    ASSERT_EQ(::poll(all.data(), all.size(), 0), 0) << "nothing is closed or answered";
-
-    // The client of a held connection closes it: its place goes to the
-    // first newcomer, refused for its length and held in turn.
-    huge.Close();
-    ASSERT_TRUE(Until([&] {
-        const TServerStats stats = server->Stats();
-        return ListenQueueLength(port) == 20 && stats.TooLong == 2 && stats.Open == open;
-    })) << ListenQueueLength(port) << " waiting, " << server->Stats().Open << " open";
-    EXPECT_EQ(server->Stats().Accepted, 5u);
+    EXPECT_TRUE(ClosedByPeer(huger, 10000)) << "held it would wait a minute";
+    EXPECT_EQ(server->Stats().Refused, 1u);
+    EXPECT_EQ(log->Lines(), QStringList{QStringLiteral("Connections from 127.0.0.3 while every place is taken and 1 of "
+                                                       "them are held back: its newcomers are closed at once")});
+    EXPECT_TRUE(noneClosed());
     EXPECT_FALSE(ClosedByPeer(first, 0));
+    // Its place is given back just after it closes.
+    EXPECT_TRUE(Until([&] { return budget->Used() == 4; })) << budget->Used();
+
+    // Another address's newcomer takes the place of the connection held
+    // first (its request is never read), and is answered.
+    TMyClient client(QStringLiteral("127.0.0.1"), port);
+    TMemoryStream ping(QByteArray("ping"));
+    EXPECT_TRUE(client.Send(ping));
+    EXPECT_EQ(ping.Bytes(), QByteArray("ok"));
+    EXPECT_TRUE(ClosedByPeer(first, 10000));
+    EXPECT_TRUE(noneClosed()) << "the others are held on, or open";
+    EXPECT_EQ(server->Stats().Served, 1u);
+
+    // Three places left once the answered connection has closed; the client
+    // of a held connection closes it: its place is given back.
+    ASSERT_TRUE(Until([&] { return budget->Used() == 3; })) << budget->Used() << " places used";
+    kept.pop_back();
+    huge.Close();
+    ASSERT_TRUE(Until([&] { return budget->Used() == 2; })) << budget->Used() << " places used";
 
     server.reset();
-    EXPECT_TRUE(ClosedByPeer(first, 10000));
-    EXPECT_TRUE(ClosedByPeer(huger, 10000));
     EXPECT_TRUE(ClosedByPeer(second, 10000));
+    EXPECT_TRUE(ClosedByPeer(third, 10000));
+    EXPECT_EQ(budget->Used(), 0);
+}
+
+// Two ports share a budget of eight places, of which an address may take
+// three, open and held together, whichever port its connections come to.
+// Its newcomer past them is reset at once, not held, and the log says so
+// at once with the counts, and counts the others; its connections already
+// taken stay as they are, and another address is served meanwhile. Once
+// one of its connections has closed, its next newcomer is taken again.
+TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    limits.TimeoutMs = 60000;
+    limits.HoldBackMs = 60000;
+    limits.MaxConnections = 4;
+    limits.MaxConnectionsPerPeer = 2;
+    auto budget = std::make_shared<TConnectionBudget>(8, 3);
+    const auto log = TBudgetLog::Of(*budget);
+    const auto logged = [log] { return log->Lines(); };
+    const auto serve = [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); };
+    const uint16_t portA = FreePort();
+    auto a = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), portA, queue, serve);
+    auto b = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort({portA}), queue, serve);
+    for (TMyServer *server : {a.get(), b.get()}) {
+        server->SetLimits(limits);
+        server->SetBudget(budget);
+        ASSERT_TRUE(server->Start());
+    }
+    const QString flooder = QStringLiteral("127.0.0.2");
+
+    // Two open on the first port, the older dropped (held) for a third.
+    TSocket held = ConnectFrom(flooder, a->Port());
+    ASSERT_TRUE(Until([&] { return a->Stats().Open == 1; }));
+    TSocket open = ConnectFrom(flooder, a->Port());
+    ASSERT_TRUE(Until([&] { return a->Stats().Open == 2; }));
+    TSocket third = ConnectFrom(flooder, a->Port());
+    ASSERT_TRUE(Until([&] { return a->Stats().Held == 1 && a->Stats().Open == 2; }));
+    EXPECT_EQ(budget->UsedBy(flooder), 3);
+    EXPECT_TRUE(logged().isEmpty());
+
+    // Its share is spent: on the other port too, its newcomers are reset at
+    // once, and the first is logged at once.
+    TSocket past = ConnectFrom(flooder, b->Port());
+    EXPECT_TRUE(ClosedByPeer(past, 10000)) << "held it would wait a minute";
+    TSocket further = ConnectFrom(flooder, a->Port());
+    EXPECT_TRUE(ClosedByPeer(further, 10000));
+    EXPECT_EQ(a->Stats().Refused + b->Stats().Refused, 2u);
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("Connections from 127.0.0.2 past its share of 3 of the 8 places (3 open "
+                                                   "or held): its newcomers are closed at once")});
+    EXPECT_EQ(budget->UsedBy(flooder), 3);
+    EXPECT_EQ(a->Stats().Held, 1);
+    for (TSocket *s : {&held, &open, &third})
+        EXPECT_FALSE(ClosedByPeer(*s, 0));
+
+    // Another address is served on either port.
+    for (TMyServer *server : {a.get(), b.get()}) {
+        TMyClient client(QStringLiteral("127.0.0.1"), server->Port());
+        TMemoryStream ping(QByteArray("ping"));
+        EXPECT_TRUE(client.Send(ping));
+    }
+
+    // One of its connections closed by its client: the next is taken.
+    open.Close();
+    ASSERT_TRUE(Until([&] { return budget->UsedBy(flooder) == 2; }));
+    TSocket again = ConnectFrom(flooder, b->Port());
+    ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }));
+    EXPECT_EQ(budget->UsedBy(flooder), 3);
+    EXPECT_FALSE(ClosedByPeer(again, 0));
+
+    // The count of the newcomers closed after the first, when the budget
+    // goes with its servers.
+    a.reset();
+    b.reset();
+    budget.reset();
+    ASSERT_TRUE(Until([&] { return logged().size() == 2; })) << logged().join(QChar('\n')).toStdString();
+    const QStringList all = logged();
+    EXPECT_TRUE(all[1].startsWith(
+        QStringLiteral("Connections from 127.0.0.2 past its share of 3 places: 1 more of its newcomers closed at once in ")))
+        << all[1].toStdString();
+}
+
+// Newcomers closed at once are told address by address for 64 addresses;
+// those of any further address are counted together, so that a flood from
+// many addresses costs the log a line an interval, not one for each.
+TEST(MyServerTest, TheLogTellsOfSixtyFourAddressesAndCountsTheOthersTogether)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    auto budget = std::make_shared<TConnectionBudget>(200, 1);
+    const auto log = TBudgetLog::Of(*budget);
+    auto server = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue, nullptr);
+    server->SetLimits(limits);
+    server->SetBudget(budget);
+    ASSERT_TRUE(server->Start());
+    std::vector<TSocket> kept;
+    for (int i = 1; i <= 66; ++i) {
+        const QString from = QStringLiteral("127.0.1.%1").arg(i);
+        kept.push_back(ConnectFrom(from, server->Port()));
+        ASSERT_TRUE(Until([&] { return budget->UsedBy(from) == 1; })) << i;
+        TSocket past = ConnectFrom(from, server->Port());
+        EXPECT_TRUE(ClosedByPeer(past, 10000)) << i;
+    }
+    const QStringList lines = log->Lines();
+    ASSERT_EQ(lines.size(), 65);
+    EXPECT_EQ(lines.filter(QStringLiteral("past its share of 1 of the 200 places (1 open or held)")).size(), 64);
+    EXPECT_EQ(lines.last(), QStringLiteral("Connections from more than 64 addresses are closed at once: the others are "
+                                           "counted together"));
+    server.reset();
+    budget.reset();
+    ASSERT_TRUE(Until([&] { return log->Lines().size() == 66; }));
+    EXPECT_TRUE(log->Lines().last().startsWith(QStringLiteral("Connections from other addresses: 2 newcomers closed at once in ")))
+        << log->Lines().last().toStdString();
+}
+
+// A server with a budget of its own (the main program's listener) keeps to
+// the process's descriptors too: started under a limit of 300 its
+// connections take no more than the 44 descriptors left above the reserve,
+// however many clients connect and whatever its own connection limit; past
+// them a newcomer takes the place of the connection that has sent nothing
+// for longest, so that a client with a request is still answered.
+TEST(MyServerTest, AServerWithABudgetOfItsOwnLeavesTheProcessItsReserve)
+{
+    RaiseDescriptorSoftLimit();
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    TRequestQueue queue;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    server.SetLimits(limits);
+    // Its budget is made as it starts; the test's own ends need the limit
+    // back afterwards.
+    rlimit low = was;
+    low.rlim_cur = TConnectionBudget::Reserve + 44;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool started = server.Start();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    ASSERT_TRUE(started);
+    ASSERT_GT(limits.MaxConnections, 100);
+
+    std::vector<TSocket> idle;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(2 + i % 2), server.Port()));
+    ASSERT_TRUE(Until([&] { return server.Stats().Accepted == 100u; })) << server.Stats().Accepted << " taken";
+    EXPECT_EQ(server.Stats().Open, 44);
+    EXPECT_EQ(server.Stats().Evicted, 56u);
+    TMyClient client(QStringLiteral("127.0.0.1"), server.Port());
+    TMemoryStream ping(QByteArray("ping"));
+    EXPECT_TRUE(client.Send(ping));
+    EXPECT_EQ(ping.Bytes(), QByteArray("ok"));
 }
 
 // A connection that sends nothing in time is closed at once, unless its
