@@ -282,9 +282,9 @@ void AddRate(TIBSQL &q, const QString &code, const QString &name)
 
 } // namespace
 
-// A basis is read as the first of its rows, as the rate of that basis is
-// opened: a basis of several rows lists each matching row under the name of
-// its first row; a row without a record lists an empty name.
+// A rate is read by its basis, from the first of its rows: a basis of
+// several rows lists each matching row under the name of its first row; a
+// row without a record lists an empty name.
 TEST(SearchInDB, ARateIsNamedByTheFirstRowOfItsBasis)
 {
     SearchDb s(TTestNormBase::Empty);
