@@ -18,16 +18,18 @@
 //
 // Goal: within 1.3 times. From the profile (instructions, callgrind, one
 // warm search and one baseline): both spend the same on the count and on
-// the select of the 4 000 matches with their sort, which the engine's scan
+// the select of the 4 000 matches in basis order, which the engine's scan
 // of the 20 000 names dominates (about 85 % of the baseline), and on
-// fetching the 1 000 blobs. The search on top runs a statement per listed
-// rate to read its blob by its basis (+0.08 of the baseline), reads the
-// whole record into a rate object where the baseline takes the name off
-// its first property (+0.04), and builds the page through its general
-// helpers (the words marked on an upper-cased copy of each name, every row
-// converted by itself; +0.04): 1.15 in instructions, 1.16 in processor time.
-// The rest of the goal is for the machine's noise on a ratio of two single
-// threads.
+// fetching the 1 000 blobs. The search on top reads each listed rate's
+// record through a subquery of its select, the first row of the rate's
+// basis, as a rate is read by its basis (+0.03 of the baseline; the
+// baseline's select carries each row's own record, the same one here, as
+// every basis of this base has one row), reads the whole record into a
+// rate object where the baseline takes the name off its first property
+// (+0.04), and builds the page through its general helpers (+0.01): 1.06
+// in instructions (1.15 when it ran a statement per listed rate to read
+// its record), 1.08 in processor time. The rest of the goal is for the
+// machine's noise on a ratio of two single threads.
 //
 // BM_SearchEngine: the work that both sides leave to the engine and share,
 // done alone: the count and the select of the matches in basis order, the
@@ -35,23 +37,35 @@
 // baseline, so the ratio of the whole hardly sees the search's own part:
 // that part could grow to about 2.9 times the baseline's own before the
 // whole crossed 1.3. Second goal, on the own parts: each side's processor
-// time less the engine's (in the same repetition), within 2.5 times. From
-// measurement (processor time on two pinned cores of the shared machine;
-// the fastest of 10 interleaved repetitions, as the own parts are
-// differences of figures mostly shared and move with the machine): engine
-// 65.7 ms, baseline 79.6, search 93.8, so own parts of 13.9 and 28.1 ms.
-// The search's own part is the baseline's own work done through its
-// general code, at about the same cost (in instructions, callgrind, warm:
-// 55 million against 74 million; in time, 16.6 ms against 13.9 once its
-// statements are taken off), and a statement per listed rate to read its
-// record by its basis where the baseline's select carries the record:
-// 1 000 such statements, done alone, took 11.5 ms at their fastest
-// (38 million instructions, with 530 page reads from the system), about
-// the baseline's own part again: 2 times. The rest of the goal is for the
-// noise of a ratio of two such differences (their medians gave 2.27 in the
-// same run, 1.73 on a quieter day: 19.0 against 11.0 ms). The search's own
-// part can grow by a quarter before the goal is crossed, where the
-// whole's goal let it grow by two thirds.
+// time less the engine's (in the same repetition), within 2.5 times.
+// In instructions (callgrind, warm): engine 413 million, baseline 487,
+// search 517, so own parts of 74 and 104 million (1.40). The search's own
+// part was 146 million (1.96) when it ran a statement per listed rate to
+// read its record by its basis (1 000 statements, 35 million, where the
+// subquery now takes 14), cut its short basis code from new strings at
+// each of its three uses per rate, and mapped the case of each name for
+// marking and converted each row to Windows-1251 character by character
+// through a call and a table lookup each (21 million together, now done
+// on views and with the tables looked up once per text). What is left
+// above the baseline: the subquery, the whole record read (the reader
+// deciphers as the baseline does, 17 million each, and parses every
+// property, 10 million, where the baseline reads one) and the words marked
+// on upper-cased copies where the baseline lets Qt replace them ignoring
+// case (16 million against 7). In time (processor time on two pinned cores
+// of the shared machine, load average 6 to 9 from the other helpers'
+// builds and tests; 4 runs of 10 interleaved repetitions of each side,
+// their fastest and their medians): before, engine 57.3 ms, baseline 69.3,
+// search 81.6, own parts 24.3 against 12.0 ms (medians 25.0 against 12.3:
+// 2.0); after, engine 57.0, baseline 68.4, search 73.8, own parts 16.9
+// against 11.4 ms (medians 17.0 against 11.1: 1.5; the medians of single
+// runs 1.48 to 1.87). Reading each row's own record in the select, as the
+// baseline does, would save about 2.5 ms more, but would name each row of
+// a basis that has several by its own record, where the search names them
+// all by the first row's, as a rate is read by its basis. The rest of the goal is for the noise of a ratio of two such
+// differences: a run in a burst of load on the machine gave 4.3 after the
+// mend (4.6 was seen before it; that run's search took 136 ms of real time
+// against 82 in the runs around it), which no mend of the search removes.
+
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "BenchPlainReader.h"
 #include "IBDatabase.h"

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString FirstChars = QStringLiteral("0123456789ВГЗИКЛНОПСТЭ");
@@ -112,17 +114,22 @@ QString TObosnovVEZ::MakeShortObosnov(const QString &code, const QString &separa
 {
     if (!separator.isEmpty() && code.contains(separator))
         return code;
+    // Every listed rate asks for its short code more than once: the parts
+    // are taken as views of the code and joined into one result.
+    const QStringView view(code);
     QString out;
-    for (int i = 0; i < 5; ++i) {
-        const QString part = code.mid(i * 4, 4);
+    for (qsizetype at = 0; at < FullLength && at < view.size(); at += 4) {
+        const QStringView part = view.sliced(at, std::min<qsizetype>(4, view.size() - at));
         qsizetype j = 0;
         while (j < part.size() && (part[j] == QLatin1Char('0') || part[j] == FillYa))
             ++j;
         if (j == part.size())
             break;
-        if (i > 0)
+        if (at == 0)
+            out.reserve(view.size() + 4 * separator.size());
+        else
             out += separator;
-        out += part.mid(j);
+        out += part.sliced(j);
     }
     return out;
 }

@@ -62,6 +62,23 @@ const Tables &tables()
     return t;
 }
 
+// The byte of a character (false when the code page has none), for loops
+// over whole texts: the common letters, Latin and the Russian alphabet,
+// without the table.
+inline bool byteOf(char16_t u, const Tables &tab, unsigned char &byte)
+{
+    if (u < 0x80) {
+        byte = static_cast<unsigned char>(u);
+        return true;
+    }
+    if (u >= 0x0410 && u <= 0x044F) {
+        byte = static_cast<unsigned char>(u - 0x0410 + 0xC0);
+        return true;
+    }
+    byte = u < tab.fromUnicode.size() ? tab.fromUnicode[u] : 0;
+    return byte != 0;
+}
+
 // Sort key of one character: its byte, or past every byte when it has none.
 int sortKey(QChar ch)
 {
@@ -113,18 +130,8 @@ void ToWin1251(const QString &text, char *d)
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     const Tables &tab = tables();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = t[i];
-        // The letters of most texts: Latin and the Russian alphabet.
-        if (u < 0x80) {
-            d[i] = static_cast<char>(u);
-            continue;
-        }
-        if (u >= 0x0410 && u <= 0x044F) {
-            d[i] = static_cast<char>(u - 0x0410 + 0xC0);
-            continue;
-        }
-        const unsigned char b = u < tab.fromUnicode.size() ? tab.fromUnicode[u] : 0;
-        if (b == 0)
+        unsigned char b;
+        if (!byteOf(t[i], tab, b))
             throw ECodecError(QStringLiteral("Символ «%1» (U+%2) нельзя сохранить в кодировке Windows-1251")
                                   .arg(text[i])
                                   .arg(QString::number(text[i].unicode(), 16).toUpper().rightJustified(4, QChar('0')))
@@ -136,9 +143,12 @@ void ToWin1251(const QString &text, char *d)
 QByteArray ToWin1251Lossy(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
+    char *d = out.data();
+    const Tables &tab = tables();
     for (qsizetype i = 0; i < text.size(); ++i) {
         unsigned char b;
-        out[i] = Win1251Byte(text[i], b) ? static_cast<char>(b) : '?';
+        d[i] = byteOf(t[i], tab, b) ? static_cast<char>(b) : '?';
     }
     return out;
 }
@@ -165,13 +175,19 @@ unsigned char Win1251Upper(unsigned char byte) { return tables().upper[byte]; }
 unsigned char Win1251Lower(unsigned char byte) { return tables().lower[byte]; }
 
 namespace {
+// Case is mapped in every name a search lists, once for each search word:
+// the tables are looked up once, not per character.
 QString mapCase(const QString &text, const std::array<unsigned char, 256> &map)
 {
+    const Tables &tab = tables();
     QString out = text;
-    for (QChar &ch : out) {
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i) {
         unsigned char b;
-        if (Win1251Byte(ch, b))
-            ch = Win1251Char(map[b]);
+        if (!byteOf(d[i], tab, b))
+            continue;
+        const unsigned char m = map[b];
+        d[i] = m < 0x80 ? char16_t(m) : kHigh[m - 0x80];
     }
     return out;
 }

@@ -197,7 +197,7 @@ QString TSearchNameReader::Name(const QString &obosnov, const QByteArray &blob, 
     return name;
 }
 
-int ListSearchHits(TIBSQL &sq, TIBSQL &sq2, const TSearchCondition &cond, int lang, const TSearchSteps &steps)
+int ListSearchHits(TIBSQL &sq, const TSearchCondition &cond, int lang, const TSearchSteps &steps)
 {
     int count = 0;
     try {
@@ -213,37 +213,31 @@ int ListSearchHits(TIBSQL &sq, TIBSQL &sq2, const TSearchCondition &cond, int la
     if (steps.Counted && !steps.Counted(count))
         return count;
     try {
-        sq.SetSQL(QStringLiteral("select OBOSNOV from RASC where ") + cond.Where + QStringLiteral(" order by OBOSNOV"));
+        // Each listed rate is read from the first row of its basis, as a rate
+        // is read by its basis; the listing carries that record, so no
+        // statement runs per rate.
+        sq.SetSQL(QStringLiteral("select OBOSNOV, (select first 1 R.RS from RASC R where R.OBOSNOV = RASC.OBOSNOV) "
+                                 "from RASC where ")
+                  + cond.Where + QStringLiteral(" order by OBOSNOV"));
         BindAll(sq, cond);
         sq.ExecQuery();
     } catch (const std::exception &) {
         throw ESearchError(Tr(QStringLiteral("Ошибка при формировании запроса поиска. Попробуйте изменить область поиска.")));
     }
     TSearchNameReader reader;
-    sq2.Close();
-    sq2.SetSQL(QStringLiteral("select RS from RASC where OBOSNOV = :OBOSNOV"));
     int listed = 0;
     while (!sq.Eof() && listed < SearchHitLimit) {
         if (steps.Proceed && !steps.Proceed())
             break;
         const QString obosnov = sq.Fields(0).AsString();
-        sq.Next();
         QByteArray blob;
-        bool found = false;
         try {
-            sq2.Close();
-            sq2.ParamByName(QStringLiteral("OBOSNOV")).SetString(obosnov);
-            sq2.ExecQuery();
-            found = !sq2.Eof();
-            if (found)
-                blob = sq2.Fields(0).AsBytes();
-            sq2.Close();
+            blob = sq.Fields(1).AsBytes();
         } catch (const std::exception &e) {
-            throw ESearchError(Tr(QStringLiteral("Ошибка при запросе ")) + QLatin1Char('\n') + sq2.SQL() + QLatin1Char('\n')
+            throw ESearchError(Tr(QStringLiteral("Ошибка при запросе ")) + QLatin1Char('\n') + sq.SQL() + QLatin1Char('\n')
                                + QString::fromUtf8(e.what()));
         }
-        if (!found)
-            continue;
+        sq.Next();
         QString name;
         try {
             name = reader.Name(obosnov, blob, lang);
@@ -280,7 +274,6 @@ bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *
     }};
     tran.StartTransaction();
     TIBSQL sq(db, tran);
-    TIBSQL sq2(db, tran);
     const TSearchCondition cond = MakeSearchCondition(options->SearchCondition, options->SearchParams,
                                                       options->IsWholyWords, options->SearchRegion,
                                                       options->LangBase, false);
@@ -307,7 +300,7 @@ bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *
                                + QString::fromUtf8(e.what()));
         }
     };
-    ListSearchHits(sq, sq2, cond, options->LangBase, steps);
+    ListSearchHits(sq, cond, options->LangBase, steps);
     results->nCount = listed;
     const QByteArray tail = listed > 0 ? SearchPageTail() : SearchNotFoundPage();
     results->HtmlMem.Write(tail.constData(), tail.size());

@@ -105,10 +105,11 @@ struct TSearchSteps {
 };
 
 // Counts, lists in basis order (at most SearchHitLimit rates) and reads
-// the name of each listed rate through the statements `sq` and `sq2` (on
-// the caller's transaction); returns the count. ESearchError when the
-// condition's statements or a rate's row fail.
-int ListSearchHits(TIBSQL &sq, TIBSQL &sq2, const TSearchCondition &cond, int lang, const TSearchSteps &steps);
+// the name of each listed rate (from the record of the first row of its
+// basis) through the statement `sq` (on the caller's transaction); returns
+// the count. ESearchError when the condition's statements or a rate's
+// record fail.
+int ListSearchHits(TIBSQL &sq, const TSearchCondition &cond, int lang, const TSearchSteps &steps);
 
 // status text, count (0xFFFF keeps the total), position (-1 one step)
 using TSearchProgress = std::function<void(const QString &text, int count, int position)>;

@@ -366,8 +366,7 @@ void TfmSearchInDB::SearchByName(const QString &typed)
     };
     {
         TIBSQL sq(dmData->DB, dmData->IBTransaction1);
-        TIBSQL sq2(dmData->DB, dmData->IBTransaction1);
-        count = ListSearchHits(sq, sq2, cond, Language, steps);
+        count = ListSearchHits(sq, cond, Language, steps);
     }
     if (FClosing)
         return; // the user left the dialog: nothing is handed over

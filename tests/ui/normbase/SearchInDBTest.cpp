@@ -7,6 +7,7 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UClassIBRascenkaParent.h"
+#include "UClassObosnovVEZ.h"
 #include "UIBRascenkaDB.h"
 #include "UdmSearch.h"
 #include "Win1251.h"
@@ -265,6 +266,54 @@ TEST(SearchInDB, AFailingProgressStepEndsTheSearchAndClearsTheProgress)
         EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при формировании строки результатов\nno window"));
     }
     EXPECT_EQ(counts, (std::vector<int>{19, 0xFFFF, 0xFFFF, 0}));
+}
+
+namespace {
+
+// A rate of basis `code` named `name` in both languages.
+void AddRate(TIBSQL &q, const QString &code, const QString &name)
+{
+    TIBRascenkaUa rate;
+    rate.setObosnov(code);
+    rate.SetName(0, name);
+    rate.SetName(1, name);
+    InsertIBRascRow(q, rate);
+}
+
+} // namespace
+
+// A rate is read by its basis, from the first of its rows: a basis of
+// several rows lists each matching row under the name of its first row; a
+// row without a record lists an empty name.
+TEST(SearchInDB, ARateIsNamedByTheFirstRowOfItsBasis)
+{
+    SearchDb s(TTestNormBase::Empty);
+    {
+        TIBSQL q(s.Db);
+        AddRate(q, QStringLiteral("П9-1-1"), QStringLiteral("Первая кран"));
+        AddRate(q, QStringLiteral("П9-1-1"), QStringLiteral("Вторая кран"));
+        AddRate(q, QStringLiteral("П9-1-2"), QStringLiteral("Без записи кран"));
+        q.SetSQL(QStringLiteral("update RASC set RS = null where OBOSNOV = :OBOSNOV"));
+        q.ParamByName(QStringLiteral("OBOSNOV")).SetString(TObosnovVEZ::MakeFullObosnov(QStringLiteral("П9-1-2")));
+        q.ExecQuery();
+        q.Close();
+        q.Transaction().CommitRetaining();
+    }
+    const struct {
+        QString text;
+        QStringList entries;
+    } cases[] = {
+        {QStringLiteral("кран"),
+         {QStringLiteral("П9-1-1=Первая кран"), QStringLiteral("П9-1-1=Первая кран"), QStringLiteral("П9-1-2=")}},
+        {QStringLiteral("вторая"), {QStringLiteral("П9-1-1=Первая кран")}},
+        {QStringLiteral("записи"), {QStringLiteral("П9-1-2=")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TSearchResults r = s.Run(c.text);
+        EXPECT_EQ(r.FindRascList, c.entries);
+        EXPECT_EQ(r.nCount, c.entries.size());
+    }
 }
 
 TEST(SearchRecords, ClearKeepsTheLanguageOnly)
