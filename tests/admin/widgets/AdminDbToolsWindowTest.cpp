@@ -132,17 +132,8 @@ TEST(AdminDbToolsWindow, ASignalWhileADatabaseIsRestoredGivesTheDatabaseBack)
         return root.entryList({QStringLiteral("*.fdb"), QStringLiteral("*.bak"), QStringLiteral("*.fbk")}, QDir::Files);
     };
     const QStringList filesBefore = databaseFiles();
-    QTemporaryDir runtime;
-    QTemporaryDir etc;
-    QProcess admin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("BORVINA_ROOT"), dbs.Root());
-    env.insert(QStringLiteral("BORVINA_ETC"), etc.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    admin.setProcessEnvironment(env);
-    admin.setProcessChannelMode(QProcess::SeparateChannels);
-    admin.start(QStringLiteral(RESTORE_SIGNAL_HELPER), {file, archive});
+    TAdminHelperProcess helper(dbs.Root(), QStringLiteral(RESTORE_SIGNAL_HELPER), {file, archive});
+    QProcess &admin = helper.Process;
     ASSERT_TRUE(admin.waitForStarted(30000));
     QStringList said;
     const auto waitFor = [&](const QString &line) {

@@ -733,17 +733,8 @@ TEST(AdminUsersWindow, ASignalWhileTheRemovalIsAskedKeepsThePassword)
         ini.WriteString(QStringLiteral("LANGUAGE"), QStringLiteral("Interface"), QStringLiteral("ru"));
         ASSERT_TRUE(ini.UpdateFile());
     }
-    QTemporaryDir runtime;
-    QTemporaryDir etc;
-    QProcess admin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("BORVINA_ROOT"), dbs.Root());
-    env.insert(QStringLiteral("BORVINA_ETC"), etc.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    admin.setProcessEnvironment(env);
-    admin.setProcessChannelMode(QProcess::SeparateChannels);
-    admin.start(QStringLiteral(REMOVE_PASSWORD_SIGNAL_HELPER), {group, user});
+    TAdminHelperProcess helper(dbs.Root(), QStringLiteral(REMOVE_PASSWORD_SIGNAL_HELPER), {group, user});
+    QProcess &admin = helper.Process;
     ASSERT_TRUE(admin.waitForStarted(30000));
     // Until the question is on the screen (or the program has ended).
     QString line;

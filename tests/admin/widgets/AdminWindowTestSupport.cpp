@@ -23,3 +23,15 @@ void StartAdminWindowServed(TfmMain &window, const TTestDatabases &dbs, const TE
     window.show();
     ProcessEvents();
 }
+
+TAdminHelperProcess::TAdminHelperProcess(const QString &dataRoot, const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
+    env.insert(QStringLiteral("BORVINA_ROOT"), dataRoot);
+    env.insert(QStringLiteral("BORVINA_ETC"), FEtc.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Process.setProcessEnvironment(env);
+    Process.setProcessChannelMode(QProcess::SeparateChannels);
+    Process.start(program, arguments);
+}

@@ -10,6 +10,8 @@
 #include "UtilSaveStream.h"
 
 #include <QList>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,3 +67,19 @@ private:
 // Points the data root's parameter file at the service (interface in
 // Russian), starts the window on it and shows it.
 void StartAdminWindowServed(TfmMain &window, const TTestDatabases &dbs, const TEchoService &service);
+
+// A helper program of the administrator program (its real start-up) run on
+// the data root, offscreen, with a runtime folder and machine settings of
+// its own; killed with the object when it is still running.
+class TAdminHelperProcess {
+public:
+    TAdminHelperProcess(const QString &dataRoot, const QString &program, const QStringList &arguments);
+
+private:
+    // Made before the process and removed after it.
+    QTemporaryDir FRuntime;
+    QTemporaryDir FEtc;
+
+public:
+    QProcess Process;
+};
