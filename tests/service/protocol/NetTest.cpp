@@ -387,7 +387,7 @@ TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
     };
     const uint16_t portA = FreePort();
     TMyServer a(QStringLiteral("127.0.0.1"), portA, queue, dispatcher);
-    TMyServer b(QStringLiteral("127.0.0.1"), FreePort({portA}), queue, dispatcher);
+    TMyServer b(QStringLiteral("127.0.0.1"), FreePort(), queue, dispatcher);
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
     auto first = std::async(std::launch::async, [&] {
