@@ -122,7 +122,7 @@ struct TService {
         OpenServiceLog(Dir.filePath(QStringLiteral("BorvinaSvc.log")));
         TServiceOptions o;
         o.Folder = Dir.path();
-        o.BasePort = ListenTcp(0, 1).LocalPort();
+        o.BasePort = FreePort();
         o.RegistryFile = Dir.filePath(QStringLiteral("registry.ini"));
         o.StateKey = QStringLiteral("bench");
         Svc = std::make_unique<TBorvinaServerServiceUA>(o);
@@ -146,7 +146,7 @@ public:
     {
         Ports.push_back(FreePort());
         if (ports > 1) {
-            Ports.push_back(FreePort({Ports[0]}));
+            Ports.push_back(FreePort());
             QFile param(FRoot.filePath(QStringLiteral("paramVEZ.ini")));
             if (param.open(QIODevice::WriteOnly))
                 param.write("[PORTS]\n1=" + QByteArray::number(Ports[1]) + "\n");

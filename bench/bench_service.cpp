@@ -44,7 +44,7 @@ void BM_Service_StatusRequests(benchmark::State &state)
         QTemporaryDir dir;
         TServiceOptions o;
         o.Folder = dir.path();
-        o.BasePort = ListenTcp(0, 1).LocalPort();
+        o.BasePort = FreePort();
         o.RegistryFile = dir.filePath(QStringLiteral("registry.ini"));
         o.StateKey = QStringLiteral("bench");
         TBorvinaServerServiceUA svc(o);
@@ -198,7 +198,7 @@ struct TPingService {
     {
         TServiceOptions o;
         o.Folder = Dir.path();
-        o.BasePort = ListenTcp(0, 1).LocalPort();
+        o.BasePort = FreePort();
         o.RegistryFile = Dir.filePath(QStringLiteral("registry.ini"));
         o.StateKey = QStringLiteral("bench");
         Svc = std::make_unique<TBorvinaServerServiceUA>(o);

@@ -22,12 +22,23 @@ function(borvina_test_timeout out seconds)
   set(${out} ${scaled} PARENT_SCOPE)
 endfunction()
 
+# borvina_program_environment(<target>): the program of the test or bench
+# tree gets a data root of its own and the build's engine lock folder before
+# its main (tests/support/TestProgramEnvironment.cpp).
+function(borvina_program_environment target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestProgramEnvironment.cpp)
+  target_compile_definitions(${target} PRIVATE BORVINA_TEST_LOCK_FOLDER="${CMAKE_BINARY_DIR}/firebird-lock")
+endfunction()
+
 # borvina_test(<name> [GUI] [ALONE] SOURCES ... DEPENDS ...)
 # One GoogleTest executable registered with CTest. GUI tests get a main that
 # runs a QApplication on the offscreen platform (tests/support/GuiTestMain.cpp).
+# Every one gets its data root and the build's engine lock folder
+# (borvina_program_environment).
 function(borvina_test name)
   cmake_parse_arguments(ARG "GUI;ALONE" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  borvina_program_environment(${name})
   if(ARG_GUI)
     set(main borvina_gui_test_support)
   else()
@@ -51,7 +62,7 @@ function(borvina_test name)
     "     OR NOT [==[${suites}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    include([==[${BORVINA_CMAKE_DIR}/BorvinaTestSuites.cmake]==])\n"
     "    borvina_register_suites([==[${exe}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${suites}]==] 300 ${BORVINA_TEST_TIMEOUT_SCALE} ${unit}\n"
-    "      [==[QT_QPA_PLATFORM=offscreen]==] [==[FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/firebird-lock]==])\n"
+    "      [==[QT_QPA_PLATFORM=offscreen]==])\n"
     "  endif()\n"
     "  include([==[${suites}]==])\n"
     "else()\n"

@@ -258,7 +258,7 @@ TEST(AdminServiceLink, CommandsReachTheServiceModule)
     TServiceOptions o;
     o.Folder = dir.path();
     o.BasePort = FreePort();
-    const uint16_t second = FreePort({o.BasePort});
+    const uint16_t second = FreePort();
     o.ComputerName = QStringLiteral("localhost");
     o.RegistryFile = dir.filePath(QStringLiteral("etc/registry.ini"));
     o.StateKey = QStringLiteral("test state key");

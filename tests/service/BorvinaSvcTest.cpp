@@ -174,7 +174,7 @@ class TTwoPortService {
 public:
     static constexpr int Limit = 1024;
 
-    TTwoPortService() : Port(FreePort()), Second(FreePort({Port}))
+    TTwoPortService() : Port(FreePort()), Second(FreePort())
     {
         RaiseDescriptorSoftLimit(); // the floods' own ends
         QFile param(Root.filePath(QStringLiteral("paramVEZ.ini")));
@@ -441,6 +441,47 @@ TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
     }
 }
 
+// The ports a test hands to the service it starts stay free for it however
+// late it starts: a connection of another program on the machine, open or
+// left in TIME_WAIT, from any loopback address, never gets one as its own
+// end, and the service listens on every port of its list.
+TEST(BorvinaSvcTest, ThePortsOfATestAreFreeWhenItsServiceStarts)
+{
+    const struct {
+        const char *Name;
+        bool TimeWait;
+        const char *Address;
+    } cases[] = {{"connections open on the ports", false, "127.0.0.1"},
+                 {"the ports left in TIME_WAIT", true, "127.0.0.1"},
+                 {"connections open on the ports of a second loopback address", false, "127.0.0.2"},
+                 {"the ports of a second loopback address left in TIME_WAIT", true, "127.0.0.2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        const uint16_t port = FreePort();
+        const uint16_t second = FreePort();
+        EXPECT_NE(port, second);
+        {
+            QFile param(root.filePath(QStringLiteral("paramVEZ.ini")));
+            ASSERT_TRUE(param.open(QIODevice::WriteOnly));
+            param.write("[PORTS]\n1=" + QByteArray::number(second) + "\n");
+        }
+        const TConnectionFromPort onFirst(port, c.TimeWait, c.Address);
+        const TConnectionFromPort onSecond(second, c.TimeWait, c.Address);
+        EXPECT_FALSE(onFirst.Held());
+        EXPECT_FALSE(onSecond.Held());
+        TServiceProcess svc(root.path(), port);
+        ASSERT_TRUE(svc.Started());
+        TMyClient client(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+        QList<uint32_t> listening;
+        for (const TServerInfoPort &p : StatusOver(client).Ports)
+            listening.append(p.Port);
+        EXPECT_EQ(listening, QList<uint32_t>({port, second}));
+        EXPECT_EQ(svc.Stop(30000), 0);
+    }
+}
+
 TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
 {
     QTemporaryDir root;
@@ -450,7 +491,7 @@ TEST(BorvinaSvcTest, SecondInstanceOnOneDataRootRefusesToStart)
     TMyClient client(QStringLiteral("127.0.0.1"), port);
     ASSERT_TRUE(WaitUntilListening(client));
     // It ends by itself with status 1.
-    TServiceProcess second(root.path(), FreePort({port}));
+    TServiceProcess second(root.path(), FreePort());
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.WaitExit(10000), 1);
     EXPECT_EQ(first.Stop(10000), 0);

@@ -158,8 +158,8 @@ TEST_F(ServiceModuleTest, FirstStartCreatesAndPublishes)
 
 TEST_F(ServiceModuleTest, PortsFromTheParameterFile)
 {
-    const uint16_t p1 = FreePort({BasePort});
-    const uint16_t p2 = FreePort({BasePort, p1});
+    const uint16_t p1 = FreePort();
+    const uint16_t p2 = FreePort();
     WriteIni(QStringLiteral("[PORTS]\n7=%1\n8=abc\n9=0\n10=%2\n11=%1\n").arg(p1).arg(p2).toUtf8());
     auto svc = Make();
     svc->StartService();
@@ -444,7 +444,7 @@ TEST_F(ServiceModuleTest, ControlCommandsOnlyFromThisComputer)
 
 TEST_F(ServiceModuleTest, ForgetPortAndMaintenance)
 {
-    const uint16_t second = FreePort({BasePort});
+    const uint16_t second = FreePort();
     WriteIni(QStringLiteral("[PORTS]\n1=%1\n").arg(second).toUtf8());
     auto svc = Serving();
     const QString id = GetNewId();

@@ -296,7 +296,7 @@ TEST(ServiceSearch, AProbeAnswerWithAnotherIdIsNoService)
     EXPECT_FALSE(TestOfConnectedServer(client, QStringLiteral("ws")));
     service.WrongId = false;
     EXPECT_TRUE(TestOfConnectedServer(client, QStringLiteral("ws")));
-    client.SetPort(FreePort({service.Port()}));
+    client.SetPort(FreePort());
     EXPECT_FALSE(TestOfConnectedServer(client, QStringLiteral("ws"))) << "no service: false, no error";
 }
 
@@ -429,7 +429,7 @@ TEST_F(UpgradeLock, TheReleaseWantsStatusThirtyTwo)
 
 TEST_F(UpgradeLock, AFailedExchangeRaises)
 {
-    Client.SetPort(FreePort({Service.Port()}));
+    Client.SetPort(FreePort());
     Client.SetTimeout(500);
     EXPECT_THROW(BlockServerForUpgrade(QStringLiteral("ws")), EInvalid);
 }

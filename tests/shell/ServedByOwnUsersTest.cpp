@@ -18,6 +18,7 @@
 #include "IBSQL.h"
 #include "IniFile.h"
 #include "TestFirebirdServer.h"
+#include "TestSupport.h"
 #include "TestUsers.h"
 #include "UClient.h"
 #include "UCreateDatabases.h"
@@ -32,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -50,12 +50,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreeLoopbackPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 struct TFileAccess {
     uid_t Uid = 0;
@@ -291,7 +285,7 @@ TEST(ServedByOwnUsers, ArchiveCopiesAndRepacksOnRequestAndOnSchedule)
     const QString archives = QDir(archiveRoot).filePath(QStringLiteral("PROJECT"));
     const QString logs = QDir(archiveRoot).filePath(QStringLiteral("BASE_LOG"));
     {
-        const int port = FreeLoopbackPort();
+        const int port = FreePort();
         TUserProgram svc(unit, QStringLiteral(BORVINA_SVC_EXE), {},
                          env + QStringList{QStringLiteral("BORVINA_SVC_PORT=%1").arg(port)},
                          base.filePath(QStringLiteral("svc.out")));
@@ -364,7 +358,7 @@ TEST(ServedByOwnUsers, ArchiveCopiesAndRepacksOnRequestAndOnSchedule)
     });
     {
         TUserProgram scheduled(unit, bin + QStringLiteral("/scheduled_maintenance_helper"),
-                               {root, QString::number(FreeLoopbackPort()), QStringLiteral("2031-01-02T03:15:00")},
+                               {root, QString::number(FreePort()), QStringLiteral("2031-01-02T03:15:00")},
                                env, base.filePath(QStringLiteral("scheduled.out")));
         ASSERT_EQ(scheduled.Wait(), 0) << scheduled.Output().toStdString();
     }

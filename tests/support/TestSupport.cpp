@@ -2,6 +2,9 @@
 #include "Translation.h"
 
 #include <algorithm>
+#include <list>
+#include <mutex>
+#include <stdexcept>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -70,6 +73,16 @@ TPortHold::~TPortHold()
 {
     if (FFd >= 0)
         ::close(FFd);
+}
+
+uint16_t FreePort()
+{
+    static std::mutex lock;
+    static std::list<TPortHold> held;
+    const std::lock_guard guard(lock);
+    if (held.emplace_back().Port() == 0)
+        throw std::runtime_error("no port could be held");
+    return static_cast<uint16_t>(held.back().Port());
 }
 
 namespace {

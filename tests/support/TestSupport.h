@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -71,6 +72,13 @@ private:
     int FFd = -1;
     int FPort = 0;
 };
+
+// A port for a server of the test, of the program's or of one it starts:
+// held (TPortHold) until the program ends, so that no connection or other
+// program takes it between this choice and the server's start, however late
+// that comes on a busy machine; never the same port twice. A port that
+// nobody listens on stays closed. Thread-safe.
+uint16_t FreePort();
 
 // A connection of another program whose own end is the given port of a
 // loopback address (127.0.0.1, or a second one such as 127.0.0.2), as any

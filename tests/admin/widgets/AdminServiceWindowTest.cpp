@@ -206,7 +206,7 @@ TEST_F(AdminServiceWindow, ControlThroughThePidFileAndThePortBoxes)
     TFakeSystemctl systemctl;
     TTestDatabases dbs;
     const uint16_t port = FreePort();
-    const uint16_t second = FreePort({port});
+    const uint16_t second = FreePort();
     ScopedEnv svcPort("BORVINA_SVC_PORT", QString::number(port));
     ScopedEnv etc("BORVINA_ETC", QDir(dbs.Root()).filePath(QStringLiteral("etc")));
     const QString param = QDir(dbs.Root()).filePath(QStringLiteral("paramVEZ.ini"));

@@ -400,7 +400,7 @@ TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
     const auto serve = [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); };
     const uint16_t portA = FreePort();
     auto a = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), portA, queue, serve);
-    auto b = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort({portA}), queue, serve);
+    auto b = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue, serve);
     for (TMyServer *server : {a.get(), b.get()}) {
         server->SetLimits(limits);
         server->SetBudget(budget);
@@ -578,7 +578,7 @@ TEST(MyServerTest, RequestsOfTwoPortsRunInArrivalOrder)
     };
     const uint16_t portA = FreePort();
     TMyServer a(QStringLiteral("127.0.0.1"), portA, queue, dispatcher);
-    TMyServer b(QStringLiteral("127.0.0.1"), FreePort({portA}), queue, dispatcher);
+    TMyServer b(QStringLiteral("127.0.0.1"), FreePort(), queue, dispatcher);
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
     auto first = std::async(std::launch::async, [&] {

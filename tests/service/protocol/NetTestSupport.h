@@ -1,24 +1,10 @@
 #pragma once
 // Loopback helpers of the network tests.
 
+#include "TestSupport.h"
 #include "USocket.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
-
-// A port that was free a moment ago (bound to port 0 and let go again), other
-// than the ports given: the kernel may hand a port just let go out again, so
-// a test that needs several distinct ports names the ones it already holds.
-inline uint16_t FreePort(std::initializer_list<uint16_t> besides = {})
-{
-    for (;;) {
-        TSocket s = ListenTcp(0, 1);
-        const uint16_t port = s.LocalPort();
-        if (std::find(besides.begin(), besides.end(), port) == besides.end())
-            return port;
-    }
-}
 
 // A connection to the port from the given loopback address (any of
 // 127.0.0.0/8 is this machine): clients of different addresses without a

@@ -15,18 +15,10 @@
 #include "UfmUpgradeInstall.h"
 
 #include <QPushButton>
-#include <QTcpServer>
 
 #include <unistd.h>
 
 namespace {
-
-uint16_t UpdateCheckFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 TEST(UpdateCheck, TheServiceLocksTheDatabasesWhileAPackageInstalls)
 {
@@ -42,7 +34,7 @@ TEST(UpdateCheck, TheServiceLocksTheDatabasesWhileAPackageInstalls)
     QTemporaryDir serviceDir;
     TServiceOptions o;
     o.Folder = serviceDir.path();
-    o.BasePort = UpdateCheckFreePort();
+    o.BasePort = FreePort();
     o.ComputerName = QStringLiteral("localhost");
     o.RegistryFile = serviceDir.filePath(QStringLiteral("etc/registry.ini"));
     o.StateKey = QStringLiteral("test state key");
