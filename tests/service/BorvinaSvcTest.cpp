@@ -319,6 +319,16 @@ private:
     std::thread FThread;
 };
 
+// The most connections of a flood (of so many) that the service closes while
+// it lasts, without a storm: what the two ports' listen queues held, done
+// or half done, before its addresses were shut out (each closed at once
+// when it is taken), and each of the flood's connections once more (its
+// connections held back are closed one at a time, every 2 s an address).
+static uint64_t Flooded(int connections)
+{
+    return 2u * 2u * TMyServer::ListenQueue + static_cast<uint64_t>(connections);
+}
+
 // Requests of a workstation and of the administrator program from an
 // address of their own, one after another on both ports, each with the
 // program's own time-out: pings, status requests and a logoff naming a
@@ -374,9 +384,10 @@ struct THonestClient {
 // places, and the log says so at once, with its count, and counts on while
 // it lasts. Another address's pings, status requests and logoff are each
 // answered within the program's time-out. And no storm: through ten
-// seconds of the flood the service has closed each of its connections
-// twice at most on the whole, where closing each newcomer at once would
-// have it back at once, tens of thousands of times a second.
+// seconds of the flood the service has closed no more of its connections
+// than its listen queues held before it was shut out and as many again as
+// it has (Flooded), where closing each newcomer at once would have it back
+// at once, tens of thousands of times a second.
 TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
 {
     TTwoPortService s;
@@ -412,7 +423,7 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
         << s.Log().toStdString();
     std::fprintf(stderr, "one address, after the log counted it: %llu connections opened by the flood, %llu closed\n",
                  static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
-    EXPECT_LE(flood.Closed(), 2u * 2 * PerPort) << "closed again as soon as it came back";
+    EXPECT_LE(flood.Closed(), Flooded(2 * PerPort)) << "closed again as soon as it came back";
 }
 
 // Many addresses together spend the whole descriptor budget: 64 that open
@@ -425,8 +436,8 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
 // newcomer of any other takes the place of a held connection, so that the
 // listen queues keep moving, and the honest address's pings, status
 // requests and logoff are each answered within the program's time-out. And
-// no storm: through ten seconds of the flood the service has closed each of
-// the flood's connections twice at most on the whole, where closing the
+// no storm: through ten seconds of the flood the service has closed no more
+// of the flood's connections than Flooded allows, where closing the
 // newcomers of the addresses with connections held at once would have them
 // back at once, tens of thousands of times a second.
 TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
@@ -461,10 +472,9 @@ TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
         EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
         ASSERT_TRUE(Until([&] { return s.Counted(QStringLiteral("127\\.0\\.10\\.[0-9]+|other addresses")); }, 40000))
             << s.Log().toStdString();
-        const uint64_t connections = 2u * static_cast<uint64_t>(f.PerPort);
         std::fprintf(stderr, "%s, after the log counted it: %llu connections opened by the flood, %llu closed\n", f.What,
                      static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
-        EXPECT_LE(flood.Closed(), 2 * connections) << "closed again as soon as they came back";
+        EXPECT_LE(flood.Closed(), Flooded(2 * f.PerPort)) << "closed again as soon as they came back";
     }
 }
 
