@@ -327,13 +327,14 @@ struct TConnectionBudget::TState {
 
     // Under Lock, whenever the places or held connections of an address
     // have changed: whether it is to be shut out. The one rule: an address
-    // past its share is shut out until it is back under it; while every
-    // place is taken, an address that misuses its places (connections of
-    // it are held back, or it has far more places than a workstation
-    // needs) is shut out until the budget has room again. The budget is
-    // spent once every place is taken, and has room again once RoomOf its
-    // places are free: an honest client's connection, given back at once,
-    // does not let the addresses shut out in at each request.
+    // that has its share (its newcomers would be past it) is shut out until
+    // it is back under it; while every place is taken, an address that
+    // misuses its places (connections of it are held back, or it has far
+    // more places than a workstation needs) is shut out until the budget
+    // has room again. The budget is spent once every place is taken, and
+    // has room again once RoomOf its places are free: an honest client's
+    // connection, given back at once, does not let the addresses shut out
+    // in at each request.
     void Review(const QString &peer)
     {
         const bool was = Spent;
