@@ -14,6 +14,7 @@
 #include "USocket.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -154,6 +155,20 @@ using TDispatcher = std::function<void(TMemoryStream &stream, const QString &loc
 // that a flood has held stay held their whole time (the flood's newcomers
 // go instead) and its reconnections are not hastened by the honest clients
 // that get in.
+//
+// A newcomer closed at once comes back at once: a flood turned away so
+// would keep the listen queues full and the processors busy with its
+// reconnections. So the addresses that have their share, and, while every
+// place is taken, those that misuse theirs (connections of theirs are held
+// back, or they have far more places than a workstation needs), are shut
+// out: the system drops their connection attempts before they reach the
+// listen queues (DropConnectAttempts on every listening socket that shares
+// the budget), and their clients' systems try again only a second later,
+// then three, seven... An address is let in again once it is back under its
+// share, or once the budget has room again (RoomOf its places free). The
+// log is told of both at once, and counted while they go on. Only the
+// newcomers already in the listen queues when their address was shut out
+// are still taken, and closed at once.
 class TConnectionBudget {
 public:
     using TClock = std::chrono::steady_clock;
@@ -168,6 +183,16 @@ public:
     // One address's share of the places: a quarter of them, and at least
     // what it may keep open on a port and as many again held back.
     static int ShareOf(int places, int maxConnectionsPerPeer);
+    // Free places that give a spent budget room again: a sixteenth of them,
+    // at least one; so that the addresses shut out while it was spent are
+    // let in now and then, not at each place given back (an honest client's
+    // connection gives its place back at once).
+    static int RoomOf(int places);
+    // The most places a workstation needs at once: its requests go one at a
+    // time, each on a connection of its own, beside those of an
+    // administrator program on the same computer. An address with more,
+    // while every place is taken, misuses them.
+    static constexpr int WorkstationPlaces = 16;
 
     TConnectionBudget(int places, int share);
     // Closes the connections still held and logs the counts still due.
@@ -183,8 +208,18 @@ public:
     // Connections held back, all or of one address.
     int Held() const;
     int HeldOf(const QString &peer) const;
-    // Lines about the addresses whose newcomers are closed at once.
+    // Every place is taken, and the budget has not had room again since.
+    bool Spent() const;
+    // The addresses shut out now.
+    QStringList ShutOut() const;
+    // Lines about the addresses whose newcomers are closed at once, and
+    // about those shut out and let in again.
     void SetLog(std::function<void(const QString &)> sink);
+    // A listening socket of a server that shares the budget: it drops the
+    // connection attempts of the addresses shut out from now on, until it
+    // is let go (before it closes).
+    void Listen(int listenFd);
+    void Unlisten(int listenFd);
 
     // What the request servers do with it.
     enum class TTake {

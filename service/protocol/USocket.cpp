@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -265,6 +266,33 @@ TSocket AcceptTcp(const TSocket &listener, int *error, QString *peer, uint16_t *
             return TSocket();
         }
     }
+}
+
+bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
+{
+    if (sources.empty()) {
+        // ENOENT when none was attached: nothing to drop either way.
+        const int unused = 0;
+        return ::setsockopt(listenFd, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused) == 0 || errno == ENOENT;
+    }
+    if (sources.size() > static_cast<size_t>(DropConnectAttemptsMost))
+        return false;
+    // The filter of a TCP socket sees each packet from its TCP header on;
+    // SKF_NET_OFF reaches back into its IP header. Short jumps only.
+    std::vector<sock_filter> code;
+    code.reserve(2 * sources.size() + 6);
+    code.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 13)); // the flags
+    code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x12));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x02, 1, 0)); // SYN without ACK: an attempt
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF) + 12)); // the source
+    for (const uint32_t source : sources) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, source, 0, 1));
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
+    }
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
+    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+    return ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 QByteArray FrameBytes(const QByteArray &payload)

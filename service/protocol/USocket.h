@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 // A connection that could not be made, a read or write that failed or ran
 // out of time, a frame that announced too much.
@@ -69,6 +70,18 @@ TSocket ListenTcp(uint16_t port, int backlog);
 // address, `peerPort` its port.
 TSocket AcceptTcp(const TSocket &listener, int *error = nullptr, QString *peer = nullptr,
                   uint16_t *peerPort = nullptr);
+// The most addresses DropConnectAttempts takes (two instructions each of
+// the system's limit of 4 096 for a socket's filter).
+constexpr int DropConnectAttemptsMost = 1000;
+// Has the system drop, before they reach the listen queue, the connection
+// attempts that come to a listening socket from the given IPv4 addresses
+// (in host order; none: nothing is dropped): a dropped attempt costs the
+// process nothing, and its client's system sends it again a second later,
+// then three, seven... Only an attempt's first packet is dropped, so that
+// connections begun before are completed and accepted, and the ones
+// accepted (which take over the listener's filter of the moment) receive
+// everything. False when the system refused it or there are too many.
+bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources);
 
 // A frame: the payload's length as a 32-bit big-endian integer, then the
 // payload.

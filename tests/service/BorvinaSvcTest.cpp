@@ -203,6 +203,14 @@ public:
         QFile log(Root.filePath(QStringLiteral("BorvinaSvc.log")));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
+    // Whether the log has counted what went on with the connections of an
+    // address (of those given) for an interval: ten seconds of a flood at
+    // least, by the service's own clock.
+    bool Counted(const QString &addresses = QStringLiteral("[0-9.]+")) const
+    {
+        static const QString counted = QStringLiteral("Connections from (%1)[ :][^\n]* in \\d+ s");
+        return QString::fromUtf8(Log()).contains(QRegularExpression(counted.arg(addresses)));
+    }
 
     QTemporaryDir Root;
     const uint16_t Port;
@@ -311,6 +319,16 @@ private:
     std::thread FThread;
 };
 
+// The most connections of a flood (of so many) that the service closes while
+// it lasts, without a storm: what the two ports' listen queues held, done
+// or half done, before its addresses were shut out (each closed at once
+// when it is taken), and each of the flood's connections once more (its
+// connections held back are closed one at a time, every 2 s an address).
+static uint64_t Flooded(int connections)
+{
+    return 2u * 2u * TMyServer::ListenQueue + static_cast<uint64_t>(connections);
+}
+
 // Requests of a workstation and of the administrator program from an
 // address of their own, one after another on both ports, each with the
 // program's own time-out: pings, status requests and a logoff naming a
@@ -360,11 +378,16 @@ struct THonestClient {
 
 // One address opens 1 600 connections to each port and opens again every
 // one the service closes. Its connections, open and held back together,
-// never take more than its share of the descriptor budget: past its share
-// its newcomers are closed at once, so that the other addresses always find
+// never take more than its share of the descriptor budget: once it has its
+// share it is shut out (its connection attempts are dropped by the system
+// until it is back under it), so that the other addresses always find
 // places, and the log says so at once, with its count, and counts on while
 // it lasts. Another address's pings, status requests and logoff are each
-// answered within the program's time-out.
+// answered within the program's time-out. And no storm: through ten
+// seconds of the flood the service has closed no more of its connections
+// than its listen queues held before it was shut out and as many again as
+// it has (Flooded), where closing each newcomer at once would have it back
+// at once, tens of thousands of times a second.
 TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
 {
     TTwoPortService s;
@@ -373,7 +396,8 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
     const int share = TConnectionBudget::ShareOf(TConnectionBudget::PlacesFor(TTwoPortService::Limit),
                                                  TServerLimits().MaxConnectionsPerPeer);
     const QByteArray flooder = "127.0.9.1";
-    TFlood flood({QString::fromLatin1(flooder)}, {s.Port, s.Second}, 1600);
+    constexpr int PerPort = 1600;
+    TFlood flood({QString::fromLatin1(flooder)}, {s.Port, s.Second}, PerPort);
     // It has taken about what it may, and the service closes some of its
     // connections.
     ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= share - 8 && flood.Closed() > 0; }, 120000))
@@ -395,19 +419,27 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
     // At once, with its count; and counted again before a minute is out.
     const QByteArray at = "Connections from " + flooder + " past its share";
     EXPECT_TRUE(s.Log().contains(at + " of " + QByteArray::number(share))) << s.Log().toStdString();
-    EXPECT_TRUE(Until([&] { return s.Log().contains(at) && s.Log().contains(" newcomers closed at once in "); }, 40000))
+    EXPECT_TRUE(Until([&] { return s.Counted(QRegularExpression::escape(QString::fromLatin1(flooder))); }, 40000))
         << s.Log().toStdString();
+    std::fprintf(stderr, "one address, after the log counted it: %llu connections opened by the flood, %llu closed\n",
+                 static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
+    EXPECT_LE(flood.Closed(), Flooded(2 * PerPort)) << "closed again as soon as it came back";
 }
 
 // Many addresses together spend the whole descriptor budget: 64 that open
 // 1 600 connections to each port, or 40 that open 400 (800 connections in
 // all, a few more than the budget), and open again every one the service
 // closes.
-// While newcomers wait, a newcomer of an address with connections held is
-// closed at once and any other takes the place of a held connection, so
-// that the listen queue keeps moving, and the honest address's pings,
-// status requests and logoff are each answered within the program's
-// time-out.
+// While every place is taken, the addresses with connections held back or
+// with more places than a workstation needs are shut out (their connection
+// attempts are dropped by the system) until places are free again, and a
+// newcomer of any other takes the place of a held connection, so that the
+// listen queues keep moving, and the honest address's pings, status
+// requests and logoff are each answered within the program's time-out. And
+// no storm: through ten seconds of the flood the service has closed no more
+// of the flood's connections than Flooded allows, where closing the
+// newcomers of the addresses with connections held at once would have them
+// back at once, tens of thousands of times a second.
 TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
 {
     const struct {
@@ -438,6 +470,11 @@ TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
                      qPrintable(honest.Figures()), static_cast<unsigned long long>(flood.Opened()),
                      static_cast<unsigned long long>(flood.Closed()));
         EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
+        ASSERT_TRUE(Until([&] { return s.Counted(QStringLiteral("127\\.0\\.10\\.[0-9]+|other addresses")); }, 40000))
+            << s.Log().toStdString();
+        std::fprintf(stderr, "%s, after the log counted it: %llu connections opened by the flood, %llu closed\n", f.What,
+                     static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
+        EXPECT_LE(flood.Closed(), Flooded(2 * f.PerPort)) << "closed again as soon as they came back";
     }
 }
 

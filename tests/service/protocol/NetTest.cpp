@@ -6,6 +6,7 @@
 #include "USocket.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 
 namespace {
@@ -60,9 +63,9 @@ private:
 
 // Waits for a state of the server (a bound that catches one never reached,
 // not a slow one).
-bool Until(const std::function<bool()> &done)
+bool Until(const std::function<bool()> &done, int ms = 10000)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
@@ -287,10 +290,11 @@ TEST(MyServerTest, TooLongRequestRefusedFromItsLength)
 // connections together spend the server's descriptors (here a budget of
 // four places, as its own would be: twice its connections). Past them a
 // newcomer is still taken and looked at, so that the listen queue keeps
-// moving whatever waits in it: one of an address that has connections held
-// is reset at once and nothing else changes; one of another address takes
-// the place of the held connection due first. A held connection that its
-// client closes gives its place back; the held ones go with the server.
+// moving whatever waits in it: an address that has connections held is
+// shut out (its connection attempts are dropped by the system) and nothing
+// else changes; a newcomer of another address takes the place of the held
+// connection due first. A held connection that its client closes gives its
+// place back; the held ones go with the server.
 TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAddressHasOthersHeld)
 {
     TRequestQueue queue;
@@ -343,18 +347,31 @@ TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAdd
         return ::poll(all.data(), all.size(), 0) == 0;
     };
 
-    // A newcomer of the address whose connection is held: reset at once,
-    // not held, and nothing else closed to make room for it; the log says
-    // so at once.
-    TSocket huger = ConnectFrom(QStringLiteral("127.0.0.3"), port);
-    EXPECT_TRUE(ClosedByPeer(huger, 10000)) << "held it would wait a minute";
-    EXPECT_EQ(server->Stats().Refused, 1u);
-    EXPECT_EQ(log->Lines(), QStringList{QStringLiteral("Connections from 127.0.0.3 while every place is taken and 1 of "
-                                                       "them are held back: its newcomers are closed at once")});
+    // Both addresses have connections held while every place is taken:
+    // they are shut out, and the log says so at once. A newcomer of either
+    // is dropped by the system, never taken (a connection begun after it
+    // elsewhere is completed), and nothing is closed to make room for it.
+    EXPECT_EQ(budget->ShutOut(), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
+    const QStringList told = log->Lines();
+    ASSERT_EQ(told.size(), 2) << told.join(QChar('\n')).toStdString();
+    for (const QString &from : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")})
+        EXPECT_EQ(told.filter(QRegularExpression(QStringLiteral("^Connections from %1 while every place is taken \\(\\d of "
+                                                                "them its own, \\d held back\\): its connection attempts "
+                                                                "are dropped until 1 places are free$")
+                                                     .arg(QRegularExpression::escape(from))))
+                      .size(),
+                  1)
+            << told.join(QChar('\n')).toStdString();
+    TSocket huger = ConnectFromNoWait(QStringLiteral("127.0.0.3"), port);
+    TSocket elsewhere = ListenTcp(0, 1);
+    TSocket later = ConnectFrom(QStringLiteral("127.0.0.4"), elsewhere.LocalPort());
+    EXPECT_TRUE(Attempting(huger));
+    EXPECT_EQ(server->Stats().Refused, 0u);
     EXPECT_TRUE(noneClosed());
     EXPECT_FALSE(ClosedByPeer(first, 0));
-    // Its place is given back just after it closes.
-    EXPECT_TRUE(Until([&] { return budget->Used() == 4; })) << budget->Used();
+    EXPECT_EQ(budget->Used(), 4);
+    // Given up before its address is let in again.
+    huger.Close();
 
     // Another address's newcomer takes the place of the connection held
     // first (its request is never read), and is answered.
@@ -379,33 +396,50 @@ TEST(MyServerTest, PastItsDescriptorsANewcomerTakesTheFirstHeldPlaceUnlessItsAdd
     EXPECT_EQ(budget->Used(), 0);
 }
 
+// Two ports that share a budget of places, with times long enough that no
+// connection runs out of them meanwhile, each answering "ok".
+struct TTwoPorts {
+    TTwoPorts(int places, int share, int maxConnectionsPerPeer)
+        : Budget(std::make_shared<TConnectionBudget>(places, share)), Log(TBudgetLog::Of(*Budget))
+    {
+        TServerLimits limits;
+        limits.HeaderTimeoutMs = 60000;
+        limits.TimeoutMs = 60000;
+        limits.HoldBackMs = 60000;
+        limits.MaxConnections = 4;
+        limits.MaxConnectionsPerPeer = maxConnectionsPerPeer;
+        const auto serve = [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); };
+        const uint16_t portA = FreePort();
+        A = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), portA, Queue, serve);
+        B = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), Queue, serve);
+        for (TMyServer *server : {A.get(), B.get()}) {
+            server->SetLimits(limits);
+            server->SetBudget(Budget);
+        }
+    }
+    bool Start() { return A->Start() && B->Start(); }
+    QStringList Logged() const { return Log->Lines(); }
+
+    TRequestQueue Queue;
+    std::shared_ptr<TConnectionBudget> Budget;
+    std::shared_ptr<TBudgetLog> Log;
+    std::unique_ptr<TMyServer> A, B;
+};
+
 // Two ports share a budget of eight places, of which an address may take
 // three, open and held together, whichever port its connections come to.
-// Its newcomer past them is reset at once, not held, and the log says so
-// at once with the counts, and counts the others; its connections already
-// taken stay as they are, and another address is served meanwhile. Once
-// one of its connections has closed, its next newcomer is taken again.
+// Once it has them it is shut out on both ports: its connection attempts
+// are dropped by the system, never taken, and the log says so at once with
+// the counts; its connections already taken stay as they are, and another
+// address is served meanwhile. Once one of its connections has closed it is
+// let in again, and its attempt is taken when its system sends it again.
 TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
 {
-    TRequestQueue queue;
-    TServerLimits limits;
-    limits.HeaderTimeoutMs = 60000;
-    limits.TimeoutMs = 60000;
-    limits.HoldBackMs = 60000;
-    limits.MaxConnections = 4;
-    limits.MaxConnectionsPerPeer = 2;
-    auto budget = std::make_shared<TConnectionBudget>(8, 3);
-    const auto log = TBudgetLog::Of(*budget);
-    const auto logged = [log] { return log->Lines(); };
-    const auto serve = [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); };
-    const uint16_t portA = FreePort();
-    auto a = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), portA, queue, serve);
-    auto b = std::make_unique<TMyServer>(QStringLiteral("127.0.0.1"), FreePort(), queue, serve);
-    for (TMyServer *server : {a.get(), b.get()}) {
-        server->SetLimits(limits);
-        server->SetBudget(budget);
-        ASSERT_TRUE(server->Start());
-    }
+    TTwoPorts two(8, 3, 2);
+    ASSERT_TRUE(two.Start());
+    const std::unique_ptr<TMyServer> &a = two.A, &b = two.B;
+    std::shared_ptr<TConnectionBudget> &budget = two.Budget;
+    const auto logged = [&two] { return two.Logged(); };
     const QString flooder = QStringLiteral("127.0.0.2");
 
     // Two open on the first port, the older dropped (held) for a third.
@@ -413,55 +447,209 @@ TEST(MyServerTest, AnAddressTakesNoMoreThanItsShareOfTheBudgetOnAnyPort)
     ASSERT_TRUE(Until([&] { return a->Stats().Open == 1; }));
     TSocket open = ConnectFrom(flooder, a->Port());
     ASSERT_TRUE(Until([&] { return a->Stats().Open == 2; }));
+    EXPECT_TRUE(logged().isEmpty());
+    EXPECT_TRUE(budget->ShutOut().isEmpty());
     TSocket third = ConnectFrom(flooder, a->Port());
     ASSERT_TRUE(Until([&] { return a->Stats().Held == 1 && a->Stats().Open == 2; }));
     EXPECT_EQ(budget->UsedBy(flooder), 3);
-    EXPECT_TRUE(logged().isEmpty());
 
-    // Its share is spent: on the other port too, its newcomers are reset at
-    // once, and the first is logged at once.
-    TSocket past = ConnectFrom(flooder, b->Port());
-    EXPECT_TRUE(ClosedByPeer(past, 10000)) << "held it would wait a minute";
-    TSocket further = ConnectFrom(flooder, a->Port());
-    EXPECT_TRUE(ClosedByPeer(further, 10000));
-    EXPECT_EQ(a->Stats().Refused + b->Stats().Refused, 2u);
+    // Its share is spent: shut out on both ports, told at once.
+    EXPECT_EQ(budget->ShutOut(), QStringList{flooder});
     EXPECT_EQ(logged(), QStringList{QStringLiteral("Connections from 127.0.0.2 past its share of 3 of the 8 places (3 open "
-                                                   "or held): its newcomers are closed at once")});
-    EXPECT_EQ(budget->UsedBy(flooder), 3);
-    EXPECT_EQ(a->Stats().Held, 1);
-    for (TSocket *s : {&held, &open, &third})
-        EXPECT_FALSE(ClosedByPeer(*s, 0));
-
-    // Another address is served on either port.
+                                                   "or held): its connection attempts are dropped until it is back under "
+                                                   "its share")});
+    TSocket past = ConnectFromNoWait(flooder, b->Port());
+    TSocket further = ConnectFromNoWait(flooder, a->Port());
+    // Another address is served on either port, after them.
     for (TMyServer *server : {a.get(), b.get()}) {
         TMyClient client(QStringLiteral("127.0.0.1"), server->Port());
         TMemoryStream ping(QByteArray("ping"));
         EXPECT_TRUE(client.Send(ping));
     }
-
-    // One of its connections closed by its client: the next is taken.
-    open.Close();
-    ASSERT_TRUE(Until([&] { return budget->UsedBy(flooder) == 2; }));
-    TSocket again = ConnectFrom(flooder, b->Port());
-    ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }));
+    EXPECT_TRUE(Attempting(past));
+    EXPECT_TRUE(Attempting(further));
+    EXPECT_EQ(a->Stats().Accepted, 4u);
+    EXPECT_EQ(b->Stats().Accepted, 1u);
+    EXPECT_EQ(a->Stats().Refused + b->Stats().Refused, 0u);
     EXPECT_EQ(budget->UsedBy(flooder), 3);
-    EXPECT_FALSE(ClosedByPeer(again, 0));
+    EXPECT_EQ(a->Stats().Held, 1);
+    for (TSocket *s : {&held, &open, &third})
+        EXPECT_FALSE(ClosedByPeer(*s, 0));
 
-    // The count of the newcomers closed after the first, when the budget
-    // goes with its servers.
-    a.reset();
-    b.reset();
+    // One of its connections closed by its client: let in again, told at
+    // once; its attempt (the one left) is taken when its system sends it
+    // again, and it is shut out again.
+    further.Close();
+    open.Close();
+    ASSERT_TRUE(Until([&] { return budget->ShutOut().isEmpty(); }));
+    EXPECT_EQ(budget->UsedBy(flooder), 2);
+    ASSERT_EQ(logged().size(), 2);
+    EXPECT_TRUE(logged()[1].startsWith(QStringLiteral("Connections from 127.0.0.2 let in again (2 places its own, ")))
+        << logged()[1].toStdString();
+    ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }, 60000)) << "the attempt sent again is taken";
+    EXPECT_TRUE(Completed(past));
+    EXPECT_EQ(budget->UsedBy(flooder), 3);
+    EXPECT_EQ(budget->ShutOut(), QStringList{flooder});
+
+    // Shut out again: counted, and told when the budget goes with its
+    // servers.
+    two.A.reset();
+    two.B.reset();
     budget.reset();
-    ASSERT_TRUE(Until([&] { return logged().size() == 2; })) << logged().join(QChar('\n')).toStdString();
-    const QStringList all = logged();
-    EXPECT_TRUE(all[1].startsWith(
-        QStringLiteral("Connections from 127.0.0.2 past its share of 3 places: 1 more of its newcomers closed at once in ")))
-        << all[1].toStdString();
+    ASSERT_TRUE(Until([&] { return logged().size() == 3; })) << logged().join(QChar('\n')).toStdString();
+    EXPECT_TRUE(logged()[2].startsWith(QStringLiteral("Connections from 127.0.0.2 shut out again 1 times in ")))
+        << logged()[2].toStdString();
 }
 
-// Newcomers closed at once are told address by address for 64 addresses;
-// those of any further address are counted together, so that a flood from
-// many addresses costs the log a line an interval, not one for each.
+// Connections begun before their address was shut out are completed by the
+// system and taken: past its share, or while every place is taken and a
+// connection of its address is held back, such a newcomer is closed at
+// once, not held (held, it would wait a minute), and the log says so at
+// once. The address's attempts begun after it are dropped by the system
+// until it is let in again: back under its share, or once the budget has
+// room again; then an attempt is taken when its system sends it again.
+// Here two ports share four places, three an address's. The address has
+// its connections open on the first port, other addresses the rest; its
+// two newcomers wait in the second port's listen queue while no place is
+// free, and a place is freed.
+TEST(MyServerTest, ANewcomerTakenAfterItsAddressWasShutOutIsClosedAtOnce)
+{
+    const struct {
+        const char *What;
+        int Own;       // the address's connections open first
+        bool HeldBack; // one of them then announces too long a message
+        QStringList Told;
+    } cases[] = {
+        {"past its share", 2, false,
+         {QStringLiteral("Connections from 127.0.0.2 past its share of 3 of the 4 places (3 open or held): its connection "
+                         "attempts are dropped until it is back under its share"),
+          QStringLiteral("Connections from 127.0.0.2 past its share of 3 of the 4 places (3 open or held): its newcomers "
+                         "are closed at once"),
+          QStringLiteral("Connections from 127.0.0.2 let in again (2 places its own, 1 free)")}},
+        {"while every place is taken, one of its connections held back", 1, true,
+         {QStringLiteral("Connections from 127.0.0.2 while every place is taken (1 of them its own, 1 held back): its "
+                         "connection attempts are dropped until 1 places are free"),
+          QStringLiteral("Connections from 127.0.0.2 let in again (1 places its own, 1 free)"),
+          QStringLiteral("Connections from 127.0.0.2 while every place is taken and 1 of them are held back: its newcomers "
+                         "are closed at once")}},
+    };
+    const QString flooder = QStringLiteral("127.0.0.2");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TTwoPorts two(4, 3, 4);
+        ASSERT_TRUE(two.Start());
+        const std::unique_ptr<TMyServer> &a = two.A, &b = two.B;
+        const std::shared_ptr<TConnectionBudget> &budget = two.Budget;
+        std::vector<TSocket> own, others;
+        for (int i = 0; i < 4; ++i)
+            (i < c.Own ? own : others).push_back(ConnectFrom(i < c.Own ? flooder : QStringLiteral("127.0.0.%1").arg(10 + i), a->Port()));
+        ASSERT_TRUE(Until([&] { return a->Stats().Open == 4 && budget->Used() == 4; }));
+        EXPECT_TRUE(budget->ShutOut().isEmpty());
+
+        // No place free and none held: the second port leaves them waiting.
+        TSocket first = ConnectFrom(flooder, b->Port());
+        TSocket second = ConnectFrom(flooder, b->Port());
+        ASSERT_TRUE(Until([&] { return ListenQueueLength(b->Port()) == 2; }));
+        if (c.HeldBack) {
+            const char head[4] = {0x01, 0, 0, 0}; // 16 MiB
+            own[0].SendAll(head, 4, QDeadlineTimer(1000));
+            ASSERT_TRUE(Until([&] { return budget->HeldOf(flooder) == 1; }));
+            EXPECT_EQ(budget->ShutOut(), QStringList{flooder});
+        }
+        // A place freed: the first is taken and shuts its address out (if
+        // it was not), the second is closed at once.
+        others.pop_back();
+        EXPECT_TRUE(ClosedByPeer(second, 10000)) << "held it would wait a minute";
+        ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }));
+        EXPECT_FALSE(ClosedByPeer(first, 0));
+        EXPECT_EQ(b->Stats().Accepted, 2u);
+        EXPECT_EQ(b->Stats().Refused, 1u);
+        EXPECT_EQ(budget->ShutOut(), QStringList{flooder});
+
+        // Its next attempt never reaches the server (while one begun after
+        // it elsewhere is completed).
+        TSocket third = ConnectFromNoWait(flooder, b->Port());
+        TSocket elsewhere = ListenTcp(0, 1);
+        TSocket later = ConnectFrom(QStringLiteral("127.0.0.6"), elsewhere.LocalPort());
+        EXPECT_TRUE(Attempting(third));
+        EXPECT_EQ(ListenQueueLength(b->Port()), 0);
+        EXPECT_EQ(b->Stats().Accepted, 2u);
+
+        // Let in again once a connection of its own closes (back under its
+        // share), or once a place is free: its attempt is taken when its
+        // system sends it again, and it is shut out again.
+        first.Close();
+        ASSERT_TRUE(Until([&] { return budget->ShutOut().isEmpty(); }));
+        ASSERT_TRUE(Until([&] { return Completed(third) && b->Stats().Accepted == 3; }, 60000));
+        EXPECT_EQ(budget->ShutOut(), QStringList{flooder});
+        EXPECT_EQ(two.Logged(), c.Told);
+    }
+}
+
+// Which addresses are shut out, as the places and held connections of a
+// budget of forty places change (an address's share twenty): one at its
+// share until it is back under it; while every place is taken, one with a
+// connection held back or with more than a workstation's places, until
+// the budget has room again.
+TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesWhileNoneIsFree)
+{
+    ASSERT_EQ(TConnectionBudget::WorkstationPlaces, 16);
+    ASSERT_EQ(TConnectionBudget::RoomOf(40), 2);
+    TConnectionBudget budget(40, 20);
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    ASSERT_GE(events, 0);
+    uint64_t held = 0;
+    const auto take = [&](const QString &peer, int n) {
+        for (int i = 0; i < n; ++i) {
+            const TConnectionBudget::TTake t = budget.Take(-1);
+            ASSERT_NE(t, TConnectionBudget::TTake::Waiting);
+            budget.Claim(peer, t == TConnectionBudget::TTake::Lent);
+        }
+    };
+    const auto give = [&](const QString &peer, int n) {
+        for (int i = 0; i < n; ++i)
+            budget.Give(peer);
+    };
+    const QString a = QStringLiteral("127.0.0.2"), b = QStringLiteral("127.0.0.3"), c = QStringLiteral("127.0.0.4");
+    const struct {
+        const char *What;
+        std::function<void()> Change;
+        bool Spent;
+        QStringList ShutOut;
+    } steps[] = {
+        {"an address one place under its share", [&] { take(a, 19); }, false, {}},
+        {"at its share", [&] { take(a, 1); }, false, {a}},
+        {"back under it", [&] { give(a, 1); }, false, {}},
+        {"eighteen places, with places to spare", [&] { take(b, 18); }, false, {}},
+        {"every place taken: more than a workstation's places", [&] { take(c, 3); }, true, {a, b}},
+        {"a connection held back",
+         [&] {
+             int fds[2];
+             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+             ::close(fds[1]);
+             held = budget.Hold(TSocket(fds[0]), c, 60000, &budget, events);
+             ASSERT_NE(held, 0u);
+         },
+         true, {a, b, c}},
+        {"one place free: not yet room", [&] { give(b, 1); }, true, {a, b, c}},
+        {"two places free: room again (a workstation's places left)", [&] { give(b, 1); }, false, {}},
+        {"every place taken again", [&] { take(QStringLiteral("127.0.0.5"), 2); }, true, {a, c}},
+        {"its held connection gone", [&] { budget.HeldClosed(held); }, true, {a}},
+        {"places given back: room", [&] { give(a, 2); }, false, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Change();
+        EXPECT_EQ(budget.Spent(), step.Spent);
+        EXPECT_EQ(budget.ShutOut(), step.ShutOut);
+    }
+    ::close(events);
+}
+
+// Addresses shut out (or whose newcomers are closed at once) are told
+// address by address for 64 addresses; those of any further address are
+// counted together, so that a flood from many addresses costs the log a
+// line an interval, not one for each.
 TEST(MyServerTest, TheLogTellsOfSixtyFourAddressesAndCountsTheOthersTogether)
 {
     TRequestQueue queue;
@@ -477,19 +665,20 @@ TEST(MyServerTest, TheLogTellsOfSixtyFourAddressesAndCountsTheOthersTogether)
     for (int i = 1; i <= 66; ++i) {
         const QString from = QStringLiteral("127.0.1.%1").arg(i);
         kept.push_back(ConnectFrom(from, server->Port()));
-        ASSERT_TRUE(Until([&] { return budget->UsedBy(from) == 1; })) << i;
-        TSocket past = ConnectFrom(from, server->Port());
-        EXPECT_TRUE(ClosedByPeer(past, 10000)) << i;
+        ASSERT_TRUE(Until([&] { return budget->ShutOut().contains(from); })) << i;
     }
     const QStringList lines = log->Lines();
     ASSERT_EQ(lines.size(), 65);
-    EXPECT_EQ(lines.filter(QStringLiteral("past its share of 1 of the 200 places (1 open or held)")).size(), 64);
-    EXPECT_EQ(lines.last(), QStringLiteral("Connections from more than 64 addresses are closed at once: the others are "
-                                           "counted together"));
+    EXPECT_EQ(lines.filter(QStringLiteral("past its share of 1 of the 200 places (1 open or held): its connection "
+                                          "attempts are dropped"))
+                  .size(),
+              64);
+    EXPECT_EQ(lines.last(), QStringLiteral("Connections from more than 64 addresses are closed at once or shut out: the "
+                                           "others are counted together"));
     server.reset();
     budget.reset();
     ASSERT_TRUE(Until([&] { return log->Lines().size() == 66; }));
-    EXPECT_TRUE(log->Lines().last().startsWith(QStringLiteral("Connections from other addresses: 2 newcomers closed at once in ")))
+    EXPECT_TRUE(log->Lines().last().startsWith(QStringLiteral("Connections from other addresses shut out 2 times in ")))
         << log->Lines().last().toStdString();
 }
 
@@ -498,7 +687,9 @@ TEST(MyServerTest, TheLogTellsOfSixtyFourAddressesAndCountsTheOthersTogether)
 // connections take no more than the 44 descriptors left above the reserve,
 // however many clients connect and whatever its own connection limit; past
 // them a newcomer takes the place of the connection that has sent nothing
-// for longest, so that a client with a request is still answered.
+// for longest, so that a client with a request is still answered. (Ten
+// addresses, none with more places than a workstation may need: none is
+// shut out.)
 TEST(MyServerTest, AServerWithABudgetOfItsOwnLeavesTheProcessItsReserve)
 {
     RaiseDescriptorSoftLimit();
@@ -522,7 +713,7 @@ TEST(MyServerTest, AServerWithABudgetOfItsOwnLeavesTheProcessItsReserve)
 
     std::vector<TSocket> idle;
     for (int i = 0; i < 100; ++i)
-        idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(2 + i % 2), server.Port()));
+        idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(2 + i % 10), server.Port()));
     ASSERT_TRUE(Until([&] { return server.Stats().Accepted == 100u; })) << server.Stats().Accepted << " taken";
     EXPECT_EQ(server.Stats().Open, 44);
     EXPECT_EQ(server.Stats().Evicted, 56u);

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,3 +82,18 @@ bool ClosedByPeer(TSocket &socket, int timeoutMs)
         return !QString::fromUtf8(e.what()).contains(QStringLiteral("time-out"));
     }
 }
+
+namespace {
+
+int TcpState(const TSocket &socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(socket.Fd(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_state : -1;
+}
+
+} // namespace
+
+bool Attempting(const TSocket &socket) { return TcpState(socket) == TCP_SYN_SENT; }
+
+bool Completed(const TSocket &socket) { return TcpState(socket) == TCP_ESTABLISHED; }

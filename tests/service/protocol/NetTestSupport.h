@@ -25,3 +25,8 @@ void RaiseDescriptorSoftLimit();
 
 // Whether the peer has closed the connection (reads until end or time-out).
 bool ClosedByPeer(TSocket &socket, int timeoutMs);
+
+// Whether the connection begun (ConnectFromNoWait) is still an attempt
+// that no listener has answered, and whether it has been completed.
+bool Attempting(const TSocket &socket);
+bool Completed(const TSocket &socket);
