@@ -79,6 +79,9 @@ QString joinDelimited(const QStringList &list)
 
 void linesToPayload(TMemoryStream &payload, const QStringList &lines)
 {
+    // Most lines of an estimate have no variables.
+    if (lines.isEmpty())
+        return;
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");

@@ -5,15 +5,28 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
 {
     const int64_t size = source.Size();
     if (size > INT32_MAX)
         throw EWriteError();
-    dest.WriteValue<uint16_t>(code);
-    dest.WriteValue<int32_t>(static_cast<int32_t>(size));
-    dest.WriteBuffer(source.Bytes().constData(), size);
+    if (TMemoryStream *memory = dest.Memory()) {
+        // Into memory the code, the length and the payload go in one piece:
+        // written value by value, each grew the destination on its own, and
+        // a line of an estimate puts some forty properties.
+        constexpr int64_t head = sizeof(uint16_t) + sizeof(int32_t);
+        char *at = memory->WriteInPlace(head + size);
+        qToLittleEndian<uint16_t>(code, at);
+        qToLittleEndian<int32_t>(static_cast<int32_t>(size), at + sizeof(uint16_t));
+        if (size > 0)
+            std::memcpy(at + head, source.Bytes().constData(), size_t(size));
+    } else {
+        dest.WriteValue<uint16_t>(code);
+        dest.WriteValue<int32_t>(static_cast<int32_t>(size));
+        dest.WriteBuffer(source.Bytes().constData(), size);
+    }
     source.Rewind();
 }
 
@@ -56,6 +69,22 @@ uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
 
 void StrToStream(TStream &stream, const QString &text)
 {
+    // Appended to memory, the text is encoded where it goes, under its
+    // count (a line of an estimate writes some thirty texts); a text that
+    // cannot be encoded is taken back whole.
+    TMemoryStream *memory = stream.Memory();
+    if (memory && text.size() <= INT16_MAX && memory->Position() == memory->Size()) {
+        const int64_t start = memory->Position();
+        char *at = memory->WriteInPlace(int64_t(sizeof(int16_t)) + text.size());
+        try {
+            ToWin1251(text, at + sizeof(int16_t));
+        } catch (...) {
+            memory->SetSize(start);
+            throw;
+        }
+        qToLittleEndian<int16_t>(static_cast<int16_t>(text.size()), at);
+        return;
+    }
     // Encoded on the stack: a record writes a dozen texts, most of them
     // short, and a heap block for each cost a tenth of writing it. Nothing
     // is written unless the whole text can be.
@@ -185,10 +214,68 @@ void TPropertyWriter::PutDirect(uint16_t code, const std::function<void(TStream 
     FDest.SetPosition(end);
 }
 
+namespace {
+
+// The scratch rooms of the writers finished on a thread, for the next ones.
+// Only rooms of a common size are kept, and a few of them: writers nest a
+// few deep.
+struct TScratchRooms {
+    static constexpr int Kept = 16;
+    static constexpr qsizetype LargestKept = 64 * 1024;
+    QByteArray Room[Kept];
+    int Count = 0;
+};
+
+// Trivially destroyed, so that a writer that runs after the thread's rooms
+// are gone (in the destructor of a static object, say) finds none.
+thread_local TScratchRooms *ScratchRooms = nullptr;
+thread_local bool ScratchRoomsGone = false;
+
+struct TScratchRoomsOwner {
+    ~TScratchRoomsOwner()
+    {
+        delete ScratchRooms;
+        ScratchRooms = nullptr;
+        ScratchRoomsGone = true;
+    }
+};
+
+TScratchRooms *ScratchRoomsOfThread()
+{
+    if (!ScratchRooms && !ScratchRoomsGone) {
+        // Frees the rooms when the thread ends.
+        thread_local TScratchRoomsOwner owner;
+        ScratchRooms = new TScratchRooms;
+    }
+    return ScratchRooms;
+}
+
+} // namespace
+
+TPropertyWriter::TPropertyWriter(TStream &dest) : FDest(dest)
+{
+    TScratchRooms *rooms = ScratchRoomsOfThread();
+    if (rooms && rooms->Count > 0)
+        FScratch.SetBytes(std::move(rooms->Room[--rooms->Count]));
+    else
+        FScratch.Bytes().reserve(ScratchRoom);
+}
+
+TPropertyWriter::~TPropertyWriter()
+{
+    // Never made here: a destructor must not allocate.
+    TScratchRooms *rooms = ScratchRooms;
+    QByteArray &bytes = FScratch.Bytes();
+    if (rooms && rooms->Count < TScratchRooms::Kept && !bytes.data_ptr().needsDetach() &&
+        bytes.capacity() <= TScratchRooms::LargestKept) {
+        FScratch.Empty();
+        rooms->Room[rooms->Count++] = std::move(bytes);
+    }
+}
+
 void TPropertyWriter::Put(uint16_t code)
 {
     SetPropertyS(FScratch, FDest, code);
     // Emptied, not freed: the next property is written into the same buffer.
-    FScratch.SetSize(0);
-    FScratch.Rewind();
+    FScratch.Empty();
 }

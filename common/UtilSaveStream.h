@@ -47,7 +47,13 @@ class TPropertyWriter {
 public:
     // The scratch stream starts with room for the properties of a small
     // record: grown from nothing, it would be moved a few times per record.
-    explicit TPropertyWriter(TStream &dest) : FDest(dest) { FScratch.Bytes().reserve(ScratchRoom); }
+    // The room is one that a writer finished earlier on this thread left
+    // behind, when there is one: a line of an estimate runs a dozen writers,
+    // and a heap block for each cost a tenth of writing it.
+    explicit TPropertyWriter(TStream &dest);
+    ~TPropertyWriter();
+    TPropertyWriter(const TPropertyWriter &) = delete;
+    TPropertyWriter &operator=(const TPropertyWriter &) = delete;
     // The scratch stream of the next property; empty.
     TMemoryStream &Payload() { return FScratch; }
     // Writes the scratch stream as property `code` and empties it.

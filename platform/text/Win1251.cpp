@@ -111,7 +111,6 @@ QByteArray ToWin1251(const QString &text)
 void ToWin1251(const QString &text, char *d)
 {
     const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
-    const Tables &tab = tables();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = t[i];
         // The letters of most texts: Latin and the Russian alphabet.
@@ -123,7 +122,9 @@ void ToWin1251(const QString &text, char *d)
             d[i] = static_cast<char>(u - 0x0410 + 0xC0);
             continue;
         }
-        const unsigned char b = u < tab.fromUnicode.size() ? tab.fromUnicode[u] : 0;
+        // The table only for the rest: most texts never need it.
+        const auto &fromUnicode = tables().fromUnicode;
+        const unsigned char b = u < fromUnicode.size() ? fromUnicode[u] : 0;
         if (b == 0)
             throw ECodecError(QStringLiteral("Символ «%1» (U+%2) нельзя сохранить в кодировке Windows-1251")
                                   .arg(text[i])

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UtilParallel.h"
 #include "UtilSaveStream.h"
 
 #include <QTemporaryDir>
@@ -109,6 +110,56 @@ TEST(PropertyStream, DirectPayloadsAreTheSameBytes)
     TMemoryStream fromFile;
     fromFile.LoadFromFile(file);
     EXPECT_EQ(fromFile.Bytes(), copied.Bytes());
+}
+
+// Writers take the scratch room that earlier writers of their thread left:
+// a writer after one that put a long property, a payload whose bytes the
+// caller kept, writers nested in each other and writers on many threads at
+// once each put their own bytes and nothing else.
+TEST(PropertyStream, WritersPutOnlyTheirOwnBytes)
+{
+    QByteArray kept;
+    {
+        TMemoryStream s;
+        TPropertyWriter w(s);
+        w.Payload().WriteBytes(QByteArray(1000, 'x'));
+        kept = w.Payload().Bytes();
+        w.Put(1);
+        w.PutInt32(2, 7);
+        w.End();
+        EXPECT_EQ(s.Bytes(), Hex("0100 E8030000") + QByteArray(1000, 'x') + Hex("0200 04000000 07000000 FFFF"));
+    }
+    EXPECT_EQ(kept, QByteArray(1000, 'x'));
+
+    TMemoryStream s;
+    TPropertyWriter outer(s);
+    for (int i = 0; i < 20; ++i) {
+        TPropertyWriter inner(outer.Payload());
+        TPropertyWriter innermost(inner.Payload());
+        innermost.PutStr(3, QStringLiteral("AБ"));
+        innermost.End();
+        inner.Put(4);
+        inner.End();
+    }
+    outer.Put(5);
+    outer.End();
+    const QByteArray inner = Hex("0400 0C000000 0300 04000000 0200 41C1 FFFF FFFF");
+    EXPECT_EQ(s.Bytes(), Hex("0500 90010000") + inner.repeated(20) + Hex("FFFF"));
+
+    const Sample sample{7, 1.5, QStringLiteral("AБ")};
+    TMemoryStream one;
+    sample.SaveToStream(one);
+    std::vector<int> same(64, 0);
+    ParallelFor(same.size(),
+                [&](size_t i) {
+                    for (int n = 0; n < 50; ++n) {
+                        TMemoryStream t;
+                        sample.SaveToStream(t);
+                        same[i] += t.Bytes() == one.Bytes();
+                    }
+                },
+                8);
+    EXPECT_EQ(same, std::vector<int>(64, 50));
 }
 
 TEST(PropertyStream, EmptyAndNegativeLengthsGiveEmptyPayloads)
