@@ -121,7 +121,12 @@ public:
     int64_t Read(void *buffer, int64_t count) override;
     int64_t Write(const void *buffer, int64_t count) override;
     int64_t Position() const override { return FPos; }
-    void SetPosition(int64_t pos) override;
+    void SetPosition(int64_t pos) override
+    {
+        if (pos < 0)
+            throw EStreamError("Stream seek error");
+        FPos = pos;
+    }
     int64_t Size() const override { return FData.size(); }
     void SetSize(int64_t size) override;
 
@@ -140,7 +145,7 @@ public:
     // the stream changes otherwise; the position moves past them and the
     // stream grows to hold them. One call for a record that would otherwise
     // be written in pieces, each growing the stream on its own.
-    char *WriteInPlace(int64_t count)
+    Q_ALWAYS_INLINE char *WriteInPlace(int64_t count)
     {
         if (count < 0)
             throw EWriteError();

@@ -201,6 +201,11 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream)
 
 void TPropertyWriter::PutDirect(uint16_t code, const std::function<void(TStream &)> &write)
 {
+    if (FHead >= 0) {
+        write(*FPayload);
+        Put(code);
+        return;
+    }
     FDest.WriteValue<uint16_t>(code);
     const int64_t lengthAt = FDest.Position();
     FDest.WriteValue<int32_t>(0);
@@ -252,8 +257,15 @@ TScratchRooms *ScratchRoomsOfThread()
 
 } // namespace
 
-TPropertyWriter::TPropertyWriter(TStream &dest) : FDest(dest)
+TPropertyWriter::TPropertyWriter(TStream &dest, TPayloads payloads) : FDest(dest)
 {
+    TMemoryStream *memory = dest.Memory();
+    if (payloads == TPayloads::InPlace && memory && memory->Position() == memory->Size()) {
+        FPayload = memory;
+        FHead = memory->Position();
+        memory->WriteInPlace(HeadBytes);
+        return;
+    }
     TScratchRooms *rooms = ScratchRoomsOfThread();
     if (rooms && rooms->Count > 0)
         FScratch.SetBytes(std::move(rooms->Room[--rooms->Count]));
@@ -263,7 +275,14 @@ TPropertyWriter::TPropertyWriter(TStream &dest) : FDest(dest)
 
 TPropertyWriter::~TPropertyWriter()
 {
-    // Never made here: a destructor must not allocate.
+    if (FHead >= 0) {
+        // Cut back to the properties put (never grown nor copied here: a
+        // destructor must not allocate).
+        if (!FPayload->Bytes().data_ptr().needsDetach() && FPayload->Size() >= FHead)
+            FPayload->SetSize(FHead);
+        return;
+    }
+    // Never made here, for the same reason.
     TScratchRooms *rooms = ScratchRooms;
     QByteArray &bytes = FScratch.Bytes();
     if (rooms && rooms->Count < TScratchRooms::Kept && !bytes.data_ptr().needsDetach() &&
@@ -275,7 +294,37 @@ TPropertyWriter::~TPropertyWriter()
 
 void TPropertyWriter::Put(uint16_t code)
 {
-    SetPropertyS(FScratch, FDest, code);
-    // Emptied, not freed: the next property is written into the same buffer.
-    FScratch.Empty();
+    if (FHead < 0) {
+        SetPropertyS(FScratch, FDest, code);
+        // Emptied, not freed: the next property is written into the same
+        // buffer.
+        FScratch.Empty();
+        return;
+    }
+    TMemoryStream &dest = *FPayload;
+    const int64_t end = dest.Position();
+    const int64_t size = end - FHead - HeadBytes;
+    // The payload written on from its head to the end, as promised.
+    if (size < 0 || size > INT32_MAX || end != dest.Size())
+        throw EWriteError();
+    char *head = dest.Bytes().data() + FHead;
+    qToLittleEndian<uint16_t>(code, head);
+    qToLittleEndian<int32_t>(static_cast<int32_t>(size), head + sizeof(uint16_t));
+    FHead = end;
+    dest.WriteInPlace(HeadBytes);
+}
+
+void TPropertyWriter::End()
+{
+    if (FHead < 0) {
+        SetPropertyEnd(FDest);
+        return;
+    }
+    // The end mark where the next head would have gone; a payload that no
+    // Put took goes, as it does apart.
+    TMemoryStream &dest = *FPayload;
+    dest.SetSize(FHead);
+    dest.SetPosition(FHead);
+    FHead = -1;
+    SetPropertyEnd(dest);
 }

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +162,74 @@ TEST(PropertyStream, WritersPutOnlyTheirOwnBytes)
                 },
                 8);
     EXPECT_EQ(same, std::vector<int>(64, 50));
+}
+
+// Payloads written in place give the bytes of payloads written apart:
+// after other bytes, empty, with writers of either kind nested in them,
+// through PutDirect, with a payload that no Put took, and when the writer
+// is left without End (as when a write fails). Where they cannot go in
+// place (into a file, or over a memory stream's middle) they go apart.
+TEST(PropertyStream, PayloadsInPlaceAreTheSameBytes)
+{
+    using TPayloads = TPropertyWriter::TPayloads;
+    const Sample inner{7, 1.5, QStringLiteral("AБ")};
+    const auto write = [&](TStream &dest, TPayloads payloads, bool end) {
+        dest.WriteInt32(0x11223344);
+        TPropertyWriter w(dest, payloads);
+        TMemoryStream &p = w.Payload();
+        w.PutInt32(1, 42);
+        w.Put(2);
+        StrToStream(p, QStringLiteral("Ї"));
+        inner.SaveToStream(p);
+        {
+            TPropertyWriter nested(p, payloads);
+            nested.PutStr(1, QStringLiteral("x"));
+            inner.SaveToStream(nested.Payload());
+            nested.Put(2);
+            nested.End();
+        }
+        w.Put(3);
+        w.PutDirect(4, [&](TStream &s) { inner.SaveToStream(s); });
+        w.PutStr(5, QString());
+        p.WriteInt32(-1); // put by nobody
+        if (end)
+            w.End();
+    };
+    for (const bool end : {true, false}) {
+        TMemoryStream apart, inPlace;
+        write(apart, TPayloads::Apart, end);
+        write(inPlace, TPayloads::InPlace, end);
+        EXPECT_EQ(inPlace.Bytes(), apart.Bytes()) << "end " << end;
+        EXPECT_EQ(inPlace.Position(), inPlace.Size());
+        if (end) {
+            inPlace.SetPosition(4);
+            std::vector<uint16_t> codes;
+            TMemoryStream p;
+            for (uint16_t code; (code = GetPropertyS(inPlace, p)) != END_OF_PROPERTY;)
+                codes.push_back(code);
+            EXPECT_EQ(codes, (std::vector<uint16_t>{1, 2, 3, 4, 5}));
+            EXPECT_EQ(inPlace.Remaining(), 0);
+        }
+    }
+
+    TMemoryStream apart;
+    write(apart, TPayloads::Apart, true);
+    TMemoryStream over(QByteArray(apart.Size() + 10, 'z'));
+    write(over, TPayloads::InPlace, true);
+    EXPECT_EQ(over.Bytes().left(apart.Size()), apart.Bytes());
+    EXPECT_EQ(over.Bytes().mid(apart.Size()), QByteArray(10, 'z'));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("inplace.bin"));
+    {
+        TFileStream f(file, TFileStream::fmCreate);
+        write(f, TPayloads::InPlace, true);
+        f.Commit();
+    }
+    TMemoryStream fromFile;
+    fromFile.LoadFromFile(file);
+    EXPECT_EQ(fromFile.Bytes(), apart.Bytes());
 }
 
 TEST(PropertyStream, EmptyAndNegativeLengthsGiveEmptyPayloads)
