@@ -179,7 +179,8 @@ bool TAnalyticVariablesList::IsVarRinokExists(const QString &name) const
 
 void TAnalyticVariablesList::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     linesToPayload(w.Payload(), FVar_Rinok);
     w.Put(1);
     linesToPayload(w.Payload(), FVar_Basis);

@@ -7,6 +7,19 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// A property's head: its code and the length of its payload.
+constexpr int64_t HeadBytes = sizeof(uint16_t) + sizeof(int32_t);
+
+void WriteHead(char *at, uint16_t code, int64_t size)
+{
+    qToLittleEndian<uint16_t>(code, at);
+    qToLittleEndian<int32_t>(static_cast<int32_t>(size), at + sizeof(uint16_t));
+}
+
+} // namespace
+
 void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
 {
     const int64_t size = source.Size();
@@ -16,12 +29,10 @@ void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
         // Into memory the code, the length and the payload go in one piece:
         // written value by value, each grew the destination on its own, and
         // a line of an estimate puts some forty properties.
-        constexpr int64_t head = sizeof(uint16_t) + sizeof(int32_t);
-        char *at = memory->WriteInPlace(head + size);
-        qToLittleEndian<uint16_t>(code, at);
-        qToLittleEndian<int32_t>(static_cast<int32_t>(size), at + sizeof(uint16_t));
+        char *at = memory->WriteInPlace(HeadBytes + size);
+        WriteHead(at, code, size);
         if (size > 0)
-            std::memcpy(at + head, source.Bytes().constData(), size_t(size));
+            std::memcpy(at + HeadBytes, source.Bytes().constData(), size_t(size));
     } else {
         dest.WriteValue<uint16_t>(code);
         dest.WriteValue<int32_t>(static_cast<int32_t>(size));
@@ -307,9 +318,7 @@ void TPropertyWriter::Put(uint16_t code)
     // The payload written on from its head to the end, as promised.
     if (size < 0 || size > INT32_MAX || end != dest.Size())
         throw EWriteError();
-    char *head = dest.Bytes().data() + FHead;
-    qToLittleEndian<uint16_t>(code, head);
-    qToLittleEndian<int32_t>(static_cast<int32_t>(size), head + sizeof(uint16_t));
+    WriteHead(dest.Bytes().data() + FHead, code, size);
     FHead = end;
     dest.WriteInPlace(HeadBytes);
 }

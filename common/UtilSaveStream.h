@@ -90,7 +90,6 @@ public:
 
 private:
     static constexpr qsizetype ScratchRoom = 256;
-    static constexpr int64_t HeadBytes = sizeof(uint16_t) + sizeof(int32_t);
     TStream &FDest;
     TMemoryStream FScratch;
     TMemoryStream *FPayload = &FScratch;
