@@ -80,6 +80,11 @@ uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
 
 void StrToStream(TStream &stream, const QString &text)
 {
+    // Most texts of a line are empty: their count alone.
+    if (text.isEmpty()) {
+        stream.WriteValue<int16_t>(0);
+        return;
+    }
     // Appended to memory, the text is encoded where it goes, under its
     // count (a line of an estimate writes some thirty texts); a text that
     // cannot be encoded is taken back whole.
