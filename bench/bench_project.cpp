@@ -5,20 +5,57 @@
 //
 // Save: against writing the same rows in one transaction: the project's
 // PROJECTS row refreshed as a save refreshes it, the same DOCUMENTS rows
-// inserted with the same blobs. Goals: within 1.5 times, in every
-// repetition, and under 200 ms. Much of both sides' time is waiting: the
-// projects database is written with forced writes, so each of the pages a
-// save writes (about 430, both sides alike within 2 %) is a synchronous
-// write, about 40 ms a save on this virtual machine's disk when nothing
-// else writes to it and up to a second when others do. The save on top
-// builds its rows on its own thread before it writes any (13 ms of
-// processor time, 20 when the shared processors run it slower), its lines
-// enciphered meanwhile on threads of their own (waited for under 1 ms a
-// save). Timed by its steps over 60 saves, the save waits for nothing that
-// the baseline does not: a repetition over the goal is one in which the
-// disk took the baseline's writes at its fastest (where the building
-// weighs most: 1.55 to 1.6 on a quiet disk), or in which the disk or the
-// processor was slower for one side than for the other.
+// inserted with the same blobs (where the save leaves a blob column empty
+// the baseline writes an empty blob, 41 a save: 0.1 ms more for it, so it
+// is left as it is). Goals: within 1.5 times, in every repetition, and
+// under 200 ms. Much of both sides' time is waiting: the projects database
+// is written with forced writes, so each of the pages a save writes (about
+// 430, both sides alike within 2 %) is a synchronous write, about 40 ms a
+// save on this virtual machine's disk when nothing else writes to it and up
+// to seconds when others do.
+//
+// What the save does on top is build its rows before it writes any, on its
+// own thread, and encipher their lines aside. Profiled (callgrind, the
+// saving thread, a save), the building took 120 million instructions: 103
+// of them the lines' property streams, where every property was written
+// into a scratch stream of its writer and copied on into the next (some 260
+// instructions a property besides its bytes, a heap block for each of the
+// dozen writers of a line, every text encoded into a buffer of its own, the
+// empty JSON bag of each line through the JSON writer at 2 000), 14 the
+// estimates' print options. The enciphering (2.75 MB of lines, Blowfish one
+// 8-byte block a library call, 124 MB/s) took more processor time than the
+// building, on a thread for each of the 20 estimates: on the two processors
+// those took turns with the building. Mended: a property goes into a memory
+// stream in one piece, texts are encoded where they go (an empty one is its
+// count alone) and numbers copied with their size known; the writers'
+// scratch rooms are reused; the lines of every kind, the records inside
+// them and the print options write their properties in place, under a head
+// filled in afterwards; an empty bag is written as "{}"; the lines are
+// enciphered by threads that leave the saving thread a processor (one
+// here), the saving thread enciphering those no thread has come to rather
+// than wait; Blowfish enciphers four blocks side by side (338 MB/s). The
+// stored bytes are the same, byte for byte, and so are the page writes
+// (4 791 against 4 755 in ten saves and the setup's, by strace). Now the
+// building takes 52 million instructions (the lines 42, the print options
+// 8). With the databases in memory, where only processor time counts, a
+// save took 22 to 25 ms against the baseline's 4.5 and takes 11.4 against
+// 4.0. Timed by its steps on the disk (31 saves, medians, load average 2):
+// the building 5.5 ms, the project's row, its update and the look-up of the
+// stored rows 1.5 (the baseline's update 0.3), the wait for enciphered
+// lines 0.0, the rows and the commit 21.0 and 14.9 against the baseline's
+// 20.6 and 13.9. So a save is some 9 ms over its baseline, 1.2 to 1.26 of a
+// quiet disk's 35 to 45 ms; a repetition passes 1.5 only when the disk
+// serves the two sides differently by a quarter or more, as it still does
+// in bursts when others write to it. Per repetition, on two pinned
+// processors (10 repetitions a run, load average 1.2 to 2.3):
+//   before  1.37 1.30 1.55 1.55 1.16 1.66 1.92 1.42 1.65 1.41  median 1.55
+//           1.43 1.54 1.30 1.32 1.52 1.91 2.22 1.32 1.26 1.10  median 1.43
+//           1.50 1.56 1.72 1.53 2.16 1.65 1.54 1.41 1.35 1.81  median 1.56
+//   after   1.26 1.06 1.14 1.05 1.15 0.93 1.11 1.20 1.28 1.17  median 1.15
+//           0.88 0.88 1.66 1.28 1.73 2.03 1.36 1.02 0.81 0.95  median 1.28
+//           1.23 1.58 1.52 1.48 1.30 1.36 1.16 1.05 1.10 1.16  median 1.30
+// (the after-run's 2.03: the save's repetition at 87.6 ms against the
+// baseline's at 43.1, a burst of the disk's).
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's

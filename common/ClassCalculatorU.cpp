@@ -277,7 +277,8 @@ QString TVarItem::GetDiscriptByLang(int lang) const
 
 void TVarItem::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     p.WriteDouble(FValue);
     StrToStream(p, FVarName);
@@ -422,7 +423,8 @@ void TCollCalculator::AssingFrom(TCollCalculator &source)
 
 void TCollCalculator::SaveToStream(TStream &stream)
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     w.Payload().WriteInt32(GetCount());
     for (IVarItem *item : FItems) {
         const auto *v = dynamic_cast<const TVarItem *>(item);

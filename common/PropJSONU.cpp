@@ -205,6 +205,10 @@ bool TPropJSON::ValueDouble(const QString &name, double &value, double def)
 
 QByteArray TPropJSON::JsonText() const
 {
+    // Most bags hold nothing (every line of an estimate has one): their text
+    // needs no writer.
+    if (FProperties->empty())
+        return QByteArrayLiteral("{}");
     const auto dumped = [](const TJsonValue &v) {
         return v.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
     };

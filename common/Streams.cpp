@@ -63,13 +63,6 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count)
     return count;
 }
 
-void TMemoryStream::SetPosition(int64_t pos)
-{
-    if (pos < 0)
-        throw EStreamError("Stream seek error");
-    FPos = pos;
-}
-
 void TMemoryStream::SetSize(int64_t size)
 {
     if (size < 0)

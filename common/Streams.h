@@ -66,12 +66,7 @@ public:
         return FromLE(v);
     }
     template <typename T>
-    void WriteValue(T v)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        v = FromLE(v);
-        WriteBuffer(&v, sizeof(T));
-    }
+    inline void WriteValue(T v);
 
     uint8_t ReadByte() { return ReadValue<uint8_t>(); }
     bool ReadBool() { return ReadValue<uint8_t>() != 0; }
@@ -126,7 +121,12 @@ public:
     int64_t Read(void *buffer, int64_t count) override;
     int64_t Write(const void *buffer, int64_t count) override;
     int64_t Position() const override { return FPos; }
-    void SetPosition(int64_t pos) override;
+    void SetPosition(int64_t pos) override
+    {
+        if (pos < 0)
+            throw EStreamError("Stream seek error");
+        FPos = pos;
+    }
     int64_t Size() const override { return FData.size(); }
     void SetSize(int64_t size) override;
 
@@ -140,6 +140,39 @@ public:
         const QByteArrayView view(FData.constData() + FPos, static_cast<qsizetype>(count));
         FPos += count;
         return view;
+    }
+    // The next count bytes (count >= 0) to be written in place, valid until
+    // the stream changes otherwise; the position moves past them and the
+    // stream grows to hold them. One call for a record that would otherwise
+    // be written in pieces, each growing the stream on its own.
+    Q_ALWAYS_INLINE char *WriteInPlace(int64_t count)
+    {
+        if (count < 0)
+            throw EWriteError();
+        const int64_t end = FPos + count;
+        char *data;
+        if (end > FData.size()) {
+            Extend(end);
+            data = FData.data_ptr().data(); // grown, it is this stream's own
+        } else {
+            data = FData.data();
+        }
+        char *at = data + FPos;
+        FPos = end;
+        return at;
+    }
+    // Size 0 and rewound, its room kept for what is written next (a stream
+    // whose bytes are shared with a copy lets them go instead).
+    void Empty()
+    {
+        QByteArray::DataPointer &d = FData.data_ptr();
+        if (d.needsDetach()) {
+            FData.clear();
+        } else if (d.size != 0) {
+            d.size = 0;
+            d.data()[0] = '\0';
+        }
+        FPos = 0;
     }
     const QByteArray &Bytes() const { return FData; }
     QByteArray &Bytes() { return FData; }
@@ -213,6 +246,19 @@ inline void TStream::WriteBuffer(const void *buffer, int64_t count)
         static_cast<TMemoryStream *>(this)->WriteExactly(buffer, count);
     else
         WriteBufferOf(buffer, count);
+}
+
+template <typename T>
+inline void TStream::WriteValue(T v)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    v = FromLE(v);
+    // Into memory with its size known here, so that the copy is a move of
+    // a register: a record is mostly numbers written one by one.
+    if (FInMemory)
+        std::memcpy(static_cast<TMemoryStream *>(this)->WriteInPlace(sizeof(T)), &v, sizeof(T));
+    else
+        WriteBufferOf(&v, sizeof(T));
 }
 
 // A stream over a file on disk. fmOpenRead reads the file as it is. The

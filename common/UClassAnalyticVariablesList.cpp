@@ -79,6 +79,9 @@ QString joinDelimited(const QStringList &list)
 
 void linesToPayload(TMemoryStream &payload, const QStringList &lines)
 {
+    // Most lines of an estimate have no variables.
+    if (lines.isEmpty())
+        return;
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
@@ -176,7 +179,8 @@ bool TAnalyticVariablesList::IsVarRinokExists(const QString &name) const
 
 void TAnalyticVariablesList::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     linesToPayload(w.Payload(), FVar_Rinok);
     w.Put(1);
     linesToPayload(w.Payload(), FVar_Basis);

@@ -5,15 +5,39 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A property's head: its code and the length of its payload.
+constexpr int64_t HeadBytes = sizeof(uint16_t) + sizeof(int32_t);
+
+void WriteHead(char *at, uint16_t code, int64_t size)
+{
+    qToLittleEndian<uint16_t>(code, at);
+    qToLittleEndian<int32_t>(static_cast<int32_t>(size), at + sizeof(uint16_t));
+}
+
+} // namespace
 
 void SetPropertyS(TMemoryStream &source, TStream &dest, uint16_t code)
 {
     const int64_t size = source.Size();
     if (size > INT32_MAX)
         throw EWriteError();
-    dest.WriteValue<uint16_t>(code);
-    dest.WriteValue<int32_t>(static_cast<int32_t>(size));
-    dest.WriteBuffer(source.Bytes().constData(), size);
+    if (TMemoryStream *memory = dest.Memory()) {
+        // Into memory the code, the length and the payload go in one piece:
+        // written value by value, each grew the destination on its own, and
+        // a line of an estimate puts some forty properties.
+        char *at = memory->WriteInPlace(HeadBytes + size);
+        WriteHead(at, code, size);
+        if (size > 0)
+            std::memcpy(at + HeadBytes, source.Bytes().constData(), size_t(size));
+    } else {
+        dest.WriteValue<uint16_t>(code);
+        dest.WriteValue<int32_t>(static_cast<int32_t>(size));
+        dest.WriteBuffer(source.Bytes().constData(), size);
+    }
     source.Rewind();
 }
 
@@ -56,6 +80,27 @@ uint16_t GetPropertyS(TStream &source, TMemoryStream &dest)
 
 void StrToStream(TStream &stream, const QString &text)
 {
+    // Most texts of a line are empty: their count alone.
+    if (text.isEmpty()) {
+        stream.WriteValue<int16_t>(0);
+        return;
+    }
+    // Appended to memory, the text is encoded where it goes, under its
+    // count (a line of an estimate writes some thirty texts); a text that
+    // cannot be encoded is taken back whole.
+    TMemoryStream *memory = stream.Memory();
+    if (memory && text.size() <= INT16_MAX && memory->Position() == memory->Size()) {
+        const int64_t start = memory->Position();
+        char *at = memory->WriteInPlace(int64_t(sizeof(int16_t)) + text.size());
+        try {
+            ToWin1251(text, at + sizeof(int16_t));
+        } catch (...) {
+            memory->SetSize(start);
+            throw;
+        }
+        qToLittleEndian<int16_t>(static_cast<int16_t>(text.size()), at);
+        return;
+    }
     // Encoded on the stack: a record writes a dozen texts, most of them
     // short, and a heap block for each cost a tenth of writing it. Nothing
     // is written unless the whole text can be.
@@ -172,6 +217,11 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream)
 
 void TPropertyWriter::PutDirect(uint16_t code, const std::function<void(TStream &)> &write)
 {
+    if (FHead >= 0) {
+        write(*FPayload);
+        Put(code);
+        return;
+    }
     FDest.WriteValue<uint16_t>(code);
     const int64_t lengthAt = FDest.Position();
     FDest.WriteValue<int32_t>(0);
@@ -185,10 +235,110 @@ void TPropertyWriter::PutDirect(uint16_t code, const std::function<void(TStream 
     FDest.SetPosition(end);
 }
 
+namespace {
+
+// The scratch rooms of the writers finished on a thread, for the next ones.
+// Only rooms of a common size are kept, and a few of them: writers nest a
+// few deep.
+struct TScratchRooms {
+    static constexpr int Kept = 16;
+    static constexpr qsizetype LargestKept = 64 * 1024;
+    QByteArray Room[Kept];
+    int Count = 0;
+};
+
+// Trivially destroyed, so that a writer that runs after the thread's rooms
+// are gone (in the destructor of a static object, say) finds none.
+thread_local TScratchRooms *ScratchRooms = nullptr;
+thread_local bool ScratchRoomsGone = false;
+
+struct TScratchRoomsOwner {
+    ~TScratchRoomsOwner()
+    {
+        delete ScratchRooms;
+        ScratchRooms = nullptr;
+        ScratchRoomsGone = true;
+    }
+};
+
+TScratchRooms *ScratchRoomsOfThread()
+{
+    if (!ScratchRooms && !ScratchRoomsGone) {
+        // Frees the rooms when the thread ends.
+        thread_local TScratchRoomsOwner owner;
+        ScratchRooms = new TScratchRooms;
+    }
+    return ScratchRooms;
+}
+
+} // namespace
+
+TPropertyWriter::TPropertyWriter(TStream &dest, TPayloads payloads) : FDest(dest)
+{
+    TMemoryStream *memory = dest.Memory();
+    if (payloads == TPayloads::InPlace && memory && memory->Position() == memory->Size()) {
+        FPayload = memory;
+        FHead = memory->Position();
+        memory->WriteInPlace(HeadBytes);
+        return;
+    }
+    TScratchRooms *rooms = ScratchRoomsOfThread();
+    if (rooms && rooms->Count > 0)
+        FScratch.SetBytes(std::move(rooms->Room[--rooms->Count]));
+    else
+        FScratch.Bytes().reserve(ScratchRoom);
+}
+
+TPropertyWriter::~TPropertyWriter()
+{
+    if (FHead >= 0) {
+        // Cut back to the properties put (never grown nor copied here: a
+        // destructor must not allocate).
+        if (!FPayload->Bytes().data_ptr().needsDetach() && FPayload->Size() >= FHead)
+            FPayload->SetSize(FHead);
+        return;
+    }
+    // Never made here, for the same reason.
+    TScratchRooms *rooms = ScratchRooms;
+    QByteArray &bytes = FScratch.Bytes();
+    if (rooms && rooms->Count < TScratchRooms::Kept && !bytes.data_ptr().needsDetach() &&
+        bytes.capacity() <= TScratchRooms::LargestKept) {
+        FScratch.Empty();
+        rooms->Room[rooms->Count++] = std::move(bytes);
+    }
+}
+
 void TPropertyWriter::Put(uint16_t code)
 {
-    SetPropertyS(FScratch, FDest, code);
-    // Emptied, not freed: the next property is written into the same buffer.
-    FScratch.SetSize(0);
-    FScratch.Rewind();
+    if (FHead < 0) {
+        SetPropertyS(FScratch, FDest, code);
+        // Emptied, not freed: the next property is written into the same
+        // buffer.
+        FScratch.Empty();
+        return;
+    }
+    TMemoryStream &dest = *FPayload;
+    const int64_t end = dest.Position();
+    const int64_t size = end - FHead - HeadBytes;
+    // The payload written on from its head to the end, as promised.
+    if (size < 0 || size > INT32_MAX || end != dest.Size())
+        throw EWriteError();
+    WriteHead(dest.Bytes().data() + FHead, code, size);
+    FHead = end;
+    dest.WriteInPlace(HeadBytes);
+}
+
+void TPropertyWriter::End()
+{
+    if (FHead < 0) {
+        SetPropertyEnd(FDest);
+        return;
+    }
+    // The end mark where the next head would have gone; a payload that no
+    // Put took goes, as it does apart.
+    TMemoryStream &dest = *FPayload;
+    dest.SetSize(FHead);
+    dest.SetPosition(FHead);
+    FHead = -1;
+    SetPropertyEnd(dest);
 }

@@ -45,27 +45,55 @@ void StreamFromStringXML(const QString &text, TMemoryStream &stream);
 // scratch stream per object, filled per property and emptied in between.
 class TPropertyWriter {
 public:
+    // Where the payloads are written.
+    enum class TPayloads {
+        // Into a scratch stream of the writer's own, which Put copies into
+        // the destination.
+        Apart,
+        // Straight into the destination, when it is a memory stream written
+        // at its end (else apart): Put fills in the code and the length ahead
+        // of the payload written since the property before, and End drops a
+        // payload that no Put took, so the bytes are those of Apart. The
+        // payload is then the destination itself: until End, nothing but
+        // Payload() writes the destination (writers on the payload included,
+        // each ended before the next Put), and the payload is only written
+        // on, never read, sized nor moved over. For the records of which a
+        // large stream holds thousands (the lines of an estimate), whose
+        // every property was otherwise copied once more.
+        InPlace,
+    };
     // The scratch stream starts with room for the properties of a small
     // record: grown from nothing, it would be moved a few times per record.
-    explicit TPropertyWriter(TStream &dest) : FDest(dest) { FScratch.Bytes().reserve(ScratchRoom); }
-    // The scratch stream of the next property; empty.
-    TMemoryStream &Payload() { return FScratch; }
-    // Writes the scratch stream as property `code` and empties it.
+    // The room is one that a writer finished earlier on this thread left
+    // behind, when there is one: a line of an estimate runs a dozen writers,
+    // and a heap block for each cost a tenth of writing it.
+    explicit TPropertyWriter(TStream &dest, TPayloads payloads = TPayloads::Apart);
+    // A writer left without End takes back what it began in place.
+    ~TPropertyWriter();
+    TPropertyWriter(const TPropertyWriter &) = delete;
+    TPropertyWriter &operator=(const TPropertyWriter &) = delete;
+    // The stream of the next property's payload; empty when apart.
+    TMemoryStream &Payload() { return *FPayload; }
+    // Writes the payload as property `code` and empties it.
     void Put(uint16_t code);
-    void PutInt32(uint16_t code, int32_t v) { FScratch.WriteInt32(v); Put(code); }
-    void PutDouble(uint16_t code, double v) { FScratch.WriteDouble(v); Put(code); }
-    void PutByte(uint16_t code, uint8_t v) { FScratch.WriteByte(v); Put(code); }
-    void PutBool(uint16_t code, bool v) { FScratch.WriteBool(v); Put(code); }
-    void PutStr(uint16_t code, const QString &v) { StrToStream(FScratch, v); Put(code); }
+    void PutInt32(uint16_t code, int32_t v) { FPayload->WriteInt32(v); Put(code); }
+    void PutDouble(uint16_t code, double v) { FPayload->WriteDouble(v); Put(code); }
+    void PutByte(uint16_t code, uint8_t v) { FPayload->WriteByte(v); Put(code); }
+    void PutBool(uint16_t code, bool v) { FPayload->WriteBool(v); Put(code); }
+    void PutStr(uint16_t code, const QString &v) { StrToStream(*FPayload, v); Put(code); }
     // Writes property `code` whose payload `write` puts straight into the
     // destination at its position, under a length filled in afterwards: the
     // same bytes as Put, without copying a payload of thousands of lines
     // once more (a third of writing them). `write` must only write on.
     void PutDirect(uint16_t code, const std::function<void(TStream &)> &write);
-    void End() { SetPropertyEnd(FDest); }
+    void End();
 
 private:
     static constexpr qsizetype ScratchRoom = 256;
     TStream &FDest;
     TMemoryStream FScratch;
+    TMemoryStream *FPayload = &FScratch;
+    // In place: where the head of the next property goes (its room is
+    // there), or -1.
+    int64_t FHead = -1;
 };

@@ -22,7 +22,8 @@ QString TKoefProc::GetKoefList(int lang) const
 
 void TKoefProc::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     w.PutInt32(1, ProcID);
     Koef.SaveToStream(w.Payload());
     w.Put(2);
@@ -171,7 +172,8 @@ void TCollKoefProc::AssignFrom(const TCollKoefProc &source)
 
 void TCollKoefProc::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     p.WriteInt32(GetCount() - 1);
     for (const auto &item : FItem)

@@ -123,7 +123,8 @@ void TKoefficent::AssignFromInterface(const IKoefPopr &item)
 
 void TKoefficent::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     for (const QString *s : {&Code, &Name[0], &Name[1], &PrnName[0], &PrnName[1], &Prim, &Formula})
         StrToStream(p, *s);

@@ -94,7 +94,8 @@ void TPopravka::AssignFromInterface(const IKoefPopr &item)
 
 void TPopravka::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, Code);
     StrToStream(p, Name[0]);

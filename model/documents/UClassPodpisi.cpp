@@ -40,7 +40,8 @@ QString OlderFirstText(TStream &stream, int16_t count)
 void TPodpis::SaveToStream(TStream &stream) const
 {
     stream.WriteValue<int16_t>(TaggedLineMark);
-    TPropertyWriter w(stream);
+    // Sixteen for every print form of every estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, Dolg[0]);
     StrToStream(p, Dolg[1]);

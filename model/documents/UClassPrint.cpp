@@ -268,7 +268,8 @@ void SetDefaultTitle(TPrintDoc &doc, const TDefaultTitle &def)
 
 void TTitleName::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Part of the print options: in place, as they are.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, NameSmetaTitle[0]);
     StrToStream(p, NameSmetaSubTitle[0]);
@@ -359,7 +360,8 @@ void TPrintDoc::Clear()
 
 void TPrintDoc::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written for every estimate of a project: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, NameDoc);
     p.WriteInt32(TypeDoc);

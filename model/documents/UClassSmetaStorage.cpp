@@ -555,10 +555,14 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
             UpdateRow(q, Guid, Guid, -1, tdProject, blobs);
 
         // The estimates' rows are built in order. The lines of each are
-        // enciphered on a thread of their own as soon as the row is built,
-        // while the next rows are built (each touches only its own bytes, as
-        // in the load: that is a third of a first save), and the rows are
-        // written in order, each once its lines are ready.
+        // enciphered aside as soon as the row is built, while the next rows
+        // are built (each touches only its own bytes, as in the load: that
+        // takes more processor time than building them), and the rows are
+        // written in order, each once its lines are ready. The enciphering
+        // threads leave this thread a processor of its own (a thread for
+        // each row took turns with the building on the same processors),
+        // and this thread enciphers the lines that none has come to yet
+        // rather than wait for them.
         struct TEstimateRow {
             TSmetaDocument *Smeta = nullptr;
             bool Exists = false;
@@ -567,6 +571,7 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         std::vector<TEstimateRow> estimates;
         estimates.reserve(size_t(FItem.Count())); // the threads keep to their rows
         // Destroyed first: every thread is over before its row goes.
+        TAsideWork cipher;
         std::vector<std::future<void>> ciphered;
         for (const auto &item : FItem) {
             TSmetaDocument &smeta = *item;
@@ -593,15 +598,17 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
             const auto lines = row.Blobs.find(QStringLiteral("rasc"));
             ciphered.push_back(lines == row.Blobs.end()
                                    ? std::future<void>()
-                                   : RunAside([bytes = &lines->second, guid = smeta.CodeSelf] {
+                                   : cipher.Run([bytes = &lines->second, guid = smeta.CodeSelf] {
                                          CipherLines(*bytes, guid, true);
                                      }));
         }
         for (size_t i = 0; i < estimates.size(); ++i) {
             // A failure is raised from the lowest row, before anything is
             // committed.
-            if (ciphered[i].valid())
+            if (ciphered[i].valid()) {
+                cipher.Wait(ciphered[i]);
                 ciphered[i].get();
+            }
             TEstimateRow &row = estimates[i];
             TSmetaDocument &smeta = *row.Smeta;
             const int state = smeta.StateDoc == 1 ? 1 : 0;

@@ -28,7 +28,8 @@ QString TConstructivElement::GetNameValue(int lang) const
 
 void TConstructivElement::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     w.Payload().WriteInt32(FID);
     w.Payload().WriteDouble(FValue);
     w.Payload().WriteBool(FIsEnable);
@@ -72,7 +73,8 @@ double TCollConstructiv::Summ() const
 
 void TCollConstructiv::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     StrToStream(w.Payload(), NameColl);
     w.Payload().WriteInt32(GetCount());
     for (const auto &e : FItem)

@@ -143,7 +143,8 @@ void TProcentRasc::AssignFrom(const TProcentRasc &source) { AssignThroughStream(
 
 void TProcentRasc::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     p.WriteInt32(ID);
     p.WriteBool(FIsEnable);
@@ -589,7 +590,8 @@ int TCollProcentRasc::FindMaxIdProcent(TIBSQL &query)
 
 void TCollProcentRasc::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // Written into every line of an estimate: in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     w.PutStr(1, Name);
     w.Payload().WriteInt32(GetCount());
     for (const auto &item : FItem)

@@ -287,7 +287,8 @@ bool TRascenkaBase::IsNeedKoeffForTypicalProjects()
 
 void TRascenkaBase::SaveToStream(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
+    // An estimate holds thousands of lines: their properties go in place.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     SaveHeadRecord(p);
     p.WriteDouble(Get_A());

@@ -114,7 +114,8 @@ void TRascenkaManual::DeleteKoefProc(int ID_Proc, const QString &GuidKoef) { Koe
 
 void TRascenkaManual::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, Num);
     StrToStream(p, Name);

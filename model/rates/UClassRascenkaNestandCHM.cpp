@@ -208,7 +208,8 @@ bool TRascenkaNestandCHM::AssignKoefFromParent(const TCollKoefficent *Ck, const 
 
 void TRascenkaNestandCHM::SaveToStream(TStream &stream, const TStreamProgress &)
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     SaveHeadRecord(p);
     SaveVolumeRecord(p, Obem, ObemSt, ObemUser, ObemUserSt);

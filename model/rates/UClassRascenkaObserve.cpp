@@ -353,7 +353,8 @@ void TRascenkaObserve::SetIsCalculate(bool value)
 
 void TRascenkaObserve::SaveToStream(TStream &stream) const
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     for (const QString &text : {FObosnov, Name[0], Name[1], Size[0], Size[1]})
         StrToStream(p, text);

@@ -353,7 +353,8 @@ QString TRascenkaObserveNew::GetProbleList(int Lang)
 
 void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     SaveHeadRecord(p);
     p.WriteDouble(FZPProj);

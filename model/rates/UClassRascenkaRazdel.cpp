@@ -110,7 +110,8 @@ double TRascenkaRazdel::CalcRasc(Parametr &cprm, TCollRascAnalytic *CVars, int p
 
 void TRascenkaRazdel::SaveToStream(TStream &stream, const TStreamProgress &progress)
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
     StrToStream(p, NameUser);
     p.WriteDouble(FSumma);
@@ -275,7 +276,8 @@ QString TRascenkaNote::get_NameForPrint(int, bool, QString &TableStr)
 
 void TRascenkaNote::SaveToStream(TStream &stream, const TStreamProgress &)
 {
-    TPropertyWriter w(stream);
+    // A line of an estimate: in place, as TRascenkaBase.
+    TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     w.PutStr(1, NameUser);
     w.End();
 }

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
+#include "UtilParallel.h"
 #include "UtilSaveStream.h"
 
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,124 @@ TEST(PropertyStream, DirectPayloadsAreTheSameBytes)
     TMemoryStream fromFile;
     fromFile.LoadFromFile(file);
     EXPECT_EQ(fromFile.Bytes(), copied.Bytes());
+}
+
+// Writers take the scratch room that earlier writers of their thread left:
+// a writer after one that put a long property, a payload whose bytes the
+// caller kept, writers nested in each other and writers on many threads at
+// once each put their own bytes and nothing else.
+TEST(PropertyStream, WritersPutOnlyTheirOwnBytes)
+{
+    QByteArray kept;
+    {
+        TMemoryStream s;
+        TPropertyWriter w(s);
+        w.Payload().WriteBytes(QByteArray(1000, 'x'));
+        kept = w.Payload().Bytes();
+        w.Put(1);
+        w.PutInt32(2, 7);
+        w.End();
+        EXPECT_EQ(s.Bytes(), Hex("0100 E8030000") + QByteArray(1000, 'x') + Hex("0200 04000000 07000000 FFFF"));
+    }
+    EXPECT_EQ(kept, QByteArray(1000, 'x'));
+
+    TMemoryStream s;
+    TPropertyWriter outer(s);
+    for (int i = 0; i < 20; ++i) {
+        TPropertyWriter inner(outer.Payload());
+        TPropertyWriter innermost(inner.Payload());
+        innermost.PutStr(3, QStringLiteral("AБ"));
+        innermost.End();
+        inner.Put(4);
+        inner.End();
+    }
+    outer.Put(5);
+    outer.End();
+    const QByteArray inner = Hex("0400 0C000000 0300 04000000 0200 41C1 FFFF FFFF");
+    EXPECT_EQ(s.Bytes(), Hex("0500 90010000") + inner.repeated(20) + Hex("FFFF"));
+
+    const Sample sample{7, 1.5, QStringLiteral("AБ")};
+    TMemoryStream one;
+    sample.SaveToStream(one);
+    std::vector<int> same(64, 0);
+    ParallelFor(same.size(),
+                [&](size_t i) {
+                    for (int n = 0; n < 50; ++n) {
+                        TMemoryStream t;
+                        sample.SaveToStream(t);
+                        same[i] += t.Bytes() == one.Bytes();
+                    }
+                },
+                8);
+    EXPECT_EQ(same, std::vector<int>(64, 50));
+}
+
+// Payloads written in place give the bytes of payloads written apart:
+// after other bytes, empty, with writers of either kind nested in them,
+// through PutDirect, with a payload that no Put took, and when the writer
+// is left without End (as when a write fails). Where they cannot go in
+// place (into a file, or over a memory stream's middle) they go apart.
+TEST(PropertyStream, PayloadsInPlaceAreTheSameBytes)
+{
+    using TPayloads = TPropertyWriter::TPayloads;
+    const Sample inner{7, 1.5, QStringLiteral("AБ")};
+    const auto write = [&](TStream &dest, TPayloads payloads, bool end) {
+        dest.WriteInt32(0x11223344);
+        TPropertyWriter w(dest, payloads);
+        TMemoryStream &p = w.Payload();
+        w.PutInt32(1, 42);
+        w.Put(2);
+        StrToStream(p, QStringLiteral("Ї"));
+        inner.SaveToStream(p);
+        {
+            TPropertyWriter nested(p, payloads);
+            nested.PutStr(1, QStringLiteral("x"));
+            inner.SaveToStream(nested.Payload());
+            nested.Put(2);
+            nested.End();
+        }
+        w.Put(3);
+        w.PutDirect(4, [&](TStream &s) { inner.SaveToStream(s); });
+        w.PutStr(5, QString());
+        p.WriteInt32(-1); // put by nobody
+        if (end)
+            w.End();
+    };
+    for (const bool end : {true, false}) {
+        TMemoryStream apart, inPlace;
+        write(apart, TPayloads::Apart, end);
+        write(inPlace, TPayloads::InPlace, end);
+        EXPECT_EQ(inPlace.Bytes(), apart.Bytes()) << "end " << end;
+        EXPECT_EQ(inPlace.Position(), inPlace.Size());
+        if (end) {
+            inPlace.SetPosition(4);
+            std::vector<uint16_t> codes;
+            TMemoryStream p;
+            for (uint16_t code; (code = GetPropertyS(inPlace, p)) != END_OF_PROPERTY;)
+                codes.push_back(code);
+            EXPECT_EQ(codes, (std::vector<uint16_t>{1, 2, 3, 4, 5}));
+            EXPECT_EQ(inPlace.Remaining(), 0);
+        }
+    }
+
+    TMemoryStream apart;
+    write(apart, TPayloads::Apart, true);
+    TMemoryStream over(QByteArray(apart.Size() + 10, 'z'));
+    write(over, TPayloads::InPlace, true);
+    EXPECT_EQ(over.Bytes().left(apart.Size()), apart.Bytes());
+    EXPECT_EQ(over.Bytes().mid(apart.Size()), QByteArray(10, 'z'));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("inplace.bin"));
+    {
+        TFileStream f(file, TFileStream::fmCreate);
+        write(f, TPayloads::InPlace, true);
+        f.Commit();
+    }
+    TMemoryStream fromFile;
+    fromFile.LoadFromFile(file);
+    EXPECT_EQ(fromFile.Bytes(), apart.Bytes());
 }
 
 TEST(PropertyStream, EmptyAndNegativeLengthsGiveEmptyPayloads)

@@ -1,7 +1,8 @@
-// Our whole-buffer loop over OpenSSL's Blowfish and CAST-128 against
-// OpenSSL's own one-block ECB calls: every stored enciphered blob must come
-// out byte for byte as before, for buffers of any length once padded as the
-// enciphered streams pad them (1 to 8 zero bytes).
+// Our whole-buffer loop over OpenSSL's Blowfish and CAST-128, and our own
+// rounds of Blowfish's enciphering, against OpenSSL's own one-block ECB
+// calls: every stored enciphered blob must come out byte for byte as before,
+// for buffers of any length once padded as the enciphered streams pad them
+// (1 to 8 zero bytes).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "BlockCiphers.h"
 
@@ -42,7 +43,9 @@ TEST(OpenSslCiphers, WholeBufferMatchesOneEcbCallPerBlock)
 {
     const QByteArray keys[] = {QByteArray("k"), QByteArray("0123456789"),
                                QByteArray("{8E1B3A52-77C4-4F0D-9A61-2B5C0E9D4F13}")};
-    for (const qsizetype plain : {0, 7, 8, 9, 4096 + 3}) {
+    // One to five blocks and more: Blowfish is enciphered four blocks at
+    // a time, and the blocks left over one by one.
+    for (const qsizetype plain : {0, 7, 8, 9, 16, 24, 32, 4096 + 3}) {
         for (const QByteArray &key : keys) {
             const QByteArray data = PaddedRandom(plain, quint32(plain * 31 + key.size()));
             SCOPED_TRACE(testing::Message() << "plain " << plain << ", key " << key.constData());
