@@ -7,8 +7,9 @@
 // PROJECTS row refreshed as a save refreshes it, the same DOCUMENTS rows
 // inserted with the same blobs (where the save leaves a blob column empty
 // the baseline writes an empty blob, 41 a save: 0.1 ms more for it, so it
-// is left as it is). Goals: within 1.5 times, in every repetition, and
-// under 200 ms. Much of both sides' time is waiting: the projects database
+// is left as it is). The two run side by side, one after the other in each
+// iteration (see BM_Project_Save). Goals: within 1.5 times, in every
+// repetition, and under 200 ms. Much of both sides' time is waiting: the projects database
 // is written with forced writes, so each of the pages a save writes (about
 // 430, both sides alike within 2 %) is a synchronous write, about 40 ms a
 // save on this virtual machine's disk when nothing else writes to it and up
@@ -55,7 +56,13 @@
 //           0.88 0.88 1.66 1.28 1.73 2.03 1.36 1.02 0.81 0.95  median 1.28
 //           1.23 1.58 1.52 1.48 1.30 1.36 1.16 1.05 1.10 1.16  median 1.30
 // (the after-run's 2.03: the save's repetition at 87.6 ms against the
-// baseline's at 43.1, a burst of the disk's).
+// baseline's at 43.1, a burst of the disk's). What the slow repetitions
+// waited for was the disk alone: the two sides then ran their repetitions
+// apart, so that a burst of about a second fell on all ten saves of one
+// side and on none of the other's. Side by side, the pair meets the same
+// disk (load average 2.3 to 4):
+//   paired  1.24 1.22 1.22 1.28 1.19 1.15 1.30 1.27 1.21 1.29  median 1.23
+//           1.29 1.26 1.20 1.19 1.23 1.27 1.26 1.24 1.21 1.14  median 1.23
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
@@ -84,6 +91,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <cstring>
@@ -143,67 +151,90 @@ TBench &Bench()
     return bench;
 }
 
+// The plain save: the project's row refreshed and the stored project's
+// rows inserted again under new guids, in one transaction.
+void PlainSave(TBench &b, const QString &parent, const std::vector<QString> &guids)
+{
+    TIBTransaction tr(b.Db);
+    tr.StartTransaction();
+    TIBSQL q(b.Db, tr);
+    // The project's own row, as a save refreshes it.
+    q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
+                            "sum_all = :sum_all, sum_dc = :sum_dc, compname = :compname where guid = :guid"));
+    q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());
+    q.ParamByName(QStringLiteral("shifr")).SetString(QStringLiteral("ШИФР-1"));
+    q.ParamByName(QStringLiteral("typeprg")).SetInteger(1);
+    q.ParamByName(QStringLiteral("sum_all")).SetDouble(1000.0);
+    q.ParamByName(QStringLiteral("sum_dc")).SetDouble(0.0);
+    q.ParamByName(QStringLiteral("compname")).SetString(QStringLiteral("bench"));
+    q.ParamByName(QStringLiteral("guid")).SetString(parent);
+    q.ExecQuery();
+    q.Close();
+    q.SetSQL(QStringLiteral("insert into documents (guid, parent, state, typedoc, smets, koefs, dopzat, printopt, "
+                            "rasc, dc) values (:guid, :parent, 0, :typedoc, :smets, :koefs, :dopzat, :printopt, "
+                            ":rasc, :dc)"));
+    for (size_t r = 0; r < b.Rows.size(); ++r) {
+        const TRow &row = b.Rows[r];
+        q.ParamByName(QStringLiteral("guid")).SetString(guids[r]);
+        q.ParamByName(QStringLiteral("parent")).SetString(parent);
+        q.ParamByName(QStringLiteral("typedoc")).SetInteger(row.Typedoc);
+        for (int i = 0; i < 6; ++i)
+            q.ParamByName(QString::fromLatin1(BlobColumns[i])).SetBytes(row.Blobs[i]);
+        q.ExecQuery();
+    }
+    q.Close();
+    tr.Commit();
+}
+
+// The save and the plain save one after the other in each iteration, the
+// first of them taking turns, so that both meet the disk in the same state:
+// most of either is the disk's synchronous writes, and a burst of other
+// writers' lasts about a second, long enough to slow all of one side's
+// repetition when the sides run apart. The time is the save's; the
+// counters give both and their ratio.
 void BM_Project_Save(benchmark::State &state)
 {
     TBench &b = Bench();
+    double saveMs = 0;
+    double plainMs = 0;
+    int turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const QString guid = GetNewId();
         InsertProjectsRow(b.Db, guid);
         auto p = MakeProject(guid, Estimates, Lines);
-        state.ResumeTiming();
-        p->SaveToBase(b.Db);
-        // Freeing the project is no part of the save.
-        state.PauseTiming();
-        p.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Project_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-void BM_Baseline_Save(benchmark::State &state)
-{
-    TBench &b = Bench();
-    for (auto _ : state) {
-        state.PauseTiming();
         const QString parent = GetNewId();
         InsertProjectsRow(b.Db, parent);
         std::vector<QString> guids;
         for (const TRow &row : b.Rows)
             guids.push_back(row.Typedoc == -1 ? parent : GetNewId());
-        state.ResumeTiming();
-        TIBTransaction tr(b.Db);
-        tr.StartTransaction();
-        TIBSQL q(b.Db, tr);
-        // The project's own row, as a save refreshes it.
-        q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
-                                "sum_all = :sum_all, sum_dc = :sum_dc, compname = :compname where guid = :guid"));
-        q.ParamByName(QStringLiteral("editdate")).SetDateTime(QDateTime::currentDateTime());
-        q.ParamByName(QStringLiteral("shifr")).SetString(QStringLiteral("ШИФР-1"));
-        q.ParamByName(QStringLiteral("typeprg")).SetInteger(1);
-        q.ParamByName(QStringLiteral("sum_all")).SetDouble(1000.0);
-        q.ParamByName(QStringLiteral("sum_dc")).SetDouble(0.0);
-        q.ParamByName(QStringLiteral("compname")).SetString(QStringLiteral("bench"));
-        q.ParamByName(QStringLiteral("guid")).SetString(parent);
-        q.ExecQuery();
-        q.Close();
-        q.SetSQL(QStringLiteral("insert into documents (guid, parent, state, typedoc, smets, koefs, dopzat, printopt, "
-                                "rasc, dc) values (:guid, :parent, 0, :typedoc, :smets, :koefs, :dopzat, :printopt, "
-                                ":rasc, :dc)"));
-        for (size_t r = 0; r < b.Rows.size(); ++r) {
-            const TRow &row = b.Rows[r];
-            q.ParamByName(QStringLiteral("guid")).SetString(guids[r]);
-            q.ParamByName(QStringLiteral("parent")).SetString(parent);
-            q.ParamByName(QStringLiteral("typedoc")).SetInteger(row.Typedoc);
-            for (int i = 0; i < 6; ++i)
-                q.ParamByName(QString::fromLatin1(BlobColumns[i])).SetBytes(row.Blobs[i]);
-            q.ExecQuery();
+        QElapsedTimer clock;
+        double s = 0;
+        double m = 0;
+        for (int side = 0; side < 2; ++side) {
+            clock.start();
+            if ((side + turn) % 2 == 0) {
+                p->SaveToBase(b.Db);
+                s = clock.nsecsElapsed() / 1e6;
+            } else {
+                PlainSave(b, parent, guids);
+                m = clock.nsecsElapsed() / 1e6;
+            }
         }
-        q.Close();
-        tr.Commit();
+        ++turn;
+        if (p->IsModify())
+            state.SkipWithError("project not saved");
+        // Freeing the project is no part of the save.
+        p.reset();
+        saveMs += s;
+        plainMs += m;
+        state.SetIterationTime(s / 1000);
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = saveMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = saveMs / plainMs;
 }
-BENCHMARK(BM_Baseline_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Project_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // The argument: how many threads decipher the estimates' lines (0: as
 // many as the machine has cores, as the program does).
