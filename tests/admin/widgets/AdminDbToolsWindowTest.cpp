@@ -154,11 +154,7 @@ TEST(AdminDbToolsWindow, ASignalWhileADatabaseIsRestoredGivesTheDatabaseBack)
         admin.kill();
     ASSERT_TRUE(said.contains(QStringLiteral("running"))) << said.join(u'|').toStdString() << "\n"
                                                          << admin.readAllStandardError().toStdString();
-    ::kill(admin.processId(), SIGTERM);
-    const bool ended = admin.waitForFinished(60000);
-    if (!ended)
-        admin.kill();
-    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(EndsOnSignal(admin, SIGTERM)) << "the program did not end on SIGTERM";
     said << QString::fromUtf8(admin.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(admin.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();

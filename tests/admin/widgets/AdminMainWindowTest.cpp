@@ -2,6 +2,7 @@
 // platform: the slots the start-up binds, one instance per user, the
 // language actions, the settings dialog and the about window.
 #include "AdminTestSupport.h"
+#include "AdminWindowTestSupport.h"
 #include "GuiTestSupport.h"
 #include "IniFile.h"
 #include "SharedMem.h"
@@ -124,11 +125,7 @@ TEST(AdminProgram, ARefusedStartEndsOnSigterm)
         admin.waitForFinished(20);
     ASSERT_EQ(admin.state(), QProcess::Running) << admin.readAllStandardError().toStdString();
     ASSERT_TRUE(blocked());
-    ::kill(admin.processId(), SIGTERM);
-    const bool ended = admin.waitForFinished(60000);
-    if (!ended)
-        admin.kill();
-    ASSERT_TRUE(ended) << "the refused start did not end on SIGTERM";
+    ASSERT_TRUE(EndsOnSignal(admin, SIGTERM)) << "the refused start did not end on SIGTERM";
     EXPECT_EQ(admin.exitStatus(), QProcess::NormalExit);
 }
 

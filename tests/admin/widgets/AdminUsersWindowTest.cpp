@@ -753,11 +753,7 @@ TEST(AdminUsersWindow, ASignalWhileTheRemovalIsAskedKeepsThePassword)
         admin.kill();
     ASSERT_EQ(line, QStringLiteral("asked: Удалить пароль пользователя \"ivanova\"? Он будет входить в программу без пароля."))
         << admin.readAllStandardError().toStdString();
-    ::kill(admin.processId(), SIGTERM);
-    const bool ended = admin.waitForFinished(60000);
-    if (!ended)
-        admin.kill();
-    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(EndsOnSignal(admin, SIGTERM)) << "the program did not end on SIGTERM";
     EXPECT_EQ(admin.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
     EXPECT_FALSE(QString::fromUtf8(admin.readAllStandardOutput()).contains(QLatin1String("box: ")));

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <csignal>
+
 void StartAdminWindowServed(TfmMain &window, const TTestDatabases &dbs, const TEchoService &service)
 {
     {
@@ -34,4 +36,13 @@ TAdminHelperProcess::TAdminHelperProcess(const QString &dataRoot, const QString 
     Process.setProcessEnvironment(env);
     Process.setProcessChannelMode(QProcess::SeparateChannels);
     Process.start(program, arguments);
+}
+
+bool EndsOnSignal(QProcess &process, int signal)
+{
+    ::kill(process.processId(), signal);
+    const bool ended = process.waitForFinished(60000);
+    if (!ended)
+        process.kill();
+    return ended;
 }

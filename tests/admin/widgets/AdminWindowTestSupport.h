@@ -83,3 +83,7 @@ private:
 public:
     QProcess Process;
 };
+
+// Sends the signal and waits up to a minute for the program to end; kills
+// it when it has not ended by then. True when it ended of itself.
+bool EndsOnSignal(QProcess &process, int signal);
