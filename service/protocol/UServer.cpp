@@ -1571,6 +1571,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
                 acceptPausedUntil = TClock::time_point::max();
                 accepting = false;
                 watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
+                std::lock_guard lock(shared.Lock);
+                shared.Stats.WaitingForPlace = true;
                 break;
             }
             TPlace place(L.Budget, take == TConnectionBudget::TTake::Lent);
@@ -1762,6 +1764,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
                 if (!accepting && acceptPausedUntil == TClock::time_point::max()) {
                     accepting = true;
                     watch(EPOLL_CTL_MOD, L.ListenFd, EPOLLIN, ListenEvent);
+                    std::lock_guard lock(shared.Lock);
+                    shared.Stats.WaitingForPlace = false;
                 }
             } else if (data == ListenEvent) {
                 incoming = true;

@@ -326,6 +326,7 @@ struct TServerStats {
     uint64_t TimedOut = 0;    // requests not delivered in time
     int Open = 0;             // connections open now
     int Held = 0;             // connections held back now
+    bool WaitingForPlace = false; // newcomers left in the listen queue until a place is free
 };
 
 class TMyServer {

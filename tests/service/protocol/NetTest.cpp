@@ -546,10 +546,12 @@ TEST(MyServerTest, ANewcomerTakenAfterItsAddressWasShutOutIsClosedAtOnce)
         ASSERT_TRUE(Until([&] { return a->Stats().Open == 4 && budget->Used() == 4; }));
         EXPECT_TRUE(budget->ShutOut().isEmpty());
 
-        // No place free and none held: the second port leaves them waiting.
+        // No place free and none held: the second port leaves them waiting
+        // (once it has looked: taken while one of its address's is held
+        // back, either would be closed at once).
         TSocket first = ConnectFrom(flooder, b->Port());
         TSocket second = ConnectFrom(flooder, b->Port());
-        ASSERT_TRUE(Until([&] { return ListenQueueLength(b->Port()) == 2; }));
+        ASSERT_TRUE(Until([&] { return ListenQueueLength(b->Port()) == 2 && b->Stats().WaitingForPlace; }));
         if (c.HeldBack) {
             const char head[4] = {0x01, 0, 0, 0}; // 16 MiB
             own[0].SendAll(head, 4, QDeadlineTimer(1000));
@@ -560,7 +562,10 @@ TEST(MyServerTest, ANewcomerTakenAfterItsAddressWasShutOutIsClosedAtOnce)
         // it was not), the second is closed at once.
         others.pop_back();
         EXPECT_TRUE(ClosedByPeer(second, 10000)) << "held it would wait a minute";
-        ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }));
+        ASSERT_TRUE(Until([&] { return b->Stats().Open == 1; }))
+            << "open " << b->Stats().Open << ", accepted " << b->Stats().Accepted << ", refused "
+            << b->Stats().Refused << ", places used " << budget->Used() << ", first closed "
+            << ClosedByPeer(first, 0) << "; " << two.Logged().join(QChar('|')).toStdString();
         EXPECT_FALSE(ClosedByPeer(first, 0));
         EXPECT_EQ(b->Stats().Accepted, 2u);
         EXPECT_EQ(b->Stats().Refused, 1u);
