@@ -26,6 +26,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -626,10 +627,19 @@ protected:
     bool Answered(const TMember &m, uint16_t sig, uint8_t cmd, const QStringList &strings = {},
                   const QByteArray &tail = QByteArray())
     {
+        QElapsedTimer clock;
+        clock.start();
         try {
             SendFrom(m.Source, Port, sig, cmd, strings, tail, ReplyBoundMs);
             return true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            std::lock_guard lock(FirstLock);
+            if (FirstUnanswered.isEmpty())
+                FirstUnanswered = QStringLiteral("command %1 of %2 after %3 ms: %4")
+                                      .arg(cmd)
+                                      .arg(m.Source)
+                                      .arg(clock.elapsed())
+                                      .arg(QString::fromUtf8(e.what()));
             return false;
         }
     }
@@ -657,6 +667,9 @@ protected:
     uint16_t Port = 0;
     std::unique_ptr<TServiceProcess> Svc;
     std::vector<TMember> Crowd;
+    // What the first request left unanswered met.
+    std::mutex FirstLock;
+    QString FirstUnanswered;
 };
 
 // Two hundred workstations whose listeners refuse ask for the status at
@@ -678,7 +691,7 @@ TEST_F(WorkstationCrowdTest, StatusRequestsOfTwoHundredWorkstationsAtOnceAreAllA
                 ++n;
             return n;
         });
-        EXPECT_EQ(answered, Rounds * static_cast<int>(Crowd.size()));
+        EXPECT_EQ(answered, Rounds * static_cast<int>(Crowd.size())) << FirstUnanswered.toStdString();
         ExpectPingAnswered();
         if (HasFailure())
             return; // a service that answers nobody: the next crowd would only wait as long again
@@ -717,7 +730,7 @@ TEST_F(WorkstationCrowdTest, AMixedFloodOfTwoHundredWorkstationsIsAllAnswered)
             }
         return n;
     });
-    EXPECT_EQ(answered, Rounds * PerRound * static_cast<int>(Crowd.size()));
+    EXPECT_EQ(answered, Rounds * PerRound * static_cast<int>(Crowd.size())) << FirstUnanswered.toStdString();
     ExpectPingAnswered();
     EXPECT_EQ(Svc->Stop(30000), 0);
 }

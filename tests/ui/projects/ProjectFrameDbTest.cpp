@@ -254,16 +254,16 @@ TEST_F(ProjectFrameDb, AReloadThatFailsIsNotToldAsDone)
     Proj().StateDoc = 2;
     Exec(QStringLiteral("update DOCUMENTS set SMETS = 'garbage', RASC = 'garbage' where PARENT = '%1' and TYPEDOC <> -1")
              .arg(Guid));
+    // The reload asked, its changes dropped, then its error: each box's
+    // text kept as it is answered.
+    const int answers[] = {IDYES, IDNO, IDOK};
+    size_t next = 0;
     QStringList shown;
-    QTimer texts;
-    QObject::connect(&texts, &QTimer::timeout, [&] {
-        if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible() &&
-                                                              (shown.isEmpty() || shown.constLast() != BoxText(box)))
-            shown << BoxText(box);
-    });
-    texts.start(5);
-    // The reload asked, its changes dropped, then its error.
-    AnswerEach({IDYES, IDNO, IDOK}, [&] { Frame->RefreshProjClick(); });
+    {
+        TBoxRecorder boxes([&](const QString &) { return next < std::size(answers) ? answers[next++] : IDCANCEL; });
+        Frame->RefreshProjClick();
+        shown = boxes.Texts;
+    }
     ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown[2].startsWith(Tr(QStringLiteral("Не удалось загрузить документы проекта.")))) << shown[2].toStdString();
     EXPECT_TRUE(Host.Closed) << "the window of a project that does not load closes";
