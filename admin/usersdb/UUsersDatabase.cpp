@@ -329,6 +329,14 @@ void UpgradeUsersDatabase(TIBDatabase &ibNb, const QString &dataRoot, QStringLis
         exec(QStringLiteral("ALTER TABLE USERS ADD ADMINF CHAR(1) CHARACTER SET NONE"));
     if (!FieldExists(q, QStringLiteral("USERS"), QStringLiteral("NAMEFIRST")))
         exec(QStringLiteral("ALTER TABLE USERS ADD NAMEFIRST VARCHAR(64) CHARACTER SET NONE"));
+    // Users are looked up one at a time by login (in any case) and by code,
+    // a user-list load doing so for each user it brings: without an index
+    // every lookup reads the whole table, and a list of thousands of users
+    // takes quadratic time. Made after the login column has its full width.
+    if (!IBIndexExists(q, QStringLiteral("USERS_LOGIN")))
+        exec(QStringLiteral("CREATE INDEX USERS_LOGIN ON USERS COMPUTED BY (UPPER(TRIM(NAMEV)))"));
+    if (!IBIndexExists(q, QStringLiteral("USERS_UCODE")))
+        exec(QStringLiteral("CREATE INDEX USERS_UCODE ON USERS (UCODE)"));
 }
 
 void ConnectUsersDatabase(TIBDatabase &ibNb, const QString &databaseName, const TIBAccount &account,

@@ -409,4 +409,53 @@ TEST_F(AdminUserListLoad, TheUkrainianApostropheIsStoredAsTheApostrophe)
     EXPECT_TRUE(FindUserByName(db, QStringLiteral("МАР'ЯНА"))) << "the same login as typed with \"'\"";
 }
 
+// Rows of USERS that this connection has read by walking the table rather
+// than an index. The monitoring tables show the state of when a
+// transaction first reads them: each call reads them in one of its own.
+qint64 UsersReadByWalking(TIBDatabase &db)
+{
+    TIBTransaction fresh(db);
+    TIBSQL q(db, fresh);
+    q.SetSQL(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS FROM MON$TABLE_STATS T "
+                            "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                            "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID = T.MON$STAT_ID "
+                            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$TABLE_NAME = 'USERS'"));
+    q.ExecQuery();
+    const qint64 rows = q.Eof() ? 0 : q.Fields(0).AsInt64();
+    q.Close();
+    fresh.Commit();
+    return rows;
+}
+
+// Each user of a list is looked up by its login and its code through an
+// index: a load into an office of many users reads not one whole pass of
+// the table, let alone one per user, and finds what the lookups always
+// found.
+TEST_F(AdminUserListLoad, EachUserIsLookedUpWithoutReadingTheWholeTable)
+{
+    constexpr int Stored = 800;
+    Db.ExecuteImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                       "INSERT INTO USERS (NAMEU, NAMEV, PARENTID, FLDELETED, UCODE) VALUES "
+                                       "('S' || :I, 'КОШТОРИСНИК' || :I, '%2', 'A', :I); I = I + 1; END END")
+                            .arg(Stored)
+                            .arg(EstimatorsGroupKey));
+    Db.DefaultTransaction().Commit();
+    WriteFile(File(), QStringLiteral("<L ID=\"6701\">"
+                                     "<USERS NAMEV=\"кошторисник7\" NAMEU=\"K1\" PARENTID=\"%1\" UCODE=\"5000\"/>"
+                                     "<USERS NAMEV=\"новий\" NAMEU=\"K2\" PARENTID=\"%1\" UCODE=\"900\"/>"
+                                     "<USERS NAMEV=\"другий\" NAMEU=\"K3\" PARENTID=\"%1\" UCODE=\"10\"/></L>")
+                          .arg(EstimatorsGroupKey)
+                          .toUtf8());
+    const qint64 before = UsersReadByWalking(Db);
+    Boxes.Answers = {amResultNo};
+    ASSERT_TRUE(LoadUserListFile(Db, File())) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_LT(UsersReadByWalking(Db) - before, Stored);
+    // The login in another case is the stored user's and is left as it is;
+    // a free code is kept, a taken one gives way to the next.
+    EXPECT_EQ(QueryRows(Db, QStringLiteral("SELECT NAMEU, NAMEV, UCODE FROM USERS WHERE NAMEU IN ('S7', 'K1', 'K2', 'K3') "
+                                           "ORDER BY NAMEU")),
+              QStringList({QStringLiteral("K2|новий|900"), QStringLiteral("K3|другий|901"),
+                           QStringLiteral("S7|КОШТОРИСНИК7|7")}));
+}
+
 } // namespace
