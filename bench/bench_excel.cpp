@@ -3,8 +3,8 @@
 // 16 rows, thin borders on every cell), built in the workbook model and
 // saved as .xls.
 //
-// Target: built and saved in under 0.5 s. BM_Target measures it and fails
-// (an error row) when it is missed. The sheet takes about 150 MB, and a
+// Target: built and saved in under 0.5 s. BM_Target measures it and
+// bench/goals.py judges it, as it judges every goal. The sheet takes about 150 MB, and a
 // machine whose first touch of fresh memory is slow (a loaded virtual
 // machine can spend over a second faulting 100 MB in) measures that rather
 // than the writer: BM_Target therefore keeps the process's freed memory
@@ -86,8 +86,6 @@ void BM_Target(benchmark::State &state)
             best = std::min(best, BuildAndSaveSeconds(file));
     }
     state.counters["seconds"] = best;
-    if (best >= 0.5)
-        state.SkipWithError("65 536 rows × 8 columns took 0.5 s or more");
 }
 BENCHMARK(BM_Target)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -4,7 +4,7 @@
 //
 // Targets: record + replay at 200 pages/s or more, within 1.3 times the
 // straight drawing; page 499 within 1.2 times page 0. BM_Targets measures
-// all three and fails (an error row) when one is missed.
+// all three and bench/goals.py judges them.
 #include "uPrDevice.h"
 #include "uPrPage.h"
 
@@ -358,12 +358,6 @@ void BM_Targets(benchmark::State &state)
         state.counters["pages_per_s"] = pagesPerSecond;
         state.counters["vs_direct"] = vsDirect;
         state.counters["page499_vs_page0"] = lastVsFirst;
-        if (pagesPerSecond < 200)
-            state.SkipWithError("record + replay below 200 pages/s");
-        else if (vsDirect > 1.3)
-            state.SkipWithError("record + replay slower than 1.3 times straight drawing");
-        else if (lastVsFirst > 1.2)
-            state.SkipWithError("page 499 replays slower than 1.2 times page 0");
     }
 }
 BENCHMARK(BM_Targets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 // text once with the writer's font metrics.
 //
 // Target: the run within 3 times the measuring. BM_Target measures both and
-// fails (an error row) when the target is missed.
+// bench/goals.py judges the ratio.
 //
 // The same prepared pages written as a PDF file (ExportPdf), against the
 // same content drawn straight onto a PDF writer with QPainter: every line of
@@ -288,8 +288,6 @@ void BM_Target(benchmark::State &state)
     state.counters["run_ms"] = run * 1000;
     state.counters["measure_ms"] = baseline * 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 3)
-        state.SkipWithError("the run takes more than 3 times the measuring of its cells");
 }
 BENCHMARK(BM_Target)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -325,8 +323,6 @@ void BM_ExportPdfTarget(benchmark::State &state)
     state.counters["export_ms"] = median(exported) * 1000;
     state.counters["straight_ms"] = median(straight) * 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 1.3)
-        state.SkipWithError("the export takes more than 1.3 times the straight drawing");
 }
 BENCHMARK(BM_ExportPdfTarget)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,7 @@
 // same lines once with QFontMetrics on that device (the baseline).
 //
 // Target: the layout within 5 times the baseline. BM_Target reports the
-// ratio and fails (an error row) when it is missed.
+// ratio and bench/goals.py judges it.
 #include "UClassCollRascenkaParent.h"
 #include "UClassPrint.h"
 #include "UClassRascenkaRazdel.h"
@@ -122,8 +122,6 @@ void BM_Target(benchmark::State &state)
     state.counters["layout_s"] = layout;
     state.counters["baseline_s"] = baseline;
     state.counters["ratio"] = ratio;
-    if (ratio > 5)
-        state.SkipWithError("the layout takes more than 5 times the baseline");
 }
 BENCHMARK(BM_Target)->Iterations(3)->Unit(benchmark::kMillisecond);
 
