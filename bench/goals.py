@@ -28,7 +28,16 @@ interleaved order (Google Benchmark's random interleaving), so that a figure
 and its peer meet the machine in the same states; each value is the median
 of its repetitions. A program of bench/ without a row in the table shows as
 a row without a goal, and the script then fails: every benchmark has a goal.
-The exit status is 0 when every goal is held.
+A program that does not end with exit status 0 fails the table too, and the
+rows whose figures it lost say how it ended. The exit status is 0 when every
+goal is held.
+
+The goals are judged here alone: a benchmark fails a repetition (an error
+row) only for work it could not do, never for a goal it missed. Besides
+judging a median goal by one repetition, such an error in the first of
+several repetitions, the others without one, makes the Google Benchmark
+library of Debian 12 (1.7.1) crash while it sums them up, and the program's
+later figures are lost with it.
 
 --busy runs the table on processors that are busy with other work, as an
 office server runs its database server beside ours: for the whole run, a
@@ -42,6 +51,7 @@ import argparse
 import json
 import os
 import re
+import signal
 import statistics
 import subprocess
 import sys
@@ -113,6 +123,17 @@ def run_program(binary, repetitions, extra):
         counters["cpu_ms"] = b.get("cpu_time", 0.0) * scale.get(b.get("time_unit", "ns"), 1e-6)
         results.setdefault(name, []).append((ms, counters))
     return results, proc.returncode
+
+
+def ending(returncode):
+    """How a program that did not end well ended, for the table's rows."""
+    if returncode < 0:
+        try:
+            name = signal.Signals(-returncode).name
+        except ValueError:
+            name = f"signal {-returncode}"
+        return f"the program was ended by {name}"
+    return f"the program ended with exit status {returncode}"
 
 
 def run_script(script, bindir):
@@ -261,11 +282,14 @@ def run_table(a, mode):
                 table.append([program, g["figure"], g["peer"] or "", "", g["what"], g["goal"], "not built"])
             continue
         print(f"== {program}", flush=True)
-        results, _ = run_program(binary, a.repetitions, a.extra)
+        results, returncode = run_program(binary, a.repetitions, a.extra)
         for g in rows:
             fig, unit, err = value(results, g["figure"])
             peer, punit, perr = value(results, g["peer"]) if g["peer"] else (None, "", None)
             err = err or perr
+            if err == "not run" and returncode != 0:
+                # Its figures were lost with it, not left out.
+                err = "not run: " + ending(returncode)
             if not err and g["peer"] and min(values(results, g["peer"])[0] if g["each"] else [peer]) <= 0:
                 # A difference of two figures can come out at nothing or less.
                 err = "a peer's figure of 0 or less"
@@ -287,6 +311,11 @@ def run_table(a, mode):
             table.append([program, f"{g['figure']} {fmt(fig)} {unit}",
                           f"{g['peer']} {fmt(peer)} {punit}" if g["peer"] else "",
                           fmt(measured) if g["peer"] else "", g["what"], g["goal"], "yes" if held else "no"])
+        if returncode != 0:
+            # A program that crashed after its last goal's figures still
+            # failed: the table does not hold.
+            print(f"{program}: {ending(returncode)}", flush=True)
+            table.append([program, "", "", "", "the program's end", "exit status 0", "no: " + ending(returncode)])
 
     load = os.getloadavg()
     print()
