@@ -1,7 +1,6 @@
 """The goal table's runner: a program that crashes fails the table, and the
 rows whose figures it lost say how it ended rather than that they were left
 out; a program that ends well with its figures is judged on them."""
-import json
 import os
 import stat
 import subprocess
