@@ -4,8 +4,9 @@
 // saved as .xls.
 //
 // Target: built and saved in under 0.5 s. BM_Target measures it and
-// bench/goals.py judges it. The sheet takes about 150 MB, and a machine whose first touch of fresh memory is slow (a loaded virtual
-// machine can spend over a second faulting 100 MB in) measures that rather
+// bench/goals.py judges it. The sheet takes about 150 MB, and a machine
+// whose first touch of fresh memory is slow (a loaded virtual machine can
+// spend over a second faulting 100 MB in) measures that rather
 // than the writer: BM_Target therefore keeps the process's freed memory
 // mapped and takes the best of three runs after a first one, which it
 // reports apart as "cold_seconds".
