@@ -244,7 +244,8 @@ TEST_F(LogFileTest, ALogKeepsWithinItsSizeInWholeLines)
             written << TLogProgram::FormatLine(At, text);
         }
         QByteArray all;
-        for (const QString &name : {file + QStringLiteral(".3"), file + QStringLiteral(".2"), file + QStringLiteral(".1"), file}) {
+        for (const QString &name :
+             {file + QStringLiteral(".3"), file + QStringLiteral(".2"), file + QStringLiteral(".1"), file}) {
             const QByteArray bytes = FileBytes(name);
             if (name != file) {
                 EXPECT_GT(bytes.size(), rule.FileBytes - 300) << name.toStdString() << ": closed only when full";

@@ -176,7 +176,8 @@ TEST(ServiceLogTest, AnHourOfFloodFromManyAddressesKeepsTheLogWithinItsBoundAndT
         EXPECT_LE(bytes, c.Rule.FileBytes * (c.Rule.Kept + 1));
 
         // Lines by the minute of their time stamp, and what they count.
-        static const QRegularExpression dated(QStringLiteral("^(\\[\\d\\d-\\d\\d-\\d\\d\\]\\d\\d.\\d\\d).\\d\\d <(.*)>$"));
+        static const QRegularExpression dated(
+            QStringLiteral("^(\\[\\d\\d-\\d\\d-\\d\\d\\]\\d\\d.\\d\\d).\\d\\d <(.*)>$"));
         static const QRegularExpression counted(QStringLiteral(" \\((\\d+) (more )?times in \\d+ s\\)$"));
         static const QRegularExpression others(
             QStringLiteral("^Failures caused by clients, not named above: (\\d+) in \\d+ s from (\\d+) addresses, "
@@ -204,7 +205,8 @@ TEST(ServiceLogTest, AnHourOfFloodFromManyAddressesKeepsTheLogWithinItsBoundAndT
             } else if (text.startsWith(QStringLiteral("Connection from "))) {
                 ++told;
             } else {
-                EXPECT_TRUE(text.startsWith(QStringLiteral("Failures caused by clients: more than "))) << text.toStdString();
+                EXPECT_TRUE(text.startsWith(QStringLiteral("Failures caused by clients: more than ")))
+                    << text.toStdString();
             }
         }
         int most = 0;
@@ -262,6 +264,23 @@ TEST(ServiceLogTest, EarlierRunsAndFullFilesAreKeptAsNumberedFiles)
     EXPECT_FALSE(QFile::exists(log + QStringLiteral(".6")));
 }
 
+// The real service on a data root of its own, serving, and a client of it.
+class ServiceLogProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Svc.Started());
+        Client.SetTimeout(10000);
+        ASSERT_TRUE(WaitUntilServing(Client)) << "BorvinaSvc did not serve on port " << Port;
+    }
+
+    QTemporaryDir Root;
+    const uint16_t Port = FreePort();
+    TServiceProcess Svc{Root.path(), Port};
+    TMyClient Client{QStringLiteral("127.0.0.1"), Port};
+    const QString File = Root.filePath(QStringLiteral("BorvinaSvc.log"));
+};
+
 // The real service under a flood from many addresses: 300 loopback
 // addresses each send two frames under a signature that is not the
 // protocol's, each refused and logged as a failure of that address. The
@@ -269,22 +288,15 @@ TEST(ServiceLogTest, EarlierRunsAndFullFilesAreKeptAsNumberedFiles)
 // interval, however many addresses, and once the interval is over (the
 // service ends it without waiting for another failure) it has counted
 // every one of them, the rest of the addresses counted together.
-TEST(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInterval)
+TEST_F(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInterval)
 {
-    QTemporaryDir root;
-    const uint16_t port = FreePort();
-    TServiceProcess svc(root.path(), port);
-    ASSERT_TRUE(svc.Started());
-    TMyClient client(QStringLiteral("127.0.0.1"), port);
-    client.SetTimeout(2000);
-    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
 
     constexpr int Addresses = 300;
     constexpr int Rounds = 2;
     for (int round = 0; round < Rounds; ++round) {
         for (int i = 0; i < Addresses; ++i) {
             const QString source = QStringLiteral("127.0.%1.%2").arg(14 + i / 200).arg(i % 200 + 1);
-            TSocket socket = ConnectFrom(source, port);
+            TSocket socket = ConnectFrom(source, Port);
             WriteFrame(socket, SealedRequest(0x55AA, cmdPing, GetNewId()).Bytes(), 10000);
             ASSERT_FALSE(ReadFrame(socket, 10000).isEmpty()) << "refused with a reply: " << source.toStdString();
         }
@@ -298,15 +310,16 @@ TEST(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInt
                        "( \\((\\d+) (more )?times in \\d+ s\\))?$"));
     static const QRegularExpression others(
         QStringLiteral("^Failures caused by clients, not named above: (\\d+) in \\d+ s from (\\d+) addresses"));
-    const QString file = root.filePath(QStringLiteral("BorvinaSvc.log"));
     QMap<QString, int> perMinute;
     uint64_t told = 0;
     int otherAddresses = 0;
+    int lines = 0;
     const auto read = [&] {
         perMinute.clear();
         told = 0;
         otherAddresses = 0;
-        for (const QByteArray &bytes : FileBytes(file).split('\n')) {
+        lines = 0;
+        for (const QByteArray &bytes : FileBytes(File).split('\n')) {
             const QRegularExpressionMatch m = dated.match(QString::fromUtf8(bytes).trimmed());
             const QString text = m.captured(2);
             if (const QRegularExpressionMatch f = flood.match(text); f.hasMatch()) {
@@ -318,6 +331,7 @@ TEST(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInt
                 continue;
             }
             ++perMinute[m.captured(1)];
+            ++lines;
         }
     };
     read();
@@ -330,18 +344,12 @@ TEST(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInt
         },
         180000))
         << told << " of the " << Addresses * Rounds << " failures told:\n"
-        << FileBytes(file).toStdString();
+        << FileBytes(File).toStdString();
     for (auto it = perMinute.cbegin(); it != perMinute.cend(); ++it)
         EXPECT_LE(it.value(), TLogThrottle::MostLinesPerInterval) << it.key().toStdString();
     EXPECT_GE(otherAddresses, Addresses - 2 * (TLogThrottle::ToldAtOnce + TLogThrottle::NamedAtEnd));
-    std::fprintf(stderr, "%d failures of %d addresses: %d lines of the log\n", Addresses * Rounds, Addresses,
-                 [&] {
-                     int n = 0;
-                     for (const int m : std::as_const(perMinute))
-                         n += m;
-                     return n;
-                 }());
-    EXPECT_EQ(svc.Stop(30000), 0);
+    std::fprintf(stderr, "%d failures of %d addresses: %d lines of the log\n", Addresses * Rounds, Addresses, lines);
+    EXPECT_EQ(Svc.Stop(30000), 0);
 }
 
 // The real service closes its log for its size while it runs: logoff
@@ -349,42 +357,33 @@ TEST(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerInt
 // of some 7 000 characters, take the log past the programs' size; it is
 // closed as "BorvinaSvc.log.1", whole lines within the size, and the
 // service goes on writing the new one and answering.
-TEST(ServiceLogProcessTest, TheLogIsClosedForItsSizeWhileTheServiceRuns)
+TEST_F(ServiceLogProcessTest, TheLogIsClosedForItsSizeWhileTheServiceRuns)
 {
-    QTemporaryDir root;
-    const uint16_t port = FreePort();
-    TServiceProcess svc(root.path(), port);
-    ASSERT_TRUE(svc.Started());
-    TMyClient client(QStringLiteral("127.0.0.1"), port);
-    client.SetTimeout(10000);
-    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
-
-    const QString file = root.filePath(QStringLiteral("BorvinaSvc.log"));
-    const QString closed = file + QStringLiteral(".1");
+    const QString closed = File + QStringLiteral(".1");
     const QString name(7000, QChar('n'));
     // Three times the requests that fill a file, at most.
     const qint64 most = ProgramLogRotation.FileBytes * 3 / name.size();
     qint64 sent = 0;
     for (; sent < most && !QFile::exists(closed); ++sent)
-        ASSERT_EQ(SendOver(client, CallSig, cmdLogoff, {name + QString::number(sent)}).Status, stRefused);
-    ASSERT_TRUE(QFile::exists(closed)) << sent << " requests, the log " << QFileInfo(file).size() << " bytes";
+        ASSERT_EQ(SendOver(Client, CallSig, cmdLogoff, {name + QString::number(sent)}).Status, stRefused);
+    ASSERT_TRUE(QFile::exists(closed)) << sent << " requests, the log " << QFileInfo(File).size() << " bytes";
     const QByteArray closedBytes = FileBytes(closed);
     EXPECT_LE(closedBytes.size(), ProgramLogRotation.FileBytes);
     EXPECT_GT(closedBytes.size(), ProgramLogRotation.FileBytes - 2 * (name.size() + 100));
     EXPECT_TRUE(closedBytes.startsWith('[') && closedBytes.endsWith("\r\n"));
     EXPECT_TRUE(closedBytes.contains("<BorvinaSvc ")) << "the run's first lines";
 
-    EXPECT_EQ(SendOver(client, CallSig, cmdPing).Status, cmdPing);
-    ASSERT_EQ(SendOver(client, CallSig, cmdLogoff, {QStringLiteral("after")}).Status, stRefused);
-    const QByteArray current = FileBytes(file);
+    EXPECT_EQ(SendOver(Client, CallSig, cmdPing).Status, cmdPing);
+    ASSERT_EQ(SendOver(Client, CallSig, cmdLogoff, {QStringLiteral("after")}).Status, stRefused);
+    const QByteArray current = FileBytes(File);
     EXPECT_TRUE(current.startsWith('['));
     EXPECT_LE(current.size(), ProgramLogRotation.FileBytes);
     EXPECT_TRUE(current.contains("<Logoff of after, which was not logged on>")) << current.right(300).toStdString();
     std::fprintf(stderr, "the log closed after %lld requests: %lld bytes closed, %lld in the new file\n",
                  static_cast<long long>(sent), static_cast<long long>(closedBytes.size()),
                  static_cast<long long>(current.size()));
-    EXPECT_EQ(svc.Stop(30000), 0);
-    EXPECT_TRUE(FileBytes(file).contains("BorvinaSvc ended"));
+    EXPECT_EQ(Svc.Stop(30000), 0);
+    EXPECT_TRUE(FileBytes(File).contains("BorvinaSvc ended"));
 }
 
 } // namespace
