@@ -24,7 +24,7 @@
 
 namespace {
 
-QByteArray FileBytes(const QString &file)
+QByteArray BytesOf(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -165,7 +165,7 @@ TEST(ServiceLogTest, AnHourOfFloodFromManyAddressesKeepsTheLogWithinItsBoundAndT
         qint64 bytes = 0;
         QStringList lines;
         for (const QString &f : files) {
-            const QByteArray content = FileBytes(f);
+            const QByteArray content = BytesOf(f);
             EXPECT_LE(content.size(), c.Rule.FileBytes) << f.toStdString();
             EXPECT_TRUE(content.endsWith("\r\n")) << f.toStdString() << ": whole lines only";
             bytes += content.size();
@@ -239,7 +239,7 @@ TEST(ServiceLogTest, EarlierRunsAndFullFilesAreKeptAsNumberedFiles)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("BorvinaSvc.log"));
-    const auto content = [](const QString &file) { return QString::fromUtf8(FileBytes(file)); };
+    const auto content = [](const QString &file) { return QString::fromUtf8(BytesOf(file)); };
     ASSERT_EQ(ProgramLogRotation.Kept, 5);
     for (int run = 1; run <= 8; ++run) {
         OpenServiceLog(log);
@@ -319,7 +319,7 @@ TEST_F(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerI
         told = 0;
         otherAddresses = 0;
         lines = 0;
-        for (const QByteArray &bytes : FileBytes(File).split('\n')) {
+        for (const QByteArray &bytes : BytesOf(File).split('\n')) {
             const QRegularExpressionMatch m = dated.match(QString::fromUtf8(bytes).trimmed());
             const QString text = m.captured(2);
             if (const QRegularExpressionMatch f = flood.match(text); f.hasMatch()) {
@@ -344,7 +344,7 @@ TEST_F(ServiceLogProcessTest, AFloodFromManyAddressesKeepsTheLogWithinItsCapPerI
         },
         180000))
         << told << " of the " << Addresses * Rounds << " failures told:\n"
-        << FileBytes(File).toStdString();
+        << BytesOf(File).toStdString();
     for (auto it = perMinute.cbegin(); it != perMinute.cend(); ++it)
         EXPECT_LE(it.value(), TLogThrottle::MostLinesPerInterval) << it.key().toStdString();
     EXPECT_GE(otherAddresses, Addresses - 2 * (TLogThrottle::ToldAtOnce + TLogThrottle::NamedAtEnd));
@@ -367,7 +367,7 @@ TEST_F(ServiceLogProcessTest, TheLogIsClosedForItsSizeWhileTheServiceRuns)
     for (; sent < most && !QFile::exists(closed); ++sent)
         ASSERT_EQ(SendOver(Client, CallSig, cmdLogoff, {name + QString::number(sent)}).Status, stRefused);
     ASSERT_TRUE(QFile::exists(closed)) << sent << " requests, the log " << QFileInfo(File).size() << " bytes";
-    const QByteArray closedBytes = FileBytes(closed);
+    const QByteArray closedBytes = BytesOf(closed);
     EXPECT_LE(closedBytes.size(), ProgramLogRotation.FileBytes);
     EXPECT_GT(closedBytes.size(), ProgramLogRotation.FileBytes - 2 * (name.size() + 100));
     EXPECT_TRUE(closedBytes.startsWith('[') && closedBytes.endsWith("\r\n"));
@@ -375,7 +375,7 @@ TEST_F(ServiceLogProcessTest, TheLogIsClosedForItsSizeWhileTheServiceRuns)
 
     EXPECT_EQ(SendOver(Client, CallSig, cmdPing).Status, cmdPing);
     ASSERT_EQ(SendOver(Client, CallSig, cmdLogoff, {QStringLiteral("after")}).Status, stRefused);
-    const QByteArray current = FileBytes(File);
+    const QByteArray current = BytesOf(File);
     EXPECT_TRUE(current.startsWith('['));
     EXPECT_LE(current.size(), ProgramLogRotation.FileBytes);
     EXPECT_TRUE(current.contains("<Logoff of after, which was not logged on>")) << current.right(300).toStdString();
@@ -383,7 +383,7 @@ TEST_F(ServiceLogProcessTest, TheLogIsClosedForItsSizeWhileTheServiceRuns)
                  static_cast<long long>(sent), static_cast<long long>(closedBytes.size()),
                  static_cast<long long>(current.size()));
     EXPECT_EQ(Svc.Stop(30000), 0);
-    EXPECT_TRUE(FileBytes(File).contains("BorvinaSvc ended"));
+    EXPECT_TRUE(BytesOf(File).contains("BorvinaSvc ended"));
 }
 
 } // namespace
