@@ -12,6 +12,7 @@
 #include "UServerInfoBlock.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
+#include "UServiceLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -458,6 +459,9 @@ TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks
 // address cannot take the lock. From its own address each still works.
 TEST_F(HostileClientsTest, OnlyAWorkstationsOwnAddressActsUnderItsName)
 {
+    // The failures of the tests before are told: this one's own begin a
+    // new interval of the throttle, with its room for lines told at once.
+    FlushServiceLog();
     OpenLogFile(Dir.filePath(QStringLiteral("svc.log")));
     const auto closeLog = qScopeGuard([] { OpenLogFile(QString()); });
     auto svc = Serving();
