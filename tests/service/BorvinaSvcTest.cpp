@@ -376,6 +376,35 @@ struct THonestClient {
     }
 };
 
+// An address's share of the places: a quarter of them, at least twice what
+// it may keep open on a port (as many again held back), and never more
+// than the places there are.
+TEST(ConnectionBudgetTest, TheShareOfAnAddressIsAQuarterOfThePlacesAndAtLeastTwiceItsPortLimit)
+{
+    const struct {
+        int Places;
+        int PerPeer;
+        int Share;
+    } cases[] = {
+        {768, 8, 192},   // a quarter
+        {768, 64, 192},  // a quarter, above twice the port limit
+        {768, 100, 200}, // twice the port limit, above a quarter
+        {1000, 125, 250},
+        {40, 16, 32},    // twice the port limit
+        {10, 16, 10},    // no more than the places
+        {32, 0, 8},
+        {3, 0, 1},       // at least one
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TConnectionBudget::ShareOf(c.Places, c.PerPeer), c.Share) << c.Places << " places, " << c.PerPeer
+                                                                             << " per peer and port";
+    // The places of a process: its descriptors less the reserve of 256, at
+    // least 32.
+    EXPECT_EQ(TConnectionBudget::PlacesFor(1024), 768);
+    EXPECT_EQ(TConnectionBudget::PlacesFor(4096), 3840);
+    EXPECT_EQ(TConnectionBudget::PlacesFor(200), 32);
+}
+
 // One address opens 1 600 connections to each port and opens again every
 // one the service closes. Its connections, open and held back together,
 // never take more than its share of the descriptor budget: once it has its
@@ -393,8 +422,10 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
     TTwoPortService s;
     ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
     const int before = s.Descriptors();
-    const int share = TConnectionBudget::ShareOf(TConnectionBudget::PlacesFor(TTwoPortService::Limit),
-                                                 TServerLimits().MaxConnectionsPerPeer);
+    // A quarter of the 768 places that 1 024 descriptors leave beside the
+    // reserve of 256: more than twice the 64 connections an address may
+    // keep open on a port.
+    const int share = 192;
     const QByteArray flooder = "127.0.9.1";
     constexpr int PerPort = 1600;
     TFlood flood({QString::fromLatin1(flooder)}, {s.Port, s.Second}, PerPort);
