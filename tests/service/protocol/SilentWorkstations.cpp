@@ -48,9 +48,12 @@ void TSilentWorkstations::Serve()
         for (size_t i = open.size(); i-- > 0;) {
             if (!fds[1 + FListeners.size() + i].revents)
                 continue;
-            const ssize_t n = ::recv(open[i].Fd(), sink, sizeof sink, 0);
-            if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
-                continue; // the probe, never answered
+            // The probe, never answered, read to its end or to the close.
+            ssize_t n;
+            while ((n = ::recv(open[i].Fd(), sink, sizeof sink, 0)) > 0) {
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
         }
         if (wasOpen > 0 && open.empty())
