@@ -299,16 +299,7 @@ double Load1()
     return load;
 }
 
-int ProcessThreads()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return 0;
-}
+int ProcessThreads() { return ThreadsOf(::getpid()); }
 
 constexpr int PingRounds = 5;
 constexpr double PingRoundSeconds = 2.0;

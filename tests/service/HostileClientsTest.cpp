@@ -737,18 +737,6 @@ TEST_F(WorkstationCrowdTest, AMixedFloodOfTwoHundredWorkstationsIsAllAnswered)
     EXPECT_EQ(Svc->Stop(30000), 0);
 }
 
-// The threads of a process, from its status in /proc; 0 when unknown.
-int ThreadsOf(pid_t pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return 0;
-}
-
 // Two hundred workstations that dropped off the network without logging
 // off (their listeners take the probe's connection and never answer) and
 // two hundred clients asking for the status over and over, each from an
