@@ -379,11 +379,12 @@ BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->U
 // BM_Service_StatusFromCrowd/asking:N: 200 workstations logged on from 30
 // loopback addresses, each with a listener that answers the liveness probe
 // (one thread of the benchmark answers them all, one connection at a time);
-// N of them ask for the status at once and over and over, 2 000 requests in
-// all, each a connection of its own. Every status request probes the 200
-// listed workstations with its turn given up (a request that comes while a
-// round of probes is under way takes that round's results) and takes its
-// turn again to build its reply. Beside it, in the same run and with the
+// N of them ask for the status at once and over and over, each request a
+// connection of its own, 2 000 requests in a turn (three turns, below).
+// Every status request probes the 200 listed workstations with its turn
+// given up (a request that comes while a round of probes is under way
+// takes that round's results) and takes its turn again to build its
+// reply. Beside it, in the same run and with the
 // same askers and listeners, the plainest server of the same work (TPlain-
 // StatusServer): one thread that takes the connections, reads each request
 // whole, probes the same listeners, all at once by one deadline, and
@@ -391,11 +392,12 @@ BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->U
 // (the service's own, read from it before), sealed with the request's id,
 // in the order the requests came; as the service, it probes once for all
 // the requests that come while a round is under way. The two take turns,
-// the one that goes first changing with each repetition. Counters:
-// unanswered (requests without their reply within 10 s; a workstation stops
-// at its first), p50_ms and p99_ms of a status request, requests_per_s,
-// late_starts; plain_p99_ms and plain_per_s of the plain server, and
-// ratio = plain_per_s / requests_per_s.
+// three times (CrowdRounds), the one that goes first changing with each
+// turn and each repetition. Counters: unanswered (requests without their
+// reply within 10 s; a workstation stops at its first), p50_ms and p99_ms
+// of a status request (all three turns'), requests_per_s (the median
+// turn's), late_starts; plain_p99_ms and plain_per_s of the plain server,
+// and ratio (the median of the turns' plain_per_s / requests_per_s).
 //
 // Goals: none unanswered, with 20 asking and with all 200; p99 with 200
 // asking within 10 times p99 with 20, in each repetition. The workstations
@@ -427,11 +429,12 @@ BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->U
 // requests behind run meanwhile), and when the round ends the 200 threads
 // take their turns again one after another, where the plain server writes
 // the 200 answers from its one thread: about twice the plain path, hence
-// 3. Measured (8 processors shared with other builds, load 21, Release):
-// 1.07-1.28 with 20 asking, 1.96-2.50 with 200; on two processors kept
-// busy 1.05-1.20 and 1.63-1.80. A request that probed for itself, the
-// rounds not shared, gave 16 and 33 (the rows before the plain server held
-// with 20 asking).
+// 3. Measured (8 processors shared with other builds, Release), single
+// turns at load 21: 0.85-1.51 with 20 asking, 1.86-2.59 with 200; the
+// medians of three turns at load 33-52: 0.80-1.24 and 0.81-1.48; on two
+// processors kept busy (load 35-40 besides): 1.26-1.37 and 1.67-2.13. A
+// request that probed for itself, the rounds not shared, gave 16 and 33
+// (the rows before the plain server held with 20 asking).
 //
 // BM_Service_StatusFromSilentCrowd: 200 workstations logged on that have
 // dropped off the network without a logoff: their listeners take the
@@ -452,13 +455,15 @@ BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->U
 // than answering ones; a request that waited through a round begun after
 // it (as the service did before, when a newcomer could start a round ahead
 // of the requests that waited for the last one) costs two or more.
-// Measured (as above): p99 3.20-3.25 s against 0.24-0.43 s, 0.94-0.99
-// probe times, none over the time-out; on two busy processors 3.11-3.17 s.
+// Measured (as above): p99 3.16-3.54 s against 0.22-0.64 s, 0.94-0.99
+// probe times, none over the time-out; on two busy processors 3.11-3.17 s
+// against 0.32-0.43 s, 0.92-0.95.
 // The service as it was before: 393 of 614 requests over the time-out,
 // p99 9.1 s (2.9 probe times).
 
 constexpr int CrowdLoggedOn = 200;
 constexpr int CrowdRequests = 2000;
+constexpr int CrowdRounds = 3;
 constexpr int CrowdAddresses = 30;
 constexpr int CrowdReplyBoundMs = 10000;
 
@@ -868,26 +873,36 @@ void BM_Service_StatusFromCrowd(benchmark::State &state)
         TPlainStatusServer plain(listeners, block, TServiceOptions().ProbeTimeoutMs);
         state.ResumeTiming();
 
-        TCrowdRun ours, theirs;
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) != plainFirst)
-                ours = AskCrowd(service.Port, asking, CrowdRequests);
-            else
-                theirs = AskCrowd(plain.Port(), asking, CrowdRequests);
+        std::vector<qint64> ours, theirs;
+        std::vector<double> ourRates, theirRates, ratios;
+        int unanswered = 0, plainUnanswered = 0;
+        for (int round = 0; round < CrowdRounds; ++round) {
+            TCrowdRun run[2]; // the service's, the plain server's
+            for (int k = 0; k < 2; ++k) {
+                const bool svc = (k == 0) != ((round % 2 == 1) != plainFirst);
+                run[svc ? 0 : 1] = AskCrowd(svc ? service.Port : plain.Port(), asking, CrowdRequests);
+            }
+            ours.insert(ours.end(), run[0].Ns.begin(), run[0].Ns.end());
+            theirs.insert(theirs.end(), run[1].Ns.begin(), run[1].Ns.end());
+            unanswered += run[0].Unanswered;
+            plainUnanswered += run[1].Unanswered;
+            ourRates.push_back(run[0].PerSecond());
+            theirRates.push_back(run[1].PerSecond());
+            ratios.push_back(run[1].PerSecond() / std::max(run[0].PerSecond(), 1e-9));
         }
 
         state.PauseTiming();
-        state.counters["unanswered"] = ours.Unanswered;
-        state.counters["p50_ms"] = PercentileMs(ours.Ns, 0.50);
-        state.counters["p99_ms"] = PercentileMs(ours.Ns, 0.99);
-        state.counters["requests_per_s"] = ours.PerSecond();
+        state.counters["unanswered"] = unanswered;
+        state.counters["p50_ms"] = PercentileMs(ours, 0.50);
+        state.counters["p99_ms"] = PercentileMs(ours, 0.99);
+        state.counters["requests_per_s"] = MedianOf(ourRates);
         state.counters["late_starts"] = static_cast<double>(service.Svc->Queue().LateStarts());
-        state.counters["plain_unanswered"] = theirs.Unanswered;
-        state.counters["plain_p99_ms"] = PercentileMs(theirs.Ns, 0.99);
-        state.counters["plain_per_s"] = theirs.PerSecond();
-        state.counters["ratio"] = theirs.PerSecond() / std::max(ours.PerSecond(), 1e-9);
+        state.counters["plain_unanswered"] = plainUnanswered;
+        state.counters["plain_p99_ms"] = PercentileMs(theirs, 0.99);
+        state.counters["plain_per_s"] = MedianOf(theirRates);
+        state.counters["ratio"] = MedianOf(ratios);
         state.counters["load1"] = Load1();
-        if (theirs.Unanswered != 0)
+        if (plainUnanswered != 0)
             state.SkipWithError("the plain server left requests unanswered");
         state.ResumeTiming();
     }
