@@ -457,7 +457,7 @@ BENCHMARK(BM_Service_PingAfterBurst)->Iterations(1)->Unit(benchmark::kSecond)->U
 // of the requests that waited for the last one) costs two or more.
 // Measured (as above): p99 3.16-3.54 s against 0.22-0.64 s, 0.94-0.99
 // probe times, none over the time-out; on two busy processors 3.11-3.17 s
-// against 0.32-0.43 s, 0.92-0.95.
+// against 0.32-0.43 s, 0.91-0.95.
 // The service as it was before: 393 of 614 requests over the time-out,
 // p99 9.1 s (2.9 probe times).
 
