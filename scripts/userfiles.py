@@ -258,7 +258,7 @@ def objects(texts):
     with their types."""
     names = {}
     for text in texts:
-        if not any(kind in text for kind in KINDS):
+        if not any(kind in text for kind in KINDS) and not IMAGE_WORDS.search(text):
             continue
         for pattern in DECLARED:
             for kind, name in pattern.findall(text):

@@ -114,6 +114,7 @@ class UserFiles(unittest.TestCase):
              "QSettings, which writes its file itself"),
             ('QImage image(size, QImage::Format_RGB32);\nimage.save(name, "PNG");', 3, "QImage.save to a file name"),
             ('if (!widget->grab().save(file, "PNG")) return;', 2, "QPixmap.save to a file name"),
+            ("auto shot = label->grab();\nshot.save(path);", 3, "QPixmap.save to a file name"),
         ]
         for code, line, what in cases:
             with self.subTest(code=code):
