@@ -100,12 +100,14 @@ EXCEPTIONS = [
     ("service/UMaintenanceLog.cpp", "QFile::rename(fileName, aside)",
      "A maintenance log that cannot be read is moved aside (.damaged) for a person to see, never written over; "
      "nothing is written to it, a refusal stops the entry, and the new log is written through the rule."),
-    ("service/UServiceLog.cpp", "QFile::rename(numbered(n), numbered(n + 1))",
-     "At the service's start the logs of its earlier runs move one number up (name.1 to name.2 and so on): "
-     "whole, closed files change names, nothing is written; the new log is written through the rule."),
-    ("service/UServiceLog.cpp", "QFile::rename(fileName, numbered(1))",
-     "At the service's start the log of its last run takes the name name.1: a whole, closed file changes its "
-     "name, nothing is written; the new log is written through the rule."),
+    ("common/UClassLogFile.cpp", "return std::rename(QFile::encodeName(from).constData()",
+     "A program's log that has reached its size, or the log of an earlier run at the service's start, moves "
+     "one number up (name to name.1, name.1 to name.2 and so on): whole, closed files change names in one step "
+     "each, nothing is written, and the new log is begun through the rule."),
+    ("common/UClassLogFile.cpp", "f.open(QIODevice::WriteOnly | QIODevice::Truncate)",
+     "A log that has reached its size in a folder that refuses the renaming is begun again in place, so that "
+     "the log keeps its size all the same; no byte of anything else is written, and the new first line says "
+     "that the earlier lines could not be kept."),
     ("ui/projects/core/UProjectArchive.cpp", "QFile::rename(file, kept)",
      "A recovery file the user declined moves from the Recovery folder into the backup folder above it as it "
      "is: no byte is written, and QFile::rename refuses a name in use, so that no file of the backup folder is "
