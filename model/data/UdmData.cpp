@@ -1,6 +1,7 @@
 #include "UdmData.h"
 
 #include "IBLog.h"
+#include "Translation.h"
 #include "UFailureText.h"
 #include "UpdateSQLs.h"
 
@@ -77,9 +78,9 @@ QString TdmData::TryConnect(const TPravaOfCurrentUser &prava)
         ? Links.GetPathToProj(prava.SrvName, prava.SrvIp, prava.CurDom, prava.PortIB)
         : QString();
     if (ndiPath.trimmed().isEmpty())
-        return Text("Ошибка при подключении к нормативной базе");
+        return Tr(Text("Ошибка при подключении к нормативной базе"));
     if (projPath.trimmed().isEmpty())
-        return Text("Ошибка при подключении к базе проектов");
+        return Tr(Text("Ошибка при подключении к базе проектов"));
 
     stlSearchInDB.clear();
     stlSearchInDBObosnov.clear();

@@ -93,10 +93,12 @@ TEST_F(UdmDataTest, TryConnectOpensBothDatabases)
 TEST_F(UdmDataTest, MissingPathsAndUnopenableDatabases)
 {
     NdiPath.clear();
-    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Ошибка при подключении к нормативной базе"));
+    // In the interface's language.
+    ScopedLanguage uk(QStringLiteral("uk"));
+    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Помилка під час підключення до нормативної бази"));
     NdiPath = Dbs.Normative();
     ProjPath.clear();
-    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Ошибка при подключении к базе проектов"));
+    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Помилка під час підключення до бази проєктів"));
     EXPECT_FALSE(dm.DB.Connected()); // nothing was attempted
     EXPECT_TRUE(Calls.isEmpty());
 
