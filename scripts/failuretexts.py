@@ -32,6 +32,11 @@ import os
 import re
 import sys
 
+# The lexing of comments and literals and the walk of the programs' files
+# are the user-file check's (userfiles.py beside this one).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from userfiles import LEXEMES, read, source_files, without_comments  # noqa: E402
+
 # The rule itself.
 RULE_FILES = ("model/data/UFailureText.cpp", "model/data/UFailureText.h")
 RULE_CALLS = ("DatabaseOpenFailureText", "OpenFailureText", "OpenFailureWording", "CauseWording",
@@ -59,19 +64,9 @@ EXCEPTIONS = [
      "administrator program's start and its connection settings) words it by the rule."),
 ]
 
-NOT_CHECKED = ("tests", "bench", "build", "docs", "data", "scripts", "cmake", "platform")
-SOURCE_SUFFIXES = (".cpp", ".h")
-
-# Comments, and the literals in which "//", "/*" or a quote start no
-# comment or literal.
-LEXEMES = re.compile(
-    r"//[^\n]*"
-    r"|/\*.*?(?:\*/|\Z)"
-    r"|R\"([^()\\\s]{0,16})\(.*?\)\1\""
-    r"|\"(?:[^\"\\\n]|\\.)*\"?"
-    r"|(?<![\w.])\d[\w'.]*"
-    r"|'(?:[^'\\\n]|\\.)*'?",
-    re.S)
+# The database layer raises the failures it does not tell; the tests,
+# benchmarks and the rest that userfiles.py leaves out are not read either.
+NOT_CHECKED_HERE = ("platform/",)
 
 DATABASE_DECLARED = [
     # TIBDatabase db; TIBDatabase &db = ...; TIBDatabase *FDb
@@ -87,15 +82,6 @@ TELLERS = re.compile(
     r"|\bthrow_with_nested\s*\("
     r"|\breturn\s+(?!(?:true|false|nullptr|-?\d+|\{\s*\}|QString\s*\(\s*\))\s*;)[^;]"
     r"|\b\w*(?:[Ee]rror|[Tt]ext|[Rr]eason)\w*\s*(?:\+?=)(?!=)")
-
-
-def without_comments(text):
-    """The text with its comments blanked out (line breaks kept), string
-    literals as they are."""
-    def blank(m):
-        lexeme = m.group(0)
-        return re.sub(r"[^\n]", " ", lexeme) if lexeme.startswith(("//", "/*")) else lexeme
-    return LEXEMES.sub(blank, text)
 
 
 def without_strings(text):
@@ -175,23 +161,6 @@ def only_rethrows(handler):
     return re.search(r"\bthrow\s*;", handler) is not None and not TELLERS.search(rest)
 
 
-def read(path):
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return f.read()
-
-
-def source_files(root):
-    for folder, dirs, files in os.walk(root):
-        rel = os.path.relpath(folder, root).replace(os.sep, "/")
-        if rel == ".":
-            dirs[:] = [d for d in dirs if d not in NOT_CHECKED and not d.startswith(".")]
-            rel = ""
-        dirs[:] = [d for d in dirs if not d.startswith(".")]
-        for f in sorted(files):
-            if f.endswith(SOURCE_SUFFIXES):
-                yield (rel + "/" + f).lstrip("/")
-
-
 def function_bodies(code, name):
     """The bodies of the definitions of the function (its overloads) in the
     code."""
@@ -211,7 +180,7 @@ def places(root, exceptions=None, helpers=None):
     call it, as lines of text."""
     exceptions = EXCEPTIONS if exceptions is None else exceptions
     helpers = RULE_HELPERS if helpers is None else helpers
-    files = sorted(source_files(root))
+    files = sorted(f for f in source_files(root) if not f.startswith(NOT_CHECKED_HERE))
     code = {rel: without_strings(without_comments(read(os.path.join(root, rel)))) for rel in files}
     names = database_names(code.values())
     out = []

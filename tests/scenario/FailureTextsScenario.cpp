@@ -756,7 +756,7 @@ void ServiceLogOf(const TOffice &o, TDb db, TCause cause)
     const QString serviceLog = QDir(o.Root).filePath(QStringLiteral("table-service.log"));
     QFile::remove(serviceLog);
     const TRun run = RunProgramOf(QFileInfo(QString::fromLocal8Bit(ThisProgram)).absolutePath()
-                                      + QStringLiteral("/scenario_failure_service"),
+                                      + QStringLiteral("/scheduled_maintenance_helper"),
                                   {o.Root, QString::number(FreePort()), QStringLiteral("2031-01-02T03:15:00"), serviceLog},
                                   o.Env);
     EXPECT_EQ(run.Code, 0) << run.Out.toStdString() << run.Err.toStdString();
