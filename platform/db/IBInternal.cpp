@@ -12,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <clocale>
 #include <cstring>
-#include <locale.h>
 
 namespace IBInternal {
 
@@ -71,15 +69,9 @@ int OSErrorOfText(const QByteArray &text)
 {
     static const QHash<QByteArray, int> numbers = [] {
         QHash<QByteArray, int> map;
-        locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
-        if (c == locale_t(0))
-            return map;
-        for (int e = 1; e < 256; ++e) {
-            const QByteArray name(::strerror_l(e, c));
-            if (!name.startsWith("Unknown error"))
-                map.insert(name, e);
-        }
-        ::freelocale(c);
+        for (int e = 1; e < 256; ++e)
+            if (const char *name = ::strerrordesc_np(e))
+                map.insert(QByteArray(name), e);
         return map;
     }();
     return numbers.value(text.trimmed(), 0);
