@@ -438,7 +438,10 @@ void MakeUser(TIBSQL &q, const QString &name, const QString &code)
     q.ExecQuery();
 }
 
-const QString LoginUser = QStringLiteral("Тарас");
+// The users the workstations log in as: one of its own for each, since a
+// login writes its user's rows and the workstations start at once.
+const QStringList LoginUsers = {QStringLiteral("Тарас"), QStringLiteral("Ганна"), QStringLiteral("Петро"),
+                                QStringLiteral("Олена")};
 
 // The normative and the projects database moved into folders of their own,
 // and registered there.
@@ -455,23 +458,32 @@ void SeparateFolders(TOffice &o)
         (db == TDb::Normative ? o.Set.Normative : o.Set.Projects) = moved;
         o.SetDomain(db, moved, QString());
     }
-    o.OnUsers([](TIBSQL &q) { MakeUser(q, LoginUser, QStringLiteral("301")); });
+    o.OnUsers([](TIBSQL &q) {
+        for (int i = 0; i < LoginUsers.size(); ++i) {
+            MakeUser(q, LoginUsers[i], QString::number(301 + i));
+            q.Close();
+        }
+    });
 }
 
 // A workstation's home on an office: its settings point at the office's
 // service, remember the user and choose the interface language.
 QProcessEnvironment WorkstationOf(TScenarioMachine &machine, const TOffice &o, const QString &name,
-                                  const QString &language)
+                                  const QString &user, const QString &language)
 {
     QProcessEnvironment env = machine.WorkstationEnvironment(name);
     if (o.Served) {
         env.insert(QStringLiteral("BORVINA_ROOT"), o.Root);
         env.insert(QStringLiteral("FIREBIRD_LOCK"), IBLockFolder(o.Root));
     }
+    // The program looks for the service from that port on: from there it
+    // finds the office's, never a service of another program of the
+    // machine on the ports after another one.
+    env.insert(QStringLiteral("BORVINA_SVC_PORT"), QString::number(o.ServicePort));
     const QString file =
         QDir(env.value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Qvg/BRESKUA/Borvina.INI"));
     QDir().mkpath(QFileInfo(file).absolutePath());
-    WriteIni(file, {{QStringLiteral("LAST"), QStringLiteral("USER"), LoginUser},
+    WriteIni(file, {{QStringLiteral("LAST"), QStringLiteral("USER"), user},
                     {QStringLiteral("HOST"), QStringLiteral("IP"), QStringLiteral("127.0.0.1")},
                     {QStringLiteral("HOST"), QStringLiteral("NAME"), QStringLiteral("localhost")},
                     {QStringLiteral("HOST"), QStringLiteral("PORT"), QString::number(o.ServicePort)},
@@ -945,7 +957,8 @@ TEST_F(FailureTexts, EveryOpeningTellsItsCause)
 {
     StartServices();
     std::map<std::pair<bool, QString>, std::map<TPlace, QProcessEnvironment>> homes;
-    for (TOffice *o : {Served, Embedded})
+    for (TOffice *o : {Served, Embedded}) {
+        int user = 0;
         for (const QString &language : Languages)
             for (TPlace place : OpeningPlaces(*o, TDb::Projects))
                 homes[{o->Served, language}][place] = WorkstationOf(
@@ -953,7 +966,8 @@ TEST_F(FailureTexts, EveryOpeningTellsItsCause)
                     QStringLiteral("ws-%1-%2-%3").arg(o->Served ? QStringLiteral("served") : QStringLiteral("local"))
                         .arg(int(place))
                         .arg(language),
-                    language);
+                    LoginUsers.value(user++), language);
+    }
     const auto switchOf = [](TPlace place) {
         return place == TPlace::LoginByName      ? QStringLiteral("/USENAME")
                : place == TPlace::LoginByAddress ? QStringLiteral("/USEIP")
