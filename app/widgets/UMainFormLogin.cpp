@@ -230,7 +230,11 @@ void TMainForm::InitWindow(bool bChangeSesion)
         loggedIn = Logon();
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
-        QVMessageBox(QStringLiteral("Error from server"), ProgramName, MB_OK);
+        // A database that did not open is told as the failure rule words it
+        // (the path, the cause, the engine's reason); only a failure of the
+        // logon exchange itself stays the server's error.
+        QVMessageBox(FromDatabase(e) ? ShownFailureText(e) : QStringLiteral("Error from server"), ProgramName,
+                     FromDatabase(e) ? MB_ICONERROR : MB_OK);
         FCore.FirstZapusk = false;
         close();
         return;
@@ -282,7 +286,8 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
             // words with the path tried, the engine's reason after.
             if (dmData->DBProj.Connected())
                 throw;
-            std::throw_with_nested(EInvalid(OpenFailureText(e, dmData->DBProj.DatabaseName()).toStdString()));
+            std::throw_with_nested(EInvalid(
+                DatabaseOpenFailureText(TDatabaseRole::Projects, e, dmData->DBProj.DatabaseName()).toStdString()));
         }
         // At a change of user the failure goes to the caller, which brings
         // the session before back.

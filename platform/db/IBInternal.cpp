@@ -5,9 +5,14 @@
 
 #include <ibase.h>
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <cstring>
 
 namespace IBInternal {
 
@@ -56,6 +61,28 @@ bool IsConnectionLostCode(long code)
     return IsDatabaseShutCode(code) || std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
 }
 
+namespace {
+
+// The system's error number whose text (in the C locale, as a server
+// started by the system writes it) is `text`; 0 when none is.
+int OSErrorOfText(const QByteArray &text)
+{
+    static const QHash<QByteArray, int> numbers = [] {
+        QHash<QByteArray, int> map;
+        for (int e = 1; e < 256; ++e)
+            if (const char *name = ::strerrordesc_np(e))
+                map.insert(QByteArray(name), e);
+        return map;
+    }();
+    return numbers.value(text.trimmed(), 0);
+}
+
+// Whether the code says that a file operation of the system failed; the
+// system's reason follows it.
+bool IsFileOperationCode(ISC_STATUS code) { return code >= isc_io_create_err && code <= isc_io_access_err; }
+
+} // namespace
+
 EIBError ErrorFromStatus(const Firebird::IStatus *status)
 {
     auto *st = const_cast<Firebird::IStatus *>(status);
@@ -69,11 +96,42 @@ EIBError ErrorFromStatus(const Firebird::IStatus *status)
     QString text = utf8.decode(raw);
     if (utf8.hasError())
         text = FromWin1251(raw);
-    long code = 0;
-    if (errors && errors[0] == isc_arg_gds)
-        code = long(errors[1]);
+    // The codes in order, and the system's error number: given as such by
+    // an engine of this process, as the system's text by a server.
+    std::vector<long> codes;
+    int osError = 0;
+    bool fileOperation = false;
+    for (const ISC_STATUS *p = errors; p && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+            codes.push_back(long(*p));
+            fileOperation = IsFileOperationCode(*p);
+            ++p;
+            break;
+        case isc_arg_unix:
+            if (osError == 0)
+                osError = int(*p);
+            ++p;
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+            if (fileOperation && osError == 0 && *p)
+                osError = OSErrorOfText(QByteArray(reinterpret_cast<const char *>(*p)));
+            fileOperation = false;
+            ++p;
+            break;
+        case isc_arg_cstring:
+            p += 2;
+            break;
+        default:
+            // Every other kind carries one value.
+            ++p;
+            break;
+        }
+    }
     const int sqlCode = errors ? int(isc_sqlcode(errors)) : 0;
-    return EIBError(text.trimmed(), sqlCode, code);
+    return EIBError(text.trimmed(), sqlCode, std::move(codes), osError);
 }
 
 TXpb::TXpb(TStatus &status, unsigned kind)

@@ -49,6 +49,13 @@ bool IsDatabaseShutCode(long code);
 // EIBError with Firebird's text of the status.
 EIBError ErrorFromStatus(const Firebird::IStatus *status);
 inline EIBError ErrorFrom(const Firebird::FbException &e) { return ErrorFromStatus(e.getStatus()); }
+// The same, named after the database whose connection raised it.
+inline EIBError ErrorFrom(const Firebird::FbException &e, const TIBDatabase &database)
+{
+    EIBError error = ErrorFromStatus(e.getStatus());
+    error.SetDatabaseName(database.DatabaseName());
+    return error;
+}
 
 // Releases a reference-counted interface at the end of a scope.
 template <typename T>
