@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     if (!at.isValid())
         return 2;
     if (argc == 5)
-        OpenServiceLog(QString::fromLocal8Bit(argv[4]), 0);
+        OpenServiceLog(QString::fromLocal8Bit(argv[4]));
     IBUseLockFolder(root);
     TTimerManager manager([at] { return at; }, false);
     auto maintenance = std::make_unique<TServiceMaintenance>(&manager);
