@@ -82,8 +82,15 @@ QString IBUseLockFolder(const QString &dataRoot)
         return QFile::decodeName(set);
     const QString folder = IBLockFolder(dataRoot);
     // The programs of the data root's group share the engine's lock files
-    // through it, as they share the folders of the databases.
+    // through it, as they share the folders of the databases. The engine
+    // gives each lock file it opens the group "firebird" where it may (all
+    // of them when it runs as root) and the mode 0660: the folder's access
+    // list keeps the files open to the data root's group all the same.
     MakeFolders(folder);
+    QString error;
+    if (!ShareFilesWithGroup(folder, &error))
+        IBLog(QStringLiteral("The engine's lock files in %1 are not shared with the folder's group: %2")
+                  .arg(folder, error));
     ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
     return folder;
 }

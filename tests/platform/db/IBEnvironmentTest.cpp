@@ -1,7 +1,9 @@
 // The engine's lock folder of a data root is made as every other folder of
 // the programs, whatever their umask: as open to its group as the data
-// root, with its set-group-ID bit, so that the lock files that programs of
-// that group make in it belong to the group and the others can open them.
+// root, with its set-group-ID bit and an access list naming that group, so
+// that the lock files that programs of that group make in it stay open to
+// the others whatever group the engine gives them (SharedLockFilesTest in
+// tests/service runs the engine itself as users of such a group).
 #include "IBEnvironment.h"
 #include "TestSupport.h"
 #include "TestUsers.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,12 @@ TEST(IBEnvironment, TheLockFolderIsMadeAsEveryFolderOfTheDataRoot)
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.Made) << std::oct << (st.st_mode & 07777);
         EXPECT_EQ(st.st_gid, group);
+        // The files made in a folder of the group keep the group's entry
+        // whatever group and mode the engine gives them; a folder closed
+        // to its group has no list.
+        const bool listed =
+            ::getxattr(QFile::encodeName(folder).constData(), "system.posix_acl_default", nullptr, 0) > 0;
+        EXPECT_EQ(listed, (c.Made & 070) != 0);
     }
 }
 
