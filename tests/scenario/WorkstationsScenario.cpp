@@ -284,10 +284,11 @@ private:
 
 bool WorkstationMode = false;
 
-// For the test of a signal at the start: a window that waits for an answer
-// says "box" on the standard output once it shows; with BORVINA_WS_ANSWER
-// set it is then answered as a person answers it (its default button, or
-// closed), and "answered" follows.
+// For the test of a signal at the start (BORVINA_WS_BOXES set): a window
+// that waits for an answer says "box" and its texts on the standard output
+// once it shows; with BORVINA_WS_ANSWER set too it is then answered as a
+// person answers it (its default button, or closed), and "answered"
+// follows.
 class TBoxWatch : public QObject {
 public:
     explicit TBoxWatch(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -329,7 +330,8 @@ void WsWatchModals()
 {
     if (!WorkstationMode)
         return;
-    new TBoxWatch(qApp);
+    if (qEnvironmentVariableIsSet("BORVINA_WS_BOXES"))
+        new TBoxWatch(qApp);
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
@@ -711,6 +713,7 @@ TEST(Workstations, ASignalAtTheStartWithTheUsersDatabaseShutEndsTheProgramWell)
     };
     const auto start = [&](TRun &run, bool answer) {
         QProcessEnvironment e = env;
+        e.insert(QStringLiteral("BORVINA_WS_BOXES"), QStringLiteral("1"));
         if (answer)
             e.insert(QStringLiteral("BORVINA_WS_ANSWER"), QStringLiteral("1"));
         // The real program's log, of this start alone.
