@@ -475,6 +475,17 @@ void PointWorkstation(const QProcessEnvironment &env, const QString &user, int s
     ASSERT_TRUE(ini.UpdateFile());
 }
 
+// The service of the office opens the databases through the server.
+void ServeThroughServer(const TScenarioMachine &machine, const TTestFirebirdServer &server)
+{
+    TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
 TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
 {
     TTestFirebirdServer server;
@@ -496,15 +507,7 @@ TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
         MakeUser(users, QStringLiteral("Петро"), QStringLiteral("202"));
         users.Close();
     }
-    // The service opens the databases through the server.
-    {
-        TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(ini.UpdateFile());
-    }
+    ServeThroughServer(machine, server);
     const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT");
     const auto service = machine.StartService(QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(service->Listening()) << service->Error().toStdString();
@@ -654,14 +657,7 @@ TEST(Workstations, ASignalAtTheStartWithTheUsersDatabaseShutEndsTheProgramWell)
         MakeUser(users, QStringLiteral("Ганна"), QStringLiteral("201"));
         users.Close();
     }
-    {
-        TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(ini.UpdateFile());
-    }
+    ServeThroughServer(machine, server);
     const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT");
     const auto service = machine.StartService(QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(service->Listening()) << service->Error().toStdString();
