@@ -4,16 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -21,41 +15,6 @@ namespace {
 bool StatOf(const QString &path, struct stat &st)
 {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-struct TAclEntry {
-    uint16_t Tag;
-    uint16_t Perm;
-    uint32_t Id;
-};
-
-// An access list in the form the kernel takes it as an extended attribute.
-QByteArray AclValue(std::initializer_list<TAclEntry> entries)
-{
-    QByteArray value(int(sizeof(posix_acl_xattr_header) + entries.size() * sizeof(posix_acl_xattr_entry)), '\0');
-    char *at = value.data();
-    qToLittleEndian<uint32_t>(POSIX_ACL_XATTR_VERSION, at);
-    at += sizeof(posix_acl_xattr_header);
-    for (const TAclEntry &e : entries) {
-        qToLittleEndian<uint16_t>(e.Tag, at);
-        qToLittleEndian<uint16_t>(e.Perm, at + 2);
-        qToLittleEndian<uint32_t>(e.Id, at + 4);
-        at += sizeof(posix_acl_xattr_entry);
-    }
-    return value;
-}
-
-// The owner, the owning group and `group` get `perm`, others nothing. The
-// entry of `group` stays whatever group the owner gives the file, and a
-// change of mode that opens the group bits opens it too (the mask).
-QByteArray GroupAcl(gid_t group, uint16_t perm)
-{
-    const auto none = uint32_t(ACL_UNDEFINED_ID);
-    return AclValue({{ACL_USER_OBJ, perm, none},
-                     {ACL_GROUP_OBJ, perm, none},
-                     {ACL_GROUP, perm, uint32_t(group)},
-                     {ACL_MASK, perm, none},
-                     {ACL_OTHER, 0, none}});
 }
 
 } // namespace
@@ -127,49 +86,6 @@ bool MakeFolders(const QString &folder)
         ::chmod(name.constData(), S_IRWXU | (parent.st_mode & (S_ISGID | S_IRWXG)));
     }
     return StatOf(target, st) && S_ISDIR(st.st_mode);
-}
-
-bool ShareFilesWithGroup(const QString &folder, QString *error)
-{
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat st = {};
-    const auto failed = [&](const QString &path) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    };
-    if (::stat(name.constData(), &st) != 0)
-        return failed(folder);
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return failed(folder);
-    }
-    if ((st.st_mode & S_IRWXG) != S_IRWXG)
-        return true;
-    const uid_t self = ::geteuid();
-    const auto mayChange = [self](const struct stat &s) { return self == 0 || s.st_uid == self; };
-    if (mayChange(st)) {
-        const QByteArray list = GroupAcl(st.st_gid, ACL_READ | ACL_WRITE | ACL_EXECUTE);
-        if (::setxattr(name.constData(), "system.posix_acl_default", list.constData(), size_t(list.size()), 0) != 0)
-            return failed(folder);
-    }
-    // The files made before the folder had its list (or before this
-    // program gave it one).
-    const QByteArray fileList = GroupAcl(st.st_gid, ACL_READ | ACL_WRITE);
-    bool ok = true;
-    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(entry));
-        struct stat file = {};
-        // Never through a link, nor onto a file that has a name elsewhere.
-        if (::lstat(path.constData(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_nlink != 1 || !mayChange(file))
-            continue;
-        if (::lsetxattr(path.constData(), "system.posix_acl_access", fileList.constData(), size_t(fileList.size()), 0)
-            != 0) {
-            failed(QFile::decodeName(path));
-            ok = false;
-        }
-    }
-    return ok;
 }
 
 bool IsServiceFolder(const QString &folder)

@@ -39,18 +39,6 @@ bool RestrictCopyMode(const QString &copy, const QString &original);
 // there. False when the folder is not there afterwards.
 bool MakeFolders(const QString &folder);
 
-// Lets the folder's group read and write every file in it, whoever makes
-// the file and whatever owner, group and mode its maker gives it later: a
-// default access list on the folder, which every file made in it takes,
-// names the folder's group, and so does the access list of every file in
-// it already that this process may change. A library that gives its files
-// a group of its own after making them (the database engine does, with its
-// lock files) cannot then shut the folder's group out. Does nothing to a
-// folder that is not open to its group for reading and writing, and leaves
-// the folder's list as it is where only its owner may set it. False when
-// the file system keeps no access lists (`error` says why).
-bool ShareFilesWithGroup(const QString &folder, QString *error = nullptr);
-
 // Whether a folder may take the service's files (its archives and logs):
 // it exists, belongs to the user this process runs as, and is not writable
 // by everybody, so that nobody else could read, replace or redirect them.
