@@ -9,10 +9,42 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
-#include <cstring>
+namespace {
+
+// The client library takes SIGINT and SIGTERM over at its first call into
+// its dispatcher. Its handlers (which call the handler they found there
+// too) shut every connection and provider down from a thread of their own
+// and leave the process running: that thread races whatever the program
+// does on the signal, its end included, and a process that exits while
+// the thread still shuts the client down dies of it. What the signals do is
+// the program's to say: the client is made to put its handlers in place at
+// once, by a call that opens nothing (a database without a name), and the
+// handling of both signals is put back as it was before.
+void KeepSignalHandling(Firebird::IMaster *master)
+{
+    const int handled[] = {SIGINT, SIGTERM};
+    struct sigaction before[std::size(handled)] = {};
+    for (size_t i = 0; i < std::size(handled); ++i)
+        ::sigaction(handled[i], nullptr, &before[i]);
+    Firebird::IStatus *status = master->getStatus();
+    Firebird::CheckStatusWrapper wrapper(status);
+    Firebird::IProvider *dispatcher = master->getDispatcher();
+    Firebird::IAttachment *none = dispatcher->attachDatabase(&wrapper, nullptr, 0, nullptr);
+    if (none)
+        none->release();
+    dispatcher->release();
+    status->dispose();
+    for (size_t i = 0; i < std::size(handled); ++i)
+        ::sigaction(handled[i], &before[i], nullptr);
+}
+
+} // namespace
 
 namespace IBInternal {
 
@@ -20,7 +52,9 @@ Firebird::IMaster *Master()
 {
     static Firebird::IMaster *master = [] {
         IBEnsureEnvironment();
-        return Firebird::fb_get_master_interface();
+        Firebird::IMaster *m = Firebird::fb_get_master_interface();
+        KeepSignalHandling(m);
+        return m;
     }();
     return master;
 }

@@ -10,6 +10,9 @@
 
 namespace IBInternal {
 
+// The client library's master interface; at its first use the environment
+// of the client is set (IBEnsureEnvironment) and SIGINT and SIGTERM are left
+// with the handling the program gave them, not the client's own.
 Firebird::IMaster *Master();
 Firebird::IUtil *Util();
 
