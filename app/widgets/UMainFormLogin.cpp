@@ -14,7 +14,6 @@
 #include "UConstStr.h"
 #include "ULogin.h"
 #include "UMDICommands.h"
-#include "ShutdownSignals.h"
 #include "UShutdown.h"
 #include "UParamsDef.h"
 #include "UProgramEntry.h"
@@ -186,9 +185,6 @@ bool TMainForm::Logon()
         return false;
     }
     LogFile->Write(QStringLiteral("1014"));
-    // The database client put its own handlers of the end signals in place
-    // at its first connection: the program's own shut-down handles them.
-    ReinstallShutdownSignals();
     return true;
 }
 
