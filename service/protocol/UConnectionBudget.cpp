@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <climits>
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -56,6 +57,7 @@ struct TConnectionBudget::TState {
     struct THeld {
         TSocket Socket;
         QString Peer;
+        uint32_t Address = 0; // the peer's, in host order (0: none)
         const void *Owner = nullptr;
         std::multimap<TClock::time_point, uint64_t>::iterator Due;
     };
@@ -86,12 +88,28 @@ struct TConnectionBudget::TState {
     // Every place taken, until the budget has room again.
     bool Spent = false;
     // The addresses shut out (their IPv4 addresses in host order), the
-    // listening sockets that drop their connection attempts, and whether
-    // those are to be told of a change.
+    // listening sockets that drop their connection attempts (with the wake
+    // descriptors of their read loops), and whether those are to be told of
+    // a change.
     std::map<QString, uint32_t> ShutOut;
-    std::vector<int> Listeners;
+    struct TListener {
+        int Fd;
+        int WakeFd;
+    };
+    std::vector<TListener> Listeners;
     bool ShutOutChanged = false;
     bool DropRefusedTold = false;
+    // The addresses that the listeners' filter drops now (sorted); the
+    // processor time that attaching filters may still take at once, as
+    // counted when; and when the change waiting is attached (a read loop
+    // has been told to look then).
+    std::vector<uint32_t> Attached;
+    TClock::duration Credit = std::chrono::milliseconds(FilterBurstMs);
+    TClock::time_point CreditAt = TClock::now();
+    TClock::time_point SettleAt = TClock::time_point::max();
+    TClock::time_point LetInSince = TClock::time_point::max();
+    // The addresses shut out that the filter attached does not drop.
+    size_t ShutOutAnew = 0;
     QHash<QString, TRefusals> Refused;
     std::optional<TRefusals> Others; // beyond the addresses followed
     TClock::time_point NextSummary = TClock::time_point::max();
@@ -112,6 +130,19 @@ struct TConnectionBudget::TState {
             [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
         Waiting.clear();
         Review(peer);
+    }
+    // Under Lock, with connections held: the one that gives its place to a
+    // newcomer (see the class).
+    std::unordered_map<uint64_t, THeld>::iterator GivesWay()
+    {
+        constexpr int Looked = 64;
+        int n = 0;
+        for (auto due = Due.begin(); due != Due.end() && n < Looked; ++due, ++n) {
+            const auto it = Held.find(due->second);
+            if (std::binary_search(Attached.begin(), Attached.end(), it->second.Address))
+                return it;
+        }
+        return Held.find(Due.begin()->second);
     }
     // Under Lock: closes a held connection and gives its place back.
     void Drop(std::unordered_map<uint64_t, THeld>::iterator it)
@@ -170,8 +201,11 @@ struct TConnectionBudget::TState {
             in_addr a{};
             if (::inet_pton(AF_INET, peer.toLatin1().constData(), &a) != 1)
                 return;
-            ShutOut.emplace(peer, ntohl(a.s_addr));
+            const uint32_t address = ntohl(a.s_addr);
+            ShutOut.emplace(peer, address);
+            ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
         } else {
+            ShutOutAnew -= !std::binary_search(Attached.begin(), Attached.end(), it->second);
             ShutOut.erase(it);
         }
         ShutOutChanged = true;
@@ -232,24 +266,69 @@ struct TConnectionBudget::TState {
     // Under Lock, at the end of every change: the listening sockets drop
     // the connection attempts of the addresses shut out now (of as many as
     // they take; the newcomers of any others are closed at once when they
-    // are taken).
+    // are taken), once the filter's time has come (see the class); till
+    // then the change waits, and a read loop is told to look when it comes.
     void Settle()
     {
         if (!ShutOutChanged)
             return;
+        const TClock::time_point now = TClock::now();
+        Credit = std::min<TClock::duration>(Credit + (now - CreditAt) / FilterShare,
+                                            std::chrono::milliseconds(FilterBurstMs));
+        CreditAt = now;
+        // The change waits for the credit, and one that lets addresses in
+        // only, with none shut out anew, waits LetInMs besides.
+        TClock::time_point at = Credit > TClock::duration::zero() ? now : now - Credit * FilterShare;
+        if (ShutOutAnew == 0) {
+            LetInSince = std::min(LetInSince, now);
+            at = std::max(at, LetInSince + std::chrono::milliseconds(LetInMs));
+        }
+        if (now < at) {
+            const bool sooner = at < SettleAt;
+            SettleAt = at + std::chrono::microseconds(1);
+            const auto looks = std::find_if(Listeners.begin(), Listeners.end(),
+                                            [](const TListener &l) { return l.WakeFd >= 0; });
+            const uint64_t one = 1;
+            if (sooner && looks != Listeners.end())
+                [[maybe_unused]] const ssize_t n = ::write(looks->WakeFd, &one, sizeof one);
+            return;
+        }
         ShutOutChanged = false;
+        SettleAt = LetInSince = TClock::time_point::max();
+        // The filter's list made, and attached when it differs, count
+        // against the credit as they took.
+        const auto cpu = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto before = cpu();
         std::vector<uint32_t> sources;
+        sources.reserve(std::min(ShutOut.size(), static_cast<size_t>(DropConnectAttemptsMost)));
         for (const auto &[peer, address] : ShutOut) {
             if (sources.size() == static_cast<size_t>(DropConnectAttemptsMost))
                 break;
             sources.push_back(address);
         }
-        for (const int fd : Listeners)
-            if (!DropConnectAttempts(fd, sources) && !DropRefusedTold) {
-                DropRefusedTold = true;
-                Lines << QStringLiteral("The system does not drop the connection attempts of the addresses shut out: "
-                                        "their newcomers are closed at once");
-            }
+        std::sort(sources.begin(), sources.end());
+        TClock::duration least = TClock::duration::zero();
+        if (sources != Attached) {
+            for (const TListener &l : Listeners)
+                Attach(l.Fd, sources);
+            Attached = std::move(sources);
+            least = std::chrono::milliseconds(FilterLeastMs);
+        }
+        ShutOutAnew = ShutOut.size() - Attached.size();
+        Credit -= std::max<TClock::duration>(std::chrono::duration_cast<TClock::duration>(cpu() - before), least);
+    }
+    // Under Lock.
+    void Attach(int listenFd, const std::vector<uint32_t> &sources)
+    {
+        if (!DropConnectAttempts(listenFd, sources) && !DropRefusedTold) {
+            DropRefusedTold = true;
+            Lines << QStringLiteral("The system does not drop the connection attempts of the addresses shut out: "
+                                    "their newcomers are closed at once");
+        }
     }
     // Under Lock: the lines of the counts due (all of them: `all`).
     void Summaries(TClock::time_point now, bool all)
@@ -387,13 +466,15 @@ void TConnectionBudget::SetLog(std::function<void(const QString &)> sink)
     F->Log = std::move(sink);
 }
 
-void TConnectionBudget::Listen(int listenFd)
+void TConnectionBudget::Listen(int listenFd, int wakeFd)
 {
     {
         std::lock_guard lock(F->Lock);
-        F->Listeners.push_back(listenFd);
-        F->ShutOutChanged = true;
-        F->Settle();
+        F->Listeners.push_back({listenFd, wakeFd});
+        // The addresses shut out already find this port shut too, at once; a
+        // change that waits follows on every port.
+        if (!F->Attached.empty())
+            F->Attach(listenFd, F->Attached);
     }
     F->Flush();
 }
@@ -401,7 +482,7 @@ void TConnectionBudget::Listen(int listenFd)
 void TConnectionBudget::Unlisten(int listenFd)
 {
     std::lock_guard lock(F->Lock);
-    std::erase(F->Listeners, listenFd);
+    std::erase_if(F->Listeners, [listenFd](const TState::TListener &l) { return l.Fd == listenFd; });
 }
 
 TConnectionBudget::TTake TConnectionBudget::Take(int wakeFd, bool yielding)
@@ -435,7 +516,7 @@ TConnectionBudget::TClaim TConnectionBudget::Claim(const QString &peer, bool len
             if (lent && F->Due.empty())
                 result = TClaim::Yield;
             else if (lent)
-                F->Drop(F->Held.find(F->Due.begin()->second));
+                F->Drop(F->GivesWay());
             F->Review(peer);
             F->Settle();
         } else {
@@ -502,6 +583,9 @@ uint64_t TConnectionBudget::Hold(TSocket socket, const QString &peer, int holdMs
             TState::THeld &held = F->Held[id];
             held.Socket = std::move(socket);
             held.Peer = peer;
+            in_addr a{};
+            if (::inet_pton(AF_INET, peer.toLatin1().constData(), &a) == 1)
+                held.Address = ntohl(a.s_addr);
             held.Owner = owner;
             held.Due = F->Due.emplace(due, id);
             F->Review(peer);
@@ -551,7 +635,8 @@ TConnectionBudget::TClock::time_point TConnectionBudget::Tick()
         if (now >= F->NextSummary)
             F->Summaries(now, false);
         F->Settle();
-        next = std::min(F->NextSummary, F->Due.empty() ? TClock::time_point::max() : F->Due.begin()->first);
+        next = std::min({F->NextSummary, F->Due.empty() ? TClock::time_point::max() : F->Due.begin()->first,
+                         F->ShutOutChanged ? F->SettleAt : TClock::time_point::max()});
     }
     F->Flush();
     return next;

@@ -34,7 +34,10 @@
 // listen queues keep moving, whoever floods them, while the connections
 // that a flood has held stay held their whole time (the flood's newcomers
 // go instead) and its reconnections are not hastened by the honest clients
-// that get in.
+// that get in. Of the first few held connections due, the first whose
+// address the system drops already (see below) goes, when there is one:
+// its client comes back a second later, where one of an address not yet
+// dropped would be back at once, to push out another, and so on.
 //
 // A newcomer closed at once comes back at once: a flood turned away so
 // would keep the listen queues full and the processors busy with its
@@ -49,6 +52,24 @@
 // log is told of both at once, and counted while they go on. Only the
 // newcomers already in the listen queues when their address was shut out
 // are still taken, and closed at once.
+//
+// The system compiles the filter that drops them anew each time it is
+// attached, at a cost that grows with the addresses in it (a millisecond of
+// a processor or so for a thousand, on every listening socket, and a tenth
+// of that for a few): attached at every change, a flood from thousands of
+// addresses that are shut out and let in all the time kept a processor busy
+// with that alone, and the honest requests waited. So attaching filters
+// takes no more than a FilterShare-th of a processor: a change is attached
+// at once while the processor time they have taken lately allows it
+// (FilterBurstMs at most at once, each attaching of the listeners counted
+// at FilterLeastMs at least), else the changes wait together for it, and
+// what is attached then is the state of that moment (an address shut out
+// and let in again meanwhile costs nothing). A change that only lets
+// addresses in waits LetInMs besides: a flood's addresses are let in and
+// shut out again within moments, and their clients try again only a second
+// later anyway. The newcomers of an address shut out before its filter is
+// attached are taken and closed at once, as are those of the addresses
+// beyond the DropConnectAttemptsMost that a filter takes.
 class TConnectionBudget {
 public:
     using TClock = std::chrono::steady_clock;
@@ -73,6 +94,14 @@ public:
     // administrator program on the same computer. An address with more,
     // while every place is taken, misuses them.
     static constexpr int WorkstationPlaces = 16;
+    // The processor time that attaching the filter may take (see above):
+    // a FilterShare-th of the time that passes, up to FilterBurstMs at once,
+    // at least FilterLeastMs counted for each attaching to the listeners;
+    // and how long a change that only lets addresses in waits.
+    static constexpr int FilterShare = 20;
+    static constexpr int FilterBurstMs = 20;
+    static constexpr int FilterLeastMs = 1;
+    static constexpr int LetInMs = 250;
 
     TConnectionBudget(int places, int share);
     // Closes the connections still held and logs the counts still due.
@@ -97,8 +126,10 @@ public:
     void SetLog(std::function<void(const QString &)> sink);
     // A listening socket of a server that shares the budget: it drops the
     // connection attempts of the addresses shut out from now on, until it
-    // is let go (before it closes).
-    void Listen(int listenFd);
+    // is let go (before it closes). `wakeFd`, when given, is an eventfd of
+    // the server's read loop, written to when a change waits to be
+    // attached: the loop's next Tick attaches it once its time has come.
+    void Listen(int listenFd, int wakeFd = -1);
     void Unlisten(int listenFd);
 
     // What the request servers do with it.
@@ -141,7 +172,8 @@ public:
     // Closes the held connection due first, to give its place; false when
     // none is held.
     bool ReleaseFirst();
-    // Closes the held connections whose time is up, logs the counts due;
+    // Closes the held connections whose time is up, attaches the filter of
+    // the addresses shut out once its time has come, logs the counts due;
     // when to look again.
     TClock::time_point Tick();
     // Closes the connections that the owner (a server that stops) holds.

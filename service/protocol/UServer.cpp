@@ -682,7 +682,7 @@ bool TMyServer::Start()
                                               places, TConnectionBudget::ShareOf(places, FShared->Limits.MaxConnectionsPerPeer));
         // Before the first connection is taken: the addresses shut out
         // already find this port shut too.
-        state->Budget->Listen(FListener.Fd());
+        state->Budget->Listen(FListener.Fd(), FWakeFd);
         FShared->Read = std::move(state);
         FShared->ReadStop = false;
         FShared->ReadBroken = false;
