@@ -554,6 +554,7 @@ private:
 // lock and its release, status request, logoff and ping are each answered
 // within the program's own time-out, on both ports, three times over and
 // on while the service closes twenty thousand of the flood's connections.
+// Once the flood has gone, its addresses are served again.
 TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
 {
     const struct {
@@ -576,7 +577,8 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
         QStringList sources;
         for (int a = 0; a < f.Addresses; ++a)
             sources << QStringLiteral("%1.%2.%3").arg(QLatin1String(f.Network)).arg(a / 200).arg(a % 200 + 1);
-        TFlood flood(sources, {s.Port, s.Second}, PerPort);
+        auto floodOf = std::make_unique<TFlood>(sources, std::vector<uint16_t>{s.Port, s.Second}, PerPort);
+        TFlood &flood = *floodOf;
         // The budget spent, and the service closes the flood's connections.
         const int places = TConnectionBudget::PlacesFor(TTwoPortService::Limit);
         ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= places - 64 && flood.Closed() >= 1000; }, 120000))
@@ -608,6 +610,22 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
         EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
         EXPECT_LE(attached, most);
         EXPECT_GT(count.Value(), 0u) << "the filter is counted";
+
+        // The flood gone, its addresses are let in again: the last change
+        // is attached with no other after it. (Their clients' systems try
+        // again a second, three and seven seconds later.)
+        floodOf.reset();
+        for (const QString &address : {sources.front(), sources.back()})
+            EXPECT_TRUE(Until(
+                [&] {
+                    try {
+                        return SendFrom(address, s.Port, CallSig, cmdPing, {}, {}, 5000).Status == cmdPing;
+                    } catch (const std::exception &) {
+                        return false;
+                    }
+                },
+                60000))
+                << address.toStdString() << " is let in again";
     }
 }
 
