@@ -285,7 +285,7 @@ struct TConnectionBudget::TState {
         }
         if (now < at) {
             const bool sooner = at < SettleAt;
-            SettleAt = at + std::chrono::microseconds(1);
+            SettleAt = at;
             const auto looks = std::find_if(Listeners.begin(), Listeners.end(),
                                             [](const TListener &l) { return l.WakeFd >= 0; });
             const uint64_t one = 1;
