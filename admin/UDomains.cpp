@@ -264,9 +264,11 @@ bool RestoreIntoFile(const QString &target, const QString &archive, int kindCode
     try {
         MakeFolders(QFileInfo(target).absolutePath());
         QString bak;
+        QString reason;
         const bool existed = QFileInfo::exists(target);
-        if (!RenameToBak(target, bak)) {
-            AdminMessage(Tr(QStringLiteral("Не удалось создать резервную копию базы данных. Восстановление из архива невозможно")),
+        if (!RenameToBak(target, bak, &reason)) {
+            AdminMessage(Tr(QStringLiteral("Не удалось создать резервную копию базы данных. Восстановление из архива невозможно"))
+                             + QLatin1Char('\n') + reason,
                          amIconError);
             return false;
         }
@@ -306,16 +308,18 @@ bool CreateFromTemplate(const QString &path, int kind, const TAdminGlobals &g)
     }
 }
 
-bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g)
+bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g,
+                             QString &error)
 {
     TAdminBusy busy;
+    error.clear();
     try {
         const QString source = GetNormativeBaseFileName(usersDb);
         if (source.isEmpty())
             return false;
         MakeFolders(QFileInfo(path).absolutePath());
         QString bak;
-        if (!RenameToBak(path, bak))
+        if (!RenameToBak(path, bak, &error))
             return false;
         // The live base may be open elsewhere: it is copied by the engine.
         const QString archive = path + QStringLiteral(".copy.fbk");
@@ -332,19 +336,20 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
                                          : g.ProgramFolder + QStringLiteral("SEARCH.GDB");
         if (QFileInfo::exists(search)) {
             const QFileInfo target(path);
-            const QString searchCopy = target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".SRC");
-            if (QFileInfo::exists(searchCopy)) {
-                const QString sba = target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".sba");
-                QFile::remove(sba);
-                QFile::rename(searchCopy, sba);
-            }
-            QString error;
+            const QString stem = target.absolutePath() + QLatin1Char('/') + target.completeBaseName();
+            const QString searchCopy = stem + QStringLiteral(".SRC");
+            // An earlier search file keeps its name until the new one is
+            // whole, which then takes its place in one step; a copy of it
+            // stays as ".sba".
+            if (QFileInfo::exists(searchCopy) && !CopyUserFile(searchCopy, stem + QStringLiteral(".sba"), error))
+                throw std::runtime_error(error.toStdString());
             if (!CopyUserFile(search, searchCopy, error))
                 throw std::runtime_error(error.toStdString());
         }
         return true;
     } catch (const std::exception &e) {
-        IBLog(QStringLiteral("Copying the normative base into %1: %2").arg(path, QString::fromUtf8(e.what())));
+        error = QString::fromUtf8(e.what());
+        IBLog(QStringLiteral("Copying the normative base into %1: %2").arg(path, error));
         QFile::remove(path);
         return false;
     }
