@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -104,12 +105,35 @@ struct TConnectionBudget::TState {
     // counted when; and when the change waiting is attached (a read loop
     // has been told to look then).
     std::vector<uint32_t> Attached;
+    // The filter decided on (Attached), and the last one attached to the
+    // listeners: it is attached outside the lock (AttachWanted), so that
+    // the read loops do not wait for its compiling.
+    uint64_t WantedVersion = 0;
+    uint64_t DoneVersion = 0;
+    std::mutex AttachLock; // before Lock, when both are taken
     TClock::duration Credit = std::chrono::milliseconds(FilterBurstMs);
     TClock::time_point CreditAt = TClock::now();
     TClock::time_point SettleAt = TClock::time_point::max();
-    TClock::time_point LetInSince = TClock::time_point::max();
     // The addresses shut out that the filter attached does not drop.
     size_t ShutOutAnew = 0;
+    // The addresses let in again that the filter still drops (see the
+    // class), and the order they were let in (an address shut out again
+    // meanwhile is passed over); when the next of them are let through.
+    QHash<QString, uint32_t> Leaving;
+    std::deque<QString> LeavingOrder;
+    TClock::time_point LetInAt = TClock::time_point::max();
+    // The addresses shut out for misusing their places lately: how often,
+    // the last time, and until when they stay out whatever the budget (see
+    // the class); and the ends of those times, in order (an entry whose
+    // time has moved on since is passed over).
+    struct TBackOff {
+        int Strikes = 0;
+        TClock::time_point Last{};
+        TClock::time_point Until{};
+    };
+    QHash<QString, TBackOff> BackOff;
+    std::multimap<TClock::time_point, QString> BackOffEnds;
+    TClock::time_point NextForget = TClock::time_point::max();
     QHash<QString, TRefusals> Refused;
     std::optional<TRefusals> Others; // beyond the addresses followed
     TClock::time_point NextSummary = TClock::time_point::max();
@@ -155,6 +179,9 @@ struct TConnectionBudget::TState {
         const auto by = HeldBy.find(it->second.Owner);
         if (by != HeldBy.end() && --by->second <= 0)
             HeldBy.erase(by);
+        // Reset: neither end keeps a closing state for a connection refused.
+        const linger reset{1, 0};
+        ::setsockopt(it->second.Socket.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         Held.erase(it); // the descriptor closes before its place is given back
         Give(peer);
     }
@@ -176,39 +203,64 @@ struct TConnectionBudget::TState {
             Spent = true;
         else if (Places - Used >= Room)
             Spent = false;
-        if (Spent == was) {
-            if (!peer.isEmpty())
-                ReviewOne(peer);
-            return;
+        if (Spent != was) {
+            // Spent: the addresses that misuse their places are shut out;
+            // room again: those shut out for it may be let in.
+            QStringList changed;
+            if (Spent) {
+                changed = HeldOf.keys();
+                for (auto it = Of.cbegin(); it != Of.cend(); ++it)
+                    if (it.value() > WorkstationPlaces && !HeldOf.contains(it.key()))
+                        changed << it.key();
+            } else {
+                for (const auto &[out, address] : ShutOut)
+                    changed << out;
+            }
+            for (const QString &one : changed)
+                ReviewOne(one);
         }
-        QStringList all = Of.keys();
-        for (const auto &[out, address] : ShutOut)
-            if (!Of.contains(out))
-                all << out;
-        for (const QString &one : all)
-            ReviewOne(one);
+        if (!peer.isEmpty())
+            ReviewOne(peer);
     }
     void ReviewOne(const QString &peer)
     {
         const int of = Of.value(peer);
         const int held = HeldOf.value(peer);
         const bool pastShare = of >= Share;
-        const bool out = pastShare || (Spent && (held > 0 || of > WorkstationPlaces));
+        const bool misusing = Spent && (held > 0 || of > WorkstationPlaces);
+        const TClock::time_point now = TClock::now();
+        const auto backOff = BackOff.constFind(peer);
+        const bool backedOff = backOff != BackOff.constEnd() && now < backOff->Until;
+        const bool out = pastShare || misusing || backedOff;
         const auto it = ShutOut.find(peer);
         if (out == (it != ShutOut.end()))
             return;
+        TClock::duration kept = TClock::duration::zero();
+        if (out && misusing && !pastShare)
+            kept = Strike(peer, now);
         if (out) {
             in_addr a{};
             if (::inet_pton(AF_INET, peer.toLatin1().constData(), &a) != 1)
                 return;
             const uint32_t address = ntohl(a.s_addr);
             ShutOut.emplace(peer, address);
-            ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
+            if (Leaving.remove(peer) == 0) {
+                ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
+                ShutOutChanged = true;
+            }
         } else {
-            ShutOutAnew -= !std::binary_search(Attached.begin(), Attached.end(), it->second);
+            const uint32_t address = it->second;
             ShutOut.erase(it);
+            if (std::binary_search(Attached.begin(), Attached.end(), address)) {
+                // Let through with the next few (see Settle).
+                if (Leaving.isEmpty())
+                    LetInAt = now + std::chrono::milliseconds(LetInMs);
+                Leaving.insert(peer, address);
+                LeavingOrder.push_back(peer);
+            } else {
+                --ShutOutAnew;
+            }
         }
-        ShutOutChanged = true;
         if (Listeners.empty())
             return; // nobody to shut out of anything
         if (out && !Tell(peer, evShutOut))
@@ -220,6 +272,14 @@ struct TConnectionBudget::TState {
                          .arg(Share)
                          .arg(Places)
                          .arg(of);
+        else if (out && kept > TClock::duration::zero())
+            Lines << QStringLiteral("Connections from %1 while every place is taken (%2 of them its own, %3 held back), "
+                                    "again: its connection attempts are dropped for %4 s, and on until %5 places are free")
+                         .arg(peer)
+                         .arg(of)
+                         .arg(held)
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(kept).count())
+                         .arg(Room);
         else if (out)
             Lines << QStringLiteral("Connections from %1 while every place is taken (%2 of them its own, %3 held back): "
                                     "its connection attempts are dropped until %4 places are free")
@@ -232,6 +292,55 @@ struct TConnectionBudget::TState {
                          .arg(peer)
                          .arg(of)
                          .arg(std::max(Places - Used, 0));
+    }
+    // Under Lock: the address is shut out for misusing its places; how long
+    // it stays out at least, whatever becomes of the budget meanwhile: not
+    // at all the first time, BackOffMs the second time within ForgetMs of
+    // the one before, twice that the third time and so on, BackOffMostMs
+    // at most.
+    TClock::duration Strike(const QString &peer, TClock::time_point now)
+    {
+        auto known = BackOff.find(peer);
+        if (known == BackOff.end()) {
+            if (BackOff.size() >= BackOffFollowed)
+                return TClock::duration::zero(); // its next shut-outs are as its first
+            known = BackOff.insert(peer, TBackOff{});
+            NextForget = std::min(NextForget, now + std::chrono::milliseconds(ForgetMs));
+        }
+        TBackOff &b = *known;
+        if (now - b.Last > std::chrono::milliseconds(ForgetMs))
+            b.Strikes = 0;
+        b.Strikes = std::min(b.Strikes + 1, 31);
+        b.Last = now;
+        if (b.Strikes < 2)
+            return TClock::duration::zero();
+        const int64_t ms = std::min<int64_t>(int64_t(BackOffMs) << std::min(b.Strikes - 2, 20), BackOffMostMs);
+        b.Until = now + std::chrono::milliseconds(ms);
+        BackOffEnds.emplace(b.Until, peer);
+        return std::chrono::milliseconds(ms);
+    }
+    // Under Lock: the addresses whose back-off has ended are looked at again
+    // (let in, unless something else keeps them out); the addresses not
+    // shut out for ForgetMs are forgotten.
+    void BackOffsDue(TClock::time_point now)
+    {
+        while (!BackOffEnds.empty() && BackOffEnds.begin()->first <= now) {
+            const QString peer = BackOffEnds.begin()->second;
+            BackOffEnds.erase(BackOffEnds.begin());
+            ReviewOne(peer);
+        }
+        if (now < NextForget)
+            return;
+        NextForget = TClock::time_point::max();
+        const auto forget = std::chrono::milliseconds(ForgetMs);
+        for (auto it = BackOff.begin(); it != BackOff.end();) {
+            if (now - it->Last > forget && now >= it->Until) {
+                it = BackOff.erase(it);
+            } else {
+                NextForget = std::min(NextForget, std::max(it->Last + forget, it->Until));
+                ++it;
+            }
+        }
     }
     // Under Lock: whether the address's event is told at once; else it is
     // counted. Addresses are followed one by one while fewer than
@@ -268,67 +377,148 @@ struct TConnectionBudget::TState {
     // they take; the newcomers of any others are closed at once when they
     // are taken), once the filter's time has come (see the class); till
     // then the change waits, and a read loop is told to look when it comes.
+    // The addresses let in again are let through a few at a time, every
+    // LetInMs: as many as the free places would give a workstation's
+    // places each, one at least.
     void Settle()
     {
-        if (!ShutOutChanged)
-            return;
         const TClock::time_point now = TClock::now();
-        Credit = std::min<TClock::duration>(Credit + (now - CreditAt) / FilterShare,
-                                            std::chrono::milliseconds(FilterBurstMs));
-        CreditAt = now;
-        // The change waits for the credit, and one that lets addresses in
-        // only, with none shut out anew, waits LetInMs besides.
-        TClock::time_point at = Credit > TClock::duration::zero() ? now : now - Credit * FilterShare;
-        if (ShutOutAnew == 0) {
-            LetInSince = std::min(LetInSince, now);
-            at = std::max(at, LetInSince + std::chrono::milliseconds(LetInMs));
+        if (now >= SettleAt)
+            SettleAt = TClock::time_point::max(); // the read loop has looked
+        if (!Leaving.isEmpty() && now >= LetInAt) {
+            int through = std::max(1, (Places - std::min(Used, Places)) / WorkstationPlaces);
+            while (through > 0 && !LeavingOrder.empty()) {
+                const QString peer = std::move(LeavingOrder.front());
+                LeavingOrder.pop_front();
+                if (Leaving.remove(peer) > 0) {
+                    --through;
+                    ShutOutChanged = true;
+                }
+            }
+            if (Leaving.isEmpty())
+                LeavingOrder.clear();
+            LetInAt = Leaving.isEmpty() ? TClock::time_point::max() : now + std::chrono::milliseconds(LetInMs);
         }
-        if (now < at) {
-            const bool sooner = at < SettleAt;
+        TClock::time_point at = TClock::time_point::max();
+        if (ShutOutChanged) {
+            Credit = std::min<TClock::duration>(Credit + (now - CreditAt) / FilterShare,
+                                                std::chrono::milliseconds(FilterBurstMs));
+            CreditAt = now;
+            at = Credit > TClock::duration::zero() ? now : now - Credit * FilterShare;
+            if (now >= at)
+                Rebuild();
+        }
+        if (!ShutOutChanged)
+            at = TClock::time_point::max();
+        if (!Leaving.isEmpty())
+            at = std::min(at, LetInAt);
+        if (at != TClock::time_point::max() && at > now && at < SettleAt) {
+            // Sooner than the read loop was told to look.
             SettleAt = at;
             const auto looks = std::find_if(Listeners.begin(), Listeners.end(),
                                             [](const TListener &l) { return l.WakeFd >= 0; });
             const uint64_t one = 1;
-            if (sooner && looks != Listeners.end())
+            if (looks != Listeners.end())
                 [[maybe_unused]] const ssize_t n = ::write(looks->WakeFd, &one, sizeof one);
-            return;
         }
+    }
+    // When Settle is to be called again: a change waits, or addresses wait
+    // to be let through.
+    TClock::time_point NextSettle() const
+    {
+        TClock::time_point at = Leaving.isEmpty() ? TClock::time_point::max() : LetInAt;
+        if (ShutOutChanged)
+            at = std::min(at, CreditAt + (Credit > TClock::duration::zero() ? TClock::duration::zero()
+                                                                              : -Credit * FilterShare));
+        return at;
+    }
+    // Under Lock: the filter of the addresses shut out and of those still
+    // to be let through, attached when it differs, at the cost of the
+    // credit that its making and attaching took.
+    void Rebuild()
+    {
         ShutOutChanged = false;
-        SettleAt = LetInSince = TClock::time_point::max();
-        // The filter's list made, and attached when it differs, count
-        // against the credit as they took.
         const auto cpu = [] {
             timespec t{};
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
             return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
         };
         const auto before = cpu();
-        std::vector<uint32_t> sources;
-        sources.reserve(std::min(ShutOut.size(), static_cast<size_t>(DropConnectAttemptsMost)));
+        // When they do not all fit, those past their share go first, then
+        // those shut out most often lately; the ones still to be let
+        // through last.
+        std::vector<std::pair<int, uint32_t>> ranked;
+        ranked.reserve(ShutOut.size() + static_cast<size_t>(Leaving.size()));
         for (const auto &[peer, address] : ShutOut) {
-            if (sources.size() == static_cast<size_t>(DropConnectAttemptsMost))
-                break;
-            sources.push_back(address);
+            const auto backOff = BackOff.constFind(peer);
+            ranked.emplace_back(Of.value(peer) >= Share ? INT_MAX : backOff == BackOff.constEnd() ? 0 : backOff->Strikes,
+                                address);
         }
-        std::sort(sources.begin(), sources.end());
+        for (auto it = Leaving.cbegin(); it != Leaving.cend(); ++it)
+            ranked.emplace_back(-1, it.value());
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::vector<uint32_t> byRank;
+        byRank.reserve(ranked.size());
+        for (const auto &[rank, address] : ranked)
+            byRank.push_back(address);
+        std::vector<uint32_t> sources = DroppableSources(byRank);
         TClock::duration least = TClock::duration::zero();
         if (sources != Attached) {
-            for (const TListener &l : Listeners)
-                Attach(l.Fd, sources);
             Attached = std::move(sources);
+            ++WantedVersion; // attached once the lock is let go
             least = std::chrono::milliseconds(FilterLeastMs);
         }
-        ShutOutAnew = ShutOut.size() - Attached.size();
+        ShutOutAnew = 0;
+        for (const auto &[peer, address] : ShutOut)
+            ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
+        // Those still to be let through that the filter no longer takes are
+        // through.
+        for (auto it = Leaving.begin(); it != Leaving.end();)
+            it = std::binary_search(Attached.begin(), Attached.end(), it.value()) ? std::next(it) : Leaving.erase(it);
+        if (Leaving.isEmpty()) {
+            LeavingOrder.clear();
+            LetInAt = TClock::time_point::max();
+        }
         Credit -= std::max<TClock::duration>(std::chrono::duration_cast<TClock::duration>(cpu() - before), least);
     }
-    // Under Lock.
-    void Attach(int listenFd, const std::vector<uint32_t> &sources)
+    // Under AttachLock, not Lock: the filter decided on last attached to
+    // every listener, at the cost of the credit that it took; one decided
+    // on meanwhile is attached next, by the same thread.
+    void AttachWanted()
     {
-        if (!DropConnectAttempts(listenFd, sources) && !DropRefusedTold) {
-            DropRefusedTold = true;
-            Lines << QStringLiteral("The system does not drop the connection attempts of the addresses shut out: "
-                                    "their newcomers are closed at once");
+        for (;;) {
+            std::vector<uint32_t> sources;
+            std::vector<int> fds;
+            uint64_t version = 0;
+            {
+                std::lock_guard lock(Lock);
+                if (DoneVersion == WantedVersion)
+                    return;
+                version = WantedVersion;
+                sources = Attached;
+                for (const TListener &l : Listeners)
+                    fds.push_back(l.Fd);
+            }
+            const auto before = ThreadCpu();
+            bool refused = false;
+            for (const int fd : fds)
+                refused |= !DropConnectAttempts(fd, sources);
+            const auto took = ThreadCpu() - before;
+            std::lock_guard lock(Lock);
+            DoneVersion = version;
+            Credit -= std::chrono::duration_cast<TClock::duration>(took);
+            if (refused && !DropRefusedTold) {
+                DropRefusedTold = true;
+                Lines << QStringLiteral("The system does not drop the connection attempts of the addresses shut out: "
+                                        "their newcomers are closed at once");
+            }
         }
+    }
+    static std::chrono::nanoseconds ThreadCpu()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
     // Under Lock: the lines of the counts due (all of them: `all`).
     void Summaries(TClock::time_point now, bool all)
@@ -384,9 +574,21 @@ struct TConnectionBudget::TState {
         if (Others && !summary(*Others, nullptr))
             Others.reset();
     }
-    // Writes the lines due, outside the lock.
+    // Attaches the filter decided on, and writes the lines due, outside
+    // the lock.
     void Flush()
     {
+        {
+            bool wanted = false;
+            {
+                std::lock_guard lock(Lock);
+                wanted = DoneVersion != WantedVersion;
+            }
+            if (wanted) {
+                std::lock_guard attach(AttachLock);
+                AttachWanted();
+            }
+        }
         QStringList lines;
         std::function<void(const QString &)> sink;
         {
@@ -460,6 +662,12 @@ QStringList TConnectionBudget::ShutOut() const
     return out;
 }
 
+int TConnectionBudget::LettingIn() const
+{
+    std::lock_guard lock(F->Lock);
+    return static_cast<int>(F->Leaving.size());
+}
+
 void TConnectionBudget::SetLog(std::function<void(const QString &)> sink)
 {
     std::lock_guard lock(F->Lock);
@@ -469,18 +677,32 @@ void TConnectionBudget::SetLog(std::function<void(const QString &)> sink)
 void TConnectionBudget::Listen(int listenFd, int wakeFd)
 {
     {
-        std::lock_guard lock(F->Lock);
-        F->Listeners.push_back({listenFd, wakeFd});
-        // The addresses shut out already find this port shut too, at once; a
-        // change that waits follows on every port.
-        if (!F->Attached.empty())
-            F->Attach(listenFd, F->Attached);
+        std::lock_guard attach(F->AttachLock);
+        std::vector<uint32_t> sources;
+        {
+            std::lock_guard lock(F->Lock);
+            F->Listeners.push_back({listenFd, wakeFd});
+            // The addresses shut out already find this port shut too, at
+            // once; a change that waits follows on every port.
+            if (F->DoneVersion == F->WantedVersion)
+                sources = F->Attached;
+        }
+        if (!sources.empty() && !DropConnectAttempts(listenFd, sources)) {
+            std::lock_guard lock(F->Lock);
+            if (!F->DropRefusedTold) {
+                F->DropRefusedTold = true;
+                F->Lines << QStringLiteral("The system does not drop the connection attempts of the addresses shut "
+                                           "out: their newcomers are closed at once");
+            }
+        }
     }
     F->Flush();
 }
 
 void TConnectionBudget::Unlisten(int listenFd)
 {
+    // Not while a filter is attached to it.
+    std::lock_guard attach(F->AttachLock);
     std::lock_guard lock(F->Lock);
     std::erase_if(F->Listeners, [listenFd](const TState::TListener &l) { return l.Fd == listenFd; });
 }
@@ -632,11 +854,14 @@ TConnectionBudget::TClock::time_point TConnectionBudget::Tick()
         const TClock::time_point now = TClock::now();
         while (!F->Due.empty() && F->Due.begin()->first <= now)
             F->Drop(F->Held.find(F->Due.begin()->second));
+        F->BackOffsDue(now);
         if (now >= F->NextSummary)
             F->Summaries(now, false);
         F->Settle();
         next = std::min({F->NextSummary, F->Due.empty() ? TClock::time_point::max() : F->Due.begin()->first,
-                         F->ShutOutChanged ? F->SettleAt : TClock::time_point::max()});
+                         F->NextSettle(),
+                         F->BackOffEnds.empty() ? TClock::time_point::max() : F->BackOffEnds.begin()->first,
+                         F->NextForget});
     }
     F->Flush();
     return next;

@@ -53,6 +53,19 @@
 // newcomers already in the listen queues when their address was shut out
 // are still taken, and closed at once.
 //
+// A flood's addresses misuse their places again the moment they are let
+// in. So an address shut out for misusing them a second time within
+// ForgetMs stays out BackOffMs at least, whatever becomes of the budget
+// meanwhile, twice that the third time and so on (BackOffMostMs at most):
+// the first time costs an honest office nothing, and a flood's addresses
+// come back ever more seldom, where each coming back had cost the service
+// their reconnections and the filter a change. And the addresses let in
+// again are let through the filter a few at a time, every LetInMs as many
+// as the free places would give a workstation's places each (one at
+// least): let through all at once, thousands of them came back together,
+// filled the listen queues and pushed out the others, an honest client's
+// connection among them.
+//
 // The system compiles the filter that drops them anew each time it is
 // attached, at a cost that grows with the addresses in it (a millisecond of
 // a processor or so for a thousand, on every listening socket, and a tenth
@@ -64,12 +77,12 @@
 // (FilterBurstMs at most at once, each attaching of the listeners counted
 // at FilterLeastMs at least), else the changes wait together for it, and
 // what is attached then is the state of that moment (an address shut out
-// and let in again meanwhile costs nothing). A change that only lets
-// addresses in waits LetInMs besides: a flood's addresses are let in and
-// shut out again within moments, and their clients try again only a second
-// later anyway. The newcomers of an address shut out before its filter is
-// attached are taken and closed at once, as are those of the addresses
-// beyond the DropConnectAttemptsMost that a filter takes.
+// and let in again meanwhile costs nothing). It is attached outside the
+// budget's lock, so that the read loops never wait for its compiling. A
+// filter takes some 4 000 addresses apart (DroppableSources): past that,
+// those past their share go in first, then those shut out most often
+// lately; the newcomers of an address that the filter attached does not
+// drop are taken and closed at once.
 class TConnectionBudget {
 public:
     using TClock = std::chrono::steady_clock;
@@ -97,11 +110,20 @@ public:
     // The processor time that attaching the filter may take (see above):
     // a FilterShare-th of the time that passes, up to FilterBurstMs at once,
     // at least FilterLeastMs counted for each attaching to the listeners;
-    // and how long a change that only lets addresses in waits.
+    // and how often the addresses let in again are let through the filter.
     static constexpr int FilterShare = 20;
     static constexpr int FilterBurstMs = 20;
     static constexpr int FilterLeastMs = 1;
     static constexpr int LetInMs = 250;
+    // How long an address shut out again for misusing its places stays out
+    // at least (see the class): BackOffMs the second time, doubled each
+    // time after, BackOffMostMs at most; its past shut-outs are forgotten
+    // ForgetMs after the last. Followed for BackOffFollowed addresses at
+    // most.
+    static constexpr int BackOffMs = 1000;
+    static constexpr int BackOffMostMs = 32000;
+    static constexpr int ForgetMs = 120000;
+    static constexpr int BackOffFollowed = 65536;
 
     TConnectionBudget(int places, int share);
     // Closes the connections still held and logs the counts still due.
@@ -121,6 +143,9 @@ public:
     bool Spent() const;
     // The addresses shut out now.
     QStringList ShutOut() const;
+    // The addresses let in again that the filter still drops: it lets them
+    // through a few at a time.
+    int LettingIn() const;
     // Lines about the addresses whose newcomers are closed at once, and
     // about those shut out and let in again.
     void SetLog(std::function<void(const QString &)> sink);

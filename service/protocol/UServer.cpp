@@ -821,25 +821,39 @@ static bool ReadTurn(TMyServer::TShared &shared)
         return false;
     };
     // The connection that has sent least for longest, of one peer or of
-    // all; -1 when none is being read.
+    // all; -1 when none is being read. One opened less than FreshMs ago
+    // goes only when every other is as fresh: its client's request may be
+    // on its way yet (a client on a busy computer may be held up between
+    // its connecting and its writing), while one that has had that time
+    // and sent nothing, or a little, has had its chance.
     const auto victim = [&](const QString *peer) {
-        if (!peer && !idle.empty())
-            return static_cast<int>(idle.front()->Index);
-        if (peer) {
+        const std::list<TReading *> *idleOnes = nullptr;
+        if (!peer && !idle.empty()) {
+            idleOnes = &idle;
+        } else if (peer) {
             const auto of = idleOf.constFind(*peer);
             if (of != idleOf.constEnd())
-                return static_cast<int>(of->front()->Index);
+                idleOnes = &*of;
         }
-        int best = -1;
-        for (size_t i = 0; i < reading.size(); ++i) {
-            const TReading &c = *reading[i];
-            if (peer && c.Peer != *peer)
-                continue;
-            if (best < 0 || c.Received < reading[best]->Received
-                || (c.Received == reading[best]->Received && c.Opened < reading[best]->Opened))
-                best = static_cast<int>(i);
-        }
-        return best;
+        const TClock::time_point fresh = TClock::now() - std::chrono::milliseconds(limits.FreshMs);
+        // In the order they were opened: the first is the oldest.
+        if (idleOnes && idleOnes->front()->Opened <= fresh)
+            return static_cast<int>(idleOnes->front()->Index);
+        const auto leastUseful = [&](bool freshToo) {
+            int best = -1;
+            for (size_t i = 0; i < reading.size(); ++i) {
+                const TReading &c = *reading[i];
+                if ((peer && c.Peer != *peer) || (!freshToo && c.Opened > fresh))
+                    continue;
+                if (best < 0 || c.Received < reading[best]->Received
+                    || (c.Received == reading[best]->Received && c.Opened < reading[best]->Opened))
+                    best = static_cast<int>(i);
+            }
+            return best;
+        };
+        if (const int older = leastUseful(false); older >= 0)
+            return older;
+        return idleOnes ? static_cast<int>(idleOnes->front()->Index) : leastUseful(true);
     };
     const auto deadlineOf = [&](const TReading &c) {
         return c.Opened + std::chrono::milliseconds(c.HeadComplete() ? limits.TimeoutMs : limits.HeaderTimeoutMs);
@@ -899,7 +913,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
             // neither end a closing state, and not held.
             const TConnectionBudget::TClaim claim = place.Claim(peer);
             if (claim == TConnectionBudget::TClaim::Yield && !idle.empty()) {
-                close(idle.front()->Index, QStringLiteral("Dropped: no place left"), &TServerStats::Evicted);
+                close(static_cast<size_t>(victim(nullptr)), QStringLiteral("Dropped: no place left"),
+                      &TServerStats::Evicted);
             } else if (claim == TConnectionBudget::TClaim::PastShare
                        || claim == TConnectionBudget::TClaim::OthersHeld) {
                 {

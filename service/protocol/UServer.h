@@ -75,6 +75,10 @@ struct TServerLimits {
     // connections it keeps; one whose client closes it goes at once, and
     // one whose place a newcomer needs goes early (TConnectionBudget).
     int HoldBackMs = 2000;
+    // A connection opened less than this is dropped for a newcomer only
+    // when every other that could go is as fresh (its request may be on its
+    // way yet).
+    int FreshMs = 20;
     // Connections open at once, and of them from one peer address.
     int MaxConnections = 512;
     int MaxConnectionsPerPeer = 64;
