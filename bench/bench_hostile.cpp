@@ -37,7 +37,31 @@
 // Counters of every row: the service's processor time (user and system,
 // all its threads) per second of the attack (service_cpu_per_s), its
 // busiest thread's, the attacker's own (its one thread's), and the
-// service's against the attacker's (defence_per_attack).
+// service's against the attacker's (defence_per_attack); and where the
+// pings' time went: their own lateness (this thread's turn to send them,
+// ping_lag_p99_ms), the time until their connections were made
+// (connect_p99_ms, from when each was due), those whose connection took a
+// second or more (slow_connects: the first attempt dropped, by a full
+// listen queue or a filter), and those the service closed unanswered
+// (closed_unanswered).
+//
+// The attack comes from other computers: its thread runs on a processor
+// that the benchmark was not given (taskset), when the system has one, and
+// else at the lowest priority on the benchmark's (attack_apart says
+// which). On the benchmark's processors it took them from the service
+// exactly when the service had most to do: opening 4 000 connections at
+// once is a tenth of a second or more of this thread's processor, and
+// while it ran the service's threads waited for theirs (each connection
+// taken cost the service 55 us of processor and 150 us of waiting), and
+// the honest pings waited up to 0.1-0.15 s in the listen queues, where
+// with the attack on a processor of its own they waited no more than 35
+// ms. The service's own work is all still measured on the benchmark's
+// processors: every connection it takes, reads, holds and closes, the
+// filter it attaches, the processor time of all its threads. What moves
+// with the attack is the system's handling of the attack's side of each
+// connection and, over loopback, of the first packets at the listening
+// socket, which on a server come in on the network card's interrupts,
+// wherever they land.
 //
 // BM_Hostile_PingP99/attackers:N: the service with the descriptors the
 // system gives it (it raises its limit to the hard one), one port, among N
@@ -106,6 +130,7 @@
 #include <netinet/in.h>
 #include <random>
 #include <sys/epoll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -310,6 +335,14 @@ private:
 struct TPings {
     std::vector<double> Ms; // a ping unanswered in time counts the time-out
     int Unanswered = 0;
+    // Where the open loop's pings spent their time, from when each was due:
+    // until this thread began it (its own lateness), until the connection
+    // was made; those whose connection took a second or more (its first
+    // attempt dropped: the system tried again a second later), and those
+    // closed by the service unanswered.
+    std::vector<double> LagMs, ConnectMs;
+    int SlowConnects = 0;
+    int Closed = 0;
 
     void Add(const TPings &other)
     {
@@ -358,6 +391,8 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
     struct TFlight {
         int Fd = -1;
         TClock::time_point Due;
+        TClock::time_point Begun;
+        TClock::time_point Connected{}; // none yet: epoch
         QString Id;
         QByteArray Out;
         qsizetype Sent = 0;
@@ -372,8 +407,17 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
     const auto timeout = std::chrono::milliseconds(TMyClient::DefaultTimeoutMs);
     TClock::time_point next = start; // the next ping due
     int sent = 0;
-    const auto done = [&](size_t i, bool answered) {
-        const double ms = std::chrono::duration<double, std::milli>(TClock::now() - flights[i]->Due).count();
+    const auto since = [](TClock::time_point due, TClock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - due).count();
+    };
+    const auto done = [&](size_t i, bool answered, bool closed = false) {
+        const TFlight &f = *flights[i];
+        const double ms = since(f.Due, TClock::now());
+        const double connect = f.Connected == TClock::time_point{} ? ms : since(f.Due, f.Connected);
+        out.LagMs.push_back(since(f.Due, f.Begun));
+        out.ConnectMs.push_back(connect);
+        out.SlowConnects += since(f.Begun, f.Connected == TClock::time_point{} ? TClock::now() : f.Connected) >= 1000;
+        out.Closed += closed && !answered;
         answered = answered && ms <= TMyClient::DefaultTimeoutMs;
         out.Ms.push_back(answered ? ms : std::max<double>(ms, TMyClient::DefaultTimeoutMs));
         out.Unanswered += !answered;
@@ -384,6 +428,7 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
     const auto begin = [&](TClock::time_point due) {
         auto f = std::make_unique<TFlight>();
         f->Due = due;
+        f->Begun = TClock::now();
         TServiceRequest request(CallSig, cmdPing);
         f->Id = request.Id();
         TMemoryStream sealed(request.Stream().Bytes());
@@ -412,8 +457,10 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
         // is made (over loopback mostly within the connect call), not once
         // this thread has had its turn to look at it again.
         const ssize_t n = ::send(g.Fd, g.Out.constData(), static_cast<size_t>(g.Out.size()), MSG_NOSIGNAL);
-        if (n > 0)
+        if (n > 0) {
             g.Sent = n;
+            g.Connected = TClock::now();
+        }
         if (g.Sent == g.Out.size()) {
             ev.events = EPOLLIN | EPOLLRDHUP;
             ::epoll_ctl(events, EPOLL_CTL_MOD, g.Fd, &ev);
@@ -429,6 +476,8 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
             if (n < 0 && errno != EAGAIN)
                 return true;
             f.Sent += std::max<ssize_t>(n, 0);
+            if (n > 0 && f.Connected == TClock::time_point{})
+                f.Connected = TClock::now();
             if (f.Sent == f.Out.size()) {
                 epoll_event ev{};
                 ev.events = EPOLLIN | EPOLLRDHUP;
@@ -486,7 +535,7 @@ TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
             auto *f = static_cast<TFlight *>(ready[static_cast<size_t>(k)].data.ptr);
             const auto at = std::find_if(flights.begin(), flights.end(), [f](const auto &g) { return g.get() == f; });
             if (at != flights.end() && step(*f, ready[static_cast<size_t>(k)].events))
-                done(static_cast<size_t>(at - flights.begin()), answered(*f));
+                done(static_cast<size_t>(at - flights.begin()), answered(*f), true);
         }
     }
     ::close(events);
@@ -511,7 +560,10 @@ public:
               bool idle = false)
         : FPorts(ports), FCount(connections), FSource(std::move(source)), FIdle(idle)
     {
-        FThread = std::thread([this] { Run(); });
+        FThread = std::thread([this] {
+            FApart = MoveApart();
+            Run();
+        });
     }
     ~TAttacker()
     {
@@ -528,8 +580,34 @@ public:
     int Connected() const { return FConnected; }
     // The processor time (user and system) that the attack has taken so far.
     double CpuSeconds() const { return FCpuSeconds; }
+    // The attack's thread runs on a processor of its own (else at the
+    // lowest priority on the benchmark's): see the head of the file.
+    bool Apart() const { return FApart; }
 
 private:
+    // Onto a processor that the benchmark was not given, when the system
+    // has one; else the lowest priority. Whether it is apart.
+    static bool MoveApart()
+    {
+        cpu_set_t given;
+        CPU_ZERO(&given);
+        if (::sched_getaffinity(0, sizeof given, &given) == 0) {
+            const long processors = ::sysconf(_SC_NPROCESSORS_CONF);
+            // The last one first: the first ones are the likeliest to be
+            // given to benchmarks.
+            for (long cpu = std::min<long>(processors, CPU_SETSIZE) - 1; cpu >= 0; --cpu) {
+                if (CPU_ISSET(static_cast<int>(cpu), &given))
+                    continue;
+                cpu_set_t own;
+                CPU_ZERO(&own);
+                CPU_SET(static_cast<int>(cpu), &own);
+                if (::sched_setaffinity(0, sizeof own, &own) == 0)
+                    return true;
+            }
+        }
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        return false;
+    }
     static double ThreadCpuSeconds()
     {
         timespec t{};
@@ -622,6 +700,7 @@ private:
     std::atomic<uint64_t> FReconnections{0};
     std::atomic<int> FConnected{0};
     std::atomic<double> FCpuSeconds{0};
+    std::atomic<bool> FApart{false};
     std::thread FThread;
 };
 
@@ -633,6 +712,8 @@ struct THostileRound {
     double Max = 0;
     int Pings = 0;
     int Unanswered = 0; // among the attack
+    double LagP99 = 0, ConnectP99 = 0; // the pings' own lateness and their connections' time, ms
+    int SlowConnects = 0, Closed = 0;  // among the attack
     int UnansweredAlone = 0;
     uint64_t Reconnections = 0;
     int Connected = 0;   // the attacker's connections completed at the pings' end
@@ -640,6 +721,7 @@ struct THostileRound {
     double CpuPerSecond = 0; // the service's processor seconds per second of the attack
     double BusiestThread = 0; // of its busiest thread
     double AttackCpuPerSecond = 0; // the attacker's
+    bool AttackApart = false;      // on a processor of its own
     bool Started = false;
     QString Ended; // how the service ended during the round, if it did
 };
@@ -683,6 +765,7 @@ THostileRound HostileRound(const TAttack &attack)
                 std::max(r.BusiestThread, (cpu - (before == threadsBefore.end() ? 0.0 : before->second)) / seconds);
         }
         r.Reconnections = attacker.Reconnections();
+        r.AttackApart = attacker.Apart();
         r.Connected = attacker.Connected();
         r.Descriptors = service.Descriptors();
     }
@@ -695,6 +778,10 @@ THostileRound HostileRound(const TAttack &attack)
     r.Max = Percentile(among.Ms, 1.0);
     r.Pings = static_cast<int>(among.Ms.size());
     r.Unanswered = among.Unanswered;
+    r.LagP99 = Percentile(among.LagMs, 0.99);
+    r.ConnectP99 = Percentile(among.ConnectMs, 0.99);
+    r.SlowConnects = among.SlowConnects;
+    r.Closed = among.Closed;
     return r;
 }
 
@@ -717,10 +804,13 @@ void RunHostile(benchmark::State &state, const TAttack &attack, const char *what
                      "%s: ping p99 alone %.3f ms, among the attack %.3f ms (%.2f times; p50 %.3f, max %.3f); "
                      "%d pings, %d unanswered in %d ms (%d alone); %llu reconnections, %d connections open on the "
                      "attacker's side, %d service descriptors at the end; the service's processor %.3f s a second, its "
-                     "busiest thread's %.3f, the attacker's %.3f\n",
+                     "busiest thread's %.3f, the attacker's %.3f (%s); the pings' own lateness p99 %.3f ms, their "
+                     "connections made p99 %.3f ms after due, %d of them after a second or more, %d closed unanswered\n",
                      what, r.Alone, r.Hostile, ratio, r.P50, r.Max, r.Pings, r.Unanswered,
                      TMyClient::DefaultTimeoutMs, r.UnansweredAlone, static_cast<unsigned long long>(r.Reconnections),
-                     r.Connected, r.Descriptors, r.CpuPerSecond, r.BusiestThread, r.AttackCpuPerSecond);
+                     r.Connected, r.Descriptors, r.CpuPerSecond, r.BusiestThread, r.AttackCpuPerSecond,
+                     r.AttackApart ? "on a processor of its own" : "at the lowest priority on the same processors", r.LagP99,
+                     r.ConnectP99, r.SlowConnects, r.Closed);
         state.counters["p99_alone_ms"] = r.Alone;
         state.counters["p99_hostile_ms"] = r.Hostile;
         state.counters["ratio"] = ratio;
@@ -731,6 +821,11 @@ void RunHostile(benchmark::State &state, const TAttack &attack, const char *what
         state.counters["service_cpu_per_s"] = r.CpuPerSecond;
         state.counters["busiest_thread_cpu_per_s"] = r.BusiestThread;
         state.counters["attack_cpu_per_s"] = r.AttackCpuPerSecond;
+        state.counters["attack_apart"] = r.AttackApart ? 1 : 0;
+        state.counters["ping_lag_p99_ms"] = r.LagP99;
+        state.counters["connect_p99_ms"] = r.ConnectP99;
+        state.counters["slow_connects"] = r.SlowConnects;
+        state.counters["closed_unanswered"] = r.Closed;
         state.counters["defence_per_attack"] = r.CpuPerSecond / std::max(r.AttackCpuPerSecond, 1e-6);
     }
 }
