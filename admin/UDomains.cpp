@@ -8,6 +8,7 @@
 #include "UAdminGlobals.h"
 #include "UAdminHelpers.h"
 #include "UDatabaseTools.h"
+#include "UFailureText.h"
 #include "IBServices.h"
 #include "UGroupRights.h"
 #include "UUsersDatabase.h"
@@ -51,7 +52,7 @@ int CountAttachments(const QString &connection, const TIBAccount &account)
         db.SetAccount(account);
         db.Open();
     } catch (const EIBError &e) {
-        IBLog(QStringLiteral("Attachments of %1: %2").arg(connection, e.Message()));
+        IBLog(QStringLiteral("Attachments: ") + OpenFailureText(e, connection));
         return -2;
     }
     try {
@@ -150,8 +151,13 @@ bool CheckDatabaseVersion(const QString &connection, const TIBAccount &account, 
         db.SetAccount(account);
         db.Open();
     } catch (const EIBError &e) {
-        error = Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + connection;
-        IBLog(QStringLiteral("Domain check of %1: %2").arg(connection, e.Message()));
+        // The connection tried, then the cause (by the engine's codes) and
+        // the engine's reason.
+        const QString cause = CauseWording(FailureCause(e));
+        error = FailureText(Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + connection
+                                + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
+                            e.Message());
+        IBLog(QStringLiteral("Domain check: ") + error);
         return false;
     }
     try {

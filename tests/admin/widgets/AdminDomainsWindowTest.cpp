@@ -134,7 +134,10 @@ TEST(AdminDomainDialog, RefusalsKeepItOpenAndChangeNothing)
         {0, false, QStringLiteral("NEW"), {}, {}, oldVersion, {},
          {QStringLiteral("Ошибка версии базы данных.\nТребуемая версия 11\nВерсия подключаемой базы 10")}},
         {0, false, QStringLiteral("NEW"), QStringLiteral("localhost"), closedPort, oldVersion, {},
-         {QStringLiteral("Ошибка подключения к базе данных.\nlocalhost/") + closedPort + QLatin1Char(':') + oldVersion}},
+         {QStringLiteral("Ошибка подключения к базе данных.\nlocalhost/") + closedPort + QLatin1Char(':') + oldVersion
+          + QStringLiteral("\nНет связи с сервером базы данных. Проверьте, что сервер базы данных запущен и доступен по "
+                           "сети, затем повторите попытку.\nUnable to complete network request to host \"localhost\".\n"
+                           "-Failed to establish a connection.")}},
         {0, false, QStringLiteral("NEW"), {}, {}, QStringLiteral("absent"), {amResultNo},
          {data + QStringLiteral("/absent.GDP\nУказанный файл не найден!\nСоздать файл базы проектов?")}},
         {0, false, QStringLiteral("NEW"), {}, {}, QStringLiteral("absent"), {amResultYes},
