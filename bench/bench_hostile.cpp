@@ -92,7 +92,19 @@
 // left. It measured 0.39-0.40 once the filter was paced (on a machine busy
 // with other builds; the old service 0.65-0.70 there, starved of the rest),
 // spent on taking, looking at and closing some thousands of the attack's
-// connections a second and on logging them.
+// connections a second and on logging them; 0.04-0.08 once the addresses
+// shut out again stayed out longer each time and those let in again came
+// back a few at a time (some 200-600 reconnections a second where there
+// had been 5 000-13 000). What is left of the honest pings' wait among
+// 4 000 idle addresses is the attack's first burst: the pings slower than
+// 8 ms all fall in its first 0.4 s, answered 40-120 ms after they were
+// due while the service takes, and closes again, the thousands of
+// connections queued before them on both ports (a third of its samples
+// there fall where the system enables interrupts again, likely its
+// loopback handling of the packets, which on a network the attack's
+// computers and the network card would bear, and a fifth in waiting for
+// and waking on the budget's lock); after it, the pings are answered as
+// alone.
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute
