@@ -2,29 +2,66 @@
 //
 // The pinged rows run the service program itself (BorvinaSvc, a process of
 // its own, as it runs at a client's office) on a temporary data root, and
-// attack it from this process: a legitimate client pings it from
-// 127.0.0.1, one ping after another (each its own connection, as every
-// client of the protocol connects), while hostile connections from other
-// loopback addresses are kept open against it (idle ones, ones that send
-// the start of a length and stall, ones that announce 16 MiB), each opened
-// again as soon as the service closes it, without waiting (connections are
-// begun and not waited for, so that one the service leaves in its listen
-// queue holds none of the others up).
+// attack it from this process: legitimate clients ping it, each ping its
+// own connection as every client of the protocol connects, while hostile
+// connections from other loopback addresses are kept open against it (idle
+// ones, ones that send the start of a length and stall, ones that announce
+// 16 MiB), each opened again as soon as the service closes it, without
+// waiting (connections are begun and not waited for, so that one the
+// service leaves in its listen queue holds none of the others up).
 //
-// The pings start with the attack and go on through it for 12 s: its first
-// burst of connections, then the service's closings of idle connections
-// (2 s after they opened), of held ones (2 s and more after they were
-// dropped) and the reconnections each of them brings, several times over.
-// The ping alone is the same service's, on the same processors: 1 000
-// pings once it is warm and before the attack, 1 000 after it, once the
-// service has closed the attack's connections, so that both meet the
-// service and the machine as the pings among the attack do, less the
-// attack. Goals, in every repetition (each a service of its own): every
-// ping answered within the clients' time-out (TMyClient::DefaultTimeoutMs,
-// 5 s; a ping that failed or took longer counts as unanswered, and counts
-// the time-out in the percentile), and the ping's 99th percentile among the
-// attack within 3 times its 99th percentile alone. The attacker's
+// The pings go out at a fixed rate, one every PingPeriodMs, whatever became
+// of the earlier ones (an open loop, as the requests of an office's many
+// workstations come), from PingAddresses loopback addresses of their own in
+// turns (127.3.0.1 on: none of the attack's), so that however long the
+// service keeps them, no address has more under way than a workstation
+// may (TConnectionBudget::WorkstationPlaces). Each ping's time runs from
+// the moment it was due: a stall of the service counts for every ping due
+// during it, as each of those users waits through it. A ping is answered
+// when its reply comes within the clients' time-out
+// (TMyClient::DefaultTimeoutMs, 5 s) of when it was due; one that failed
+// or came later counts as unanswered, and counts the time-out in the
+// percentile.
+//
+// Each round is a service of its own: warmed by 1 000 pings one after
+// another (a fresh service answers its first requests slower), pinged
+// alone for AloneMs, then through 12 s of the attack from its start: its
+// first burst of connections, then the service's closings of idle
+// connections (2 s after they opened), of held ones (2 s and more after
+// they were dropped) and the reconnections each of them brings, several
+// times over. "Alone" is the same service on the same processors just
+// before the attack, less the attack. Goals, in every repetition: every
+// ping answered within the time-out, and the ping's 99th percentile among
+// the attack within 3 times its 99th percentile alone. The attacker's
 // reconnections while the pings ran show that the attack was alive.
+// Counters of every row: the service's processor time (user and system,
+// all its threads) per second of the attack (service_cpu_per_s), its
+// busiest thread's, the attacker's own (its one thread's), and the
+// service's against the attacker's (defence_per_attack); and where the
+// pings' time went: their own lateness (this thread's turn to send them,
+// ping_lag_p99_ms), the time until their connections were made
+// (connect_p99_ms, from when each was due), those whose connection took a
+// second or more (slow_connects: the first attempt dropped, by a full
+// listen queue or a filter), and those the service closed unanswered
+// (closed_unanswered).
+//
+// The attack comes from other computers: its thread runs on a processor
+// that the benchmark was not given (taskset), when the system has one, and
+// else at the lowest priority on the benchmark's (attack_apart says
+// which). On the benchmark's processors it took them from the service
+// exactly when the service had most to do: opening 4 000 connections at
+// once is a tenth of a second or more of this thread's processor, and
+// while it ran the service's threads waited for theirs (each connection
+// taken cost the service 55 us of processor and 150 us of waiting), and
+// the honest pings waited up to 0.1-0.15 s in the listen queues, where
+// with the attack on a processor of its own they waited no more than 35
+// ms. The service's own work is all still measured on the benchmark's
+// processors: every connection it takes, reads, holds and closes, the
+// filter it attaches, the processor time of all its threads. What moves
+// with the attack is the system's handling of the attack's side of each
+// connection and, over loopback, of the first packets at the listening
+// socket, which on a server come in on the network card's interrupts,
+// wherever they land.
 //
 // BM_Hostile_PingP99/attackers:N: the service with the descriptors the
 // system gives it (it raises its limit to the hard one), one port, among N
@@ -39,6 +76,35 @@
 // both ports. The attack is four times the budget, 3 072 connections, half
 // on each port, from one address (A = 1: 127.0.0.2) or from 64 (127.0.0.2
 // to 127.0.0.65); the pings go to the two ports in turns.
+//
+// BM_Hostile_Addresses/addresses:A/per_address:N/idle:I: the same service
+// (1 024 descriptors, two ports) among far more addresses than places, each
+// under its share (127.1.0.1 on), so that the budget is spent and addresses
+// are shut out and let in again all the time: 1 000 addresses of four
+// connections each, of the same mix (I = 0), and 4 000 of one idle
+// connection each, sending nothing (I = 1); every connection opened again
+// when the service closes it. At these numbers the service once spent its
+// whole core attaching the connection filter anew at every change (85 % of
+// it in the system compiling the filter, over 2 000 times a second) and the
+// honest requests waited past their time-out: so these rows have a third
+// goal, the service's processor time per second of the attack within 0.6
+// of a processor, all its threads together, so that its core has room
+// left. It measured 0.39-0.40 once the filter was paced (on a machine busy
+// with other builds; the old service 0.65-0.70 there, starved of the rest),
+// spent on taking, looking at and closing some thousands of the attack's
+// connections a second and on logging them; 0.04-0.08 once the addresses
+// shut out again stayed out longer each time and those let in again came
+// back a few at a time (some 200-600 reconnections a second where there
+// had been 5 000-13 000). What is left of the honest pings' wait among
+// 4 000 idle addresses is the attack's first burst: the pings slower than
+// 8 ms all fall in its first 0.4 s, answered 40-120 ms after they were
+// due while the service takes, and closes again, the thousands of
+// connections queued before them on both ports (a third of its samples
+// there fall where the system enables interrupts again, likely its
+// loopback handling of the packets, which on a network the attack's
+// computers and the network card would bear, and a fifth in waiting for
+// and waking on the budget's lock); after it, the pings are answered as
+// alone.
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute
@@ -65,14 +131,18 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <random>
 #include <sys/epoll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -232,6 +302,17 @@ public:
         }
         return FEnded;
     }
+    // The processor time (user and system) that the process has had so far,
+    // in seconds: all of it, and each thread's by its id.
+    double CpuSeconds() const { return StatSeconds(QStringLiteral("/proc/%1/stat").arg(FPid)); }
+    std::map<QString, double> ThreadCpuSeconds() const
+    {
+        std::map<QString, double> out;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(FPid);
+        for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            out[tid] = StatSeconds(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+        return out;
+    }
     // The process's open descriptors now.
     int Descriptors() const
     {
@@ -243,6 +324,20 @@ public:
     std::vector<uint16_t> Ports;
 
 private:
+    static double StatSeconds(const QString &path)
+    {
+        QFile stat(path);
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the command's name in parentheses (which may hold spaces):
+        // state is the third field, utime and stime the 14th and 15th.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            return 0;
+        return (f[11].toDouble() + f[12].toDouble()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
     QTemporaryDir FRoot;
     pid_t FPid = -1;
     QString FEnded;
@@ -252,6 +347,14 @@ private:
 struct TPings {
     std::vector<double> Ms; // a ping unanswered in time counts the time-out
     int Unanswered = 0;
+    // Where the open loop's pings spent their time, from when each was due:
+    // until this thread began it (its own lateness), until the connection
+    // was made; those whose connection took a second or more (its first
+    // attempt dropped: the system tried again a second later), and those
+    // closed by the service unanswered.
+    std::vector<double> LagMs, ConnectMs;
+    int SlowConnects = 0;
+    int Closed = 0;
 
     void Add(const TPings &other)
     {
@@ -285,6 +388,172 @@ TPings Ping(const std::vector<uint16_t> &ports, int count, const std::function<b
     return out;
 }
 
+// The open loop's rate and its addresses (see the head of the file): each
+// address pings every 0.64 s, at most eight under way while they wait for
+// the time-out.
+constexpr int PingPeriodMs = 10;
+constexpr int PingAddresses = 64;
+
+// Pings due every PingPeriodMs for `durationMs`, to the ports in turns, all
+// from one thread that waits on an event set; each ping's time runs from
+// when it was due.
+TPings PingAtRate(const std::vector<uint16_t> &ports, qint64 durationMs)
+{
+    using TClock = std::chrono::steady_clock;
+    struct TFlight {
+        int Fd = -1;
+        TClock::time_point Due;
+        TClock::time_point Begun;
+        TClock::time_point Connected{}; // none yet: epoch
+        QString Id;
+        QByteArray Out;
+        qsizetype Sent = 0;
+        QByteArray In;
+    };
+    TPings out;
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    std::vector<std::unique_ptr<TFlight>> flights; // under way
+    const TClock::time_point start = TClock::now();
+    const TClock::time_point end = start + std::chrono::milliseconds(durationMs);
+    const auto period = std::chrono::milliseconds(PingPeriodMs);
+    const auto timeout = std::chrono::milliseconds(TMyClient::DefaultTimeoutMs);
+    TClock::time_point next = start; // the next ping due
+    int sent = 0;
+    const auto since = [](TClock::time_point due, TClock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - due).count();
+    };
+    const auto done = [&](size_t i, bool answered, bool closed = false) {
+        const TFlight &f = *flights[i];
+        const double ms = since(f.Due, TClock::now());
+        const double connect = f.Connected == TClock::time_point{} ? ms : since(f.Due, f.Connected);
+        out.LagMs.push_back(since(f.Due, f.Begun));
+        out.ConnectMs.push_back(connect);
+        out.SlowConnects += since(f.Begun, f.Connected == TClock::time_point{} ? TClock::now() : f.Connected) >= 1000;
+        out.Closed += closed && !answered;
+        answered = answered && ms <= TMyClient::DefaultTimeoutMs;
+        out.Ms.push_back(answered ? ms : std::max<double>(ms, TMyClient::DefaultTimeoutMs));
+        out.Unanswered += !answered;
+        ::close(flights[i]->Fd);
+        flights[i] = std::move(flights.back());
+        flights.pop_back();
+    };
+    const auto begin = [&](TClock::time_point due) {
+        auto f = std::make_unique<TFlight>();
+        f->Due = due;
+        f->Begun = TClock::now();
+        TServiceRequest request(CallSig, cmdPing);
+        f->Id = request.Id();
+        TMemoryStream sealed(request.Stream().Bytes());
+        SealRequest(sealed);
+        f->Out = FrameBytes(sealed.Bytes());
+        f->Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl((127u << 24) | (3u << 16) | static_cast<uint32_t>(sent % PingAddresses + 1));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(ports[static_cast<size_t>(sent++) % ports.size()]);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        epoll_event ev{};
+        ev.events = EPOLLOUT | EPOLLIN | EPOLLRDHUP;
+        ev.data.ptr = f.get();
+        flights.push_back(std::move(f));
+        TFlight &g = *flights.back();
+        if (g.Fd < 0 || ::bind(g.Fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0
+            || (::connect(g.Fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS)
+            || ::epoll_ctl(events, EPOLL_CTL_ADD, g.Fd, &ev) != 0) {
+            done(flights.size() - 1, false);
+            return;
+        }
+        // As a client does, the request goes out the moment the connection
+        // is made (over loopback mostly within the connect call), not once
+        // this thread has had its turn to look at it again.
+        const ssize_t n = ::send(g.Fd, g.Out.constData(), static_cast<size_t>(g.Out.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            g.Sent = n;
+            g.Connected = TClock::now();
+        }
+        if (g.Sent == g.Out.size()) {
+            ev.events = EPOLLIN | EPOLLRDHUP;
+            ::epoll_ctl(events, EPOLL_CTL_MOD, g.Fd, &ev);
+        }
+    };
+    // Moves the ping on; true when it has ended.
+    const auto step = [&](TFlight &f, uint32_t what) {
+        if (what & EPOLLERR)
+            return true;
+        if (f.Sent < f.Out.size() && (what & EPOLLOUT)) {
+            const ssize_t n = ::send(f.Fd, f.Out.constData() + f.Sent, static_cast<size_t>(f.Out.size() - f.Sent),
+                                     MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN)
+                return true;
+            f.Sent += std::max<ssize_t>(n, 0);
+            if (n > 0 && f.Connected == TClock::time_point{})
+                f.Connected = TClock::now();
+            if (f.Sent == f.Out.size()) {
+                epoll_event ev{};
+                ev.events = EPOLLIN | EPOLLRDHUP;
+                ev.data.ptr = &f;
+                ::epoll_ctl(events, EPOLL_CTL_MOD, f.Fd, &ev);
+            }
+        }
+        if (what & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) {
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::recv(f.Fd, buf, sizeof buf, 0);
+                if (n > 0) {
+                    f.In.append(buf, n);
+                    continue;
+                }
+                if (n == 0 || errno != EAGAIN)
+                    return true; // closed: the reply is whole or never comes
+                break;
+            }
+        }
+        return f.In.size() >= 4 && f.In.size() >= 4 + qFromBigEndian<int32_t>(f.In.constData());
+    };
+    const auto answered = [](TFlight &f) {
+        try {
+            if (f.In.size() < 4 || f.In.size() < 4 + qFromBigEndian<int32_t>(f.In.constData()))
+                return false;
+            TMemoryStream reply(f.In.mid(4, qFromBigEndian<int32_t>(f.In.constData())));
+            const TServiceReply r = OpenServiceReply(reply, f.Id);
+            return r.Status == cmdPing && r.Id == f.Id;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    std::vector<epoll_event> ready(256);
+    for (;;) {
+        TClock::time_point now = TClock::now();
+        // Those out of time end unanswered.
+        for (size_t i = flights.size(); i-- > 0;)
+            if (now >= flights[i]->Due + timeout)
+                done(i, false);
+        // The pings due go out.
+        while (next < end && next <= now) {
+            begin(next);
+            next += period;
+        }
+        if (next >= end && flights.empty())
+            break;
+        TClock::time_point wake = next < end ? next : TClock::time_point::max();
+        for (const auto &f : flights)
+            wake = std::min(wake, f->Due + timeout);
+        const int ms = static_cast<int>(std::clamp<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1, 0, 1000));
+        const int r = ::epoll_wait(events, ready.data(), static_cast<int>(ready.size()), ms);
+        for (int k = 0; k < r; ++k) {
+            auto *f = static_cast<TFlight *>(ready[static_cast<size_t>(k)].data.ptr);
+            const auto at = std::find_if(flights.begin(), flights.end(), [f](const auto &g) { return g.get() == f; });
+            if (at != flights.end() && step(*f, ready[static_cast<size_t>(k)].events))
+                done(static_cast<size_t>(at - flights.begin()), answered(*f), true);
+        }
+    }
+    ::close(events);
+    return out;
+}
+
 double Percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -297,10 +566,16 @@ double Percentile(std::vector<double> v, double p)
 // sends its bytes once the system has completed it.
 class TAttacker {
 public:
-    TAttacker(const std::vector<uint16_t> &ports, int connections, std::function<QByteArray(int)> source)
-        : FPorts(ports), FCount(connections), FSource(std::move(source))
+    // `idle`: every connection sends nothing; else one in ten announces
+    // 16 MiB and one in three of the others sends the start of a length.
+    TAttacker(const std::vector<uint16_t> &ports, int connections, std::function<QByteArray(int)> source,
+              bool idle = false)
+        : FPorts(ports), FCount(connections), FSource(std::move(source)), FIdle(idle)
     {
-        FThread = std::thread([this] { Run(); });
+        FThread = std::thread([this] {
+            FApart = MoveApart();
+            Run();
+        });
     }
     ~TAttacker()
     {
@@ -315,8 +590,42 @@ public:
     // Connections that the system has completed (taken by the service or
     // waiting in its listen queue) and that are not closed yet.
     int Connected() const { return FConnected; }
+    // The processor time (user and system) that the attack has taken so far.
+    double CpuSeconds() const { return FCpuSeconds; }
+    // The attack's thread runs on a processor of its own (else at the
+    // lowest priority on the benchmark's): see the head of the file.
+    bool Apart() const { return FApart; }
 
 private:
+    // Onto a processor that the benchmark was not given, when the system
+    // has one; else the lowest priority. Whether it is apart.
+    static bool MoveApart()
+    {
+        cpu_set_t given;
+        CPU_ZERO(&given);
+        if (::sched_getaffinity(0, sizeof given, &given) == 0) {
+            const long processors = ::sysconf(_SC_NPROCESSORS_CONF);
+            // The last one first: the first ones are the likeliest to be
+            // given to benchmarks.
+            for (long cpu = std::min<long>(processors, CPU_SETSIZE) - 1; cpu >= 0; --cpu) {
+                if (CPU_ISSET(static_cast<int>(cpu), &given))
+                    continue;
+                cpu_set_t own;
+                CPU_ZERO(&own);
+                CPU_SET(static_cast<int>(cpu), &own);
+                if (::sched_setaffinity(0, sizeof own, &own) == 0)
+                    return true;
+            }
+        }
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        return false;
+    }
+    static double ThreadCpuSeconds()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
     void Run()
     {
         QByteArray oversized(4 + 512, 'x');
@@ -376,9 +685,9 @@ private:
                 } else if ((what & EPOLLOUT) && !completed[static_cast<size_t>(i)]) {
                     completed[static_cast<size_t>(i)] = 1;
                     ++connected;
-                    if (i % 10 == 0) // announces 16 MiB
+                    if (!FIdle && i % 10 == 0) // announces 16 MiB
                         [[maybe_unused]] ssize_t w = ::send(fd, oversized.constData(), oversized.size(), MSG_NOSIGNAL);
-                    else if (i % 3 == 0) // the start of a length, then nothing
+                    else if (!FIdle && i % 3 == 0) // the start of a length, then nothing
                         [[maybe_unused]] ssize_t w = ::send(fd, "\0", 1, MSG_NOSIGNAL);
                     epoll_event ev{};
                     ev.events = EPOLLIN | EPOLLRDHUP;
@@ -387,6 +696,7 @@ private:
                 }
             }
             FConnected = connected;
+            FCpuSeconds = ThreadCpuSeconds();
         }
         for (int fd : fds)
             if (fd >= 0)
@@ -397,14 +707,16 @@ private:
     const std::vector<uint16_t> FPorts;
     const int FCount;
     const std::function<QByteArray(int)> FSource;
+    const bool FIdle;
     std::atomic<bool> FStop{false};
     std::atomic<uint64_t> FReconnections{0};
     std::atomic<int> FConnected{0};
+    std::atomic<double> FCpuSeconds{0};
+    std::atomic<bool> FApart{false};
     std::thread FThread;
 };
 
-// One round: a service of its own, pinged alone, among the attack, and
-// alone again.
+// One round: a service of its own, pinged alone and then among the attack.
 struct THostileRound {
     double Alone = 0;   // p99 alone, ms
     double Hostile = 0; // p99 among the attack, ms
@@ -412,11 +724,16 @@ struct THostileRound {
     double Max = 0;
     int Pings = 0;
     int Unanswered = 0; // among the attack
+    double LagP99 = 0, ConnectP99 = 0; // the pings' own lateness and their connections' time, ms
+    int SlowConnects = 0, Closed = 0;  // among the attack
     int UnansweredAlone = 0;
     uint64_t Reconnections = 0;
     int Connected = 0;   // the attacker's connections completed at the pings' end
     int Descriptors = 0; // the service's at the pings' end
-    qint64 SettleMs = 0; // until the service had closed the attack's connections
+    double CpuPerSecond = 0; // the service's processor seconds per second of the attack
+    double BusiestThread = 0; // of its busiest thread
+    double AttackCpuPerSecond = 0; // the attacker's
+    bool AttackApart = false;      // on a processor of its own
     bool Started = false;
     QString Ended; // how the service ended during the round, if it did
 };
@@ -426,12 +743,13 @@ struct TAttack {
     int Ports = 1;
     int Connections = 0;
     std::function<QByteArray(int)> Source; // the i-th connection's address
+    bool Idle = false;                     // its connections send nothing
 };
 
 THostileRound HostileRound(const TAttack &attack)
 {
     constexpr int WarmUp = 1000;
-    constexpr int AlonePings = 1000;
+    constexpr qint64 AloneMs = 6000;
     constexpr qint64 AttackPingMs = 12000;
     THostileRound r;
     TServiceProcess service(attack.DescriptorLimit, attack.Ports);
@@ -440,27 +758,29 @@ THostileRound HostileRound(const TAttack &attack)
     r.Started = true;
     // A fresh service answers its first requests slower.
     Ping(service.Ports, WarmUp);
-    TPings alone = Ping(service.Ports, AlonePings);
-    const int descriptorsBefore = service.Descriptors();
+    const TPings alone = PingAtRate(service.Ports, AloneMs);
 
     TPings among;
     {
-        TAttacker attacker(service.Ports, attack.Connections, attack.Source);
+        const double cpuBefore = service.CpuSeconds();
+        const std::map<QString, double> threadsBefore = service.ThreadCpuSeconds();
         QElapsedTimer t;
         t.start();
-        among = Ping(service.Ports, 0, [&] { return t.elapsed() >= AttackPingMs; });
+        TAttacker attacker(service.Ports, attack.Connections, attack.Source, attack.Idle);
+        among = PingAtRate(service.Ports, AttackPingMs);
+        const double seconds = static_cast<double>(t.elapsed()) / 1000.0;
+        r.CpuPerSecond = (service.CpuSeconds() - cpuBefore) / seconds;
+        r.AttackCpuPerSecond = attacker.CpuSeconds() / seconds;
+        for (const auto &[tid, cpu] : service.ThreadCpuSeconds()) {
+            const auto before = threadsBefore.find(tid);
+            r.BusiestThread =
+                std::max(r.BusiestThread, (cpu - (before == threadsBefore.end() ? 0.0 : before->second)) / seconds);
+        }
         r.Reconnections = attacker.Reconnections();
+        r.AttackApart = attacker.Apart();
         r.Connected = attacker.Connected();
         r.Descriptors = service.Descriptors();
     }
-    // Alone again once the service has closed the attack's connections
-    // (bounded: a service that keeps them is pinged with them).
-    QElapsedTimer settle;
-    settle.start();
-    while (service.Descriptors() > descriptorsBefore + 16 && settle.elapsed() < 60000)
-        QThread::msleep(50);
-    r.SettleMs = settle.elapsed();
-    alone.Add(Ping(service.Ports, AlonePings));
     r.Ended = service.Ended();
 
     r.Alone = Percentile(alone.Ms, 0.99);
@@ -470,6 +790,10 @@ THostileRound HostileRound(const TAttack &attack)
     r.Max = Percentile(among.Ms, 1.0);
     r.Pings = static_cast<int>(among.Ms.size());
     r.Unanswered = among.Unanswered;
+    r.LagP99 = Percentile(among.LagMs, 0.99);
+    r.ConnectP99 = Percentile(among.ConnectMs, 0.99);
+    r.SlowConnects = among.SlowConnects;
+    r.Closed = among.Closed;
     return r;
 }
 
@@ -490,11 +814,15 @@ void RunHostile(benchmark::State &state, const TAttack &attack, const char *what
         const double ratio = r.Hostile / std::max(r.Alone, 1e-6);
         std::fprintf(stderr,
                      "%s: ping p99 alone %.3f ms, among the attack %.3f ms (%.2f times; p50 %.3f, max %.3f); "
-                     "%d pings, %d unanswered in %d ms (%d alone); %llu reconnections, %d connections open on the attacker's side, "
-                     "%d service descriptors at the end, closed %lld ms after the attack\n",
+                     "%d pings, %d unanswered in %d ms (%d alone); %llu reconnections, %d connections open on the "
+                     "attacker's side, %d service descriptors at the end; the service's processor %.3f s a second, its "
+                     "busiest thread's %.3f, the attacker's %.3f (%s); the pings' own lateness p99 %.3f ms, their "
+                     "connections made p99 %.3f ms after due, %d of them after a second or more, %d closed unanswered\n",
                      what, r.Alone, r.Hostile, ratio, r.P50, r.Max, r.Pings, r.Unanswered,
                      TMyClient::DefaultTimeoutMs, r.UnansweredAlone, static_cast<unsigned long long>(r.Reconnections),
-                     r.Connected, r.Descriptors, static_cast<long long>(r.SettleMs));
+                     r.Connected, r.Descriptors, r.CpuPerSecond, r.BusiestThread, r.AttackCpuPerSecond,
+                     r.AttackApart ? "on a processor of its own" : "at the lowest priority on the same processors", r.LagP99,
+                     r.ConnectP99, r.SlowConnects, r.Closed);
         state.counters["p99_alone_ms"] = r.Alone;
         state.counters["p99_hostile_ms"] = r.Hostile;
         state.counters["ratio"] = ratio;
@@ -502,6 +830,15 @@ void RunHostile(benchmark::State &state, const TAttack &attack, const char *what
         state.counters["unanswered"] = r.Unanswered + r.UnansweredAlone;
         state.counters["reconnections"] = static_cast<double>(r.Reconnections);
         state.counters["service_fds"] = r.Descriptors;
+        state.counters["service_cpu_per_s"] = r.CpuPerSecond;
+        state.counters["busiest_thread_cpu_per_s"] = r.BusiestThread;
+        state.counters["attack_cpu_per_s"] = r.AttackCpuPerSecond;
+        state.counters["attack_apart"] = r.AttackApart ? 1 : 0;
+        state.counters["ping_lag_p99_ms"] = r.LagP99;
+        state.counters["connect_p99_ms"] = r.ConnectP99;
+        state.counters["slow_connects"] = r.SlowConnects;
+        state.counters["closed_unanswered"] = r.Closed;
+        state.counters["defence_per_attack"] = r.CpuPerSecond / std::max(r.AttackCpuPerSecond, 1e-6);
     }
 }
 
@@ -554,6 +891,35 @@ BENCHMARK(BM_Hostile_Budget)
     ->ArgName("addresses")
     ->Arg(1)
     ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Far more addresses than places, at the office's descriptor limit: A
+// addresses of N connections each, of the mix or (idle:1) all idle.
+void BM_Hostile_Addresses(benchmark::State &state)
+{
+    TAttack attack;
+    attack.DescriptorLimit = OfficeDescriptorLimit;
+    attack.Ports = 2;
+    const int addresses = static_cast<int>(state.range(0));
+    attack.Connections = addresses * static_cast<int>(state.range(1));
+    attack.Idle = state.range(2) != 0;
+    attack.Source = [addresses](int i) {
+        const int a = i % addresses;
+        return QByteArray("127.1.") + QByteArray::number(a / 200) + '.' + QByteArray::number(a % 200 + 1);
+    };
+    RunHostile(state, attack,
+               qPrintable(QStringLiteral("%1 addresses x %2 %3connections, 2 ports, %4 descriptors")
+                              .arg(addresses)
+                              .arg(state.range(1))
+                              .arg(attack.Idle ? QStringLiteral("idle ") : QString())
+                              .arg(OfficeDescriptorLimit)));
+}
+BENCHMARK(BM_Hostile_Addresses)
+    ->ArgNames({"addresses", "per_address", "idle"})
+    ->Args({1000, 4, 0})
+    ->Args({4000, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -4,6 +4,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <set>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -268,6 +271,51 @@ TSocket AcceptTcp(const TSocket &listener, int *error, QString *peer, uint16_t *
     }
 }
 
+namespace {
+
+// The filter's shape (see DropConnectAttempts): a head of five instructions
+// and a last one; each run of consecutive addresses shut out takes one
+// instruction when it is one address, two when more; and after at most
+// DropBlock of those a jump over the "drop" that they jump to (a
+// conditional jump reaches no further than 255 instructions on).
+constexpr int DropHead = 6;
+constexpr int DropBlock = 254;
+
+bool DropFits(int64_t runInstructions)
+{
+    const int64_t blocks = (runInstructions + DropBlock - 1) / DropBlock;
+    return DropHead + runInstructions + 2 * blocks <= BPF_MAXINSNS;
+}
+
+} // namespace
+
+std::vector<uint32_t> DroppableSources(const std::vector<uint32_t> &byPriority)
+{
+    // The instructions a run takes: its first and last address known, a
+    // new address costs one more (a run of its own), nothing or one more
+    // (it lengthens a run: one address becomes a range), or one or two
+    // fewer (it joins two runs).
+    std::set<uint32_t> taken;
+    int64_t instructions = 0;
+    const auto has = [&](uint32_t a, int step) {
+        const int64_t b = int64_t(a) + step;
+        return b >= 0 && b <= int64_t(UINT32_MAX) && taken.count(static_cast<uint32_t>(b)) > 0;
+    };
+    for (const uint32_t a : byPriority) {
+        if (taken.count(a))
+            continue;
+        const bool left = has(a, -1), right = has(a, 1);
+        const int leftCost = left ? (has(a, -2) ? 2 : 1) : 0;
+        const int rightCost = right ? (has(a, 2) ? 2 : 1) : 0;
+        const int64_t next = instructions - leftCost - rightCost + ((left || right) ? 2 : 1);
+        if (!DropFits(next))
+            continue;
+        taken.insert(a);
+        instructions = next;
+    }
+    return std::vector<uint32_t>(taken.begin(), taken.end());
+}
+
 bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
 {
     if (sources.empty()) {
@@ -275,22 +323,63 @@ bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
         const int unused = 0;
         return ::setsockopt(listenFd, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused) == 0 || errno == ENOENT;
     }
-    if (sources.size() > static_cast<size_t>(DropConnectAttemptsMost))
+    std::vector<uint32_t> sorted(sources);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // The runs of consecutive addresses, and their instructions.
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    int64_t runInstructions = 0;
+    for (const uint32_t a : sorted) {
+        if (!runs.empty() && runs.back().second + 1 == a) {
+            runInstructions += runs.back().first == runs.back().second;
+            runs.back().second = a;
+        } else {
+            runs.emplace_back(a, a);
+            ++runInstructions;
+        }
+    }
+    if (!DropFits(runInstructions))
         return false;
     // The filter of a TCP socket sees each packet from its TCP header on;
-    // SKF_NET_OFF reaches back into its IP header. Short jumps only.
+    // SKF_NET_OFF reaches back into its IP header. A packet that begins a
+    // connection from an address of a run jumps to the "drop" at the end of
+    // its block; the others pass (after a run's last address, its first is
+    // not looked at).
     std::vector<sock_filter> code;
-    code.reserve(2 * sources.size() + 6);
+    code.reserve(static_cast<size_t>(runInstructions) + 2 * runs.size() / DropBlock + DropHead + 2);
     code.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 13)); // the flags
     code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x12));
     code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x02, 1, 0)); // SYN without ACK: an attempt
     code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
     code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF) + 12)); // the source
-    for (const uint32_t source : sources) {
-        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, source, 0, 1));
+    size_t block = code.size();       // where the block of runs begins
+    std::vector<size_t> toDrop;       // its jumps to its "drop"
+    const auto endBlock = [&] {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0));
+        const size_t drop = code.size();
+        for (const size_t j : toDrop)
+            code[j].jt = static_cast<uint8_t>(drop - j - 1);
         code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
+        toDrop.clear();
+        block = code.size();
+    };
+    for (const auto &[first, last] : runs) {
+        const size_t size = first == last ? 1 : 2;
+        if (code.size() + size - block > DropBlock)
+            endBlock();
+        if (first == last) {
+            toDrop.push_back(code.size());
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, first, 0, 0));
+        } else {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, last, 1, 0)); // past it: the next run
+            toDrop.push_back(code.size());
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, first, 0, 0));
+        }
     }
+    endBlock();
     code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
+    if (code.size() > BPF_MAXINSNS)
+        return false;
     const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
     return ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }

@@ -70,9 +70,6 @@ TSocket ListenTcp(uint16_t port, int backlog);
 // address, `peerPort` its port.
 TSocket AcceptTcp(const TSocket &listener, int *error = nullptr, QString *peer = nullptr,
                   uint16_t *peerPort = nullptr);
-// The most addresses DropConnectAttempts takes (two instructions each of
-// the system's limit of 4 096 for a socket's filter).
-constexpr int DropConnectAttemptsMost = 1000;
 // Has the system drop, before they reach the listen queue, the connection
 // attempts that come to a listening socket from the given IPv4 addresses
 // (in host order; none: nothing is dropped): a dropped attempt costs the
@@ -80,8 +77,15 @@ constexpr int DropConnectAttemptsMost = 1000;
 // then three, seven... Only an attempt's first packet is dropped, so that
 // connections begun before are completed and accepted, and the ones
 // accepted (which take over the listener's filter of the moment) receive
-// everything. False when the system refused it or there are too many.
+// everything. A run of consecutive addresses costs the filter as much as
+// two addresses apart: it takes about 4 000 addresses apart, and any
+// number in a few long runs (DroppableSources). False when the system
+// refused it or they are too many.
 bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources);
+// Of the addresses given, those that one such filter takes, sorted: each in
+// the order given (the ones that matter most first) as long as it still
+// fits.
+std::vector<uint32_t> DroppableSources(const std::vector<uint32_t> &byPriority);
 
 // A frame: the payload's length as a 32-bit big-endian integer, then the
 // payload.

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -174,14 +175,14 @@ class TTwoPortService {
 public:
     static constexpr int Limit = 1024;
 
-    TTwoPortService() : Port(FreePort()), Second(FreePort())
+    explicit TTwoPortService(const QList<QByteArray> &environment = {}) : Port(FreePort()), Second(FreePort())
     {
         RaiseDescriptorSoftLimit(); // the floods' own ends
         QFile param(Root.filePath(QStringLiteral("paramVEZ.ini")));
         if (param.open(QIODevice::WriteOnly))
             param.write("[PORTS]\n1=" + QByteArray::number(Second) + "\n");
         param.close();
-        Svc = std::make_unique<TServiceProcess>(Root.path(), Port, Limit);
+        Svc = std::make_unique<TServiceProcess>(Root.path(), Port, Limit, environment);
     }
     // Waits until it serves on both ports.
     bool Serving()
@@ -332,8 +333,9 @@ static uint64_t Flooded(int connections)
 // Requests of a workstation and of the administrator program from an
 // address of their own, one after another on both ports, each with the
 // program's own time-out: pings, status requests and a logoff naming a
-// workstation the service does not know. The times of those answered, and
-// what became of the others.
+// workstation the service does not know (Run), or a workstation's work from
+// its logon to its logoff (Session). The times of those answered, and what
+// became of the others.
 struct THonestClient {
     std::vector<qint64> Ms;
     QStringList Failures;
@@ -341,24 +343,39 @@ struct THonestClient {
     void Run(uint16_t port, uint16_t second, int requests)
     {
         for (int i = 0; i < requests; ++i) {
-            TMyClient client(QStringLiteral("127.0.0.1"), i % 2 ? second : port);
-            EXPECT_EQ(client.Timeout(), 5000);
             const int kind = i % 4;
             const uint8_t cmd = kind == 2 ? cmdStatus : kind == 3 ? cmdLogoff : cmdPing;
-            const uint8_t answer = kind == 3 ? stRefused : cmd;
-            QElapsedTimer t;
-            t.start();
-            try {
-                const TServiceReply r =
-                    SendOver(client, CallSig, cmd, kind == 3 ? QStringList{QStringLiteral("nobody[127.0.0.9:1]")} : QStringList{});
-                if (r.Status == answer)
-                    Ms.push_back(t.elapsed());
-                else
-                    Failures << QStringLiteral("command %1: status %2").arg(cmd).arg(r.Status);
-            } catch (const std::exception &e) {
-                Failures << QStringLiteral("command %1 after %2 ms: %3").arg(cmd).arg(t.elapsed()).arg(QString::fromUtf8(e.what()));
-            }
+            Ask(i % 2 ? second : port, CallSig, cmd,
+                kind == 3 ? QStringList{QStringLiteral("nobody[127.0.0.9:1]")} : QStringList{}, {},
+                kind == 3 ? stRefused : cmd);
         }
+    }
+    // The workstation logs on, reports its user, takes the upgrade lock and
+    // gives it back, asks for the status, logs off and pings, each request
+    // on the other port than the one before.
+    void Session(uint16_t port, uint16_t second, const TFakeWorkstation &workstation)
+    {
+        const QString name = workstation.Name(QStringLiteral("pc-honest"));
+        const QByteArray logon =
+            LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), workstation.Port()).Bytes();
+        const struct {
+            uint16_t Sig;
+            uint8_t Cmd;
+            QStringList Strings;
+            QByteArray Tail;
+            uint8_t Answer;
+        } steps[] = {
+            {CallSig, cmdLogon, {}, logon, stLogonAccepted},
+            {CallSig, cmdSetUser, {name, QStringLiteral("Олена")}, {}, cmdSetUser},
+            {LockSig, cmdLock, {name, UpgradeLockId}, {}, stLockGranted},
+            {LockSig, cmdUnlock, {name, UpgradeLockId}, {}, stLockReleased},
+            {CallSig, cmdStatus, {}, {}, cmdStatus},
+            {CallSig, cmdLogoff, {name}, {}, stRefused},
+            {CallSig, cmdPing, {}, {}, cmdPing},
+        };
+        for (const auto &step : steps)
+            Ask((Ms.size() + Failures.size()) % 2 ? second : port, step.Sig, step.Cmd, step.Strings, step.Tail,
+                step.Answer);
     }
     QString Figures() const
     {
@@ -373,6 +390,24 @@ struct THonestClient {
             .arg(sorted.empty() ? 0 : sorted[sorted.size() / 2])
             .arg(sorted.empty() ? 0 : sorted.back())
             .arg(Failures.size());
+    }
+
+private:
+    void Ask(uint16_t to, uint16_t sig, uint8_t cmd, const QStringList &strings, const QByteArray &tail, uint8_t answer)
+    {
+        TMyClient client(QStringLiteral("127.0.0.1"), to);
+        EXPECT_EQ(client.Timeout(), 5000);
+        QElapsedTimer t;
+        t.start();
+        try {
+            const TServiceReply r = SendOver(client, sig, cmd, strings, tail);
+            if (r.Status == answer)
+                Ms.push_back(t.elapsed());
+            else
+                Failures << QStringLiteral("command %1: status %2").arg(cmd).arg(r.Status);
+        } catch (const std::exception &e) {
+            Failures << QStringLiteral("command %1 after %2 ms: %3").arg(cmd).arg(t.elapsed()).arg(QString::fromUtf8(e.what()));
+        }
     }
 };
 
@@ -506,6 +541,122 @@ TEST(BorvinaSvcTest, AnHonestClientIsAnsweredWhileManyAddressesSpendTheBudget)
         std::fprintf(stderr, "%s, after the log counted it: %llu connections opened by the flood, %llu closed\n", f.What,
                      static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
         EXPECT_LE(flood.Closed(), Flooded(2 * f.PerPort)) << "closed again as soon as they came back";
+    }
+}
+
+// The connection filters that the service attaches to its listening
+// sockets or takes off them, counted by a library preloaded into it
+// (FilterCountPreload.cpp) in a file that this object maps.
+class TFilterCount {
+public:
+    TFilterCount()
+    {
+        if (FFile.open() && FFile.write(QByteArray(sizeof(uint64_t), '\0')) == sizeof(uint64_t) && FFile.flush())
+            FCount = reinterpret_cast<std::atomic<uint64_t> *>(FFile.map(0, sizeof(uint64_t)));
+    }
+    bool Valid() const { return FCount != nullptr; }
+    uint64_t Value() const { return FCount ? FCount->load() : 0; }
+    // The service's environment that counts them (a sanitized service is
+    // told that a library comes before its runtime on purpose).
+    QList<QByteArray> Environment() const
+    {
+        QByteArray preload = qgetenv("LD_PRELOAD");
+        preload += (preload.isEmpty() ? "" : " ") + QByteArray(FILTER_COUNT_PRELOAD);
+        QByteArray asan = qgetenv("ASAN_OPTIONS");
+        asan += (asan.isEmpty() ? "" : ":") + QByteArray("verify_asan_link_order=0");
+        return {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=" + asan, "FILTER_COUNT_FILE=" + FFile.fileName().toUtf8()};
+    }
+
+private:
+    QTemporaryFile FFile;
+    std::atomic<uint64_t> *FCount = nullptr;
+};
+
+// Far more addresses than the budget has places, under a descriptor limit
+// of 1024 with two ports: 1 000 addresses of four connections each, or
+// 4 000 of one, none sending anything and each opened again the moment the
+// service closes it. The places are spent, and the addresses are shut out
+// and let in again all the time. The filter that has the system drop their
+// connection attempts is attached no more often than its share of the
+// processor allows (TConnectionBudget::FilterShare, counting each
+// attaching at FilterLeastMs at least, FilterBurstMs at once), where
+// attaching it at every change cost the whole processor, thousands of
+// times a second; and an honest workstation's logon, user report, upgrade
+// lock and its release, status request, logoff and ping are each answered
+// within the program's own time-out, on both ports, three times over and
+// on while the service closes twenty thousand of the flood's connections.
+// Once the flood has gone, its addresses are served again.
+TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
+{
+    const struct {
+        const char *What;
+        int Addresses;
+        const char *Network; // the first two bytes of the addresses
+    } floods[] = {
+        {"1 000 addresses, four connections each", 1000, "127.1"},
+        {"4 000 addresses, one connection each", 4000, "127.2"},
+    };
+    constexpr int PerPort = 2000;
+    constexpr int Listeners = 2;
+    for (const auto &f : floods) {
+        SCOPED_TRACE(f.What);
+        TFilterCount count;
+        ASSERT_TRUE(count.Valid());
+        TTwoPortService s(count.Environment());
+        ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
+        const int before = s.Descriptors();
+        QStringList sources;
+        for (int a = 0; a < f.Addresses; ++a)
+            sources << QStringLiteral("%1.%2.%3").arg(QLatin1String(f.Network)).arg(a / 200).arg(a % 200 + 1);
+        auto floodOf = std::make_unique<TFlood>(sources, std::vector<uint16_t>{s.Port, s.Second}, PerPort);
+        TFlood &flood = *floodOf;
+        // The budget spent, and the service closes the flood's connections.
+        const int places = TConnectionBudget::PlacesFor(TTwoPortService::Limit);
+        ASSERT_TRUE(Until([&] { return s.Descriptors() - before >= places - 64 && flood.Closed() >= 1000; }, 120000))
+            << s.Descriptors() - before << " connections, " << flood.Closed() << " closed";
+
+        TFakeWorkstation workstation;
+        THonestClient honest;
+        // Counted from before the count is read to after it is read again:
+        // the time allowed is at least the time the attachings had.
+        QElapsedTimer t;
+        t.start();
+        const uint64_t attachedBefore = count.Value();
+        const uint64_t closedBefore = flood.Closed();
+        for (int round = 0; round < 3 || (round < 5000 && flood.Closed() - closedBefore < 20000); ++round)
+            honest.Session(s.Port, s.Second, workstation);
+        const uint64_t attached = count.Value() - attachedBefore;
+        const qint64 ms = t.elapsed();
+        // Each attaching of both listeners is allowed while the credit is
+        // above nothing and takes FilterLeastMs of it at least; the credit
+        // is FilterBurstMs at most, and grows by a FilterShare-th of the
+        // time that passes.
+        const double credit = TConnectionBudget::FilterBurstMs + static_cast<double>(ms) / TConnectionBudget::FilterShare;
+        const uint64_t most = Listeners * static_cast<uint64_t>(credit / TConnectionBudget::FilterLeastMs + 1);
+        std::fprintf(stderr, "%s: %s; the filter attached %llu times in %lld ms (at most %llu); %llu connections "
+                             "opened by the flood, %llu closed\n",
+                     f.What, qPrintable(honest.Figures()), static_cast<unsigned long long>(attached),
+                     static_cast<long long>(ms), static_cast<unsigned long long>(most),
+                     static_cast<unsigned long long>(flood.Opened()), static_cast<unsigned long long>(flood.Closed()));
+        EXPECT_EQ(honest.Failures, QStringList()) << honest.Figures().toStdString();
+        EXPECT_LE(attached, most);
+        EXPECT_GT(count.Value(), 0u) << "the filter is counted";
+
+        // The flood gone, its addresses are let in again: the last change
+        // is attached with no other after it. (Their clients' systems try
+        // again a second, three and seven seconds later.)
+        floodOf.reset();
+        for (const QString &address : {sources.front(), sources.back()})
+            EXPECT_TRUE(Until(
+                [&] {
+                    try {
+                        return SendFrom(address, s.Port, CallSig, cmdPing, {}, {}, 5000).Status == cmdPing;
+                    } catch (const std::exception &) {
+                        return false;
+                    }
+                },
+                60000))
+                << address.toStdString() << " is let in again";
     }
 }
 

@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TServiceProcess::TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit)
+TServiceProcess::TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit,
+                                 const QList<QByteArray> &environment)
 {
     const QByteArray exe(BORVINA_SVC_EXE);
     const QByteArray envRoot = "BORVINA_ROOT=" + root.toUtf8();
@@ -21,12 +22,21 @@ TServiceProcess::TServiceProcess(const QString &root, uint16_t port, rlim_t desc
     // only calls execve.
     // The service picks its data root's engine lock folder itself.
     std::vector<char *> env;
+    // The entries given take the place of the test's own of their names.
+    const auto given = [&](const char *entry) {
+        for (const QByteArray &e : environment)
+            if (const qsizetype name = e.indexOf('='); name > 0 && strncmp(entry, e.constData(), size_t(name) + 1) == 0)
+                return true;
+        return false;
+    };
     for (char **e = environ; *e; ++e)
-        if (strncmp(*e, "BORVINA_", 8) != 0 && strncmp(*e, "FIREBIRD_LOCK=", 14) != 0)
+        if (strncmp(*e, "BORVINA_", 8) != 0 && strncmp(*e, "FIREBIRD_LOCK=", 14) != 0 && !given(*e))
             env.push_back(*e);
     env.push_back(const_cast<char *>(envRoot.constData()));
     env.push_back(const_cast<char *>(envEtc.constData()));
     env.push_back(const_cast<char *>(envPort.constData()));
+    for (const QByteArray &entry : environment)
+        env.push_back(const_cast<char *>(entry.constData()));
     env.push_back(nullptr);
     char *argv[] = {const_cast<char *>(exe.constData()), nullptr};
     const rlimit limit{descriptorLimit, descriptorLimit};

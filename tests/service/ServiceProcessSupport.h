@@ -4,6 +4,8 @@
 
 #include "UClient.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -12,10 +14,12 @@
 
 // The service process: started with the data root, the registry root and
 // the first port in its environment (and, when given, a limit of open
-// descriptors); stopped with SIGTERM, killed when still running at the end.
+// descriptors and further "NAME=value" entries of its environment); stopped
+// with SIGTERM, killed when still running at the end.
 class TServiceProcess {
 public:
-    TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit = 0);
+    TServiceProcess(const QString &root, uint16_t port, rlim_t descriptorLimit = 0,
+                    const QList<QByteArray> &environment = {});
     ~TServiceProcess();
     TServiceProcess(const TServiceProcess &) = delete;
     TServiceProcess &operator=(const TServiceProcess &) = delete;

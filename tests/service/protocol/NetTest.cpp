@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -591,15 +593,70 @@ TEST(MyServerTest, ANewcomerTakenAfterItsAddressWasShutOutIsClosedAtOnce)
     }
 }
 
+// A listening socket's filter takes some 4 000 addresses apart, and a run
+// of consecutive addresses at the cost of two: the attempts from any of
+// them are dropped, those from the addresses beside them completed. Of
+// more than it takes, DroppableSources keeps the first ones in the order
+// given (those that matter most), and DropConnectAttempts refuses them
+// all.
+TEST(MyServerTest, TheFilterDropsTheAttemptsOfThousandsOfAddresses)
+{
+    const auto address = [](const char *dotted) {
+        in_addr a{};
+        ::inet_pton(AF_INET, dotted, &a);
+        return ntohl(a.s_addr);
+    };
+    // Every other address of 127.8.0.0/16 from 127.8.0.2 (to 127.8.31.64),
+    // and all of 127.9.0.0/16, listed last.
+    std::vector<uint32_t> sources;
+    for (uint32_t i = 0; i < 4000; ++i)
+        sources.push_back(address("127.8.0.2") + 2 * i);
+    for (uint32_t i = 0; i < 65536; ++i)
+        sources.push_back(address("127.9.0.0") + i);
+    std::vector<uint32_t> sorted(sources);
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(DroppableSources(sources), sorted);
+    TSocket listener = ListenTcp(0, 64);
+    ASSERT_TRUE(DropConnectAttempts(listener.Fd(), sources));
+
+    std::vector<TSocket> dropped, beside;
+    for (const char *from : {"127.8.0.2", "127.8.15.232", "127.8.31.64", "127.9.0.1", "127.9.200.7", "127.9.255.254"})
+        dropped.push_back(ConnectFromNoWait(QString::fromLatin1(from), listener.LocalPort()));
+    for (const char *from : {"127.8.0.3", "127.8.31.65", "127.8.31.66", "127.10.0.1", "127.0.0.1"})
+        beside.push_back(ConnectFromNoWait(QString::fromLatin1(from), listener.LocalPort()));
+    for (const TSocket &s : beside)
+        EXPECT_TRUE(Until([&] { return Completed(s); }));
+    for (const TSocket &s : dropped)
+        EXPECT_TRUE(Attempting(s));
+
+    // Ten thousand apart: as many of the first as fit.
+    std::vector<uint32_t> many;
+    for (uint32_t i = 0; i < 10000; ++i)
+        many.push_back(address("127.11.0.2") + 2 * (9999 - i));
+    const std::vector<uint32_t> taken = DroppableSources(many);
+    ASSERT_GT(taken.size(), 4000u);
+    ASSERT_LT(taken.size(), 4096u);
+    std::vector<uint32_t> first(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(taken.size()));
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(taken, first);
+    EXPECT_TRUE(DropConnectAttempts(listener.Fd(), taken));
+    EXPECT_FALSE(DropConnectAttempts(listener.Fd(), many));
+}
+
 // Which addresses are shut out, as the places and held connections of a
 // budget of forty places change (an address's share twenty): one at its
 // share until it is back under it; while every place is taken, one with a
 // connection held back or with more than a workstation's places, until
-// the budget has room again.
-TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesWhileNoneIsFree)
+// the budget has room again. Shut out so a second time (within ForgetMs of
+// the first), it stays out BackOffMs at least whatever becomes of its
+// connections and of the budget, and twice that the third time: an
+// attacker's addresses are not let in again at every place freed, only to
+// push out others.
+TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesAndTheRepeatedOnesStayOutLonger)
 {
     ASSERT_EQ(TConnectionBudget::WorkstationPlaces, 16);
     ASSERT_EQ(TConnectionBudget::RoomOf(40), 2);
+    ASSERT_EQ(TConnectionBudget::BackOffMs, 1000);
     TConnectionBudget budget(40, 20);
     const int events = ::epoll_create1(EPOLL_CLOEXEC);
     ASSERT_GE(events, 0);
@@ -615,7 +672,20 @@ TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesW
         for (int i = 0; i < n; ++i)
             budget.Give(peer);
     };
-    const QString a = QStringLiteral("127.0.0.2"), b = QStringLiteral("127.0.0.3"), c = QStringLiteral("127.0.0.4");
+    // The back-off of those shut out again, from when they were: they are
+    // let in once it is over (the server's read loop looks then), not
+    // before.
+    QElapsedTimer again;
+    qint64 backOffMs = 0;
+    const auto backOffOver = [&] {
+        ASSERT_TRUE(Until([&] {
+            budget.Tick();
+            return budget.ShutOut().isEmpty();
+        })) << budget.ShutOut().join(QChar(' ')).toStdString();
+        EXPECT_GE(again.elapsed(), backOffMs);
+    };
+    const QString a = QStringLiteral("127.0.0.2"), b = QStringLiteral("127.0.0.3"), c = QStringLiteral("127.0.0.4"),
+                  e = QStringLiteral("127.0.0.5");
     const struct {
         const char *What;
         std::function<void()> Change;
@@ -638,9 +708,25 @@ TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesW
          true, {a, b, c}},
         {"one place free: not yet room", [&] { give(b, 1); }, true, {a, b, c}},
         {"two places free: room again (a workstation's places left)", [&] { give(b, 1); }, false, {}},
-        {"every place taken again", [&] { take(QStringLiteral("127.0.0.5"), 2); }, true, {a, c}},
-        {"its held connection gone", [&] { budget.HeldClosed(held); }, true, {a}},
-        {"places given back: room", [&] { give(a, 2); }, false, {}},
+        {"every place taken again: the second time for two of them",
+         [&] {
+             again.start();
+             backOffMs = TConnectionBudget::BackOffMs;
+             take(e, 2);
+         },
+         true, {a, c}},
+        {"its held connection gone: in its back-off", [&] { budget.HeldClosed(held); }, true, {a, c}},
+        {"places given back, room: in their back-off", [&] { give(a, 2); }, false, {a, c}},
+        {"their back-off over", backOffOver, false, {}},
+        {"every place taken a third time for one of them",
+         [&] {
+             again.start();
+             backOffMs = 2 * TConnectionBudget::BackOffMs;
+             take(e, 3);
+         },
+         true, {a}},
+        {"room, in its back-off", [&] { give(e, 3); }, false, {a}},
+        {"its back-off, twice as long, over", backOffOver, false, {}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.What);
@@ -648,6 +734,63 @@ TEST(MyServerTest, TheAddressesShutOutAreThoseAtTheirShareOrMisusingTheirPlacesW
         EXPECT_EQ(budget.Spent(), step.Spent);
         EXPECT_EQ(budget.ShutOut(), step.ShutOut);
     }
+    ::close(events);
+}
+
+// Addresses let in again all at once (here 32, once the budget has room)
+// are let through the filter a few at a time: as many every LetInMs as the
+// free places would give a workstation's places each, here two, so that a
+// flood's addresses do not all come back at once to push out others (and
+// fill the listen queues with an honest client's connection behind them).
+TEST(MyServerTest, AddressesLetInAgainAreLetThroughAFewAtATime)
+{
+    constexpr int Places = 64;
+    constexpr int Addresses = 32;
+    TConnectionBudget budget(Places, Places);
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    ASSERT_GE(events, 0);
+    // Each address with a place and a connection held back: once every
+    // place is taken, all of them are shut out.
+    std::vector<uint64_t> held;
+    for (int i = 0; i < Addresses; ++i) {
+        const QString peer = QStringLiteral("127.0.7.%1").arg(i + 1);
+        ASSERT_EQ(budget.Take(-1), TConnectionBudget::TTake::Free);
+        ASSERT_EQ(budget.Claim(peer, false), TConnectionBudget::TClaim::Placed);
+        ASSERT_EQ(budget.Take(-1), TConnectionBudget::TTake::Free);
+        ASSERT_EQ(budget.Claim(peer, false), TConnectionBudget::TClaim::Placed);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        ::close(fds[1]);
+        held.push_back(budget.Hold(TSocket(fds[0]), peer, 60000, &budget, events));
+        ASSERT_NE(held.back(), 0u);
+    }
+    ASSERT_TRUE(budget.Spent());
+    ASSERT_EQ(budget.ShutOut().size(), Addresses);
+    EXPECT_EQ(budget.LettingIn(), 0);
+
+    // Their held connections gone: room again, all let in at once, none
+    // through yet.
+    for (const uint64_t id : held)
+        budget.HeldClosed(id);
+    EXPECT_FALSE(budget.Spent());
+    EXPECT_TRUE(budget.ShutOut().isEmpty());
+    EXPECT_EQ(budget.LettingIn(), Addresses);
+    const int perStep = (Places - Addresses) / TConnectionBudget::WorkstationPlaces;
+    ASSERT_EQ(perStep, 2);
+    QElapsedTimer t;
+    t.start();
+    // Through a few at a time: never more than a step's worth per LetInMs.
+    int most = 0;
+    ASSERT_TRUE(Until(
+        [&] {
+            budget.Tick();
+            const int through = Addresses - budget.LettingIn();
+            const int steps = static_cast<int>(t.elapsed() / TConnectionBudget::LetInMs) + 1;
+            most = std::max(most, through - perStep * steps);
+            return through == Addresses;
+        },
+        60000));
+    EXPECT_LE(most, 0) << "let through faster than " << perStep << " every " << TConnectionBudget::LetInMs << " ms";
     ::close(events);
 }
 
@@ -726,6 +869,47 @@ TEST(MyServerTest, AServerWithABudgetOfItsOwnLeavesTheProcessItsReserve)
     TMemoryStream ping(QByteArray("ping"));
     EXPECT_TRUE(client.Send(ping));
     EXPECT_EQ(ping.Bytes(), QByteArray("ok"));
+}
+
+// At its limit a newcomer takes the place of the connection that has sent
+// least for longest, but not of one opened less than FreshMs ago while an
+// older one can go: a client held up between its connecting and its
+// writing (a busy computer) is still answered. Here the limit is two
+// connections: one that has sent a byte and is older than FreshMs, a
+// client connected a moment ago that has not written yet, and a newcomer.
+TEST(MyServerTest, ANewcomerPushesOutAnOlderConnectionBeforeOneJustOpened)
+{
+    TRequestQueue queue;
+    TServerLimits limits;
+    limits.HeaderTimeoutMs = 60000;
+    limits.TimeoutMs = 60000;
+    limits.HoldBackMs = 0; // the one dropped is closed at once
+    limits.MaxConnections = 2;
+    limits.FreshMs = 2000;
+    TMyServer server(QStringLiteral("127.0.0.1"), FreePort(), queue,
+                     [](TMemoryStream &s, const QString &, const QString &) { s.SetBytes("ok"); });
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start());
+
+    TSocket older = ConnectFrom(QStringLiteral("127.0.0.2"), server.Port());
+    older.SendAll("\0", 1, QDeadlineTimer(1000));
+    ASSERT_TRUE(Until([&] { return server.Stats().Open == 1; }));
+    // No longer fresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(limits.FreshMs + 100));
+    TSocket client = ConnectFrom(QStringLiteral("127.0.0.3"), server.Port());
+    ASSERT_TRUE(Until([&] { return server.Stats().Open == 2; }));
+    TSocket newcomer = ConnectFrom(QStringLiteral("127.0.0.4"), server.Port());
+    ASSERT_TRUE(Until([&] { return server.Stats().Evicted == 1; }));
+    EXPECT_TRUE(ClosedByPeer(older, 10000)) << "the older one goes, though it has sent a byte";
+
+    const QByteArray request = FrameBytes("ping");
+    client.SendAll(request.constData(), request.size(), QDeadlineTimer(1000));
+    try {
+        EXPECT_EQ(ReadFrame(client, 10000), QByteArray("ok"));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "the client just connected was dropped: " << e.what();
+    }
+    EXPECT_EQ(server.Stats().Evicted, 1u);
 }
 
 // A connection that sends nothing in time is closed at once, unless its
