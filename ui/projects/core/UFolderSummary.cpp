@@ -10,6 +10,7 @@
 #include "UClassSmeta.h"
 #include "UClassTypeAndConst.h"
 #include "UInterfaceProjSettings.h"
+#include "UJobStop.h"
 #include "UProjectDogovorCena.h"
 #include "Util.h"
 
@@ -256,7 +257,8 @@ bool TFolder::LoadFolder(IFolderProgress *progress, QString &error)
             return true;
         }
         if (progress && progress->Aborted()) {
-            error = Tr(QStringLiteral("Прервано пользователем"));
+            // Stopped by its user, or by the program's end, which says so.
+            error = TJobStop::ProgramEnding() ? TJobStop().Reason() : Tr(QStringLiteral("Прервано пользователем"));
             return true;
         }
         if (progress)
