@@ -2,10 +2,12 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +16,11 @@ namespace {
 int ShutdownPipe[2] = {-1, -1};
 // The object that receives them.
 TShutdownSignals *ShutdownReceiver = nullptr;
+// Posted by the handler at each arrival (and once by the object's end),
+// waited for by the thread that tells the first arrival.
+sem_t ArrivalSem;
+bool ArrivalSemMade = false;
+std::atomic<bool> ArrivalWaitEnds{false};
 
 extern "C" void ShutdownSignalHandler(int signo)
 {
@@ -21,6 +28,8 @@ extern "C" void ShutdownSignalHandler(int signo)
     const unsigned char byte = static_cast<unsigned char>(signo);
     // A full pipe loses the signal: one waiting already ends the program.
     [[maybe_unused]] const ssize_t written = ::write(ShutdownPipe[1], &byte, 1);
+    if (ArrivalSemMade)
+        ::sem_post(&ArrivalSem);
     errno = saved;
 }
 
@@ -36,11 +45,23 @@ void InstallShutdownHandlers()
 
 } // namespace
 
-TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *parent)
+TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *parent,
+                                   std::function<void()> onArrival)
     : QObject(parent), FOnSignal(std::move(onSignal))
 {
     if (ShutdownPipe[0] < 0 && ::pipe2(ShutdownPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    if (onArrival && !ArrivalSemMade && ::sem_init(&ArrivalSem, 0, 0) == 0)
+        ArrivalSemMade = true;
+    if (onArrival && ArrivalSemMade) {
+        ArrivalWaitEnds = false;
+        FArrival = std::thread([arrival = std::move(onArrival)] {
+            while (::sem_wait(&ArrivalSem) != 0 && errno == EINTR)
+                ;
+            if (!ArrivalWaitEnds.load())
+                arrival();
+        });
+    }
     FNotifier = std::make_unique<QSocketNotifier>(ShutdownPipe[0], QSocketNotifier::Read);
     connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { Receive(); });
     InstallShutdownHandlers();
@@ -52,11 +73,16 @@ TShutdownSignals::~TShutdownSignals()
 {
     if (ShutdownReceiver == this)
         ShutdownReceiver = nullptr;
-    if (!FActive)
-        return;
-    for (int signo : ShutdownSignalNumbers)
-        ::signal(signo, SIG_DFL);
-    FNotifier.reset();
+    if (FActive) {
+        for (int signo : ShutdownSignalNumbers)
+            ::signal(signo, SIG_DFL);
+        FNotifier.reset();
+    }
+    if (FArrival.joinable()) {
+        ArrivalWaitEnds = true;
+        ::sem_post(&ArrivalSem);
+        FArrival.join();
+    }
 }
 
 void TShutdownSignals::Reinstall()
