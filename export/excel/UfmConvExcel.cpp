@@ -9,6 +9,7 @@
 #include "UClassSmetaExpertiza.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
+#include "UShutdown.h"
 #include "Translation.h"
 #include "fmQVMessageBoxU.h"
 
@@ -92,6 +93,7 @@ void TConvExcelContext::Status(const QString &text) const
         return;
     Dialog->lb_caption->setText(text);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    JobStopPoint();
 }
 
 void TConvExcelContext::ProgressRange(int maximum) const
@@ -102,8 +104,14 @@ void TConvExcelContext::ProgressRange(int maximum) const
 
 void TConvExcelContext::ProgressStep() const
 {
-    if (Dialog)
-        Dialog->pbar->setValue(Dialog->pbar->value() + 1);
+    if (!Dialog)
+        return;
+    Dialog->pbar->setValue(Dialog->pbar->value() + 1);
+    // A line takes a millisecond or so: a pass of events every few dozen.
+    if (++Steps % 32 == 0) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        JobStopPoint();
+    }
 }
 
 TfmConvExcel::TfmConvExcel(QWidget *owner) : QDialog(owner)
