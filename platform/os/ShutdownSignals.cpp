@@ -14,8 +14,6 @@ namespace {
 
 // The pipe of the process: written by the handler, read on the GUI thread.
 int ShutdownPipe[2] = {-1, -1};
-// The object that receives them.
-TShutdownSignals *ShutdownReceiver = nullptr;
 // Posted by the handler at each arrival (and once by the object's end),
 // waited for by the thread that tells the first arrival.
 sem_t ArrivalSem;
@@ -66,13 +64,10 @@ TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *p
     connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { Receive(); });
     InstallShutdownHandlers();
     FActive = true;
-    ShutdownReceiver = this;
 }
 
 TShutdownSignals::~TShutdownSignals()
 {
-    if (ShutdownReceiver == this)
-        ShutdownReceiver = nullptr;
     if (FActive) {
         for (int signo : ShutdownSignalNumbers)
             ::signal(signo, SIG_DFL);
@@ -85,12 +80,6 @@ TShutdownSignals::~TShutdownSignals()
     }
 }
 
-void TShutdownSignals::Reinstall()
-{
-    if (FActive)
-        InstallShutdownHandlers();
-}
-
 void TShutdownSignals::Receive()
 {
     unsigned char byte = 0;
@@ -99,8 +88,3 @@ void TShutdownSignals::Receive()
             FOnSignal(byte);
 }
 
-void ReinstallShutdownSignals()
-{
-    if (ShutdownReceiver)
-        ShutdownReceiver->Reinstall();
-}

@@ -32,9 +32,6 @@ public:
     TShutdownSignals(const TShutdownSignals &) = delete;
     TShutdownSignals &operator=(const TShutdownSignals &) = delete;
 
-    // Takes the signals over again (a library loaded since may have put its
-    // own handlers there).
-    void Reinstall();
     // False when the pipe could not be made: the signals keep their
     // handling.
     bool Active() const { return FActive; }
@@ -52,6 +49,3 @@ private:
 // The signals handled.
 inline constexpr int ShutdownSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Takes the signals over again for the object of the process, if any: the
-// database client puts its own handlers there at its first connection.
-void ReinstallShutdownSignals();
