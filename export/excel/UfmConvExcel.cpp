@@ -8,7 +8,9 @@
 #include "UClassSmetaDocument.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassUserParams.h"
+#include "UClassLogFile.h"
 #include "UConstStr.h"
+#include "UJobStop.h"
 #include "UShutdown.h"
 #include "Translation.h"
 #include "fmQVMessageBoxU.h"
@@ -321,12 +323,18 @@ int ConvE1(int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatra
                      ProgramName, MB_ICONERROR);
         return 0;
     }
-    {
+    try {
         TConvExcelWaitCursor wait;
         std::unique_ptr<TvteXLSWorkbook> workbook = branch(ctx);
         ctx.Status(Tr(QStringLiteral("Экспорт файла завершен")));
         dialog->pbar->setValue(0);
         workbook->SaveAsXLSToFile(dialog->RepName);
+    } catch (const EJobStopped &e) {
+        // The program ends: the export stops where it stands, and no file
+        // is written.
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Экспорт в MS Excel прерван: ") + e.Reason);
+        return 0;
     }
     ConvExcelShowDialog(*dialog);
     return 0;

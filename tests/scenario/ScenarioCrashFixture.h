@@ -49,9 +49,6 @@ public:
     {
         env.insert(QStringLiteral("SCENARIO_CRASH_SAVES"), QString::number(saves));
         FProc.setProcessEnvironment(env);
-        if (qEnvironmentVariableIsSet("DBG_GDB"))
-            FProc.start(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("handle SIGTERM SIGINT SIGHUP SIGPIPE nostop noprint pass"), QStringLiteral("-ex"), QStringLiteral("break std::terminate"), QStringLiteral("-ex"), QStringLiteral("run"), QStringLiteral("-ex"), QStringLiteral("bt 60"), QStringLiteral("--args"), BinDir() + QStringLiteral("/scenario_crash_child"), switch_});
-        else
         FProc.start(BinDir() + QStringLiteral("/scenario_crash_child"), {switch_});
     }
     ~TProgramRun()

@@ -291,7 +291,7 @@ TEST_F(ScenarioJobsAtASignal, JobsOfAProjectWindow) { RunGroup(QStringLiteral("w
 
 TEST_F(ScenarioJobsAtASignal, JobsOfTheNormativeBase)
 {
-    AddRates(qEnvironmentVariableIntValue("DBG_RATES") ? qEnvironmentVariableIntValue("DBG_RATES") : 150000, true);
+    AddRates(150000, true);
     RunGroup(QStringLiteral("base"));
 }
 
