@@ -286,6 +286,25 @@ protected:
         q.Transaction().Commit();
         db.Close();
     }
+    // The next start, which offers the recovery files left and is answered
+    // Yes: the totals of the projects it restored (those not in `known`).
+    QStringList RestoredAtNextStart(const std::map<QString, QString> &known)
+    {
+        const auto next = Start(0, false, QString(), true);
+        if (!next->Service->Listening()) {
+            ADD_FAILURE() << next->Service->Error().toStdString();
+            return {};
+        }
+        const bool finished = next->Run.Finished();
+        next->Service->Stop();
+        EXPECT_TRUE(finished) << next->Run.Output();
+        EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
+        QStringList restored;
+        for (const auto &[guid, sum] : ProjectTotals())
+            if (!known.count(guid))
+                restored << sum;
+        return restored;
+    }
     // The recovery files the program left anywhere on the machine.
     QStringList RecoveryFiles() const
     {

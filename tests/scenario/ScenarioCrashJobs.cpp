@@ -48,8 +48,9 @@ namespace {
 
 // The name of the folder the big project goes into.
 const QString JobFolderName = QStringLiteral("Сигнал");
-// Words that the name of every rate added to the normative base holds.
-const QString SearchWords = QStringLiteral("проектной документации");
+// A word that the name of every rate added to the normative base holds
+// (short: the quick search first takes what is typed for a rate's code).
+const QString SearchWords = QStringLiteral("объекта");
 
 } // namespace
 

@@ -308,16 +308,7 @@ void ScenarioCrashEnd::Run(std::initializer_list<TEndCase> cases, std::initializ
                 ASSERT_EQ(RecoveryFiles().size(), 1) << run.Output();
                 // The next start offers it; restored, it is a project with the
                 // changes, and its file is gone.
-                const auto next = Start(0, false, QString(), true);
-                ASSERT_TRUE(next->Service->Listening()) << next->Service->Error().toStdString();
-                ASSERT_TRUE(next->Run.Finished()) << next->Run.Output();
-                next->Service->Stop();
-                EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
-                QStringList restored;
-                for (const auto &[guid, sum] : ProjectTotals())
-                    if (!before.count(guid))
-                        restored << sum;
-                EXPECT_EQ(restored, QStringList{total});
+                EXPECT_EQ(RestoredAtNextStart(before), QStringList{total});
                 EXPECT_TRUE(RecoveryFiles().isEmpty());
                 break;
             }

@@ -217,24 +217,16 @@ QString ScenarioJobsAtASignal::RunJob(const TJobRow &row, int signo)
         // anything held the program; the next start offers it.
         EXPECT_EQ(ProjectTotals().at(Guid), before.at(Guid));
         EXPECT_EQ(RecoveryFiles().size(), 1) << run.Output();
-        const auto known = ProjectTotals();
-        const auto next = Start(0, false, QString(), true);
-        EXPECT_TRUE(next->Run.Finished()) << next->Run.Output();
-        next->Service->Stop();
-        EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
-        QStringList restored;
-        for (const auto &[guid, sum] : ProjectTotals())
-            if (!known.count(guid))
-                restored << sum;
-        EXPECT_TRUE(restored.contains(total)) << "the recovery file does not hold the change";
+        EXPECT_TRUE(RestoredAtNextStart(ProjectTotals()).contains(total))
+            << "the recovery file does not hold the change";
         EXPECT_TRUE(RecoveryFiles().isEmpty());
     } else {
         ADD_FAILURE() << "exit code " << code << " (-1: not ended, or ended by a signal)\n" << run.Output();
         outcome = QStringLiteral("exit code %1").arg(code);
     }
-    return outcome + QStringLiteral(" after %1 ms, the job %2 (%3)")
+    return outcome + QStringLiteral(" after %1 ms, the job %2 (%3; at most %4 ms without a pass of events)")
                          .arg(ms)
-                         .arg(returned.value(3), running.mid(2).join(QLatin1Char(' ')));
+                         .arg(returned.value(3), running.mid(2).join(QLatin1Char(' ')), returned.value(4));
 }
 
 // Every job row belongs to a group that a test below runs.
@@ -270,16 +262,8 @@ TEST_F(ScenarioJobsAtASignal, AJobThatHoldsTheClosePastTheDeadlineLeavesTheChang
     EXPECT_TRUE(Marks().isEmpty()) << "the program's marks stay: " << Marks().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ProjectTotals(), before) << "nothing reached the database";
     ASSERT_EQ(RecoveryFiles().size(), 1) << run.Output();
-    const auto next = Start(0, false, QString(), true);
-    ASSERT_TRUE(next->Service->Listening()) << next->Service->Error().toStdString();
-    ASSERT_TRUE(next->Run.Finished()) << next->Run.Output();
-    next->Service->Stop();
-    EXPECT_FALSE(next->Run.WaitFor(QStringLiteral("answered")).isEmpty()) << next->Run.Output();
-    QStringList restored;
-    for (const auto &[guid, sum] : ProjectTotals())
-        if (!before.count(guid))
-            restored << sum;
-    EXPECT_EQ(restored, QStringList{changed.value(2)}) << "the recovery file does not hold the change";
+    EXPECT_EQ(RestoredAtNextStart(before), QStringList{changed.value(2)})
+        << "the recovery file does not hold the change";
     EXPECT_TRUE(RecoveryFiles().isEmpty());
 }
 
