@@ -13,6 +13,7 @@
 #include "UProjectSeam.h"
 #include "UShutdown.h"
 #include "UdmData.h"
+#include "UfmEditDB.h"
 #include "UfmManagerProg.h"
 #include "UfmProject.h"
 #include "UfmProjectMove.h"
@@ -51,6 +52,8 @@ const QString JobFolderName = QStringLiteral("Сигнал");
 // A word that the name of every rate added to the normative base holds
 // (short: the quick search first takes what is typed for a rate's code).
 const QString SearchWords = QStringLiteral("объекта");
+// The code of one of them.
+const QString AddedRateCode = QStringLiteral("П1-9000-1");
 
 } // namespace
 
@@ -270,6 +273,21 @@ private:
                 return true;
             });
             if (FJob == QStringLiteral("quick-search")) {
+                // The quick search looks in the book shown: the book of the
+                // added rates, chosen by one of their codes typed in the box.
+                FSteps.push_back([this] {
+                    QWidget *base = NormBaseWindow();
+                    auto *box = base ? base->findChild<QComboBox *>(QStringLiteral("cbox_fastsearch")) : nullptr;
+                    if (!box)
+                        return false;
+                    box->setCurrentText(AddedRateCode);
+                    QTimer::singleShot(0, base, [this, base] { Trigger(*base, "actFastSearch"); });
+                    return true;
+                });
+                FSteps.push_back([this] {
+                    auto *base = dynamic_cast<TfmEditDB *>(NormBaseWindow());
+                    return base && base->FSbornikNum.endsWith(QStringLiteral("П1"));
+                });
                 FSteps.push_back([this] {
                     QWidget *base = NormBaseWindow();
                     auto *box = base ? base->findChild<QComboBox *>(QStringLiteral("cbox_fastsearch")) : nullptr;
