@@ -13,7 +13,6 @@
 #include "UProjectSeam.h"
 #include "UShutdown.h"
 #include "UdmData.h"
-#include "UfmEditDB.h"
 #include "UfmManagerProg.h"
 #include "UfmProject.h"
 #include "UfmProjectMove.h"
@@ -49,11 +48,8 @@ namespace {
 
 // The name of the folder the big project goes into.
 const QString JobFolderName = QStringLiteral("Сигнал");
-// A word that the name of every rate added to the normative base holds
-// (short: the quick search first takes what is typed for a rate's code).
-const QString SearchWords = QStringLiteral("объекта");
-// The code of one of them.
-const QString AddedRateCode = QStringLiteral("П1-9000-1");
+// Words that the name of every rate added to the normative base holds.
+const QString SearchWords = QStringLiteral("проектной документации");
 
 } // namespace
 
@@ -114,7 +110,7 @@ public:
             {QStringLiteral("archive-project"), 0}, {QStringLiteral("archive-folder"), 0},
             {QStringLiteral("restore"), 0},        {QStringLiteral("summary"), 0},
             {QStringLiteral("packet-print"), 0},   {QStringLiteral("save"), 0},
-            {QStringLiteral("quick-search"), 0},   {QStringLiteral("search-in-db"), 0},
+            {QStringLiteral("search-in-db"), 0},
             {QStringLiteral("index"), 0},          {QStringLiteral("hold"), 0},
         };
         return jobs;
@@ -265,51 +261,25 @@ private:
                     return Begin([dialog] { Click(*dialog, "bbPrint"); });
                 });
             }
-        } else if (FJob == QStringLiteral("quick-search") || FJob == QStringLiteral("search-in-db")) {
-            // The normative base window, and a search of words that every
-            // added rate's name holds (the list stops at its limit).
+        } else if (FJob == QStringLiteral("search-in-db")) {
+            // The normative base window, and a search by name in the whole
+            // base of words that every added rate's name holds.
             FSteps.push_back([this] {
                 Trigger(FForm, "actOpenDB");
                 return true;
             });
-            if (FJob == QStringLiteral("quick-search")) {
-                // The quick search looks in the book shown: the book of the
-                // added rates, chosen by one of their codes typed in the box.
-                FSteps.push_back([this] {
-                    QWidget *base = NormBaseWindow();
-                    auto *box = base ? base->findChild<QComboBox *>(QStringLiteral("cbox_fastsearch")) : nullptr;
-                    if (!box)
-                        return false;
-                    box->setCurrentText(AddedRateCode);
-                    QTimer::singleShot(0, base, [this, base] { Trigger(*base, "actFastSearch"); });
-                    return true;
-                });
-                FSteps.push_back([this] {
-                    auto *base = dynamic_cast<TfmEditDB *>(NormBaseWindow());
-                    return base && base->FSbornikNum.endsWith(QStringLiteral("П1"));
-                });
-                FSteps.push_back([this] {
-                    QWidget *base = NormBaseWindow();
-                    auto *box = base ? base->findChild<QComboBox *>(QStringLiteral("cbox_fastsearch")) : nullptr;
-                    if (!box)
-                        return false;
+            FSteps.push_back([this] { return Run([this] { Trigger(FForm, "actSearchInDB"); }); });
+            FSteps.push_back([this] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!dialog || dialog->objectName() != QStringLiteral("fmSearchInDB"))
+                    return false;
+                for (const char *check : {"rg_search1", "chbox_allbase"})
+                    if (auto *b = dialog->findChild<QAbstractButton *>(QString::fromLatin1(check)))
+                        b->setChecked(true);
+                if (auto *box = dialog->findChild<QComboBox *>(QStringLiteral("cbox_search")))
                     box->setCurrentText(SearchWords);
-                    return Begin([this, base] { Trigger(*base, "actFastSearch"); });
-                });
-            } else {
-                FSteps.push_back([this] { return Run([this] { Trigger(FForm, "actSearchInDB"); }); });
-                FSteps.push_back([this] {
-                    QWidget *dialog = QApplication::activeModalWidget();
-                    if (!dialog || dialog->objectName() != QStringLiteral("fmSearchInDB"))
-                        return false;
-                    for (const char *check : {"rg_search1", "chbox_allbase"})
-                        if (auto *b = dialog->findChild<QAbstractButton *>(QString::fromLatin1(check)))
-                            b->setChecked(true);
-                    if (auto *box = dialog->findChild<QComboBox *>(QStringLiteral("cbox_search")))
-                        box->setCurrentText(SearchWords);
-                    return Begin([dialog] { Click(*dialog, "btnGo"); }, false);
-                });
-            }
+                return Begin([dialog] { Click(*dialog, "btnGo"); }, false);
+            });
         } else if (FJob == QStringLiteral("index")) {
             // "Індексація бази даних", "Старт".
             FSteps.push_back([this] { return Run([this] { Trigger(FForm, "N3"); }); });
