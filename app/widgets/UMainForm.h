@@ -155,6 +155,11 @@ public:
     // after 4 s, or once a save under way is over, the program ends all the
     // same.
     void ShutdownBySignal(int signo);
+    // The first thing the signal does, on whatever pass of events takes it:
+    // every window's changed work that no job works on goes to its recovery
+    // file (TMDIChild::KeepSnapshotForRecovery), so that whatever holds the
+    // program up past its deadline, the next start offers it.
+    void KeepChangedWorkForRecovery();
     // The change of user (actLogOff).
     void actLogOffExecute();
 

@@ -523,6 +523,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
     HelpFolderDownload.clear();
     FCore.FormClose([this] { StopAutoSave(); });
     FClosing = true;
+    // Every window closed with its work kept: a deadline can cut no more
+    // than the release of resources.
+    if (!FMdi || FMdi->subWindowList().isEmpty())
+        ShutdownWorkKept();
     event->accept();
 }
 
@@ -533,6 +537,7 @@ void TMainForm::ShutdownBySignal(int signo)
         return;
     FForcedClose = true;
     FCore.isPowerBroadcast = true; // changed projects are saved without a question
+    KeepChangedWorkForRecovery();
     // From here no window waits for an answer, and the deadline holds
     // whatever this thread is doing.
     BeginShutdown();

@@ -325,6 +325,15 @@ void TMainForm::MakeProgressStepRZ()
         State_Progress->setValue(State_Progress->value() + 1);
 }
 
+void TMainForm::KeepChangedWorkForRecovery()
+{
+    int kept = 0;
+    for (TMDIChild *child : Children())
+        if (child->KeepSnapshotForRecovery())
+            ++kept;
+    LogFile->Write(QStringLiteral("Завершение работы: файлов восстановления записано: %1").arg(kept));
+}
+
 void TMainForm::func_progress(const QString &text, int count, int position)
 {
     if (text != QStringLiteral("@"))
@@ -338,4 +347,10 @@ void TMainForm::func_progress(const QString &text, int count, int position)
     else
         State_Progress->setValue(std::min(State_Progress->maximum(), position));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The bar moved: a job is under way, and the program's end (which this
+    // pass of events may have brought) ends it here. A text, a range, or a
+    // call without a text (the end of a job's display, which destructors
+    // make as a job ends) stops nothing.
+    if (!text.isEmpty() && (position != 0 || count < 0))
+        JobStopPoint();
 }

@@ -13,6 +13,7 @@
 #include "UdmData.h"
 #include "URatesNames.h"
 #include "UWakeUpDB.h"
+#include "UShutdown.h"
 #include "UXMLNews.h"
 #include "UdmIni.h"
 #include "Util3.h"
@@ -113,13 +114,17 @@ int ProgramEntry(int argc, char **argv, const TProgramParts &parts)
         std::unique_ptr<QWidget> mainWindow =
             parts.CreateMainWindow ? parts.CreateMainWindow(std::move(instanceMark)) : nullptr;
         // SIGTERM, SIGINT and SIGHUP end the program through its own
-        // shut-down, never with its database connections cut under it.
-        TShutdownSignals endSignals([](int signo) {
-            if (MainForm)
-                MainForm->ShutdownBySignal(signo);
-            else
-                QCoreApplication::exit(0);
-        });
+        // shut-down, never with its database connections cut under it. Its
+        // deadline counts from the signal's arrival, whatever keeps the
+        // main window from taking the signal meanwhile.
+        TShutdownSignals endSignals(
+            [](int signo) {
+                if (MainForm)
+                    MainForm->ShutdownBySignal(signo);
+                else
+                    QCoreApplication::exit(0);
+            },
+            nullptr, [] { ArmShutdownDeadline(); });
         if (!endSignals.Active())
             LogFile->Write(QStringLiteral("Сигналы завершения не перехвачены"));
         if (mainWindow) {

@@ -1,6 +1,7 @@
 #include "UShutdown.h"
 
 #include "UClassLogFile.h"
+#include "PidFile.h"
 #include "UJobStop.h"
 
 #include <QApplication>
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -88,23 +92,63 @@ protected:
     }
 };
 
+// The recovery files of work not yet stored, by owner, for the watchdog.
+std::mutex LeftLock;
+std::map<const void *, QString> &Left()
+{
+    static std::map<const void *, QString> left;
+    return left;
+}
+
+std::atomic<bool> Armed{false};
+std::atomic<bool> WorkKept{false};
+
 // The deadline, kept by a thread of its own: nothing the GUI thread does
-// (a modal loop, a slot that does not return) can hold it up.
+// (a modal loop, a slot that does not return, a job that lets no events
+// through) can hold it up. What it cuts is logged, the recovery files that
+// hold the work not stored are named, and the program's marks go with it.
 void Watch(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point hardLimit)
 {
     std::this_thread::sleep_until(deadline);
     while (KeepingWrites.load() > 0 && std::chrono::steady_clock::now() < hardLimit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!Exiting && LogFile)
-        LogFile->Write(KeepingWrites.load() > 0
-                           ? QStringLiteral("Завершение работы: запись не закончилась к предельному сроку")
-                           : QStringLiteral("Завершение работы: программа не закрылась к сроку"));
-    ::_exit(0);
+    // The close was over (or the process runs its exit handlers): only the
+    // release of resources is cut, and nothing of the user's work.
+    const bool kept = WorkKept.load() || Exiting.load();
+    if (!Exiting && LogFile) {
+        if (kept) {
+            LogFile->Write(QStringLiteral("Завершение работы: работа сохранена, освобождение ресурсов не "
+                                          "закончилось к сроку"));
+        } else {
+            LogFile->Write(KeepingWrites.load() > 0
+                               ? QStringLiteral("Завершение работы: запись не закончилась к предельному сроку")
+                               : QStringLiteral("Завершение работы: программа не закрылась к сроку"));
+            const std::lock_guard<std::mutex> guard(LeftLock);
+            for (const auto &[owner, what] : Left())
+                LogFile->Write(QStringLiteral("Завершение работы: оставлен файл восстановления: ") + what);
+            if (Left().empty())
+                LogFile->Write(QStringLiteral("Завершение работы: файлов восстановления нет"));
+        }
+    }
+    // The marks say that the program runs: it does not any more.
+    TPidFile::RemoveHeldFiles();
+    ::_exit(kept ? 0 : ShutdownCutExitCode);
 }
 
 } // namespace
 
 bool ShutdownBegun() { return Begun.load(); }
+
+void ArmShutdownDeadline(int deadlineMs, int hardLimitMs)
+{
+    if (Armed.exchange(true))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    std::atexit(MarkExiting);
+    std::thread(Watch, now + std::chrono::milliseconds(deadlineMs),
+                now + std::chrono::milliseconds(std::max(deadlineMs, hardLimitMs)))
+        .detach();
+}
 
 void BeginShutdown(int deadlineMs, int hardLimitMs)
 {
@@ -113,15 +157,34 @@ void BeginShutdown(int deadlineMs, int hardLimitMs)
     // A job under way in a window ends at its next safe point: its window
     // closes only then.
     TJobStop::StopAll();
-    const auto now = std::chrono::steady_clock::now();
-    std::atexit(MarkExiting);
-    std::thread(Watch, now + std::chrono::milliseconds(deadlineMs),
-                now + std::chrono::milliseconds(std::max(deadlineMs, hardLimitMs)))
-        .detach();
+    ArmShutdownDeadline(deadlineMs, hardLimitMs);
     if (qApp)
         new TWaitingCloser(qApp);
 }
 
+void ShutdownWorkKept() { WorkKept = true; }
+
 TShutdownKeepingWrite::TShutdownKeepingWrite() { ++KeepingWrites; }
 
 TShutdownKeepingWrite::~TShutdownKeepingWrite() { --KeepingWrites; }
+
+bool ShutdownKeepingWriteUnderWay() { return KeepingWrites.load() > 0; }
+
+void JobStopPoint()
+{
+    // Never while an exception unwinds (a display ended by a destructor).
+    if (TJobStop::ProgramEnding() && !ShutdownKeepingWriteUnderWay() && std::uncaught_exceptions() == 0)
+        throw EJobStopped(TJobStop().Reason());
+}
+
+void ShutdownLeftToRecovery(const void *owner, const QString &what)
+{
+    const std::lock_guard<std::mutex> guard(LeftLock);
+    Left()[owner] = what;
+}
+
+void ShutdownStored(const void *owner)
+{
+    const std::lock_guard<std::mutex> guard(LeftLock);
+    Left().erase(owner);
+}

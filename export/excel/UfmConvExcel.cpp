@@ -8,7 +8,10 @@
 #include "UClassSmetaDocument.h"
 #include "UClassSmetaExpertiza.h"
 #include "UClassUserParams.h"
+#include "UClassLogFile.h"
 #include "UConstStr.h"
+#include "UJobStop.h"
+#include "UShutdown.h"
 #include "Translation.h"
 #include "fmQVMessageBoxU.h"
 
@@ -92,6 +95,7 @@ void TConvExcelContext::Status(const QString &text) const
         return;
     Dialog->lb_caption->setText(text);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    JobStopPoint();
 }
 
 void TConvExcelContext::ProgressRange(int maximum) const
@@ -102,8 +106,14 @@ void TConvExcelContext::ProgressRange(int maximum) const
 
 void TConvExcelContext::ProgressStep() const
 {
-    if (Dialog)
-        Dialog->pbar->setValue(Dialog->pbar->value() + 1);
+    if (!Dialog)
+        return;
+    Dialog->pbar->setValue(Dialog->pbar->value() + 1);
+    // A line takes a millisecond or so: a pass of events every few dozen.
+    if (++Steps % 32 == 0) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        JobStopPoint();
+    }
 }
 
 TfmConvExcel::TfmConvExcel(QWidget *owner) : QDialog(owner)
@@ -313,12 +323,18 @@ int ConvE1(int docType, TCollSmetaDocument *proj, TSmetaDocument *doc, TDopZatra
                      ProgramName, MB_ICONERROR);
         return 0;
     }
-    {
+    try {
         TConvExcelWaitCursor wait;
         std::unique_ptr<TvteXLSWorkbook> workbook = branch(ctx);
         ctx.Status(Tr(QStringLiteral("Экспорт файла завершен")));
         dialog->pbar->setValue(0);
         workbook->SaveAsXLSToFile(dialog->RepName);
+    } catch (const EJobStopped &e) {
+        // The program ends: the export stops where it stands, and no file
+        // is written.
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Экспорт в MS Excel прерван: ") + e.Reason);
+        return 0;
     }
     ConvExcelShowDialog(*dialog);
     return 0;

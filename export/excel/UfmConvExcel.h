@@ -45,10 +45,15 @@ struct TConvExcelContext {
     // Ukrainian ones.
     QString Caption(const QString *table, int n, int i) const { return table[(ProjLang == 1 ? 1 : 0) * n + i]; }
     QString Lang(const QString &ru, const QString &ua) const { return ProjLang == 1 ? ua : ru; }
-    // The status text and progress bar of the export dialog.
+    // The status text and progress bar of the export dialog. Both let the
+    // events through (a step now and then) and are stop points of the
+    // export: it ends there (EJobStopped) once the program ends, and no
+    // file is written.
     void Status(const QString &text) const;
     void ProgressRange(int maximum) const;
     void ProgressStep() const;
+    // The steps taken, for the passes of events.
+    mutable int Steps = 0;
 };
 
 // The export dialog, "Конвертер в приложение MS Excel": status text, progress

@@ -113,7 +113,7 @@ void TSmetaDocumentCategory::SaveToStreamArchiv(TStream &stream, const TStreamPr
     w.End();
 }
 
-void TSmetaDocumentCategory::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentCategory::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &)
 {
     TMemoryStream p;
     for (uint16_t code = GetPropertyS(stream, p); code != END_OF_PROPERTY; code = GetPropertyS(stream, p)) {

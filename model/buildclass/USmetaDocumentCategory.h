@@ -81,7 +81,7 @@ public:
     // A record that ends before the report reads as a document without
     // one; one without the template id as a copy of template 6. A report
     // read this way is stored with the document's next save.
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
     // Stores a report that came with the document (clipboard, archive)
     // under the project and the document's id, through the statement of the
     // project's save, unless the document has a stored copy already (the

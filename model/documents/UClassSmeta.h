@@ -491,8 +491,9 @@ public:
     // Clears the project and reads an archive stream. Every part is checked:
     // a damaged archive, or one enciphered with another pass phrase, leaves
     // the project cleared and raises EProjectArchive. The organisations of
-    // the restored project belong to no row of this database (ids -1).
-    void LoadFromArhiv(TStream &stream, const QString &guidA = QString());
+    // the restored project belong to no row of this database (ids -1). A
+    // progress that raises EJobStopped leaves it cleared, the stop raised.
+    void LoadFromArhiv(TStream &stream, const QString &guidA = QString(), const TStreamProgress &progress = {});
 
     // Sets StateDoc 2 and the flag of the blob.
     void MarkProp();

@@ -244,7 +244,7 @@ void TSmetaASUTP::SaveToStreamArchiv(TStream &stream, const TStreamProgress &pro
     SaveSmetaArchiv(stream, *this, progress, false);
 }
 
-void TSmetaASUTP::LoadFromStreamArchiv(TStream &stream)
+void TSmetaASUTP::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    LoadSmetaArchiv(stream, *this, false);
+    LoadSmetaArchiv(stream, *this, false, progress);
 }

@@ -70,7 +70,7 @@ public:
     void LoadFromStreamRasc(TStream &stream, const TStreamProgress &progress) override;
     // Tag 1 the properties, 2 the tables, 3 PrintOpt.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
     // FSummaBezNds less the tables with the contract-price coefficient,
     // whatever the set.
     double GetSummaDopzatrati(TVidZatratSet) override { return GetSummaDopzatratiSmeta(); }

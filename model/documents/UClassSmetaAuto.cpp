@@ -372,7 +372,7 @@ void TSmetaDocumentAuto::SaveToStreamArchiv(TStream &stream, const TStreamProgre
                               [this](TStream &p) { PrintOpt->SaveToStream(p); }});
 }
 
-void TSmetaDocumentAuto::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentAuto::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &)
 {
     ReadTaggedParts(stream, {[this](TStream &p) {
                                  LoadFromStream(p);

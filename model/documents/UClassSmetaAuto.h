@@ -89,7 +89,7 @@ public:
     void LoadFromStream(TStream &stream) override;
     // Tag 1 the properties, 2 Koeff, 3 PrintOpt.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
 
     // The keys of the property bag.
     QString GetSmetaSelectListGuid();

@@ -218,7 +218,7 @@ public:
     virtual void SaveToStreamRasc(TStream &, const TStreamProgress &) {}
     virtual void LoadFromStreamRasc(TStream &, const TStreamProgress &) {}
     virtual void SaveToStreamArchiv(TStream &, const TStreamProgress &) {}
-    virtual void LoadFromStreamArchiv(TStream &) {}
+    virtual void LoadFromStreamArchiv(TStream &, const TStreamProgress & = {}) {}
     // The estimate's own rows beside its DOCUMENTS row, written through the
     // statement given: it runs in the transaction of the project's save, so
     // that they are stored with the rest of the project or not at all.

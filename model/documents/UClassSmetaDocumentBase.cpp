@@ -628,9 +628,9 @@ void TSmetaDocumentBase::SaveToStreamArchiv(TStream &stream, const TStreamProgre
     SaveSmetaArchiv(stream, *this, progress, true);
 }
 
-void TSmetaDocumentBase::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentBase::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    LoadSmetaArchiv(stream, *this, true);
+    LoadSmetaArchiv(stream, *this, true, progress);
 }
 
 void TSmetaDocumentBase::Clear()

@@ -167,7 +167,7 @@ public:
     // Tag 1 the properties, 2 the lines, 3 Koeff, 4 PrintOpt.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
     // The act's organisations belong to another database: ids -1.
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
     void Clear() override;
 
     // --- ICollRasc.

@@ -411,9 +411,9 @@ void TSmetaDocumentManual::SaveToStreamArchiv(TStream &stream, const TStreamProg
     SaveSmetaArchiv(stream, *this, progress, false);
 }
 
-void TSmetaDocumentManual::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentManual::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    LoadSmetaArchiv(stream, *this, false);
+    LoadSmetaArchiv(stream, *this, false, progress);
 }
 
 void TSmetaDocumentManual::Clear()

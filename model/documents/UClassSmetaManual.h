@@ -116,7 +116,7 @@ public:
     void LoadFromStreamRasc(TStream &stream, const TStreamProgress &progress) override;
     // Tag 1 the properties, 2 the lines, 3 PrintOpt.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
     void Clear() override;
 
     // --- Fields.

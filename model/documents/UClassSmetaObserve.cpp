@@ -357,9 +357,9 @@ void TSmetaDocumentObserve::SaveToStreamArchiv(TStream &stream, const TStreamPro
     SaveSmetaArchiv(stream, *this, progress, true);
 }
 
-void TSmetaDocumentObserve::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentObserve::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress)
 {
-    LoadSmetaArchiv(stream, *this, true);
+    LoadSmetaArchiv(stream, *this, true, progress);
 }
 
 void TSmetaDocumentObserve::Clear()

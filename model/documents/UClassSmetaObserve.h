@@ -75,7 +75,7 @@ public:
     void LoadFromStreamRasc(TStream &stream, const TStreamProgress &progress) override;
     // Tag 1 the properties, 2 the lines, 3 Koeff, 4 PrintOpt.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
     void Clear() override;
 
     double FTrud = 0;

@@ -192,7 +192,7 @@ void TSmetaDocumentSMRCommon::SaveToStreamArchiv(TStream &stream, const TStreamP
     w.End();
 }
 
-void TSmetaDocumentSMRCommon::LoadFromStreamArchiv(TStream &stream)
+void TSmetaDocumentSMRCommon::LoadFromStreamArchiv(TStream &stream, const TStreamProgress &)
 {
     TMemoryStream p;
     for (uint16_t tag = GetPropertyS(stream, p); tag != END_OF_PROPERTY; tag = GetPropertyS(stream, p)) {

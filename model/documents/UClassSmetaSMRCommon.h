@@ -92,7 +92,7 @@ public:
     // --- Archive form: tag 1 the properties, 2 Koeff, 3 PrintOpt. The
     // act's organisations belong to another database: ids -1.
     void SaveToStreamArchiv(TStream &stream, const TStreamProgress &progress) override;
-    void LoadFromStreamArchiv(TStream &stream) override;
+    void LoadFromStreamArchiv(TStream &stream, const TStreamProgress &progress = {}) override;
 
     // --- Cost-change variables.
     // Empties KoefChangeCost and appends the nine variables.

@@ -12,6 +12,7 @@
 #include "UClassDopzatrati.h"
 #include "UClassIspolBase.h"
 #include "UClassKoefProc.h"
+#include "UJobStop.h"
 #include "UClassKoefficent.h"
 #include "UClassLogFile.h"
 #include "UClassNalog.h"
@@ -609,6 +610,10 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
                 cipher.Wait(ciphered[i]);
                 ciphered[i].get();
             }
+            // Each row written is a step of the progress (a row of many
+            // lines takes a while).
+            if (i > 0)
+                Report(progress, QStringLiteral("@"));
             TEstimateRow &row = estimates[i];
             TSmetaDocument &smeta = *row.Smeta;
             const int state = smeta.StateDoc == 1 ? 1 : 0;
@@ -627,6 +632,10 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
     } catch (const EProjectSaveConflict &e) {
         tr.Drop();
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + MessageOf(e));
+        throw;
+    } catch (const EJobStopped &) {
+        // Stopped by its progress (the program ends): nothing of it stays.
+        tr.Drop();
         throw;
     } catch (const std::exception &e) {
         const QString reason = MessageOf(e);
@@ -890,7 +899,7 @@ void TCollSmetaDocument::SaveToArhiv(TStream &stream, const TStreamProgress &pro
     w.End();
 }
 
-void TCollSmetaDocument::LoadFromArhiv(TStream &stream, const QString &guidA)
+void TCollSmetaDocument::LoadFromArhiv(TStream &stream, const QString &guidA, const TStreamProgress &progress)
 {
     Clear();
     try {
@@ -925,7 +934,7 @@ void TCollSmetaDocument::LoadFromArhiv(TStream &stream, const QString &guidA)
                     smeta->TypeSmeta = typedoc;
                     smeta->Parent = Guid;
                     TMemoryStream record(bytes);
-                    smeta->LoadFromStreamArchiv(record);
+                    smeta->LoadFromStreamArchiv(record, progress);
                     Add(std::move(smeta));
                 }
                 break;
@@ -937,6 +946,10 @@ void TCollSmetaDocument::LoadFromArhiv(TStream &stream, const QString &guidA)
         }
         if (!properties)
             throw EProjectArchive(QStringLiteral("no project properties"));
+    } catch (const EJobStopped &) {
+        // Stopped by its progress, not damaged.
+        Clear();
+        throw;
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("Архив проекта не прочитан: ") + MessageOf(e));
         Clear();

@@ -93,13 +93,13 @@ void SaveSmetaArchiv(TStream &stream, TSmetaDocument &smeta, const TStreamProgre
         WriteTaggedParts(stream, {props, lines, print});
 }
 
-void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff)
+void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff, const TStreamProgress &progress)
 {
     const TStreamPart props = [&smeta](TStream &p) {
         smeta.LoadFromStream(p);
         ForgetActCompanies(*smeta.ActTotal);
     };
-    const TStreamPart lines = [&smeta](TStream &p) { smeta.LoadFromStreamRasc(p, {}); };
+    const TStreamPart lines = [&smeta, &progress](TStream &p) { smeta.LoadFromStreamRasc(p, progress); };
     const TStreamPart print = [&smeta](TStream &p) { smeta.PrintOpt->LoadFromStream(p); };
     if (withKoeff)
         ReadTaggedParts(stream, {props, lines, [&smeta](TStream &p) { smeta.Koeff->LoadFromStream(p); }, print});

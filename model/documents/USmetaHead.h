@@ -46,4 +46,4 @@ void ReadTaggedParts(TStream &stream, std::initializer_list<TStreamPart> parts);
 void SaveSmetaArchiv(TStream &stream, TSmetaDocument &smeta, const TStreamProgress &progress, bool withKoeff);
 // Reads that form back; the act's organisations are forgotten
 // (ForgetActCompanies).
-void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff);
+void LoadSmetaArchiv(TStream &stream, TSmetaDocument &smeta, bool withKoeff, const TStreamProgress &progress = {});

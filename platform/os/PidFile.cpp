@@ -6,11 +6,27 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+namespace {
+
+// The files held by this process, for RemoveHeldFiles.
+std::mutex HeldLock;
+std::vector<std::string> &HeldFiles()
+{
+    static auto *held = new std::vector<std::string>; // outlives every holder
+    return *held;
+}
+
+} // namespace
 
 bool TPidFile::Acquire()
 {
@@ -31,6 +47,8 @@ bool TPidFile::Acquire()
         return false;
     }
     FFd = fd;
+    const std::lock_guard<std::mutex> guard(HeldLock);
+    HeldFiles().push_back(path.toStdString());
     return true;
 }
 
@@ -40,7 +58,15 @@ void TPidFile::Release()
         return;
     // Removed while still locked, so that no other process takes the old
     // file for a live one.
-    ::unlink(QFile::encodeName(FFileName).constData());
+    const QByteArray path = QFile::encodeName(FFileName);
+    {
+        const std::lock_guard<std::mutex> guard(HeldLock);
+        auto &held = HeldFiles();
+        const auto it = std::find(held.begin(), held.end(), path.toStdString());
+        if (it != held.end())
+            held.erase(it);
+    }
+    ::unlink(path.constData());
     ::close(FFd);
     FFd = -1;
 }
@@ -59,6 +85,13 @@ qint64 TPidFile::RunningPid(const QString &fileName)
     }
     ::close(fd);
     return pid > 0 ? pid : 0;
+}
+
+void TPidFile::RemoveHeldFiles()
+{
+    const std::lock_guard<std::mutex> guard(HeldLock);
+    for (const std::string &path : HeldFiles())
+        ::unlink(path.c_str());
 }
 
 bool TPidFile::Stop(const QString &fileName, int timeoutMs)

@@ -27,6 +27,10 @@ public:
     // Asks the holding process to stop (SIGTERM) and waits until it has
     // given the file up; true when it stopped in time or none was running.
     static bool Stop(const QString &fileName, int timeoutMs);
+    // Removes every file this process holds, without letting go of them:
+    // for a process about to end without its destructors (a watchdog's
+    // _exit), so that no file says it still runs. Any thread.
+    static void RemoveHeldFiles();
 
 private:
     QString FFileName;

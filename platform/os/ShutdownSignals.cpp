@@ -2,16 +2,23 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
 
 // The pipe of the process: written by the handler, read on the GUI thread.
 int ShutdownPipe[2] = {-1, -1};
+// Posted by the handler at each arrival (and once by the object's end),
+// waited for by the thread that tells the first arrival.
+sem_t ArrivalSem;
+bool ArrivalSemMade = false;
+std::atomic<bool> ArrivalWaitEnds{false};
 
 extern "C" void ShutdownSignalHandler(int signo)
 {
@@ -19,6 +26,8 @@ extern "C" void ShutdownSignalHandler(int signo)
     const unsigned char byte = static_cast<unsigned char>(signo);
     // A full pipe loses the signal: one waiting already ends the program.
     [[maybe_unused]] const ssize_t written = ::write(ShutdownPipe[1], &byte, 1);
+    if (ArrivalSemMade)
+        ::sem_post(&ArrivalSem);
     errno = saved;
 }
 
@@ -34,11 +43,23 @@ void InstallShutdownHandlers()
 
 } // namespace
 
-TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *parent)
+TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *parent,
+                                   std::function<void()> onArrival)
     : QObject(parent), FOnSignal(std::move(onSignal))
 {
     if (ShutdownPipe[0] < 0 && ::pipe2(ShutdownPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    if (onArrival && !ArrivalSemMade && ::sem_init(&ArrivalSem, 0, 0) == 0)
+        ArrivalSemMade = true;
+    if (onArrival && ArrivalSemMade) {
+        ArrivalWaitEnds = false;
+        FArrival = std::thread([arrival = std::move(onArrival)] {
+            while (::sem_wait(&ArrivalSem) != 0 && errno == EINTR)
+                ;
+            if (!ArrivalWaitEnds.load())
+                arrival();
+        });
+    }
     FNotifier = std::make_unique<QSocketNotifier>(ShutdownPipe[0], QSocketNotifier::Read);
     connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { Receive(); });
     InstallShutdownHandlers();
@@ -47,11 +68,16 @@ TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *p
 
 TShutdownSignals::~TShutdownSignals()
 {
-    if (!FActive)
-        return;
-    for (int signo : ShutdownSignalNumbers)
-        ::signal(signo, SIG_DFL);
-    FNotifier.reset();
+    if (FActive) {
+        for (int signo : ShutdownSignalNumbers)
+            ::signal(signo, SIG_DFL);
+        FNotifier.reset();
+    }
+    if (FArrival.joinable()) {
+        ArrivalWaitEnds = true;
+        ::sem_post(&ArrivalSem);
+        FArrival.join();
+    }
 }
 
 void TShutdownSignals::Receive()

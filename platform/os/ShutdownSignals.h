@@ -4,7 +4,10 @@
 // among them, which would shut its connections down under the program's
 // feet and leave it running) and delivered on the thread of the object as
 // a call of the program's own shut-down. The handler itself only writes the
-// signal's number into a pipe, which is all a signal handler may safely do.
+// signal's number into a pipe and wakes a waiting thread, which is all a
+// signal handler may safely do: the thread tells the first arrival at once
+// (onArrival), while the object's thread may be busy for a while before its
+// event loop reads the pipe.
 
 #include <QObject>
 
@@ -12,14 +15,18 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QSocketNotifier;
 
 class TShutdownSignals : public QObject {
 public:
     // Handles the three signals from now on; `onSignal` runs on this
-    // object's thread with the signal's number, once per signal received.
-    explicit TShutdownSignals(std::function<void(int signo)> onSignal, QObject *parent = nullptr);
+    // object's thread with the signal's number, once per signal received;
+    // `onArrival` (when given) on a thread of its own as soon as the first
+    // one arrives.
+    explicit TShutdownSignals(std::function<void(int signo)> onSignal, QObject *parent = nullptr,
+                              std::function<void()> onArrival = nullptr);
     // The signals get their default handling back.
     ~TShutdownSignals() override;
     TShutdownSignals(const TShutdownSignals &) = delete;
@@ -35,6 +42,8 @@ private:
     std::function<void(int)> FOnSignal;
     std::unique_ptr<QSocketNotifier> FNotifier;
     bool FActive = false;
+    // The thread that waits for the first arrival.
+    std::thread FArrival;
 };
 
 // The signals handled.

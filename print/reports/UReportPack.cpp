@@ -457,6 +457,20 @@ bool TReportPack::PrintSelected(TFReportCore &core, IFolderProgress *progress)
         progress->setCurrentDoc(0);
         progress->ShowProgress();
     }
+    // A document's preparation lets the progress window's events through
+    // at each sheet, and its stop ("Прервать", the program's end) ends the
+    // preparation there.
+    TReport &prepared = core.Report2();
+    if (progress)
+        prepared.OnProgress = [progress, &prepared](int) {
+            progress->ProcessMessages();
+            if (progress->Aborted())
+                prepared.Terminate();
+        };
+    struct TUnhook {
+        TReport &Report;
+        ~TUnhook() { Report.OnProgress = nullptr; }
+    } unhook{prepared};
     bool cancelled = false;
     int k = 0;
     for (int i = 0; i < Table.Count(); ++i) {

@@ -88,6 +88,10 @@ public:
     virtual QString FavoriteLine() const { return QString(); }
     // The normative base window: the collection tree is to be shown again.
     virtual void SetShowSbornikHide(bool) {}
+    // The program's end has begun: work the window holds and has not stored
+    // goes to a recovery file at once, before anything can hold the program
+    // up (a project window's changed project); whether a file was written.
+    virtual bool KeepSnapshotForRecovery() { return false; }
 
     // --- The commands (empty unless a descendant serves them).
     virtual void ClearBuffer() {}

@@ -46,6 +46,7 @@
 // With SCENARIO_CRASH_ANSWER_YES set, a question while the program starts is
 // answered "Да" (and said: "answered <text>").
 
+#include "ScenarioCrashJobs.h"
 #include "ScenarioCrashSupport.h"
 
 #include "TestSupport.h"
@@ -123,6 +124,10 @@ public:
 
     void Tick()
     {
+        if (FStage == sJob) {
+            FJobs->Tick();
+            return;
+        }
         if (FStage == sDone)
             return;
         if (FStage == sRunning) {
@@ -170,7 +175,7 @@ public:
     }
 
 private:
-    enum { sLogin, sOpen, sEdit, sSave, sClose, sBoxed, sRunning, sDone };
+    enum { sLogin, sOpen, sEdit, sSave, sClose, sBoxed, sRunning, sJob, sDone };
 
     // The window of the job (run:): its start button pressed once, from
     // the event loop, as a click presses it; then its progress waited for.
@@ -252,6 +257,13 @@ private:
             FQuestion = true;
             const QString what = FCase.mid(4);
             QTimer::singleShot(0, &FForm, [this, what] { Ask(what); });
+        } else if (FCase.startsWith(QStringLiteral("job:"))) {
+            const QString job = FCase.mid(4);
+            if (!TJobDriver::Knows(job))
+                Fail(QStringLiteral("no such job: ") + job);
+            FJobs = std::make_unique<TJobDriver>(FForm, job, Say, [](const QString &text) { Fail(text); });
+            FStage = sJob;
+            return;
         } else if (FCase.startsWith(QStringLiteral("run:"))) {
             const QStringList names = FCase.mid(4).split(QLatin1Char(','));
             if (names.size() != 3)
@@ -515,6 +527,8 @@ private:
     QString FJobButton;
     QString FJobProgress;
     bool FJobStarted = false;
+    // A job of the table of jobs at a signal (job:).
+    std::unique_ptr<TJobDriver> FJobs;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "UClassSmetaDocument.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
+#include "UShutdown.h"
 #include "UEditorSeam.h"
 #include "UInterfaceSmeta.h"
 #include "UKoeffBase.h"
@@ -326,6 +327,9 @@ void TfmProject::SaveProj1()
         return;
     if (!dmData)
         throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
+    // Not cut by the program's end, which the save's progress may bring.
+    const TShutdownKeepingWrite keeping;
+    const TfrProjectBase::TJob job(*frProjectBase);
     // The status and the progress go whatever the outcome.
     struct TClear {
         ~TClear()
@@ -349,6 +353,9 @@ void TfmProject::SaveProjCopy()
         return;
     if (!dmData)
         throw EProjectSave(Tr(QStringLiteral("Нет соединения с базой проектов.")));
+    // Not cut by the program's end, which the save's progress may bring.
+    const TShutdownKeepingWrite keeping;
+    const TfrProjectBase::TJob job(*frProjectBase);
     struct TClear {
         ~TClear()
         {
@@ -364,6 +371,8 @@ bool TfmProject::Modified() const
 {
     return frProjectBase->Modified() || (FProj && FProj->IsModify());
 }
+
+bool TfmProject::KeepSnapshotForRecovery() { return Modified() && frProjectBase->KeepSnapshotForRecovery(); }
 
 int TfmProject::AskToSave()
 {

@@ -219,6 +219,10 @@ public:
 
     // The modified state of the project (the frame's mark or the project's).
     bool Modified() const;
+    // The program's end has begun: a changed project goes to its recovery
+    // file at once, unless a job of the window works on it
+    // (TfrProjectBase::KeepSnapshotForRecovery). Whether it was written.
+    bool KeepSnapshotForRecovery() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -10,6 +10,7 @@
 #include "UClassObosnovVEZ.h"
 #include "UClassRascenkaBase.h"
 #include "UEditorSeam.h"
+#include "UJobStop.h"
 #include "URascPagesRules.h"
 #include "Util.h"
 #include "UdmData.h"
@@ -465,11 +466,19 @@ bool fmRascInterpolADlg(QWidget *owner, TRascenkaParent *line, int Stad, int Lan
 {
     if (!line)
         return false;
-    TfmRascInterpolA dialog(owner, *line, Stad, Lang);
-    dialog.exec();
-    if (!dialog.FApply)
+    // The table's rates are read as the window opens, their progress in
+    // the status line: the program's end stops the read there, and the
+    // window does not open (the line stays as it was).
+    std::unique_ptr<TfmRascInterpolA> dialog;
+    try {
+        dialog = std::make_unique<TfmRascInterpolA>(owner, *line, Stad, Lang);
+    } catch (const EJobStopped &) {
         return false;
-    dialog.Work().CopyBack(*line);
+    }
+    dialog->exec();
+    if (!dialog->FApply)
+        return false;
+    dialog->Work().CopyBack(*line);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "UClassIBRascenkaObserve.h"
 #include "UClassIBRascenkaParent.h"
 #include "UClassObosnovVEZ.h"
+#include "UJobStop.h"
 #include "Win1251.h"
 
 #include <algorithm>
@@ -295,6 +296,8 @@ bool SearchInDB(TIBDatabase &db, const TSearchOptions *options, TSearchResults *
         ++listed;
         try {
             step(status, 0xFFFF, -1);
+        } catch (const EJobStopped &) {
+            throw; // stopped, not failed
         } catch (const std::exception &e) {
             throw ESearchError(Tr(QStringLiteral("Ошибка при формировании строки результатов")) + QLatin1Char('\n')
                                + QString::fromUtf8(e.what()));

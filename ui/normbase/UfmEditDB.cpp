@@ -7,6 +7,8 @@
 #include "UClassIBRascenkaObserve.h"
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
+#include "UShutdown.h"
+#include "UJobStop.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
 #include "ULoadTechPart.h"
@@ -155,6 +157,10 @@ void TfmEditDB::Guard(const char *where, const std::function<void()> &work)
 {
     try {
         work();
+    } catch (const EJobStopped &e) {
+        // Stopped at the program's end, not failed.
+        if (LogFile)
+            LogFile->Write(QString::fromUtf8(where) + QStringLiteral(": ") + e.Reason);
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         if (LogFile)
@@ -917,6 +923,10 @@ void TfmEditDB::QuickSearch(const QString &text, bool wholeBase)
                 if (position < 0)
                     NormBaseHost->MakeProgressStepRZ();
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                // A hit listed: the search ends here at the program's end
+                // (not as its display is cleared, by a destructor).
+                if (position != 0)
+                    JobStopPoint();
             });
         }
         if (!searched)

@@ -5,6 +5,7 @@
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
 #include "UConstStr.h"
+#include "UJobStop.h"
 #include "UNormBaseHost.h"
 #include "UParamsDef.h"
 #include "URunShowingError.h"
@@ -334,6 +335,12 @@ void TfmSearchInDB::SearchByName(const QString &typed)
         return n > 0;
     };
     steps.Proceed = [&] {
+        // The program's end stops the search as its user's stop does,
+        // without the question.
+        if (TJobStop::ProgramEnding()) {
+            stopped = true;
+            return false;
+        }
         if (!fl_StopSign)
             return true;
         if (FClosing)

@@ -64,7 +64,8 @@ bool ProjectClipFromBytes(const QByteArray &bytes, TProjectClipRecord &record)
     return true;
 }
 
-QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipRecord &record, int32_t target)
+QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipRecord &record, int32_t target,
+                     const TStreamProgress &progress)
 {
     TCollSmetaDocument project;
     {
@@ -72,7 +73,7 @@ QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipReco
         archive.WriteBytes(record.Archive);
         archive.SetPosition(0);
         project.Guid = record.Guid;
-        project.LoadFromArhiv(archive);
+        project.LoadFromArhiv(archive, QString(), progress);
     }
     if (project.ActTotal)
         project.ActTotal->Clear();
@@ -96,7 +97,7 @@ QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipReco
     project.StateDoc = 2;
     project.ModifyProp = project.ModifyKoef = project.ModifyDopZat = project.ModifyPrnOpt = project.ModifyDCena = true;
     // The row and the documents go in together: a failure leaves nothing.
-    project.SaveToBase(dm.DBProj, {},
+    project.SaveToBase(dm.DBProj, progress,
                        [&](TIBSQL &q) { InsertProjectRow(q, row, target, record.OwnerName, record.CreateDate); });
     if (record.DeleteAfterPaste)
         data.DeleteProject(record.Guid);

@@ -2,6 +2,8 @@
 // The project record of the in-process clipboard (format "PROJECT") and the
 // paste of such a record into a folder of the projects database.
 
+#include "UClassRascenkaParent.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -33,4 +35,5 @@ bool ProjectClipFromBytes(const QByteArray &bytes, TProjectClipRecord &record);
 // The PROJECTS row and the documents are stored in one transaction: on any
 // failure nothing of the new project stays, the source stays, and the
 // failure passes to the caller. Returns the new project's GUID.
-QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipRecord &record, int32_t target);
+QString PasteProject(TdmData &dm, TManagerProgData &data, const TProjectClipRecord &record, int32_t target,
+                     const TStreamProgress &progress = {});

@@ -9,6 +9,7 @@
 #include "UClassLogFile.h"
 #include "UClassUserParams.h"
 #include "UConstStr.h"
+#include "UJobStop.h"
 #include "UManagerProgCommon.h"
 #include "UProjectArchive.h"
 #include "UProjectSeam.h"
@@ -66,10 +67,17 @@ void WriteWhole(const QString &path, const QByteArray &bytes)
         throw std::runtime_error(error.toStdString());
 }
 
+// The archive of a stored project; its progress in the status line, where
+// it stops at the program's end.
 QByteArray ProjectArchive(const QString &guid)
 {
+    const TManagerJobProgress progress;
     TMemoryStream out;
-    SaveProjectToArhive(DataModule(), guid, out, 0, nullptr);
+    try {
+        SaveProjectToArhive(DataModule(), guid, out, 0, nullptr, progress.Stream());
+    } catch (const EJobStopped &e) {
+        throw EJobStopped(Tr(QStringLiteral("Архив не записан.")) + u'\n' + e.Reason);
+    }
     return out.Bytes();
 }
 
@@ -113,8 +121,13 @@ void TfmManagerProg::actFolderSaveToArhivExecute()
                 return;
             {
                 TWaitCursor wait;
+                const TManagerJobProgress progress;
                 TMemoryStream out;
-                SaveFolderToArhive(DataModule(), out, code);
+                try {
+                    SaveFolderToArhive(DataModule(), out, code, progress.Stream());
+                } catch (const EJobStopped &e) {
+                    throw EJobStopped(Tr(QStringLiteral("Архив не записан.")) + u'\n' + e.Reason);
+                }
                 WriteWhole(WithSprExtension(file), out.Bytes());
             }
             Inform(QStringLiteral("Папка проектов успешно сохранена в архив"));
@@ -172,13 +185,20 @@ void TfmManagerProg::actProjectLoadFromArhivExecute()
             QVMessageBox(message, ProgramName, MB_ICONERROR);
         };
         QString last;
-        {
+        try {
             TWaitCursor wait;
+            const TManagerJobProgress progress;
+            restore.Progress = progress.Stream();
             TdmData &dm = DataModule();
             if (body.IsFolder)
                 LoadFolderFromArhive(dm, body.Folders, dest, header.Tag, restore);
             else
                 last = LoadProjectsToMem(dm, dest, body.Projects, header.Tag, restore);
+        } catch (const EJobStopped &e) {
+            // The projects stored before the stop stay, and show.
+            LoadFoldersSelecting(dest);
+            SearchFolderCode = dest;
+            throw EJobStopped(Tr(QStringLiteral("Архив проектов загружен не полностью.")) + u'\n' + e.Reason);
         }
         // The tree is read again with the destination selected and the last
         // restored project focused.
@@ -216,6 +236,10 @@ void TfmManagerProg::actProjectSaveTo35Execute()
             return;
         }
         WriteWhole(file, bytes);
+    } catch (const EJobStopped &e) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Архив проектов: ") + file + QStringLiteral(" - ") + e.Reason);
+        QVMessageBox(e.Reason, ProgramName, MB_ICONINFORMATION);
     } catch (const std::exception &e) {
         if (LogFile)
             LogFile->Write(QStringLiteral("Архив проектов: ") + file + QStringLiteral(" - ") + QString::fromUtf8(e.what()));

@@ -20,6 +20,7 @@
 #include "UConstStr.h"
 #include "UDataServices.h"
 #include "UManagerProgClip.h"
+#include "UJobStop.h"
 #include "UManagerProgCommon.h"
 #include "UManagerProjectModel.h"
 #include "UProjectSeam.h"
@@ -58,6 +59,14 @@ void TfmManagerProg::RunCommand(const std::function<void()> &command, bool reloa
 {
     try {
         command();
+    } catch (const EJobStopped &e) {
+        // Stopped at the program's end, not failed: said so, and what was
+        // done stays.
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Список проектов: ") + e.Reason);
+        QVMessageBox(e.Reason, ProgramName, MB_ICONINFORMATION);
+        if (reload)
+            LoadFolders();
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         if (LogFile)
@@ -451,15 +460,10 @@ void TfmManagerProg::MakeClipRecord(bool cut)
         return;
     TdmData &dm = DataModule();
     TWaitCursor wait;
-    const auto progress = ProjectSeam().Progress;
-    struct TProgressReset {
-        std::function<void(const QString &, int, int)> progress;
-        ~TProgressReset()
-        {
-            if (progress)
-                progress(QString(), 0, 0);
-        }
-    } reset{cut ? nullptr : progress};
+    // A cut reads the whole project too: it shows its progress and stops
+    // at the program's end as a copy does.
+    const TManagerJobProgress progress;
+    const TStreamProgress report = progress.Stream();
 
     TProjectClipRecord record;
     record.DeleteAfterPaste = cut;
@@ -473,17 +477,17 @@ void TfmManagerProg::MakeClipRecord(bool cut)
     project.Guid = current->Guid;
     project.CollIspBase = LoadIspolsFromBase(dm, false, current->Guid, 0);
     TIBSQL sq(dm.DBProj);
-    TStreamProgress report;
-    if (!cut && progress)
-        report = [progress](const QString &text, int, int count, QString &, int position) {
-            progress(text, count, position);
-        };
-    if (!project.LoadFromBase(sq, false, report))
-        throw std::runtime_error(Tr(QStringLiteral("Ошибка открытия проекта")).toStdString());
-    project.CalcDocument(nullptr, nullptr, false);
-    TMemoryStream archive;
-    project.SaveToArhiv(archive, report);
-    record.Archive = archive.Bytes();
+    try {
+        if (!project.LoadFromBase(sq, false, report))
+            throw std::runtime_error(Tr(QStringLiteral("Ошибка открытия проекта")).toStdString());
+        project.CalcDocument(nullptr, nullptr, false);
+        TMemoryStream archive;
+        project.SaveToArhiv(archive, report);
+        record.Archive = archive.Bytes();
+    } catch (const EJobStopped &e) {
+        // Nothing went to the clipboard, and a cut project stays where it is.
+        throw EJobStopped(Tr(QStringLiteral("Проект \"%1\" не скопирован.")).arg(record.Name) + u'\n' + e.Reason);
+    }
     ProjectSeam().PutProjectClip(ProjectClipToBytes(record));
 }
 
@@ -519,7 +523,15 @@ void TfmManagerProg::PasteSMT()
     QString guid;
     try {
         TWaitCursor wait;
-        guid = PasteProject(DataModule(), FData, record, target);
+        const TManagerJobProgress progress;
+        guid = PasteProject(DataModule(), FData, record, target, progress.Stream());
+    } catch (const EJobStopped &e) {
+        // Nothing of the project stored, and a cut one stays where it was.
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Вставка проекта прервана: ") + e.Reason);
+        QVMessageBox(Tr(QStringLiteral("Проект \"%1\" не вставлен.")).arg(record.Name) + u'\n' + e.Reason, ProgramName,
+                     MB_ICONINFORMATION);
+        return;
     } catch (const std::exception &e) {
         if (LogFile)
             LogFile->Write(QStringLiteral("Ошибка при вставке проекта: ") + QString::fromUtf8(e.what()));

@@ -105,6 +105,28 @@ public:
     // shut-down a conflicting save goes to a copy, and a save that fails
     // goes to a recovery file (true once that is written).
     bool SaveProject();
+    // The program's end has begun: the project's changes go to a recovery
+    // file at once, before anything can hold the program up, unless a job
+    // of the window works on the project (its state is then half-made).
+    // The file goes once the project is stored (SaveProject); a save that
+    // fails replaces it with a newer one. Whether it was written.
+    bool KeepSnapshotForRecovery();
+    // A job of the window works on the project while one lives (a load, a
+    // save, batch printing), letting events through meanwhile.
+    class TJob {
+    public:
+        explicit TJob(TfrProjectBase &frame) : FFrame(frame) { ++FFrame.FJobs; }
+        ~TJob() { --FFrame.FJobs; }
+        TJob(const TJob &) = delete;
+        TJob &operator=(const TJob &) = delete;
+
+    private:
+        TfrProjectBase &FFrame;
+    };
+    bool InJob() const { return FJobs > 0; }
+    // The recovery file that holds the project's changes not yet stored;
+    // empty when none.
+    const QString &RecoveryFile() const { return FRecoveryFile; }
     void ClearDelDocs();
     void PurgeDeleted();
     void ExcludeSelected();
@@ -160,6 +182,10 @@ public:
 private:
     // The project's changes written to a recovery file; whether they were.
     bool KeepInRecoveryFile();
+    // A newer recovery file holds the changes: the older one goes.
+    void UseRecoveryFile(const QString &file);
+    // The project is stored: its recovery file goes.
+    void DropRecoveryFile();
     void BuildTree();
     void BuildDetails();
     void BuildActions();
@@ -240,6 +266,8 @@ private:
     // The calculation failure last shown (empty after a sound one).
     QString FShownCalcError;
     bool FModify = false;
+    int FJobs = 0;
+    QString FRecoveryFile;
     bool fl_CloseUpCommonOn = false;
     int FSignsLang = -1;
     bool FDesignerShow = false;

@@ -623,6 +623,8 @@ void TfrProjectBase::PacketPrintClick()
     if (!proj || !ProjectSeam().PacketPrint)
         return;
     const QString guid = doc ? doc->get_CodeSelf() : proj->Guid;
+    // The printing recalculates the project as it goes.
+    const TJob job(*this);
     Guarded([&] {
         ProjectSeam().PacketPrint(*proj, guid);
         return true;

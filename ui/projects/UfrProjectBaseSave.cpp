@@ -15,6 +15,7 @@
 #include "UdmData.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTreeView>
 
 using namespace ProjectBaseDetail;
@@ -23,6 +24,7 @@ bool TfrProjectBase::SaveProject()
 {
     // A save is not cut short by the deadline of a shut-down.
     const TShutdownKeepingWrite keeping;
+    const TJob job(*this);
     // The deleted documents leave the tree and the project only once the
     // project is stored; a failed save keeps every mark and every row, so
     // that nothing the user did is lost and the next save writes it all.
@@ -61,6 +63,7 @@ bool TfrProjectBase::SaveProject()
     } catch (const std::exception &e) {
         return failed(e);
     }
+    DropRecoveryFile();
     ClearDelDocs();
     FModify = false;
     Repaint();
@@ -77,6 +80,7 @@ bool TfrProjectBase::KeepInRecoveryFile()
             SaveProjectRecovery(*proj, CurUser().FolderRezerv, CurUser().Name, QDateTime::currentDateTime());
         if (LogFile)
             LogFile->Write(QStringLiteral("Project kept in the recovery file ") + file);
+        UseRecoveryFile(file);
         FModify = false;
         return true;
     } catch (const std::exception &e) {
@@ -84,6 +88,53 @@ bool TfrProjectBase::KeepInRecoveryFile()
             LogFile->Write(QStringLiteral("Project recovery file not written: ") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+bool TfrProjectBase::KeepSnapshotForRecovery()
+{
+    TCollSmetaDocument *proj = getCurProj();
+    if (!proj || InJob())
+        return false;
+    // Written whole before the deadline may come.
+    const TShutdownKeepingWrite keeping;
+    try {
+        const QString file =
+            SaveProjectRecovery(*proj, CurUser().FolderRezerv, CurUser().Name, QDateTime::currentDateTime());
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Завершение работы: изменения проекта \"%1\" записаны в файл "
+                                          "восстановления %2")
+                               .arg(proj->Name, file));
+        UseRecoveryFile(file);
+        return true;
+    } catch (const std::exception &e) {
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Завершение работы: файл восстановления проекта \"%1\" не записан: %2")
+                               .arg(proj->Name, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void TfrProjectBase::UseRecoveryFile(const QString &file)
+{
+    if (!FRecoveryFile.isEmpty() && FRecoveryFile != file && !QFile::remove(FRecoveryFile) && LogFile)
+        LogFile->Write(QStringLiteral("Recovery file not removed: ") + FRecoveryFile);
+    FRecoveryFile = file;
+    const TCollSmetaDocument *proj = getCurProj();
+    ShutdownLeftToRecovery(this, QStringLiteral("\"%1\" %2").arg(proj ? proj->Name : QString(), file));
+}
+
+void TfrProjectBase::DropRecoveryFile()
+{
+    if (FRecoveryFile.isEmpty())
+        return;
+    // The project is stored: the next start has nothing to offer of it.
+    if (!QFile::remove(FRecoveryFile) && QFile::exists(FRecoveryFile) && LogFile)
+        LogFile->Write(QStringLiteral("Recovery file of a stored project not removed: ") + FRecoveryFile);
+    else if (LogFile)
+        LogFile->Write(QStringLiteral("Завершение работы: проект сохранен, файл восстановления %1 удален")
+                           .arg(FRecoveryFile));
+    FRecoveryFile.clear();
+    ShutdownStored(this);
 }
 
 void TfrProjectBase::ClearDelDocs()

@@ -17,6 +17,7 @@
 #include "UClassSmetaSMR.h"
 #include "UClassSmetaStadii.h"
 #include "UClassUserParams.h"
+#include "UJobStop.h"
 #include "UProjectDogovorCena.h"
 #include "UProjectLevel.h"
 #include "UProjectSeam.h"
@@ -44,6 +45,7 @@ bool TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
     TCollSmetaDocument *proj = getCurProj();
     if (!proj)
         return false;
+    const TJob job(*this);
     FSignsLang = -1;
     DetachViews();
     dxProject->setUpdatesEnabled(false);
@@ -80,6 +82,16 @@ bool TfrProjectBase::LoadProject(const QString &guid, int kind, const QString &f
                 };
             loaded = proj->LoadFromBase(sqBase, kind == 0, progress);
             sqBase.Transaction().CommitRetaining();
+        } catch (const EJobStopped &e) {
+            // The program ends: the half-read project is dropped, as after
+            // a load that failed, without a word to nobody.
+            proj->Clear();
+            ShowProgress(QString());
+            dxProject->setUpdatesEnabled(true);
+            if (LogFile)
+                LogFile->Write(QStringLiteral("Загрузка проекта прервана: ") + e.Reason);
+            FHost.CloseProjectWindow();
+            return false;
         } catch (const std::exception &e) {
             reason = QString::fromUtf8(e.what());
         }

@@ -1,17 +1,24 @@
 // The program's shut-down: no question waits for an answer, no modal window
 // stays open, and the deadline ends the process whatever the GUI thread is
 // doing. A shut-down cannot be undone in a process, so each case runs in a
-// process of its own (a death test that must end with exit code 0).
+// process of its own (a death test that must end with the exit code it
+// names).
 #include "GuiTestSupport.h"
+#include "PidFile.h"
+#include "UClassLogFile.h"
+#include "UJobStop.h"
 #include "ShutdownSignals.h"
 #include "UShutdown.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include <unistd.h>
@@ -66,6 +74,16 @@ const struct {
     {MB_ABORTRETRYIGNORE, IDABORT},
     {MB_YESNO | MB_KEEPYES, IDYES},
     {MB_YESNOCANCEL | MB_ICONWARNING | MB_KEEPYES, IDYES},
+};
+
+// Runs its work as it goes, while an exception unwinds.
+class TAtUnwinding {
+public:
+    explicit TAtUnwinding(std::function<void()> work) : FWork(std::move(work)) {}
+    ~TAtUnwinding() { FWork(); }
+
+private:
+    std::function<void()> FWork;
 };
 
 } // namespace
@@ -186,19 +204,137 @@ TEST(ShutdownDeathTest, APopUpMenuEndsWhenTheSignalComesAndOnceItCame)
 }
 
 // The fault this guards against: a slot that runs a modal loop (or never
-// returns) kept a timer-driven deadline from ever firing.
-TEST(ShutdownDeathTest, TheDeadlineEndsTheProcessWithZeroWhateverRuns)
+// returns) kept a timer-driven deadline from ever firing. And when the
+// deadline ended the process, it said nothing of what it left (exit code 0,
+// as a clean end), named no recovery file and left the program's marks on
+// disk, so that they said the program still ran.
+TEST(ShutdownDeathTest, TheDeadlineEndsTheProcessWithItsCodeNamesTheRecoveryFilesAndRemovesTheMarks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from its start: its files are named
+    // after this process, its parent.
+    const QDir dir(QDir::temp().filePath(QStringLiteral("borvina-shutdown-%1").arg(::getpid())));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QString log = dir.filePath(QStringLiteral("program.log"));
+    const QString mark = dir.filePath(QStringLiteral("LENTAVOUA_VER1"));
     EXPECT_EXIT(
         {
+            const QDir parent(QDir::temp().filePath(QStringLiteral("borvina-shutdown-%1").arg(::getppid())));
+            OpenLogFile(parent.filePath(QStringLiteral("program.log")));
+            TPidFile held(parent.filePath(QStringLiteral("LENTAVOUA_VER1")));
+            if (!held.Acquire())
+                EndWith(100);
+            int project = 0;
+            ShutdownLeftToRecovery(&project, QStringLiteral("\"Проект\" /home/u/Recovery/p.spr"));
+            int stored = 0;
+            ShutdownLeftToRecovery(&stored, QStringLiteral("\"Сохранённый\" /home/u/Recovery/s.spr"));
+            ShutdownStored(&stored);
             QTimer::singleShot(0, [] {
                 BeginShutdown(50, 50);
                 for (;;)
                     ::pause();
             });
             QApplication::exec();
-            EndWith(3);
+            EndWith(100);
+        },
+        ::testing::ExitedWithCode(ShutdownCutExitCode), "");
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "the mark stays";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("программа не закрылась к сроку"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("оставлен файл восстановления: \"Проект\" /home/u/Recovery/p.spr")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Сохранённый"))) << "a stored project is named";
+    QDir(dir.path()).removeRecursively();
+}
+
+// The close was over, its work kept: a deadline that cuts the release of
+// resources after it ends the process with 0, and the marks go all the same.
+TEST(ShutdownDeathTest, ADeadlineAfterTheWorkIsKeptEndsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QDir dir(QDir::temp().filePath(QStringLiteral("borvina-kept-%1").arg(::getpid())));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QString mark = dir.filePath(QStringLiteral("LENTAVO_IS_NORMAL_RUN"));
+    EXPECT_EXIT(
+        {
+            const QDir parent(QDir::temp().filePath(QStringLiteral("borvina-kept-%1").arg(::getppid())));
+            TPidFile held(parent.filePath(QStringLiteral("LENTAVO_IS_NORMAL_RUN")));
+            if (!held.Acquire())
+                EndWith(100);
+            QTimer::singleShot(0, [] {
+                BeginShutdown(50, 50);
+                ShutdownWorkKept();
+                for (;;)
+                    ::pause();
+            });
+            QApplication::exec();
+            EndWith(100);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "the mark stays";
+    QDir(dir.path()).removeRecursively();
+}
+
+// The fault this guards against: the deadline counted from the moment the
+// GUI thread took the signal, so a thread that let no events through held
+// the program past its promise for as long as it ran. The deadline counts
+// from the signal's arrival: a thread that never takes it is ended all the
+// same.
+TEST(ShutdownDeathTest, TheDeadlineCountsFromTheSignalsArrival)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        EXPECT_EXIT(
+            {
+                TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); }, nullptr,
+                                         [] { ArmShutdownDeadline(50, 50); });
+                if (!handler.Active())
+                    EndWith(100);
+                ::raise(signo);
+                // The GUI thread takes no event from here on.
+                for (;;)
+                    ::pause();
+            },
+            ::testing::ExitedWithCode(ShutdownCutExitCode), "");
+    }
+}
+
+// A job's progress is a stop point once the program ends, but never for a
+// write that keeps the user's work, nor while an exception unwinds.
+TEST(ShutdownDeathTest, AProgressStopsItsJobOnceTheProgramEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            const auto stops = [] {
+                try {
+                    JobStopPoint();
+                } catch (const EJobStopped &e) {
+                    return e.Reason;
+                }
+                return QString();
+            };
+            failures += Check(stops().isEmpty(), "no stop before the end");
+            QTimer::singleShot(0, [] { BeginShutdown(600000, 600000); });
+            QDialog open;
+            open.exec();
+            failures += Check(!stops().isEmpty(), "a stop once it began");
+            {
+                const TShutdownKeepingWrite keeping;
+                failures += Check(stops().isEmpty(), "no stop in a write that keeps the work");
+            }
+            try {
+                const TAtUnwinding unwinding([&] {
+                    failures += Check(stops().isEmpty(), "no stop while an exception unwinds");
+                });
+                throw std::runtime_error("a failure");
+            } catch (const std::runtime_error &) {
+            }
+            EndWith(failures);
         },
         ::testing::ExitedWithCode(0), "");
 }

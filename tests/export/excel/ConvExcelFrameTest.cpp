@@ -1,17 +1,24 @@
 #include "ExportFixtures.h"
 #include "GuiTestSupport.h"
+#include "ShutdownSignals.h"
+#include "UShutdown.h"
 #include "fmQVMessageBoxU.h"
 
 #include "UClassPrint.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
+
+#include <csignal>
 
 namespace {
 
@@ -259,6 +266,51 @@ TEST_F(ConvExcelFrame, OpenButtonOpensOnlyARealWorkbook)
     QFile::remove(dialog.RepName);
     dialog.btnExecClick();
     EXPECT_EQ(recorder.Opened.size(), 1) << "a missing file only closes the dialog";
+}
+
+// The fault this guards against: the export to MS Excel let the events
+// through with no stop point, so a signal that came meanwhile waited for the
+// whole export and its file, and a stop there would have gone past the
+// export's caller. The signal goes through the program's handler while the
+// export runs, lines left: the export ends there, writes no file and shows
+// no window. A shut-down cannot be undone in a process: the run is in a
+// child.
+using ConvExcelFrameDeathTest = ConvExcelFrame;
+
+TEST_F(ConvExcelFrameDeathTest, ASignalDuringTheExportEndsItAndWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Chosen = Dir.filePath(QStringLiteral("stopped.xls"));
+    for (int i = 0; i < 400; ++i) {
+        Smeta.Rasc->Add(std::make_unique<TExportLine>(QString::number(i + 1), QStringLiteral("Обмерные работы"), 100));
+        Smeta.Rasc->FSummaBezNds += 100;
+    }
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            TShutdownSignals handler([](int) { BeginShutdown(600000, 600000); });
+            // Raised from the export's own pass of events, once its bar
+            // has moved and lines are left.
+            bool raised = false;
+            QTimer signal;
+            QObject::connect(&signal, &QTimer::timeout, [&] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (auto *dialog = dynamic_cast<TfmConvExcel *>(window);
+                        dialog && !raised && dialog->pbar->value() > 0 &&
+                        dialog->pbar->value() < dialog->pbar->maximum() / 2) {
+                        raised = true;
+                        ::raise(SIGTERM);
+                    }
+            });
+            signal.start(0);
+            ConvE1(1, &Proj, &Smeta, nullptr);
+            failures += ChildCheck(raised, "the signal came while the export ran");
+            failures += ChildCheck(ShutdownBegun(), "the shut-down begun");
+            failures += ChildCheck(!Shown, "no window of a finished export");
+            failures += ChildCheck(!QFileInfo::exists(Chosen), "no file written");
+            ChildEndWith(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 #include "ConvExcelFrameTest.moc"

@@ -206,7 +206,11 @@ TEST(FolderSummaryRow, TaxesAddUpByTypeInOrderOfFirstSight)
     // additional costs, the second from the printed contract price.
     TNDSList totals;
     FakeSums none;
+    // The first and the third print no calculated contract price: their
+    // tax lines are their additional costs (whatever method new projects
+    // take).
     auto first = EmptyProject();
+    first->DogovorCena->SetIsPrintDCCalc(false);
     first->DopZat->Add(TaxLine("Прибыль", "Прибуток", 100));
     first->DopZat->Add(TaxLine("Единый налог 5%", "Єдиний податок 5%", 5));
     first->DopZat->Add(TaxLine("НДС 20%", "ПДВ 20%", 20));
@@ -232,6 +236,7 @@ TEST(FolderSummaryRow, TaxesAddUpByTypeInOrderOfFirstSight)
 
     // Without tax lines the row names the project's current tax variant.
     auto third = EmptyProject();
+    third->DogovorCena->SetIsPrintDCCalc(false);
     third->Nalogs->SetCurrentIndex(2);
     TGag c(1, &totals);
     c.SetProj(*third, none);
@@ -346,13 +351,54 @@ TEST_F(FolderSummaryDbTest, StopsKeepTheRowsGatheredSoFar)
     }
 }
 
+// A summary stopped half-way by "Прервать" leaves nothing that the next
+// summary of the folder reads: it gives the figures of a first one, row by
+// row and tax by tax.
+TEST_F(FolderSummaryDbTest, ASummaryAfterAStoppedOneHasTheFiguresOfAFirstOne)
+{
+    FiveProjects();
+    const auto figures = [this] {
+        auto folder = Folder(41);
+        QString error;
+        EXPECT_FALSE(folder->LoadFolder(nullptr, error)) << error.toStdString();
+        QStringList out;
+        for (int i = 0; i < folder->Count(); ++i) {
+            const TGag &row = *folder->Item(i);
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(row.SmetName())
+                       .arg(row.V4())
+                       .arg(row.V5())
+                       .arg(row.V6())
+                       .arg(row.V7())
+                       .arg(row.SumNDS())
+                       .arg(row.NalogIndex());
+        }
+        for (const auto &tax : folder->DopZatratList())
+            out << QStringLiteral("%1 %2 %3").arg(tax->NameNDS).arg(tax->NalogIndex).arg(tax->SumNDS);
+        out << QString::number(folder->ItogoSumNDS(), 'f', 2);
+        return out;
+    };
+    const QStringList first = figures();
+    ASSERT_GE(first.size(), 6);
+    {
+        auto folder = Folder(41);
+        FakeProgress progress;
+        progress.AbortAt = 2;
+        QString error;
+        ASSERT_TRUE(folder->LoadFolder(&progress, error));
+    }
+    EXPECT_EQ(figures(), first);
+}
+
 // The fault this guards against: the gathering of a folder's summary (as
 // the batch printing, in the same progress window) under way when the
 // program was asked to end went on through every project, past the
 // program's deadline, since only "Прервать" stopped it. The signal goes
 // through the program's handler while the real progress window shows the
 // work under way: the work stops at its next project as "Прервать" stops
-// it. A shut-down cannot be undone in a process: the run is in a child.
+// it, and says why: the program's end, not its user (it said "Прервано
+// пользователем"). A shut-down cannot be undone in a process: the run is in
+// a child.
 using FolderSummaryDbDeathTest = FolderSummaryDbTest;
 
 TEST_F(FolderSummaryDbDeathTest, ASignalStopsTheGatheringAsAbortDoes)
@@ -369,7 +415,9 @@ TEST_F(FolderSummaryDbDeathTest, ASignalStopsTheGatheringAsAbortDoes)
             QString error;
             const bool stopped = folder->LoadFolder(progress.get(), error);
             failures += ChildCheck(signal.Raised, "the signal came while the projects were gathered");
-            failures += ChildCheck(stopped && error == QStringLiteral("Прервано пользователем"), "stopped as by abort");
+            failures += ChildCheck(stopped, "stopped as by abort");
+            failures += ChildCheck(error == QStringLiteral("Операция прервана: программа завершает работу."),
+                                   "the reason is the program's end, not its user");
             failures += ChildCheck(folder->Count() < 5, "the projects after the stop not gathered");
             ChildEndWith(failures);
         },

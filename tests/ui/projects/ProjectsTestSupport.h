@@ -8,6 +8,7 @@
 #include "TestDatabases.h"
 #include "TestSupport.h"
 #include "UDbTableModel.h"
+#include "UDocumentsModel.h"
 #include "UdmData.h"
 #include "fmQVMessageBoxU.h"
 
@@ -29,7 +30,13 @@ protected:
         FSavedDm = dmData;
         dmData = &dm;
     }
-    ~ProjectsDbTest() override { dmData = FSavedDm; }
+    // New projects take the unbound method again: the method a test bound
+    // (PrepareProjectKinds) does not reach the tests after it.
+    ~ProjectsDbTest() override
+    {
+        dmData = FSavedDm;
+        DefaultProjectType = nullptr;
+    }
 
     void Exec(const QString &sql) { ExecCommit(dm.DBProj, sql); }
 

@@ -10,6 +10,7 @@
 #include "UClassSmeta.h"
 #include "UClassTypeAndConst.h"
 #include "UInterfaceProjSettings.h"
+#include "UJobStop.h"
 #include "UProjectDogovorCena.h"
 #include "Util.h"
 
@@ -224,6 +225,24 @@ bool TFolder::LoadFolder(IFolderProgress *progress, QString &error)
     }
     sq.Close();
 
+    // Stopped by its user, or by the program's end, which says so.
+    const auto stopReason = [] {
+        return TJobStop::ProgramEnding() ? TJobStop().Reason() : Tr(QStringLiteral("Прервано пользователем"));
+    };
+    // A big project loads with the progress window's events let through
+    // every few hundred lines (a few hundredths of a second): its stop ends
+    // the load there.
+    int steps = 0;
+    TStreamProgress loading;
+    if (progress)
+        loading = [&](const QString &, int, int, QString &, int) {
+            if (++steps % 256 != 0)
+                return;
+            progress->ProcessMessages();
+            if (progress->Aborted())
+                throw EJobStopped(stopReason());
+        };
+
     // One project object and one variable table serve all rows.
     TCollSmetaDocument project;
     Parametr prm;
@@ -241,11 +260,14 @@ bool TFolder::LoadFolder(IFolderProgress *progress, QString &error)
             project.NumInBase = p.Num;
             project.ProjComment = p.Comment;
             project.ProjEditDate = p.EditDate;
-            if (project.LoadFromBase(sqlBase, false)) {
+            if (project.LoadFromBase(sqlBase, false, loading)) {
                 prm.Clear();
                 CalcDogovorCenaByRule(project, nullptr, &prm);
                 AddProject(project);
             }
+        } catch (const EJobStopped &e) {
+            error = e.Reason;
+            return true;
         } catch (const std::exception &e) {
             if (LogFile)
                 LogFile->Write(QStringLiteral("Сводка затрат папки %1, проект № %2: %3")
@@ -256,7 +278,7 @@ bool TFolder::LoadFolder(IFolderProgress *progress, QString &error)
             return true;
         }
         if (progress && progress->Aborted()) {
-            error = Tr(QStringLiteral("Прервано пользователем"));
+            error = stopReason();
             return true;
         }
         if (progress)

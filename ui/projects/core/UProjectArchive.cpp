@@ -5,6 +5,7 @@
 #include "Translation.h"
 #include "UConstStr.h"
 #include "UDataServices.h"
+#include "UJobStop.h"
 #include "UClassIspolBase.h"
 #include "UClassLogFile.h"
 #include "UProjectDogovorCena.h"
@@ -559,7 +560,7 @@ void LoadFolderPath(TIBDatabase &db, int32_t code, const QString path, std::vect
 
 } // namespace
 
-void SaveFolderToArhive(TdmData &dm, TMemoryStream &out, int32_t folderCode)
+void SaveFolderToArhive(TdmData &dm, TMemoryStream &out, int32_t folderCode, const TStreamProgress &progress)
 {
     out.Clear();
     if (folderCode <= 0)
@@ -580,7 +581,7 @@ void SaveFolderToArhive(TdmData &dm, TMemoryStream &out, int32_t folderCode)
     }
     LoadFolderPath(dm.DBProj, folderCode, folders.front().Path, folders);
     for (TArhivFolder &f : folders)
-        f.Projects = ArchiveProjectsOf(dm, QString(), f.Code);
+        f.Projects = ArchiveProjectsOf(dm, QString(), f.Code, nullptr, progress);
     TMemoryStream body;
     WriteFolderBody(body, folders);
     out.SetBytes(SealArchive(ArhivTagFolder, body.Bytes()));
@@ -591,12 +592,12 @@ namespace {
 
 // One archived project into the folder, in one transaction; its new GUID.
 QString StoreProject(TdmData &dm, TCollSmetaDocument &project, const TArhivProject &a, int32_t folderCode,
-                     const QString &tag, const QDateTime &now)
+                     const QString &tag, const QDateTime &now, const TStreamProgress &progress)
 {
     {
         TMemoryStream image(a.Image);
         project.Guid = a.Guid;
-        project.LoadFromArhiv(image, tag);
+        project.LoadFromArhiv(image, tag, progress);
     }
     project.SetNewProject();
     project.ProjName = a.Name;
@@ -613,7 +614,7 @@ QString StoreProject(TdmData &dm, TCollSmetaDocument &project, const TArhivProje
     TInsertProjectRow row = InsertProjectRowOf(project);
     // The row and the documents go in together, the number taken inside the
     // same transaction: a failure leaves nothing of the project.
-    project.SaveToBase(dm.DBProj, {}, [&](TIBSQL &q) {
+    project.SaveToBase(dm.DBProj, progress, [&](TIBSQL &q) {
         row.NumInBase = TdmData::ProjectMaxNumber(q) + 1;
         project.NumInBase = row.NumInBase;
         InsertProjectRow(q, row, folderCode, a.OwnerName, a.CreateDate);
@@ -631,7 +632,10 @@ QString LoadProjectsToMem(TdmData &dm, int32_t folderCode, const std::vector<TAr
     const QDateTime now = CurrentOr(restore.Now);
     for (const TArhivProject &a : projects) {
         try {
-            last = StoreProject(dm, project, a, folderCode, tag, now);
+            last = StoreProject(dm, project, a, folderCode, tag, now, restore.Progress);
+        } catch (const EJobStopped &) {
+            // Not a project that failed: the restore ends here.
+            throw;
         } catch (const std::exception &e) {
             const QString text = QString::fromUtf8(e.what());
             if (LogFile)

@@ -163,7 +163,7 @@ std::vector<TArhivProject> ArchiveProjectsOf(TdmData &dm, const QString &guid, i
 // The project records of one folder and an end mark.
 void SaveProjectsToMem(TdmData &dm, int32_t folderCode, TStream &stream);
 // The folder archive of the folder (nothing for a code of 0 or less).
-void SaveFolderToArhive(TdmData &dm, TMemoryStream &out, int32_t folderCode);
+void SaveFolderToArhive(TdmData &dm, TMemoryStream &out, int32_t folderCode, const TStreamProgress &progress = {});
 
 // Who restores: the display name and code of the user (owner of restored
 // folders), and where failures of single projects are reported.
@@ -172,6 +172,10 @@ struct TArhivRestore {
     int32_t UserCode = 0;
     std::function<void(const QString &message)> OnError;
     QDateTime Now; // the restore moment; now when invalid
+    // The progress of each project's store. A progress that raises
+    // EJobStopped (the program's end) stops the restore there: the project
+    // under way is rolled back, those before it stay.
+    TStreamProgress Progress;
 };
 // Stores the projects in the folder, each with its estimates under new
 // GUIDs, the next free number, the restore note, in one transaction of its
