@@ -43,9 +43,18 @@
 // permutation into room kept by the manager's data object, and the order is
 // made by moving the records round the permutation's cycles (a stable sort
 // took half a list of temporary room each time). It takes no pages in any
-// run (0 to 0.1 a listing). The baseline, a new list each time, still takes
+// run (0 to 0.2 a listing). The baseline, a new list each time, still takes
 // 600 (5 000) or 2 700 (20 000) pages a listing in some runs and none in
-// others; the ratio then falls, never rises.
+// others; the ratio then falls, never rises. Per repetition, the listing
+// against the baseline (two pinned processors of a machine shared with
+// other builds and benchmarks, load average 15):
+//   20 000, quiet  111 113 111 113 111 ms against 114 113 113 118 116: 0.96 to 0.99
+//   20 000, busy    73  72  73  81  73 ms against 112 124  77  77  77: 0.58 to 1.05
+//    5 000, busy   19.3 19.6 18.8 20.5 19.6 against 19.7 21.0 21.0 19.2 19.8: 0.90 to 1.07
+// A repetition that another program's thread shares the processor with
+// takes twice its processor time in elapsed time, on either side (1.86 once
+// when the processors were also another benchmark's: 154 ms against 83,
+// processor times 76.8 and 75.5).
 
 #include "IBSQL.h"
 #include "TestDatabases.h"

@@ -87,7 +87,20 @@
 // with seven against 21 and 17 with one (medians of five repetitions).
 // Blowfish's rounds are unrolled, their look-ups at pointer width (8 to 12 %
 // faster here). The stored bytes are those of before, byte for byte
-// (ProjectStorageDb, the digest of a first save's rows).
+// (ProjectStorageDb, the digest of a first save's rows). Then, profiled
+// again (perf, the save's threads): the saving thread had a third of its
+// time in the engine's inserts, as the peer has, and the rest building the
+// lines (an estimate's stream grown from nothing, copied a dozen times as it
+// doubled; each property's head written through a look at the bytes of its
+// own before the next head's room was taken) and the print options; the
+// thread aside enciphered. With room for all the lines of an estimate taken
+// once and a head filled in after the next one's room is taken, the saving
+// thread's part of a save (callgrind, 11 saves) fell from 69.6 to 60.8
+// million instructions: the lines 45.7 to 37.4, the print options 8.7 to
+// 8.1, the engine's inserts 10.9 and 11.2. What is left of the building is
+// spread over the lines' 26 properties each (Put at 57 instructions a
+// property, the numbers and texts themselves); no step of it is worth a
+// tenth of the save.
 //
 // The goal of 1.5 that the forced writes hid is out of reach of any save of
 // this stored form against this peer: enciphering the lines alone, at the
@@ -98,7 +111,14 @@
 // in every repetition): it fails when the save's own work grows by a peer's,
 // while the stored form stays what it is. The elapsed times (counters
 // save_ms, plain_ms, ratio) show the enciphering aside: 12.4 to 17.8 ms
-// against 4.2 to 5.8.
+// against 4.2 to 5.8. With the room taken once, per repetition (two pinned
+// processors of a machine shared with other builds and benchmarks, load
+// average 13 to 20; the save's processor time 17.0 to 29.3 ms, the peer's
+// 4.1 to 7.6):
+//   quiet  4.35 3.99 3.91 4.27 3.75   (processors shared with a benchmark)
+//          5.15 4.96 4.30 5.37 4.56
+//   busy   4.07 3.86 4.27 4.01 3.87   (processors shared with a benchmark)
+//          5.42 3.97 3.61 3.47 4.58
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
