@@ -297,27 +297,35 @@ void SaveLastComp(TIBDatabase &db, const QString &userKey, const QString &domKey
         StrToStream(s, domKey);
         s.WriteValue<uint32_t>(static_cast<uint32_t>(nbKind));
         const QString rowKey = LastCompPrefix + userKey;
-        TIBSQL q(db);
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM USERSF WHERE NAMEU = :key AND VERSION = :ver"));
-        q.ParamByName(QStringLiteral("key")).SetString(rowKey);
-        q.ParamByName(QStringLiteral("ver")).SetInteger(LastCompVersion);
-        q.ExecQuery();
-        const bool exists = q.Fields(0).AsInteger() > 0;
-        q.Close();
-        if (!exists) {
-            q.SetSQL(QStringLiteral("INSERT INTO USERSF (NAMEU, VERSION) VALUES (:key, :ver)"));
+        // Logins of one user on several computers at once store this row
+        // one after the other: each holds the user's row first, so that the
+        // first login of all adds the row once.
+        WriteRetryingConflicts(db, [&](TIBTransaction &transaction) {
+            TIBSQL q(db, transaction);
+            q.SetSQL(QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEU = :key WITH LOCK"));
+            q.ParamByName(QStringLiteral("key")).SetString(userKey);
+            q.ExecQuery();
+            q.Close();
+            q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM USERSF WHERE NAMEU = :key AND VERSION = :ver"));
+            q.ParamByName(QStringLiteral("key")).SetString(rowKey);
+            q.ParamByName(QStringLiteral("ver")).SetInteger(LastCompVersion);
+            q.ExecQuery();
+            const bool exists = q.Fields(0).AsInteger() > 0;
+            q.Close();
+            if (!exists) {
+                q.SetSQL(QStringLiteral("INSERT INTO USERSF (NAMEU, VERSION) VALUES (:key, :ver)"));
+                q.ParamByName(QStringLiteral("key")).SetString(rowKey);
+                q.ParamByName(QStringLiteral("ver")).SetInteger(LastCompVersion);
+                q.ExecQuery();
+                q.Close();
+            }
+            q.SetSQL(QStringLiteral("UPDATE USERSF SET OPT2 = :opt WHERE NAMEU = :key AND VERSION = :ver"));
+            q.ParamByName(QStringLiteral("opt")).SetBytes(s.Bytes());
             q.ParamByName(QStringLiteral("key")).SetString(rowKey);
             q.ParamByName(QStringLiteral("ver")).SetInteger(LastCompVersion);
             q.ExecQuery();
             q.Close();
-        }
-        q.SetSQL(QStringLiteral("UPDATE USERSF SET OPT2 = :opt WHERE NAMEU = :key AND VERSION = :ver"));
-        q.ParamByName(QStringLiteral("opt")).SetBytes(s.Bytes());
-        q.ParamByName(QStringLiteral("key")).SetString(rowKey);
-        q.ParamByName(QStringLiteral("ver")).SetInteger(LastCompVersion);
-        q.ExecQuery();
-        q.Close();
-        db.DefaultTransaction().CommitRetaining();
+        });
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("SaveLastComp: ") + QString::fromUtf8(e.what()));
     }

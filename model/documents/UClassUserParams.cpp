@@ -91,15 +91,20 @@ QString TokenKey(const QString &userKey) { return QString::fromLatin1(userKey.to
 
 // One blob of the user's USERS row (OPT or LASTPROJ, fixed names) written by
 // the user's code, committed retaining.
+// The user may be logged in on several computers at once, each storing its
+// own column of the row at the same moment: the write waits for the other's
+// and runs again after it, so that neither login fails nor loses the other's
+// column.
 void StoreUsersBlob(TIBDatabase &usersDb, const QString &column, const QByteArray &bytes, int32_t ucode)
 {
-    TIBSQL q(usersDb);
-    q.SetSQL(QStringLiteral("UPDATE USERS SET %1 = :BLOB WHERE UCODE = :UCODE").arg(column));
-    q.ParamByName(QStringLiteral("BLOB")).SetBytes(bytes);
-    q.ParamByName(QStringLiteral("UCODE")).SetInteger(ucode);
-    q.ExecQuery();
-    q.Close();
-    q.Transaction().CommitRetaining();
+    WriteRetryingConflicts(usersDb, [&](TIBTransaction &transaction) {
+        TIBSQL q(usersDb, transaction);
+        q.SetSQL(QStringLiteral("UPDATE USERS SET %1 = :BLOB WHERE UCODE = :UCODE").arg(column));
+        q.ParamByName(QStringLiteral("BLOB")).SetBytes(bytes);
+        q.ParamByName(QStringLiteral("UCODE")).SetInteger(ucode);
+        q.ExecQuery();
+        q.Close();
+    });
 }
 
 const QString TokenSection = QStringLiteral("Vchasno");

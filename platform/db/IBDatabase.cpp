@@ -140,7 +140,12 @@ void TIBTransaction::StartOnce()
         tpb->insertTag(st.get(), FReadOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(st.get(), isc_tpb_read_committed);
         tpb->insertTag(st.get(), isc_tpb_rec_version);
-        tpb->insertTag(st.get(), isc_tpb_nowait);
+        if (FLockWait > 0) {
+            tpb->insertTag(st.get(), isc_tpb_wait);
+            tpb->insertInt(st.get(), isc_tpb_lock_timeout, FLockWait);
+        } else {
+            tpb->insertTag(st.get(), isc_tpb_nowait);
+        }
         FHandle = FDatabase.FAttachment->startTransaction(st.get(), tpb.Length(), tpb.Buffer());
     } catch (const Firebird::FbException &e) {
         throw ErrorFrom(e, FDatabase);
@@ -213,6 +218,28 @@ void TIBTransaction::RollbackRetaining()
         FWrote = false;
     } catch (const Firebird::FbException &e) {
         EndFailed(ErrorFrom(e, FDatabase));
+    }
+}
+
+void WriteRetryingConflicts(TIBDatabase &database, const std::function<void(TIBTransaction &)> &write)
+{
+    for (int attempt = 1;; ++attempt) {
+        TIBTransaction transaction(database);
+        transaction.SetLockWait(ConcurrentWriteLockWait);
+        try {
+            transaction.StartTransaction();
+            write(transaction);
+            transaction.Commit();
+            return;
+        } catch (const EIBError &e) {
+            transaction.Drop();
+            if (e.IBErrorCode() != isc_deadlock || attempt >= ConcurrentWriteAttempts)
+                throw;
+            IBLog(QStringLiteral("A write met a concurrent update and runs again: ") + e.Message());
+        } catch (...) {
+            transaction.Drop();
+            throw;
+        }
     }
 }
 

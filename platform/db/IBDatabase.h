@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -111,7 +112,8 @@ TIBAccount DefaultIBAccount();
 inline const QString IBCharSet = QStringLiteral("WIN1251");
 
 // Read-committed transaction ("read_committed", "rec_version", "nowait"),
-// read-write unless made read-only.
+// read-write unless made read-only; one that is to wait for the rows it
+// changes says how long ("wait" with a lock time-out).
 class TIBTransaction {
 public:
     explicit TIBTransaction(TIBDatabase &database);
@@ -128,6 +130,11 @@ public:
     // it stays open. Takes effect at the next StartTransaction.
     void SetReadOnly(bool on) { FReadOnly = on; }
     bool ReadOnly() const { return FReadOnly; }
+    // A change of a row that a concurrent transaction has changed and not
+    // ended yet waits up to `seconds` for its end (0, the default: it fails
+    // at once). Takes effect at the next StartTransaction.
+    void SetLockWait(int seconds) { FLockWait = seconds > 0 ? seconds : 0; }
+    int LockWait() const { return FLockWait; }
 
     // Raise EIBError when the database is not connected or the transaction
     // is (for StartTransaction) or is not (for the others) active.
@@ -163,6 +170,7 @@ private:
     TIBDatabase &FDatabase;
     Firebird::ITransaction *FHandle = nullptr;
     bool FReadOnly = false;
+    int FLockWait = 0;
     bool FWrote = false;
     int FWholeChanges = 0;
 };
@@ -299,3 +307,16 @@ private:
     std::vector<TIBSQL *> FStatements;
     std::unique_ptr<TIBTransaction> FDefaultTransaction;
 };
+
+// A short write of a row that other connections may write at the same
+// moment (one user logged in on several computers stores its settings on
+// each): `write` runs in a transaction of its own that waits up to
+// ConcurrentWriteLockWait seconds for a row another transaction holds, and
+// is committed. When the engine answers that the row was changed meanwhile
+// ("update conflicts with concurrent update", its answer also when the wait
+// ran out), the transaction is rolled back and `write` runs again, at most
+// ConcurrentWriteAttempts times in all. Any other failure, or the last
+// conflict, is raised; a write that raised leaves nothing stored.
+inline constexpr int ConcurrentWriteLockWait = 5;
+inline constexpr int ConcurrentWriteAttempts = 10;
+void WriteRetryingConflicts(TIBDatabase &database, const std::function<void(TIBTransaction &)> &write);

@@ -790,21 +790,30 @@ bool TWordDocument::InsertFieldList(const QString &bookmark, const QString &name
 namespace {
 
 // Deletes, from the last, the fields of `fields` whose property is a member
-// of the family; the count deleted.
-int DeleteFieldsOfFamily(std::vector<TField> fields, const QString &family)
+// of one of the families; the count deleted.
+int DeleteFieldsOfFamilies(std::vector<TField> fields, const QStringList &families)
 {
     int deleted = 0;
-    for (auto it = fields.rbegin(); it != fields.rend(); ++it)
-        if (IsFamilyMember(DocPropertyOfCode(it->Code), family)) {
-            DeleteField(*it);
-            ++deleted;
-        }
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        const QString name = DocPropertyOfCode(it->Code);
+        for (const QString &family : families)
+            if (IsFamilyMember(name, family)) {
+                DeleteField(*it);
+                ++deleted;
+                break;
+            }
+    }
     return deleted;
 }
 
 } // namespace
 
-int TWordDocument::DeleteFieldFamily(const QString &name) { return DeleteFieldsOfFamily(FieldsOf(Body()), name); }
+int TWordDocument::DeleteFieldFamily(const QString &name) { return DeleteFieldFamilies(QStringList{name}); }
+
+int TWordDocument::DeleteFieldFamilies(const QStringList &names)
+{
+    return DeleteFieldsOfFamilies(FieldsOf(Body()), names);
+}
 
 int TWordDocument::DeleteFieldFamilyInBlock(const QString &from, const QString &to, const QString &name)
 {
@@ -812,22 +821,41 @@ int TWordDocument::DeleteFieldFamilyInBlock(const QString &from, const QString &
     const pugi::xml_node last = AnchorOf(FindBookmark(to));
     if (!first || !last)
         return 0;
-    return DeleteFieldsOfFamily(FieldsAfter(first, last), name);
+    return DeleteFieldsOfFamilies(FieldsAfter(first, last), QStringList{name});
 }
 
 bool TWordDocument::RenameFieldInBlock(const QString &from, const QString &to, const QString &name,
                                       const QString &newName)
 {
+    return RenameFieldsInBlock(from, to, {{name, newName}}) == 1;
+}
+
+int TWordDocument::RenameFieldsInBlock(const QString &from, const QString &to,
+                                       const std::vector<std::pair<QString, QString>> &renames)
+{
     const pugi::xml_node first = AnchorOf(FindBookmark(from));
     const pugi::xml_node last = AnchorOf(FindBookmark(to));
-    if (!first || !last)
-        return false;
-    for (TField &f : FieldsAfter(first, last))
-        if (DocPropertyOfCode(f.Code).compare(name, Qt::CaseInsensitive) == 0) {
-            SetFieldCode(f, QStringLiteral(" DOCPROPERTY ") + newName + QLatin1Char(' '));
-            return true;
+    if (!first || !last || renames.empty())
+        return 0;
+    // The new names of each property, in the order asked.
+    QHash<QString, std::vector<QString>> pending;
+    for (auto it = renames.rbegin(); it != renames.rend(); ++it)
+        pending[it->first.toLower()].push_back(it->second);
+    int renamed = 0;
+    for (TField &f : FieldsAfter(first, last)) {
+        const auto it = pending.find(DocPropertyOfCode(f.Code).toLower());
+        if (it == pending.end())
+            continue;
+        SetFieldCode(f, QStringLiteral(" DOCPROPERTY ") + it->back() + QLatin1Char(' '));
+        ++renamed;
+        it->pop_back();
+        if (it->empty()) {
+            pending.erase(it);
+            if (pending.isEmpty())
+                break;
         }
-    return false;
+    }
+    return renamed;
 }
 
 void TWordDocument::UpdateFields()

@@ -94,6 +94,8 @@ public:
     // Deletes every field whose property is `name` followed by a whole
     // number; the count deleted.
     int DeleteFieldFamily(const QString &name);
+    // The same for several families in one walk through the body.
+    int DeleteFieldFamilies(const QStringList &names);
     // The same in the block that ends at the anchor of `to` and begins after
     // the anchor of `from` (see RenameFieldInBlock): what a report fills per
     // object is deleted without a walk through the whole body.
@@ -102,6 +104,13 @@ public:
     // anchor of `from`, gives the first field of property `name` the
     // property `newName`; false when there is none.
     bool RenameFieldInBlock(const QString &from, const QString &to, const QString &name, const QString &newName);
+    // The same for several fields in one walk through the block: for each
+    // (name, newName) in order, the first field of property `name` that is
+    // not renamed yet (a field renamed here is not matched again). A report
+    // renames some forty fields per object block, and a walk for each made
+    // most of its work. The count renamed.
+    int RenameFieldsInBlock(const QString &from, const QString &to,
+                            const std::vector<std::pair<QString, QString>> &renames);
     // Every field of the body, the headers and the footers shows its
     // property's value; a field of a missing property keeps its result.
     void UpdateFields();

@@ -166,8 +166,7 @@ void BuildReport2013(TWordDocument &main, const TWordDocument &block, const TBui
     MergeObjectDescription(main, block, list, nullptr,
                            [&](const TBuildClassObject &o, const QString &from, const QString &to) {
                                const TObjectTexts2013 t(calc, data, o);
-                               for (const auto &[name, value] : ObjectValues(t))
-                                   UpdateSingleObjectField(main, from, to, value, name, o.Id);
+                               UpdateSingleObjectFields(main, from, to, ObjectValues(t), o.Id);
                            });
 
     // Document properties, of the first object.
@@ -187,9 +186,9 @@ void BuildReport2013(TWordDocument &main, const TWordDocument &block, const TBui
 
     // The lists.
     const TBcLossLists lists = BcLossLists(t, list);
-    SetMsReportPropList(main, QStringLiteral("ObjectList"), lists.Objects);
-    SetMsReportPropList(main, QStringLiteral("LossEconomicAmountFormulaList"), lists.Losses);
-    SetMsReportPropList(main, QStringLiteral("LossEconomicAmountFormulaListWhere"), lists.Where);
-    SetMsReportPropList(main, QStringLiteral("Signatures"), SignatureLines(data.Signatures, lang));
+    SetMsReportPropLists(main, {{QStringLiteral("ObjectList"), lists.Objects},
+                                {QStringLiteral("LossEconomicAmountFormulaList"), lists.Losses},
+                                {QStringLiteral("LossEconomicAmountFormulaListWhere"), lists.Where},
+                                {QStringLiteral("Signatures"), SignatureLines(data.Signatures, lang)}});
     main.UpdateFields();
 }

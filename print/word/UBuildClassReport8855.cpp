@@ -209,8 +209,7 @@ void BuildReport8855(TWordDocument &main, const TWordDocument &block, const TBui
         },
         [&](const TBuildClassObject &o, const QString &from, const QString &to) {
             const TObjectTexts8855 t(calc, data, o);
-            for (const auto &[name, value] : ObjectValues8855(t))
-                UpdateSingleObjectField(main, from, to, value, name, o.Id);
+            UpdateSingleObjectFields(main, from, to, ObjectValues8855(t), o.Id);
             SetMsReportPropListInBlock(main, from, to, SingleKindsList(o.Id), t.KindLines());
         });
 
@@ -236,10 +235,10 @@ void BuildReport8855(TWordDocument &main, const TWordDocument &block, const TBui
         main.SetProperty(name, value);
 
     const TBcLossLists lists = BcLossLists(t, list);
-    SetMsReportPropList(main, QStringLiteral("ObjectList"), lists.Objects);
-    SetMsReportPropList(main, QStringLiteral("Signatures"), SignatureLines(data.Signatures, lang));
-    SetMsReportPropList(main, QStringLiteral("LossEconomicAmountFormulaList"), lists.Losses);
-    SetMsReportPropList(main, QStringLiteral("LossEconomicAmountFormulaListWhere"), lists.Where);
-    SetMsReportPropList(main, QStringLiteral("HiEcoDangerList"), t.KindLines());
+    SetMsReportPropLists(main, {{QStringLiteral("ObjectList"), lists.Objects},
+                                {QStringLiteral("Signatures"), SignatureLines(data.Signatures, lang)},
+                                {QStringLiteral("LossEconomicAmountFormulaList"), lists.Losses},
+                                {QStringLiteral("LossEconomicAmountFormulaListWhere"), lists.Where},
+                                {QStringLiteral("HiEcoDangerList"), t.KindLines()}});
     main.UpdateFields();
 }

@@ -88,10 +88,14 @@ void SetPropList(TWordDocument &doc, const QString &name, const QStringList &lin
 
 } // namespace
 
-void SetMsReportPropList(TWordDocument &doc, const QString &name, const QStringList &lines)
+void SetMsReportPropLists(TWordDocument &doc, const std::vector<std::pair<QString, QStringList>> &lists)
 {
-    doc.DeleteFieldFamily(name);
-    SetPropList(doc, name, lines);
+    QStringList families;
+    for (const auto &[name, lines] : lists)
+        families << name;
+    doc.DeleteFieldFamilies(families);
+    for (const auto &[name, lines] : lists)
+        SetPropList(doc, name, lines);
 }
 
 void SetMsReportPropListInBlock(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
@@ -101,13 +105,18 @@ void SetMsReportPropListInBlock(TWordDocument &doc, const QString &blockFrom, co
     SetPropList(doc, name, lines);
 }
 
-void UpdateSingleObjectField(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
-                             const QString &value, const QString &name, int id)
+void UpdateSingleObjectFields(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
+                              const std::vector<std::pair<QString, QString>> &values, int id)
 {
-    const QString property = id == 0 ? name : name + QString::number(id);
-    doc.DeleteProperty(property);
-    doc.AddProperty(property, value);
-    doc.RenameFieldInBlock(blockFrom, blockTo, name, property);
+    std::vector<std::pair<QString, QString>> renames;
+    renames.reserve(values.size());
+    for (const auto &[name, value] : values) {
+        const QString property = id == 0 ? name : name + QString::number(id);
+        doc.DeleteProperty(property);
+        doc.AddProperty(property, value);
+        renames.emplace_back(name, property);
+    }
+    doc.RenameFieldsInBlock(blockFrom, blockTo, renames);
 }
 
 QStringList SignatureLines(const TCollPodpis *signatures, int lang)

@@ -44,19 +44,21 @@ QString BcFullFormula(TCollCalculator &set, const QString &value);
 // The description lines of the set's variables, in the language.
 QString BcVariableLines(TCollCalculator &set, int lang);
 
-// Writes a numbered list: the family's fields and properties deleted, one
-// property per line added (name1, name2, ...), their fields inserted at the
-// bookmark of that name.
-void SetMsReportPropList(TWordDocument &doc, const QString &name, const QStringList &lines);
+// Writes numbered lists (name, lines): each family's fields and properties
+// deleted, one property per line added (name1, name2, ...), their fields
+// inserted at the bookmark of that name. The old fields of all the lists are
+// looked for in one walk through the body.
+void SetMsReportPropLists(TWordDocument &doc, const std::vector<std::pair<QString, QStringList>> &lists);
 // The same for a list of one object's block (from blockFrom to blockTo, as
-// UpdateSingleObjectField takes them): its old fields are looked for in the
+// UpdateSingleObjectFields takes them): its old fields are looked for in the
 // block only, so that a report of many objects stays linear in them.
 void SetMsReportPropListInBlock(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
                                 const QString &name, const QStringList &lines);
-// The per-object property name + id ("name" alone for id 0) with the value;
-// the first field of that name in the object's block takes it.
-void UpdateSingleObjectField(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
-                             const QString &value, const QString &name, int id);
+// The per-object properties (name, value): name + id ("name" alone for id
+// 0) takes the value, and the first field of that name in the object's
+// block takes the property; the block is walked once for all of them.
+void UpdateSingleObjectFields(TWordDocument &doc, const QString &blockFrom, const QString &blockTo,
+                              const std::vector<std::pair<QString, QString>> &values, int id);
 // The signature lines marked for printing: post, tab, name, two line ends.
 QStringList SignatureLines(const TCollPodpis *signatures, int lang);
 

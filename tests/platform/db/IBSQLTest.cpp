@@ -5,6 +5,11 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // One database per test suite, with a table of every kind of column.
@@ -229,6 +234,39 @@ TEST_F(IBSQLTest, CommitRetainingPublishesAndKeepsTheTransaction)
     Db->DefaultTransaction().Rollback();
     EXPECT_TRUE(q.Eof());
     EXPECT_EQ(Count(*Db), 2);
+}
+
+// A write in a transaction of its own is committed when it returns, and
+// leaves nothing when it raises (a failure of its own or of the engine
+// that is not a concurrent update): run once, never committed half-way.
+TEST_F(IBSQLTest, WriteOfItsOwnStoresWholeOrNothing)
+{
+    TIBDatabase other;
+    other.SetDatabaseName(Db->DatabaseName());
+    other.SetAccount(DefaultIBAccount());
+    other.Open();
+    const auto insert = [](TIBTransaction &transaction, const QString &id) {
+        TIBSQL q(*Db, transaction);
+        q.SetSQL(QStringLiteral("insert into t (id) values (%1)").arg(id));
+        q.ExecQuery();
+    };
+    const std::vector<std::pair<const char *, std::function<void(TIBTransaction &)>>> failures{
+        {"its own", [&](TIBTransaction &) { throw std::runtime_error("the write gave up"); }},
+        {"the engine's", [&](TIBTransaction &t) { insert(t, QStringLiteral("null")); }},
+    };
+    for (const auto &[what, fail] : failures) {
+        int runs = 0;
+        EXPECT_ANY_THROW(WriteRetryingConflicts(*Db, [&](TIBTransaction &t) {
+            ++runs;
+            insert(t, QStringLiteral("1"));
+            fail(t);
+        })) << what;
+        EXPECT_EQ(runs, 1) << what;
+        EXPECT_EQ(Count(other), 0) << what;
+    }
+    WriteRetryingConflicts(*Db, [&](TIBTransaction &t) { insert(t, QStringLiteral("2")); });
+    EXPECT_EQ(Count(other), 1);
+    EXPECT_FALSE(Db->DefaultTransaction().HasWrites());
 }
 
 TEST_F(IBSQLTest, FailuresCarryFirebirdsText)

@@ -4,6 +4,8 @@
 
 #include "WordDocument.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +183,44 @@ TEST(WordDocument, BlocksAreCopiedAfterTheirAnchorAndDeletedWhole)
     EXPECT_FALSE(back.Text().contains(QStringLiteral("first")));
     EXPECT_TRUE(back.Text().contains(QStringLiteral("Block of second")));
     EXPECT_FALSE(back.DeleteBlock(QStringLiteral("ObjectDescription0"), QStringLiteral("NoSuchMark")));
+}
+
+// What a report does per object block and for its lists, in one walk each:
+// several fields of a block renamed (a name asked twice takes its first and
+// its second field, a name without a field renames nothing, the next block
+// keeps its own), several families of fields deleted from the body (a
+// family whose name starts another's leaves the other's).
+TEST(WordDocument, SeveralFieldsRenamedAndSeveralFamiliesDeletedAtOnce)
+{
+    const QByteArray twoNames =
+        BlockBody + R"(<w:p><w:fldSimple w:instr=" DOCPROPERTY ChildObjectName "><w:r><w:t>?</w:t></w:r></w:fldSimple>)"
+                    R"(<w:fldSimple w:instr=" DOCPROPERTY Kind "><w:r><w:t>?</w:t></w:r></w:fldSimple></w:p>)";
+    TWordDocument main(Package(MainBody));
+    TWordDocument blockDoc(Package(twoNames, false));
+    const TWordBlock block = blockDoc.CopyBody(QStringLiteral("ObjectDescriptionX"));
+    for (const char *own : {"ObjectDescription1", "ObjectDescription2"}) {
+        const QString previous = main.BookmarkNames().last();
+        ASSERT_TRUE(main.InsertBlockAfter(previous, block));
+        ASSERT_TRUE(main.RenameBookmark(QStringLiteral("ObjectDescriptionX"), QString::fromLatin1(own)));
+    }
+    EXPECT_EQ(main.RenameFieldsInBlock(QStringLiteral("ObjectDescription0"), QStringLiteral("ObjectDescription1"),
+                                       {{QStringLiteral("kind"), QStringLiteral("Kind1")},
+                                        {QStringLiteral("ChildObjectName"), QStringLiteral("ChildObjectName1")},
+                                        {QStringLiteral("NoSuchField"), QStringLiteral("X")},
+                                        {QStringLiteral("ChildObjectName"), QStringLiteral("ChildObjectNameSecond1")}}),
+              3);
+    EXPECT_EQ(main.FieldNames(), (QStringList{"MainObjectName", "Missing", "ChildObjectName1", "ChildObjectNameSecond1",
+                                              "Kind1", "ChildObjectName", "ChildObjectName", "Kind"}));
+    EXPECT_EQ(main.RenameFieldsInBlock(QStringLiteral("ObjectDescription0"), QStringLiteral("NoSuchMark"),
+                                       {{QStringLiteral("Kind"), QStringLiteral("Y")}}),
+              0);
+
+    for (const QString &list : {QStringLiteral("List"), QStringLiteral("ListWhere"), QStringLiteral("Other")})
+        main.InsertFieldList(QStringLiteral("Signatures"), list, 2);
+    EXPECT_EQ(main.DeleteFieldFamilies({QStringLiteral("List"), QStringLiteral("Other")}), 4);
+    EXPECT_EQ(main.FieldNames().filter(QRegularExpression(QStringLiteral("^(List|Other)"))),
+              (QStringList{"ListWhere1", "ListWhere2"}));
+    EXPECT_TRUE(main.FieldNames().contains(QStringLiteral("Kind1")));
 }
 
 TEST(WordDocument, OnlyPackagesWithAMainDocumentAreRead)
