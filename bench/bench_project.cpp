@@ -63,6 +63,14 @@
 // disk (load average 2.3 to 4):
 //   paired  1.24 1.22 1.22 1.28 1.19 1.15 1.30 1.27 1.21 1.29  median 1.23
 //           1.29 1.26 1.20 1.19 1.23 1.27 1.26 1.24 1.21 1.14  median 1.23
+// On a disk that other builds and test suites wrote to at the same time (load
+// average 10 to 20), a save took 100 ms to 2.5 s and most repetitions stayed
+// within 1.3, yet single saves waited seconds that their pair did not: 0.55,
+// 0.53 and 0.20 (a repetition of the peer's at 837, 257 and 749 ms against
+// 459, 136 and 152), 4.70 (the save's at 845 ms against 180). The file grows by
+// fallocate in steps of a sixteenth of its size, a few megabytes here, so it
+// is not a long write of the engine's own that falls on one side; what such a
+// second is spent waiting for was not found.
 //
 // That row holds because both sides wait for the same forced writes. Each
 // side's own work is measured apart (BM_Project_SaveOwnWork): the same pair,
@@ -119,6 +127,8 @@
 //          5.15 4.96 4.30 5.37 4.56
 //   busy   4.07 3.86 4.27 4.01 3.87   (processors shared with a benchmark)
 //          5.42 3.97 3.61 3.47 4.58
+//   and at load average 10 to 12, quiet 4.04 4.36 4.66 4.55 4.72, busy
+//   4.72 3.75 3.97 3.97 4.02.
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
