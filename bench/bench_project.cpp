@@ -63,6 +63,72 @@
 // disk (load average 2.3 to 4):
 //   paired  1.24 1.22 1.22 1.28 1.19 1.15 1.30 1.27 1.21 1.29  median 1.23
 //           1.29 1.26 1.20 1.19 1.23 1.27 1.26 1.24 1.21 1.14  median 1.23
+// On a disk that other builds and test suites wrote to at the same time (load
+// average 10 to 20), a save took 100 ms to 2.5 s and most repetitions stayed
+// within 1.3, yet single saves waited seconds that their pair did not: 0.55,
+// 0.53 and 0.20 (a repetition of the peer's at 837, 257 and 749 ms against
+// 459, 136 and 152), 4.70 (the save's at 845 ms against 180). The file grows by
+// fallocate in steps of a sixteenth of its size, a few megabytes here, so it
+// is not a long write of the engine's own that falls on one side; what such a
+// second is spent waiting for was not found.
+//
+// That row holds because both sides wait for the same forced writes. Each
+// side's own work is measured apart (BM_Project_SaveOwnWork): the same pair,
+// side by side, on a copy of the projects database whose forced writes are
+// off (gfix -write async, made before anything is written, so both sides
+// write into the system's file cache), and the processor time of the whole
+// process for each side: every thread counted, the enciphering thread and the
+// engine's own. Per save (callgrind, instructions): the peer 11.4 million,
+// all of it the engine's; the save 166 million, of which the engine's
+// inserts, update, look-up and commit 12.6, building the rows 52 (the lines
+// 42, the print options 8) and enciphering the lines 102 on the thread aside
+// (2.75 MB, some 300 instructions an 8-byte block, the key schedules 3 of
+// it). In processor time (a busy machine, load average 10 to 14, per
+// repetition):
+//   before  save 22.5 to 28.5 ms, the peer 4.3 to 5.1: 5.2 to 6.1
+//   after   save 20.2 to 24.4 ms, the peer 4.3 to 5.8: 4.2 to 4.9
+// What was mended: the lines were enciphered by a thread for each other
+// processor (seven here), which took turns with the saving thread and the
+// engine and cost the kernel their start, stacks, heaps and wake-ups (6.2 to
+// 7.5 ms of system time a save, 2.1 to 3.5 with none aside); one thread keeps
+// pace with the building, and the save took 32 ms of processor time and 30 ms
+// with seven against 21 and 17 with one (medians of five repetitions).
+// Blowfish's rounds are unrolled, their look-ups at pointer width (8 to 12 %
+// faster here). The stored bytes are those of before, byte for byte
+// (ProjectStorageDb, the digest of a first save's rows). Then, profiled
+// again (perf, the save's threads): the saving thread had a third of its
+// time in the engine's inserts, as the peer has, and the rest building the
+// lines (an estimate's stream grown from nothing, copied a dozen times as it
+// doubled; each property's head written through a look at the bytes of its
+// own before the next head's room was taken) and the print options; the
+// thread aside enciphered. With room for all the lines of an estimate taken
+// once and a head filled in after the next one's room is taken, the saving
+// thread's part of a save (callgrind, 11 saves) fell from 69.6 to 60.8
+// million instructions: the lines 45.7 to 37.4, the print options 8.7 to
+// 8.1, the engine's inserts 10.9 and 11.2. What is left of the building is
+// spread over the lines' 26 properties each (Put at 57 instructions a
+// property, the numbers and texts themselves); no step of it is worth a
+// tenth of the save.
+//
+// The goal of 1.5 that the forced writes hid is out of reach of any save of
+// this stored form against this peer: enciphering the lines alone, at the
+// speed of the program's Blowfish (410 to 490 MB/s here, bench_ciphers),
+// takes 5.6 to 6.7 ms, as much as all of the peer's work or 1.6 times it,
+// before a byte of the rows is built; the building would have to cost nothing
+// and the enciphering half of what it costs. So the row is a guard (within 6
+// in every repetition): it fails when the save's own work grows by a peer's,
+// while the stored form stays what it is. The elapsed times (counters
+// save_ms, plain_ms, ratio) show the enciphering aside: 12.4 to 17.8 ms
+// against 4.2 to 5.8. With the room taken once, per repetition (two pinned
+// processors of a machine shared with other builds and benchmarks, load
+// average 13 to 20; the save's processor time 17.0 to 29.3 ms, the peer's
+// 4.1 to 7.6):
+//   quiet  4.35 3.99 3.91 4.27 3.75   (processors shared with a benchmark)
+//          5.15 4.96 4.30 5.37 4.56
+//   busy   4.07 3.86 4.27 4.01 3.87   (processors shared with a benchmark)
+//          5.42 3.97 3.61 3.47 4.58
+//   and at load average 10 to 12, quiet 4.04 4.36 4.66 4.55 4.72, busy
+//   4.72 3.75 3.97 3.97 4.02.
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
@@ -81,6 +147,7 @@
 // instructions; measured on two pinned cores, 1.6 to 1.7 times.
 
 #include "ProjectStorageSupport.h"
+#include "IBEnvironment.h"
 #include "TestDatabases.h"
 #include "BenchPlainReader.h"
 #include "Util3.h"
@@ -92,9 +159,14 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QtEndian>
 
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -113,16 +185,34 @@ struct TRow {
 };
 
 // The test databases, the project kinds and a stored project whose rows
-// the baseline writes again.
+// the baseline writes again. Beside the projects database, a copy of it
+// (made before anything is written) whose forced writes are off: a write
+// there ends in the system's file cache, so that a save and its peer on it
+// take what their own work takes.
 struct TBench {
     TTestDatabases Dbs;
     TIBDatabase Db;
+    TIBDatabase CachedDb;
     QString StoredGuid = GetNewId();
     std::vector<TRow> Rows;
 
     TBench()
     {
         PrepareProjectKinds();
+        const QString cached = QFileInfo(Dbs.Projects()).absolutePath() + QStringLiteral("/projects-cached.fdb");
+        if (!QFile::copy(Dbs.Projects(), cached))
+            throw std::runtime_error("the projects database not copied");
+        QProcess gfix;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD"), IBDefaultConfigDir());
+        gfix.setProcessEnvironment(env);
+        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                                            DefaultIBUserName, cached});
+        if (!gfix.waitForFinished(-1) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
+            throw std::runtime_error("gfix -write async failed: " + gfix.readAllStandardError().toStdString());
+        CachedDb.SetDatabaseName(cached);
+        CachedDb.SetAccount(DefaultIBAccount());
+        CachedDb.Open();
         Db.SetDatabaseName(Dbs.Projects());
         Db.SetAccount(DefaultIBAccount());
         Db.Open();
@@ -153,11 +243,11 @@ TBench &Bench()
 
 // The plain save: the project's row refreshed and the stored project's
 // rows inserted again under new guids, in one transaction.
-void PlainSave(TBench &b, const QString &parent, const std::vector<QString> &guids)
+void PlainSave(TIBDatabase &db, const std::vector<TRow> &rows, const QString &parent, const std::vector<QString> &guids)
 {
-    TIBTransaction tr(b.Db);
+    TIBTransaction tr(db);
     tr.StartTransaction();
-    TIBSQL q(b.Db, tr);
+    TIBSQL q(db, tr);
     // The project's own row, as a save refreshes it.
     q.SetSQL(QStringLiteral("update projects set editdate = :editdate, shifr = :shifr, typeprg = :typeprg, "
                             "sum_all = :sum_all, sum_dc = :sum_dc, compname = :compname where guid = :guid"));
@@ -173,8 +263,8 @@ void PlainSave(TBench &b, const QString &parent, const std::vector<QString> &gui
     q.SetSQL(QStringLiteral("insert into documents (guid, parent, state, typedoc, smets, koefs, dopzat, printopt, "
                             "rasc, dc) values (:guid, :parent, 0, :typedoc, :smets, :koefs, :dopzat, :printopt, "
                             ":rasc, :dc)"));
-    for (size_t r = 0; r < b.Rows.size(); ++r) {
-        const TRow &row = b.Rows[r];
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const TRow &row = rows[r];
         q.ParamByName(QStringLiteral("guid")).SetString(guids[r]);
         q.ParamByName(QStringLiteral("parent")).SetString(parent);
         q.ParamByName(QStringLiteral("typedoc")).SetInteger(row.Typedoc);
@@ -184,6 +274,53 @@ void PlainSave(TBench &b, const QString &parent, const std::vector<QString> &gui
     }
     q.Close();
     tr.Commit();
+}
+
+// The processor time of the whole process (every thread of it: the
+// enciphering threads and the engine's own), ms.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One save and one plain save of the same project into the database, the
+// first of them by the turn: their elapsed and processor times, ms.
+struct TSideBySide {
+    double SaveMs = 0, PlainMs = 0, SaveCpuMs = 0, PlainCpuMs = 0;
+    bool Saved = false;
+};
+
+TSideBySide SaveSideBySide(TIBDatabase &db, const std::vector<TRow> &rows, int turn)
+{
+    TSideBySide r;
+    const QString guid = GetNewId();
+    InsertProjectsRow(db, guid);
+    auto p = MakeProject(guid, Estimates, Lines);
+    const QString parent = GetNewId();
+    InsertProjectsRow(db, parent);
+    std::vector<QString> guids;
+    for (const TRow &row : rows)
+        guids.push_back(row.Typedoc == -1 ? parent : GetNewId());
+    QElapsedTimer clock;
+    for (int side = 0; side < 2; ++side) {
+        const double cpu = ProcessCpuMs();
+        clock.start();
+        if ((side + turn) % 2 == 0) {
+            p->SaveToBase(db);
+            r.SaveMs = clock.nsecsElapsed() / 1e6;
+            r.SaveCpuMs = ProcessCpuMs() - cpu;
+        } else {
+            PlainSave(db, rows, parent, guids);
+            r.PlainMs = clock.nsecsElapsed() / 1e6;
+            r.PlainCpuMs = ProcessCpuMs() - cpu;
+        }
+    }
+    r.Saved = !p->IsModify();
+    // Freeing the project is no part of the save.
+    p.reset();
+    return r;
 }
 
 // The save and the plain save one after the other in each iteration, the
@@ -199,35 +336,12 @@ void BM_Project_Save(benchmark::State &state)
     double plainMs = 0;
     int turn = 0;
     for (auto _ : state) {
-        const QString guid = GetNewId();
-        InsertProjectsRow(b.Db, guid);
-        auto p = MakeProject(guid, Estimates, Lines);
-        const QString parent = GetNewId();
-        InsertProjectsRow(b.Db, parent);
-        std::vector<QString> guids;
-        for (const TRow &row : b.Rows)
-            guids.push_back(row.Typedoc == -1 ? parent : GetNewId());
-        QElapsedTimer clock;
-        double s = 0;
-        double m = 0;
-        for (int side = 0; side < 2; ++side) {
-            clock.start();
-            if ((side + turn) % 2 == 0) {
-                p->SaveToBase(b.Db);
-                s = clock.nsecsElapsed() / 1e6;
-            } else {
-                PlainSave(b, parent, guids);
-                m = clock.nsecsElapsed() / 1e6;
-            }
-        }
-        ++turn;
-        if (p->IsModify())
+        const TSideBySide r = SaveSideBySide(b.Db, b.Rows, turn++);
+        if (!r.Saved)
             state.SkipWithError("project not saved");
-        // Freeing the project is no part of the save.
-        p.reset();
-        saveMs += s;
-        plainMs += m;
-        state.SetIterationTime(s / 1000);
+        saveMs += r.SaveMs;
+        plainMs += r.PlainMs;
+        state.SetIterationTime(r.SaveMs / 1000);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = saveMs / n;
@@ -235,6 +349,40 @@ void BM_Project_Save(benchmark::State &state)
     state.counters["ratio"] = saveMs / plainMs;
 }
 BENCHMARK(BM_Project_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+// The two sides' own work: side by side as above, on the copy whose forced
+// writes are off, each side's processor time, every thread of the process
+// counted. The time is the save's processor time; the counters give both
+// sides' processor and elapsed times and their ratios. The copy's first
+// writes grow its file, which the later ones do not: a pair is written
+// before the first repetition, untimed.
+void BM_Project_SaveOwnWork(benchmark::State &state)
+{
+    TBench &b = Bench();
+    static const bool grown = SaveSideBySide(b.CachedDb, b.Rows, 0).Saved;
+    if (!grown)
+        state.SkipWithError("project not saved");
+    TSideBySide sum;
+    int turn = 0;
+    for (auto _ : state) {
+        const TSideBySide r = SaveSideBySide(b.CachedDb, b.Rows, turn++);
+        if (!r.Saved)
+            state.SkipWithError("project not saved");
+        sum.SaveMs += r.SaveMs;
+        sum.PlainMs += r.PlainMs;
+        sum.SaveCpuMs += r.SaveCpuMs;
+        sum.PlainCpuMs += r.PlainCpuMs;
+        state.SetIterationTime(r.SaveCpuMs / 1000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_cpu_ms"] = sum.SaveCpuMs / n;
+    state.counters["plain_cpu_ms"] = sum.PlainCpuMs / n;
+    state.counters["cpu_ratio"] = sum.SaveCpuMs / sum.PlainCpuMs;
+    state.counters["save_ms"] = sum.SaveMs / n;
+    state.counters["plain_ms"] = sum.PlainMs / n;
+    state.counters["ratio"] = sum.SaveMs / sum.PlainMs;
+}
+BENCHMARK(BM_Project_SaveOwnWork)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // The argument: how many threads decipher the estimates' lines (0: as
 // many as the machine has cores, as the program does).

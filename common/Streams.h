@@ -161,6 +161,21 @@ public:
         FPos = end;
         return at;
     }
+    // Cuts the stream to `size` bytes, no more than it holds, its room kept,
+    // and puts the position there: the end of the bytes (valid until the
+    // stream changes otherwise), or none, and nothing done, when the bytes
+    // are shared with a copy or `size` is not within them.
+    char *CutInPlace(int64_t size)
+    {
+        QByteArray::DataPointer &d = FData.data_ptr();
+        if (size < 0 || size > d.size || d.needsDetach())
+            return nullptr;
+        d.size = static_cast<qsizetype>(size);
+        char *end = d.data() + size;
+        *end = '\0';
+        FPos = size;
+        return end;
+    }
     // Size 0 and rewound, its room kept for what is written next (a stream
     // whose bytes are shared with a copy lets them go instead).
     void Empty()

@@ -291,7 +291,10 @@ TPropertyWriter::TPropertyWriter(TStream &dest, TPayloads payloads) : FDest(dest
 
 TPropertyWriter::~TPropertyWriter()
 {
-    if (FHead >= 0) {
+    if (FPayload != &FScratch) {
+        // In place: nothing of the scratch room's.
+        if (FHead < 0)
+            return;
         // Cut back to the properties put (never grown nor copied here: a
         // destructor must not allocate).
         if (!FPayload->Bytes().data_ptr().needsDetach() && FPayload->Size() >= FHead)
@@ -323,9 +326,12 @@ void TPropertyWriter::Put(uint16_t code)
     // The payload written on from its head to the end, as promised.
     if (size < 0 || size > INT32_MAX || end != dest.Size())
         throw EWriteError();
-    WriteHead(dest.Bytes().data() + FHead, code, size);
+    // The room of the next head first: this head lies before the payload
+    // in the same bytes, which that makes this stream's own and large
+    // enough (a look at them apart cost as much again).
+    char *next = dest.WriteInPlace(HeadBytes);
+    WriteHead(next - (end - FHead), code, size);
     FHead = end;
-    dest.WriteInPlace(HeadBytes);
 }
 
 void TPropertyWriter::End()
@@ -334,11 +340,16 @@ void TPropertyWriter::End()
         SetPropertyEnd(FDest);
         return;
     }
-    // The end mark where the next head would have gone; a payload that no
-    // Put took goes, as it does apart.
+    // The end mark where the next head would have gone, in its room; a
+    // payload that no Put took goes, as it does apart.
     TMemoryStream &dest = *FPayload;
-    dest.SetSize(FHead);
-    dest.SetPosition(FHead);
+    const int64_t head = FHead;
     FHead = -1;
+    if (char *end = dest.CutInPlace(head + int64_t(sizeof(uint16_t)))) {
+        qToLittleEndian<uint16_t>(END_OF_PROPERTY, end - sizeof(uint16_t));
+        return;
+    }
+    dest.SetSize(head);
+    dest.SetPosition(head);
     SetPropertyEnd(dest);
 }

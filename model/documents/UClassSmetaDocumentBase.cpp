@@ -606,6 +606,11 @@ void TSmetaDocumentBase::SaveToStreamRasc(TStream &stream, const TStreamProgress
         QString out;
         progress(QStringLiteral("@"), 0, Rasc->GetCountFull(), out, 0);
     }
+    // Room for the lines at about what a line of the program's own takes
+    // (550 bytes), taken once: grown from nothing, thousands of lines were
+    // copied a dozen times into ever larger blocks.
+    if (TMemoryStream *memory = stream.Memory())
+        memory->Bytes().reserve(qsizetype(memory->Size()) + qsizetype(Rasc->GetCountFull()) * 560 + 64);
     TPropertyWriter w(stream);
     w.PutDirect(1, [&](TStream &p) { Rasc->SaveToStream(p, progress); });
     w.End();

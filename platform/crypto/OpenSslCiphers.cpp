@@ -89,6 +89,8 @@ public:
             uint32_t l1 = LoadBig(data + 8) ^ P[0], r1 = LoadBig(data + 12);
             uint32_t l2 = LoadBig(data + 16) ^ P[0], r2 = LoadBig(data + 20);
             uint32_t l3 = LoadBig(data + 24) ^ P[0], r3 = LoadBig(data + 28);
+            // Unrolled, the rounds take their subkeys at fixed places.
+#pragma GCC unroll 8
             for (int round = 1; round < BF_ROUNDS; round += 2) {
                 const uint32_t p = P[round], q = P[round + 1];
                 r0 ^= p ^ F(l0);
@@ -122,8 +124,12 @@ public:
     }
 
 private:
-    uint32_t F(uint32_t x) const
+    uint32_t F(uint32_t word) const
     {
+        // The bytes taken as indices of pointer width: taken in 32 bits,
+        // each needed a move of its own into a 64-bit register before its
+        // look-up (a tenth of the rounds' instructions).
+        const uint64_t x = word;
         return ((S[x >> 24] + S[0x100 + ((x >> 16) & 0xff)]) ^ S[0x200 + ((x >> 8) & 0xff)]) + S[0x300 + (x & 0xff)];
     }
 

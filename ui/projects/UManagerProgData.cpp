@@ -58,38 +58,7 @@ bool Contains(const QString &where, const QString &upperText)
     return UpperWin1251(where).contains(upperText);
 }
 
-// A project's value in the column of a list's order, as the engine's ORDER
-// BY takes it: NULL before every value; numbers and dates by value; texts
-// by their stored bytes without trailing blanks, a text before every longer
-// one that begins with it ("A" and "A " are equal; "A" comes before "A"
-// followed by a tab, and the empty text before every other).
-struct TProjectOrderKey {
-    bool Null = true;
-    bool Text = false;
-    double Number = 0;
-    QByteArray Bytes;
-};
-
 enum class TOrderKind { Number, Date, Text };
-
-TProjectOrderKey ProjectOrderKey(const TIBField &field, TOrderKind kind)
-{
-    TProjectOrderKey key;
-    key.Null = field.IsNull();
-    key.Text = kind == TOrderKind::Text;
-    if (key.Null)
-        return key;
-    if (kind == TOrderKind::Text)
-        key.Bytes = field.AsBytes();
-    else if (kind == TOrderKind::Date) {
-        // By the stored date and time, whatever the local time zone.
-        const QDateTime at = field.AsDateTime();
-        key.Number = static_cast<double>(at.date().toJulianDay()) * 86400000.0 + at.time().msecsSinceStartOfDay();
-    }
-    else
-        key.Number = field.AsDouble();
-    return key;
-}
 
 // Firebird's sort key of a WIN1251 text: its bytes without trailing blanks.
 bool TextBefore(const QByteArray &a, const QByteArray &b)
@@ -104,15 +73,6 @@ bool TextBefore(const QByteArray &a, const QByteArray &b)
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
         return static_cast<unsigned char>(c) < static_cast<unsigned char>(d);
     });
-}
-
-bool OrderedBefore(const TProjectOrderKey &a, const TProjectOrderKey &b)
-{
-    if (a.Null || b.Null)
-        return a.Null && !b.Null;
-    if (a.Text)
-        return TextBefore(a.Bytes, b.Bytes);
-    return a.Number < b.Number;
 }
 
 } // namespace
@@ -185,7 +145,60 @@ QString NormaliseManagerName(const QString &text)
     return name.trimmed();
 }
 
-TManagerProgData::TManagerProgData(TIBDatabase &db, TManagerUser user) : FDb(db), FUser(std::move(user)) {}
+// The projects' values in the column of a listing's order by their places
+// as read, as the engine's ORDER BY takes them: NULL before every value;
+// numbers and dates by value; texts by their stored bytes without trailing
+// blanks, a text before every longer one that begins with it ("A" and "A "
+// are equal; "A" comes before "A" followed by a tab, and the empty text
+// before every other). And the permutation that orders them.
+struct TManagerProgData::TListRoom {
+    std::vector<char> Null;
+    std::vector<double> Number;
+    std::vector<QByteArray> Text;
+    std::vector<uint32_t> At;
+
+    // The key of the place from the field.
+    void Set(size_t place, const TIBField &field, TOrderKind kind)
+    {
+        if (place == Null.size()) {
+            Null.emplace_back();
+            Number.emplace_back();
+            if (kind == TOrderKind::Text)
+                Text.resize(Null.size());
+        } else if (kind == TOrderKind::Text && place >= Text.size()) {
+            Text.resize(place + 1);
+        }
+        Null[place] = field.IsNull();
+        if (Null[place])
+            return;
+        if (kind == TOrderKind::Text) {
+            Text[place] = field.AsBytes();
+        } else if (kind == TOrderKind::Date) {
+            // By the stored date and time, whatever the local time zone.
+            const QDateTime at = field.AsDateTime();
+            Number[place] =
+                static_cast<double>(at.date().toJulianDay()) * 86400000.0 + at.time().msecsSinceStartOfDay();
+        } else {
+            Number[place] = field.AsDouble();
+        }
+    }
+
+    bool Before(size_t a, size_t b, TOrderKind kind) const
+    {
+        if (Null[a] || Null[b])
+            return Null[a] && !Null[b];
+        if (kind == TOrderKind::Text)
+            return TextBefore(Text[a], Text[b]);
+        return Number[a] < Number[b];
+    }
+};
+
+TManagerProgData::TManagerProgData(TIBDatabase &db, TManagerUser user)
+    : FDb(db), FUser(std::move(user)), FListRoom(std::make_unique<TListRoom>())
+{
+}
+
+TManagerProgData::~TManagerProgData() = default;
 
 std::unique_ptr<TFolderNode> TManagerProgData::RootFrom(TIBSQL &q)
 {
@@ -285,10 +298,21 @@ CDataProject TManagerProgData::ProjectFrom(TIBSQL &q) const
 // some 27 MB through the sort, more than reading the rows costs, and a
 // search would sort every project to order its few hits. So the rows are
 // read unsorted and the kept ones are put in the engine's order of the
-// column here (OrderedBefore); rows equal in it keep their read order.
-std::vector<CDataProject> TManagerProgData::ReadProjects(const QString &fromWhere, TProjectOrder order,
-                                                         const std::function<void(TIBSQL &)> &bind,
-                                                         const std::function<bool(const CDataProject &)> &keep)
+// column here (TListRoom::Before); rows equal in it keep their read order.
+//
+// Nothing of a listing's size is taken afresh from the memory allocator or
+// handed back to it: the records go into the list's own places (moved in
+// over the records there, whose texts are freed as the new ones come),
+// their order keys and their permutation into room kept from the last
+// listing, and the order is made by moving the records round the cycles of
+// the permutation. Blocks of megabytes taken and freed at every listing (the
+// list grown row by row, or built in a second list in order, and the
+// temporary room of a stable sort) left the allocator free stretches that
+// it gave back to the system or kept as the heap happened to lie.
+void TManagerProgData::ReadProjects(const QString &fromWhere, TProjectOrder order,
+                                    const std::function<void(TIBSQL &)> &bind,
+                                    const std::function<bool(const CDataProject &)> &keep,
+                                    std::vector<CDataProject> &rows)
 {
     // The column of the order, by its place in ProjectColumns; -1: none.
     int column = -1;
@@ -302,54 +326,90 @@ std::vector<CDataProject> TManagerProgData::ReadProjects(const QString &fromWher
     case poEditDate: column = 5, kind = TOrderKind::Date; break;
     case poOther: break;
     }
-    // The rows are read into blocks of a fixed size and moved, in order,
-    // into one vector of exactly their number: a vector grown row by row
-    // would move every row a few times into ever larger blocks of memory
-    // that the system hands out afresh (and takes back) at each listing.
-    constexpr size_t BlockRows = 256;
-    std::vector<std::vector<CDataProject>> blocks;
-    std::vector<TProjectOrderKey> keys;
+    TListRoom &room = *FListRoom;
     size_t count = 0;
-    TIBSQL q(FDb);
-    q.SetSQL(ProjectColumns + fromWhere);
-    bind(q);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        CDataProject p = ProjectFrom(q);
-        if (keep && !keep(p))
-            continue;
-        if (count % BlockRows == 0)
-            blocks.emplace_back().reserve(BlockRows);
-        blocks.back().push_back(std::move(p));
-        ++count;
-        if (column >= 0)
-            keys.push_back(ProjectOrderKey(q.Fields(column), kind));
+    try {
+        TIBSQL q(FDb);
+        q.SetSQL(ProjectColumns + fromWhere);
+        bind(q);
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            if (count == rows.size())
+                rows.emplace_back();
+            CDataProject &p = rows[count];
+            p = ProjectFrom(q);
+            if (keep && !keep(p))
+                continue;
+            if (column >= 0)
+                room.Set(count, q.Fields(column), kind);
+            ++count;
+        }
+        q.Close();
+    } catch (...) {
+        rows.clear();
+        throw;
     }
-    q.Close();
-    std::vector<size_t> at(count);
+    rows.erase(rows.begin() + std::ptrdiff_t(count), rows.end());
+    if (column < 0 || count < 2)
+        return;
+    // The permutation: at[i] is the read place of the record that goes to
+    // place i; equal keys in read order.
+    std::vector<uint32_t> &at = room.At;
+    at.resize(count);
     for (size_t i = 0; i < count; ++i)
-        at[i] = i;
-    if (column >= 0)
-        std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) { return OrderedBefore(keys[a], keys[b]); });
-    std::vector<CDataProject> rows;
-    rows.reserve(count);
-    for (size_t i : at)
-        rows.push_back(std::move(blocks[i / BlockRows][i % BlockRows]));
-    return rows;
+        at[i] = uint32_t(i);
+    std::sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) {
+        if (room.Before(a, b, kind))
+            return true;
+        return !room.Before(b, a, kind) && a < b;
+    });
+    for (size_t i = 0; i < count; ++i) {
+        if (at[i] == i)
+            continue;
+        CDataProject first = std::move(rows[i]);
+        size_t to = i;
+        for (size_t from = at[to]; from != i; from = at[to]) {
+            rows[to] = std::move(rows[from]);
+            at[to] = uint32_t(to);
+            to = from;
+        }
+        rows[to] = std::move(first);
+        at[to] = uint32_t(to);
+    }
 }
 
 std::vector<CDataProject> TManagerProgData::ProjectsOfFolder(int32_t code, TProjectOrder order)
 {
-    return ReadProjects(QStringLiteral("where P.CODEPAR = :code and P.GUID <> :marker"), order, [&](TIBSQL &q) {
-        q.ParamByName(QStringLiteral("code")).SetInteger(code);
-        q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
-    });
+    std::vector<CDataProject> rows;
+    ProjectsOfFolder(code, order, rows);
+    return rows;
+}
+
+void TManagerProgData::ProjectsOfFolder(int32_t code, TProjectOrder order, std::vector<CDataProject> &rows)
+{
+    ReadProjects(
+        QStringLiteral("where P.CODEPAR = :code and P.GUID <> :marker"), order,
+        [&](TIBSQL &q) {
+            q.ParamByName(QStringLiteral("code")).SetInteger(code);
+            q.ParamByName(QStringLiteral("marker")).SetString(MarkerGuid);
+        },
+        {}, rows);
 }
 
 std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, int area, TProjectOrder order)
 {
-    if (text.isEmpty())
-        return {};
-    return ReadProjects(
+    std::vector<CDataProject> rows;
+    SearchProjects(text, area, order, rows);
+    return rows;
+}
+
+void TManagerProgData::SearchProjects(const QString &text, int area, TProjectOrder order,
+                                      std::vector<CDataProject> &rows)
+{
+    if (text.isEmpty()) {
+        rows.clear();
+        return;
+    }
+    ReadProjects(
         QStringLiteral("join FOLDERS F on P.CODEPAR = F.CODESELF where P.GUID <> :marker") +
             (FUser.IsAdmin ? QString() : QStringLiteral(" and (F.OWNERCODE = :owner or F.OWNERCODE = -1)")),
         order,
@@ -358,7 +418,7 @@ std::vector<CDataProject> TManagerProgData::SearchProjects(const QString &text, 
             if (!FUser.IsAdmin)
                 q.ParamByName(QStringLiteral("owner")).SetInteger(FUser.UCode);
         },
-        [&](const CDataProject &p) { return ProjectMatchesSearch(p, text, area); });
+        [&](const CDataProject &p) { return ProjectMatchesSearch(p, text, area); }, rows);
 }
 
 int32_t TManagerProgData::CreateFolder(const CDataFolder &parent, const QString &name, bool refuseDuplicate)

@@ -105,6 +105,7 @@ public:
 class TManagerProgData {
 public:
     TManagerProgData(TIBDatabase &db, TManagerUser user);
+    ~TManagerProgData();
 
     const TManagerUser &User() const { return FUser; }
 
@@ -118,6 +119,16 @@ public:
     std::vector<CDataProject> ProjectsOfFolder(int32_t code, TProjectOrder order = poNum);
     // Every project the user may see that matches the text in the area.
     std::vector<CDataProject> SearchProjects(const QString &text, int area, TProjectOrder order = poNum);
+    // The same into a list shown before (the manager's grid), refilled in
+    // place: its records are overwritten and it ends with the projects'
+    // number. A list of thousands of projects built anew and freed at each
+    // listing left the memory allocator a free stretch of megabytes that it
+    // gave back to the system, or kept, as the heap happened to lie, so
+    // that a listing took its memory afresh, page by page, in some runs of
+    // the program and not in others (1.7 times as long); refilled, the list
+    // keeps its room and its texts take the places the last ones left.
+    void ProjectsOfFolder(int32_t code, TProjectOrder order, std::vector<CDataProject> &rows);
+    void SearchProjects(const QString &text, int area, TProjectOrder order, std::vector<CDataProject> &rows);
 
     // --- Folders.
     // A new folder below the parent, owned as the parent is; its code.
@@ -157,12 +168,15 @@ private:
     std::unique_ptr<TFolderNode> RootFrom(TIBSQL &q);
     void LoadChildren(TFolderNode &node);
     CDataProject ProjectFrom(TIBSQL &q) const;
-    // The projects of "from … where …" that the filter keeps, in the order.
-    std::vector<CDataProject> ReadProjects(const QString &fromWhere, TProjectOrder order,
-                                           const std::function<void(TIBSQL &)> &bind,
-                                           const std::function<bool(const CDataProject &)> &keep = {});
+    // The projects of "from … where …" that the filter keeps, in the order,
+    // into the list (refilled in place).
+    void ReadProjects(const QString &fromWhere, TProjectOrder order, const std::function<void(TIBSQL &)> &bind,
+                      const std::function<bool(const CDataProject &)> &keep, std::vector<CDataProject> &rows);
     void DeleteProjectsOf(TIBSQL &q, const QString &where, const std::function<void(TIBSQL &)> &bind);
 
     TIBDatabase &FDb;
     TManagerUser FUser;
+    // The order keys of a listing and its permutation, kept for the next.
+    struct TListRoom;
+    std::unique_ptr<TListRoom> FListRoom;
 };

@@ -7,27 +7,49 @@
 
 #include <algorithm>
 
+void TManagerProjectModel::RowsOfProjects()
+{
+    FRows.clear();
+    FRows.reserve(FProjects.size());
+    for (size_t i = 0; i < FProjects.size(); ++i)
+        FRows.push_back({QString(), int(i), int(i)});
+}
+
 void TManagerProjectModel::SetProjects(std::vector<CDataProject> projects)
 {
     beginResetModel();
-    FRows.clear();
-    FRows.reserve(projects.size());
-    for (auto &project : projects)
-        FRows.push_back({QString(), std::move(project)});
+    FProjects = std::move(projects);
+    RowsOfProjects();
+    endResetModel();
+}
+
+void TManagerProjectModel::RefillProjects(const std::function<void(std::vector<CDataProject> &)> &fill)
+{
+    beginResetModel();
+    try {
+        fill(FProjects);
+    } catch (...) {
+        FProjects.clear();
+        FRows.clear();
+        endResetModel();
+        throw;
+    }
+    RowsOfProjects();
     endResetModel();
 }
 
 void TManagerProjectModel::AddCaption(const QString &caption)
 {
     beginInsertRows({}, int(FRows.size()), int(FRows.size()));
-    FRows.push_back({caption, std::nullopt});
+    FRows.push_back({caption, -1, int(FRows.size())});
     endInsertRows();
 }
 
 void TManagerProjectModel::AddProject(const CDataProject &project)
 {
     beginInsertRows({}, int(FRows.size()), int(FRows.size()));
-    FRows.push_back({QString(), project});
+    FProjects.push_back(project);
+    FRows.push_back({QString(), int(FProjects.size()) - 1, int(FRows.size())});
     endInsertRows();
 }
 
@@ -35,15 +57,15 @@ void TManagerProjectModel::Clear() { SetProjects({}); }
 
 const CDataProject *TManagerProjectModel::Project(int row) const
 {
-    if (row < 0 || row >= int(FRows.size()) || !FRows[row].Project)
+    if (row < 0 || row >= int(FRows.size()) || FRows[row].Project < 0)
         return nullptr;
-    return &*FRows[row].Project;
+    return &FProjects[size_t(FRows[row].Project)];
 }
 
 int TManagerProjectModel::RowOf(const QString &guid) const
 {
     for (int row = 0; row < int(FRows.size()); ++row)
-        if (FRows[row].Project && FRows[row].Project->Guid == guid)
+        if (const CDataProject *p = Project(row); p && p->Guid == guid)
             return row;
     return -1;
 }
@@ -65,6 +87,7 @@ QVariant TManagerProjectModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(FRows.size()))
         return {};
     const TRow &row = FRows[index.row()];
+    const CDataProject *project = Project(index.row());
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case colNum:
@@ -79,9 +102,9 @@ QVariant TManagerProjectModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    if (!row.Project)
+    if (!project)
         return index.column() == colName ? QVariant(row.Caption) : QVariant();
-    const CDataProject &p = *row.Project;
+    const CDataProject &p = *project;
     switch (index.column()) {
     case colNum:
         return p.Num;
@@ -142,7 +165,7 @@ bool TManagerProjectModel::setData(const QModelIndex &index, const QVariant &val
 {
     if (role != Qt::EditRole || index.column() != colName || !Project(index.row()) || !Rename)
         return false;
-    CDataProject &project = *FRows[index.row()].Project;
+    CDataProject &project = FProjects[size_t(FRows[index.row()].Project)];
     if (!Rename(project, value.toString()))
         return false;
     project.Name = value.toString().trimmed();
@@ -179,12 +202,18 @@ void TManagerProjectModel::sort(int column, Qt::SortOrder order)
     };
     // Caption rows (the groups of the recent view) keep the rows below them
     // in their place.
-    if (std::any_of(FRows.begin(), FRows.end(), [](const TRow &row) { return !row.Project; }))
+    if (std::any_of(FRows.begin(), FRows.end(), [](const TRow &row) { return row.Project < 0; }))
         return;
     beginResetModel();
-    std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow &a, const TRow &b) {
-        const int c = key(*a.Project, *b.Project);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    // Stable by the rows' places: a stable sort takes temporary room of
+    // half the list from the allocator at every sort.
+    for (size_t i = 0; i < FRows.size(); ++i)
+        FRows[i].Place = int(i);
+    std::sort(FRows.begin(), FRows.end(), [&](const TRow &a, const TRow &b) {
+        const int c = key(FProjects[size_t(a.Project)], FProjects[size_t(b.Project)]);
+        if (c != 0)
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        return a.Place < b.Place;
     });
     endResetModel();
 }

@@ -10,7 +10,6 @@
 #include <QAbstractTableModel>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class TCollLastProj;
@@ -23,6 +22,12 @@ public:
 
     // Replaces every row.
     void SetProjects(std::vector<CDataProject> projects);
+    // Replaces every row by the projects that `fill` leaves in the list it
+    // is given: the model's own, holding the projects shown so far, to be
+    // refilled in place (TManagerProgData::ProjectsOfFolder), so that a
+    // list shown again and again keeps its memory. Should `fill` fail, the
+    // model is left empty and the failure passed on.
+    void RefillProjects(const std::function<void(std::vector<CDataProject> &)> &fill);
     // A caption row (no project), e.g. a group of the recent view.
     void AddCaption(const QString &caption);
     void AddProject(const CDataProject &project);
@@ -51,10 +56,15 @@ public:
     static QString SumText(double value);
 
 private:
+    // A row: a caption, or the place of its project in FProjects. Place: the
+    // row's place before a sort, which rows equal in the column keep.
     struct TRow {
         QString Caption;
-        std::optional<CDataProject> Project;
+        int Project = -1;
+        int Place = 0;
     };
+    void RowsOfProjects();
+    std::vector<CDataProject> FProjects;
     std::vector<TRow> FRows;
     QString FNameCaption;
 };

@@ -568,12 +568,15 @@ TProjectOrder TfmManagerProg::Order() const
 
 void TfmManagerProg::LoadProjects(int code, const QString &search)
 {
-    std::vector<CDataProject> projects;
-    if (code == FolderSearchResults)
-        projects = FData.SearchProjects(search, FSearchArea, Order());
-    else
-        projects = FData.ProjectsOfFolder(code, Order());
-    FModel->SetProjects(std::move(projects));
+    // The grid's list is refilled where it lies: a folder of thousands of
+    // projects listed again keeps its memory.
+    const TProjectOrder order = Order();
+    FModel->RefillProjects([&](std::vector<CDataProject> &rows) {
+        if (code == FolderSearchResults)
+            FData.SearchProjects(search, FSearchArea, order, rows);
+        else
+            FData.ProjectsOfFolder(code, order, rows);
+    });
     const auto header = FGrid->horizontalHeader();
     FModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     int row = FModel->RowOf(SearchProjectGuid);

@@ -499,6 +499,39 @@ QByteArray CipherProperties(const QByteArray &archive, const QString &key)
     return out.Bytes();
 }
 
+// What a first save stores, byte for byte: every blob of every row (the
+// lines enciphered) against the digest of the bytes the storage has always
+// written. Stored projects, archives and other workstations read these
+// bytes, so a change of the writers' or the cipher's speed must leave them
+// as they are. The project is the same on every run: fixed GUIDs, and lines
+// with texts, a note, a coefficient and values in every kind of field the
+// benchmark's lines leave at their defaults.
+TEST_F(ProjectStorageDb, AFirstSaveStoresTheSameBytesAsEver)
+{
+    const QString guid = QStringLiteral("7D1E5A30-2C4B-4F7A-9E21-0B5C3D6A8F14");
+    InsertProjectsRow(Db, guid);
+    auto p = MakeProject(guid, 3, 12);
+    for (int i = 0; i < p->GetCount(); ++i)
+        p->GetItem(i)->CodeSelf = QStringLiteral("7D1E5A30-2C4B-4F7A-9E21-0B5C3D6A8F2%1").arg(i);
+    auto &smeta = static_cast<TSmetaDocumentBase &>(*p->GetItem(1));
+    for (int i = 0; i < smeta.Rasc->Count(); ++i) {
+        auto *line = static_cast<TRascenkaBase *>(smeta.Rasc->GetItem(i));
+        line->Prim = i % 2 ? QStringLiteral("примітка %1 — «Ґ»").arg(i) : QString();
+        line->NameUser = QStringLiteral("Вишукування на об'єкті №%1").arg(i);
+        line->k3 = 1.0 + i / 8.0;
+        line->Build = i;
+        line->State_Comment = QStringLiteral("ok");
+    }
+    auto koef = std::make_unique<TKoefficent>();
+    koef->Code = QStringLiteral("K-1");
+    koef->Name[1] = QStringLiteral("Коефіцієнт складності");
+    smeta.Rasc->GetItem(0)->Koeff->Add(std::move(koef));
+    p->CalcDocument(nullptr, nullptr, false);
+    p->SaveToBase(Db);
+    EXPECT_EQ(QString::fromLatin1(StoredDigest(Db, guid, false).toHex()),
+              QStringLiteral("482b2ff32fa529a1cbb3a9cb076557d2ea3428339049e88d09765fd01da33fb8"));
+}
+
 TEST_F(ProjectStorageDb, ArchiveRoundTrip)
 {
     auto p = Stored();

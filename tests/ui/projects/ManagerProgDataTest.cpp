@@ -175,6 +175,38 @@ TEST_F(ManagerProgDataTest, ListOrderIsTheEnginesOrderByOfEachColumn)
         // The search: the same rows found by their comment.
         EXPECT_EQ(Guids(data.SearchProjects(QStringLiteral("МЕТКА"), saComment, c.order)), engine) << c.column;
     }
+
+    // A list refilled in place, as the manager's grid refills its own, is
+    // the list read afresh whatever it held before (more rows, fewer, a
+    // search's with rows the filter dropped), record by record, and keeps
+    // its room while it does not grow.
+    const auto records = [](const std::vector<CDataProject> &list) {
+        QStringList out;
+        for (const CDataProject &p : list)
+            out << QStringList{p.Guid, QString::number(p.CodePar), QString::number(p.Num), p.Name, p.Comment,
+                               p.EditDate.toString(Qt::ISODateWithMs), p.Shifr, p.CreateDate.toString(Qt::ISODate),
+                               p.OwnerName, QString::number(p.SummaAll, 'g', 17), QString::number(p.SUM_DC),
+                               QString::number(p.Cenalevel), p.Strojka_Name}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+    std::vector<CDataProject> kept;
+    for (const Case &c : cases) {
+        data.ProjectsOfFolder(60, c.order, kept);
+        ASSERT_EQ(int(kept.size()), n);
+        EXPECT_EQ(records(kept), records(data.ProjectsOfFolder(60, c.order))) << c.column;
+        const CDataProject *room = kept.data();
+        data.ProjectsOfFolder(40, c.order, kept);
+        EXPECT_EQ(records(kept), records(data.ProjectsOfFolder(40, c.order))) << c.column;
+        data.SearchProjects(QStringLiteral("Мост"), saName, c.order, kept);
+        EXPECT_EQ(records(kept), records(data.SearchProjects(QStringLiteral("Мост"), saName, c.order))) << c.column;
+        data.SearchProjects(QStringLiteral("МЕТКА"), saComment, c.order, kept);
+        EXPECT_EQ(records(kept), records(data.SearchProjects(QStringLiteral("МЕТКА"), saComment, c.order)))
+            << c.column;
+        EXPECT_EQ(kept.data(), room) << c.column;
+    }
+    data.SearchProjects(QString(), saName, poNum, kept);
+    EXPECT_TRUE(kept.empty());
 }
 
 TEST(ManagerCommands, EnabledByFolderType)

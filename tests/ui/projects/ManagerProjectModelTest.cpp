@@ -71,6 +71,43 @@ TEST(ManagerProjectModel, CaptionRowsCarryNoProjectAndKeepTheirPlace)
     EXPECT_EQ(m.Project(5), nullptr);
 }
 
+// The grid's list refilled in place: the rows are those the fill leaves,
+// whatever the model showed before (a recent view's captions included); a
+// fill that fails leaves no rows behind and its failure goes on.
+TEST(ManagerProjectModel, RefilledRowsAreThoseTheFillLeaves)
+{
+    TManagerProjectModel m;
+    m.AddCaption("Сегодня");
+    m.AddProject(P(5, "б", "", 0, {2024, 1, 1}));
+    int resets = 0;
+    QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    m.RefillProjects([](std::vector<CDataProject> &rows) {
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Num, 5);
+        rows = {P(7, "в", "", 0, {2024, 1, 1}), P(6, "г", "", 0, {2024, 1, 1}), P(8, "в", "", 0, {2024, 1, 1})};
+    });
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(Column(m, TManagerProjectModel::colNum), (QStringList{"7", "6", "8"}));
+    // Equal names keep their order.
+    m.sort(TManagerProjectModel::colName);
+    EXPECT_EQ(Column(m, TManagerProjectModel::colNum), (QStringList{"7", "8", "6"}));
+    m.sort(TManagerProjectModel::colName, Qt::DescendingOrder);
+    EXPECT_EQ(Column(m, TManagerProjectModel::colNum), (QStringList{"6", "7", "8"}));
+    EXPECT_EQ(m.RowOf("g8"), 2);
+    m.RefillProjects([](std::vector<CDataProject> &rows) { rows.resize(1); });
+    EXPECT_EQ(m.rowCount(), 1);
+    // The reset a failing fill began is ended.
+    resets = 0;
+    EXPECT_THROW(m.RefillProjects([](std::vector<CDataProject> &rows) {
+        rows.push_back(P(9, "д", "", 0, {2024, 1, 1}));
+        throw std::runtime_error("database away");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.Project(0), nullptr);
+    EXPECT_EQ(resets, 1);
+}
+
 TEST(ManagerProjectModel, RecentGroupsAtTheirDayBounds)
 {
     ScopedLanguage language(QStringLiteral("ru"));
