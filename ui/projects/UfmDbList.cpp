@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QList<TDbColumn> columns)
-    : QDialog(owner)
+    : TGuardedDialog(owner)
 {
+    CloseGuard().SetRules({[this] { return HasPending(); }, [this] { return SavePending(); },
+                           [this] { DropPending(); }, {}, {}});
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -127,11 +129,10 @@ void TfmDbList::UpdateActions()
     actCancel->setEnabled(editing);
 }
 
-void TfmDbList::done(int result)
+bool TfmDbList::HasPending()
 {
-    if (!SavePending())
-        return;
-    QDialog::done(result);
+    FGrid->CommitEditor();
+    return FModel->IsEditing();
 }
 
 QWidget *DefaultOwner()
