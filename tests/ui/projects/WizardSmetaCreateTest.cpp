@@ -475,8 +475,11 @@ TEST_F(ObjectAnalogTest, TheEstimateTakesOnlyAStoredAnalogue)
                       FindByName<QPushButton>(dialog, QStringLiteral("btnApply"))->click();
                       ProcessEvents();
                   }
-                  TBoxRecorder boxes = AnswerAnalog(IDNO);
-                  FindByName<QPushButton>(dialog, QStringLiteral("btnCancel"))->click();
+                  // Still open: the pick is cancelled, its row dropped.
+                  if (dialog->isVisible()) {
+                      TBoxRecorder boxes = AnswerAnalog(IDNO);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btnCancel"))->click();
+                  }
               });
     EXPECT_EQ(form.Smeta()->ObjectAnalogId, QStringLiteral("1"));
     EXPECT_EQ(form.Smeta()->SummaSMR, 1000);
