@@ -147,9 +147,21 @@ public:
 
 // The name column: a row is as high as its name wrapped in the column
 // needs, the Russian one or the one shown, whichever is longer.
-class TNameDelegate : public QStyledItemDelegate {
+// The columns other than the value show what is stored and take no editor:
+// a text typed there would stand in the grid as if stored, and go with the
+// window.
+class TShownOnlyDelegate : public QStyledItemDelegate {
 public:
-    explicit TNameDelegate(QTreeWidget *tree) : QStyledItemDelegate(tree), FTree(tree) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+class TNameDelegate : public TShownOnlyDelegate {
+public:
+    explicit TNameDelegate(QTreeWidget *tree) : TShownOnlyDelegate(tree), FTree(tree) {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -318,6 +330,7 @@ void TfmKoefficent::BuildUi()
     dxKoef->setWordWrap(true);
     dxKoef->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    dxKoef->setItemDelegate(new TShownOnlyDelegate(dxKoef));
     dxKoef->setItemDelegateForColumn(colValue, new TValueDelegate(this));
     dxKoef->setItemDelegateForColumn(colName, new TNameDelegate(dxKoef));
     dxKoef->setUniformRowHeights(false);

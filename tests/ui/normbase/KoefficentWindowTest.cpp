@@ -320,6 +320,37 @@ TEST_F(KoefWindowTest, ARefusedUpdateSaysWhyAndIsNotShownAsStored)
     EXPECT_EQ(w->FindRow(QStringLiteral("U2"))->text(TfmKoefficent::colName), QStringLiteral("Не записано"));
 }
 
+// The value is the one column typed into (its editor is tested above): a
+// name, a note or a default typed into the grid would stand there as if
+// stored and go with the window.
+TEST_F(KoefWindowTest, OnlyTheValueColumnTakesAnEditor)
+{
+    auto w = Open(0);
+    for (int kind : {ktIndex, ktNormative, ktUser}) {
+        SCOPED_TRACE(kind);
+        w->SelectTab(kind);
+        QTreeWidget *tree = Tree(*w);
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        QTreeWidgetItem *row = tree->topLevelItem(0);
+        while (row && w->RowObject(row) && w->RowObject(row)->get_IsFolderI() && row->childCount() > 0)
+            row = row->child(0);
+        for (int column : {int(TfmKoefficent::colName), int(TfmKoefficent::colNorm), int(TfmKoefficent::colPrn),
+                           int(TfmKoefficent::colNum)}) {
+            const QModelIndex index = tree->model()->index(tree->indexFromItem(row).row(), column,
+                                                           tree->indexFromItem(row).parent());
+            tree->setCurrentIndex(index);
+            tree->edit(index);
+            ProcessEvents();
+            const bool editor = !tree->viewport()->findChildren<QLineEdit *>().isEmpty() &&
+                                tree->viewport()->findChild<QLineEdit *>()->isVisible();
+            EXPECT_FALSE(editor) << "column " << column;
+            if (QWidget *open = tree->viewport()->findChild<QLineEdit *>(); open && open->isVisible())
+                QTest::keyClick(open, Qt::Key_Escape);
+            ProcessEvents();
+        }
+    }
+}
+
 TEST_F(KoefWindowTest, UserCommandsAddDeleteRestoreAndFollowTheRight)
 {
     TfmKoefficent::EditKoefItem = [](QWidget *, int callerKind, bool add, IKoefPopr &item) {
