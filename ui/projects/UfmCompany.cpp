@@ -323,7 +323,7 @@ void TfmCompany::BuildDetails()
     grContacts->OnEscape = [this] {
         if (!FContacts->IsEditing())
             return false;
-        FContacts->Cancel();
+        CloseGuard().MayLeave();
         return true;
     };
     grContacts->OnRowChanged = [this](int) { UpdateActions(); };

@@ -29,7 +29,8 @@ TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QL
     connect(actAdd, &QAction::triggered, this, [this] { AddRow(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteRow(); });
     connect(actSave, &QAction::triggered, this, [this] { PostEdit(); });
-    connect(actCancel, &QAction::triggered, this, [this] { CancelEdit(); });
+    // "Отменить" and Esc drop the row's edit as the closing does: asked.
+    connect(actCancel, &QAction::triggered, this, [this] { CloseGuard().MayLeave(); });
 
     FModel = new TDbTableModel(db, std::move(fields), std::move(columns), this);
     FModel->StateChanged = [this] { UpdateActions(); };
@@ -43,7 +44,7 @@ TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QL
     FGrid->OnEscape = [this] {
         if (!FModel->IsEditing())
             return false;
-        CancelEdit();
+        CloseGuard().MayLeave();
         return true;
     };
 }
