@@ -29,6 +29,7 @@
 #include "IBSQL.h"
 #include "UDomains.h"
 #include "UUsersDatabase.h"
+#include "UserFile.h"
 #include "UfmImportUsers.h"
 #include "UfmListUsers.h"
 #include "UfmScheduler.h"
@@ -36,6 +37,7 @@
 #include "Util3.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,8 +71,11 @@ void Settle(int ms)
 
 bool SaveShot(QWidget *widget, const QString &file)
 {
-    if (!widget->grab().save(file, "PNG")) {
-        std::fprintf(stderr, "BorvinaAdminShot: cannot write %s\n", qPrintable(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !widget->grab().save(&buffer, "PNG") || !SaveUserFile(file, png, error)) {
+        std::fprintf(stderr, "BorvinaAdminShot: cannot write %s %s\n", qPrintable(file), qPrintable(error));
         return false;
     }
     std::printf("written %s\n", qPrintable(file));

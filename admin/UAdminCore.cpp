@@ -61,7 +61,7 @@ void TAdminCore::Create(const TAdminOptions &options)
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(OpenFailureText(e, UsersDatabaseConnection()), amIconError);
+        AdminMessage(DatabaseOpenFailureText(TDatabaseRole::Users, e, UsersDatabaseConnection()), amIconError);
     }
 }
 
@@ -109,12 +109,13 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
                                          const TProxyParams &proxy, const std::function<void()> &beforeReconnect)
 {
     // The new account first: a refused one changes nothing anywhere.
+    TAdminGlobals tried = G;
+    tried.DbPort = port;
+    const QString triedConnection = LocalDatabaseConnection(tried, G.UsersDatabaseFileName);
     try {
-        TAdminGlobals tried = G;
-        tried.DbPort = port;
-        TryAccount(LocalDatabaseConnection(tried, G.UsersDatabaseFileName), {user, password});
+        TryAccount(triedConnection, {user, password});
     } catch (const EIBError &e) {
-        AdminMessage(FailureText(Tr(QStringLiteral("Ошибка подключения к базе данных.")), e.Message()), amIconError);
+        AdminMessage(DatabaseOpenFailureText(TDatabaseRole::Users, e, triedConnection), amIconError);
         return false;
     }
     bool written = false;
@@ -147,7 +148,7 @@ bool TAdminCore::ApplyConnectionSettings(const QString &user, const QString &pas
     try {
         ConnectUsersDatabase();
     } catch (const EInvalid &e) {
-        AdminMessage(OpenFailureText(e, UsersDatabaseConnection()), amIconError);
+        AdminMessage(DatabaseOpenFailureText(TDatabaseRole::Users, e, UsersDatabaseConnection()), amIconError);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "StrUtilsQV.h"
 #include "Translation.h"
 #include "UUsersDatabase.h"
+#include "UserFile.h"
 #include "Util.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ QString NormalizeServerAddress(const QString &text)
     return address;
 }
 
-bool RenameToBak(const QString &fileName, QString &backup)
+bool RenameToBak(const QString &fileName, QString &backup, QString *reason)
 {
     const QFileInfo info(fileName);
     const QString suffix = info.suffix();
@@ -125,9 +126,12 @@ bool RenameToBak(const QString &fileName, QString &backup)
                               : fileName.left(fileName.size() - suffix.size()) + QStringLiteral("bak");
     if (!info.exists())
         return true;
-    if (QFileInfo::exists(backup))
-        QFile::remove(backup);
-    return QFile::rename(fileName, backup);
+    QString why;
+    if (RenameUserFile(fileName, backup, why))
+        return true;
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 QString GetNormativeBaseFileName(TIBDatabase &db)

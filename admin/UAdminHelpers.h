@@ -37,9 +37,10 @@ QString NormalizeServerAddress(const QString &text);
 bool IsDottedIPv4(const QString &text);
 
 // Moves the file aside to the same name with the extension ".bak" (an older
-// ".bak" is deleted first); `backup` gets that name. True at once when the
-// file does not exist; otherwise whether the move succeeded.
-bool RenameToBak(const QString &fileName, QString &backup);
+// ".bak" is replaced in the same step); `backup` gets that name. True at
+// once when the file does not exist; otherwise whether the move succeeded,
+// with the system's reason in `reason` (when given) when it did not.
+bool RenameToBak(const QString &fileName, QString &backup, QString *reason = nullptr);
 
 // FILENAME of the registered normative base of this edition ("НОРМАТИВНАЯ
 // БАЗА"), trimmed; empty when there is none. Database errors raise.

@@ -9,14 +9,13 @@
 #include "UAdminDialogs.h"
 #include "UAdminGlobals.h"
 #include "UAdminHelpers.h"
+#include "UserFile.h"
 #include "Util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <cstdio>
 
 QString TDbReportFilter::Take(const QString &raw)
 {
@@ -116,20 +115,25 @@ QString Archived(const QString &archive, const char *done)
     return Tr(QStringLiteral("Архив ")) + QLatin1Char('\n') + archive + QLatin1Char('\n') + Tr(QString::fromUtf8(done));
 }
 
-// Gives the moved-aside copy back the target's name.
+// Gives the moved-aside copy back the target's name, over whatever the
+// failed run left there, in one step.
 void PutSavedCopyBack(const TDbToolJob &job)
 {
     if (job.SavedCopyFile.isEmpty() || !QFileInfo::exists(job.SavedCopyFile))
         return;
-    if (QFileInfo::exists(job.DatabaseFile))
-        QFile::remove(job.DatabaseFile);
-    if (!QFile::rename(job.SavedCopyFile, job.DatabaseFile))
-        IBLog(QStringLiteral("The saved copy %1 could not take the name %2 again").arg(job.SavedCopyFile, job.DatabaseFile));
+    QString reason;
+    if (!RenameUserFile(job.SavedCopyFile, job.DatabaseFile, reason))
+        IBLog(QStringLiteral("The saved copy %1 could not take the name %2 again: %3")
+                  .arg(job.SavedCopyFile, job.DatabaseFile, reason));
 }
 
-bool ReplaceFile(const QString &from, const QString &to)
+// The archive could not be written, and why.
+void ArchiveNotWritten(const TDbToolJob &job, const QString &reason)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    IBLog(QStringLiteral("The archive %1 could not be written: %2").arg(job.ArchiveFile, reason));
+    AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile + QLatin1Char('\n')
+                     + reason,
+                 amIconError);
 }
 
 void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TCopyWriter writer, TDbToolView &view)
@@ -139,13 +143,14 @@ void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TCop
     // its name only when complete: a failed backup keeps the previous one.
     const bool local = where.Server.isEmpty();
     const QString target = local ? job.ArchiveFile + QStringLiteral(".tmp") : job.ArchiveFile;
+    QString reason;
     if (local) {
         QFile::remove(target);
         // Closed before the engine writes into it (to all but the server's
         // group where the server of this machine writes it), opened as far
         // as the database is once it is complete.
-        if (!CreateClosedFile(target, writer)) {
-            AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile, amIconError);
+        if (!CreateClosedFile(target, writer, &reason)) {
+            ArchiveNotWritten(job, reason);
             return;
         }
     }
@@ -167,9 +172,10 @@ void RunBackup(TDbToolJob &job, TIBServices &svc, const TDbLocation &where, TCop
         AdminMessage(FirebirdErrorBoxText(e.IBErrorCode(), e.Message(), job.DatabaseFile), amIconError);
         return;
     }
-    if (local && (!RestrictCopyMode(target, job.DatabaseFile) || !ReplaceFile(target, job.ArchiveFile))) {
+    if (local
+        && (!RestrictCopyMode(target, job.DatabaseFile, &reason) || !RenameUserFile(target, job.ArchiveFile, reason))) {
         QFile::remove(target);
-        AdminMessage(Tr(QStringLiteral("Не удалось записать архив")) + QLatin1Char('\n') + job.ArchiveFile, amIconError);
+        ArchiveNotWritten(job, reason);
         return;
     }
     AdminMessage(Archived(job.ArchiveFile, "успешно создан."), amIconInformation);

@@ -8,6 +8,7 @@
 #include "UAdminGlobals.h"
 #include "UAdminHelpers.h"
 #include "UDatabaseTools.h"
+#include "UFailureText.h"
 #include "IBServices.h"
 #include "UGroupRights.h"
 #include "UUsersDatabase.h"
@@ -51,7 +52,7 @@ int CountAttachments(const QString &connection, const TIBAccount &account)
         db.SetAccount(account);
         db.Open();
     } catch (const EIBError &e) {
-        IBLog(QStringLiteral("Attachments of %1: %2").arg(connection, e.Message()));
+        IBLog(QStringLiteral("Attachments: ") + OpenFailureText(e, connection));
         return -2;
     }
     try {
@@ -150,8 +151,13 @@ bool CheckDatabaseVersion(const QString &connection, const TIBAccount &account, 
         db.SetAccount(account);
         db.Open();
     } catch (const EIBError &e) {
-        error = Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + connection;
-        IBLog(QStringLiteral("Domain check of %1: %2").arg(connection, e.Message()));
+        // The connection tried, then the cause (by the engine's codes) and
+        // the engine's reason.
+        const QString cause = CauseWording(FailureCause(e));
+        error = FailureText(Tr(QStringLiteral("Ошибка подключения к базе данных.")) + QLatin1Char('\n') + connection
+                                + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
+                            e.Message());
+        IBLog(QStringLiteral("Domain check: ") + error);
         return false;
     }
     try {
@@ -264,9 +270,11 @@ bool RestoreIntoFile(const QString &target, const QString &archive, int kindCode
     try {
         MakeFolders(QFileInfo(target).absolutePath());
         QString bak;
+        QString reason;
         const bool existed = QFileInfo::exists(target);
-        if (!RenameToBak(target, bak)) {
-            AdminMessage(Tr(QStringLiteral("Не удалось создать резервную копию базы данных. Восстановление из архива невозможно")),
+        if (!RenameToBak(target, bak, &reason)) {
+            AdminMessage(Tr(QStringLiteral("Не удалось создать резервную копию базы данных. Восстановление из архива невозможно"))
+                             + QLatin1Char('\n') + reason,
                          amIconError);
             return false;
         }
@@ -306,16 +314,18 @@ bool CreateFromTemplate(const QString &path, int kind, const TAdminGlobals &g)
     }
 }
 
-bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g)
+bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g,
+                             QString &error)
 {
     TAdminBusy busy;
+    error.clear();
     try {
         const QString source = GetNormativeBaseFileName(usersDb);
         if (source.isEmpty())
             return false;
         MakeFolders(QFileInfo(path).absolutePath());
         QString bak;
-        if (!RenameToBak(path, bak))
+        if (!RenameToBak(path, bak, &error))
             return false;
         // The live base may be open elsewhere: it is copied by the engine.
         const QString archive = path + QStringLiteral(".copy.fbk");
@@ -332,19 +342,20 @@ bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind
                                          : g.ProgramFolder + QStringLiteral("SEARCH.GDB");
         if (QFileInfo::exists(search)) {
             const QFileInfo target(path);
-            const QString searchCopy = target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".SRC");
-            if (QFileInfo::exists(searchCopy)) {
-                const QString sba = target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".sba");
-                QFile::remove(sba);
-                QFile::rename(searchCopy, sba);
-            }
-            QString error;
+            const QString stem = target.absolutePath() + QLatin1Char('/') + target.completeBaseName();
+            const QString searchCopy = stem + QStringLiteral(".SRC");
+            // An earlier search file keeps its name until the new one is
+            // whole, which then takes its place in one step; a copy of it
+            // stays as ".sba".
+            if (QFileInfo::exists(searchCopy) && !CopyUserFile(searchCopy, stem + QStringLiteral(".sba"), error))
+                throw std::runtime_error(error.toStdString());
             if (!CopyUserFile(search, searchCopy, error))
                 throw std::runtime_error(error.toStdString());
         }
         return true;
     } catch (const std::exception &e) {
-        IBLog(QStringLiteral("Copying the normative base into %1: %2").arg(path, QString::fromUtf8(e.what())));
+        error = QString::fromUtf8(e.what());
+        IBLog(QStringLiteral("Copying the normative base into %1: %2").arg(path, error));
         QFile::remove(path);
         return false;
     }

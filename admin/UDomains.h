@@ -85,9 +85,12 @@ TProjectsDatabaseCreator &ProjectsDatabaseCreator();
 // a new projects database, kinds 1 and 2 a copy of the registered
 // normative base (by backup and restore through the engine, so that a base
 // in use is copied whole) with the search file of the kind. A previous
-// file is moved aside to ".bak" first. Whether the database was made.
+// file is moved aside to ".bak" first. Whether the database was made; a
+// normative base that was not gives the reason (the engine's, or the
+// system's with the file it names) in `error`, when there is one.
 bool CreateFromTemplate(const QString &path, int kind, const TAdminGlobals &g);
-bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g);
+bool CreateNormativeBaseFile(TIBDatabase &usersDb, const QString &path, int kind, const TAdminGlobals &g,
+                             QString &error);
 
 // With other attachments to the database: the warning that they are there
 // and that the operation (its text) cannot run; true then.

@@ -46,10 +46,12 @@
 #include "UfmWizardSmetaCreate.h"
 #include "UfrRascPages.h"
 #include "UfrSmetaBase.h"
+#include "UserFile.h"
 #include "Util.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,8 +89,11 @@ QString ShotPath(const QString &name)
 
 bool Save(QWidget *widget, const QString &file)
 {
-    if (!widget->grab().save(file, "PNG")) {
-        std::fprintf(stderr, "BorvinaShot: cannot write %s\n", qPrintable(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !widget->grab().save(&buffer, "PNG") || !SaveUserFile(file, png, error)) {
+        std::fprintf(stderr, "BorvinaShot: cannot write %s %s\n", qPrintable(file), qPrintable(error));
         return false;
     }
     std::printf("written %s\n", qPrintable(file));

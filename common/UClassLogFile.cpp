@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int MarkerWidth = 80;
@@ -98,6 +100,7 @@ void TLogProgram::Add(const QString &line)
         return;
     const std::lock_guard<std::mutex> guard(FLock);
     fstl.append(line);
+    RotateIfFull();
     if (Save()) {
         FWarned = false;
     } else if (!FWarned) {
@@ -106,6 +109,40 @@ void TLogProgram::Add(const QString &line)
         FWarned = true;
     }
     Trim();
+}
+
+void TLogProgram::RotateIfFull()
+{
+    if (FRotation.FileBytes <= 0)
+        return;
+    const QFileInfo file(FFileName);
+    if (!file.exists() || file.size() == 0)
+        return; // nothing to close (a line longer than the size fills a file alone)
+    qint64 pending = 0;
+    for (qsizetype i = FSavedLines; i < fstl.size(); ++i)
+        pending += fstl[i].toUtf8().size() + LineEnd.size();
+    if (file.size() + pending <= FRotation.FileBytes)
+        return;
+    if (!RotateLogFiles(FFileName, FRotation.Kept)) {
+        // A folder that takes no renaming (a log beside the program, say):
+        // the file begins again in place, so that the log keeps its size
+        // all the same, and says so.
+        QFile f(FFileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning("The log file %s cannot be closed or begun again", qUtf8Printable(FFileName));
+            return;
+        }
+        fstl.insert(FSavedLines,
+                    FormatLine(FClock ? FClock() : QDateTime::currentDateTime(),
+                               QStringLiteral("The log began again here: its earlier lines could not be kept as %1.1")
+                                   .arg(FFileName)));
+    }
+    // The lines saved are in the file closed now.
+    if (FMemoryLimit <= 0) {
+        fstl.remove(0, FSavedLines);
+        FSavedLines = 0;
+    }
+    FSavedBytes = 0;
 }
 
 void TLogProgram::Trim()
@@ -192,9 +229,34 @@ void TLogProgram::Write(const QString &fileName, const QString &text)
         throw EStreamError(error.toStdString());
 }
 
-void OpenLogFile(const QString &fileName)
+bool RotateLogFiles(const QString &fileName, int kept)
 {
+    if (!QFileInfo::exists(fileName))
+        return true;
+    if (kept <= 0)
+        return QFile::remove(fileName);
+    const auto numbered = [&](int n) { return fileName + QLatin1Char('.') + QString::number(n); };
+    // Each step a rename of the system's, which moves a file whole or not at
+    // all (never a copy).
+    const auto move = [](const QString &from, const QString &to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    QFile::remove(numbered(kept));
+    for (int n = kept - 1; n >= 1; --n)
+        if (QFileInfo::exists(numbered(n)))
+            move(numbered(n), numbered(n + 1));
+    return move(fileName, numbered(1));
+}
+
+void OpenLogFile(const QString &fileName, TLogStart start)
+{
+    if (!fileName.isEmpty() && start == TLogStart::AfterEarlierRuns)
+        RotateLogFiles(fileName, ProgramLogRotation.Kept);
+    else if (!fileName.isEmpty())
+        for (int n = 1; n <= ProgramLogRotation.Kept; ++n)
+            QFile::remove(fileName + QLatin1Char('.') + QString::number(n));
     auto log = std::make_unique<TLogProgram>(fileName);
+    log->SetRotation(ProgramLogRotation);
     LogFile = log.get();
     openedLog() = std::move(log);
 }

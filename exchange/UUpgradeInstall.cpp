@@ -27,6 +27,17 @@ QString UpgradeErrorOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The reason of a failure that ended a package: a database's failure names
+// the database and its cause (by the engine's codes, with what to do)
+// before the engine's reason.
+QString UpgradeReasonOf(const std::exception &e)
+{
+    const QString reason = UpgradeErrorOf(e);
+    if (!FromDatabase(e))
+        return reason;
+    return WorkFailureText(QString(), FailureDatabase(e), CauseWording(FailureCause(e)), reason);
+}
+
 void UpgradeStatus(const TUpgradeInstallLinks &links, const QString &text)
 {
     if (links.Status)
@@ -41,11 +52,13 @@ void UpgradeStep(const TUpgradeInstallLinks &links)
 
 // A statement that met a lost connection is no error of its own: the
 // package's work before it is gone with the connection, so the package
-// ends there.
+// ends there. So does one whose connection could not be opened again (the
+// file moved, refused or shut meanwhile), or whose database's disk is
+// full: no statement after it can run.
 void UpgradeRaiseLost(const std::exception &e)
 {
     const auto *db = dynamic_cast<const EIBError *>(&e);
-    if (db && TIBDatabase::IsConnectionLost(*db))
+    if (db && (TIBDatabase::IsConnectionLost(*db) || db->AtOpening() || IBFailureOf(*db) == TIBFailure::NoSpace))
         throw *db;
 }
 
@@ -167,7 +180,7 @@ bool UpgradeChangesStructure(const QStringList &sql, TIBDatabase &db)
             q.SetSQL(statement);
             q.Prepare();
         } catch (const EIBError &e) {
-            if (TIBDatabase::IsConnectionLost(e))
+            if (TIBDatabase::IsConnectionLost(e) || e.AtOpening())
                 throw;
             continue;
         }
@@ -379,15 +392,15 @@ void UpgradeApply(TBorvinaUpdate &u, const TUpgradeInstallLinks &links, TUpgrade
         others.clear();
         norm.reset();
         u.IsInstall = marked;
+        const bool lost = db && TIBDatabase::IsConnectionLost(*db);
         const QString what = refused ? refused->What
-                             : db && TIBDatabase::IsConnectionLost(*db)
-                                 ? UpgradeLostText(path)
-                                 : UpgradeText("Ошибка при установке обновления: ") + path;
-        QString reason = refused ? refused->Reason : UpgradeErrorOf(e);
-        // A database shut by its administrator is named so before the
-        // engine's reason: the package is installed once it is online.
-        if (!refused && FromShutDatabase(e))
-            reason = FailureText(OutOfReachWording(e), reason);
+                             : lost  ? UpgradeLostText(path)
+                                     : UpgradeText("Ошибка при установке обновления: ") + path;
+        // The database and its cause are named before the engine's reason
+        // (a database shut by its administrator: the package is installed
+        // once it is online; a full disk; a connection opened again and
+        // refused).
+        const QString reason = refused ? refused->Reason : UpgradeReasonOf(e);
         UpgradeFailed(u, marked, what, reason, links, run);
         // The name lists may have been read from the work now dropped.
         UpgradeReloadNames(m);
@@ -483,9 +496,10 @@ TUpgradeRunResult RunUpgradeInstall(TCollBorvinaUpdate &list, const TUpgradeInst
             // connection): nothing of it ran, it stays unrecorded, the run
             // goes on.
             const QString line = UpgradeText("Ошибка при установке обновления: ") + QDir::toNativeSeparators(u.FName);
-            LogFile->Write(line + QStringLiteral(": ") + UpgradeErrorOf(e));
+            const QString reason = UpgradeReasonOf(e);
+            LogFile->Write(line + QStringLiteral(": ") + reason);
             run.ErrorText += line + QLatin1Char('\n');
-            run.Errors << line << UpgradeErrorOf(e) << QString();
+            run.Errors << line << reason << QString();
         }
         UpgradeRelease(u);
         UpgradeStatus(links, QString());

@@ -62,7 +62,13 @@ struct EStepFailed : std::runtime_error {
 
 [[noreturn]] void Fail(const QString &text) { throw EStepFailed(text); }
 
-QString AttachFailure(const EIBError &e) { return TextAttachFailed + QLatin1Char('\n') + IBStatusMessage(e); }
+// The service's words with what it tried to reach, then the cause and the
+// engine's reason as IBStatusMessage tells them.
+QString AttachFailure(const EIBError &e, const QString &where)
+{
+    return TextAttachFailed + (where.isEmpty() ? QString() : QLatin1Char(' ') + where) + QLatin1Char('\n')
+         + IBStatusMessage(e);
+}
 
 QString ServicedErrorText(const std::exception &e)
 {
@@ -340,7 +346,7 @@ int TClassBaseServiced::OtherAttachments()
     try {
         db.Open();
     } catch (const EIBError &e) {
-        Fail(AttachFailure(e));
+        Fail(AttachFailure(e, ConnectionName()));
     }
     TIBSQL q(db);
     // Every attachment but this one and the engine's own workers.
@@ -389,7 +395,7 @@ QString TClassBaseServiced::BackupToArchive(const QString &source)
     try {
         svc.Attach();
     } catch (const EIBError &e) {
-        Fail(AttachFailure(e));
+        Fail(AttachFailure(e, FLocal ? FSettings.LocalServer : FServerText));
     }
     if (!FLocal) {
         // The server writes the file on its own disk.
@@ -798,12 +804,13 @@ void TBaseServicedThread::Execute()
     ServiceLog(QStringLiteral("Maintenance run 0x%1 begins").arg(FMask, 0, 16));
 
     std::vector<std::unique_ptr<TClassBaseServiced>> databases;
+    const QString usersConnection =
+        FSettings.LocalServer.isEmpty() ? usersDatabase : FSettings.LocalServer + QLatin1Char(':') + usersDatabase;
     try {
         if (!MakeFolders(FLogFolder))
             Fail(TextFolderFailed + FLogFolder);
         TIBDatabase db;
-        db.SetDatabaseName(FSettings.LocalServer.isEmpty() ? usersDatabase
-                                                           : FSettings.LocalServer + QLatin1Char(':') + usersDatabase);
+        db.SetDatabaseName(usersConnection);
         db.SetAccount(FSettings.Account);
         db.Open();
         TIBSQL q(db);
@@ -832,6 +839,9 @@ void TBaseServicedThread::Execute()
         }
         q.Close();
         db.Close();
+    } catch (const EIBError &e) {
+        LogRunFailure(usersDatabase, AttachFailure(e, usersConnection));
+        return;
     } catch (const std::exception &e) {
         LogRunFailure(usersDatabase, ServicedErrorText(e));
         return;

@@ -14,13 +14,18 @@ struct TitemBlockedProject {
 
 class TBlockedPrg {
 public:
-    // The one form of a lock id: a GUID text is the same lock with or
-    // without its braces, in either case, with blanks around it or not.
+    // The one form of a lock id, a GUID's: its 32 hexadecimal digits in
+    // upper case, grouped 8-4-4-4-12 by hyphens. A GUID is the same lock in
+    // any of its written forms: the 32 digits bare or grouped by hyphens,
+    // the grouped ones in braces or in parentheses, or the braced list of
+    // its fields ({0x6476485d,0xfc3a,0x048f,{0xe8,0x2f,...}}), in either
+    // case, with blanks around it or not. Empty for a text that is no GUID
+    // in any of them: no lock.
     static QString LockKey(const QString &lockId);
 
     // Free lock id: taken for the requester (holder = the requester's
     // key), true. Held by the requester: true. Held by another:
-    // false, holder = that workstation.
+    // false, holder = that workstation. No GUID: false, holder empty.
     bool FindOrAdd(const QString &lockId, const QString &requester, QString &holder);
     // Removes every entry of the lock id.
     void RemoveLock(const QString &lockId);

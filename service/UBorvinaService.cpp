@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
-#include <chrono>
+#include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -51,12 +53,6 @@ bool ChangeParamFile(const QString &file, const std::function<void(TIniFile &)> 
         return true;
     ServiceLog(QStringLiteral("The parameter file cannot be written: ") + error);
     return false;
-}
-
-int64_t SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace
@@ -254,18 +250,71 @@ void TBorvinaServerServiceUA::Publish()
         ServiceLog(QStringLiteral("The service address cannot be published: %1").arg(registry.Error()));
 }
 
+// One round of liveness probes: the targets it probes, what it found, and
+// which of its results a request has taken (each goes to one request only,
+// so that a round counts once against a workstation however many requests
+// it answers).
+struct TBorvinaServerServiceUA::TProbeRound {
+    std::vector<TProbeTarget> Targets;
+    QHash<QString, size_t> Index; // a target's key: its place in Targets
+    std::vector<TProbeResult> Results;
+    std::vector<bool> Taken;
+    bool Ended = false;
+
+    static QString Key(const TProbeTarget &t) { return t.Name + QChar('\n') + t.IP + QChar(':') + QString::number(t.Port); }
+};
+
 std::vector<TProbeResult> TBorvinaServerServiceUA::ProbeOutside(const std::vector<TProbeTarget> &targets)
 {
-    std::vector<TProbeResult> results(targets.size(), TProbeResult::NotProbed);
+    // Each target's result comes from a round under way that probes it
+    // (it began before this request asked, and ends within one probe time),
+    // or from the round this request runs for the targets that no round
+    // under way probes. So a request waits for one round at most, however
+    // many ask meanwhile.
+    std::vector<std::pair<std::shared_ptr<TProbeRound>, size_t>> from(targets.size());
     const auto probe = [&] {
-        const int64_t asked = SteadyMs();
-        std::lock_guard round(FRoundLock);
-        // A round that ended while this one waited has judged the
-        // workstations just now; its own request applies what it found.
-        if (FLastRoundEnd > asked)
-            return;
-        results = ProbeListeners(targets, FOptions.ProbeTimeoutMs);
-        FLastRoundEnd = SteadyMs();
+        std::unique_lock lock(FRoundLock);
+        std::shared_ptr<TProbeRound> own;
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const QString key = TProbeRound::Key(targets[k]);
+            for (const auto &round : FRounds) {
+                const auto at = round->Index.constFind(key);
+                if (at != round->Index.cend()) {
+                    from[k] = {round, *at};
+                    break;
+                }
+            }
+            if (from[k].first)
+                continue;
+            if (!own)
+                own = std::make_shared<TProbeRound>();
+            own->Index.insert(key, own->Targets.size());
+            from[k] = {own, own->Targets.size()};
+            own->Targets.push_back(targets[k]);
+        }
+        if (own) {
+            FRounds.push_back(own);
+            lock.unlock();
+            std::vector<TProbeResult> found;
+            std::exception_ptr failure;
+            try {
+                found = ProbeListeners(own->Targets, FOptions.ProbeTimeoutMs);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            found.resize(own->Targets.size(), TProbeResult::NotProbed);
+            own->Results = std::move(found);
+            own->Taken.assign(own->Targets.size(), false);
+            own->Ended = true;
+            FRounds.erase(std::find(FRounds.begin(), FRounds.end(), own));
+            FRoundEnded.notify_all();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        FRoundEnded.wait(lock, [&] {
+            return std::all_of(from.begin(), from.end(), [](const auto &f) { return f.first->Ended; });
+        });
     };
     std::unique_lock<std::mutex> *held = tHeld;
     if (held)
@@ -279,6 +328,18 @@ std::vector<TProbeResult> TBorvinaServerServiceUA::ProbeOutside(const std::vecto
     }
     if (held)
         held->lock();
+    // Under the state lock again: the first request back applies a result,
+    // the others find it applied.
+    std::vector<TProbeResult> results(targets.size(), TProbeResult::NotProbed);
+    std::lock_guard lock(FRoundLock);
+    for (size_t k = 0; k < targets.size(); ++k) {
+        TProbeRound &round = *from[k].first;
+        const size_t i = from[k].second;
+        if (!round.Taken[i]) {
+            round.Taken[i] = true;
+            results[k] = round.Results[i];
+        }
+    }
     return results;
 }
 

@@ -14,10 +14,12 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TMemoryStream;
 
@@ -152,7 +154,12 @@ private:
     // the address it logged on from, so that no client acts for another.
     bool RefusedForAnother(TRequest &r, const QString &workstation, const QString &peerIP);
     // The workstations' probes, made with the state lock and the request
-    // turn let go (other requests are served meanwhile).
+    // turn let go (other requests are served meanwhile). A target that a
+    // round under way probes is not probed again: the request waits for
+    // that round's end and takes its result, and runs a round of its own
+    // only for the others. So a request waits for one round at most however
+    // many requests come meanwhile, and a round counts once against a
+    // workstation: each result goes to the first request back in its turn.
     std::vector<TProbeResult> ProbeOutside(const std::vector<TProbeTarget> &targets);
     void ReplyServerInfo(TRequest &r);
     // Command 149: section, key and value, each optional.
@@ -172,10 +179,12 @@ private:
     TCollNumberCD FConfig;
     bool FServing = false;
     bool FHasProbeClient = false;
-    // One round of probes at a time; requests that waited for a round reuse
-    // what it found.
+    // The rounds of probes under way (ProbeOutside), and the signal of
+    // their ends.
+    struct TProbeRound;
     std::mutex FRoundLock;
-    int64_t FLastRoundEnd = 0;
+    std::condition_variable FRoundEnded;
+    std::vector<std::shared_ptr<TProbeRound>> FRounds;
     QString FControlGroup;
 
     QString FFolder;

@@ -1,6 +1,7 @@
 #include "UServerDatabase.h"
 
 #include "IBSQL.h"
+#include "UFailureText.h"
 #include "UServiceLog.h"
 #include "UUsersDatabase.h"
 
@@ -29,6 +30,9 @@ void UpgradeServerDatabase(const QString &usersDatabasePath, const TIBAccount &a
             ExecUpgradeStatement(q, QStringLiteral("ALTER TABLE DOMENF ADD PORTIP VARCHAR(5)"));
         q.Close();
         db.Close();
+    } catch (const EIBError &e) {
+        ServiceLog(QStringLiteral("The users database %1 was not brought up to date: %2")
+                       .arg(usersDatabasePath, IBStatusMessage(e)));
     } catch (const std::exception &e) {
         ServiceLog(QStringLiteral("The users database %1 was not brought up to date: %2")
                        .arg(usersDatabasePath, QString::fromUtf8(e.what())));
@@ -64,7 +68,15 @@ QString IBStatusMessage(long code, const QString &context)
     return text;
 }
 
-QString IBStatusMessage(const EIBError &error) { return IBStatusMessage(error.IBErrorCode(), error.Message()); }
+QString IBStatusMessage(const EIBError &error)
+{
+    // A failure whose cause the engine's codes tell is told by it, in the
+    // log's words, never as an unknown error.
+    const TDatabaseFailureCause cause = FailureCause(error);
+    if (cause != TDatabaseFailureCause::Other)
+        return CauseWording(cause, false) + QLatin1Char('\n') + CollapseBlanks(error.Message());
+    return IBStatusMessage(error.IBErrorCode(), error.Message());
+}
 
 QString CollapseBlanks(const QString &text)
 {

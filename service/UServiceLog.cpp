@@ -2,8 +2,10 @@
 
 #include "UClassLogFile.h"
 
-#include <QFile>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,9 +23,8 @@ TLogThrottle &PeerThrottle()
 
 // Numbers (lengths, ports) vary between otherwise identical failures: each
 // run of digits counts as one "#".
-QString KindOf(const QString &peer, const QString &text)
+void AddCollapsed(QString &key, const QString &text)
 {
-    QString key = peer + QLatin1Char('\n');
     key.reserve(key.size() + text.size());
     bool inDigits = false;
     for (const QChar ch : text) {
@@ -34,6 +35,21 @@ QString KindOf(const QString &peer, const QString &text)
             key += QLatin1Char('#');
         inDigits = digit;
     }
+}
+
+// One peer's failures of one kind.
+QString KindOf(const QString &peer, const QString &text)
+{
+    QString key = peer + QLatin1Char('\n');
+    AddCollapsed(key, text);
+    return key;
+}
+
+// Failures of one kind, whichever peer's.
+QString ClassOf(const QString &peer, const QString &text)
+{
+    QString key;
+    AddCollapsed(key, peer.isEmpty() ? text : QString(text).replace(peer, QStringLiteral("\n")));
     return key;
 }
 
@@ -47,43 +63,100 @@ void ServiceLog(const QString &text)
 
 void ServicePeerLog(const QString &peer, const QString &text) { PeerThrottle().Log(peer, text); }
 
+void TickServiceLog() { PeerThrottle().Tick(); }
+
 void FlushServiceLog() { PeerThrottle().Flush(); }
 
-void OpenServiceLog(const QString &fileName, int kept)
+void OpenServiceLog(const QString &fileName)
 {
-    // "name.4" -> "name.5", ..., "name" -> "name.1".
-    const auto numbered = [&](int n) { return fileName + QLatin1Char('.') + QString::number(n); };
-    if (kept > 0 && QFile::exists(fileName)) {
-        QFile::remove(numbered(kept));
-        for (int n = kept - 1; n >= 1; --n)
-            if (QFile::exists(numbered(n)))
-                QFile::rename(numbered(n), numbered(n + 1));
-        QFile::rename(fileName, numbered(1));
-    }
     std::lock_guard guard(LogLock());
-    OpenLogFile(fileName);
+    OpenLogFile(fileName, TLogStart::AfterEarlierRuns);
     LogFile->SetMemoryLimit(ServiceLogMemoryLines);
 }
 
 TLogThrottle::TLogThrottle(TSink sink, int intervalSeconds, TClock clock)
-    : FSink(std::move(sink)), FInterval(intervalSeconds), FClock(std::move(clock))
+    : FSink(std::move(sink)), FInterval(std::max(intervalSeconds, 1)), FClock(std::move(clock))
 {
 }
 
-void TLogThrottle::Expire(const QDateTime &now, QStringList &out, bool all)
+qint64 TLogThrottle::IntervalOf(const QDateTime &at) const
 {
-    for (auto it = FKinds.begin(); it != FKinds.end();) {
-        if (!all && it->second.Since.secsTo(now) < FInterval) {
-            ++it;
-            continue;
-        }
-        if (it->second.Repeats > 0)
-            out << QStringLiteral("%1 (%2 more times in %3 s)")
-                       .arg(it->second.Text)
-                       .arg(it->second.Repeats)
-                       .arg(std::max<qint64>(it->second.Since.secsTo(now), 1));
-        it = FKinds.erase(it);
+    const qint64 seconds = at.toSecsSinceEpoch();
+    return seconds >= 0 ? seconds / FInterval : (seconds + 1) / FInterval - 1;
+}
+
+void TLogThrottle::Roll(const QDateTime &now, QStringList &out, bool all)
+{
+    const qint64 index = IntervalOf(now);
+    if (!all && index == FCurrent)
+        return;
+    FCurrent = index;
+    if (FKinds.empty() && FOthers == 0)
+        return;
+
+    // The kinds counted, the most first; those past NamedAtEnd are told
+    // together with the failures beyond the kinds followed.
+    std::vector<const TKind *> counted;
+    for (const auto &[key, kind] : FKinds)
+        if (kind.Counted > 0)
+            counted.push_back(&kind);
+    const size_t named = std::min(counted.size(), static_cast<size_t>(NamedAtEnd));
+    std::partial_sort(counted.begin(), counted.begin() + static_cast<std::ptrdiff_t>(named), counted.end(),
+                      [](const TKind *a, const TKind *b) { return a->Counted > b->Counted; });
+    for (size_t i = 0; i < named; ++i) {
+        const TKind &k = *counted[i];
+        out << (k.Told ? QStringLiteral("%1 (%2 more times in %3 s)") : QStringLiteral("%1 (%2 times in %3 s)"))
+                   .arg(k.Text)
+                   .arg(k.Counted)
+                   .arg(std::max<qint64>(k.Since.secsTo(now), 1));
     }
+    uint64_t others = FOthers;
+    QSet<QString> peers = FOtherPeers;
+    QHash<QString, TClass> classes = FOtherClasses;
+    for (size_t i = named; i < counted.size(); ++i) {
+        const TKind &k = *counted[i];
+        others += k.Counted;
+        peers.insert(k.Peer);
+        TClass &c = classes[ClassOf(k.Peer, k.Text)];
+        c.Count += k.Counted;
+        if (c.Sample.isEmpty())
+            c.Sample = k.Text;
+    }
+    if (others > 0) {
+        const TClass *most = nullptr;
+        for (const TClass &c : std::as_const(classes))
+            if (!most || c.Count > most->Count)
+                most = &c;
+        const QString from = FOtherPeersPast ? QStringLiteral("more than %1").arg(peers.size())
+                                             : QString::number(peers.size());
+        out << QStringLiteral("Failures caused by clients, not named above: %1 in %2 s from %3 addresses%4")
+                   .arg(others)
+                   .arg(std::max<qint64>(FSince.secsTo(now), 1))
+                   .arg(from, most ? QStringLiteral(", %1 of them like this one: %2").arg(most->Count).arg(most->Sample)
+                                   : QString());
+    }
+    FKinds.clear();
+    FTold = 0;
+    FSince = QDateTime();
+    FOthers = 0;
+    FOtherPeers.clear();
+    FOtherPeersPast = false;
+    FOtherClasses.clear();
+}
+
+void TLogThrottle::Count(const QString &peer, const QString &text)
+{
+    ++FOthers;
+    if (FOtherPeers.size() < MaxOtherPeers)
+        FOtherPeers.insert(peer);
+    else if (!FOtherPeers.contains(peer))
+        FOtherPeersPast = true;
+    const QString key = ClassOf(peer, text);
+    auto c = FOtherClasses.find(key);
+    if (c == FOtherClasses.end() && FOtherClasses.size() < MaxOtherClasses)
+        c = FOtherClasses.insert(key, TClass{0, text});
+    if (c != FOtherClasses.end())
+        ++c->Count;
 }
 
 void TLogThrottle::Log(const QString &peer, const QString &text)
@@ -92,33 +165,43 @@ void TLogThrottle::Log(const QString &peer, const QString &text)
     {
         std::lock_guard guard(FLock);
         const QDateTime now = Now();
-        // The intervals that are over are looked at about once a second.
-        if (!FLastSweep.isValid() || FLastSweep.msecsTo(now) >= 1000 || FLastSweep > now) {
-            Expire(now, out, false);
-            FLastSweep = now;
-        }
+        Roll(now, out, false);
+        if (!FSince.isValid())
+            FSince = now;
         const QString key = KindOf(peer, text);
         const auto it = FKinds.find(key);
-        if (it != FKinds.end() && it->second.Since.secsTo(now) < FInterval) {
-            ++it->second.Repeats;
-        } else if (it != FKinds.end()) {
-            // Its interval is over: the count, and the line again.
-            if (it->second.Repeats > 0)
-                out << QStringLiteral("%1 (%2 more times in %3 s)")
-                           .arg(it->second.Text)
-                           .arg(it->second.Repeats)
-                           .arg(it->second.Since.secsTo(now));
-            it->second = TKind{text, now, 0};
-            out << text;
+        if (it != FKinds.end()) {
+            ++it->second.Counted;
+        } else if (FKinds.size() >= MaxKinds) {
+            Count(peer, text);
         } else {
-            if (FKinds.size() >= MaxKinds)
-                Expire(now, out, true);
-            FKinds.emplace(key, TKind{text, now, 0});
-            out << text;
+            TKind kind{peer, text, now};
+            if (FTold < ToldAtOnce) {
+                kind.Told = true;
+                out << text;
+            } else {
+                kind.Counted = 1;
+                if (FTold == ToldAtOnce)
+                    out << QStringLiteral("Failures caused by clients: more than %1 in this interval of %2 s; the "
+                                          "others are counted, and the addresses with the most named, when it ends")
+                               .arg(ToldAtOnce)
+                               .arg(FInterval);
+            }
+            FTold = std::min(FTold + 1, ToldAtOnce + 1);
+            FKinds.emplace(key, std::move(kind));
         }
     }
-    for (const QString &line : out)
-        FSink(line);
+    Send(out);
+}
+
+void TLogThrottle::Tick()
+{
+    QStringList out;
+    {
+        std::lock_guard guard(FLock);
+        Roll(Now(), out, false);
+    }
+    Send(out);
 }
 
 void TLogThrottle::Flush()
@@ -126,9 +209,14 @@ void TLogThrottle::Flush()
     QStringList out;
     {
         std::lock_guard guard(FLock);
-        Expire(Now(), out, true);
+        Roll(Now(), out, true);
     }
-    for (const QString &line : out)
+    Send(out);
+}
+
+void TLogThrottle::Send(const QStringList &lines) const
+{
+    for (const QString &line : lines)
         FSink(line);
 }
 

@@ -160,15 +160,18 @@ int TWorkstations::ConnectedCount(bool serving)
     return FList.Count();
 }
 
+void TWorkstations::RequireGuid(const QString &lockId)
+{
+    if (TBlockedPrg::LockKey(lockId).isEmpty())
+        throw ELengthError("The lock id is no GUID text");
+}
+
 uint8_t TWorkstations::Lock(const QString &requester, const QString &lockId, QString &holder)
 {
     holder.clear();
     if (FList.IndexOf(requester) < 0)
         return stRefused;
-    // A GUID text, with or without braces.
-    const QString key = TBlockedPrg::LockKey(lockId);
-    if (key.isEmpty() || key.size() > 38)
-        throw ELengthError("The lock id is no GUID text");
+    RequireGuid(lockId);
     const QString me = WorkstationKey(requester);
     if (FLocks.HolderOf(lockId).isEmpty() && FLocks.CountOf(me) >= MaxLocksPerWorkstation)
         throw ELengthError("The workstation holds too many upgrade locks");
@@ -201,6 +204,7 @@ QString TWorkstations::ReleasedFor(const QString &name, const QString &lockId) c
 
 uint8_t TWorkstations::Unlock(const QString &name, const QString &lockId, QString &holder)
 {
+    RequireGuid(lockId);
     holder = FLocks.HolderOf(lockId);
     if (holder.isEmpty())
         return stLockReleased;

@@ -91,20 +91,23 @@ public:
 
     // The upgrade lock (16 granted, 2 refused); `holder` is the key of the
     // workstation that holds it, empty when the requester is not logged on.
-    // Lock ids are taken in any form of one GUID text (TBlockedPrg::LockKey).
-    // ELengthError for a lock id that is no GUID text's length,
+    // Lock ids are GUIDs, taken in any of their written forms
+    // (TBlockedPrg::LockKey). ELengthError for a lock id that is no GUID,
     // or when the requester holds MaxLocksPerWorkstation locks already.
     uint8_t Lock(const QString &requester, const QString &lockId, QString &holder);
     // Releases the lock when `name` holds it: the registered name or the
     // computer name part of it (the text before "["), without regard to
     // case. 32 released (or free already), 2 held by another workstation
-    // (`holder` names it).
+    // (`holder` names it). ELengthError for a lock id that is no GUID.
     uint8_t Unlock(const QString &name, const QString &lockId, QString &holder);
 
 private:
     // The address a listed workstation's requests come from: that of its
     // logon's connection, or its own address when that is not known.
     static const QString &LoggedOnFrom(const TConnectedInfo &info);
+    // ELengthError ("The lock id is no GUID text") unless the lock id is a
+    // GUID in one of its written forms.
+    static void RequireGuid(const QString &lockId);
     void Remove(int index);
     // Applies one probe's result to the entry it was made for; true when
     // the entry was removed.

@@ -4,8 +4,9 @@
 // "info.bin". The files of the service live in the data root; the process
 // holds "BorvinaSvc.pid" there while it runs, so a second one on the same
 // data root refuses to start. Its log is "BorvinaSvc.log" there; the logs
-// of the runs before are kept as "BorvinaSvc.log.1" and on. The files it
-// makes are closed to other users (umask 027).
+// of the runs before, and the files of this run's log closed for their
+// size, are kept as "BorvinaSvc.log.1" and on. The files it makes are
+// closed to other users (umask 027).
 
 #include "BaseServicedU.h"
 #include "DataRoot.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -117,6 +119,11 @@ int main(int argc, char *argv[])
                     QCoreApplication::quit();
             }
         });
+        // The counts of the failures that clients caused in an interval are
+        // logged soon after it ends, not only with the next failure.
+        QTimer logTick;
+        QObject::connect(&logTick, &QTimer::timeout, [] { TickServiceLog(); });
+        logTick.start(5000);
         rc = app.exec();
         service.StopWork();
     }

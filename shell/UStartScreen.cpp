@@ -2,7 +2,9 @@
 
 #include "StrUtilsQV.h"
 #include "Translation.h"
+#include "UClassLogFile.h"
 #include "UClassUserParams.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +157,7 @@ void RotateProjectBackup(const QString &fileName)
         return;
     const QString bak = QFileInfo(fileName).path() + QLatin1Char('/') + QFileInfo(fileName).completeBaseName()
                       + QStringLiteral(".bak");
-    if (QFileInfo::exists(bak) && !QFile::remove(bak))
-        return;
-    QFile::rename(fileName, bak);
+    QString error;
+    if (!CopyUserFile(fileName, bak, error) && LogFile)
+        LogFile->Write(QStringLiteral("RotateProjectBackup: ") + error);
 }

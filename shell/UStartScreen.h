@@ -57,6 +57,8 @@ QString RatesTargetCaption(const QString &text, bool withPrefix);
 // no such name fits.
 QString ProjectBackupFileName(const QString &reserveFolder, const QString &num, const QString &name,
                               const QString &guid);
-// The previous backup of that name becomes its ".bak" (an older ".bak" is
-// deleted first); failures are ignored.
+// The previous backup of that name is copied into its ".bak" (an older
+// ".bak" replaced whole): it keeps its own name until the new backup has
+// taken its place whole, so that a backup that cannot be written leaves it
+// there. A copy that fails is logged and changes nothing.
 void RotateProjectBackup(const QString &fileName);

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <exception>
+
 TdmIni *dmIni = nullptr;
 
 namespace {
@@ -76,7 +78,7 @@ bool TdmIni::Attempt(const QString &how, const QString &connection, int type, st
     } catch (const EIBError &e) {
         DBINI.ForceClose();
         Log(QStringLiteral("ОШИБКА - ") + how);
-        Log(e.Message());
+        Log(DatabaseOpenFailureText(TDatabaseRole::Users, e, connection));
         failure = e;
         return false;
     }
@@ -89,12 +91,11 @@ bool TdmIni::TryNetwork(const QString &how, const QString &connection, int type,
 {
     std::optional<EIBError> failure;
     if (!Attempt(how, connection, type, failure)) {
-        // A server that does not answer, or a database shut by its
-        // administrator, is named so, never taken for a wrong path; the
-        // server's own reason (not running, refused, no such file) after
-        // the wording: the user can act on it without the log.
-        error = Tr(QStringLiteral("Ошибка при подключении к базе настроек.")) + QLatin1Char('\n')
-              + OpenFailureText(*failure, connection);
+        // The connection tried, the cause told by the engine's codes (a
+        // server away, a database shut, a wrong path, an account refused...)
+        // and the server's own reason after: the user can act on it
+        // without the log.
+        error = DatabaseOpenFailureText(TDatabaseRole::Users, *failure, connection);
         return false;
     }
     error.clear();
@@ -132,12 +133,14 @@ QString TdmIni::IniDB_Connect(const QString &srvName, const QString &srvIp, cons
     if (sw.Local || (!sw.UseIP && !sw.UseName && nameBlank && ipBlank)) {
         std::optional<EIBError> failure;
         if (!Attempt(QStringLiteral("Попытка подключиться локально"), path, ctLocal, failure)) {
-            // A database shut by its administrator is named so.
-            QString what = Tr(QStringLiteral("ОШИБКА - Попытка подключиться локально"));
-            const QString outOfReach = OutOfReachWording(*failure);
-            if (!outOfReach.isEmpty())
-                what += QLatin1Char('\n') + outOfReach;
-            throw EInvalid(FailureText(what, failure->Message()).toStdString());
+            // Told as a network attempt is; the database's error stays
+            // behind the text for whoever tells it.
+            try {
+                throw *failure;
+            } catch (const EIBError &e) {
+                std::throw_with_nested(
+                    EInvalid(DatabaseOpenFailureText(TDatabaseRole::Users, e, path).toStdString()));
+            }
         }
     }
     const auto connected = [this] { return FConnectionType != ctNotConnected; };

@@ -163,10 +163,12 @@ void TfmAddPrg::accept()
                      amYesNo | amIconWarning)
         != amResultYes)
         return;
-    const bool created = FKind == 1 || FKind == 2 ? CreateNormativeBaseFile(FUsersDb, path, FKind, g)
+    QString error;
+    const bool created = FKind == 1 || FKind == 2 ? CreateNormativeBaseFile(FUsersDb, path, FKind, g, error)
                                                   : CreateFromTemplate(path, FKind, g);
     if (!created) {
-        AdminMessage(Tr(QStringLiteral("Ошибка создания файла.")), amIconError);
+        AdminMessage(Tr(QStringLiteral("Ошибка создания файла.")) + (error.isEmpty() ? QString() : QLatin1Char('\n') + error),
+                     amIconError);
         return;
     }
     QDialog::accept();

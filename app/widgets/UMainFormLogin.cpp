@@ -14,7 +14,6 @@
 #include "UConstStr.h"
 #include "ULogin.h"
 #include "UMDICommands.h"
-#include "ShutdownSignals.h"
 #include "UShutdown.h"
 #include "UParamsDef.h"
 #include "UProgramEntry.h"
@@ -186,9 +185,6 @@ bool TMainForm::Logon()
         return false;
     }
     LogFile->Write(QStringLiteral("1014"));
-    // The database client put its own handlers of the end signals in place
-    // at its first connection: the program's own shut-down handles them.
-    ReinstallShutdownSignals();
     return true;
 }
 
@@ -230,7 +226,11 @@ void TMainForm::InitWindow(bool bChangeSesion)
         loggedIn = Logon();
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
-        QVMessageBox(QStringLiteral("Error from server"), ProgramName, MB_OK);
+        // A database that did not open is told as the failure rule words it
+        // (the path, the cause, the engine's reason); only a failure of the
+        // logon exchange itself stays the server's error.
+        QVMessageBox(FromDatabase(e) ? ShownFailureText(e) : QStringLiteral("Error from server"), ProgramName,
+                     FromDatabase(e) ? MB_ICONERROR : MB_OK);
         FCore.FirstZapusk = false;
         close();
         return;
@@ -282,7 +282,8 @@ bool TMainForm::AccessUser(bool bChangeSesion, TPravaOfCurrentUser &rights, QStr
             // words with the path tried, the engine's reason after.
             if (dmData->DBProj.Connected())
                 throw;
-            std::throw_with_nested(EInvalid(OpenFailureText(e, dmData->DBProj.DatabaseName()).toStdString()));
+            std::throw_with_nested(EInvalid(
+                DatabaseOpenFailureText(TDatabaseRole::Projects, e, dmData->DBProj.DatabaseName()).toStdString()));
         }
         // At a change of user the failure goes to the caller, which brings
         // the session before back.

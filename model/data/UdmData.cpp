@@ -1,6 +1,8 @@
 #include "UdmData.h"
 
 #include "IBLog.h"
+#include "Translation.h"
+#include "UFailureText.h"
 #include "UpdateSQLs.h"
 
 #include <QDir>
@@ -76,9 +78,9 @@ QString TdmData::TryConnect(const TPravaOfCurrentUser &prava)
         ? Links.GetPathToProj(prava.SrvName, prava.SrvIp, prava.CurDom, prava.PortIB)
         : QString();
     if (ndiPath.trimmed().isEmpty())
-        return Text("Ошибка при подключении к нормативной базе");
+        return Tr(Text("Ошибка при подключении к нормативной базе"));
     if (projPath.trimmed().isEmpty())
-        return Text("Ошибка при подключении к базе проектов");
+        return Tr(Text("Ошибка при подключении к базе проектов"));
 
     stlSearchInDB.clear();
     stlSearchInDBObosnov.clear();
@@ -94,8 +96,11 @@ QString TdmData::TryConnect(const TPravaOfCurrentUser &prava)
     } catch (const EIBError &e) {
         DB.ForceClose();
         IBLog(Text("ОШИБКА - Подключение к нормативной базе"));
-        IBLog(e.Message());
-        return Text("Ошибка при подключении к нормативной базе данных");
+        // Told as every database that does not open: the path tried, the
+        // cause in the interface's words, the engine's reason.
+        const QString text = DatabaseOpenFailureText(TDatabaseRole::Normative, e, ndiPath);
+        IBLog(text);
+        return text;
     }
 
     // A failure to open the projects database goes to the caller as it is.

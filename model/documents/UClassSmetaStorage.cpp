@@ -633,15 +633,19 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         tr.Drop();
         LogFile->Write(QStringLiteral("Проект ") + Guid + QStringLiteral(" не сохранен: ") + reason);
         const auto *db_error = dynamic_cast<const EIBError *>(&e);
-        if ((db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost()) {
-            // A database shut by its administrator is told as shut, not as a
-            // server away.
-            const QString outOfReach = FromShutDatabase(e)
-                                         ? OutOfReachWording(e) + QLatin1Char(' ') + Tr(KeptOpenText)
-                                         : Tr(ConnectionLostText);
-            throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + outOfReach + QLatin1Char('\n') + reason);
-        }
-        throw EProjectSave(Tr(SaveFailedText) + QLatin1Char('\n') + reason);
+        const bool lost = (db_error && TIBDatabase::IsConnectionLost(*db_error)) || db.Lost();
+        // The cause as the engine's codes tell it (a database shut by its
+        // administrator is told as shut, not as a server away; a disk full
+        // as such; a connection opened again after a restart by what
+        // refused it); a connection lost for no other cause as lost.
+        const TDatabaseFailureCause cause = FailureCause(e);
+        QString causeWording;
+        if (lost && (cause == TDatabaseFailureCause::OutOfReach || cause == TDatabaseFailureCause::Other))
+            causeWording = Tr(ConnectionLostText);
+        else if (cause != TDatabaseFailureCause::Other)
+            causeWording = CauseWording(cause) + (lost ? QLatin1Char(' ') + Tr(KeptOpenText) : QString());
+        throw EProjectSave(WorkFailureText(Tr(SaveFailedText), FromDatabase(e) || lost ? db.DatabaseName() : QString(),
+                                           causeWording, reason));
     }
 
     StateDoc = 0;

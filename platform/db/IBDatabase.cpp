@@ -11,13 +11,24 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <utility>
 
 using namespace IBInternal;
 
 EIBError::EIBError(const QString &message, int sqlCode, long ibErrorCode)
     : std::runtime_error(message.toStdString()), FMessage(message), FSQLCode(sqlCode),
       FIBErrorCode(ibErrorCode)
+{
+    if (ibErrorCode != 0)
+        FIBErrorCodes.push_back(ibErrorCode);
+}
+
+EIBError::EIBError(const QString &message, int sqlCode, std::vector<long> ibErrorCodes, int osErrorCode)
+    : std::runtime_error(message.toStdString()), FMessage(message), FSQLCode(sqlCode),
+      FIBErrorCode(ibErrorCodes.empty() ? 0 : ibErrorCodes.front()), FIBErrorCodes(std::move(ibErrorCodes)),
+      FOSErrorCode(osErrorCode)
 {
 }
 
@@ -30,6 +41,57 @@ QString ServerNameFromPath(const QString &connection, const QString &computerNam
     if (colon == 1 && connection[0].isLetter())
         return computerName;
     return connection.left(colon);
+}
+
+TIBFailure IBFailureOf(const EIBError &error)
+{
+    const std::vector<long> &codes = error.IBErrorCodes();
+    const auto has = [&codes](long code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+    if (has(isc_shutdown))
+        return TIBFailure::Shut;
+    if (TIBDatabase::IsConnectionLost(error) || has(isc_network_error) || has(isc_net_connect_err)
+        || has(isc_conn_lost) || has(isc_lost_db_connection))
+        return TIBFailure::Unreachable;
+    if (has(isc_login))
+        return TIBFailure::LoginRefused;
+    if (has(isc_lock_dir_access))
+        return TIBFailure::NoAccess;
+    const bool fileOperation = has(isc_io_error)
+        || std::any_of(codes.begin(), codes.end(),
+                       [](long code) { return code >= isc_io_create_err && code <= isc_io_access_err; });
+    if (fileOperation) {
+        switch (error.OSErrorCode()) {
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return TIBFailure::NoFile;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return TIBFailure::NoAccess;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return TIBFailure::NoSpace;
+        case 0:
+            // The file opened, but its pages do not read as a database
+            // (shorter than a database's header).
+            if (!has(isc_io_open_err) && !has(isc_io_create_err) && !has(isc_io_access_err))
+                return TIBFailure::NotADatabase;
+            return TIBFailure::Other;
+        default:
+            return TIBFailure::Other;
+        }
+    }
+    // A file that opens for reading only is refused for writing at the
+    // opening; at work the same code refuses a statement its privilege.
+    if (has(isc_no_priv) && error.AtOpening())
+        return TIBFailure::NoAccess;
+    if (has(isc_bad_db_format) || has(isc_wrong_ods) || has(isc_badodsver) || has(isc_db_corrupt))
+        return TIBFailure::NotADatabase;
+    return TIBFailure::Other;
 }
 
 TIBAccount DefaultIBAccount() { return {DefaultIBUserName, DefaultIBPassword}; }
@@ -81,7 +143,7 @@ void TIBTransaction::StartOnce()
         tpb->insertTag(st.get(), isc_tpb_nowait);
         FHandle = FDatabase.FAttachment->startTransaction(st.get(), tpb.Length(), tpb.Buffer());
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        throw ErrorFrom(e, FDatabase);
     }
 }
 
@@ -102,7 +164,7 @@ void TIBTransaction::Commit()
         FHandle->commit(st.get()); // releases the handle on success
         FHandle = nullptr;
     } catch (const Firebird::FbException &e) {
-        EndFailed(ErrorFrom(e));
+        EndFailed(ErrorFrom(e, FDatabase));
     }
 }
 
@@ -125,7 +187,7 @@ void TIBTransaction::CommitRetaining()
         FHandle->commitRetaining(st.get());
         FWrote = false;
     } catch (const Firebird::FbException &e) {
-        EndFailed(ErrorFrom(e));
+        EndFailed(ErrorFrom(e, FDatabase));
     }
 }
 
@@ -138,7 +200,7 @@ void TIBTransaction::Rollback()
         FHandle->rollback(st.get());
         FHandle = nullptr;
     } catch (const Firebird::FbException &e) {
-        EndFailed(ErrorFrom(e));
+        EndFailed(ErrorFrom(e, FDatabase));
     }
 }
 
@@ -150,7 +212,7 @@ void TIBTransaction::RollbackRetaining()
         FHandle->rollbackRetaining(st.get());
         FWrote = false;
     } catch (const Firebird::FbException &e) {
-        EndFailed(ErrorFrom(e));
+        EndFailed(ErrorFrom(e, FDatabase));
     }
 }
 
@@ -280,7 +342,9 @@ Firebird::IAttachment *TIBDatabase::NewAttachment(bool create, int pageSize) con
         return create ? provider->createDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer())
                       : provider->attachDatabase(st.get(), file.constData(), dpb.Length(), dpb.Buffer());
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        EIBError error = ErrorFrom(e, *this);
+        error.SetAtOpening(true);
+        throw error;
     }
 }
 
@@ -330,7 +394,7 @@ void TIBDatabase::Close()
             FAttachment = nullptr;
         } catch (const Firebird::FbException &e) {
             if (!failure)
-                failure = ErrorFrom(e);
+                failure = ErrorFrom(e, *this);
             FAttachment->release();
             FAttachment = nullptr;
         }
@@ -425,7 +489,7 @@ void TIBDatabase::DropDatabase()
         FAttachment->dropDatabase(st.get()); // releases the handle on success
         FAttachment = nullptr;
     } catch (const Firebird::FbException &e) {
-        throw ErrorFrom(e);
+        throw ErrorFrom(e, *this);
     }
 }
 
@@ -442,7 +506,7 @@ void TIBDatabase::ExecuteImmediate(const QString &sql)
             FAttachment->execute(st.get(), tr.Handle(), unsigned(text.size()), text.constData(),
                                  unsigned(FSQLDialect), nullptr, nullptr, nullptr, nullptr);
         } catch (const Firebird::FbException &e) {
-            throw ErrorFrom(e);
+            throw ErrorFrom(e, *this);
         }
     };
     RunReconnecting(nullptr, once);

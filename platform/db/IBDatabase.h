@@ -40,19 +40,59 @@ class TIBSQL;
 
 // A database error: Firebird's message text (all its lines), the SQL code and
 // the first Firebird error code (isc_...); errors of the layer itself carry
-// codes 0.
+// codes 0. Beside them, every Firebird error code of the engine's answer in
+// its order and the system's error number (errno) that it gave for a file or
+// the network, so that the cause can be told by code, not by the English of
+// the text.
 class EIBError : public std::runtime_error {
 public:
     explicit EIBError(const QString &message, int sqlCode = 0, long ibErrorCode = 0);
+    EIBError(const QString &message, int sqlCode, std::vector<long> ibErrorCodes, int osErrorCode);
     QString Message() const { return FMessage; }
     int SQLCode() const { return FSQLCode; }
     long IBErrorCode() const { return FIBErrorCode; }
+    // Every Firebird error code of the answer, the first one first; empty
+    // for an error of the layer itself.
+    const std::vector<long> &IBErrorCodes() const { return FIBErrorCodes; }
+    // The system's error number behind a failure to reach a file or the
+    // network (ENOENT, EACCES, ENOSPC...), 0 when the answer gave none. A
+    // server passes it on as the system's text; the layer takes the number
+    // back from that text.
+    int OSErrorCode() const { return FOSErrorCode; }
+    // Whether the engine gave the error when asked to open (or create) the
+    // database, be it by Open or by a connection opened again on the way of
+    // a statement.
+    bool AtOpening() const { return FAtOpening; }
+    void SetAtOpening(bool on) { FAtOpening = on; }
+    // The name (local path or [host[/port]:]path) of the database whose
+    // connection raised the error; empty for errors of no connection.
+    const QString &DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString &name) { FDatabaseName = name; }
 
 private:
     QString FMessage;
     int FSQLCode;
     long FIBErrorCode;
+    std::vector<long> FIBErrorCodes;
+    int FOSErrorCode = 0;
+    bool FAtOpening = false;
+    QString FDatabaseName;
 };
+
+// What an error of the engine says of the database, told by its codes and
+// the system's error number behind them.
+enum class TIBFailure {
+    Other,        // none of those below
+    Unreachable,  // the server does not answer, or the connection is broken
+    Shut,         // shut down by its administrator
+    NoFile,       // no database file at the path (or a folder there)
+    NoAccess,     // the system refused the file or its folder, or the file
+                  // opens for reading only
+    LoginRefused, // the server refused the account
+    NotADatabase, // the file is no database of this engine, or damaged
+    NoSpace,      // the disk (or the user's quota) is full
+};
+TIBFailure IBFailureOf(const EIBError &error);
 
 // A database account. The embedded engine does not check the password, a
 // server does.

@@ -26,7 +26,9 @@ void IBEnsureEnvironment();
 QString IBLockFolder(const QString &dataRoot);
 // Points the engine at the data root's lock folder (made as every folder
 // of the programs, MakeFolders: as open to its group as the data root, and
-// nothing for others), unless FIREBIRD_LOCK names one already; gives
+// nothing for others; its files shared with that group through the
+// folder's access list, whatever group the engine gives them), unless
+// FIREBIRD_LOCK names one already; gives
 // the folder in use. Must run before the first database call; the database
 // layer does it itself for the data root of the process.
 QString IBUseLockFolder(const QString &dataRoot);

@@ -5,9 +5,46 @@
 
 #include <ibase.h>
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The client library takes SIGINT and SIGTERM over at its first call into
+// its dispatcher. Its handlers (which call the handler they found there
+// too) shut every connection and provider down from a thread of their own
+// and leave the process running: that thread races whatever the program
+// does on the signal, its end included, and a process that exits while
+// the thread still shuts the client down dies of it. What the signals do is
+// the program's to say: the client is made to put its handlers in place at
+// once, by a call that opens nothing (a database without a name), and the
+// handling of both signals is put back as it was before.
+void KeepSignalHandling(Firebird::IMaster *master)
+{
+    const int handled[] = {SIGINT, SIGTERM};
+    struct sigaction before[std::size(handled)] = {};
+    for (size_t i = 0; i < std::size(handled); ++i)
+        ::sigaction(handled[i], nullptr, &before[i]);
+    Firebird::IStatus *status = master->getStatus();
+    Firebird::CheckStatusWrapper wrapper(status);
+    Firebird::IProvider *dispatcher = master->getDispatcher();
+    Firebird::IAttachment *none = dispatcher->attachDatabase(&wrapper, nullptr, 0, nullptr);
+    if (none)
+        none->release();
+    dispatcher->release();
+    status->dispose();
+    for (size_t i = 0; i < std::size(handled); ++i)
+        ::sigaction(handled[i], &before[i], nullptr);
+}
+
+} // namespace
 
 namespace IBInternal {
 
@@ -15,7 +52,9 @@ Firebird::IMaster *Master()
 {
     static Firebird::IMaster *master = [] {
         IBEnsureEnvironment();
-        return Firebird::fb_get_master_interface();
+        Firebird::IMaster *m = Firebird::fb_get_master_interface();
+        KeepSignalHandling(m);
+        return m;
     }();
     return master;
 }
@@ -56,6 +95,28 @@ bool IsConnectionLostCode(long code)
     return IsDatabaseShutCode(code) || std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
 }
 
+namespace {
+
+// The system's error number whose text (in the C locale, as a server
+// started by the system writes it) is `text`; 0 when none is.
+int OSErrorOfText(const QByteArray &text)
+{
+    static const QHash<QByteArray, int> numbers = [] {
+        QHash<QByteArray, int> map;
+        for (int e = 1; e < 256; ++e)
+            if (const char *name = ::strerrordesc_np(e))
+                map.insert(QByteArray(name), e);
+        return map;
+    }();
+    return numbers.value(text.trimmed(), 0);
+}
+
+// Whether the code says that a file operation of the system failed; the
+// system's reason follows it.
+bool IsFileOperationCode(ISC_STATUS code) { return code >= isc_io_create_err && code <= isc_io_access_err; }
+
+} // namespace
+
 EIBError ErrorFromStatus(const Firebird::IStatus *status)
 {
     auto *st = const_cast<Firebird::IStatus *>(status);
@@ -69,11 +130,42 @@ EIBError ErrorFromStatus(const Firebird::IStatus *status)
     QString text = utf8.decode(raw);
     if (utf8.hasError())
         text = FromWin1251(raw);
-    long code = 0;
-    if (errors && errors[0] == isc_arg_gds)
-        code = long(errors[1]);
+    // The codes in order, and the system's error number: given as such by
+    // an engine of this process, as the system's text by a server.
+    std::vector<long> codes;
+    int osError = 0;
+    bool fileOperation = false;
+    for (const ISC_STATUS *p = errors; p && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+            codes.push_back(long(*p));
+            fileOperation = IsFileOperationCode(*p);
+            ++p;
+            break;
+        case isc_arg_unix:
+            if (osError == 0)
+                osError = int(*p);
+            ++p;
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+            if (fileOperation && osError == 0 && *p)
+                osError = OSErrorOfText(QByteArray(reinterpret_cast<const char *>(*p)));
+            fileOperation = false;
+            ++p;
+            break;
+        case isc_arg_cstring:
+            p += 2;
+            break;
+        default:
+            // Every other kind carries one value.
+            ++p;
+            break;
+        }
+    }
     const int sqlCode = errors ? int(isc_sqlcode(errors)) : 0;
-    return EIBError(text.trimmed(), sqlCode, code);
+    return EIBError(text.trimmed(), sqlCode, std::move(codes), osError);
 }
 
 TXpb::TXpb(TStatus &status, unsigned kind)

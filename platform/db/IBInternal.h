@@ -10,6 +10,9 @@
 
 namespace IBInternal {
 
+// The client library's master interface; at its first use the environment
+// of the client is set (IBEnsureEnvironment) and SIGINT and SIGTERM are left
+// with the handling the program gave them, not the client's own.
 Firebird::IMaster *Master();
 Firebird::IUtil *Util();
 
@@ -49,6 +52,13 @@ bool IsDatabaseShutCode(long code);
 // EIBError with Firebird's text of the status.
 EIBError ErrorFromStatus(const Firebird::IStatus *status);
 inline EIBError ErrorFrom(const Firebird::FbException &e) { return ErrorFromStatus(e.getStatus()); }
+// The same, named after the database whose connection raised it.
+inline EIBError ErrorFrom(const Firebird::FbException &e, const TIBDatabase &database)
+{
+    EIBError error = ErrorFromStatus(e.getStatus());
+    error.SetDatabaseName(database.DatabaseName());
+    return error;
+}
 
 // Releases a reference-counted interface at the end of a scope.
 template <typename T>

@@ -367,7 +367,7 @@ void TIBSQL::PrepareOnce()
         }
         d.OutBuffer.assign(d.OutMeta->getMessageLength(st.get()), 0);
     } catch (const Firebird::FbException &e) {
-        const EIBError error = ErrorFrom(e);
+        const EIBError error = ErrorFrom(e, FDatabase);
         Unprepare();
         throw error;
     } catch (const EIBError &) {
@@ -543,7 +543,7 @@ void TIBSQL::ExecOnce()
         if (d.StatementType != isc_info_sql_stmt_select)
             FTransaction.FWrote = true;
     } catch (const Firebird::FbException &e) {
-        const EIBError error = ErrorFrom(e);
+        const EIBError error = ErrorFrom(e, FDatabase);
         CloseCursor();
         throw error;
     }
@@ -573,7 +573,7 @@ void TIBSQL::Next()
     try {
         Fetch();
     } catch (const Firebird::FbException &e) {
-        const EIBError error = ErrorFrom(e);
+        const EIBError error = ErrorFrom(e, FDatabase);
         CloseCursor();
         if (TIBDatabase::IsConnectionLost(error)) {
             FDatabase.DropLost();
@@ -690,7 +690,7 @@ QByteArray TIBField::AsBytes() const
             blob->close(st.get()); // releases the blob on success
             blob.release();
         } catch (const Firebird::FbException &e) {
-            throw ErrorFrom(e);
+            throw ErrorFrom(e, FSQL.Database());
         }
         return out;
     }

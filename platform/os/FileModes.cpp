@@ -28,12 +28,15 @@ QFileDevice::Permissions CopyModeOf(const QString &original)
     return (info.permissions() & (owner | QFileDevice::ReadGroup)) | owner;
 }
 
-bool CreateClosedFile(const QString &path, TCopyWriter writer)
+bool CreateClosedFile(const QString &path, TCopyWriter writer, QString *reason)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    if (fd < 0) {
+        if (reason)
+            *reason = qt_error_string(errno);
         return false;
+    }
     bool ok = true;
     if (writer == TCopyWriter::Server) {
         // The server reaches the file through the group of its folder; a
@@ -44,15 +47,24 @@ bool CreateClosedFile(const QString &path, TCopyWriter writer)
           && (file.st_gid == folder.st_gid || ::fchown(fd, uid_t(-1), folder.st_gid) == 0)
           && ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) == 0;
     }
+    const int error = errno;
     ::close(fd);
-    if (!ok)
+    if (!ok) {
         ::unlink(QFile::encodeName(path).constData());
+        if (reason)
+            *reason = qt_error_string(error);
+    }
     return ok;
 }
 
-bool RestrictCopyMode(const QString &copy, const QString &original)
+bool RestrictCopyMode(const QString &copy, const QString &original, QString *reason)
 {
-    return QFile::setPermissions(copy, CopyModeOf(original));
+    QFile file(copy);
+    if (file.setPermissions(CopyModeOf(original)))
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 bool MakeFolders(const QString &folder)

@@ -26,11 +26,12 @@ enum class TCopyWriter { ThisProcess, Server };
 // never over an existing file, readable from its first byte by this
 // process's user alone; where a database server writes it, by the group of
 // its folder too (the server's group), which may write it as well. False
-// when it cannot be made.
-bool CreateClosedFile(const QString &path, TCopyWriter writer = TCopyWriter::ThisProcess);
+// when it cannot be made, with the system's reason in `reason` when given.
+bool CreateClosedFile(const QString &path, TCopyWriter writer = TCopyWriter::ThisProcess, QString *reason = nullptr);
 
-// Gives `copy` the mode CopyModeOf(original); false when it cannot be set.
-bool RestrictCopyMode(const QString &copy, const QString &original);
+// Gives `copy` the mode CopyModeOf(original); false when it cannot be set,
+// with the system's reason in `reason` when given.
+bool RestrictCopyMode(const QString &copy, const QString &original, QString *reason = nullptr);
 
 // Makes the folder and every folder missing above it. Each folder made
 // takes the group of the folder it is made in, with its group bits and its

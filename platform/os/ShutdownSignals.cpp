@@ -12,8 +12,6 @@ namespace {
 
 // The pipe of the process: written by the handler, read on the GUI thread.
 int ShutdownPipe[2] = {-1, -1};
-// The object that receives them.
-TShutdownSignals *ShutdownReceiver = nullptr;
 
 extern "C" void ShutdownSignalHandler(int signo)
 {
@@ -45,24 +43,15 @@ TShutdownSignals::TShutdownSignals(std::function<void(int)> onSignal, QObject *p
     connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { Receive(); });
     InstallShutdownHandlers();
     FActive = true;
-    ShutdownReceiver = this;
 }
 
 TShutdownSignals::~TShutdownSignals()
 {
-    if (ShutdownReceiver == this)
-        ShutdownReceiver = nullptr;
     if (!FActive)
         return;
     for (int signo : ShutdownSignalNumbers)
         ::signal(signo, SIG_DFL);
     FNotifier.reset();
-}
-
-void TShutdownSignals::Reinstall()
-{
-    if (FActive)
-        InstallShutdownHandlers();
 }
 
 void TShutdownSignals::Receive()
@@ -73,8 +62,3 @@ void TShutdownSignals::Receive()
             FOnSignal(byte);
 }
 
-void ReinstallShutdownSignals()
-{
-    if (ShutdownReceiver)
-        ShutdownReceiver->Reinstall();
-}

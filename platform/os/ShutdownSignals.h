@@ -25,9 +25,6 @@ public:
     TShutdownSignals(const TShutdownSignals &) = delete;
     TShutdownSignals &operator=(const TShutdownSignals &) = delete;
 
-    // Takes the signals over again (a library loaded since may have put its
-    // own handlers there).
-    void Reinstall();
     // False when the pipe could not be made: the signals keep their
     // handling.
     bool Active() const { return FActive; }
@@ -43,6 +40,3 @@ private:
 // The signals handled.
 inline constexpr int ShutdownSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Takes the signals over again for the object of the process, if any: the
-// database client puts its own handlers there at its first connection.
-void ReinstallShutdownSignals();

@@ -293,3 +293,26 @@ bool CopyUserFile(const QString &from, const QString &to, QString &error)
     }
     return true;
 }
+
+bool RenameUserFile(const QString &from, const QString &to, QString &reason)
+{
+    const QByteArray source = QFile::encodeName(from);
+    // A file this process may not read (the server's own) was not written
+    // by it: its writer has flushed it. One it reads is flushed here, and a
+    // flush that fails keeps it from the name.
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+        const int error = errno;
+        ::close(fd);
+        if (!synced) {
+            reason = qt_error_string(error);
+            return false;
+        }
+    }
+    if (::rename(source.constData(), QFile::encodeName(to).constData()) != 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}

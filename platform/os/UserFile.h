@@ -111,3 +111,12 @@ bool SaveUserFile(const QString &fileName, const QByteArray &bytes, QString &err
 // with the permissions of `from`: an earlier `to` stays as it was when the
 // copy fails. False with the message (file and reason) in error.
 bool CopyUserFile(const QString &from, const QString &to, QString &error);
+
+// Gives the whole file `from`, written by another (an archive the database
+// engine wrote beside its target, a database moved aside), the name `to` in
+// place of any file of that name, in one step: its bytes reach the disk
+// first, so that the name never stands for a file that a crash or a full
+// disk under the file system would cut. The earlier `to` stays as it was
+// until then. False with the system's reason in `reason` (both files as
+// they were) when the bytes cannot be flushed or the name given.
+bool RenameUserFile(const QString &from, const QString &to, QString &reason);

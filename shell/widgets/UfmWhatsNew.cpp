@@ -4,6 +4,7 @@
 #include "UClassLogFile.h"
 #include "UConstStr.h"
 #include "UShellLinks.h"
+#include "UserFile.h"
 #include "fmQVMessageBoxU.h"
 
 #include <QCheckBox>
@@ -142,10 +143,11 @@ void ShowWhatsNew(QWidget *owner, bool Always, const QString &programFolder)
         form.chDel->setVisible(!Always);
         form.exec();
         if (form.chDel->isChecked()) {
-            if (QFileInfo::exists(oldNotes))
-                QFile::remove(oldNotes);
-            if (QFileInfo::exists(newNotes) && !QFile::rename(newNotes, oldNotes))
-                LogFile->Write(QStringLiteral("ShowWhatsNew: ") + newNotes + QStringLiteral(" not moved"));
+            // The notes read take the name that marks them read, in place of
+            // the ones read before, in one step.
+            QString reason;
+            if (QFileInfo::exists(newNotes) && !RenameUserFile(newNotes, oldNotes, reason))
+                LogFile->Write(QStringLiteral("ShowWhatsNew: ") + newNotes + QStringLiteral(" not moved: ") + reason);
         }
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("ShowWhatsNew: ") + QString::fromUtf8(e.what()));

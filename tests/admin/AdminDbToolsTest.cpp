@@ -1,6 +1,7 @@
 // Backup, restore and validation of database files through the engine's
 // services, on small databases of this machine.
 #include "AdminTestSupport.h"
+#include "FullDisk.h"
 #include "IBSQL.h"
 #include "TestSupport.h"
 #include "UAdminGlobals.h"
@@ -8,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -183,6 +187,46 @@ TEST(AdminDbTools, AFailedBackupKeepsThePreviousArchive)
     EXPECT_TRUE(boxes.Boxes[0].Text.contains(QLatin1String("none.fdb"))) << boxes.Boxes[0].Text.toStdString();
     EXPECT_EQ(Bytes(archive), previous);
     EXPECT_EQ(FilesIn(dir), QStringList({QStringLiteral("none.fbk")}));
+}
+
+// An archive that cannot be written says why, and the previous one stays:
+// the folder is not there, a folder has the archive's name, or the disk
+// under the file system has no room for what the engine wrote, so that the
+// flush before the archive takes its name fails.
+TEST(AdminDbTools, AnArchiveThatCannotBeWrittenSaysWhyAndKeepsThePreviousOne)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src.fdb"));
+    MakeRowsDatabase(source);
+    const auto expectRefused = [&](const QString &archive, const QStringList &reasons) {
+        boxes.Boxes.clear();
+        BackupDatabase(source, Host(), archive, false, 0, QString(), DefaultIBPassword, DefaultIBUserName);
+        ASSERT_EQ(boxes.Boxes.size(), 1);
+        EXPECT_EQ(boxes.Boxes[0].Flags, amIconError);
+        const QString head = QStringLiteral("Не удалось записать архив\n%1\n").arg(archive);
+        EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(head)) << boxes.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(reasons.contains(boxes.Boxes[0].Text.mid(head.size()))) << boxes.Boxes[0].Text.toStdString();
+    };
+
+    expectRefused(dir.filePath(QStringLiteral("missing/src.fbk")), {qt_error_string(ENOENT)});
+    const QString folder = dir.filePath(QStringLiteral("src.fbk"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    expectRefused(folder, {qt_error_string(EISDIR)});
+    EXPECT_EQ(FilesIn(dir), QStringList{QStringLiteral("src.fdb")});
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+
+    TThinFileSystem thin;
+    if (!thin.Available())
+        GTEST_SKIP() << "no thin file system: " << thin.Why().toStdString();
+    const QByteArray previous("the previous archive, byte for byte");
+    ASSERT_TRUE(thin.Put(QStringLiteral("src.fbk"), previous));
+    ASSERT_TRUE(thin.Fill());
+    const QString archive = thin.FilePath(QStringLiteral("src.fbk"));
+    expectRefused(archive, TThinFileSystem::FlushReasons());
+    EXPECT_EQ(Bytes(archive), previous);
+    EXPECT_EQ(thin.Entries(), QStringList{QStringLiteral("src.fbk")});
 }
 
 TEST(AdminDbTools, AFailedRestoreLeavesNoNewFileAndGivesTheSavedCopyBack)

@@ -235,7 +235,7 @@ TEST(AdminDomains, MissingFilesMade)
     ASSERT_EQ(other.readLine().trimmed(), QByteArray("attached"));
     QThread::msleep(200);
     const QString norms = CompleteFilePath(QStringLiteral("norms2"), 1, g);
-    EXPECT_TRUE(CreateNormativeBaseFile(users, norms, 1, g));
+    EXPECT_TRUE(CreateNormativeBaseFile(users, norms, 1, g, error)) << error.toStdString();
     other.closeWriteChannel();
     ASSERT_TRUE(other.waitForFinished(30000));
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();

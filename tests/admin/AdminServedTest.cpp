@@ -66,7 +66,12 @@ TEST(AdminServed, UsersDatabaseAndDomainsThroughTheServer)
 
     // A new account is tried on the server, which checks the password.
     EXPECT_FALSE(core.ApplyConnectionSettings(server.Account().UserName, QStringLiteral("wrong"), port, core.Proxy, {}));
-    EXPECT_TRUE(boxes.Texts().value(0).startsWith(QStringLiteral("Ошибка подключения к базе данных.\n")))
+    // Told as the start tells it: the users database with the connection
+    // tried, the account refused, the server's reason.
+    const QString refused = QStringLiteral("Ошибка при подключении к базе настроек 127.0.0.1/") + port + QLatin1Char(':')
+                          + set.Users + QStringLiteral("\nСервер базы данных отказал во входе");
+    EXPECT_TRUE(boxes.Texts().value(0).startsWith(refused)) << boxes.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().value(0).contains(QStringLiteral("\nYour user name and password are not defined")))
         << boxes.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(g.DbPassword, server.Account().Password) << "nothing taken";
     boxes.Boxes.clear();
@@ -86,14 +91,17 @@ TEST(AdminServed, AServerThatIsAwayAtTheStartIsToldInOurWordsFirst)
     ASSERT_TRUE(server.Running()) << server.Error().toStdString();
     ScopedLanguage language(QStringLiteral("ru"));
     const QString root = QDir(server.DataFolder()).filePath(QStringLiteral("root"));
-    CreateDatabaseSet(root, DefaultSqlDir(), server.Account(), QString(), server.ServerText());
+    const TDatabaseSet set = CreateDatabaseSet(root, DefaultSqlDir(), server.Account(), QString(), server.ServerText());
+    const QString connection = QStringLiteral("127.0.0.1/%1:").arg(server.Port()) + set.Users;
     server.Stop();
     const struct {
         QString Language;
         QString Wording;
     } cases[] = {
-        {QStringLiteral("uk"), QStringLiteral("Немає зв'язку з сервером бази даних.")},
-        {QStringLiteral("ru"), QStringLiteral("Нет связи с сервером базы данных.")},
+        {QStringLiteral("uk"), QStringLiteral("Помилка під час підключення до бази налаштувань ") + connection
+                                   + QStringLiteral("\nНемає зв'язку з сервером бази даних.")},
+        {QStringLiteral("ru"), QStringLiteral("Ошибка при подключении к базе настроек ") + connection
+                                   + QStringLiteral("\nНет связи с сервером базы данных.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Language.toStdString());
@@ -106,7 +114,7 @@ TEST(AdminServed, AServerThatIsAwayAtTheStartIsToldInOurWordsFirst)
         ASSERT_EQ(boxes.Boxes.size(), 1) << boxes.Texts().join(QLatin1Char('|')).toStdString();
         const QString text = boxes.Texts().value(0);
         EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
-        EXPECT_TRUE(text.startsWith(c.Wording + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.Wording + QLatin1Char(' '))) << text.toStdString();
         EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), c.Wording.size())
             << text.toStdString();
     }
@@ -132,6 +140,11 @@ TEST(AdminServed, AUsersDatabaseOutOfReachIsToldInOurWordsFirst)
     const QString missing = QDir(empty).filePath(QStringLiteral("ServerInfo2.gdb"));
     const QString port = QString::number(server.Port());
     enum TWay { WrongPathServed, WrongPathLocal, Shut };
+    const QString served = QStringLiteral("127.0.0.1/") + port + QLatin1Char(':');
+    const QString uk = QStringLiteral("Помилка під час підключення до бази налаштувань ");
+    const QString ru = QStringLiteral("Ошибка при подключении к базе настроек ");
+    const QString wrongUk = QStringLiteral("\nФайл бази даних за цим шляхом не знайдено");
+    const QString wrongRu = QStringLiteral("\nФайл базы данных по этому пути не найден");
     const struct {
         const char *Name;
         TWay Way;
@@ -139,21 +152,21 @@ TEST(AdminServed, AUsersDatabaseOutOfReachIsToldInOurWordsFirst)
         QString Wording;
         QString Reason;
     } cases[] = {
-        {"a wrong path through the server", WrongPathServed, QStringLiteral("uk"),
-         QStringLiteral("Некоректний шлях при мережевому підключенні 127.0.0.1/") + port + QLatin1Char(':') + missing,
+        {"a wrong path through the server", WrongPathServed, QStringLiteral("uk"), uk + served + missing + wrongUk,
          QStringLiteral("No such file or directory")},
-        {"a wrong path through the server", WrongPathServed, QStringLiteral("ru"),
-         QStringLiteral("Не корректный путь при сетевом подключении 127.0.0.1/") + port + QLatin1Char(':') + missing,
+        {"a wrong path through the server", WrongPathServed, QStringLiteral("ru"), ru + served + missing + wrongRu,
          QStringLiteral("No such file or directory")},
-        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("uk"),
-         QStringLiteral("Не вдалося відкрити базу даних ") + missing, QStringLiteral("No such file or directory")},
-        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("ru"),
-         QStringLiteral("Не удалось открыть базу данных ") + missing, QStringLiteral("No such file or directory")},
+        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("uk"), uk + missing + wrongUk,
+         QStringLiteral("No such file or directory")},
+        {"a wrong path of the file itself", WrongPathLocal, QStringLiteral("ru"), ru + missing + wrongRu,
+         QStringLiteral("No such file or directory")},
         {"the database shut", Shut, QStringLiteral("uk"),
-         QStringLiteral("База даних закрита адміністратором для обслуговування. Повторіть спробу пізніше."),
+         uk + served + set.Users
+             + QStringLiteral("\nБаза даних закрита адміністратором для обслуговування. Повторіть спробу пізніше."),
          QStringLiteral("shutdown")},
         {"the database shut", Shut, QStringLiteral("ru"),
-         QStringLiteral("База данных закрыта администратором для обслуживания. Повторите попытку позже."),
+         ru + served + set.Users
+             + QStringLiteral("\nБаза данных закрыта администратором для обслуживания. Повторите попытку позже."),
          QStringLiteral("shutdown")},
     };
     const QStringList away = {QStringLiteral("Немає зв'язку з сервером бази даних."),
@@ -178,7 +191,7 @@ TEST(AdminServed, AUsersDatabaseOutOfReachIsToldInOurWordsFirst)
         ASSERT_EQ(boxes.Boxes.size(), 1) << boxes.Texts().join(QLatin1Char('|')).toStdString();
         const QString text = boxes.Texts().value(0);
         EXPECT_EQ(boxes.Boxes.value(0).Flags, amIconError);
-        EXPECT_TRUE(text.startsWith(c.Wording + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.Wording)) << text.toStdString();
         EXPECT_GT(text.indexOf(c.Reason), c.Wording.size()) << text.toStdString();
         for (const QString &a : away)
             EXPECT_FALSE(text.contains(a)) << text.toStdString();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -220,4 +221,108 @@ TEST_F(LogFileTest, AMemoryLimitKeepsTheNewestLinesAndTheWholeFile)
     EXPECT_EQ(FileBytes(file).count('\n'), 1);
 }
 
+// A log with a size closes its file before a line would take it past the
+// size, as "<name>.1", the older ones moving up a number and the oldest
+// past those kept deleted: the files hold the newest lines written, in
+// order, each file whole lines only and within the size, with or without a
+// memory limit. Without one, the lines of a closed file leave memory.
+TEST_F(LogFileTest, ALogKeepsWithinItsSizeInWholeLines)
+{
+    const TLogRotation rule{4096, 3};
+    for (const qsizetype memoryLimit : {qsizetype(0), qsizetype(50)}) {
+        SCOPED_TRACE(memoryLimit ? "with a memory limit" : "every line in memory");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.log"));
+        TLogProgram log(file);
+        log.SetClock([] { return At; });
+        log.SetMemoryLimit(memoryLimit);
+        log.SetRotation(rule);
+        QStringList written;
+        for (int i = 0; i < 1000; ++i) {
+            const QString text = QStringLiteral("line %1 ").arg(i) + QString(i % 97, QChar(i % 2 ? 'x' : u'ж'));
+            log.Write(text);
+            written << TLogProgram::FormatLine(At, text);
+        }
+        QByteArray all;
+        for (const QString &name :
+             {file + QStringLiteral(".3"), file + QStringLiteral(".2"), file + QStringLiteral(".1"), file}) {
+            const QByteArray bytes = FileBytes(name);
+            if (name != file) {
+                EXPECT_GT(bytes.size(), rule.FileBytes - 300) << name.toStdString() << ": closed only when full";
+            }
+            EXPECT_LE(bytes.size(), rule.FileBytes) << name.toStdString();
+            EXPECT_TRUE(bytes.startsWith('[') && bytes.endsWith("\r\n")) << name.toStdString();
+            all += bytes;
+        }
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".4")));
+        const QStringList kept = QString::fromUtf8(all).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GT(kept.size(), 100);
+        EXPECT_EQ(kept, written.mid(written.size() - kept.size())) << "the newest lines, in order, none lost";
+        if (!memoryLimit) {
+            EXPECT_EQ(log.Lines(),
+                      QString::fromUtf8(FileBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        }
+    }
+}
+
+// The logs that the programs open (the workstation program's and the
+// administrator program's: the latter with a memory limit) keep within the
+// programs' size, and a new run's log begins alone: the file empty, the
+// files closed in the run before gone.
+TEST_F(LogFileTest, TheProgramsLogsKeepTheirSizeAndANewRunBeginsAlone)
+{
+    const struct {
+        const char *Name;
+        qsizetype MemoryLimit;
+    } programs[] = {{"Borvina.log", 0}, {"BorvinaAdmin.log", 1000}};
+    const QString line(2000, QChar('x'));
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.Name);
+        const QString file = Path(QString::fromLatin1(p.Name));
+        OpenLogFile(file);
+        if (p.MemoryLimit)
+            LogFile->SetMemoryLimit(p.MemoryLimit);
+        qint64 written = 0;
+        for (; written <= ProgramLogRotation.FileBytes * 3 / 2; written += line.size())
+            LogFile->Write(line);
+        LogFile->Write(QStringLiteral("last"));
+        EXPECT_LE(QFileInfo(file + QStringLiteral(".1")).size(), ProgramLogRotation.FileBytes);
+        EXPECT_GT(QFileInfo(file + QStringLiteral(".1")).size(), ProgramLogRotation.FileBytes - 2 * line.size());
+        EXPECT_LE(QFileInfo(file).size(), ProgramLogRotation.FileBytes);
+        EXPECT_TRUE(FileBytes(file).endsWith(" <last>\r\n"));
+        EXPECT_LT(LogFile->Lines().size(), written / line.size() * 2 / 3) << "closed lines leave memory";
+
+        OpenLogFile(file);
+        EXPECT_EQ(FileBytes(file), QByteArray());
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".1")));
+        OpenLogFile(QString());
+    }
+}
+
+// On a full file system the file is closed all the same (a rename takes no
+// room), the closed file keeps every line it had, whole, and the line that
+// finds no room stays in memory: no file holds a part of it.
+TEST_F(LogFileTest, AFullDiskClosesTheFileWithItsLinesWhole)
+{
+    TFullFileSystem full;
+    if (!full.Available())
+        GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+    const QString file = full.FilePath(QStringLiteral("Borvina.log"));
+    TLogProgram log(file);
+    log.SetClock([] { return At; });
+    log.SetRotation({8192, 2});
+    // 73 lines of 111 bytes: the next line of 145 goes past the size.
+    for (int i = 0; i < 73; ++i)
+        log.Write(QStringLiteral("line %1 ").arg(i, 2) + QString(80, QChar('x')));
+    const QByteArray before = FileBytes(file);
+    ASSERT_EQ(before.size(), 73 * 111);
+    ASSERT_TRUE(full.Fill());
+
+    log.Write(QStringLiteral("after the disk filled ") + QString(100, QChar('y')));
+    EXPECT_EQ(FileBytes(file + QStringLiteral(".1")), before);
+    EXPECT_FALSE(FileBytes(file).contains("after the disk filled"));
+    EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("yy>")));
+}
+
 } // namespace
+

@@ -30,6 +30,7 @@
 
 #include "IBSQL.h"
 #include "IniFile.h"
+#include "UClassLogFile.h"
 #include "UClassSmetaDocumentBase.h"
 #include "UCreateDatabases.h"
 #include "UMDIChildState.h"
@@ -46,16 +47,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -278,12 +284,54 @@ private:
 
 bool WorkstationMode = false;
 
+// For the test of a signal at the start (BORVINA_WS_BOXES set): a window
+// that waits for an answer says "box" and its texts on the standard output
+// once it shows; with BORVINA_WS_ANSWER set too it is then answered as a
+// person answers it (its default button, or closed), and "answered"
+// follows.
+class TBoxWatch : public QObject {
+public:
+    explicit TBoxWatch(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !w->isModal())
+            return false;
+        QMetaObject::invokeMethod(
+            this,
+            [window = QPointer<QWidget>(w)] {
+                if (!window || !window->isVisible())
+                    return;
+                WsSay(QStringLiteral("box ") + WsTextsOf(window));
+                if (!qEnvironmentVariableIsSet("BORVINA_WS_ANSWER"))
+                    return;
+                QPushButton *chosen = nullptr;
+                for (QPushButton *button : window->findChildren<QPushButton *>())
+                    if (button->isVisible() && (!chosen || button->isDefault()))
+                        chosen = button;
+                if (chosen)
+                    chosen->click();
+                else
+                    window->close();
+                WsSay(QStringLiteral("answered"));
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
 // A window that waits for an answer before the login says so on the
 // standard error, for the test's message.
 void WsWatchModals()
 {
     if (!WorkstationMode)
         return;
+    if (qEnvironmentVariableIsSet("BORVINA_WS_BOXES"))
+        new TBoxWatch(qApp);
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
@@ -427,6 +475,17 @@ void PointWorkstation(const QProcessEnvironment &env, const QString &user, int s
     ASSERT_TRUE(ini.UpdateFile());
 }
 
+// The service of the office opens the databases through the server.
+void ServeThroughServer(const TScenarioMachine &machine, const TTestFirebirdServer &server)
+{
+    TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
+    ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
 TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
 {
     TTestFirebirdServer server;
@@ -448,15 +507,7 @@ TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
         MakeUser(users, QStringLiteral("Петро"), QStringLiteral("202"));
         users.Close();
     }
-    // The service opens the databases through the server.
-    {
-        TIniFile ini(QDir(machine.Root()).filePath(QStringLiteral("paramVEZ.ini")));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("USERNAME"), server.Account().UserName);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PASSWORD"), server.Account().Password);
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("PORT"), QString::number(server.Port()));
-        ini.WriteString(QStringLiteral("FIREBIRD"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"));
-        ASSERT_TRUE(ini.UpdateFile());
-    }
+    ServeThroughServer(machine, server);
     const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT");
     const auto service = machine.StartService(QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(service->Listening()) << service->Error().toStdString();
@@ -576,6 +627,174 @@ TEST(Workstations, TwoUsersOnOneServerLoseNothingOfEachOther)
 
     EXPECT_TRUE(a.Quit()) << a.Output();
     EXPECT_TRUE(b.Quit()) << b.Output();
+    service->Stop();
+}
+
+// SIGTERM at the start of a workstation whose users database is shut, at
+// each moment of the box that says so: before it shows (a moment drawn
+// from the start to the box's usual time), while it shows, and once it is
+// answered. The program ends as its window ends, with no crash: exit code
+// 0, or SIGTERM's own end outside the time its handlers are in place (its
+// start up to the main window, its last steps after the data modules are
+// gone). BORVINA_SIGNAL_STARTS starts of each moment (5 unless set);
+// BORVINA_SIGNAL_PROGRAM names a program to start in the workstation's place
+// with "/USENAME" alone, the real Borvina: nobody answers its box, which it
+// shows once its log says that the connection failed.
+TEST(Workstations, ASignalAtTheStartWithTheUsersDatabaseShutEndsTheProgramWell)
+{
+    TTestFirebirdServer server;
+    if (server.Missing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Running()) << server.Error().toStdString();
+    TScenarioMachine machine;
+    const TDatabaseSet set =
+        CreateDatabaseSet(machine.Root(), DefaultSqlDir(), server.Account(), DefaultNormBaseDir(), server.ServerText());
+    {
+        TIBDatabase users;
+        users.SetDatabaseName(server.Connection(set.Users));
+        users.SetAccount(server.Account());
+        users.Open();
+        MakeUser(users, QStringLiteral("Ганна"), QStringLiteral("201"));
+        users.Close();
+    }
+    ServeThroughServer(machine, server);
+    const int servicePort = qEnvironmentVariableIntValue("BORVINA_SVC_PORT");
+    const auto service = machine.StartService(QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(service->Listening()) << service->Error().toStdString();
+    const QString shut = server.Gfix(set.Users, {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+                                                 QStringLiteral("0")});
+    ASSERT_TRUE(shut.isEmpty()) << shut.toStdString();
+
+    const QProcessEnvironment env = machine.WorkstationEnvironment(QStringLiteral("ws-a"));
+    PointWorkstation(env, QStringLiteral("Ганна"), servicePort);
+    const QString real = qEnvironmentVariable("BORVINA_SIGNAL_PROGRAM");
+    const QString program = real.isEmpty() ? InstallWorkstationProgram(env) : real;
+    const QString log = LogFileNameFor(program);
+
+    enum TMoment { Before, Shown, Answered };
+    const char *const momentNames[] = {"before the box", "while the box shows", "after the box is answered"};
+    struct TRun {
+        QProcess Proc;
+        QByteArray Out;
+        // The workstation's first line that starts with `word`; false when
+        // the program ended first.
+        bool WaitFor(const QByteArray &word)
+        {
+            for (;;) {
+                while (Proc.canReadLine()) {
+                    const QByteArray line = Proc.readLine();
+                    Out += line;
+                    if (line.startsWith(word))
+                        return true;
+                }
+                if (Proc.state() == QProcess::NotRunning)
+                    return false;
+                Proc.waitForReadyRead(1000);
+            }
+        }
+        // The real program's: its log says that the users database did
+        // not open, and the box follows.
+        bool WaitForLog(const QString &file)
+        {
+            const QByteArray failed = QStringLiteral("ОШИБКА - Попытка подключиться через сеть").toUtf8();
+            for (;;) {
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly) && f.readAll().contains(failed))
+                    return true;
+                if (Proc.state() == QProcess::NotRunning)
+                    return false;
+                Proc.waitForFinished(20);
+            }
+        }
+    };
+    const auto start = [&](TRun &run, bool answer) {
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("BORVINA_WS_BOXES"), QStringLiteral("1"));
+        if (answer)
+            e.insert(QStringLiteral("BORVINA_WS_ANSWER"), QStringLiteral("1"));
+        // The real program's log, of this start alone.
+        if (!real.isEmpty())
+            QFile::remove(log);
+        run.Proc.setProcessEnvironment(e);
+        run.Proc.start(program, real.isEmpty() ? QStringList{QStringLiteral("--workstation"), QStringLiteral("/USENAME")}
+                                               : QStringList{QStringLiteral("/USENAME")});
+        return run.Proc.waitForStarted(60000);
+    };
+    const auto reachBox = [&](TRun &run) { return real.isEmpty() ? run.WaitFor("box") : run.WaitForLog(log); };
+
+    // One start without a signal: the box says why, and the time it takes
+    // to show spreads the first moment over the start.
+    qint64 boxMs = 0;
+    {
+        TRun run;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(start(run, true));
+        ASSERT_TRUE(reachBox(run)) << run.Out.toStdString() << run.Proc.readAllStandardError().toStdString();
+        boxMs = clock.elapsed();
+        if (real.isEmpty()) {
+            EXPECT_TRUE(run.Out.contains(QStringLiteral("База данных закрыта администратором").toUtf8())) << run.Out.toStdString();
+            ASSERT_TRUE(run.Proc.waitForFinished(120000));
+            EXPECT_EQ(run.Proc.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(run.Proc.exitCode(), 0) << run.Proc.readAllStandardError().toStdString();
+        } else {
+            ::kill(pid_t(run.Proc.processId()), SIGTERM);
+            ASSERT_TRUE(run.Proc.waitForFinished(120000));
+        }
+    }
+
+    const int starts = qEnvironmentVariableIsSet("BORVINA_SIGNAL_STARTS")
+                           ? qEnvironmentVariableIntValue("BORVINA_SIGNAL_STARTS") : 5;
+    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // moment x {ended with 0, ended by SIGTERM itself, crashed}
+    int counts[3][3] = {};
+    int signalled[3] = {};
+    const std::vector<TMoment> moments = real.isEmpty() ? std::vector<TMoment>{Before, Shown, Answered}
+                                                        : std::vector<TMoment>{Before, Shown};
+    for (int i = 0; i < starts; ++i) {
+        for (TMoment moment : moments) {
+            SCOPED_TRACE(std::string(momentNames[moment]) + ", start " + std::to_string(i + 1));
+            TRun run;
+            ASSERT_TRUE(start(run, moment == Answered));
+            bool reached = true;
+            if (moment == Before)
+                QThread::msleep(random.bounded(int(boxMs) + 1));
+            else if (moment == Shown)
+                reached = reachBox(run);
+            else
+                reached = run.WaitFor("answered");
+            // The real program's box comes a moment after its log line.
+            if (reached && moment == Shown && !real.isEmpty())
+                QThread::msleep(random.bounded(200));
+            if (reached && run.Proc.state() == QProcess::Running) {
+                ::kill(pid_t(run.Proc.processId()), SIGTERM);
+                ++signalled[moment];
+            }
+            if (!run.Proc.waitForFinished(120000)) {
+                run.Proc.kill();
+                run.Proc.waitForFinished(10000);
+                ADD_FAILURE() << "the program did not end";
+            }
+            run.Out += run.Proc.readAllStandardOutput();
+            const QByteArray err = run.Proc.readAllStandardError();
+            const bool sanitizer = err.contains("Sanitizer") || err.contains("runtime error:");
+            int outcome = 2;
+            if (run.Proc.exitStatus() == QProcess::NormalExit && run.Proc.exitCode() == 0 && !sanitizer)
+                outcome = 0;
+            else if (run.Proc.exitStatus() == QProcess::CrashExit && run.Proc.exitCode() == SIGTERM && !sanitizer)
+                outcome = 1;
+            ++counts[moment][outcome];
+            EXPECT_NE(outcome, 2) << "ended " << (run.Proc.exitStatus() == QProcess::CrashExit ? "by signal " : "with code ")
+                                  << run.Proc.exitCode() << "\n"
+                                  << run.Out.toStdString() << "\n--- stderr:\n"
+                                  << err.right(20000).toStdString();
+        }
+    }
+    for (TMoment moment : moments)
+        std::printf("%s: %d starts, %d signalled; ended with 0: %d, by SIGTERM itself: %d, crashed: %d\n",
+                    momentNames[moment], starts, signalled[moment], counts[moment][0], counts[moment][1],
+                    counts[moment][2]);
+    EXPECT_TRUE(server.Gfix(set.Users, {QStringLiteral("-online"), QStringLiteral("normal")}).isEmpty());
     service->Stop();
 }
 

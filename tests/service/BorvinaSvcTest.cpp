@@ -376,6 +376,35 @@ struct THonestClient {
     }
 };
 
+// An address's share of the places: a quarter of them, at least twice what
+// it may keep open on a port (as many again held back), and never more
+// than the places there are.
+TEST(ConnectionBudgetTest, TheShareOfAnAddressIsAQuarterOfThePlacesAndAtLeastTwiceItsPortLimit)
+{
+    const struct {
+        int Places;
+        int PerPeer;
+        int Share;
+    } cases[] = {
+        {768, 8, 192},   // a quarter
+        {768, 64, 192},  // a quarter, above twice the port limit
+        {768, 100, 200}, // twice the port limit, above a quarter
+        {1000, 125, 250},
+        {40, 16, 32},    // twice the port limit
+        {10, 16, 10},    // no more than the places
+        {32, 0, 8},
+        {3, 0, 1},       // at least one
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TConnectionBudget::ShareOf(c.Places, c.PerPeer), c.Share) << c.Places << " places, " << c.PerPeer
+                                                                             << " per peer and port";
+    // The places of a process: its descriptors less the reserve of 256, at
+    // least 32.
+    EXPECT_EQ(TConnectionBudget::PlacesFor(1024), 768);
+    EXPECT_EQ(TConnectionBudget::PlacesFor(4096), 3840);
+    EXPECT_EQ(TConnectionBudget::PlacesFor(200), 32);
+}
+
 // One address opens 1 600 connections to each port and opens again every
 // one the service closes. Its connections, open and held back together,
 // never take more than its share of the descriptor budget: once it has its
@@ -393,8 +422,10 @@ TEST(BorvinaSvcTest, OneAddressTakesNoMoreThanItsShareOfTheConnections)
     TTwoPortService s;
     ASSERT_TRUE(s.Serving()) << "BorvinaSvc did not serve on ports " << s.Port << " and " << s.Second;
     const int before = s.Descriptors();
-    const int share = TConnectionBudget::ShareOf(TConnectionBudget::PlacesFor(TTwoPortService::Limit),
-                                                 TServerLimits().MaxConnectionsPerPeer);
+    // A quarter of the 768 places that 1 024 descriptors leave beside the
+    // reserve of 256: more than twice the 64 connections an address may
+    // keep open on a port.
+    const int share = 192;
     const QByteArray flooder = "127.0.9.1";
     constexpr int PerPort = 1600;
     TFlood flood({QString::fromLatin1(flooder)}, {s.Port, s.Second}, PerPort);
@@ -719,11 +750,14 @@ TEST(BorvinaSvcTest, AfterARestartAWorkstationActsFromWhereItConnectsNotFromTheA
     EXPECT_EQ(svc.Process.Stop(30000), 0);
 }
 
-// The upgrade lock's id written with braces, in lower case or with blanks
+// The upgrade lock's id written without its hyphens, with braces or
+// parentheses, as the list of its fields, in lower case or with blanks
 // around it is the same lock. Another address that releases it under its
 // holder's name, or the holder's computer name, is refused and the lock
 // stays; another workstation is refused it and cannot release it; its
-// holder releases it in any of the forms.
+// holder releases it in any of the forms. A lock id that is no GUID is
+// refused (status 3), for a lock and a release alike, the lock free or
+// held, and the log says why.
 TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
 {
     QTemporaryDir root;
@@ -744,9 +778,12 @@ TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
             .Status,
         stLogonAccepted);
 
+    const QString digits = QString(UpgradeLockId).remove(QChar('-'));
     const QStringList forms = {QChar('{') + UpgradeLockId + QChar('}'), UpgradeLockId.toLower(),
                                QStringLiteral(" ") + UpgradeLockId + QStringLiteral("  "),
-                               QStringLiteral(" {") + UpgradeLockId.toLower() + QStringLiteral("} ")};
+                               QStringLiteral(" {") + UpgradeLockId.toLower() + QStringLiteral("} "),
+                               QChar('(') + UpgradeLockId + QChar(')'), digits, digits.toLower(),
+                               QStringLiteral("{0x6476485d,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97,0x54}}")};
     for (const QString &form : forms) {
         SCOPED_TRACE(form.toStdString());
         ASSERT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, UpgradeLockId}).Status, stLockGranted);
@@ -763,7 +800,32 @@ TEST(BorvinaSvcTest, TheUpgradeLockIsOneInEveryFormOfItsId)
             << "released indeed";
         ASSERT_EQ(SendFrom(elsewhere, port, LockSig, cmdUnlock, {nameB, UpgradeLockId}).Status, stLockReleased);
     }
+
+    const QStringList noGuids = {QStringLiteral("project-42"), QStringLiteral("Проект"),
+                                 UpgradeLockId + QChar(u'\0'), QChar('{') + UpgradeLockId, UpgradeLockId + QChar('}'),
+                                 QChar('(') + UpgradeLockId, QString()};
+    for (const bool held : {false, true}) {
+        if (held) {
+            ASSERT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, UpgradeLockId}).Status, stLockGranted);
+        }
+        for (const QString &text : noGuids) {
+            SCOPED_TRACE((held ? "held: " : "free: ") + text.toStdString());
+            EXPECT_EQ(SendFrom(own, port, LockSig, cmdLock, {nameA, text}).Status, stFailed);
+            EXPECT_EQ(SendFrom(own, port, LockSig, cmdUnlock, {nameA, text}).Status, stFailed);
+            EXPECT_EQ(SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, text}).Status, stFailed);
+        }
+        // The lock as it was: held by A, or free for B.
+        TServiceReply r = SendFrom(elsewhere, port, LockSig, cmdLock, {nameB, UpgradeLockId});
+        EXPECT_EQ(r.Status, held ? stRefused : stLockGranted);
+        EXPECT_EQ(ReadOptionalStr(r.Body, 1), held ? nameA.toUpper() : nameB.toUpper());
+        ASSERT_EQ(SendFrom(held ? own : elsewhere, port, LockSig, cmdUnlock, {held ? nameA : nameB, UpgradeLockId})
+                      .Status,
+                  stLockReleased);
+    }
     EXPECT_EQ(svc.Process.Stop(30000), 0);
+    QFile log(QDir(root.path()).filePath(QStringLiteral("BorvinaSvc.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("The lock id is no GUID text"));
 }
 
 // The databases made by `BorvinaCreateDb FOLDER` without BORVINA_ROOT: the

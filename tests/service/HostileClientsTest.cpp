@@ -4,6 +4,7 @@
 // users who may not control the service.
 #include "ServiceProcessSupport.h"
 #include "ServiceTestSupport.h"
+#include "SilentWorkstations.h"
 #include "TestSupport.h"
 #include "IniFile.h"
 #include "UClassLogFile.h"
@@ -12,6 +13,7 @@
 #include "UServerInfoBlock.h"
 #include "Util.h"
 #include "UtilSaveStream.h"
+#include "UServiceLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <grp.h>
@@ -458,6 +461,9 @@ TEST_F(HostileClientsTest, ALogonUnderAnotherWorkstationsNameTakesNoneOfItsLocks
 // address cannot take the lock. From its own address each still works.
 TEST_F(HostileClientsTest, OnlyAWorkstationsOwnAddressActsUnderItsName)
 {
+    // The failures of the tests before are told: this one's own begin a
+    // new interval of the throttle, with its room for lines told at once.
+    FlushServiceLog();
     OpenLogFile(Dir.filePath(QStringLiteral("svc.log")));
     const auto closeLog = qScopeGuard([] { OpenLogFile(QString()); });
     auto svc = Serving();
@@ -731,6 +737,113 @@ TEST_F(WorkstationCrowdTest, AMixedFloodOfTwoHundredWorkstationsIsAllAnswered)
         return n;
     });
     EXPECT_EQ(answered, Rounds * PerRound * static_cast<int>(Crowd.size())) << FirstUnanswered.toStdString();
+    ExpectPingAnswered();
+    EXPECT_EQ(Svc->Stop(30000), 0);
+}
+
+// Two hundred workstations that dropped off the network without logging
+// off (their listeners take the probe's connection and never answer) and
+// two hundred clients asking for the status over and over, each from an
+// address of its own, until the service has forgotten the silent ones.
+// A probe round answers every request that asked before it began, and
+// those that come while it runs: no request waits through more than one
+// whole round (one that began after it was sent and ended before its
+// answer), so each is answered within the client's own time-out, and the
+// threads that wait for the rounds are no more than the requests.
+TEST_F(WorkstationCrowdTest, NoStatusRequestWaitsForMoreThanOneRoundOfSilentWorkstations)
+{
+    constexpr int Asking = 200;
+    // A bound that ends the test when the silent ones are never forgotten.
+    constexpr int MostAsks = 50;
+    TSilentWorkstations silent(200);
+    for (int i = 0; i < silent.Count(); ++i) {
+        const QString name = QStringLiteral("gone-%1[127.0.0.1:%2]").arg(i).arg(silent.Port(i));
+        ASSERT_EQ(SendFrom(QStringLiteral("127.0.3.%1").arg(i % 30 + 1), Port, CallSig, cmdLogon, {},
+                           LogonRequestRecord(name, ClientStamp, QStringLiteral("127.0.0.1"), silent.Port(i)).Bytes())
+                      .Status,
+                  stLogonAccepted)
+            << i;
+    }
+    const int threadsBefore = ThreadsOf(Svc->Pid());
+
+    std::atomic<bool> asking{true};
+    std::atomic<int> mostThreads{threadsBefore};
+    std::thread sampler([&] {
+        while (asking) {
+            mostThreads = std::max(mostThreads.load(), ThreadsOf(Svc->Pid()));
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    std::promise<void> go;
+    const std::shared_future<void> started = go.get_future().share();
+    struct TAsker {
+        int Answered = 0;
+        int Late = 0; // answered after the client's own time-out
+        int MostWholeRounds = 0;
+        QString Unanswered;
+    };
+    std::vector<TAsker> askers(Asking);
+    std::vector<std::thread> threads;
+    for (int a = 0; a < Asking; ++a)
+        threads.emplace_back([&, a] {
+            started.wait();
+            TAsker &me = askers[static_cast<size_t>(a)];
+            const QString from = QStringLiteral("127.0.5.%1").arg(a + 1);
+            for (int n = 0; n < MostAsks; ++n) {
+                const int begun = silent.RoundsBegun();
+                // The client's own time-out as a deadline only: the answer
+                // is waited for on, so that the rounds it waited for are
+                // counted.
+                const QDeadlineTimer timeOut(TMyClient::DefaultTimeoutMs);
+                TServerInfoBlock block;
+                try {
+                    TServiceReply r = SendFrom(from, Port, CallSig, cmdStatus, {}, QByteArray(), ReplyBoundMs);
+                    if (r.Status != cmdStatus || !block.ReadFrom(r.Body))
+                        throw std::runtime_error("no status block");
+                } catch (const std::exception &e) {
+                    me.Unanswered = QStringLiteral("request %1 from %2: %3").arg(n).arg(from, QString::fromUtf8(e.what()));
+                    return; // the service is still at that one
+                }
+                ++me.Answered;
+                me.Late += timeOut.hasExpired() ? 1 : 0;
+                me.MostWholeRounds = std::max(me.MostWholeRounds, silent.RoundsEnded() - begun);
+                if (block.ConnectedCount == 0)
+                    return;
+            }
+            me.Unanswered = QStringLiteral("%1 still listed after %2 requests").arg(from).arg(MostAsks);
+        });
+    go.set_value();
+    for (std::thread &t : threads)
+        t.join();
+    asking = false;
+    sampler.join();
+
+    int answered = 0;
+    int late = 0;
+    int mostWholeRounds = 0;
+    int overOneRound = 0;
+    int unanswered = 0;
+    QString firstUnanswered;
+    for (const TAsker &a : askers) {
+        answered += a.Answered;
+        late += a.Late;
+        mostWholeRounds = std::max(mostWholeRounds, a.MostWholeRounds);
+        overOneRound += a.MostWholeRounds > 1 ? 1 : 0;
+        if (firstUnanswered.isEmpty())
+            firstUnanswered = a.Unanswered;
+        unanswered += a.Unanswered.isEmpty() ? 0 : 1;
+    }
+    std::printf("silent workstations: %d rounds, %d answers, %d after the client's time-out of %d ms, most whole "
+                "rounds waited %d (%d askers through more than one), threads %d before, %d at most\n",
+                silent.RoundsEnded(), answered, late, TMyClient::DefaultTimeoutMs, mostWholeRounds, overOneRound,
+                threadsBefore, mostThreads.load());
+    EXPECT_GT(silent.RoundsEnded(), 0) << "the silent workstations were never probed";
+    EXPECT_EQ(unanswered, 0) << firstUnanswered.toStdString();
+    EXPECT_EQ(late, 0) << "answers after the client's own time-out";
+    EXPECT_LE(mostWholeRounds, 1) << overOneRound << " askers waited through more than one whole round";
+    // A thread for each request that waits outside its turn, and one or
+    // two more to read on meanwhile, besides those the service had already.
+    EXPECT_LE(mostThreads.load(), threadsBefore + Asking + 2);
     ExpectPingAnswered();
     EXPECT_EQ(Svc->Stop(30000), 0);
 }

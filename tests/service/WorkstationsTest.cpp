@@ -256,13 +256,12 @@ TEST_F(WorkstationsTest, TextsAndListsHaveBounds)
     EXPECT_EQ(W.List().Info(0).UserName.size(), MaxWorkstationUserBytes);
 
     QString holder;
-    EXPECT_THROW(W.Lock(name64, QString(39, QChar('L')), holder), ELengthError);
-    EXPECT_THROW(W.Lock(name64, QString(), holder), ELengthError);
+    const auto lockId = [](int i) { return QStringLiteral("00000000-0000-0000-0000-%1").arg(i, 12, 10, QChar('0')); };
     for (int i = 0; i < TWorkstations::MaxLocksPerWorkstation; ++i)
-        EXPECT_EQ(W.Lock(name64, QStringLiteral("L%1").arg(i), holder), stLockGranted);
-    EXPECT_THROW(W.Lock(name64, QStringLiteral("one more"), holder), ELengthError);
+        EXPECT_EQ(W.Lock(name64, lockId(i), holder), stLockGranted);
+    EXPECT_THROW(W.Lock(name64, lockId(TWorkstations::MaxLocksPerWorkstation), holder), ELengthError);
     // A lock it holds already is still its own.
-    EXPECT_EQ(W.Lock(name64, QStringLiteral("L0"), holder), stLockGranted);
+    EXPECT_EQ(W.Lock(name64, lockId(0), holder), stLockGranted);
 
     for (int i = W.List().Count(); i < TWorkstations::MaxWorkstations; ++i)
         ASSERT_EQ(W.Logon(QStringLiteral("pc%1").arg(i), QStringLiteral("1.2.3.4"), 1), TLogonResult::Accepted);
@@ -274,28 +273,93 @@ TEST_F(WorkstationsTest, TextsAndListsHaveBounds)
 
 TEST(BlockedPrgTest, RemovalMovesTheLastEntry)
 {
+    const QString l1 = QStringLiteral("0000000A-0000-0000-0000-000000000001");
+    const QString l2 = QStringLiteral("0000000A-0000-0000-0000-000000000002");
+    const QString l3 = QStringLiteral("0000000A-0000-0000-0000-000000000003");
+    const QString l4 = QStringLiteral("0000000A-0000-0000-0000-000000000004");
     TBlockedPrg locks;
     QString holder;
-    locks.FindOrAdd(QStringLiteral("L1"), QStringLiteral("a"), holder);
-    locks.FindOrAdd(QStringLiteral("L2"), QStringLiteral("b"), holder);
-    locks.FindOrAdd(QStringLiteral("L3"), QStringLiteral("a"), holder);
-    locks.FindOrAdd(QStringLiteral("L4"), QStringLiteral("c"), holder);
-    EXPECT_FALSE(locks.FindOrAdd(QStringLiteral("L2"), QStringLiteral("a"), holder));
+    locks.FindOrAdd(l1, QStringLiteral("a"), holder);
+    locks.FindOrAdd(l2, QStringLiteral("b"), holder);
+    locks.FindOrAdd(l3, QStringLiteral("a"), holder);
+    locks.FindOrAdd(l4, QStringLiteral("c"), holder);
+    EXPECT_FALSE(locks.FindOrAdd(l2, QStringLiteral("a"), holder));
     EXPECT_EQ(holder, QStringLiteral("B"));
     locks.RemoveComputer(QStringLiteral("A"));
     ASSERT_EQ(locks.Count(), 2);
-    EXPECT_EQ(locks.Item(0).LockId, QStringLiteral("L4"));
-    EXPECT_EQ(locks.Item(1).LockId, QStringLiteral("L2"));
-    locks.RemoveLock(QStringLiteral("L2"));
+    EXPECT_EQ(locks.Item(0).LockId, l4);
+    EXPECT_EQ(locks.Item(1).LockId, l2);
+    locks.RemoveLock(l2);
     EXPECT_EQ(locks.Count(), 1);
-    // "l4" is the lock "L4" too, held by C.
-    EXPECT_FALSE(locks.FindOrAdd(QStringLiteral("l4"), QStringLiteral("a"), holder));
+    // Written in lower case it is the same lock, held by C.
+    EXPECT_FALSE(locks.FindOrAdd(l4.toLower(), QStringLiteral("a"), holder));
     EXPECT_EQ(holder, QStringLiteral("C"));
+    EXPECT_EQ(locks.Count(), 1);
+    // A text that is no GUID is no lock.
+    EXPECT_FALSE(locks.FindOrAdd(QStringLiteral("L4"), QStringLiteral("a"), holder));
+    EXPECT_EQ(holder, QString());
     EXPECT_EQ(locks.Count(), 1);
 }
 
-// A lock id is one GUID text however it is written: with braces, in either
-// case, with blanks around it. Every operation on the locks takes it so: a
+// The written forms of the upgrade lock's GUID, each the same lock.
+QStringList FormsOfTheLockId()
+{
+    const QString n = QString(LockId).remove(QChar('-'));
+    return {
+        LockId,
+        LockId.toLower(),
+        QChar('{') + LockId + QChar('}'),
+        QChar('(') + LockId.toLower() + QChar(')'),
+        n,
+        n.toLower(),
+        QStringLiteral("{0x6476485d,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97,0x54}}"),
+        QStringLiteral("{0x6476485D,0xFC3A,0x48F,{0xE8,0x2F,0x9B,0xC0,0x8,0x2E,0x97,0x54}}"),
+        QStringLiteral("  ") + LockId + QChar(' '),
+        QStringLiteral(" {") + LockId.toLower() + QStringLiteral("} "),
+        QStringLiteral("\t") + n + QStringLiteral("\r\n"),
+    };
+}
+
+// Texts that are no GUID in any of its forms: refused as an empty id is.
+QStringList NoGuids()
+{
+    const QString n = QString(LockId).remove(QChar('-'));
+    return {
+        QString(),
+        QStringLiteral("   "),
+        QStringLiteral("project-42"),
+        QStringLiteral("Проект номер сорок два"),
+        QStringLiteral("6476485D-FC3A-048F-E82F-9BC0082E975Ж"),
+        LockId + QChar(u'\0'),
+        LockId.left(18) + QChar(u'\0') + LockId.mid(19),
+        QChar('{') + LockId,
+        LockId + QChar('}'),
+        QChar('(') + LockId,
+        LockId + QChar(')'),
+        QChar('{') + LockId + QChar(')'),
+        QStringLiteral("{{") + LockId + QStringLiteral("}}"),
+        QStringLiteral("{ ") + LockId + QStringLiteral(" }"),
+        QChar('{') + n + QChar('}'),
+        LockId.left(35),
+        LockId + QChar('0'),
+        n.left(31),
+        n + QChar('0'),
+        QString(LockId).replace(8, 1, QChar(':')),
+        QStringLiteral("6476485D-FC3A0-48F-E82F-9BC0082E9754"),
+        QStringLiteral("6476485D FC3A 048F E82F 9BC0082E9754"),
+        QStringLiteral("+6476485-FC3A-048F-E82F-9BC0082E9754"),
+        QStringLiteral("{0x6476485d,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97}}"),
+        QStringLiteral("{0x6476485d,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97,0x154}}"),
+        QStringLiteral("{6476485d,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97,0x54}}"),
+        QStringLiteral("{0x,0xfc3a,0x048f,{0xe8,0x2f,0x9b,0xc0,0x08,0x2e,0x97,0x54}}"),
+        QStringLiteral("urn:uuid:") + LockId,
+        QString(36, QChar('-')),
+    };
+}
+
+// A lock id is one GUID however it is written: with or without its hyphens,
+// in braces or in parentheses, as the list of its fields, in either case,
+// with blanks around it. Every operation on the locks takes it so: a
 // workstation that writes the id of a held lock otherwise is neither granted
 // a second lock nor told that it released one it did not, and the holder
 // releases its lock in any of the forms.
@@ -305,10 +369,9 @@ TEST_F(WorkstationsTest, OneLockIdInEveryForm)
     const QString b = QStringLiteral("pc-b[10.0.0.2:41001]");
     LogOn(a);
     LogOn(b);
-    const QStringList forms = {QChar('{') + LockId + QChar('}'), LockId.toLower(), QStringLiteral("  ") + LockId + QChar(' '),
-                               QStringLiteral(" {") + LockId.toLower() + QStringLiteral("} ")};
-    for (const QString &form : forms) {
+    for (const QString &form : FormsOfTheLockId()) {
         SCOPED_TRACE(form.toStdString());
+        EXPECT_EQ(TBlockedPrg::LockKey(form), LockId);
         QString holder;
         ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
         EXPECT_EQ(W.Lock(a, form, holder), stLockGranted);
@@ -329,8 +392,28 @@ TEST_F(WorkstationsTest, OneLockIdInEveryForm)
         W.Locks().RemoveLock(LockId);
         EXPECT_EQ(W.Locks().Count(), 0);
     }
-    QString holder;
-    EXPECT_THROW(W.Lock(a, QStringLiteral(" {} "), holder), ELengthError);
+}
+
+// A lock id that is no GUID is refused, for a lock and for a release alike,
+// whether the lock is free or held: nothing is taken and nothing released.
+TEST_F(WorkstationsTest, ALockIdThatIsNoGuidIsRefused)
+{
+    const QString a = QStringLiteral("pc-a[10.0.0.1:41001]");
+    LogOn(a);
+    for (const bool held : {false, true}) {
+        QString holder;
+        if (held) {
+            ASSERT_EQ(W.Lock(a, LockId, holder), stLockGranted);
+        }
+        for (const QString &text : NoGuids()) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(TBlockedPrg::LockKey(text), QString());
+            EXPECT_THROW(W.Lock(a, text, holder), ELengthError);
+            EXPECT_THROW(W.Unlock(a, text, holder), ELengthError);
+            EXPECT_EQ(W.ReleasedFor(a, text), QString());
+            EXPECT_EQ(W.Locks().Count(), held ? 1 : 0);
+        }
+    }
 }
 
 TEST(StateFileTest, RoundTripAndLayout)

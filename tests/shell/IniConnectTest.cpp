@@ -2,9 +2,11 @@
 #include "Streams.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "Translation.h"
 #include "UUsersDatabase.h"
 #include "UClassUserParams.h"
 #include "UdmIni.h"
+#include "UFailureText.h"
 #include "Util.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +121,10 @@ TEST(IniDBConnect, TheFirstAttemptThatOpensSetsTheConnectionType)
     }
 }
 
-TEST(IniDBConnect, TheLocalFailureNamesTheAttemptAndTheDatabaseError)
+// The local attempt's failure names the users database with its path, then
+// the database's error; the error stays behind the text for whoever tells
+// it.
+TEST(IniDBConnect, TheLocalFailureNamesTheDatabaseAndTheDatabaseError)
 {
     TFakeConnect f({});
     try {
@@ -127,9 +132,11 @@ TEST(IniDBConnect, TheLocalFailureNamesTheAttemptAndTheDatabaseError)
         FAIL() << "no error";
     } catch (const EInvalid &e) {
         const QString text = QString::fromUtf8(e.what());
-        EXPECT_TRUE(text.contains(QStringLiteral("unavailable database"))) << e.what();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("ОШИБКА")) || text.startsWith(QStringLiteral("ПОМИЛКА")))
+        EXPECT_TRUE(text.startsWith(Tr(QStringLiteral("Ошибка при подключении к базе настроек")) + QLatin1Char(' ') + Path
+                                    + QLatin1Char('\n')))
             << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("unavailable database"))) << e.what();
+        EXPECT_TRUE(FromDatabase(e));
     }
 }
 

@@ -487,16 +487,22 @@ TEST(ProjectBackup, ThePreviousCopyBecomesTheBak)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     };
+    const auto read = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
     RotateProjectBackup(file); // nothing yet: nothing happens
     EXPECT_FALSE(QFileInfo::exists(bak));
     write(file, "first");
     RotateProjectBackup(file);
     write(file, "second");
     RotateProjectBackup(file);
-    QFile b(bak);
-    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(b.readAll(), QByteArray("second"));
-    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(read(bak), QByteArray("second"));
+    // Until the new backup replaces it, the previous one keeps its name: a
+    // new one that cannot be written leaves it there.
+    EXPECT_EQ(read(file), QByteArray("second"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("p(1).bak"), QStringLiteral("p(1).spr")}));
 }
 
 // --- The start screen's menus.

@@ -2,14 +2,16 @@
 // ticked by hand at one moment instead of by the clock: the maintenance
 // that the schedule of paramVEZ.ini has for that moment runs once, in this
 // process, as the user the test starts it as.
-//   scheduled_maintenance_helper <data root> <first port> <yyyy-MM-ddTHH:mm:ss>
+//   scheduled_maintenance_helper <data root> <first port> <yyyy-MM-ddTHH:mm:ss> [<service log>]
 // Prints "ran <cron texts>" and exits 0 once the run is over; exits 3 when
-// nothing was scheduled for that moment.
+// nothing was scheduled for that moment. With a file named, the service's
+// log is written there, as BorvinaSvc writes its own.
 
 #include "BaseServicedU.h"
 #include "IBEnvironment.h"
 #include "TimerMan.h"
 #include "UBorvinaService.h"
+#include "UServiceLog.h"
 
 #include <QCoreApplication>
 
@@ -18,12 +20,14 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const QString root = QString::fromLocal8Bit(argv[1]);
     const QDateTime at = QDateTime::fromString(QString::fromLatin1(argv[3]), Qt::ISODate);
     if (!at.isValid())
         return 2;
+    if (argc == 5)
+        OpenServiceLog(QString::fromLocal8Bit(argv[4]));
     IBUseLockFolder(root);
     TTimerManager manager([at] { return at; }, false);
     auto maintenance = std::make_unique<TServiceMaintenance>(&manager);
@@ -40,6 +44,7 @@ int main(int argc, char **argv)
     const QStringList crons = schedule->Schedule()->CronTexts();
     const int fired = manager.Tick();
     service.StopWork();
+    FlushServiceLog();
     std::printf("ran %d %s\n", fired, qPrintable(crons.join(QLatin1Char('|'))));
     return fired > 0 ? 0 : 3;
 }

@@ -120,15 +120,16 @@ TEST_F(ServedDatabases, CreatedThroughTheServerAndReachedByNameAndByAddress)
 
 // A workstation's start: a server that does not answer is told as such,
 // a path that the answering server does not find as a wrong path, each in
-// the interface's words before the server's own reason, never the one for
-// the other. By the server's name and by its address alike.
+// the interface's words (the users database with the connection tried)
+// before the server's own reason, never the one for the other. By the
+// server's name and by its address alike.
 TEST_F(ServedDatabases, AServerThatDoesNotAnswerIsToldFromAPathThatDoesNotExist)
 {
     ScopedLanguage language(QStringLiteral("uk"));
     const QString port = QString::number(Server.Port());
-    const QString start = QStringLiteral("Помилка під час підключення до бази налаштувань.\n");
+    const QString start = QStringLiteral("Помилка під час підключення до бази налаштувань ");
     const QString away = QStringLiteral("Немає зв'язку з сервером бази даних.");
-    const QString wrongPath = QStringLiteral("Некоректний шлях при мережевому підключенні");
+    const QString wrongPath = QStringLiteral("Файл бази даних за цим шляхом не знайдено");
     const QString missing = QDir(Root).filePath(QStringLiteral("NONE.GDB"));
     const struct {
         const char *How;
@@ -144,19 +145,25 @@ TEST_F(ServedDatabases, AServerThatDoesNotAnswerIsToldFromAPathThatDoesNotExist)
         return ini.IniDB_Connect(way.Name, way.Address, path, Server.Account().UserName, Server.Account().Password,
                                  port);
     };
+    const auto connection = [&](const auto &way, const QString &path) {
+        return (way.Name.isEmpty() ? way.Address : way.Name) + QLatin1Char('/') + port + QLatin1Char(':') + path;
+    };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.How);
         const QString text = connect(way, missing);
-        EXPECT_TRUE(text.startsWith(start + wrongPath + QLatin1Char(' '))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("NONE.GDB\n"))) << "the server's reason after" << text.toStdString();
+        const QString heading = start + connection(way, missing) + QLatin1Char('\n');
+        EXPECT_TRUE(text.startsWith(heading + wrongPath)) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("No such file or directory")), heading.size())
+            << "the server's reason after" << text.toStdString();
         EXPECT_FALSE(text.contains(away)) << text.toStdString();
     }
     Server.Stop();
     for (const auto &way : ways) {
         SCOPED_TRACE(way.How);
         const QString text = connect(way, Set.Users);
-        EXPECT_TRUE(text.startsWith(start + away + QLatin1Char('\n'))) << text.toStdString();
-        EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), start.size() + away.size())
+        const QString heading = start + connection(way, Set.Users) + QLatin1Char('\n');
+        EXPECT_TRUE(text.startsWith(heading + away)) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Unable to complete network request")), heading.size() + away.size())
             << text.toStdString();
         EXPECT_FALSE(text.contains(wrongPath)) << text.toStdString();
     }
@@ -320,7 +327,8 @@ TEST_F(ServedDatabases, AServerThatIsAwayIsToldInOurWordsBeforeItsOwn)
              if (!error.isEmpty())
                  throw std::runtime_error(error.toStdString());
          },
-         Tr(QStringLiteral("Ошибка при подключении к базе настроек."))},
+         Tr(QStringLiteral("Ошибка при подключении к базе настроек")) + QStringLiteral(" localhost/") + port
+             + QLatin1Char(':') + Set.Users + QLatin1Char('\n') + lost},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Step);
@@ -330,8 +338,9 @@ TEST_F(ServedDatabases, AServerThatIsAwayIsToldInOurWordsBeforeItsOwn)
         } catch (const std::exception &e) {
             text = CommandFailureText(e);
         }
-        EXPECT_TRUE(text.startsWith(step.Wording + QLatin1Char('\n'))) << text.toStdString();
-        EXPECT_GT(text.indexOf(reason), step.Wording.size()) << text.toStdString();
+        // The wording, what to do on the same line, the reason on the next.
+        EXPECT_TRUE(text.startsWith(step.Wording + QLatin1Char(' '))) << text.toStdString();
+        EXPECT_GT(text.indexOf(QLatin1Char('\n') + reason), step.Wording.size()) << text.toStdString();
     }
 }
 
@@ -376,23 +385,27 @@ TEST_F(ServedDatabases, ADatabaseShutByItsAdministratorIsToldAsShut)
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());
     };
-    const QString startWording = QStringLiteral("Помилка під час підключення до бази налаштувань.\n") + shut;
+    const auto startWording = [&](const QString &server) {
+        return QStringLiteral("Помилка під час підключення до бази налаштувань ") + server + QLatin1Char('/') + port
+             + QLatin1Char(':') + Set.Users + QLatin1Char('\n') + shut;
+    };
     const struct {
         const char *Step;
         std::function<void()> Run;
         QString Wording;
     } steps[] = {
         {"the start by the server's name",
-         [&] { start({QStringLiteral("Borvina")}, QStringLiteral("localhost"), QString()); }, startWording},
+         [&] { start({QStringLiteral("Borvina")}, QStringLiteral("localhost"), QString()); },
+         startWording(QStringLiteral("localhost"))},
         {"the start by the server's address",
          [&] { start({QStringLiteral("Borvina"), QStringLiteral("/USEIP")}, QString(), QStringLiteral("127.0.0.1")); },
-         startWording},
+         startWording(QStringLiteral("127.0.0.1"))},
         {"listing projects", [&] { QueryRows(projects, QStringLiteral("select guid from projects order by num")); },
          shut},
         {"a save", [&] { opened->SaveToBase(projects); },
          QStringLiteral("Проєкт не збережено: у базі даних залишився проєкт у тому вигляді, в якому він був до "
-                        "збереження.\n")
-             + shut},
+                        "збереження.\nБаза даних: localhost/")
+             + port + QLatin1Char(':') + Set.Projects + QLatin1Char('\n') + shut},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Step);

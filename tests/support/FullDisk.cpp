@@ -5,9 +5,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -24,6 +26,78 @@ const unsigned FullMinor = 7;
 bool IsFullDeviceNode(const struct stat &st)
 {
     return S_ISCHR(st.st_mode) && major(st.st_rdev) == FullMajor && minor(st.st_rdev) == FullMinor;
+}
+
+// Why a file system cannot be mounted in the temporary folder, if it can.
+QString CannotMount(const QTemporaryDir &dir)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("mounting a file system needs root");
+    if (!dir.isValid())
+        return QStringLiteral("no temporary folder");
+    return QString();
+}
+
+// Mounts a tmpfs of `size` bytes on the folder, made here; why it cannot.
+QString MountTmpfs(const QString &folder, qint64 size, const char *mode)
+{
+    QDir().mkpath(folder);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                QStringLiteral("size=%1,mode=%2").arg(size).arg(QLatin1String(mode)).toLatin1().constData()) != 0)
+        return QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+// Writes zeros until the file system takes no more, pages first, then
+// single bytes; the error that stopped it.
+int WriteUntilFull(int fd)
+{
+    static const char block[4096] = {};
+    int error = 0;
+    for (size_t chunk : {sizeof block, size_t(1)}) {
+        for (;;) {
+            if (::write(fd, block, chunk) > 0)
+                continue;
+            error = errno;
+            break;
+        }
+    }
+    return error;
+}
+
+// The files and folders below the folder (relative paths, sorted), those
+// of the file system's own left out.
+QStringList EntriesBelow(const QString &folder, const std::function<bool(const QString &)> &own)
+{
+    QStringList out;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = root.relativeFilePath(it.next());
+        if (!own(relative))
+            out << relative;
+    }
+    out.sort();
+    return out;
+}
+
+// The tmpfs that holds the image, and the size the file system says it has.
+const qint64 ThinDiskRoom = 4 * 1024 * 1024;
+const qint64 ThinImageSize = 64 * 1024 * 1024;
+
+// Runs a tool to its end; what went wrong, empty when nothing did.
+QString RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        return program + QStringLiteral(": ") + p.errorString();
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll()).trimmed();
+    return QString();
 }
 
 } // namespace
@@ -55,22 +129,12 @@ bool IsFullDevice(const QString &path)
 
 TFullFileSystem::TFullFileSystem(qint64 size)
 {
-    if (::geteuid() != 0) {
-        FWhy = QStringLiteral("mounting a small file system needs root");
+    FWhy = CannotMount(FDir);
+    if (!FWhy.isEmpty())
         return;
-    }
-    if (!FDir.isValid()) {
-        FWhy = QStringLiteral("no temporary folder");
-        return;
-    }
     FPath = FDir.filePath(QStringLiteral("full"));
-    QDir().mkpath(FPath);
-    if (::mount("tmpfs", QFile::encodeName(FPath).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                QStringLiteral("size=%1,mode=0755").arg(size).toLatin1().constData()) != 0) {
-        FWhy = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    FMounted = true;
+    FWhy = MountTmpfs(FPath, size, "0755");
+    FMounted = FWhy.isEmpty();
 }
 
 TFullFileSystem::~TFullFileSystem()
@@ -97,18 +161,7 @@ bool TFullFileSystem::Fill(qint64 room)
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    // Pages first, then single bytes, until the file system takes no more.
-    static const char block[4096] = {};
-    int error = 0;
-    for (size_t chunk : {sizeof block, size_t(1)}) {
-        for (;;) {
-            const ssize_t written = ::write(fd, block, chunk);
-            if (written > 0)
-                continue;
-            error = errno;
-            break;
-        }
-    }
+    const int error = WriteUntilFull(fd);
     // The room given back from the filler's end, in whole pages.
     const qint64 page = ::sysconf(_SC_PAGESIZE);
     const qint64 freed = (room + page - 1) / page * page;
@@ -121,15 +174,87 @@ bool TFullFileSystem::Fill(qint64 room)
 
 QStringList TFullFileSystem::Entries() const
 {
-    QStringList out;
-    const QDir root(FPath);
-    QDirIterator it(FPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = root.relativeFilePath(it.next());
-        if (relative != QLatin1String(FillerName))
-            out << relative;
+    return EntriesBelow(FPath, [](const QString &relative) { return relative == QLatin1String(FillerName); });
+}
+
+TThinFileSystem::TThinFileSystem()
+{
+    FWhy = CannotMount(FDir);
+    if (!FWhy.isEmpty())
+        return;
+    FDisk = FDir.filePath(QStringLiteral("disk"));
+    FPath = FDir.filePath(QStringLiteral("thin"));
+    QDir().mkpath(FPath);
+    FWhy = MountTmpfs(FDisk, ThinDiskRoom, "0700");
+    if (!FWhy.isEmpty())
+        return;
+    FDiskMounted = true;
+    const QString image = QDir(FDisk).filePath(QStringLiteral("image"));
+    {
+        // Sparse: the disk's room goes only to what is written.
+        const int fd = ::open(QFile::encodeName(image).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const bool sized = fd >= 0 && ::ftruncate(fd, ThinImageSize) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!sized) {
+            FWhy = QStringLiteral("image: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
     }
-    out.sort();
-    return out;
+    FWhy = RunTool(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                              QStringLiteral("ext2"), image});
+    if (!FWhy.isEmpty())
+        return;
+    // The loop device goes with the file system when it is unmounted.
+    FWhy = RunTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ext2"), QStringLiteral("-o"),
+                                             QStringLiteral("loop,errors=continue"), image, FPath});
+    FMounted = FWhy.isEmpty();
+}
+
+TThinFileSystem::~TThinFileSystem()
+{
+    if (FMounted)
+        ::umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+    if (FDiskMounted)
+        ::umount2(QFile::encodeName(FDisk).constData(), MNT_DETACH);
+}
+
+QString TThinFileSystem::FilePath(const QString &name) const { return QDir(FPath).filePath(name); }
+
+bool TThinFileSystem::Put(const QString &name, const QByteArray &bytes)
+{
+    const QString path = FilePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return ::syncfs(file.handle()) == 0;
+}
+
+bool TThinFileSystem::Fill()
+{
+    if (!FMounted)
+        return false;
+    // Whatever the file system still holds in memory goes to the disk first.
+    const int root = ::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return false;
+    const bool synced = ::syncfs(root) == 0;
+    ::close(root);
+    const int fd = ::open(QFile::encodeName(QDir(FDisk).filePath(QString::fromLatin1(FillerName))).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const int error = WriteUntilFull(fd);
+    ::close(fd);
+    return synced && error == ENOSPC;
+}
+
+QStringList TThinFileSystem::FlushReasons() { return {NoSpaceReason(), qt_error_string(EIO)}; }
+
+QStringList TThinFileSystem::Entries() const
+{
+    return EntriesBelow(FPath, [](const QString &relative) {
+        return relative == QLatin1String("lost+found") || relative.startsWith(QLatin1String("lost+found/"));
+    });
 }

@@ -55,3 +55,43 @@ private:
     QString FWhy;
     bool FMounted = false;
 };
+
+// A folder on a file system whose disk is smaller than the file system
+// says: an ext2 file system on a loop device over a sparse image in a small
+// tmpfs. Writes are taken (the file system believes it has room) and wait in
+// memory; once Fill has taken the disk's room, the flush that sends them to
+// the disk fails with "No space left on device", as on a thin-provisioned
+// volume or a network disk that fills up. Needs root, loop devices and
+// mke2fs: otherwise Available() is false and Why() says why.
+class TThinFileSystem {
+public:
+    TThinFileSystem();
+    ~TThinFileSystem();
+    TThinFileSystem(const TThinFileSystem &) = delete;
+    TThinFileSystem &operator=(const TThinFileSystem &) = delete;
+
+    bool Available() const { return FMounted; }
+    const QString &Why() const { return FWhy; }
+    const QString &Path() const { return FPath; }
+    QString FilePath(const QString &name) const;
+    // Writes a file and flushes it to the disk while there is room.
+    bool Put(const QString &name, const QByteArray &bytes);
+    // Takes the rest of the disk's room: what is written afterwards cannot
+    // be flushed.
+    bool Fill();
+    // The files and folders of the file system (relative paths, sorted),
+    // the file system's own left out.
+    QStringList Entries() const;
+    // The reasons the system gives for a flush that found no room: "No
+    // space left on device" for the file's data, "Input/output error" when
+    // the file system's own blocks for it were refused first.
+    static QStringList FlushReasons();
+
+private:
+    QTemporaryDir FDir;
+    QString FDisk;
+    QString FPath;
+    QString FWhy;
+    bool FDiskMounted = false;
+    bool FMounted = false;
+};

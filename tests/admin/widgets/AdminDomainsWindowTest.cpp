@@ -4,6 +4,7 @@
 // that only the dialog itself knows.
 #include "AdminTestSupport.h"
 #include "AdminWindowTestSupport.h"
+#include "FullDisk.h"
 #include "GuiTestSupport.h"
 #include "IBSQL.h"
 #include "NetTestSupport.h"
@@ -68,6 +69,25 @@ void WriteText(const QString &file, const QByteArray &text)
     f.write(text);
 }
 
+// A data root of its own for the dialog, its users database open, and the
+// administrator program's settings pointed at it until the test ends.
+struct TDialogRoot {
+    TDialogRoot()
+    {
+        ConnectUsersDatabase(UsersDb, Dbs.Users(), DefaultIBAccount(), Dbs.Root());
+        SetProgramFolder(AdminGlobals(), Dbs.Root());
+        AdminGlobals().DbUser = DefaultIBUserName;
+        AdminGlobals().DbPassword = DefaultIBPassword;
+    }
+    ~TDialogRoot() { AdminGlobals() = Saved; }
+    TDialogRoot(const TDialogRoot &) = delete;
+    TDialogRoot &operator=(const TDialogRoot &) = delete;
+
+    const TAdminGlobals Saved = AdminGlobals();
+    TTestDatabases Dbs;
+    TIBDatabase UsersDb;
+};
+
 // Fills the dialog's edits as typed.
 void FillDomainDialog(QWidget *dialog, const QString &name, const QString &server, const QString &port, const QString &path)
 {
@@ -114,7 +134,10 @@ TEST(AdminDomainDialog, RefusalsKeepItOpenAndChangeNothing)
         {0, false, QStringLiteral("NEW"), {}, {}, oldVersion, {},
          {QStringLiteral("Ошибка версии базы данных.\nТребуемая версия 11\nВерсия подключаемой базы 10")}},
         {0, false, QStringLiteral("NEW"), QStringLiteral("localhost"), closedPort, oldVersion, {},
-         {QStringLiteral("Ошибка подключения к базе данных.\nlocalhost/") + closedPort + QLatin1Char(':') + oldVersion}},
+         {QStringLiteral("Ошибка подключения к базе данных.\nlocalhost/") + closedPort + QLatin1Char(':') + oldVersion
+          + QStringLiteral("\nНет связи с сервером базы данных. Проверьте, что сервер базы данных запущен и доступен по "
+                           "сети, затем повторите попытку.\nUnable to complete network request to host \"localhost\".\n"
+                           "-Failed to establish a connection.")}},
         {0, false, QStringLiteral("NEW"), {}, {}, QStringLiteral("absent"), {amResultNo},
          {data + QStringLiteral("/absent.GDP\nУказанный файл не найден!\nСоздать файл базы проектов?")}},
         {0, false, QStringLiteral("NEW"), {}, {}, QStringLiteral("absent"), {amResultYes},
@@ -267,13 +290,9 @@ TEST(AdminDomainDialog, KindsOfTheDstuFolder)
 {
     ScopedLanguage language(QStringLiteral("ru"));
     TRecordedBoxes boxes;
-    TTestDatabases dbs;
-    TIBDatabase usersDb;
-    ConnectUsersDatabase(usersDb, dbs.Users(), DefaultIBAccount(), dbs.Root());
-    const TAdminGlobals saved = AdminGlobals();
-    SetProgramFolder(AdminGlobals(), dbs.Root());
-    AdminGlobals().DbUser = DefaultIBUserName;
-    AdminGlobals().DbPassword = DefaultIBPassword;
+    TDialogRoot root;
+    TTestDatabases &dbs = root.Dbs;
+    TIBDatabase &usersDb = root.UsersDb;
     ProjectsDatabaseCreator() = [&](const QString &path, const TIBAccount &account) {
         CreateProjectsDatabase(path, DefaultSqlDir(), account, dbs.Normative());
     };
@@ -318,7 +337,41 @@ TEST(AdminDomainDialog, KindsOfTheDstuFolder)
     EXPECT_EQ(again.result(), QDialog::Accepted);
 
     ProjectsDatabaseCreator() = {};
-    AdminGlobals() = saved;
+}
+
+// A normative base made where the disk has room for the base but not for
+// its search file: the earlier search file keeps its name and its bytes,
+// the half-made base goes, and the message gives the file and the system's
+// reason.
+TEST(AdminDomainDialog, ASearchFileWithoutRoomKeepsTheEarlierOneAndSaysWhy)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes boxes;
+    TDialogRoot root;
+    // The search file is larger than the room the disk keeps after the base.
+    WriteText(QDir(root.Dbs.Root()).filePath(QStringLiteral("SEARCH.GDB")), QByteArray(16 << 20, 's'));
+
+    TFullFileSystem full(32 << 20);
+    if (!full.Available())
+        GTEST_SKIP() << "no full file system: " << full.Why().toStdString();
+    ASSERT_TRUE(full.Put(QStringLiteral("norms.SRC"), "earlier search"));
+    ASSERT_TRUE(full.Fill(8 << 20));
+    const QString file = full.FilePath(QStringLiteral("norms.GDB"));
+    const QString searchCopy = full.FilePath(QStringLiteral("norms.SRC"));
+
+    boxes.Answers = {amResultYes};
+    TfmAddPrg dialog(root.UsersDb, 1, false);
+    dialog.show();
+    FillDomainDialog(&dialog, QStringLiteral("NORMS"), QString(), QString(), file);
+    FindByName<QPushButton>(&dialog, QStringLiteral("btOk"))->click();
+    ASSERT_EQ(boxes.Texts().size(), 2) << boxes.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.Texts()[1], QStringLiteral("Ошибка создания файла.\nНе удалось записать файл «%1»: %2")
+                                    .arg(searchCopy, NoSpaceReason()));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FileText(searchCopy), QByteArray("earlier search"));
+    EXPECT_EQ(FileText(full.FilePath(QStringLiteral("norms.sba"))), QByteArray("earlier search"));
+    EXPECT_EQ(full.Entries(), QStringList({QStringLiteral("norms.SRC"), QStringLiteral("norms.sba")}))
+        << "the half-made base and its archive are gone";
 }
 
 } // namespace

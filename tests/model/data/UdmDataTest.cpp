@@ -1,5 +1,6 @@
 #include "IBLog.h"
 #include "TestDatabases.h"
+#include "TestSupport.h"
 #include "UdmData.h"
 
 #include <gtest/gtest.h>
@@ -92,18 +93,35 @@ TEST_F(UdmDataTest, TryConnectOpensBothDatabases)
 TEST_F(UdmDataTest, MissingPathsAndUnopenableDatabases)
 {
     NdiPath.clear();
-    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Ошибка при подключении к нормативной базе"));
+    // In the interface's language.
+    ScopedLanguage uk(QStringLiteral("uk"));
+    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Помилка під час підключення до нормативної бази"));
     NdiPath = Dbs.Normative();
     ProjPath.clear();
-    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Ошибка при подключении к базе проектов"));
+    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Помилка під час підключення до бази проєктів"));
     EXPECT_FALSE(dm.DB.Connected()); // nothing was attempted
     EXPECT_TRUE(Calls.isEmpty());
 
     // A wrong normative path leaves the projects database as it was.
     ProjPath = Dbs.Projects();
     ASSERT_EQ(dm.TryConnect(Prava), QString());
+    // Told in the interface's language as every database that does not
+    // open: the path tried, the cause in its own words, the engine's
+    // reason.
     NdiPath = Dbs.Root() + QStringLiteral("/DATA/NONE.GDB");
-    EXPECT_EQ(dm.TryConnect(Prava), QStringLiteral("Ошибка при подключении к нормативной базе данных"));
+    for (const QString &language : {QStringLiteral("uk"), QStringLiteral("ru")}) {
+        ScopedLanguage in(language);
+        const QString text = dm.TryConnect(Prava);
+        const QString heading = language == QLatin1String("uk")
+                                    ? QStringLiteral("Помилка під час підключення до нормативної бази даних ")
+                                    : QStringLiteral("Ошибка при подключении к нормативной базе данных ");
+        const QString cause = language == QLatin1String("uk")
+                                  ? QStringLiteral("\nФайл бази даних за цим шляхом не знайдено")
+                                  : QStringLiteral("\nФайл базы данных по этому пути не найден");
+        EXPECT_TRUE(text.startsWith(heading + NdiPath + cause)) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("No such file or directory")), heading.size() + NdiPath.size())
+            << text.toStdString();
+    }
     EXPECT_FALSE(dm.DB.Connected());
     EXPECT_TRUE(dm.DBProj.Connected());
     EXPECT_TRUE(Log.contains(QStringLiteral("ОШИБКА - Подключение к нормативной базе")));

@@ -1,8 +1,10 @@
-// The user's file written whole or not at all: on the full device and on a
-// full file system the write fails with the system's reason, whether the
-// bytes left Qt's buffer at once (a large file) or only as the file closed
-// (a small one), and nothing takes the target's place.
+// The user's file written whole or not at all: on the full device, on a
+// full file system and when the flush to the disk fails, the write fails
+// with the system's reason, whether the bytes left Qt's buffer at once (a
+// large file) or only as the file closed (a small one), and nothing takes
+// the target's place.
 #include "FullDisk.h"
+#include "Translation.h"
 #include "UserFile.h"
 
 #include <QDir>
@@ -11,7 +13,38 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+#include <cerrno>
+
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+namespace {
+
+// The error the system's fsync gives while a test asks for it, 0 for the
+// system's own answer.
+std::atomic<int> FailedSync{0};
+
+struct TFailedSync {
+    explicit TFailedSync(int error) { FailedSync = error; }
+    ~TFailedSync() { FailedSync = 0; }
+};
+
+} // namespace
+
+// The flush the writers ask of the system, failing as a test asks: the
+// seam where the disk refuses what the file system took.
+extern "C" int fsync(int fd)
+{
+    if (const int error = FailedSync.load()) {
+        errno = error;
+        return -1;
+    }
+    using TSync = int (*)(int);
+    static const TSync system = reinterpret_cast<TSync>(::dlsym(RTLD_NEXT, "fsync"));
+    return system(fd);
+}
 
 namespace {
 
@@ -204,6 +237,110 @@ TEST(UserFile, ANewFileHasItsPermissionsFromTheStart)
     EXPECT_FALSE(file.Write(Small) && file.Commit());
     EXPECT_EQ(file.Reason(), NoSpaceReason());
     EXPECT_EQ(full.Entries(), QStringList());
+}
+
+// The bytes taken by the file system are not yet on the disk: a flush that
+// fails at the end (a thin or network disk that filled up, an I/O error)
+// fails the write with the system's reason, and the earlier file keeps its
+// name and its bytes. Each writer of the rule, through a flush that fails,
+// and on a file system whose disk has no room left for what it took.
+TEST(UserFile, AFlushThatFailsKeepsTheEarlierFile)
+{
+    const auto writers = [](const QString &target, const QString &source, QString &reason) -> std::vector<bool> {
+        std::vector<bool> written;
+        {
+            TUserFile file(target);
+            written.push_back(file.Open() && file.Write(Large) && file.Commit());
+            reason = file.Reason();
+        }
+        QString error;
+        written.push_back(SaveUserFile(target, Small, error));
+        written.push_back(CopyUserFile(source, target, error));
+        written.push_back(RenameUserFile(source, target, error));
+        return written;
+    };
+
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.pdf"));
+        const QString source = dir.filePath(QStringLiteral("new.pdf"));
+        QString error;
+        ASSERT_TRUE(SaveUserFile(target, "earlier", error)) << error.toStdString();
+        ASSERT_TRUE(SaveUserFile(source, Large, error)) << error.toStdString();
+        TFailedSync failing(EIO);
+        QString reason;
+        EXPECT_EQ(writers(target, source, reason), std::vector<bool>(4, false));
+        EXPECT_EQ(reason, qt_error_string(EIO));
+        {
+            TUserFile file(target);
+            ASSERT_TRUE(file.Open() && file.Write(Small));
+            EXPECT_FALSE(file.Commit());
+            EXPECT_EQ(file.Error(), Tr(QStringLiteral("Не удалось записать файл «%1»: %2"))
+                                        .arg(QDir::toNativeSeparators(target), qt_error_string(EIO)));
+        }
+        EXPECT_FALSE(SaveUserFile(target, Small, error));
+        EXPECT_TRUE(error.endsWith(qt_error_string(EIO))) << error.toStdString();
+        EXPECT_FALSE(RenameUserFile(source, target, error));
+        EXPECT_EQ(error, qt_error_string(EIO));
+        EXPECT_EQ(ContentOf(target), "earlier");
+        EXPECT_EQ(ContentOf(source), Large);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("new.pdf"), QStringLiteral("out.pdf")}));
+    }
+
+    TThinFileSystem thin;
+    if (!thin.Available())
+        GTEST_SKIP() << "no thin file system: " << thin.Why().toStdString();
+    ASSERT_TRUE(thin.Put(QStringLiteral("out.pdf"), "earlier"));
+    ASSERT_TRUE(thin.Put(QStringLiteral("copied.pdf"), Large));
+    ASSERT_TRUE(thin.Fill());
+    // Taken by the file system, never on its disk.
+    const QString source = thin.FilePath(QStringLiteral("new.pdf"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(Large), Large.size());
+    }
+    const QString target = thin.FilePath(QStringLiteral("out.pdf"));
+    QString reason;
+    TUserFile file(target);
+    ASSERT_TRUE(file.Open() && file.Write(Large)) << file.Error().toStdString();
+    EXPECT_FALSE(file.Commit());
+    const QStringList reasons = TThinFileSystem::FlushReasons();
+    EXPECT_TRUE(reasons.contains(file.Reason())) << file.Reason().toStdString();
+    EXPECT_TRUE(file.Error().endsWith(file.Reason())) << file.Error().toStdString();
+    QString error;
+    EXPECT_FALSE(CopyUserFile(thin.FilePath(QStringLiteral("copied.pdf")), target, error));
+    EXPECT_TRUE(error.endsWith(reasons[0]) || error.endsWith(reasons[1])) << error.toStdString();
+    EXPECT_FALSE(RenameUserFile(source, target, error));
+    EXPECT_TRUE(reasons.contains(error)) << error.toStdString();
+    EXPECT_EQ(ContentOf(target), "earlier");
+    EXPECT_EQ(thin.Entries(), QStringList({QStringLiteral("copied.pdf"), QStringLiteral("new.pdf"),
+                                           QStringLiteral("out.pdf")}));
+}
+
+// A whole file takes the name of an earlier one in one step; one that
+// cannot (a folder of that name) leaves both as they were, with the reason.
+TEST(UserFile, ARenamedFileTakesTheNameWhole)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("archive.fbk"));
+    const QString part = dir.filePath(QStringLiteral("archive.fbk.tmp"));
+    QString error;
+    ASSERT_TRUE(SaveUserFile(target, "earlier", error));
+    ASSERT_TRUE(SaveUserFile(part, Large, error));
+    EXPECT_TRUE(RenameUserFile(part, target, error)) << error.toStdString();
+    EXPECT_EQ(ContentOf(target), Large);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("archive.fbk")});
+
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_FALSE(RenameUserFile(target, folder, error));
+    EXPECT_EQ(error, qt_error_string(EISDIR));
+    EXPECT_EQ(ContentOf(target), Large);
+    EXPECT_FALSE(RenameUserFile(dir.filePath(QStringLiteral("missing")), target, error));
+    EXPECT_EQ(error, qt_error_string(ENOENT));
+    EXPECT_EQ(ContentOf(target), Large);
 }
 
 // A folder that is not there: the file cannot be made, and the message

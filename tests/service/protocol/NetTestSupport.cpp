@@ -62,6 +62,17 @@ int ListenQueueLength(uint16_t port)
     return -1;
 }
 
+int ThreadsOf(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
 void RaiseDescriptorSoftLimit()
 {
     rlimit rl = {};

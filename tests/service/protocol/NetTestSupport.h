@@ -5,6 +5,7 @@
 #include "USocket.h"
 
 #include <cstdint>
+#include <sys/types.h>
 
 // A connection to the port from the given loopback address (any of
 // 127.0.0.0/8 is this machine): clients of different addresses without a
@@ -18,6 +19,9 @@ TSocket ConnectFromNoWait(const QString &source, uint16_t port);
 // wait in its listen queue, not yet taken by the process; -1 without such a
 // listener.
 int ListenQueueLength(uint16_t port);
+
+// The threads of a process, from its status in /proc; 0 when unknown.
+int ThreadsOf(pid_t pid);
 
 // Raises the soft limit of open descriptors to the hard one: the tests
 // that open a thousand connections hold both of their ends.
