@@ -504,6 +504,10 @@ void TfmListIspol::actDelExecute()
 
 void TfmListIspol::actRefreshExecute()
 {
+    // Reading the base's list again drops what is typed here: asked first,
+    // as every way out of the window is.
+    if (!CloseGuard().MayLeave())
+        return;
     FWork->RefreshFromDefault(Dm());
     ShowStavka();
     RebuildGrid();

@@ -373,6 +373,8 @@ TEST_F(ListIspol, AProjectsListAsksBeforeEveryWayOutAndKeepsWhatIsNotStored)
         {"the title bar's X", true, [](TfmListIspol &d) { d.close(); }},
         {"Выход", true, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actExit"))->trigger(); }},
         {"Применить", false, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actApply"))->trigger(); }},
+        // Reading the base's list again would drop the change.
+        {"Обновить", true, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actRefresh"))->trigger(); }},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.Name);
@@ -438,6 +440,25 @@ TEST_F(ListIspol, AProjectsListAsksBeforeEveryWayOutAndKeepsWhatIsNotStored)
             EXPECT_FALSE(dialog.Apply());
             EXPECT_EQ(ProjectBlob(QStringLiteral("P7")), before);
         }
+    }
+    {
+        // "Обновить" answered No reads the base's list, the change dropped
+        // as asked; the window stays.
+        TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
+        dialog.show();
+        ProcessEvents();
+        auto *stavka = FindByName<QLineEdit>(&dialog, QStringLiteral("e_Stavka"));
+        stavka->setFocus();
+        stavka->selectAll();
+        QTest::keyClicks(stavka, QStringLiteral("777"));
+        TBoxRecorder boxes(IDNO);
+        FindByName<QAction>(&dialog, QStringLiteral("actRefresh"))->trigger();
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts, QStringList{question});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(stavka->text(), QStringLiteral("777"));
+        EXPECT_FALSE(stavka->isModified());
+        EXPECT_EQ(ProjectBlob(QStringLiteral("P7")), before);
     }
 }
 
