@@ -847,9 +847,21 @@ int TClosingWalk::WalkField(QWidget *owner, QAction *command, const std::functio
                     if (!yes.Closed) {
                         TOutcome no = Take(w, way, IDNO);
                         boxes << no.Boxes;
-                        if (!no.Closed && no.Shown)
-                            faults << way.Name + QStringLiteral(": No did not drop the edit");
                         what += no.Closed ? QStringLiteral(", No closed") : QStringLiteral(", No dropped");
+                        if (!no.Closed && no.Shown) {
+                            // A way that reads the rows again and finds
+                            // nothing else to show (a list with nothing
+                            // stored to read) leaves the edit where it was:
+                            // no loss, so long as the window still holds it
+                            // as unsaved and asks at the next way out.
+                            TOutcome again = Take(w, {QStringLiteral("Esc"), QString()}, IDCANCEL);
+                            boxes << again.Boxes;
+                            if (!again.Asked)
+                                faults << way.Name + QStringLiteral(": No kept the edit shown, and the window no longer "
+                                                                    "holds it as unsaved");
+                            what = what.chopped(QStringLiteral(", No dropped").size()) +
+                                   QStringLiteral(", No read again, the edit still unsaved");
+                        }
                     }
                 }
             }

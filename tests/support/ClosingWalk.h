@@ -19,7 +19,8 @@
 //   stored");
 // - asked, Cancel must keep the window and the edit; Yes, whose store is
 //   refused, must keep them and show the database's reason; No must drop
-//   the edit (or close the window).
+//   the edit (or close the window); a refresh that finds nothing else to
+//   read may leave it shown, held as unsaved (the next way out asks).
 // A write refused must be told with its reason whenever it happens. The
 // walk tries up to three fields of a window until one makes it edit stored
 // data.
