@@ -624,21 +624,26 @@ bool TClosingWalk::Shown(QWidget *window) const
     return ShowsTyped(FieldText({FFieldWidget, FFieldRows, FFieldColumn}), FTyped);
 }
 
-QList<TClosingWalk::TWay> TClosingWalk::Ways(QWidget *window) const
+QList<TClosingWalk::TWay> TClosingWalk::Controls(QWidget *window, const QRegularExpression &names) const
 {
-    QList<TWay> ways{{QStringLiteral("Esc"), QString()}, {QStringLiteral("X"), QString()}};
-    static const QRegularExpression leaves(QStringLiteral("(?i)(exit|close|cancel|refresh|reload)$"));
-    QStringList names;
+    QStringList found;
     for (QAction *a : Commands(window))
-        if (a->isEnabled() && leaves.match(a->objectName()).hasMatch() && !names.contains(a->objectName()))
-            names << a->objectName();
+        if (a->isEnabled() && names.match(a->objectName()).hasMatch() && !found.contains(a->objectName()))
+            found << a->objectName();
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
         if (b->isVisible() && b->isEnabled() && b->window() == window && !b->isCheckable() &&
-            leaves.match(b->objectName()).hasMatch() && !names.contains(b->objectName()))
-            names << b->objectName();
-    for (const QString &n : names)
+            names.match(b->objectName()).hasMatch() && !found.contains(b->objectName()))
+            found << b->objectName();
+    QList<TWay> ways;
+    for (const QString &n : found)
         ways << TWay{n, n};
     return ways;
+}
+
+QList<TClosingWalk::TWay> TClosingWalk::Ways(QWidget *window) const
+{
+    static const QRegularExpression leaves(QStringLiteral("(?i)(exit|close|cancel|refresh|reload)$"));
+    return QList<TWay>{{QStringLiteral("Esc"), QString()}, {QStringLiteral("X"), QString()}} + Controls(window, leaves);
 }
 
 TClosingWalk::TOutcome TClosingWalk::Take(QWidget *window, const TWay &way, int answer)
@@ -934,19 +939,8 @@ void TClosingWalk::Trace(const QString &where, const QString &field, const QStri
 
 QList<TClosingWalk::TWay> TClosingWalk::Saves(QWidget *window) const
 {
-    QList<TWay> saves;
-    static const QRegularExpression saving(QStringLiteral("(?i)(save|post)$"));
-    QStringList names;
-    for (QAction *a : Commands(window))
-        if (a->isEnabled() && saving.match(a->objectName()).hasMatch() && !names.contains(a->objectName()))
-            names << a->objectName();
-    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
-        if (b->isVisible() && b->isEnabled() && b->window() == window && !b->isCheckable() &&
-            saving.match(b->objectName()).hasMatch() && !names.contains(b->objectName()))
-            names << b->objectName();
-    for (const QString &n : names)
-        saves << TWay{n, n};
-    return saves;
+    static const QRegularExpression saving(QStringLiteral("(?i)(save|post|apply)$"));
+    return Controls(window, saving);
 }
 
 bool TClosingWalk::Shown(QWidget *window, int field) const
@@ -1005,4 +999,22 @@ void TClosingWalk::WalkDocument(QWidget *window, const QString &path, const std:
     Lines << where + QStringLiteral(" [") + FFieldName + QStringLiteral("] ") + way.Name + QStringLiteral(": ") + what;
     for (const QString &f : faults)
         Faults << where + QStringLiteral(": ") + f;
+}
+
+void TClosingWalk::Print(bool skipped) const
+{
+    std::printf("Walked %d windows (%d with nothing to edit), %d of them edit stored data; %d ways out taken with an "
+                "edit; %d commands triggered.\n",
+                int(Windows.size()), int(NoField.size()), int(EditingWindows.size()), WaysTried, int(Triggered.size()));
+    for (const QString &l : Lines)
+        std::printf("  %s\n", qPrintable(l));
+    std::printf("Editing windows:\n");
+    for (const QString &w : EditingWindows)
+        std::printf("  %s\n", qPrintable(w));
+    if (skipped) {
+        std::printf("Skipped:\n");
+        for (const QString &s : SkippedSeen)
+            std::printf("  %s\n", qPrintable(s));
+    }
+    std::fflush(stdout);
 }

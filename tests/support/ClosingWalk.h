@@ -37,6 +37,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QRegularExpression;
 class QWidget;
 class TIBDatabase;
 struct TWalkField;
@@ -101,6 +102,9 @@ public:
     QStringList Faults;
     QStringList Triggered;      // commands triggered
     QStringList SkippedSeen;
+    // Prints what the walk met: the counts, each window's ways and what
+    // they did, the windows that edit stored data (and the commands left out).
+    void Print(bool skipped) const;
 
 private:
     struct TWay {
@@ -148,8 +152,10 @@ private:
     // The same field of another window of the same kind shows the value.
     bool Shown(QWidget *window, int field) const;
     QList<TWay> Ways(QWidget *window) const;
-    // The controls that save (by objectName).
+    // The controls that save or apply (by objectName).
     QList<TWay> Saves(QWidget *window) const;
+    // The window's enabled commands and buttons whose objectName matches.
+    QList<TWay> Controls(QWidget *window, const QRegularExpression &names) const;
     // A fault when writes were refused and no box told the reason.
     void Told(qint64 refused, const QStringList &boxes, const QString &way, QStringList &faults) const;
     void Trace(const QString &where, const QString &field, const QString &way, const QString &what) const;

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 TEST(AdminClosingWalk, EveryWindowThatEditsStoredDataAsksBeforeItLosesAnEdit)
 {
@@ -43,16 +42,7 @@ TEST(AdminClosingWalk, EveryWindowThatEditsStoredDataAsksBeforeItLosesAnEdit)
         };
         walk.WalkCommands(&window, QStringLiteral("admin"), [&] { return window.isVisible(); });
 
-        std::printf("Walked %d windows (%d with nothing to edit), %d of them edit stored data; %d ways out taken with "
-                    "an edit; %d commands triggered.\n",
-                    int(walk.Windows.size()), int(walk.NoField.size()), int(walk.EditingWindows.size()),
-                    walk.WaysTried, int(walk.Triggered.size()));
-        for (const QString &l : walk.Lines)
-            std::printf("  %s\n", qPrintable(l));
-        std::printf("Editing windows:\n");
-        for (const QString &w : walk.EditingWindows)
-            std::printf("  %s\n", qPrintable(w));
-        std::fflush(stdout);
+        walk.Print(false);
         for (const QString &f : walk.Faults)
             ADD_FAILURE() << f.toStdString();
         EXPECT_TRUE(walk.EditingWindows.contains(QStringLiteral("admin/actListUser > TfmListUsers")))

@@ -376,15 +376,20 @@ TEST_F(ListIspol, AProjectsListAsksBeforeEveryWayOutAndKeepsWhatIsNotStored)
         // Reading the base's list again would drop the change.
         {"Обновить", true, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actRefresh"))->trigger(); }},
     };
-    for (const auto &way : ways) {
-        SCOPED_TRACE(way.Name);
-        TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
+    // The list opened and 777 typed as its rate.
+    const auto typeRate = [](TfmListIspol &dialog) {
         dialog.show();
         ProcessEvents();
         auto *stavka = FindByName<QLineEdit>(&dialog, QStringLiteral("e_Stavka"));
         stavka->setFocus();
         stavka->selectAll();
         QTest::keyClicks(stavka, QStringLiteral("777"));
+        return stavka;
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
+        QLineEdit *stavka = typeRate(dialog);
         QTest::keyClick(stavka, Qt::Key_Return);
         ASSERT_TRUE(dialog.Work().FModify);
         const auto kept = [&] {
@@ -445,12 +450,7 @@ TEST_F(ListIspol, AProjectsListAsksBeforeEveryWayOutAndKeepsWhatIsNotStored)
         // "Обновить" answered No reads the base's list, the change dropped
         // as asked; the window stays.
         TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
-        dialog.show();
-        ProcessEvents();
-        auto *stavka = FindByName<QLineEdit>(&dialog, QStringLiteral("e_Stavka"));
-        stavka->setFocus();
-        stavka->selectAll();
-        QTest::keyClicks(stavka, QStringLiteral("777"));
+        QLineEdit *stavka = typeRate(dialog);
         TBoxRecorder boxes(IDNO);
         FindByName<QAction>(&dialog, QStringLiteral("actRefresh"))->trigger();
         ProcessEvents();
