@@ -453,12 +453,22 @@ private:
                                  modal->objectName() + QLatin1Char('|') + modal->windowTitle();
             if (tries == 1)
                 ++FKindsMet[kind];
-            if (Agree && tries == 1 && FKindsMet.value(kind) == 1)
-                dialog->accept();
-            else if (tries % 20 == 19)
-                dialog->close();
-            else
-                dialog->reject();
+            // Answered from the event loop, not from this timer's call: a
+            // window that asks before it goes (a changed document) shows
+            // its question, which this timer then answers.
+            QPointer<QDialog> d(dialog);
+            const bool accept = Agree && tries == 1 && FKindsMet.value(kind) == 1;
+            const bool close = tries % 20 == 19;
+            QTimer::singleShot(0, this, [d, accept, close] {
+                if (!d || !d->isVisible())
+                    return;
+                if (accept)
+                    d->accept();
+                else if (close)
+                    d->close();
+                else
+                    d->reject();
+            });
         } else {
             modal->close();
         }

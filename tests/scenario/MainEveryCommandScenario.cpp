@@ -630,7 +630,8 @@ private:
         // A user who changes his mind drops what he began: the closing
         // question of an edit is answered "Ні", the rest with their cancel.
         const bool closing = BoxText(box) == Tr(QStringLiteral("Сохранить изменения?"));
-        for (int answer : closing ? std::initializer_list<int>{IDNO} : std::initializer_list<int>{IDCANCEL, IDNO, IDABORT, IDOK}) {
+        const QList<int> answers = closing ? QList<int>{IDNO} : QList<int>{IDCANCEL, IDNO, IDABORT, IDOK};
+        for (int answer : answers) {
             for (QPushButton *button : box->findChildren<QPushButton *>())
                 if (button->isVisible() && button->property("tag").toInt() == answer) {
                     button->click();
