@@ -288,7 +288,7 @@ public:
 
 // ----------------------------------------------------------------- window
 
-TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FDb(db)
+TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : TGuardedDialog(owner), FDb(db)
 {
     setObjectName(QStringLiteral("fmListUsers"));
     setWindowTitle(Tr(QStringLiteral("Администрирование")));
@@ -633,10 +633,11 @@ TfmListUsers::TfmListUsers(TIBDatabase &db, QWidget *owner) : QDialog(owner), FD
         edUserFilter->clear();
         DoUserSearch(false);
     });
-    connect(btExit, &QPushButton::clicked, this, [this] {
-        if (MayLeavePendingUser())
-            accept();
-    });
+    connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    // A new user that lacks its login or password cannot be stored: Yes
+    // says what it lacks and keeps it; No drops the row.
+    CloseGuard().SetRules({[this] { return !PendingUserLack().isEmpty(); }, [this] { return MayLeavePendingUser(); },
+                           [this] { Reported([this] { RefreshUsers(); }); }, {}, ProgramTitle()});
     gridGroups->viewport()->installEventFilter(this);
     gridUsers->viewport()->installEventFilter(this);
     connect(findChild<QToolButton *>(QStringLiteral("btImportAD")), &QToolButton::clicked, this, &TfmListUsers::ImportAccounts);
@@ -779,7 +780,7 @@ void TfmListUsers::BuildNavigator(QToolBar *bar, const QString &prefix, bool use
                 grid->edit(grid->currentIndex());
             else if (name == QLatin1String("Post"))
                 grid->setCurrentIndex(grid->currentIndex()); // commits an open editor
-            else if (name == QLatin1String("Cancel") || name == QLatin1String("Refresh"))
+            else if ((name == QLatin1String("Cancel") || name == QLatin1String("Refresh")) && CloseGuard().MayLeave())
                 users ? RefreshUsers() : RefreshGroupsAndUsers();
         });
     }

@@ -2,13 +2,14 @@
 // The users window "Администрирование": groups (left) and the users of the
 // current group (right), each with its navigator, the user search, the
 // Windows-authentication switch, and below them the domains of the current
-// tab with the current group's right on each.
+// tab with the current group's right on each. A new user is stored once it
+// has its login and a password; until then every way out of the window,
+// and the navigators' refresh and cancel, ask first (TCloseGuard).
 
+#include "UCloseGuard.h"
 #include "UGroupRights.h"
 #include "UImportAccounts.h"
 #include "UUsersAdmin.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <optional>
@@ -31,7 +32,7 @@ class TListDomainsModel;
 // The kinds of the domain tabs: "Проекты", "Нормы".
 int DomainKindOfTab(int tab);
 
-class TfmListUsers : public QDialog {
+class TfmListUsers : public TGuardedDialog {
 public:
     TfmListUsers(TIBDatabase &db, QWidget *owner = nullptr);
     ~TfmListUsers() override;

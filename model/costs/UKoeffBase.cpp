@@ -3,6 +3,7 @@
 #include "IBSQL.h"
 #include "Translation.h"
 #include "UClassLogFile.h"
+#include "UFailureText.h"
 #include "UPIRExceptions.h"
 #include "UTemplateFile.h"
 #include "UdmData.h"
@@ -135,7 +136,10 @@ void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed,
         query.Transaction().CommitRetaining();
     } catch (const std::exception &e) {
         LogFile->Write(QStringLiteral("SaveKoeffToBase ") + koef.Code + QStringLiteral(": ") + MessageOf(e));
-        throw EKoeffLoadDB(Tr(QStringLiteral("Ошибка при загрузке коэффициента: ")) + koef.Code);
+        // A write, and why the database refused it.
+        throw EKoeffLoadDB(FailureText(Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) +
+                                           QStringLiteral(": ") + koef.Code,
+                                       CommandFailureText(e)));
     }
 }
 

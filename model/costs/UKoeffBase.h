@@ -34,7 +34,8 @@ bool LoadKoeffFromBase(TIBSQL &query, const QString &guid, std::unique_ptr<TKoef
 // set to its value.
 std::unique_ptr<TKoefficent> GetKoefFromBase(const QString &guid);
 // Updates the row with the coefficient's code (and parent, when asked), or
-// inserts one when allowed; EKoeffLoadDB on failure.
+// inserts one when allowed; EKoeffLoadDB on failure, saying that the save
+// failed and, on a line of its own, the database's reason.
 void SaveKoeffToBase(TIBSQL &query, const TKoefficent &koef, bool insertAllowed, bool matchParent);
 // Adds a row for the coefficient, for bulk loads into a table that has no
 // row of its code: no commit (the caller commits once), and the statement

@@ -25,6 +25,7 @@
 #include "GuiTestSupport.h"
 #include "ScenarioHarness.h"
 #include "ScenarioProgram.h"
+#include "ScenarioSteps.h"
 #include "UBorvinaProgram.h"
 #include "UClassRascenkaParent.h"
 #include "UClassSmeta.h"
@@ -452,12 +453,22 @@ private:
                                  modal->objectName() + QLatin1Char('|') + modal->windowTitle();
             if (tries == 1)
                 ++FKindsMet[kind];
-            if (Agree && tries == 1 && FKindsMet.value(kind) == 1)
-                dialog->accept();
-            else if (tries % 20 == 19)
-                dialog->close();
-            else
-                dialog->reject();
+            // Answered from the event loop, not from this timer's call: a
+            // window that asks before it goes (a changed document) shows
+            // its question, which this timer then answers.
+            QPointer<QDialog> d(dialog);
+            const bool accept = Agree && tries == 1 && FKindsMet.value(kind) == 1;
+            const bool close = tries % 20 == 19;
+            QTimer::singleShot(0, this, [d, accept, close] {
+                if (!d || !d->isVisible())
+                    return;
+                if (accept)
+                    d->accept();
+                else if (close)
+                    d->close();
+                else
+                    d->reject();
+            });
         } else {
             modal->close();
         }
@@ -485,14 +496,6 @@ private:
 
 TWatchdog *Dog = nullptr;
 QStringList Triggered;
-
-TfmProject *ProjectWindow(TMainForm &main)
-{
-    for (TMDIChild *c : main.Children())
-        if (auto *w = dynamic_cast<TfmProject *>(c))
-            return w;
-    return nullptr;
-}
 
 // The commands of the menu bar and the tool bars of `root` (a window),
 // after its menus had the chance to fill themselves.
@@ -823,40 +826,6 @@ QStringList Totals(TMainForm &main)
 }
 
 // --- Making the project.
-QTreeWidgetItem *NodeNamed(QTreeWidget *tree, const QString &text)
-{
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-void CreateFolderAndProject(TMainForm &main)
-{
-    WithModal([&] { main.Action(QStringLiteral("actManagerProj"))->trigger(); },
-              [&](QWidget *dialog) {
-                  auto *manager = dynamic_cast<TfmManagerProg *>(dialog);
-                  ASSERT_NE(manager, nullptr);
-                  auto *tree = FindByName<QTreeWidget>(manager, QStringLiteral("tvFolders"));
-                  ASSERT_NE(tree, nullptr);
-                  tree->setCurrentItem(tree->topLevelItem(0));
-                  WithModalOver(manager, [&] { FindByName<QAction>(manager, QStringLiteral("actFolderCreate"))->trigger(); },
-                                [&](QWidget *folder) {
-                                    FindByName<QPlainTextEdit>(folder, QStringLiteral("e_FolderName"))->setPlainText(FolderName);
-                                    FindByName<QPushButton>(folder, QStringLiteral("btnOK"))->click();
-                                });
-                  QTreeWidgetItem *made = NodeNamed(tree, FolderName);
-                  ASSERT_NE(made, nullptr);
-                  tree->setCurrentItem(made);
-                  WithModalOver(manager, [&] { FindByName<QAction>(manager, QStringLiteral("actProjectCreate"))->trigger(); },
-                                [&](QWidget *project) {
-                                    FindByName<QPlainTextEdit>(project, QStringLiteral("e_FolderName"))->setPlainText(ProjectName);
-                                    FindByName<QCheckBox>(project, QStringLiteral("chbox_OpenAfterCreate"))->setChecked(true);
-                                    FindByName<QPushButton>(project, QStringLiteral("btnOK"))->click();
-                                });
-                  if (manager->isVisible())
-                      manager->close();
-              });
-}
-
 // The project opened again from the manager: its folder, its row, Enter.
 void OpenFromManager(TMainForm &main, const QString &guid)
 {
@@ -904,111 +873,6 @@ const TKind Kinds[] = {
     {"actSmetaAddObserve", "Обследование"},
     {"actSmetaAddASUTP", "АСУ ТП"},
 };
-
-// Answers the creation dialogs of an estimate (a chooser of its variant,
-// then its own dialog): a name and "Применить", once each; the message
-// boxes that follow, and a dialog that comes back, are the watchdog's.
-struct TCreation {
-    QString Name;
-    QList<QPointer<QWidget>> Applied;
-};
-
-bool AnswerCreation(QWidget *dialog, TCreation &creation)
-{
-    if (dynamic_cast<TfmQVMessageBox *>(dialog) || creation.Applied.contains(dialog) || creation.Applied.size() > 4)
-        return false;
-    auto *apply = dialog->findChild<QPushButton *>(QStringLiteral("btnApply"));
-    auto *applyAction = dialog->findChild<QAction *>(QStringLiteral("actApply"));
-    if (!apply && !applyAction)
-        return false;
-    for (const char *name : {"mmName", "mmProjectName"})
-        if (auto *edit = dialog->findChild<QPlainTextEdit *>(QString::fromLatin1(name)))
-            edit->setPlainText(creation.Name);
-    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edName")))
-        edit->setText(creation.Name);
-    // The construction cost of an expertise, in thousands.
-    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edSMR")); edit && edit->text().trimmed().isEmpty())
-        edit->setText(QStringLiteral("1000"));
-    creation.Applied << dialog;
-    if (apply)
-        apply->click();
-    else
-        applyAction->trigger();
-    return true;
-}
-
-QLineEdit *OpenEditor(QTreeView *tree)
-{
-    for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
-}
-
-// A rate by its code in a new line of the form-2-П page, with a volume.
-void AddRate(TfrSmetaBase &frame, const QString &code, const QString &volume)
-{
-    frame.findChild<QAction *>(QStringLiteral("actRascInsert"))->trigger();
-    ProcessEvents();
-    QLineEdit *editor = OpenEditor(frame.Tree());
-    ASSERT_NE(editor, nullptr);
-    editor->setText(code);
-    QTest::keyClick(editor, Qt::Key_Return);
-    ProcessEvents();
-    TRascenkaParent *line = frame.FocusedLine();
-    ASSERT_NE(line, nullptr);
-    QTreeView *tree = frame.Tree();
-    const QModelIndex cell = frame.TreeModel()->IndexOf(line, TSmetaBaseTreeModel::colObem);
-    tree->setFocus();
-    tree->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QTest::keyClick(tree, Qt::Key_F2);
-    ProcessEvents();
-    QLineEdit *volumeEditor = OpenEditor(tree);
-    ASSERT_NE(volumeEditor, nullptr);
-    volumeEditor->setText(volume);
-    QTest::keyClick(volumeEditor, Qt::Key_Return);
-    ProcessEvents();
-}
-
-QModelIndexList EstimateNodes(TfmProject &window)
-{
-    QModelIndexList nodes;
-    QAbstractItemModel *m = window.Frame()->Tree()->model();
-    const QModelIndex top = m->index(0, 0);
-    for (int r = 0; r < m->rowCount(top); ++r)
-        nodes << m->index(r, 0, top);
-    for (int r = 1; r < m->rowCount(); ++r)
-        nodes << m->index(r, 0);
-    return nodes;
-}
-
-void ShowStructure(TMainForm &main)
-{
-    if (auto *tabs = main.findChild<QTabBar *>(QStringLiteral("tc_main")))
-        tabs->setCurrentIndex(0);
-    Idle(20);
-}
-
-// Focuses the node of the structure page (the project: an invalid index).
-bool FocusNode(TMainForm &main, int estimate)
-{
-    TfmProject *window = ProjectWindow(main);
-    if (!window)
-        return false;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        main.MDIClient()->setActiveSubWindow(sub);
-    if (window->ActivePage() != 1)
-        ShowStructure(main);
-    QTreeView *tree = window->Frame()->Tree();
-    const QModelIndexList nodes = EstimateNodes(*window);
-    const QModelIndex node = estimate < 0 ? tree->model()->index(0, 0) : nodes.value(estimate);
-    if (!node.isValid())
-        return false;
-    tree->setFocus();
-    if (tree->currentIndex() != node)
-        tree->setCurrentIndex(node);
-    return window->ActivePage() == 1;
-}
 
 // Opens the estimate on its page with its first line focused; false for
 // the kinds without a page of their own.
@@ -1075,7 +939,7 @@ void Road(TMainForm &main)
 
     // 2. The project and its estimates.
     Dog->Pause();
-    CreateFolderAndProject(main);
+    CreateFolderAndProject(main, FolderName, ProjectName);
     Dog->Resume();
     Idle(20);
     TfmProject *window = ProjectWindow(main);

@@ -22,6 +22,7 @@
 #include "ScenarioProgram.h"
 #include "UMainForm.h"
 #include "UServiceClient.h"
+#include "Translation.h"
 #include "UStartup.h"
 #include "fmQVMessageBoxU.h"
 
@@ -105,6 +106,9 @@ const char *const ExpectedBoxes[] = {
     // The e-document commands of a user without an access token say where
     // to enter one (a fresh machine has none).
     "^Для налаштування доступу до сервісу \"Вчасно\" .*",
+    // A list's "Відмінити" after its "Додати" asks about the row begun,
+    // answered "Ні".
+    "^Зберегти зміни\\?$",
 };
 
 bool ExpectedBox(const QString &text)
@@ -623,7 +627,11 @@ private:
 
     static void AnswerCancel(QWidget *box)
     {
-        for (int answer : {IDCANCEL, IDNO, IDABORT, IDOK}) {
+        // A user who changes his mind drops what he began: the closing
+        // question of an edit is answered "Ні", the rest with their cancel.
+        const bool closing = BoxText(box) == Tr(QStringLiteral("Сохранить изменения?"));
+        const QList<int> answers = closing ? QList<int>{IDNO} : QList<int>{IDCANCEL, IDNO, IDABORT, IDOK};
+        for (int answer : answers) {
             for (QPushButton *button : box->findChildren<QPushButton *>())
                 if (button->isVisible() && button->property("tag").toInt() == answer) {
                     button->click();

@@ -14,7 +14,6 @@
 #include "fmQVMessageBoxU.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -135,12 +134,29 @@ QString ActMessageCaption() { return Tr(ProgramName); }
 
 TfmAct1::TfmAct1(QWidget *owner, const QString &nalogNameCurrent, TCollDopZatrati *nalogDz, ISmeta *smeta,
                  TCollSmetaDocument *proj, int lang, TActTotal *act)
-    : QDialog(owner), FProj(proj), FSmeta(smeta), FLang(lang), FOrigAct(act), FAct(std::make_unique<TActTotal>()),
+    : TGuardedDialog(owner), FProj(proj), FSmeta(smeta), FLang(lang), FOrigAct(act),
+      FAct(std::make_unique<TActTotal>()),
       NalogDz(nalogDz), NalogNameCurrent(nalogNameCurrent)
 {
     setObjectName(QStringLiteral("fmAct1"));
     setWindowTitle(Tr(QStringLiteral("Акт выполненных работ")));
     FAct->Assign(*FOrigAct);
+    // Every way out asks while the act differs from the one it was opened
+    // on; Yes saves it into the document.
+    CloseGuard().SetRules({[this] {
+                               CommitExec();
+                               FAct->PodryadComp->FullName = edPodryad->text();
+                               FAct->ZakazComp->FullName = edZakaz->text();
+                               return !FAct->IsEquel(*FOrigAct);
+                           },
+                           [this] {
+                               SaveAct();
+                               return true;
+                           },
+                           {},
+                           Tr(QStringLiteral("Акт был изменен.")) + QLatin1Char('\n') +
+                               Tr(QStringLiteral("Сохранить изменения?")),
+                           ActMessageCaption()});
     BuildWindow();
     LoadAct();
     FIdle = new QTimer(this);
@@ -1005,31 +1021,6 @@ void TfmAct1::SaveAct()
     FOrigAct->Assign(*FAct);
     FApply = true;
     UpdateActions();
-}
-
-void TfmAct1::closeEvent(QCloseEvent *event)
-{
-    CommitExec();
-    FAct->PodryadComp->FullName = edPodryad->text();
-    FAct->ZakazComp->FullName = edZakaz->text();
-    if (FAct->IsEquel(*FOrigAct)) {
-        event->accept();
-        return;
-    }
-    switch (QVMessageBox(Tr(QStringLiteral("Акт был изменен.")) + QLatin1Char('\n') +
-                             Tr(QStringLiteral("Сохранить изменения?")),
-                         ActMessageCaption(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        SaveAct();
-        event->accept();
-        break;
-    case IDNO:
-        event->accept();
-        break;
-    default:
-        event->ignore();
-        break;
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -7,9 +7,10 @@
 // execution's derived sums (previous stages, advance, payable, VAT and
 // single tax) are recalculated whenever a sum is committed.
 
+#include "UCloseGuard.h"
+
 #include <QColor>
 #include <QDateTime>
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -45,7 +46,7 @@ struct TActSlots {
 };
 TActSlots &ActSlots();
 
-class TfmAct1 : public QDialog {
+class TfmAct1 : public TGuardedDialog {
 public:
     // The caller keeps the tax lines, the document, the project and its
     // act alive while the window lives; the act is overwritten only by
@@ -146,7 +147,6 @@ public:
     std::vector<QLabel *> RowCaptions;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

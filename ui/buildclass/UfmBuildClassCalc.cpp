@@ -2,7 +2,6 @@
 
 #include "Calculator.h"
 #include "ClassCalculatorU.h"
-#include "Streams.h"
 #include "Translation.h"
 #include "UClassBuildClass.h"
 #include "UClassKoeffRecClass.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QFocusEvent>
@@ -158,6 +156,18 @@ TfmBuildClassCalc::TfmBuildClassCalc(QWidget *owner, int langReport, int typeRas
     resize(900, 640);
     SetState(fsBrowse);
     UpdateButtonState();
+    const QString question =
+        Tr(QStringLiteral("Данные были изменены.")) + QLatin1Char('\n') + Tr(QStringLiteral("Сохранить изменения?"));
+    // Yes saves the row being edited: one that cannot be saved stays in
+    // editing, with its changes, and the window with it.
+    const auto saveRow = [this] {
+        if (Editing())
+            acSaveExecute();
+        return !Editing();
+    };
+    CloseGuard().SetRules({[this] { return lWasChange; }, [this, saveRow] { return FAcceptOnLeave = saveRow(); },
+                           {}, question, Tr(QStringLiteral("Выход"))});
+    FRowGuard.SetRules({[this] { return lWasChange; }, saveRow, {}, question, Tr(QStringLiteral("Выход"))});
 }
 
 TfmBuildClassCalc::~TfmBuildClassCalc() = default;
@@ -775,7 +785,7 @@ void TfmBuildClassCalc::acInsertExecute()
     edHiEcoDanger->setToolTip(QString());
     SetObjectTypeControlState(true);
     UpdateButtonState();
-    RememberEditStart();
+    FEditStart.Remember(FModel->Row(EditRow()), CurrentObject());
 }
 
 void TfmBuildClassCalc::acEditExecute()
@@ -785,7 +795,7 @@ void TfmBuildClassCalc::acEditExecute()
         return;
     ShowRow();
     UpdateButtonState();
-    RememberEditStart();
+    FEditStart.Remember(FModel->Row(EditRow()), CurrentObject());
 }
 
 void TfmBuildClassCalc::acSaveExecute()
@@ -830,9 +840,7 @@ void TfmBuildClassCalc::Insert()
     UpdateListRecord(EditRow());
     TfmParentDetailMDI::Insert();
     Refresh();
-    UpdateButtonState();
-    FListChanged = true;
-    UpdateChangeMark();
+    ListChanged();
 }
 
 void TfmBuildClassCalc::Edit()
@@ -842,9 +850,7 @@ void TfmBuildClassCalc::Edit()
     TfmParentDetailMDI::Edit();
     SetCurrentRow(row);
     Refresh();
-    UpdateButtonState();
-    FListChanged = true;
-    UpdateChangeMark();
+    ListChanged();
 }
 
 void TfmBuildClassCalc::Delete()
@@ -859,9 +865,7 @@ void TfmBuildClassCalc::Delete()
     TfmParentDetailMDI::Delete();
     Refresh();
     SetCurrentRow(std::max(0, row - 1));
-    UpdateButtonState();
-    FListChanged = true;
-    UpdateChangeMark();
+    ListChanged();
 }
 
 void TfmBuildClassCalc::Refresh()
@@ -870,29 +874,14 @@ void TfmBuildClassCalc::Refresh()
     UpdateFeatures();
 }
 
-int TfmBuildClassCalc::AskSaveChanges()
-{
-    return QVMessageBox(Tr(QStringLiteral("Данные были изменены.")) + QLatin1Char('\n')
-                            + Tr(QStringLiteral("Сохранить изменения?")),
-                        Tr(QStringLiteral("Выход")), MB_YESNOCANCEL | MB_ICONWARNING);
-}
-
 void TfmBuildClassCalc::acCancelExecute()
 {
+    // A row whose save is refused stays in editing, still changed, and the
+    // next Cancel or closing asks again; a saved row is done with.
     const bool inserting = lFormsState == fsInsert;
     const bool asked = lWasChange;
-    if (asked) {
-        const int answer = AskSaveChanges();
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES) {
-            // The mark goes only with a save that succeeds: a row whose save
-            // is refused stays in editing, still changed, and the next
-            // Cancel or closing asks again.
-            acSaveExecute();
-            return;
-        }
-    }
+    if (!FRowGuard.MayLeave() || !Editing())
+        return;
     DropTyped();
     if (lData && EditRow() >= 0) {
         TBuildClassObject *o = FCalc.GetCurrentObject(FModel->Row(EditRow()), *lData);
@@ -902,8 +891,8 @@ void TfmBuildClassCalc::acCancelExecute()
         // are written into it while the row is edited).
         if (inserting)
             lData->Take(lData->IndexOf(o));
-        else if (o && FEditStartObject)
-            o->Assign(*FEditStartObject);
+        else if (o)
+            FEditStart.Restore(*o);
     }
     TfmParentDetailMDI::acCancelExecute();
     // The rows saved before in this window stay changed: closing it still
@@ -915,57 +904,23 @@ void TfmBuildClassCalc::acCancelExecute()
 
 void TfmBuildClassCalc::acCloseExecute() { close(); }
 
-void TfmBuildClassCalc::closeEvent(QCloseEvent *event)
-{
-    if (result() == QDialog::Accepted && FClosingDecided) {
-        event->accept();
-        return;
-    }
-    if (!lWasChange) {
-        setResult(QDialog::Rejected);
-        TfmParentDetailMDI::closeEvent(event);
-        return;
-    }
-    const int answer = AskSaveChanges();
-    if (answer == IDCANCEL) {
-        event->ignore();
-        return;
-    }
-    if (answer == IDYES && Editing()) {
-        // The row being edited is saved first; a row that cannot be saved
-        // keeps the window open.
-        acSaveExecute();
-        if (Editing()) {
-            event->ignore();
-            return;
-        }
-    }
-    lWasChange = false;
-    FClosingDecided = true;
-    if (answer == IDYES)
-        accept();
-    else
-        reject();
-    event->accept();
-}
-
 void TfmBuildClassCalc::done(int r)
 {
+    FAcceptOnLeave = false;
+    if (!CloseGuard().MayLeave())
+        return;
+    r = FAcceptOnLeave ? int(QDialog::Accepted) : r;
     if (r != QDialog::Accepted)
         DropTyped();
+    lWasChange = false;
     TfmParentDetailMDI::done(r);
 }
 
 void TfmBuildClassCalc::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (Editing())
-            acCancelExecute();
-        else
-            close();
-        event->accept();
-        return;
-    }
+    // Esc cancels the row being edited; without one it leaves the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Editing())
+        return acCancelExecute();
     TfmParentDetailMDI::keyPressEvent(event);
 }
 
@@ -1045,36 +1000,19 @@ void TfmBuildClassCalc::UndoTyped()
         SetObjectTypeControlState(FModel->Row(row).Int(TBcCol::ObjectType) == BuildClassSingle);
 }
 
-void TfmBuildClassCalc::RememberEditStart()
-{
-    const int row = EditRow();
-    FEditStart = row >= 0 ? FModel->Row(row) : TBuildClassRow();
-    const TBuildClassObject *o = CurrentObject();
-    FEditStartObject = o ? o->Clone() : nullptr;
-    FEditStartBytes.clear();
-    if (o) {
-        TMemoryStream s;
-        o->SaveToStream(s);
-        FEditStartBytes = s.Bytes();
-    }
-}
-
 bool TfmBuildClassCalc::RowChanged() const
 {
-    const int row = EditRow();
-    if (!Editing() || row < 0)
-        return false;
-    if (!(FModel->Row(row) == FEditStart))
-        return true;
-    const TBuildClassObject *o = CurrentObject();
-    if (!o)
-        return false;
-    TMemoryStream s;
-    o->SaveToStream(s);
-    return s.Bytes() != FEditStartBytes;
+    return Editing() && EditRow() >= 0 && FEditStart.Changed(FModel->Row(EditRow()), CurrentObject());
 }
 
 void TfmBuildClassCalc::UpdateChangeMark() { lWasChange = FListChanged || RowChanged(); }
+
+void TfmBuildClassCalc::ListChanged()
+{
+    UpdateButtonState();
+    FListChanged = true;
+    UpdateChangeMark();
+}
 
 bool TfmBuildClassCalc::PostTyped()
 {

@@ -8,6 +8,7 @@
 // the document's objects); only a confirmed window hands it back. Its entry
 // point hands variant 2 to the window of the 2019 norm.
 
+#include "UBcEditStart.h"
 #include "UBuildClassCalc.h"
 #include "UBuildClassReportSlots.h"
 #include "UfmCustomMDI.h"
@@ -91,7 +92,10 @@ public:
     void Edit() override;
     void Delete() override;
     void Refresh() override;
-    // A window closed without confirming drops the field being typed in.
+    // Every way out passes the closing rule over what differs from what the
+    // window was opened on: Yes saves the row being edited (one that cannot
+    // be saved keeps the window) and hands the list back; a window closed
+    // without confirming drops the field being typed in.
     void done(int r) override;
 
     TCollBuildClass *lData = nullptr;
@@ -173,7 +177,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     // Esc cancels the row being edited, or leaves the window as "Выход"
     // does (asking when something was changed).
     void keyPressEvent(QKeyEvent *event) override;
@@ -212,14 +215,14 @@ private:
     // Esc in the field being typed in: the row as it was before the typing
     // began, the refusal of its text (if any) forgotten.
     void UndoTyped();
-    // The row being edited and its object as they are when the editing
-    // begins: what the changed mark compares with, and what a dropped edit
-    // puts the object back to.
-    void RememberEditStart();
+    // Whether the row being edited or its object differ from what they were
+    // when its editing began (FEditStart).
     bool RowChanged() const;
     // lWasChange from the data: a row saved or deleted in this window, or
     // the row being edited changed.
     void UpdateChangeMark();
+    // A row was saved or deleted: the buttons and the mark follow.
+    void ListChanged();
     // Connects a command of the edit page or of the report: it runs once
     // the field being typed in is finished, not at all when its text is
     // refused.
@@ -250,8 +253,6 @@ private:
     void FillActivityTree();
     void ActivityChecked();
     bool Editing() const { return lFormsState == fsModify || lFormsState == fsInsert; }
-    // The Yes/No/Cancel question of unsaved changes.
-    int AskSaveChanges();
     void LoadTemplateDefault(int lang);
     void OpenMsWordReport();
     TBuildClassReportRequest ReportRequest() const;
@@ -263,7 +264,10 @@ private:
     TIBDatabase *FDBProj;
     bool FShown = false;
     bool FSyncing = false;
-    bool FClosingDecided = false;
+    // Cancelling the row being edited asks as leaving the window does.
+    TCloseGuard FRowGuard;
+    // The closing's Yes saved: the window hands the list back.
+    bool FAcceptOnLeave = false;
     // The field being typed in and its row before the typing began; why its
     // text is refused (empty while it is taken).
     int FTypingCol = -1;
@@ -282,9 +286,7 @@ private:
     // differs from the caller's, whatever becomes of a later row's edits.
     bool FListChanged = false;
     // The row being edited when its editing began, and its object.
-    TBuildClassRow FEditStart;
-    std::unique_ptr<TBuildClassObject> FEditStartObject;
-    QByteArray FEditStartBytes;
+    TBcEditStart FEditStart;
 };
 
 // The calculator window of the ДСТУ 8855:2019 calculations (variant 2).

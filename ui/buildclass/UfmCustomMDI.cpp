@@ -62,7 +62,7 @@ QAction *NewAction(QWidget *owner, const char *name, const char *caption)
 } // namespace
 
 TfmCustomMDI::TfmCustomMDI(QWidget *owner, TBuildClassRowModel *model, int initialState)
-    : QDialog(owner), qMain(model)
+    : TGuardedDialog(owner), qMain(model)
 {
     setObjectName(QStringLiteral("fmCustomMDI"));
     BuildLayout();

@@ -10,8 +10,8 @@
 // its edits puts the row back as it was (or takes a new one out).
 
 #include "UBuildClassRowModel.h"
+#include "UCloseGuard.h"
 
-#include <QDialog>
 #include <QList>
 
 #include <optional>
@@ -31,7 +31,7 @@ class QToolButton;
 
 enum TFormsState { fsInactive = 0, fsBrowse = 1, fsModify = 2, fsInsert = 3, fsGets = 4, fsAmend = 5 };
 
-class TfmCustomMDI : public QDialog {
+class TfmCustomMDI : public TGuardedDialog {
 public:
     // Builds the window over the model and applies the initial state: 1
     // browse, 4 and 5 centred on the owner in that state, any other none.

@@ -7,6 +7,7 @@
 #include "UClassSmeta.h"
 #include "UClassVidZatrat.h"
 #include "UConstStr.h"
+#include "UFailureText.h"
 #include "UdmData.h"
 #include "UfmJobPos.h"
 #include "UfmSmetaManualQuestion.h"
@@ -128,7 +129,7 @@ QString Caption(int kind)
 
 TfmListIspol::TfmListIspol(QWidget *owner, int kind, int smtType, int vidzat, int lang, const QString &projGuid,
                            int projType, int vidInspection, TdmData *dm)
-    : QDialog(owner),
+    : TGuardedDialog(owner),
       FWork(std::make_unique<TListIspolWork>(kind, smtType, vidzat, lang, projGuid, projType, vidInspection)),
       FDm(dm)
 {
@@ -136,6 +137,9 @@ TfmListIspol::TfmListIspol(QWidget *owner, int kind, int smtType, int vidzat, in
         return QVMessageBox(text, ProgramName, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
     FWork->Prompts.Error = [](const QString &text) { QVMessageBox(text, ProgramName, MB_OK | MB_ICONERROR); };
+    // Every way out with changes not stored asks first; a project's list
+    // asks the recalculation question as part of its Yes.
+    CloseGuard().SetRules({[this] { return Unsaved(); }, [this] { return SaveList(); }, {}, {}});
     Build();
     ApplyKindAndType();
     if (owner)
@@ -426,14 +430,15 @@ void TfmListIspol::CellEdited(const QString &code, int column, const QString &te
     RebuildGrid(code);
 }
 
-void TfmListIspol::SetStavka()
+bool TfmListIspol::SetStavka()
 {
     if (tcIspols->currentIndex() != 0 && tcIspols->currentIndex() != 1)
-        return;
+        return true;
     e_Stavka->setModified(false);
     if (!FWork->SetStavka(e_Stavka->text()))
-        return;
+        return false;
     RebuildGrid();
+    return true;
 }
 
 void TfmListIspol::btSetStavkaRascClick()
@@ -499,6 +504,10 @@ void TfmListIspol::actDelExecute()
 
 void TfmListIspol::actRefreshExecute()
 {
+    // Reading the base's list again drops what is typed here: asked first,
+    // as every way out of the window is.
+    if (!CloseGuard().MayLeave())
+        return;
     FWork->RefreshFromDefault(Dm());
     ShowStavka();
     RebuildGrid();
@@ -506,64 +515,50 @@ void TfmListIspol::actRefreshExecute()
 
 void TfmListIspol::actApplyExecute()
 {
-    if (FWork->FKind == likProject) {
+    if (FWork->FKind == likProject && !Unsaved()) {
+        // Nothing to store: the question only says which estimates to
+        // recalculate; closing it closes the list unapplied.
         int index = FWork->SelectQuestion;
-        if (fmSmetaManualQuestionDlg(this, index) == 1) {
-            FWork->SelectQuestion = index;
-            if (!FWork->SaveStep(Dm(), mmRascName->toPlainText()))
-                return;
-        } else {
+        if (fmSmetaManualQuestionDlg(this, index) != 1) {
             FWork->SelectQuestion = 255;
-            FWork->FModify = false;
+            reject();
+            return;
         }
-    } else if (!FWork->SaveStep(Dm(), mmRascName->toPlainText())) {
+        FWork->SelectQuestion = index;
+        if (!SaveStep())
+            return;
+    } else if (!SaveList()) {
         return;
     }
-    FClosing = true;
-    if (FWork->Apply)
-        accept();
-    else
-        QDialog::reject();
+    accept();
 }
 
-bool TfmListIspol::CloseQuery()
+bool TfmListIspol::Unsaved() const { return FWork->FModify || e_Stavka->isModified(); }
+
+bool TfmListIspol::SaveList()
 {
-    if (!FWork->FModify)
-        return true;
+    // A typed rate that is no number was refused with its message: the
+    // list is not stored without it.
+    if (e_Stavka->isModified() && !SetStavka())
+        return false;
     if (FWork->FKind == likProject) {
         int index = FWork->SelectQuestion;
-        if (fmSmetaManualQuestionDlg(this, index) == 1) {
-            FWork->SelectQuestion = index;
-            FWork->SaveStep(Dm(), mmRascName->toPlainText());
-        } else {
-            FWork->SelectQuestion = 255;
-        }
-        return true;
+        if (fmSmetaManualQuestionDlg(this, index) != 1)
+            return false;
+        FWork->SelectQuestion = index;
     }
-    switch (QVMessageBox(T("Сохранить изменения?"), ProgramName, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPYES)) {
-    case IDYES: return FWork->SaveStep(Dm(), mmRascName->toPlainText());
-    case IDNO: return true;
-    default: return false;
-    }
+    return SaveStep();
 }
 
-void TfmListIspol::reject()
+bool TfmListIspol::SaveStep()
 {
-    if (FClosing)
-        return QDialog::reject();
-    bool close = false;
     try {
-        close = CloseQuery();
+        return FWork->SaveStep(Dm(), mmRascName->toPlainText());
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("performers list: ") + QString::fromUtf8(e.what()));
-        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_OK | MB_ICONERROR);
-    }
-    if (close) {
-        FClosing = true;
-        if (FWork->Apply)
-            accept();
-        else
-            QDialog::reject();
+        const QString text = FailureText(T("Изменения не сохранены."), CommandFailureText(e));
+        LogError(QStringLiteral("performers list: ") + text);
+        QVMessageBox(text, ProgramName, MB_OK | MB_ICONERROR);
+        return false;
     }
 }
 

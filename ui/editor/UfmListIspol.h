@@ -6,9 +6,8 @@
 // item with their day values. The rules live in TListIspolWork; this window
 // shows them and asks the questions.
 
+#include "UCloseGuard.h"
 #include "UListIspolWork.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -28,7 +27,7 @@ class TCollIspolBase;
 class TCollSmetaDocument;
 class TdmData;
 
-class TfmListIspol : public QDialog {
+class TfmListIspol : public TGuardedDialog {
 public:
     // kind 0-3 (TListIspolKind), calculation type of form 3-П (-1 none),
     // kind of costs, language of the positions, project GUID (empty for the
@@ -62,7 +61,8 @@ public:
     void actDelExecute();
     void actRefreshExecute();
     void SetLang(int lang);
-    void SetStavka();
+    // The typed rate line applied; false when it is no number (told).
+    bool SetStavka();
     void btSetStavkaRascClick();
     // A press in the tick column of the row.
     void TickRow(QTreeWidgetItem *item);
@@ -77,22 +77,29 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void reject() override;
 
 private:
     void Build();
     void ApplyKindAndType();
     void ShowStavka();
     void UpdateIdle();
-    // The closing question: false keeps the dialog open.
-    bool CloseQuery();
+    // Whether the list holds changes not stored (a typed rate not applied
+    // yet included).
+    bool Unsaved() const;
+    // The save step as "Применить" and the closing's Yes run it: the typed
+    // rate applied, for a project's list the recalculation question first
+    // (closing it stores nothing); false, after the reason was shown, when
+    // nothing was stored.
+    bool SaveList();
+    // The list's save step; false, after the database's reason was shown,
+    // when it was not stored.
+    bool SaveStep();
     TdmData &Dm() const;
     QString FocusedCode() const;
 
     std::unique_ptr<TListIspolWork> FWork;
     TdmData *FDm = nullptr;
     bool FShown = false;
-    bool FClosing = false;
     // The last toggle, so that the second press of a double click does not
     // toggle back.
     QString FLastTickCode;

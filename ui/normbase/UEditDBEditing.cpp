@@ -5,7 +5,9 @@
 #include "UClassLogFile.h"
 #include "UClassObosnovVEZ.h"
 #include "UClassPopravka.h"
+#include "UCloseGuard.h"
 #include "UConstStr.h"
+#include "UFailureText.h"
 #include "UIBRascenkaDB.h"
 #include "UNormBaseEditing.h"
 #include "UPravaOfCurrentUser.h"
@@ -166,20 +168,31 @@ void TEditDBEditing::EditRasc()
     const TRascKind kind = RascKindOfFamily(GetTPBook(familyCode, false));
     std::unique_ptr<TIBRascenkaParent> edited =
         IsPlaceholder(old) ? MakePlaceholder(info ? info->obosnov_full : QString()) : CopyRasc(*old);
-    const TEditClose close = RunRascEditor(&F, *edited, kind);
-    if (close == ecNone)
-        return;
+    TEditClose close = ecNone;
     TRascWrite done;
-    try {
-        done = WriteEditedRasc(F.Query(), *old, *edited, close, kind, {Question, [](const QString &text) {
-                                                                          EditingMessage(text, MB_ICONINFORMATION);
-                                                                      }});
-    } catch (const std::exception &e) {
-        if (LogFile)
-            LogFile->Write(QStringLiteral("Ошибка при сохранении расценки в базу: ") + QString::fromUtf8(e.what()));
-        EditingMessage(Tr(QStringLiteral("Ошибка при сохранении расценки в базу")), MB_ICONERROR);
+    // A write the database refuses tells its reason and brings the editor
+    // back with the edit: nothing typed is lost to a refusal.
+    const bool stored = EditUntilStored(
+        [&] {
+            close = RunRascEditor(&F, *edited, kind);
+            return close != ecNone;
+        },
+        [&] {
+            try {
+                done = WriteEditedRasc(F.Query(), *old, *edited, close, kind,
+                                       {Question, [](const QString &text) { EditingMessage(text, MB_ICONINFORMATION); }});
+                return true;
+            } catch (const std::exception &e) {
+                const QString text =
+                    FailureText(Tr(QStringLiteral("Ошибка при сохранении расценки в базу")), CommandFailureText(e));
+                if (LogFile)
+                    LogFile->Write(text);
+                EditingMessage(text, MB_ICONERROR);
+                return false;
+            }
+        });
+    if (!stored)
         return;
-    }
     const QString code = edited->FObosnov;
     F.dxRasc->viewport()->update();
     if (done.Added) {

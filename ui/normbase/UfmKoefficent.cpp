@@ -11,6 +11,7 @@
 #include "UKoeffInit.h"
 #include "UPIRExceptions.h"
 #include "UPravaOfCurrentUser.h"
+#include "UCloseGuard.h"
 #include "URunShowingError.h"
 #include "UdmData.h"
 #include "UfmKoeffAdd.h"
@@ -146,9 +147,21 @@ public:
 
 // The name column: a row is as high as its name wrapped in the column
 // needs, the Russian one or the one shown, whichever is longer.
-class TNameDelegate : public QStyledItemDelegate {
+// The columns other than the value show what is stored and take no editor:
+// a text typed there would stand in the grid as if stored, and go with the
+// window.
+class TShownOnlyDelegate : public QStyledItemDelegate {
 public:
-    explicit TNameDelegate(QTreeWidget *tree) : QStyledItemDelegate(tree), FTree(tree) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+class TNameDelegate : public TShownOnlyDelegate {
+public:
+    explicit TNameDelegate(QTreeWidget *tree) : TShownOnlyDelegate(tree), FTree(tree) {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -317,6 +330,7 @@ void TfmKoefficent::BuildUi()
     dxKoef->setWordWrap(true);
     dxKoef->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxKoef->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    dxKoef->setItemDelegate(new TShownOnlyDelegate(dxKoef));
     dxKoef->setItemDelegateForColumn(colValue, new TValueDelegate(this));
     dxKoef->setItemDelegateForColumn(colName, new TNameDelegate(dxKoef));
     dxKoef->setUniformRowHeights(false);
@@ -1054,8 +1068,12 @@ void TfmKoefficent::KeepValue(QTreeWidgetItem *row)
         auto *k = dynamic_cast<TKoefficent *>(item);
         // Without the right the typed value stays in the window only.
         if (k && CanWriteKind(k->BaseKind)) {
-            if (!RunShowingError([&] { WriteRow(*k); }))
+            // A value the database refused is not shown as stored: the
+            // rows as the database holds them, after its reason.
+            if (!RunShowingError([&] { WriteRow(*k); })) {
+                Reload(code);
                 return;
+            }
             written = true;
         }
     }
@@ -1078,9 +1096,10 @@ void TfmKoefficent::AddUserRow(int baseKind, const QString &parent)
     koef.Code = GetNewId();
     koef.CodeParent = parent;
     koef.BaseKind = baseKind;
-    if (!EditKoefItem(this, baseKind == 1 ? 2 : 0, true, koef))
-        return;
-    if (RunShowingError([&] { WriteRow(koef); }))
+    // A new coefficient the database refuses comes back in its form, with
+    // what was typed.
+    if (EditUntilStored([&] { return EditKoefItem(this, baseKind == 1 ? 2 : 0, true, koef); },
+                        [&] { return RunShowingError([&] { WriteRow(koef); }); }))
         Reload(koef.Code);
 }
 
@@ -1109,10 +1128,21 @@ void TfmKoefficent::EditClick()
     // the index tab, where the command is not shown.
     if (!koef || !EditKoefItem || !CanEditRow(koef))
         return;
-    if (!EditKoefItem(this, koef->get_IsFolderI() ? 2 : 0, false, *koef))
+    // The form edits a copy: the row shows what is stored until the
+    // database took the edit, and a write it refuses (its reason shown)
+    // brings the form back with the edit. Without the right to write the
+    // edit stays in the window only.
+    TKoefficent edited;
+    edited.AssignKoef(*koef);
+    edited.State = koef->State;
+    const auto edit = [&] { return EditKoefItem(this, koef->get_IsFolderI() ? 2 : 0, false, edited); };
+    const bool taken = CanWriteKind(koef->BaseKind)
+                           ? EditUntilStored(edit, [&] { return RunShowingError([&] { WriteRow(edited); }); })
+                           : edit();
+    if (!taken)
         return;
-    if (CanWriteKind(koef->BaseKind))
-        RunShowingError([&] { WriteRow(*koef); });
+    koef->AssignKoef(edited);
+    koef->State = edited.State;
     ShowRow(row);
 }
 

@@ -323,7 +323,7 @@ void TfmCompany::BuildDetails()
     grContacts->OnEscape = [this] {
         if (!FContacts->IsEditing())
             return false;
-        FContacts->Cancel();
+        CloseGuard().MayLeave();
         return true;
     };
     grContacts->OnRowChanged = [this](int) { UpdateActions(); };
@@ -785,7 +785,20 @@ void TfmCompany::Choose()
     accept();
 }
 
+bool TfmCompany::HasPending()
+{
+    grContacts->CommitEditor();
+    return FContacts->IsEditing() || TfmDbList::HasPending();
+}
+
 bool TfmCompany::SavePending() { return PostContact() && PostEdit(); }
+
+void TfmCompany::DropPending()
+{
+    grContacts->DiscardEditor();
+    FContacts->Cancel();
+    TfmDbList::DropPending();
+}
 
 void TfmCompany::UpdateActions()
 {

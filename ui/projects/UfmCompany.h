@@ -82,7 +82,9 @@ private:
     void DeleteRow() override;
     void UpdateActions() override;
     void AfterPost() override;
+    bool HasPending() override;
     bool SavePending() override;
+    void DropPending() override;
 
     void BuildDetails();
     QLineEdit *DetailEdit(QWidget *page, const QString &name, const QString &field, int length, bool saveOnLeave,

@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QList<TDbColumn> columns)
-    : QDialog(owner)
+    : TGuardedDialog(owner)
 {
+    CloseGuard().SetRules({[this] { return HasPending(); }, [this] { return SavePending(); },
+                           [this] { DropPending(); }, {}, {}});
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -27,7 +29,8 @@ TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QL
     connect(actAdd, &QAction::triggered, this, [this] { AddRow(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteRow(); });
     connect(actSave, &QAction::triggered, this, [this] { PostEdit(); });
-    connect(actCancel, &QAction::triggered, this, [this] { CancelEdit(); });
+    // "Отменить" and Esc drop the row's edit as the closing does: asked.
+    connect(actCancel, &QAction::triggered, this, [this] { CloseGuard().MayLeave(); });
 
     FModel = new TDbTableModel(db, std::move(fields), std::move(columns), this);
     FModel->StateChanged = [this] { UpdateActions(); };
@@ -41,7 +44,7 @@ TfmDbList::TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QL
     FGrid->OnEscape = [this] {
         if (!FModel->IsEditing())
             return false;
-        CancelEdit();
+        CloseGuard().MayLeave();
         return true;
     };
 }
@@ -127,11 +130,10 @@ void TfmDbList::UpdateActions()
     actCancel->setEnabled(editing);
 }
 
-void TfmDbList::done(int result)
+bool TfmDbList::HasPending()
 {
-    if (!SavePending())
-        return;
-    QDialog::done(result);
+    FGrid->CommitEditor();
+    return FModel->IsEditing();
 }
 
 QWidget *DefaultOwner()

@@ -3,19 +3,19 @@
 // modal window over one editable list of the projects database with the
 // tool bar actions "Добавить", "Удалить", "Сохранить" and "Отменить". The
 // first two are enabled while no row is being edited, the others while one
-// is. Closing the window, however it closes, first saves a row being
-// edited; when that fails the error is shown and the window stays open.
-// F2 chooses the focused row as "Применить" does.
+// is. Closing the window, however it closes, passes the closing rule
+// (TCloseGuard) over a row being edited: the question, then the save (a
+// refused one shows why and keeps the window open) or the drop. F2 chooses
+// the focused row as "Применить" does; a choice saves the row first.
 
+#include "UCloseGuard.h"
 #include "UDbTableModel.h"
-
-#include <QDialog>
 
 class QAction;
 class QPushButton;
 class QToolBar;
 
-class TfmDbList : public QDialog {
+class TfmDbList : public TGuardedDialog {
 public:
     TDbGrid *Grid() const { return FGrid; }
     TDbTableModel *Model() const { return FModel; }
@@ -29,8 +29,6 @@ public:
     // "Применить": the focused row is chosen and the window closes.
     virtual void Choose() = 0;
 
-    void done(int result) override;
-
 protected:
     TfmDbList(QWidget *owner, TIBDatabase &db, QList<TDbField> fields, QList<TDbColumn> columns);
 
@@ -41,9 +39,12 @@ protected:
     virtual void UpdateActions();
     // After a row was saved by PostEdit.
     virtual void AfterPost() {}
-    // Saves everything pending before the window closes; false keeps it
-    // open.
+    // Whether anything is pending (an open cell editor's text counts);
+    // saves everything pending before the window closes (false keeps it
+    // open); drops it on the closing question's No.
+    virtual bool HasPending();
     virtual bool SavePending() { return PostEdit(); }
+    virtual void DropPending() { CancelEdit(); }
 
     // Appends a row with the generator's next value as its ID and the
     // values, focuses it and, with edit, opens the editor of its first

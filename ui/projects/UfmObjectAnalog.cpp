@@ -1,7 +1,9 @@
 #include "UfmObjectAnalog.h"
 
 #include "IBDatabase.h"
+#include "UClassLogFile.h"
 #include "UConstStr.h"
+#include "UFailureText.h"
 #include "UdmData.h"
 #include "Translation.h"
 #include "Util.h"
@@ -129,7 +131,7 @@ QPushButton *AddButton(QWidget *parent, QHBoxLayout *bar, const char *name, cons
 } // namespace
 
 TfmObjectAnalog::TfmObjectAnalog(QWidget *owner, TIBDatabase &db, bool pickMode, int currentId)
-    : QDialog(owner), FDb(db), FPickMode(pickMode)
+    : TGuardedDialog(owner), FDb(db), FPickMode(pickMode)
 {
     setObjectName(QStringLiteral("fmObjectAnalog"));
     setWindowTitle(Tr(QStringLiteral("Объекты-аналоги")));
@@ -178,10 +180,17 @@ TfmObjectAnalog::TfmObjectAnalog(QWidget *owner, TIBDatabase &db, bool pickMode,
     QPushButton *apply = AddButton(bottom, bar, "btnApply", "Применить");
     QPushButton *cancel = AddButton(bottom, bar, "btnCancel", "Отмена");
     connect(apply, &QPushButton::clicked, this, [this] { Choose(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     main->addWidget(bottom);
     bottom->setVisible(pickMode);
     exit->setVisible(!pickMode);
+
+    CloseGuard().SetRules({[this] {
+                               PostEdit();
+                               return FList.Modified();
+                           },
+                           [this] { return Save(); }, [this] { Drop(); },
+                           Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?"))});
 
     FList.Load(FDb);
     Reload(FList.IndexOfId(currentId));
@@ -255,6 +264,18 @@ void TfmObjectAnalog::DeleteCurrent()
     Reload(std::min(row, FList.Count() - 1));
 }
 
+void TfmObjectAnalog::Drop()
+{
+    FDropped = true;
+    const int row = grid->currentRow();
+    try {
+        FList.Load(FDb);
+    } catch (const std::exception &e) {
+        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_ICONERROR);
+    }
+    Reload(std::min(row, FList.Count() - 1));
+}
+
 bool TfmObjectAnalog::Save()
 {
     PostEdit();
@@ -263,35 +284,34 @@ bool TfmObjectAnalog::Save()
     try {
         FList.Save(FDb);
     } catch (const std::exception &e) {
-        QVMessageBox(QString::fromUtf8(e.what()), ProgramName, MB_ICONERROR);
+        const QString text = FailureText(Tr(QStringLiteral("Изменения не сохранены.")), CommandFailureText(e));
+        if (LogFile)
+            LogFile->Write(QStringLiteral("Объекты-аналоги: ") + text);
+        QVMessageBox(text, ProgramName, MB_ICONERROR);
         saved = false;
     }
     Reload(row);
     return saved;
 }
 
-void TfmObjectAnalog::Exit()
-{
-    PostEdit();
-    if (FList.Modified()) {
-        const int answer = QVMessageBox(Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?")), ProgramName,
-                                        MB_ICONQUESTION | MB_YESNOCANCEL | MB_KEEPYES);
-        // A save that fails keeps the window open with the changes that
-        // could not be stored: closing would drop them unasked.
-        if (answer == IDYES && !Save())
-            return;
-    }
-    done(2);
-}
+void TfmObjectAnalog::Exit() { done(2); }
 
 void TfmObjectAnalog::Choose()
 {
+    // Unsaved rows are saved (or dropped) as the closing asks, before the
+    // choice: a row that is not stored has no id to hand back. Dropped rows
+    // leave the list as stored, for the user to choose from again.
+    FDropped = false;
+    if (!CloseGuard().MayLeave() || FDropped)
+        return;
     const int row = grid->currentRow();
     if (row < 0 || row >= FList.Count()) {
         done(2);
         return;
     }
     const TObjectAnalogRow &r = FList.Row(row);
+    if (r.Id <= 0 || !r.FL.isEmpty())
+        return;
     FChosenId = r.Id;
     FChosenSMR = r.Value[oaCostSMR].toDouble();
     FChosenOborud = r.Value[oaCostOborud].toDouble();

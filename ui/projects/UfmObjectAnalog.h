@@ -1,18 +1,19 @@
 #pragma once
 // "Объекты-аналоги": the list of analogue objects of the projects database.
 // In edit mode the user keeps the list ("Выход" closes it); in pick mode
-// "Применить" returns the chosen object's id and costs (UAH).
+// "Применить" returns the chosen object's id and costs (UAH). Every way out
+// with unsaved rows asks first (TCloseGuard), the pick's choice too: a pick
+// hands back a stored row only.
 
+#include "UCloseGuard.h"
 #include "UObjectAnalogData.h"
-
-#include <QDialog>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class TIBDatabase;
 
-class TfmObjectAnalog : public QDialog {
+class TfmObjectAnalog : public TGuardedDialog {
 public:
     TfmObjectAnalog(QWidget *owner, TIBDatabase &db, bool pickMode, int currentId);
 
@@ -30,6 +31,8 @@ public:
     // refuses them, which keep their changes.
     bool Save();
     void CancelEdit();
+    // Drops the unsaved rows: the list as the database holds it.
+    void Drop();
     void Exit();
     void Choose();
 
@@ -44,6 +47,7 @@ private:
     TObjectAnalogList FList;
     bool FPickMode = false;
     bool FFilling = false;
+    bool FDropped = false;
     int FChosenId = -1;
     double FChosenSMR = 0;
     double FChosenOborud = 0;

@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -862,7 +863,13 @@ TEST(AdminUsersWindow, ANewUserThatLacksItsPasswordOrLoginIsKeptWhenTheAdministr
              FindByName<QLineEdit>(&users, QStringLiteral("edUserFilter"))->setText(QStringLiteral("iv"));
              FindByName<QPushButton>(&users, QStringLiteral("btSearch"))->click();
          }},
-        {"Выход", [&] { FindByName<QPushButton>(&users, QStringLiteral("btExit"))->click(); }},
+        // Leaving the window asks first: Yes tries to store the row.
+        {"Выход",
+         [&] {
+             TBoxRecorder answers(IDYES);
+             FindByName<QPushButton>(&users, QStringLiteral("btExit"))->click();
+             EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Сохранить изменения?")});
+         }},
     };
     const struct {
         const char *Name;
@@ -915,4 +922,67 @@ TEST(AdminUsersWindow, ANewUserThatLacksItsPasswordOrLoginIsKeptWhenTheAdministr
     ASSERT_EQ(key.size(), 1);
     EXPECT_EQ(users.CurrentUserKey(), key[0]);
     EXPECT_EQ(users.CurrentGroupKey(), group);
+}
+
+// A new user with its login and no password is not stored yet: every way
+// out of the window (Esc, the window's X) and the navigators' refresh and
+// cancel, which read the rows again, ask first. Cancel keeps the row;
+// Yes says what it lacks and keeps it, for its password; No drops it.
+TEST(AdminUsersWindow, APendingNewUserIsDroppedOnlyWhenTheAdministratorSaysSo)
+{
+    ScopedLanguage language(QStringLiteral("ru"));
+    TRecordedBoxes lacks;
+    TTestDatabases dbs;
+    QString group, ivanova;
+    AddIvanova(dbs, group, ivanova);
+    TUsersWindowOn opened(dbs);
+    TfmListUsers &users = opened.Window;
+    ASSERT_TRUE(users.Open());
+    QAbstractItemModel *list = users.UsersModel();
+    const auto action = [&](const char *name) { return FindByName<QAction>(&users, QString::fromLatin1(name)); };
+    const struct {
+        const char *Name;
+        bool Closes;
+        std::function<void()> Take;
+    } ways[] = {
+        {"Esc", true, [&] { QTest::keyClick(&users, Qt::Key_Escape); }},
+        {"the window's X", true, [&] { users.close(); }},
+        {"the users' refresh", false, [&] { action("NavUsersRefresh")->trigger(); }},
+        {"the users' cancel", false, [&] { action("NavUsersCancel")->trigger(); }},
+        {"the groups' refresh", false, [&] { action("NavRefresh")->trigger(); }},
+        {"the groups' cancel", false, [&] { action("NavCancel")->trigger(); }},
+    };
+    const QString question = QStringLiteral("Сохранить изменения?");
+    const QString lack = QStringLiteral("Введите пароль нового пользователя: без пароля он не сохраняется.");
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        users.show();
+        ASSERT_TRUE(users.SelectGroup(group));
+        const int rows = list->rowCount();
+        users.AddUser();
+        ProcessEvents();
+        ASSERT_EQ(list->rowCount(), rows + 1);
+        ASSERT_TRUE(list->setData(list->index(rows, 0), QStringLiteral("petrenko"), Qt::EditRole));
+        const auto pending = [&] {
+            return list->rowCount() == rows + 1 && list->index(rows, 0).data().toString() == QStringLiteral("petrenko");
+        };
+        for (const int answer : {IDCANCEL, IDYES, IDNO}) {
+            SCOPED_TRACE(answer);
+            lacks.Boxes.clear();
+            TBoxRecorder answers(answer);
+            way.Take();
+            ProcessEvents();
+            EXPECT_EQ(answers.Texts, QStringList{question}) << "asked first";
+            EXPECT_EQ(lacks.Texts(), answer == IDYES ? QStringList{lack} : QStringList());
+            if (answer == IDNO) {
+                EXPECT_EQ(users.isVisible(), !way.Closes);
+                EXPECT_EQ(list->rowCount(), rows) << "dropped as asked";
+            } else {
+                EXPECT_TRUE(users.isVisible()) << "the window stays";
+                EXPECT_TRUE(pending()) << "the row stays";
+            }
+        }
+        EXPECT_TRUE(QueryRows(opened.Db, QStringLiteral("SELECT NAMEU FROM USERS WHERE NAMEV = 'petrenko'")).isEmpty());
+        users.RefreshUsers();
+    }
 }

@@ -83,13 +83,18 @@ TEST_F(NormativeDb, WritingAndReadingRows)
     EXPECT_EQ(Column(QStringLiteral("select CODEPAR from KOEFF order by CODEPAR")),
               (QStringList{KoeffRootCode, QStringLiteral("OTHER")}));
 
-    // A failed write names the coefficient.
+    // A failed write says that the save failed, names the coefficient and
+    // gives the database's reason on a line of its own.
     auto tooLong = MakeKoef(QString(60, u'X'), 0, KoeffRootCode);
     try {
         SaveKoeffToBase(q, *tooLong, true, false);
         FAIL() << "a code longer than the column was written";
     } catch (const EKoeffLoadDB &e) {
-        EXPECT_EQ(e.Message(), Tr(QStringLiteral("Ошибка при загрузке коэффициента: ")) + tooLong->Code);
+        const QStringList lines = e.Message().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2) << e.Message().toStdString();
+        EXPECT_EQ(lines[0], Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) + QStringLiteral(": ") +
+                                tooLong->Code);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("truncation"), Qt::CaseInsensitive)) << e.Message().toStdString();
     }
 }
 

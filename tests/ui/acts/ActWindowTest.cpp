@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QtTest/QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -485,3 +486,26 @@ TEST_F(ActWindow, NumberChangesAskAndPrintingGoesToTheReportWindow)
 }
 
 } // namespace
+
+// Esc leaves the act window as its X does: a changed act is asked about
+// first (it used to go unasked, and so at a shut-down, which closes a
+// window as Esc does); Cancel keeps the window and the change, No drops it.
+TEST_F(ActWindow, EscAsksAboutAChangedActAsTheWindowsXDoes)
+{
+    ActWith({{"1", ActWinAt(2024, 3, 1)}});
+    auto w = Open();
+    w->edZakaz->setFocus();
+    w->edZakaz->selectAll();
+    QTest::keyClicks(w->edZakaz, QStringLiteral("777"));
+    w->edZakaz->clearFocus();
+    for (int answer : {IDCANCEL, IDNO}) {
+        TBoxRecorder boxes(answer);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        ProcessEvents();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("Сохранить изменения?"))) << boxes.Texts[0].toStdString();
+        EXPECT_EQ(w->isVisible(), answer == IDCANCEL);
+        EXPECT_EQ(w->edZakaz->text(), QStringLiteral("777"));
+    }
+    EXPECT_FALSE(w->Apply());
+}

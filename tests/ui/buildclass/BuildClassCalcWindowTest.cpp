@@ -436,8 +436,9 @@ TEST_F(BuildClassWindow, QuestionOfCancelOrCloseOverAFieldHoldingNoNumber)
 
 // The program's end by a signal that comes while the refusal of such a
 // Save is open: the box goes with its keeping answer, nothing of the text
-// is stored, and the window closes as its Cancel closes it: nothing waits
-// for an answer. A shut-down cannot be undone in a process: one of its
+// is stored, and the window closes as its closing question's Yes closes
+// it, handing back the object saved before: nothing waits for an answer,
+// and no work is dropped. A shut-down cannot be undone in a process: one of its
 // own, which ends with the number of failed checks.
 using BuildClassWindowDeathTest = BuildClassWindow;
 
@@ -473,7 +474,7 @@ TEST_F(BuildClassWindowDeathTest, SignalWhileTheRefusalOfASaveIsOpenStoresNothin
                 if (!signal->RaisedWhileOpen)
                     ::raise(SIGTERM);
             });
-            check(w.exec() == QDialog::Rejected, "the window closed as by Cancel");
+            check(w.exec() == QDialog::Accepted, "the window handed its work back, as its Yes does");
             check(signal && signal->RaisedWhileOpen, "the signal came while the refusal was open");
             check(ShutdownBegun(), "the shut-down begun");
             check(!stored.isEmpty() && Stored() == stored, "nothing of the text stored");

@@ -18,11 +18,15 @@
 #include "UfmListIspol.h"
 #include "UfmSmetaManualQuestion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +334,132 @@ TEST_F(ListIspolRules, TheRateLineAndTheItemWage)
     EXPECT_EQ(work.TickedLine(QStringLiteral("A"))->ZP1, 1234.5);
     EXPECT_EQ(work.CellText(a, licZPRasc), QStringLiteral("1234,5"));
     EXPECT_EQ(work.CellText(b, licZPRasc), QString());
+}
+
+// A project's list with its rate changed to 777: every way out asks
+// whether to save first. The recalculation question belongs to the Yes:
+// closing it stores nothing and keeps the window with the change; a store
+// the database refuses (a trigger) says why and keeps them too; No drops
+// the change. "Применить" asks the recalculation question only, with the
+// same outcome when it is closed or refused.
+TEST_F(ListIspol, AProjectsListAsksBeforeEveryWayOutAndKeepsWhatIsNotStored)
+{
+    Project(QStringLiteral("P7"), StoredList(300, {{"Инженер", 1}}, nullptr, nullptr));
+    const QByteArray before = ProjectBlob(QStringLiteral("P7"));
+    ExecCommit(dm.DBProj, QStringLiteral("CREATE EXCEPTION E_NO_ISPOL 'performers refused here'"));
+    const QString question = Tr(QStringLiteral("Сохранить изменения?"));
+    // The recalculation question: closed, or applied.
+    bool applyRecalc = false;
+    int recalcAsked = 0;
+    QTimer recalc;
+    recalc.setInterval(5);
+    QObject::connect(&recalc, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w->objectName() != QStringLiteral("fmSmetaManualQuestion"))
+            return;
+        ++recalcAsked;
+        if (applyRecalc)
+            FindByName<QPushButton>(w, QStringLiteral("btApply"))->click();
+        else
+            w->close();
+    });
+    recalc.start();
+    const struct {
+        const char *Name;
+        bool Asks;
+        std::function<void(TfmListIspol &)> Take;
+    } ways[] = {
+        {"Esc", true, [](TfmListIspol &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"the title bar's X", true, [](TfmListIspol &d) { d.close(); }},
+        {"Выход", true, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actExit"))->trigger(); }},
+        {"Применить", false, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actApply"))->trigger(); }},
+        // Reading the base's list again would drop the change.
+        {"Обновить", true, [](TfmListIspol &d) { FindByName<QAction>(&d, QStringLiteral("actRefresh"))->trigger(); }},
+    };
+    // The list opened and 777 typed as its rate.
+    const auto typeRate = [](TfmListIspol &dialog) {
+        dialog.show();
+        ProcessEvents();
+        auto *stavka = FindByName<QLineEdit>(&dialog, QStringLiteral("e_Stavka"));
+        stavka->setFocus();
+        stavka->selectAll();
+        QTest::keyClicks(stavka, QStringLiteral("777"));
+        return stavka;
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
+        QLineEdit *stavka = typeRate(dialog);
+        QTest::keyClick(stavka, Qt::Key_Return);
+        ASSERT_TRUE(dialog.Work().FModify);
+        const auto kept = [&] {
+            EXPECT_TRUE(dialog.isVisible()) << "the window stays";
+            EXPECT_EQ(stavka->text(), QStringLiteral("777")) << "with the change";
+            EXPECT_TRUE(dialog.Work().FModify);
+            EXPECT_FALSE(dialog.Apply());
+            EXPECT_EQ(ProjectBlob(QStringLiteral("P7")), before) << "nothing stored";
+        };
+        if (way.Asks) {
+            TBoxRecorder boxes(IDCANCEL);
+            recalcAsked = 0;
+            way.Take(dialog);
+            ProcessEvents();
+            EXPECT_EQ(boxes.Texts, QStringList{question});
+            EXPECT_EQ(recalcAsked, 0);
+            kept();
+        }
+        {
+            // Yes, then the recalculation question closed.
+            TBoxRecorder boxes(IDYES);
+            applyRecalc = false;
+            recalcAsked = 0;
+            way.Take(dialog);
+            ProcessEvents();
+            EXPECT_EQ(boxes.Texts, way.Asks ? QStringList{question} : QStringList());
+            EXPECT_EQ(recalcAsked, 1);
+            kept();
+        }
+        {
+            // Yes, the recalculation applied, the store refused.
+            ExecCommit(dm.DBProj, QStringLiteral("CREATE TRIGGER PROJECTS_NO_ISPOL FOR PROJECTS BEFORE UPDATE AS "
+                                                 "BEGIN EXCEPTION E_NO_ISPOL; END"));
+            TBoxRecorder boxes([&](const QString &text) { return text == question ? IDYES : IDOK; });
+            applyRecalc = true;
+            recalcAsked = 0;
+            way.Take(dialog);
+            ProcessEvents();
+            ASSERT_EQ(boxes.Texts.size(), way.Asks ? 2 : 1) << boxes.Texts.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.Texts.last().startsWith(Tr(QStringLiteral("Изменения не сохранены.")) + u'\n'));
+            EXPECT_TRUE(boxes.Texts.last().contains(QStringLiteral("performers refused here")));
+            EXPECT_EQ(recalcAsked, 1);
+            kept();
+            ExecCommit(dm.DBProj, QStringLiteral("DROP TRIGGER PROJECTS_NO_ISPOL"));
+        }
+        {
+            // No drops the change.
+            TBoxRecorder boxes(IDNO);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            ProcessEvents();
+            EXPECT_EQ(boxes.Texts, QStringList{question});
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_FALSE(dialog.Apply());
+            EXPECT_EQ(ProjectBlob(QStringLiteral("P7")), before);
+        }
+    }
+    {
+        // "Обновить" answered No reads the base's list, the change dropped
+        // as asked; the window stays.
+        TfmListIspol dialog(nullptr, likProject, 0, vzProj, 0, QStringLiteral("P7"), 1);
+        QLineEdit *stavka = typeRate(dialog);
+        TBoxRecorder boxes(IDNO);
+        FindByName<QAction>(&dialog, QStringLiteral("actRefresh"))->trigger();
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts, QStringList{question});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(stavka->text(), QStringLiteral("777"));
+        EXPECT_FALSE(stavka->isModified());
+        EXPECT_EQ(ProjectBlob(QStringLiteral("P7")), before);
+    }
 }
 
 TEST_F(ListIspol, ALanguageSwitchKeepsUnsavedChanges)

@@ -317,7 +317,9 @@ TEST_F(EditModeTest, WindowEditsSwapsAndDeletesRates)
 }
 
 // A rate written as new under a code of its table is read back into the
-// table and focused; a database failure shows the error and writes nothing.
+// table and focused. A write the database refuses (a trigger) shows the
+// database's reason and brings the editor back with the edit, until it is
+// stored or the editor is cancelled; the table shows the stored rate.
 TEST_F(EditModeTest, WindowAddsRateAndShowsWriteFailure)
 {
     ModeOn(true, false, true);
@@ -348,20 +350,51 @@ TEST_F(EditModeTest, WindowAddsRateAndShowsWriteFailure)
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(Read(R1)->GetName(0), QStringLiteral("Расценка П1-1-1"));
 
-    // A statement the database refuses: the error shown, the row as it was.
+    // A statement the database refuses: the reason shown, the editor back
+    // with the edit; cancelled, the row as it was.
     ExecCommit(dm.DB, QStringLiteral("CREATE EXCEPTION E_NO_EDIT 'no edits'"));
     ExecCommit(dm.DB, QStringLiteral("CREATE TRIGGER RASC_NO_EDIT FOR RASC BEFORE UPDATE AS BEGIN EXCEPTION E_NO_EDIT; END"));
-    RunRascEditor = [](QWidget *, TIBRascenkaParent &record, TRascKind) {
-        record.SetName(0, QStringLiteral("Не записано"));
-        return ecEdit;
+    QStringList opened;
+    const auto editor = [&](bool cancelSecond) {
+        return [&, cancelSecond](QWidget *, TIBRascenkaParent &record, TRascKind) {
+            opened << record.GetName(0);
+            if (opened.size() == 1) {
+                record.SetName(0, QStringLiteral("Не записано"));
+                return ecEdit;
+            }
+            return cancelSecond ? ecNone : ecEdit;
+        };
+    };
+    RunRascEditor = editor(true);
+    {
+        TBoxWatcher boxes(IDOK);
+        KeyOnRate(*w, 0, Qt::Key_F4);
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Ошибка при сохранении расценки в базу\n")))
+            << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("no edits"))) << "the database's reason";
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Расценка П1-1-1"), QStringLiteral("Не записано")}))
+        << "the editor came back with the edit";
+    EXPECT_EQ(Read(R1)->GetName(0), QStringLiteral("Расценка П1-1-1"));
+    EXPECT_EQ(w->RascModel()->Rate(0, 0)->GetName(0), QStringLiteral("Расценка П1-1-1"));
+
+    // Once the database takes it, the edit brought back is stored.
+    opened.clear();
+    RunRascEditor = [&](QWidget *p, TIBRascenkaParent &record, TRascKind kind) {
+        const TEditClose close = editor(false)(p, record, kind);
+        if (opened.size() == 2)
+            ExecCommit(dm.DB, QStringLiteral("DROP TRIGGER RASC_NO_EDIT"));
+        return close;
     };
     {
         TBoxWatcher boxes(IDOK);
         KeyOnRate(*w, 0, Qt::Key_F4);
-        EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Ошибка при сохранении расценки в базу")});
+        EXPECT_EQ(boxes.Texts.size(), 1);
     }
-    EXPECT_EQ(Read(R1)->GetName(0), QStringLiteral("Расценка П1-1-1"));
-    EXPECT_EQ(w->RascModel()->Rate(0, 0)->GetName(0), QStringLiteral("Расценка П1-1-1"));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Расценка П1-1-1"), QStringLiteral("Не записано")}));
+    EXPECT_EQ(Read(R1)->GetName(0), QStringLiteral("Не записано"));
+    EXPECT_EQ(w->RascModel()->Rate(0, 0)->GetName(0), QStringLiteral("Не записано"));
 }
 
 // Corrections: a new one with its ranges (ends filled with code-255

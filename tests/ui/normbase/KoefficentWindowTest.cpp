@@ -4,6 +4,8 @@
 // filter and the templates; and the coefficient and folder editor.
 
 #include "GuiTestSupport.h"
+#include "TestDatabases.h"
+#include "Translation.h"
 #include "KoefTestSupport.h"
 #include "UKoefUserCommands.h"
 #include "UfmKoeffAdd.h"
@@ -250,6 +252,103 @@ TEST_F(KoefWindowTest, TypedValuesAreWrittenOnlyWithTheRight)
     PravaOfCurrentUser.CanEditUserNb = false;
     w->ConfirmValue(w->FindRow(QStringLiteral("U2")), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.4);
+}
+
+// The user tab with the database refusing the update (a trigger): the edit
+// says that the save failed, with the database's reason, and the editor
+// comes back with the edit until the database takes it or the editor is
+// cancelled; the row goes on showing what is stored. A value typed into the
+// grid that the database refuses is not shown as stored either.
+TEST_F(KoefWindowTest, ARefusedUpdateSaysWhyAndIsNotShownAsStored)
+{
+    struct TRefusal {
+        TIBDatabase &Db;
+        explicit TRefusal(TIBDatabase &db) : Db(db)
+        {
+            ExecCommit(Db, QStringLiteral("CREATE EXCEPTION E_NO_KOEFF 'coefficients refused here'"));
+            ExecCommit(Db, QStringLiteral("CREATE TRIGGER KOEFF_NO_UPDATE FOR KOEFF BEFORE UPDATE AS "
+                                          "BEGIN EXCEPTION E_NO_KOEFF; END"));
+        }
+        ~TRefusal()
+        {
+            ExecCommit(Db, QStringLiteral("DROP TRIGGER KOEFF_NO_UPDATE"));
+            ExecCommit(Db, QStringLiteral("DROP EXCEPTION E_NO_KOEFF"));
+        }
+    };
+    QStringList opened;
+    TfmKoefficent::EditKoefItem = [&](QWidget *, int, bool, IKoefPopr &item) {
+        opened << item.get_NameI(0);
+        if (opened.size() > 1)
+            return false;
+        item.set_NameI(0, QStringLiteral("Не записано"));
+        return true;
+    };
+    auto w = Open(0);
+    w->SelectTab(ktUser);
+    const QString stored = Read(QStringLiteral("U2"))->get_NameI(0);
+    const auto why = [](const QString &text, const char *code) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.value(0), Tr(QStringLiteral("Ошибка при сохранении коэффициента в базу")) + QStringLiteral(": ") +
+                                      QString::fromLatin1(code));
+        EXPECT_TRUE(text.contains(QStringLiteral("coefficients refused here"))) << text.toStdString();
+    };
+    {
+        TRefusal refusal(dm.DB);
+        Focus(*w, "U2");
+        TBoxWatcher boxes;
+        w->EditClick();
+        ProcessEvents();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        why(boxes.Texts[0], "U2");
+        EXPECT_EQ(opened, (QStringList{stored, QStringLiteral("Не записано")})) << "the editor came back with the edit";
+        EXPECT_EQ(w->FindRow(QStringLiteral("U2"))->text(TfmKoefficent::colName), stored);
+        EXPECT_EQ(Read(QStringLiteral("U2"))->get_NameI(0), stored);
+
+        boxes.Texts.clear();
+        w->ConfirmValue(w->FindRow(QStringLiteral("U2")), QStringLiteral("1,7"));
+        ProcessEvents();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        why(boxes.Texts[0], "U2");
+        EXPECT_EQ(w->FindRow(QStringLiteral("U2"))->text(TfmKoefficent::colValue), QStringLiteral("1,20"));
+        EXPECT_DOUBLE_EQ(Read(QStringLiteral("U2"))->get_FaktI(), 1.2);
+    }
+    // Taken by the database, the edit is stored and shown.
+    opened.clear();
+    Focus(*w, "U2");
+    w->EditClick();
+    EXPECT_EQ(Read(QStringLiteral("U2"))->get_NameI(0), QStringLiteral("Не записано"));
+    EXPECT_EQ(w->FindRow(QStringLiteral("U2"))->text(TfmKoefficent::colName), QStringLiteral("Не записано"));
+}
+
+// The value is the one column typed into (its editor is tested above): a
+// name, a note or a default typed into the grid would stand there as if
+// stored and go with the window.
+TEST_F(KoefWindowTest, OnlyTheValueColumnTakesAnEditor)
+{
+    auto w = Open(0);
+    for (int kind : {ktIndex, ktNormative, ktUser}) {
+        SCOPED_TRACE(kind);
+        w->SelectTab(kind);
+        QTreeWidget *tree = Tree(*w);
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        QTreeWidgetItem *row = tree->topLevelItem(0);
+        while (row && w->RowObject(row) && w->RowObject(row)->get_IsFolderI() && row->childCount() > 0)
+            row = row->child(0);
+        for (int column : {int(TfmKoefficent::colName), int(TfmKoefficent::colNorm), int(TfmKoefficent::colPrn),
+                           int(TfmKoefficent::colNum)}) {
+            const QModelIndex index = tree->model()->index(tree->indexFromItem(row).row(), column,
+                                                           tree->indexFromItem(row).parent());
+            tree->setCurrentIndex(index);
+            tree->edit(index);
+            ProcessEvents();
+            const bool editor = !tree->viewport()->findChildren<QLineEdit *>().isEmpty() &&
+                                tree->viewport()->findChild<QLineEdit *>()->isVisible();
+            EXPECT_FALSE(editor) << "column " << column;
+            if (QWidget *open = tree->viewport()->findChild<QLineEdit *>(); open && open->isVisible())
+                QTest::keyClick(open, Qt::Key_Escape);
+            ProcessEvents();
+        }
+    }
 }
 
 TEST_F(KoefWindowTest, UserCommandsAddDeleteRestoreAndFollowTheRight)

@@ -4,6 +4,7 @@
 // the two rows of category 0.
 
 #include "ProjectsTestSupport.h"
+#include "Translation.h"
 #include "UfmBanks.h"
 #include "UfmCategoryOrgs.h"
 
@@ -123,18 +124,27 @@ TEST_F(BanksTest, RowsAreAddedEditedCancelledAndChosen)
     EXPECT_EQ(form.Model()->State(), TDbState::Browse);
     EXPECT_EQ(One(QStringLiteral("select mfo, name from banks where id = ") + id), QStringLiteral("35105|Райффайзен Банк"));
 
-    // An edit dropped with "Отменить" shows and keeps the stored values.
+    // "Отменить" asks about the edit; dropped (No), the row shows and keeps
+    // the stored values.
     TypeIntoGrid(form.Grid(), row, 2, QStringLiteral("Одеса"));
     EXPECT_EQ(form.Model()->State(), TDbState::Edit);
-    cancel->trigger();
+    {
+        TBoxRecorder boxes(IDNO);
+        cancel->trigger();
+        EXPECT_EQ(boxes.Texts, QStringList{Tr(QStringLiteral("Сохранить изменения?"))});
+    }
     EXPECT_EQ(form.Model()->Value(row, QStringLiteral("CITY")), QString());
     EXPECT_EQ(One(QStringLiteral("select city from banks where id = ") + id), QString());
 
-    // Esc drops an added row; Enter saves an edit.
+    // Esc asks about an added row, and drops it on No; Enter saves an edit.
     add->trigger();
     EXPECT_EQ(form.Model()->Count(), 5);
     form.Grid()->setFocus();
-    QTest::keyClick(form.Grid(), Qt::Key_Escape);
+    {
+        TBoxRecorder boxes(IDNO);
+        QTest::keyClick(form.Grid(), Qt::Key_Escape);
+        EXPECT_EQ(boxes.Texts.size(), 1);
+    }
     EXPECT_EQ(form.Model()->Count(), 4);
     EXPECT_TRUE(form.isVisible());
     TypeIntoGrid(form.Grid(), row, 2, QStringLiteral("Одеса"));

@@ -8,6 +8,7 @@
 #include "UfmBanks.h"
 #include "UfmCategoryOrgs.h"
 #include "UfmCompany.h"
+#include "Translation.h"
 #include "UtilSaveStream.h"
 
 #include <QComboBox>
@@ -301,7 +302,10 @@ TEST_F(CompanyTest, BankAndCategoryArePickedForTheOrganisation)
                   auto *categories = static_cast<TfmCategoryOrgs *>(dialog);
                   FindByName<QAction>(categories, QStringLiteral("actAdd"))->trigger();
                   TypeIntoGrid(categories->Grid(), categories->Grid()->CurrentRow(), 0, QStringLiteral("Эксперты"));
+                  // The pick's cancel asks about the row not stored yet.
+                  TBoxRecorder answers(IDYES);
                   FindByName<QPushButton>(categories, QStringLiteral("btnCancel"))->click();
+                  EXPECT_EQ(answers.Texts, QStringList{Tr(QStringLiteral("Сохранить изменения?"))});
               });
     EXPECT_GE(Categories(form)->findText(QStringLiteral("Эксперты")), 0);
     EXPECT_EQ(Categories(form)->currentText(), QStringLiteral("Заказчики"));

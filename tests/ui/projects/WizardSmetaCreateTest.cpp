@@ -3,6 +3,7 @@
 #include "ProjectsTestSupport.h"
 #include "UClassSmeta.h"
 #include "UClassSmetaDocumentBase.h"
+#include "UClassSmetaSMR.h"
 #include "Translation.h"
 #include "UClassUserParams.h"
 #include "UObjectAnalogData.h"
@@ -13,7 +14,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QtTest/QTest>
 #include <QRadioButton>
 
 namespace {
@@ -305,6 +308,182 @@ TEST_F(ObjectAnalogTest, ExitWhoseSaveFailsKeepsTheWindowAndItsChanges)
     EXPECT_EQ(boxes.Texts, QStringList{question});
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(One("select OBJECT_NAME from ANALOG_OBJECT where ID = 1"), QStringLiteral("Школа №3"));
+}
+
+// The database refusing every write of an analogue object (a trigger),
+// while the object lives.
+struct TAnalogRefusal {
+    explicit TAnalogRefusal(TIBDatabase &db) : Db(db)
+    {
+        ExecCommit(Db, QStringLiteral("CREATE EXCEPTION E_NO_ANALOG 'analogue objects refused here'"));
+        ExecCommit(Db, QStringLiteral("CREATE TRIGGER ANALOG_NO_WRITE FOR ANALOG_OBJECT BEFORE INSERT OR UPDATE "
+                                      "AS BEGIN EXCEPTION E_NO_ANALOG; END"));
+    }
+    ~TAnalogRefusal()
+    {
+        ExecCommit(Db, QStringLiteral("DROP TRIGGER ANALOG_NO_WRITE"));
+        ExecCommit(Db, QStringLiteral("DROP EXCEPTION E_NO_ANALOG"));
+    }
+    TIBDatabase &Db;
+};
+
+const QString AnalogQuestion() { return Tr(QStringLiteral("Сохранить изменения объектов-аналогов ?")); }
+
+// Answers the question as asked and the refusal with OK; keeps the texts.
+TBoxRecorder AnswerAnalog(int answer)
+{
+    return TBoxRecorder([answer](const QString &text) { return text == AnalogQuestion() ? answer : IDOK; });
+}
+
+// An edited name, and each way out of the list: Cancel keeps the window and
+// the change; Yes whose save the database refuses says why (its reason on
+// a line of its own) and keeps them; No drops them.
+TEST_F(ObjectAnalogTest, EveryWayOutOfAnEditAsksAndKeepsWhatIsNotStored)
+{
+    const struct {
+        const char *Name;
+        std::function<void(TfmObjectAnalog &)> Take;
+    } ways[] = {
+        {"Выход", [](TfmObjectAnalog &f) { FindByName<QPushButton>(&f, QStringLiteral("btnExit"))->click(); }},
+        {"Esc", [](TfmObjectAnalog &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"the title bar's X", [](TfmObjectAnalog &f) { f.close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        TfmObjectAnalog form(nullptr, dm.DBProj, false, 1);
+        form.show();
+        ProcessEvents();
+        form.Grid()->item(0, oaName + 1)->setText(QStringLiteral("Школа №9"));
+        ASSERT_TRUE(form.List().Modified());
+        const auto kept = [&] {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(form.List().Modified());
+            EXPECT_EQ(form.Grid()->item(0, oaName + 1)->text(), QStringLiteral("Школа №9"));
+            EXPECT_EQ(One("select OBJECT_NAME from ANALOG_OBJECT where ID = 1"), QStringLiteral("Школа"));
+        };
+        {
+            TBoxRecorder boxes = AnswerAnalog(IDCANCEL);
+            way.Take(form);
+            ProcessEvents();
+            EXPECT_EQ(boxes.Texts, QStringList{AnalogQuestion()});
+            kept();
+        }
+        {
+            TAnalogRefusal refusal(dm.DBProj);
+            TBoxRecorder boxes = AnswerAnalog(IDYES);
+            way.Take(form);
+            ProcessEvents();
+            ASSERT_EQ(boxes.Texts.size(), 2);
+            EXPECT_TRUE(boxes.Texts[1].startsWith(Tr(QStringLiteral("Изменения не сохранены.")) + u'\n'));
+            EXPECT_TRUE(boxes.Texts[1].contains(QStringLiteral("analogue objects refused here")));
+            kept();
+        }
+        TBoxRecorder boxes = AnswerAnalog(IDNO);
+        way.Take(form);
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts, QStringList{AnalogQuestion()});
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(One("select OBJECT_NAME from ANALOG_OBJECT where ID = 1"), QStringLiteral("Школа"));
+    }
+}
+
+// In pick mode a row added is not stored: the pick's cancel and Esc ask
+// about it, and "Применить" on it asks too: a refused save hands back
+// nothing and keeps the list open, a dropped row leaves the list as stored
+// to choose from, and only a stored row is handed back, with its id.
+TEST_F(ObjectAnalogTest, APickHandsBackOnlyAStoredRow)
+{
+    const struct {
+        const char *Name;
+        std::function<void(TfmObjectAnalog &)> Take;
+    } ways[] = {
+        {"Отмена", [](TfmObjectAnalog &f) { FindByName<QPushButton>(&f, QStringLiteral("btnCancel"))->click(); }},
+        {"Esc", [](TfmObjectAnalog &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        TfmObjectAnalog form(nullptr, dm.DBProj, true, 1);
+        form.show();
+        ProcessEvents();
+        FindByName<QPushButton>(&form, QStringLiteral("btnAdd"))->click();
+        ASSERT_EQ(form.List().Count(), 3);
+        for (const int answer : {IDCANCEL, IDYES, IDNO}) {
+            SCOPED_TRACE(answer);
+            TAnalogRefusal refusal(dm.DBProj);
+            TBoxRecorder boxes = AnswerAnalog(answer);
+            way.Take(form);
+            ProcessEvents();
+            EXPECT_EQ(boxes.Texts.value(0), AnalogQuestion());
+            EXPECT_EQ(form.isVisible(), answer != IDNO);
+            EXPECT_NE(form.result(), 1);
+        }
+        EXPECT_EQ(One("select count(*) from ANALOG_OBJECT"), QStringLiteral("2"));
+    }
+
+    TfmObjectAnalog form(nullptr, dm.DBProj, true, 1);
+    form.show();
+    ProcessEvents();
+    auto *apply = FindByName<QPushButton>(&form, QStringLiteral("btnApply"));
+    FindByName<QPushButton>(&form, QStringLiteral("btnAdd"))->click();
+    ASSERT_EQ(form.Grid()->currentRow(), 2) << "the added row is current";
+    {
+        TAnalogRefusal refusal(dm.DBProj);
+        TBoxRecorder boxes = AnswerAnalog(IDYES);
+        apply->click();
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts.size(), 2);
+        EXPECT_TRUE(form.isVisible()) << "nothing handed back";
+        EXPECT_EQ(form.ChosenId(), -1);
+    }
+    {
+        TBoxRecorder boxes = AnswerAnalog(IDNO);
+        apply->click();
+        ProcessEvents();
+        EXPECT_EQ(boxes.Texts, QStringList{AnalogQuestion()});
+        EXPECT_TRUE(form.isVisible()) << "the list as stored, to choose from";
+        EXPECT_EQ(form.List().Count(), 2);
+        EXPECT_FALSE(form.List().Modified());
+    }
+    form.Grid()->setCurrentCell(1, 1);
+    apply->click();
+    ProcessEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), 1);
+    EXPECT_EQ(form.ChosenId(), 2);
+    EXPECT_EQ(form.ChosenSMR(), 500);
+}
+
+// The construction-cost dialog takes the analogue object of a pick only
+// when one is handed back: a row added in the pick and not stored never
+// becomes the estimate's analogue (id 0) nor its amounts (0).
+TEST_F(ObjectAnalogTest, TheEstimateTakesOnlyAStoredAnalogue)
+{
+    TCollSmetaDocument project;
+    std::unique_ptr<TSmetaDocument> made = project.CreateSmeta(tdSMR);
+    auto *smr = static_cast<TSmetaDocumentSMR *>(made.get());
+    smr->ObjectAnalogId = QStringLiteral("1");
+    smr->SummaSMR = 1000;
+    smr->SummaOborud = 200;
+    TfmSmetaSMRCreate form(nullptr, smr);
+    form.LoadWindow(0, smr);
+    WithModal([&] { FindByName<QPushButton>(&form, QStringLiteral("btnObjectAnalog"))->click(); },
+              [&](QWidget *dialog) {
+                  FindByName<QPushButton>(dialog, QStringLiteral("btnAdd"))->click();
+                  {
+                      TAnalogRefusal refusal(dm.DBProj);
+                      TBoxRecorder boxes = AnswerAnalog(IDYES);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btnApply"))->click();
+                      ProcessEvents();
+                  }
+                  // Still open: the pick is cancelled, its row dropped.
+                  if (dialog->isVisible()) {
+                      TBoxRecorder boxes = AnswerAnalog(IDNO);
+                      FindByName<QPushButton>(dialog, QStringLiteral("btnCancel"))->click();
+                  }
+              });
+    EXPECT_EQ(form.Smeta()->ObjectAnalogId, QStringLiteral("1"));
+    EXPECT_EQ(form.Smeta()->SummaSMR, 1000);
+    EXPECT_EQ(form.Smeta()->SummaOborud, 200);
 }
 
 } // namespace
