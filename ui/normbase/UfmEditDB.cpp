@@ -859,13 +859,20 @@ bool TfmEditDB::SearchRasc(const QString &text, bool alert)
                     MB_ICONERROR);
         return found;
     }
-    TIBSQL &q = Query();
-    q.Close();
-    q.SetSQL(QStringLiteral("select first 1 OBOSNOV from RASC where OBOSNOV like :P"));
-    q.ParamByName(QStringLiteral("P")).SetString(cut + QLatin1Char('%'));
-    q.ExecQuery();
-    const bool exists = !q.Eof();
-    q.Close();
+    // A rate's code is at most the width of its column: longer text (words
+    // typed into the quick search) is no code, and the database would refuse
+    // it as a parameter of that column.
+    constexpr int CodeColumnWidth = 20;
+    bool exists = false;
+    if (cut.size() <= CodeColumnWidth) {
+        TIBSQL &q = Query();
+        q.Close();
+        q.SetSQL(QStringLiteral("select first 1 OBOSNOV from RASC where OBOSNOV starting with :P"));
+        q.ParamByName(QStringLiteral("P")).SetString(cut);
+        q.ExecQuery();
+        exists = !q.Eof();
+        q.Close();
+    }
     if (exists) {
         FindBook(cut);
         SetSbornik(cut);

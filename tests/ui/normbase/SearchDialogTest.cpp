@@ -124,6 +124,27 @@ TEST_F(SearchDialogTest, QuickSearchFindsWordsInTheBookThenInTheWholeBase)
     EXPECT_EQ(Codes(w->FFindRascList), (QStringList{QStringLiteral("ПБ1-1-1"), QStringLiteral("ПБ1-1-2")}));
     EXPECT_EQ(QuickSearchList.size(), 2);
 
+    // Words longer than a rate's code are searched as words, never tried
+    // against the code column (the database refuses a pattern longer than
+    // the column); a code of full length is still found as a code.
+    {
+        TBoxWatcher boxes;
+        box->setCurrentText(QStringLiteral("проектной документации"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        box->setCurrentText(QStringLiteral("П1-1-1 проектной документации"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(page->isTabVisible(pgSearch));
+        EXPECT_FALSE(w->FindRasc(QStringLiteral("ПРОЕКТНОЙ-ДОКУМЕНТАЦИИ-СВЕРХ-ДЛИНЫ"), false));
+        EXPECT_TRUE(w->FindRasc(TObosnovVEZ::MakeFullObosnov(QStringLiteral("П1-1-1")), false));
+        EXPECT_EQ(w->FSbornikNum, QStringLiteral("00П1"));
+    }
+    QuickSearchList.clear();
+    box->clear();
+    box->setCurrentText(QStringLiteral("обследование"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    emit view->anchorClicked(QUrl(QStringLiteral("cmd_SearchInBase")));
+
     // A hit's link goes to its rate; a code typed in the box goes there too.
     emit view->anchorClicked(QUrl(TObosnovVEZ::MakeFullObosnov(QStringLiteral("ПБ1-1-2"))));
     EXPECT_EQ(w->FSbornikNum, QStringLiteral("0ПБ1"));
