@@ -19,6 +19,7 @@
 #include "UtilWidgets.h"
 #include "fmQVMessageBoxU.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -128,7 +131,7 @@ void TfmParams::SetFolderPicker(std::function<QString(const QString &, const QSt
 // --- Creation
 
 TfmParams::TfmParams(QWidget *owner, int lang, int mode, IProjSettings *settings)
-    : QDialog(owner), FZak(std::make_unique<TCompany>()), FPodr(std::make_unique<TCompany>()),
+    : TGuardedDialog(owner), FZak(std::make_unique<TCompany>()), FPodr(std::make_unique<TCompany>()),
       FCollPrintOpt(std::make_unique<TCollPrintDoc>()),
       FKoefVZ(std::make_unique<TCollKoefficent>(QStringLiteral("К"))), FFSS(std::make_unique<TCollPayPF>()),
       FTypeOpen(mode), FLang(lang)
@@ -147,6 +150,10 @@ TfmParams::TfmParams(QWidget *owner, int lang, int mode, IProjSettings *settings
     }
     BuildFrame();
     BuildNavigation();
+    TCloseRules rules;
+    rules.Modified = [this] { return Modified(); };
+    rules.Save = [this] { return Apply(); };
+    CloseGuard().SetRules(std::move(rules));
 
     {
         // Filling the list is not the user's choice: its first item must not
@@ -629,7 +636,55 @@ void TfmParams::Reload()
         LoadPayrollPage();
     fl_WindowLoading = loading;
     EndScreenUpdate(this);
+    TakeUnchanged();
 }
+
+namespace {
+
+// The value a field shows, as the user set it.
+std::optional<QString> FieldValue(const QWidget *w)
+{
+    if (auto *list = qobject_cast<const QComboBox *>(w))
+        return QString::number(list->currentIndex()) + QLatin1Char('|') + list->currentText();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable())
+        return QString::number(button->isChecked());
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList TfmParams::Fields() const
+{
+    QStringList fields;
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        // The kind of document shown and the token's visibility choose what
+        // is seen, not a setting.
+        if (w == cbTypeDoc || w == chShowToken)
+            continue;
+        if (const auto value = FieldValue(w))
+            fields << w->objectName() + QLatin1Char('=') + *value;
+    }
+    return fields;
+}
+
+QStringList TfmParams::Marks() const
+{
+    return {QString::number(FModifyUserParams), QString::number(FModifyDC),     QString::number(FModifyKoef),
+            QString::number(FModifyDopzat),     QString::number(FModifyProp),   QString::number(FModifyPrintOpt),
+            QString::number(FOrgChanged),       FIndexKoefFolderCode};
+}
+
+void TfmParams::TakeUnchanged()
+{
+    FUnchangedFields = Fields();
+    FUnchangedMarks = Marks();
+}
+
+bool TfmParams::Modified() const { return Marks() != FUnchangedMarks || Fields() != FUnchangedFields; }
 
 void TfmParams::LoadTaxes()
 {
@@ -710,9 +765,15 @@ void TfmParams::LoadPayrollPage()
 
 int TfmParams::StateDoc() const { return (FModifyProp || FModifyPrintOpt || FSaveDoc) ? 2 : 0; }
 
-void TfmParams::Apply()
+bool TfmParams::Apply()
 {
     if (FTypeOpen == 0) {
+        // What the user's settings in memory were: a save the database
+        // refuses puts them back, so that nothing refused looks stored.
+        TProjSettings settingsBefore;
+        if (FIProj)
+            settingsBefore.AssignFromIps(FIProj);
+        const TUserFields userBefore = TakeUserFields();
         if (FIProj) {
             if (FModifyProp) {
                 for (int i = 0; i < 4; ++i)
@@ -785,10 +846,13 @@ void TfmParams::Apply()
         } catch (const std::exception &e) {
             // The dialog stays open with what was typed; nothing is lost.
             LogFile->Write(QStringLiteral("TfmParams.Apply: ") + QString::fromUtf8(e.what()));
+            if (FIProj)
+                FIProj->AssignFromIps(&settingsBefore);
+            PutUserFields(userBefore);
             QVMessageBox(Tr(QStringLiteral("Не удалось сохранить настройки пользователя.")) + QLatin1Char('\n') +
                              QString::fromUtf8(e.what()),
                          ProgramName, MB_OK | MB_ICONERROR);
-            return;
+            return false;
         }
         if (ShellSlots().RedrawMDIChildren)
             ShellSlots().RedrawMDIChildren();
@@ -807,6 +871,39 @@ void TfmParams::Apply()
     FApplied = true;
     Reload();
     accept();
+    return true;
+}
+
+TfmParams::TUserFields TfmParams::TakeUserFields() const
+{
+    return {FUser->FolderShabloniDopZat,
+            FUser->FolderArhiv,
+            FUser->FolderRezerv,
+            FUser->FolderExport,
+            FUser->FileNameShablonDef,
+            FUser->ps->VchasnoToken,
+            FUser->fl_ShowStartScreen,
+            FUser->fl_EasyLogin,
+            FUser->fl_LoadRssNews,
+            FUser->OpenManagerProjAfterOpen,
+            FUser->TypeSmetaDefault,
+            FUser->AutoSaveInterval};
+}
+
+void TfmParams::PutUserFields(const TUserFields &fields)
+{
+    FUser->FolderShabloniDopZat = fields.FolderShabloniDopZat;
+    FUser->FolderArhiv = fields.FolderArhiv;
+    FUser->FolderRezerv = fields.FolderRezerv;
+    FUser->FolderExport = fields.FolderExport;
+    FUser->FileNameShablonDef = fields.FileNameShablonDef;
+    FUser->ps->VchasnoToken = fields.VchasnoToken;
+    FUser->fl_ShowStartScreen = fields.fl_ShowStartScreen;
+    FUser->fl_EasyLogin = fields.fl_EasyLogin;
+    FUser->fl_LoadRssNews = fields.fl_LoadRssNews;
+    FUser->OpenManagerProjAfterOpen = fields.OpenManagerProjAfterOpen;
+    FUser->TypeSmetaDefault = fields.TypeSmetaDefault;
+    FUser->AutoSaveInterval = fields.AutoSaveInterval;
 }
 
 void TfmParams::Reset()

@@ -11,11 +11,17 @@
 // payroll reset, the index-coefficient choice and the reset of the user's
 // settings change the settings in memory at once; only Apply writes the
 // users database.
+//
+// Every way out (Esc, the title bar's X, "Выход") passes the closing guard:
+// settings changed and not applied bring the question, and Yes applies them.
+
+#include "UCloseGuard.h"
 
 #include <QDialog>
 #include <QRect>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,7 +91,7 @@ struct TParamsNormLinks {
     std::function<void(const QString &folderCode)> SetDefaultIndexFolder;
 };
 
-class TfmParams : public QDialog {
+class TfmParams : public TGuardedDialog {
 public:
     // mode 0, 1 or 2; `settings` the settings edited (none: the program's
     // default print options only). `lang` the language of the lists while
@@ -118,8 +124,13 @@ public:
     // True once Apply stored the settings.
     bool Applied() const { return FApplied; }
 
-    // The commands.
-    void Apply();
+    // Whether settings were changed since the dialog loaded or applied them.
+    bool Modified() const;
+
+    // The commands. Apply: true once the settings are stored (a refusal
+    // has shown its reason, the user's settings in memory are as they were
+    // before, and the dialog stays with what was typed).
+    bool Apply();
     void Reset();
     void SetDefault();
 
@@ -169,8 +180,23 @@ private:
     void LoadPrintOpt();
     void LoadTaxes();
     void UpdateOptionStates();
+    // What the user can change, as it stands now (fields and the marks of
+    // changes already taken into the working copies).
+    QStringList Fields() const;
+    QStringList Marks() const;
+    // Takes what the dialog shows as its unchanged state.
+    void TakeUnchanged();
 
     // Storing.
+    // The user's own settings that Apply takes from the fields.
+    struct TUserFields {
+        QString FolderShabloniDopZat, FolderArhiv, FolderRezerv, FolderExport, FileNameShablonDef, VchasnoToken;
+        bool fl_ShowStartScreen, fl_EasyLogin, fl_LoadRssNews, OpenManagerProjAfterOpen;
+        uint8_t TypeSmetaDefault;
+        int32_t AutoSaveInterval;
+    };
+    TUserFields TakeUserFields() const;
+    void PutUserFields(const TUserFields &fields);
     void ApplyPrintOptions();
     void StoreOption(int index, bool checked);
     TPrintDoc &Shown() const;
@@ -327,6 +353,8 @@ private:
     int FPrevWidth = 0;
     int FPrevHeight = 0;
     std::vector<TPaperInfo> FPapers;
+    QStringList FUnchangedFields;
+    QStringList FUnchangedMarks;
 };
 
 // What a caller of the print modes reads back.

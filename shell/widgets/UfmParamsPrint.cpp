@@ -396,11 +396,19 @@ QWidget *TfmParams::BuildPageSetupPage()
             return;
         const bool loading = fl_WindowLoading;
         fl_WindowLoading = true;
+        // The fields of the kind now shown start unchanged; a change typed
+        // on another page is still a change.
+        const QStringList before = Fields();
         FShownKind = index;
         LoadFonts();
         LoadPodpisi(-1);
         LoadPrintOpt();
         fl_WindowLoading = loading;
+        const QStringList after = Fields();
+        if (after.size() == before.size() && after.size() == FUnchangedFields.size())
+            for (qsizetype i = 0; i < after.size(); ++i)
+                if (after[i] != before[i])
+                    FUnchangedFields[i] = after[i];
     });
     for (QLineEdit *e : {edMarginLeft, edMarginTop, edMarginRight, edMarginBottom})
         connect(e, &QLineEdit::editingFinished, this, [this, e] {

@@ -63,9 +63,6 @@ const TClosingWalk::TSkip Skips[] = {
     {QStringLiteral(".*/(actOpenDB|actManagerProj|actWizardSmetaCreate|mmLastProj\\d+)"),
      QStringLiteral("opens a document window: walked as a state of its own")},
     {QStringLiteral(".*/(actSmetaClose|actClose|actCloseAll)"), QStringLiteral("closes the document window")},
-    // Walked, its Esc, X and "Выход (ESC)" close with a setting typed and
-    // not applied without a question: the settings window has no guard yet.
-    {QStringLiteral(".*/actSettings"), QStringLiteral("KNOWN FAULT: drops unapplied settings unasked, no guard yet")},
 };
 
 // The estimates of the project, by their "Додати" command.

@@ -790,7 +790,11 @@ TEST_F(ProgramWindows, TheSettingsDialogChoosesTheOrganisationAndTheSignerInTheP
                                     FindByName<QPushButton>(contacts, QStringLiteral("btnApply"))->click();
                                 });
                   EXPECT_EQ(form->tlPodpis->topLevelItem(0)->text(2), QStringLiteral("Іваненко І.І."));
-                  form->btnExit->click();
+                  WithModalOver(dialog, [&] { form->btnExit->click(); },
+                                [](QWidget *box) {
+                                    EXPECT_EQ(BoxText(box), QStringLiteral("Сохранить изменения?"));
+                                    Answer(box, IDNO);
+                                });
               });
 }
 

@@ -30,6 +30,9 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 class SettingsDialog : public ::testing::Test {
@@ -86,6 +89,16 @@ protected:
     bool FailSave = false;
 };
 
+
+// Closes a dialog holding a change by its title bar's X: it asks first,
+// and the change is dropped.
+void CloseDroppingTheChange(TfmParams &form)
+{
+    TBoxRecorder boxes(IDNO);
+    form.close();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Сохранить изменения?")});
+    EXPECT_FALSE(form.isVisible());
+}
 
 TEST_F(SettingsDialog, ModesShowTheirPagesAndCommands)
 {
@@ -192,6 +205,63 @@ TEST_F(SettingsDialog, AFailedSaveKeepsTheDialogOpenAndTellsTheUser)
     EXPECT_EQ(Saved, 1);
 }
 
+// Every way out of the dialog with a setting typed and not applied asks
+// first: Cancel keeps the dialog and the setting, No drops it, Yes applies
+// it, and a Yes whose save is refused keeps the dialog with the setting and
+// the reason shown.
+TEST_F(SettingsDialog, EveryWayOutAsksAboutATypedSetting)
+{
+    const struct {
+        const char *way;
+        std::function<void(TfmParams &)> leave;
+    } ways[] = {
+        {"Выход", [](TfmParams &form) { form.btnExit->click(); }},
+        {"Esc", [](TfmParams &form) { TypeKey(&form, Qt::Key_Escape); }},
+        {"title bar X", [](TfmParams &form) { form.close(); }},
+    };
+    enum { Cancel, No, Yes, YesRefused };
+    const char *const answers[] = {"Cancel", "No", "Yes", "Yes, save refused"};
+    const QString stored = User.FolderArhiv;
+    const QString typed = Home.filePath(QStringLiteral("typed"));
+    for (const auto &way : ways)
+        for (int answer : {Cancel, No, Yes, YesRefused}) {
+            SCOPED_TRACE(std::string(way.way) + ", " + answers[answer]);
+            User.FolderArhiv = stored;
+            Saved = 0;
+            FailSave = answer == YesRefused;
+            int reply = answer == Cancel ? IDCANCEL : answer == No ? IDNO : IDYES;
+            TfmParams form(nullptr, 0, 0, User.ps.get());
+            WithModal([&] { form.exec(); },
+                      [&](QWidget *dialog) {
+                          form.edFolderArhiv->setFocus();
+                          form.edFolderArhiv->setText(typed);
+                          TBoxRecorder boxes([&](const QString &text) {
+                              return text == QStringLiteral("Сохранить изменения?") ? reply : IDOK;
+                          });
+                          way.leave(form);
+                          ASSERT_FALSE(boxes.Texts.isEmpty());
+                          EXPECT_EQ(boxes.Texts.front(), QStringLiteral("Сохранить изменения?"));
+                          if (answer == YesRefused) {
+                              ASSERT_EQ(boxes.Texts.size(), 2);
+                              EXPECT_TRUE(boxes.Texts[1].contains(QStringLiteral("users database gone")));
+                          }
+                          if (answer == Cancel || answer == YesRefused) {
+                              EXPECT_TRUE(dialog->isVisible());
+                              EXPECT_EQ(form.edFolderArhiv->text(), typed);
+                              // Out at last, dropping the setting.
+                              reply = IDNO;
+                              way.leave(form);
+                              EXPECT_FALSE(dialog->isVisible());
+                          }
+                      });
+            EXPECT_EQ(form.Applied(), answer == Yes);
+            EXPECT_EQ(Saved, answer == Yes ? 1 : 0);
+            // A refused save leaves nothing of the setting in memory either.
+            EXPECT_EQ(User.FolderArhiv, answer == Yes ? typed : stored);
+        }
+    FailSave = false;
+}
+
 TEST_F(SettingsDialog, ResetThenExitKeepsTheResetInMemoryOnly)
 {
     User.fl_ShowBasisSum = false;
@@ -214,7 +284,11 @@ TEST_F(SettingsDialog, ResetThenExitKeepsTheResetInMemoryOnly)
                   EXPECT_TRUE(Box(dialog, "fl_ShowBasisSum")->isChecked());
                   EXPECT_TRUE(form.ModifyPrintOpt());
                   EXPECT_TRUE(form.ModifyProp());
-                  form.btnExit->click();
+                  WithModalOver(dialog, [&] { form.btnExit->click(); },
+                                [&](QWidget *box) {
+                                    EXPECT_EQ(BoxText(box), QStringLiteral("Сохранить изменения?"));
+                                    Answer(box, IDNO);
+                                });
               });
     EXPECT_FALSE(form.Applied());
     EXPECT_EQ(Saved, 0);
@@ -251,7 +325,8 @@ TEST_F(SettingsDialog, ViewBoxesAndTheMethodChangeTheUserAtOnce)
     form.cbTypeSmeta->setCurrentIndex(2);
     form.chAutoSave->setChecked(false);
     EXPECT_FALSE(form.seAutoSaveInterval->isEnabled());
-    form.btnExit->click();
+    WithModal([&] { form.btnExit->click(); }, [](QWidget *box) { Answer(box, IDNO); });
+    EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(User.fl_ShowDopzat);
     EXPECT_FALSE(User.ShowBandVidZatrat);
     EXPECT_EQ(User.TypeSmetaDefault, 2);
@@ -302,7 +377,8 @@ TEST_F(SettingsDialog, PrintModeApplyMarksTheDocumentAndTheReportWindowTakesOver
               [&](QWidget *dialog) {
                   auto *mirror = FindByName<QCheckBox>(dialog, QStringLiteral("chMirrorField"));
                   mirror->setChecked(!mirror->isChecked());
-                  FindByName<QPushButton>(dialog, QStringLiteral("btnExit"))->click();
+                  WithModalOver(dialog, [&] { FindByName<QPushButton>(dialog, QStringLiteral("btnExit"))->click(); },
+                                [](QWidget *box) { Answer(box, IDNO); });
               });
     EXPECT_FALSE(applied);
     EXPECT_EQ(result.StateDoc, 0);
@@ -374,7 +450,7 @@ TEST_F(SettingsDialog, MarginsAreClampedToThePrinterAndTheGreatestMargin)
     form.edMarginTop->setText(QStringLiteral("abc"));
     form.ValidateMargins();
     EXPECT_EQ(form.edMarginTop->text(), QStringLiteral("70"));
-    form.close();
+    CloseDroppingTheChange(form);
 }
 
 TEST_F(SettingsDialog, PaperSizesFollowTheTypedSidesAndTheOrientation)
@@ -425,7 +501,7 @@ TEST_F(SettingsDialog, PaperSizesFollowTheTypedSidesAndTheOrientation)
     EXPECT_EQ(form.edPaperHeight->text(), QStringLiteral("4200"));
     EXPECT_EQ(form.cbPaperSize->currentText(), QStringLiteral("A3"));
     EXPECT_EQ(doc.Orientation, 0);
-    form.close();
+    CloseDroppingTheChange(form);
 }
 
 TEST_F(SettingsDialog, PrinterPapersAndUnprintableBordersGiveTheListAndTheLeastMargins)
@@ -495,7 +571,7 @@ TEST_F(SettingsDialog, OptionsFollowTheKindAndHiddenOnesAreStoredFalse)
     EXPECT_FALSE(Box(&one, "chIsPrintObshDogSum")->isHidden());
     EXPECT_TRUE(one.gbTextInfo->isHidden());
     EXPECT_FALSE(one.pnActTitles->isHidden());
-    one.close();
+    CloseDroppingTheChange(one);
 }
 
 TEST_F(SettingsDialog, TitlesOfTheShownKindOnlyAreApplied)
@@ -558,7 +634,7 @@ TEST_F(SettingsDialog, SignaturesAreEditedInTheChosenLanguage)
     form.btnSignsRu->click();
     EXPECT_EQ(form.tlPodpis->topLevelItem(0)->text(1), lines.Item(0)->Dolg[0]);
     EXPECT_TRUE(form.ModifyPrintOpt());
-    form.close();
+    CloseDroppingTheChange(form);
 }
 
 TEST_F(SettingsDialog, SetDefaultTakesTheUsersPrintOptions)
@@ -635,7 +711,7 @@ TEST_F(SettingsDialog, PayrollTableIsResetOnlyWhenConfirmed)
                   EXPECT_FALSE(form.ModifyUserParams());
                   WithModalOver(dialog, [&] { form.btnSetCurrentFSS->click(); }, [&](QWidget *box) { Answer(box, IDYES); });
                   EXPECT_TRUE(form.ModifyUserParams());
-                  form.btnExit->click();
+                  WithModalOver(dialog, [&] { form.btnExit->click(); }, [](QWidget *box) { Answer(box, IDNO); });
               });
     TCollPayPF v11;
     v11.Init(11);
