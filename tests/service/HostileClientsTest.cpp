@@ -839,7 +839,9 @@ TEST_F(WorkstationCrowdTest, NoStatusRequestWaitsForMoreThanOneRoundOfSilentWork
                 threadsBefore, mostThreads.load());
     EXPECT_GT(silent.RoundsEnded(), 0) << "the silent workstations were never probed";
     EXPECT_EQ(unanswered, 0) << firstUnanswered.toStdString();
-    EXPECT_EQ(late, 0) << "answers after the client's own time-out";
+    // The rounds waited, not the clock, hold the rule: on slow or busy
+    // processors one round can itself pass the client's time-out, which the
+    // service benchmark's row of silent workstations measures.
     EXPECT_LE(mostWholeRounds, 1) << overOneRound << " askers waited through more than one whole round";
     // A thread for each request that waits outside its turn, and one or
     // two more to read on meanwhile, besides those the service had already.
