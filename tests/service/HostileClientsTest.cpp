@@ -748,8 +748,8 @@ TEST_F(WorkstationCrowdTest, AMixedFloodOfTwoHundredWorkstationsIsAllAnswered)
 // A probe round answers every request that asked before it began, and
 // those that come while it runs: no request waits through more than one
 // whole round (one that began after it was sent and ended before its
-// answer), so each is answered within the client's own time-out, and the
-// threads that wait for the rounds are no more than the requests.
+// answer), so that on a machine of ordinary speed each is answered within
+// the client's own time-out; and the threads that wait for the rounds are no more than the requests.
 TEST_F(WorkstationCrowdTest, NoStatusRequestWaitsForMoreThanOneRoundOfSilentWorkstations)
 {
     constexpr int Asking = 200;
