@@ -43,9 +43,9 @@ TEST(OpenSslCiphers, WholeBufferMatchesOneEcbCallPerBlock)
 {
     const QByteArray keys[] = {QByteArray("k"), QByteArray("0123456789"),
                                QByteArray("{8E1B3A52-77C4-4F0D-9A61-2B5C0E9D4F13}")};
-    // One to five blocks and more: Blowfish is enciphered four blocks at
-    // a time, and the blocks left over one by one.
-    for (const qsizetype plain : {0, 7, 8, 9, 16, 24, 32, 4096 + 3}) {
+    // One to nine blocks, sixteen and more: Blowfish is enciphered eight
+    // blocks at a time, and the blocks left over one by one.
+    for (const qsizetype plain : {0, 7, 8, 9, 16, 24, 32, 55, 56, 64, 127, 4096 + 3}) {
         for (const QByteArray &key : keys) {
             const QByteArray data = PaddedRandom(plain, quint32(plain * 31 + key.size()));
             SCOPED_TRACE(testing::Message() << "plain " << plain << ", key " << key.constData());
