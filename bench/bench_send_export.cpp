@@ -29,7 +29,7 @@
 // else may differ). An office once measured 445 s against 1.2 s for 2 000
 // pasted lines. Measured when the row was set, on 8 shared cores (load 5-7):
 // the export after the sends 77-103 ms, the stored one 76-90 ms, ratios 0.93,
-// 1.26 quiet and 1.02 busy; the workbook 3.7 MB. The sends themselves took
+// 0.97 and 1.26 quiet, 1.02 busy; the workbook 3.7 MB. The sends themselves took
 // 18 ms each at the start and 35 ms at 2 000 lines (processor time; 55 s for
 // the 2 000): each send recalculates the whole project once, as any edit of a
 // line does, and nothing a send leaves behind grows with their number
@@ -38,6 +38,7 @@
 // recalculation runs during the export).
 
 #include "BenchGui.h"
+#include "BenchWindowExport.h"
 #include "ProjectStorageSupport.h"
 #include "TestDatabases.h"
 #include "UBorvinaProgram.h"
@@ -56,7 +57,6 @@
 #include "UfrSmetaBase.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,15 +90,7 @@ struct TBench : TBenchGui {
 
     TBench()
     {
-        Dm.DBProj.SetDatabaseName(Dbs.Projects());
-        Dm.DBProj.SetAccount(DefaultIBAccount());
-        Dm.DBProj.Open();
-        Dm.DB.SetDatabaseName(Dbs.Normative());
-        Dm.DB.SetAccount(DefaultIBAccount());
-        Dm.DB.Open();
-        dmData = &Dm;
-        ConvExcelFileDialog = [](QWidget *, const QString &, QString &) { return false; };
-        ConvExcelShowDialog = [](TfmConvExcel &) {};
+        ConnectExportData(Dm, Dbs);
         const auto [sentGuid, sentEstimate] = MakeStored();
         const auto [storedGuid, storedEstimate] = MakeStored();
 
@@ -114,7 +106,7 @@ struct TBench : TBenchGui {
         Form->AddChild(base);
         ProcessEvents();
         Send(*base);
-        if (LineCount(*Sent) != Lines) {
+        if (EstimateLineCount(*Sent) != Lines) {
             Error = QStringLiteral("the rates were not all sent");
             return;
         }
@@ -130,7 +122,7 @@ struct TBench : TBenchGui {
             pasted.show();
             ProcessEvents();
             pasted.SmetaBaseFrame()->Action(QStringLiteral("actPaste"))->trigger();
-            if (LineCount(pasted) != Lines) {
+            if (EstimateLineCount(pasted) != Lines) {
                 Error = QStringLiteral("the sent lines were not pasted");
                 return;
             }
@@ -144,7 +136,7 @@ struct TBench : TBenchGui {
         Stored = new TfmProject(storedGuid, storedEstimate);
         Form->AddChild(Stored);
         ProcessEvents();
-        if (LineCount(*Stored) != Lines)
+        if (EstimateLineCount(*Stored) != Lines)
             Error = QStringLiteral("the stored estimate was not read");
     }
 
@@ -192,26 +184,6 @@ struct TBench : TBenchGui {
         }
     }
 
-    static int LineCount(TfmProject &window)
-    {
-        auto *smeta = dynamic_cast<TSmetaDocumentBase *>(window.Smeta());
-        return smeta ? smeta->Rasc->Count() : -1;
-    }
-    // The export of the window's estimate into the file, in ms.
-    static double Export(TfmProject &window, const QString &file)
-    {
-        ConvExcelFileDialog = [file](QWidget *, const QString &, QString &name) {
-            name = file;
-            return true;
-        };
-        QFile::remove(file);
-        QElapsedTimer clock;
-        clock.start();
-        ConvE1(1, window.Project(), window.Smeta(), nullptr);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        ConvExcelFileDialog = [](QWidget *, const QString &, QString &) { return false; };
-        return ms;
-    }
     QString File(const char *name) const { return Dir.filePath(QString::fromLatin1(name)); }
 };
 
@@ -219,12 +191,6 @@ TBench &Bench()
 {
     static TBench bench;
     return bench;
-}
-
-QByteArray Bytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void RunExports(benchmark::State &state, TfmProject *TBench::*window, const char *file, const char *other)
@@ -235,9 +201,9 @@ void RunExports(benchmark::State &state, TfmProject *TBench::*window, const char
         return;
     }
     // The first export of a process pays for what it sets up once.
-    TBench::Export(*(b.*window), b.File("warm.xls"));
+    ExportEstimate(*(b.*window), b.File("warm.xls"));
     for (auto _ : state) {
-        state.SetIterationTime(TBench::Export(*(b.*window), b.File(file)) / 1000);
+        state.SetIterationTime(ExportEstimate(*(b.*window), b.File(file)) / 1000);
         state.PauseTiming();
         const qint64 size = QFile(b.File(file)).size();
         if (size == 0)
@@ -245,7 +211,7 @@ void RunExports(benchmark::State &state, TfmProject *TBench::*window, const char
         state.counters["workbook_kb"] = double(size) / 1024;
         state.ResumeTiming();
     }
-    if (QFile::exists(b.File(other)) && Bytes(b.File(file)) != Bytes(b.File(other)))
+    if (QFile::exists(b.File(other)) && FileBytes(b.File(file)) != FileBytes(b.File(other)))
         state.SkipWithError("the export after the sends differs from the stored estimate's");
 }
 
