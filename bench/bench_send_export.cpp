@@ -27,15 +27,17 @@
 // goal of bench_paste_export's row for the same reason (the sent lines lie in
 // memory as they were made, between the sends' other allocations; nothing
 // else may differ). An office once measured 445 s against 1.2 s for 2 000
-// pasted lines. Measured when the row was set, on 8 shared cores (load 5-7):
-// the export after the sends 77-103 ms, the stored one 76-90 ms, ratios 0.93,
-// 0.97 and 1.26 quiet, 1.02 busy; the workbook 3.7 MB. The sends themselves took
-// 18 ms each at the start and 35 ms at 2 000 lines (processor time; 55 s for
-// the 2 000): each send recalculates the whole project once, as any edit of a
-// line does, and nothing a send leaves behind grows with their number
-// (objects, widgets, timers, listeners of the event loop and of the
-// estimate's model stay as they were after the first send, and no
-// recalculation runs during the export).
+// pasted lines. Measured when the row was set, on 8 shared cores (load 5-9):
+// the export after the sends 77-103 ms, the stored one 76-90 ms, ratios
+// 0.93, 0.97 and 1.26 quiet, 1.02 busy; the workbook 3.7 MB. Under an X
+// server (Xvfb) with the export's own dialog shown: 110-170 ms either way.
+// The sends themselves took 18 ms each at the start and 35 ms at 2 000 lines
+// (processor time; 55 s for the 2 000; 23-60 ms under the X server): each
+// send recalculates the whole project once, as any edit of a line does, and
+// nothing a send leaves behind grows with their number (objects, widgets,
+// timers, listeners of the event loop and of the estimate's model stay as
+// they were after the first send, and no recalculation runs during the
+// export).
 
 #include "BenchGui.h"
 #include "BenchWindowExport.h"
