@@ -30,7 +30,8 @@
 // pasted lines. Measured when the row was set, on 8 shared cores (load 5-9):
 // the export after the sends 77-103 ms, the stored one 76-90 ms, ratios
 // 0.93, 0.97 and 1.26 quiet, 1.02 busy; the workbook 3.7 MB. Under an X
-// server (Xvfb) with the export's own dialog shown: 110-170 ms either way.
+// server (Xvfb), the export's own dialog shown: 110-165 ms after the sends,
+// 85-135 ms stored (the time the dialog stood open left out).
 // The sends themselves took 18 ms each at the start and 35 ms at 2 000 lines
 // (processor time; 55 s for the 2 000; 23-60 ms under the X server): each
 // send recalculates the whole project once, as any edit of a line does, and
