@@ -40,6 +40,7 @@
 // repetitions interleaved.
 
 #include "BenchGui.h"
+#include "BenchWindowExport.h"
 #include "ProjectStorageSupport.h"
 #include "Streams.h"
 #include "TestDatabases.h"
@@ -57,7 +58,6 @@
 #include "UfrSmetaBase.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -90,15 +90,7 @@ struct TBench : TBenchGui {
     TBench()
     {
         PrepareProjectKinds();
-        Dm.DBProj.SetDatabaseName(Dbs.Projects());
-        Dm.DBProj.SetAccount(DefaultIBAccount());
-        Dm.DBProj.Open();
-        Dm.DB.SetDatabaseName(Dbs.Normative());
-        Dm.DB.SetAccount(DefaultIBAccount());
-        Dm.DB.Open();
-        dmData = &Dm;
-        ConvExcelFileDialog = [](QWidget *, const QString &, QString &) { return false; };
-        ConvExcelShowDialog = [](TfmConvExcel &) {};
+        ConnectExportData(Dm, Dbs);
         for (TStoredPair *pair : {&Pasted, &Stored}) {
             InsertProjectsRow(Dm.DBProj, pair->Guid);
             std::unique_ptr<TCollSmetaDocument> project = MakeProject(pair->Guid, 1, Lines);
@@ -169,7 +161,7 @@ struct TBench : TBenchGui {
         ClipBoardSP().SetAsHandle(cbRascProjBase, stream, nullptr, nullptr);
         if (TfrSmetaBase *frame = window->SmetaBaseFrame())
             frame->Action(QStringLiteral("actPaste"))->trigger();
-        if (LineCount(*window) != Lines) {
+        if (EstimateLineCount(*window) != Lines) {
             Error = QStringLiteral("the lines were not pasted");
             return nullptr;
         }
@@ -182,26 +174,6 @@ struct TBench : TBenchGui {
         window->show();
         return window;
     }
-    static int LineCount(TfmProject &window)
-    {
-        auto *smeta = dynamic_cast<TSmetaDocumentBase *>(window.Smeta());
-        return smeta ? smeta->Rasc->Count() : -1;
-    }
-    // The export of the window's estimate into the file, in ms.
-    static double Export(TfmProject &window, const QString &file)
-    {
-        ConvExcelFileDialog = [file](QWidget *, const QString &, QString &name) {
-            name = file;
-            return true;
-        };
-        QFile::remove(file);
-        QElapsedTimer clock;
-        clock.start();
-        ConvE1(1, window.Project(), window.Smeta(), nullptr);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        ConvExcelFileDialog = [](QWidget *, const QString &, QString &) { return false; };
-        return ms;
-    }
     QString File(const char *name) const { return Dir.filePath(QString::fromLatin1(name)); }
 };
 
@@ -209,12 +181,6 @@ TBench &Bench()
 {
     static TBench bench;
     return bench;
-}
-
-QByteArray Bytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Runs the export of the window `open` gives in each iteration; the time
@@ -229,7 +195,7 @@ void RunExports(benchmark::State &state, Open open, const char *file)
     }
     // The first export of a process pays for what it sets up once.
     if (std::unique_ptr<TfmProject> window = open(b))
-        TBench::Export(*window, b.File("warm.xls"));
+        ExportEstimate(*window, b.File("warm.xls"));
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TfmProject> window = open(b);
@@ -238,7 +204,7 @@ void RunExports(benchmark::State &state, Open open, const char *file)
             break;
         }
         state.ResumeTiming();
-        state.SetIterationTime(TBench::Export(*window, b.File(file)) / 1000);
+        state.SetIterationTime(ExportEstimate(*window, b.File(file)) / 1000);
         state.PauseTiming();
         const qint64 size = QFile(b.File(file)).size();
         if (size == 0)
@@ -253,7 +219,7 @@ void BM_ExportAfterPaste(benchmark::State &state)
 {
     RunExports(state, [](TBench &b) { return b.OpenPasted(b.Pasted); }, "pasted.xls");
     TBench &b = Bench();
-    if (b.Error.isEmpty() && Bytes(b.File("pasted.xls")) != Bytes(b.File("stored.xls")) &&
+    if (b.Error.isEmpty() && FileBytes(b.File("pasted.xls")) != FileBytes(b.File("stored.xls")) &&
         QFile::exists(b.File("stored.xls")))
         state.SkipWithError("the export after the paste differs from the stored estimate's");
 }
@@ -264,7 +230,7 @@ void BM_ExportStored(benchmark::State &state)
     RunExports(state, [](TBench &b) { return b.Open(b.Stored); }, "stored.xls");
     TBench &b = Bench();
     if (b.Error.isEmpty() && QFile::exists(b.File("pasted.xls")) &&
-        Bytes(b.File("pasted.xls")) != Bytes(b.File("stored.xls")))
+        FileBytes(b.File("pasted.xls")) != FileBytes(b.File("stored.xls")))
         state.SkipWithError("the export after the paste differs from the stored estimate's");
 }
 BENCHMARK(BM_ExportStored)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();

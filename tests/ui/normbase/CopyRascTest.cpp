@@ -22,6 +22,11 @@
 #include "UdmData.h"
 #include "UfmEditDB.h"
 #include "UfrClipboard.h"
+#include "ProjectStorageSupport.h"
+#include "UClassCollRascenkaParent.h"
+#include "UClassSmetaDocumentBase.h"
+#include "USmetaBaseCommands.h"
+#include "UfmProject.h"
 #include "Win1251.h"
 #include "fmQVMessageBoxU.h"
 
@@ -29,12 +34,16 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -279,6 +288,80 @@ TEST_F(CopyWindowTest, SendingPutsTheRateIntoTheChosenProjectWindow)
     // Sending is not copying: the copy formats stay empty.
     EXPECT_FALSE(ClipBoardSP().HasFormat(cbRascBase));
     NormBaseHost = nullptr;
+}
+
+// Rates sent one by one into an open estimate, as a user fills an estimate
+// from the normative base: each send recalculates the project once (not once
+// per line already there, nor again later), and nothing of a send stays
+// behind to weigh on the next command: no object, widget or timer more after
+// the first send, whatever their number. The estimate's totals are those of
+// the same project saved, read back and recalculated.
+TEST_F(CopyWindowTest, RatesSentOneByOneRecalculateOnceEachAndLeaveNothingBehind)
+{
+    dm.DBProj.SetDatabaseName(Db.Dbs.Projects());
+    dm.DBProj.SetAccount(DefaultIBAccount());
+    dm.DBProj.Open();
+    const QString guid = GetNewId();
+    InsertProjectsRow(dm.DBProj, guid);
+    QString estimate;
+    {
+        std::unique_ptr<TCollSmetaDocument> project = MakeProject(guid, 1, 0);
+        estimate = project->GetItem(0)->CodeSelf;
+        project->SaveToBase(dm.DBProj);
+    }
+    TMainForm form(BorvinaMainFormLinks());
+    form.SetRunInitOnShow(false);
+    form.resize(1200, 900);
+    form.show();
+    ProcessEvents();
+    auto *window = new TfmProject(guid, estimate);
+    form.AddChild(window);
+    ProcessEvents();
+    auto *base = new TfmEditDB(nullptr, QStringLiteral("П1"), QString(), true);
+    form.AddChild(base);
+    ProcessEvents();
+    ASSERT_EQ(window->ActivePage(), pgSmeta2P);
+    auto *tree = FindByName<QTreeView>(base, QStringLiteral("dxRasc"));
+    auto *menu = FindByName<QMenu>(base, QStringLiteral("pmRasc"));
+    auto *entry = FindByName<QAction>(base, QStringLiteral("mmRascToSmeta0"));
+    const int rates = base->RascModel()->RateCount(0);
+    ASSERT_GT(rates, 0);
+    auto counts = [&] {
+        return std::array<qsizetype, 3>{form.findChildren<QObject *>().size(), QApplication::allWidgets().size(),
+                                        form.findChildren<QTimer *>().size()};
+    };
+    constexpr int Sends = 30;
+    std::array<qsizetype, 3> afterFirst{};
+    QList<int> recalculations;
+    for (int i = 0; i < Sends; ++i) {
+        form.MDIClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(base->parentWidget()));
+        tree->setCurrentIndex(base->RascModel()->RateIndex(0, i % rates));
+        emit menu->aboutToShow();
+        const int before = ProjectRecalculations();
+        entry->trigger();
+        ProcessEvents();
+        recalculations << ProjectRecalculations() - before;
+        if (i == 0)
+            afterFirst = counts();
+    }
+    EXPECT_EQ(recalculations, QList<int>(Sends, 1));
+    EXPECT_EQ(counts(), afterFirst) << "objects, widgets, timers";
+    auto *smeta = dynamic_cast<TSmetaDocumentBase *>(window->Smeta());
+    ASSERT_NE(smeta, nullptr);
+    ASSERT_EQ(smeta->Rasc->Count(), Sends);
+    const double shown = smeta->FSummaBezNds;
+    EXPECT_GT(shown, 0);
+
+    window->Project_Save();
+    std::unique_ptr<TCollSmetaDocument> stored = LoadProject(dm.DBProj, guid);
+    ASSERT_NE(stored, nullptr);
+    stored->CalcDocument(nullptr, nullptr, false);
+    auto *again = dynamic_cast<TSmetaDocumentBase *>(stored->GetItem(0));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->Rasc->Count(), Sends);
+    EXPECT_EQ(again->FSummaBezNds, shown);
+    for (int i = 0; i < Sends; ++i)
+        EXPECT_EQ(again->Rasc->GetItem(i)->FSumma, smeta->Rasc->GetItem(i)->FSumma) << "line " << i + 1;
 }
 
 // The clipboard page of the normative base window, each command from its
