@@ -400,10 +400,39 @@ double PlainSave(TIBDatabase &db, const TLibraryBlowfish &blowfish, const std::v
     return cipherMs;
 }
 
+// The processor time that the program's own cipher takes to encipher the
+// lines of a save (the plain lines, keyed by each estimate's GUID, as a
+// save enciphers them, on this thread), ms: what a save spends enciphering,
+// measured apart from the save itself so that nothing is added to it. The
+// copies it enciphers are made before the clock starts, with room for the
+// padding, as a save's lines have it.
+double ProgramCipherCpuMs(const TBench &b, const std::vector<QByteArray> &plainLines)
+{
+    std::vector<TMemoryStream> copies;
+    copies.reserve(plainLines.size());
+    for (const QByteArray &lines : plainLines) {
+        QByteArray copy;
+        copy.reserve(lines.size() + 16);
+        copy.append(lines);
+        copies.emplace_back(std::move(copy));
+    }
+    const double cpu = ProcessCpuMs();
+    for (size_t r = 0; r < b.Rows.size(); ++r) {
+        if (b.Rows[r].Typedoc == -1)
+            continue;
+        TStreamBF cipher;
+        cipher.Init(b.Rows[r].Guid);
+        cipher.SaveToStream(copies[r]);
+    }
+    const double ms = ProcessCpuMs() - cpu;
+    benchmark::DoNotOptimize(copies.data());
+    return ms;
+}
+
 // One save and one plain save of the same project into the database, the
 // first of them by the turn: their elapsed and processor times, ms.
 struct TSideBySide {
-    double SaveMs = 0, PlainMs = 0, SaveCpuMs = 0, PlainCpuMs = 0, PlainCipherCpuMs = 0;
+    double SaveMs = 0, PlainMs = 0, SaveCpuMs = 0, PlainCpuMs = 0, PlainCipherCpuMs = 0, SaveCipherCpuMs = 0;
     bool Saved = false;
 };
 
@@ -491,6 +520,7 @@ void BM_Project_SaveOwnWork(benchmark::State &state)
         sum.SaveCpuMs += r.SaveCpuMs;
         sum.PlainCpuMs += r.PlainCpuMs;
         sum.PlainCipherCpuMs += r.PlainCipherCpuMs;
+        sum.SaveCipherCpuMs += ProgramCipherCpuMs(b, plainLines);
         state.SetIterationTime(r.SaveCpuMs / 1000);
     }
     const double n = static_cast<double>(state.iterations());
@@ -498,6 +528,9 @@ void BM_Project_SaveOwnWork(benchmark::State &state)
     state.counters["plain_cpu_ms"] = sum.PlainCpuMs / n;
     state.counters["plain_cipher_cpu_ms"] = sum.PlainCipherCpuMs / n;
     state.counters["cpu_ratio"] = sum.SaveCpuMs / sum.PlainCpuMs;
+    state.counters["save_cipher_cpu_ms"] = sum.SaveCipherCpuMs / n;
+    state.counters["cpu_ratio_apart_from_cipher"] =
+        (sum.SaveCpuMs - sum.SaveCipherCpuMs) / (sum.PlainCpuMs - sum.PlainCipherCpuMs);
     state.counters["save_ms"] = sum.SaveMs / n;
     state.counters["plain_ms"] = sum.PlainMs / n;
     state.counters["ratio"] = sum.SaveMs / sum.PlainMs;
