@@ -216,7 +216,7 @@ QByteArray TPropJSON::JsonText() const
     // The stored form escapes "/" as well, and writes \u00XX in capitals.
     // Outside strings the JSON text has neither "\" nor "/".
     // The text between two such characters is copied in one piece (the
-    // print options of every estimate hold a few kilobytes of it).
+    // print options of an estimate hold some fifteen bags).
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size() + text.size() / 16));
     size_t from = 0;

@@ -569,11 +569,12 @@ void TCollSmetaDocument::SaveToBase(TIBDatabase &db, const TStreamProgress &prog
         // written one after the other, each on this thread while its bytes
         // are fresh in the processor's cache. Enciphered by a thread aside
         // while this one built the next rows, a save of 20 estimates with
-        // 5 000 lines (2.75 MB of them) took 14.5 to 17 ms of processor time
-        // besides the enciphering's 4.6 where it takes 10 to 10.5 here (two
-        // processors): the two threads slowed each other's work and the
-        // hand-offs cost their own, for 3 ms less of waiting on a save that
-        // waits 40 ms and more for its forced writes.
+        // 5 000 lines (2.75 MB of them) took 1 to 5 ms more processor time
+        // besides the enciphering's 5 than it takes here (two processors;
+        // 9.3 to 12.8 ms now): the two threads slowed each other's work, and
+        // the thread's start and the hand-offs cost their own, for 3 to 5 ms
+        // less of waiting on a save that waits 40 ms and more for its forced
+        // writes.
         bool firstRow = true;
         // The room of an estimate's lines, taken again by the next one's.
         QByteArray linesRoom;
