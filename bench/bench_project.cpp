@@ -191,7 +191,8 @@
 // slower):
 //   before  1.58 2.22 2.03 | 2.02 3.10 2.77 | 1.61 2.39 2.08
 //   after   1.54 2.20 2.09 | 1.59 2.15 2.06 | 1.52 2.20 2.09
-// (bench/goals.py, load average 8: 2.12 1.81 1.98). The price: the
+// (bench/goals.py: 2.12 1.81 1.98 at load average 8; 2.08 2.02 2.01 and
+// 2.18 2.13 2.18 at 5). The price: the
 // enciphering no longer runs beside the building, so a save on the copy
 // takes 14 to 21 ms of elapsed time where it took 10 to 16; with forced
 // writes the pair's ratio (BM_Project_Save) stayed where it was (0.94 to
