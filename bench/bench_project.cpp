@@ -157,6 +157,53 @@
 // The elapsed times (counters save_ms, plain_ms, ratio) show the save's
 // enciphering aside: 9.4 to 20.3 ms against 20.7 to 30.7.
 //
+// Each side's own work apart from its enciphering (counter
+// cpu_ratio_apart_from_cipher): each side's processor time less that of its
+// enciphering, the peer's library calls timed where it makes them
+// (plain_cipher_cpu_ms), the save's by the program's cipher over the same
+// lines, keyed alike, on the benchmark's thread after the pair
+// (save_cipher_cpu_ms, 4.7 to 6.9 ms; timed inside the save it was the same,
+// 4.6 to 5.1). First measured (bench/goals.py, two pinned processors, load
+// average 12, per repetition): 2.59 2.50 2.61. Where the save's processor
+// time went (the thread's clock around each step, 20 saves; the peer's part
+// besides enciphering 4.3 to 5.0 ms, its update, 21 inserts and commit): of
+// 15.7 to 18.8 ms, the enciphering on the thread aside 4.7 to 6.9, the
+// thread's start and hand-offs 0.2 to 1.0, and the saving thread 10.5 to
+// 13.6: the lines built 4.0 to 6.2, the print options 0.6, the other blobs
+// 0.45, the project's update 0.3 to 0.5, the look-up of the stored rows
+// 0.15, the project's row inserted 0.2, the estimates' rows inserted 3.3
+// to 4.6, the commit 0.8 to 1.2. So the engine's part is the peer's
+// within 0.4 ms (its two statements more), and the rest is building the
+// rows, which the peer, handed the built bytes, does not do. The two
+// threads also slowed each other: with the enciphering done on the saving
+// thread (the same binary, the thread aside switched off) the saving
+// thread's part besides enciphering fell to 9.8 to 10.5 ms. Mended: each
+// estimate's row is built, its lines enciphered and the row written in
+// turn on the saving thread, the next estimate's lines built in the room of
+// the last (no thread is started for a save: strace counts 21 clones for a
+// run of one repetition and 41 for three before, 9 and 9 after); a JSON bag
+// (some fifteen an estimate in its print options) is copied in runs. The
+// stored bytes are those of before (ProjectStorageDb's digest of a first
+// save). Now, by step: the lines 3.8 to 4.4 ms, the inserts 3.0 to 3.4,
+// the rest as before, nothing besides the saving thread. Per repetition,
+// the binaries of before and after run in turn (load average 3 to 8; a
+// first repetition's peer, which meets the copy's file cold, is 2 to 4 ms
+// slower):
+//   before  1.58 2.22 2.03 | 2.02 3.10 2.77 | 1.61 2.39 2.08
+//   after   1.54 2.20 2.09 | 1.59 2.15 2.06 | 1.52 2.20 2.09
+// (bench/goals.py: 2.12 1.81 1.98 at load average 8; 2.08 2.02 2.01 and
+// 2.18 2.13 2.18 at 5). The price: the
+// enciphering no longer runs beside the building, so a save on the copy
+// takes 14 to 21 ms of elapsed time where it took 10 to 16; with forced
+// writes the pair's ratio (BM_Project_Save) stayed where it was (0.94 to
+// 1.04 against 0.93 to 1.34, the saves at 125 to 171 ms). What is left
+// apart from the engine is the building, 5.3 ms: the lines 34 million
+// instructions a save (callgrind), 6 800 a line: 39 property heads at 57
+// instructions each, 21 texts, 17 numbers, six property writers; made
+// inline, the stream's growing and its numbers took as many instructions.
+// Within 1.5 of the peer the building would have to take about 2 ms, two
+// fifths of what it takes: not reached, so this figure has no row in goals.tsv yet.
+//
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
 // lines deciphered (Blowfish keyed by its GUID) and inflated by one flat pass
@@ -400,10 +447,39 @@ double PlainSave(TIBDatabase &db, const TLibraryBlowfish &blowfish, const std::v
     return cipherMs;
 }
 
+// The processor time that the program's own cipher takes to encipher the
+// lines of a save (the plain lines, keyed by each estimate's GUID, as a
+// save enciphers them, on this thread), ms: what a save spends enciphering,
+// measured apart from the save itself so that nothing is added to it. The
+// copies it enciphers are made before the clock starts, with room for the
+// padding, as a save's lines have it.
+double ProgramCipherCpuMs(const TBench &b, const std::vector<QByteArray> &plainLines)
+{
+    std::vector<TMemoryStream> copies;
+    copies.reserve(plainLines.size());
+    for (const QByteArray &lines : plainLines) {
+        QByteArray copy;
+        copy.reserve(lines.size() + 16);
+        copy.append(lines);
+        copies.emplace_back(std::move(copy));
+    }
+    const double cpu = ProcessCpuMs();
+    for (size_t r = 0; r < b.Rows.size(); ++r) {
+        if (b.Rows[r].Typedoc == -1)
+            continue;
+        TStreamBF cipher;
+        cipher.Init(b.Rows[r].Guid);
+        cipher.SaveToStream(copies[r]);
+    }
+    const double ms = ProcessCpuMs() - cpu;
+    benchmark::DoNotOptimize(copies.data());
+    return ms;
+}
+
 // One save and one plain save of the same project into the database, the
 // first of them by the turn: their elapsed and processor times, ms.
 struct TSideBySide {
-    double SaveMs = 0, PlainMs = 0, SaveCpuMs = 0, PlainCpuMs = 0, PlainCipherCpuMs = 0;
+    double SaveMs = 0, PlainMs = 0, SaveCpuMs = 0, PlainCpuMs = 0, PlainCipherCpuMs = 0, SaveCipherCpuMs = 0;
     bool Saved = false;
 };
 
@@ -469,8 +545,9 @@ BENCHMARK(BM_Project_Save)->Unit(benchmark::kMillisecond)->Iterations(10)->UseMa
 // The two sides' own work: side by side as above, on the copy whose forced
 // writes are off, each side's processor time, every thread of the process
 // counted. The time is the save's processor time; the counters give both
-// sides' processor and elapsed times and their ratios, and the part of the
-// peer's processor time spent enciphering. The copy's first
+// sides' processor and elapsed times and their ratios, the part of each
+// side's processor time spent enciphering (the save's measured apart, see
+// ProgramCipherCpuMs) and the ratio of the rest. The copy's first
 // writes grow its file, which the later ones do not: a pair is written
 // before the first repetition, untimed.
 void BM_Project_SaveOwnWork(benchmark::State &state)
@@ -491,6 +568,7 @@ void BM_Project_SaveOwnWork(benchmark::State &state)
         sum.SaveCpuMs += r.SaveCpuMs;
         sum.PlainCpuMs += r.PlainCpuMs;
         sum.PlainCipherCpuMs += r.PlainCipherCpuMs;
+        sum.SaveCipherCpuMs += ProgramCipherCpuMs(b, plainLines);
         state.SetIterationTime(r.SaveCpuMs / 1000);
     }
     const double n = static_cast<double>(state.iterations());
@@ -498,6 +576,9 @@ void BM_Project_SaveOwnWork(benchmark::State &state)
     state.counters["plain_cpu_ms"] = sum.PlainCpuMs / n;
     state.counters["plain_cipher_cpu_ms"] = sum.PlainCipherCpuMs / n;
     state.counters["cpu_ratio"] = sum.SaveCpuMs / sum.PlainCpuMs;
+    state.counters["save_cipher_cpu_ms"] = sum.SaveCipherCpuMs / n;
+    state.counters["cpu_ratio_apart_from_cipher"] =
+        (sum.SaveCpuMs - sum.SaveCipherCpuMs) / (sum.PlainCpuMs - sum.PlainCipherCpuMs);
     state.counters["save_ms"] = sum.SaveMs / n;
     state.counters["plain_ms"] = sum.PlainMs / n;
     state.counters["ratio"] = sum.SaveMs / sum.PlainMs;

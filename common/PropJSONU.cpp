@@ -215,13 +215,19 @@ QByteArray TPropJSON::JsonText() const
     const std::string text = FOwned ? dumped(*FOwned) : dumped(TJsonValue(*FProperties));
     // The stored form escapes "/" as well, and writes \u00XX in capitals.
     // Outside strings the JSON text has neither "\" nor "/".
+    // The text between two such characters is copied in one piece (the
+    // print options of an estimate hold some fifteen bags).
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size() + text.size() / 16));
+    size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c != '/' && (c != '\\' || i + 1 >= text.size()))
+            continue;
+        out.append(text.data() + from, static_cast<qsizetype>(i - from));
         if (c == '/') {
             out += "\\/";
-        } else if (c == '\\' && i + 1 < text.size()) {
+        } else {
             // An escape: copied whole, the hex digits of \uXXXX in capitals.
             const bool hex = text[i + 1] == 'u';
             const size_t len = std::min<size_t>(hex ? 6 : 2, text.size() - i);
@@ -230,10 +236,10 @@ QByteArray TPropJSON::JsonText() const
                 esc = "\\u" + esc.mid(2).toUpper();
             out += esc;
             i += len - 1;
-        } else {
-            out += c;
         }
+        from = i + 1;
     }
+    out.append(text.data() + from, static_cast<qsizetype>(text.size() - from));
     return out;
 }
 
