@@ -169,5 +169,8 @@ private:
     QString FLastError;
     std::shared_ptr<TShared> FShared;
     TSocket FListener;
+    // Beside the listener, on the same port: the listen queue of the
+    // addresses that have delivered whole requests lately, read first.
+    TSocket FLane;
     int FWakeFd = -1;
 };
