@@ -599,7 +599,7 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
         {"4 000 addresses, one connection each", 4000, "127.2"},
     };
     constexpr int PerPort = 2000;
-    constexpr int Listeners = 2;
+    constexpr int Listeners = 4; // two ports, each a listener and its lane
     for (const auto &f : floods) {
         SCOPED_TRACE(f.What);
         TFilterCount count;
@@ -629,7 +629,7 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
             honest.Session(s.Port, s.Second, workstation);
         const uint64_t attached = count.Value() - attachedBefore;
         const qint64 ms = t.elapsed();
-        // Each attaching of both listeners is allowed while the credit is
+        // Each attaching of all the listeners is allowed while the credit is
         // above nothing and takes FilterLeastMs of it at least; the credit
         // is FilterBurstMs at most, and grows by a FilterShare-th of the
         // time that passes.
