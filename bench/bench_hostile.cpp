@@ -95,16 +95,20 @@
 // connections a second and on logging them; 0.04-0.08 once the addresses
 // shut out again stayed out longer each time and those let in again came
 // back a few at a time (some 200-600 reconnections a second where there
-// had been 5 000-13 000). What is left of the honest pings' wait among
-// 4 000 idle addresses is the attack's first burst: the pings slower than
-// 8 ms all fall in its first 0.4 s, answered 40-120 ms after they were
-// due while the service takes, and closes again, the thousands of
-// connections queued before them on both ports (a third of its samples
-// there fall where the system enables interrupts again, likely its
-// loopback handling of the packets, which on a network the attack's
-// computers and the network card would bear, and a fifth in waiting for
-// and waking on the budget's lock); after it, the pings are answered as
-// alone.
+// had been 5 000-13 000). The attack's first burst was left: the pings
+// slower than 8 ms all fell in its first 0.4 s, answered 40-140 ms after
+// they were due, since each waited in its port's listen queue behind the
+// thousand connections queued before it (both queues full, 1 025 each,
+// 0.07 s into the attack, and empty again 0.3-0.4 s later), which the
+// service takes one by one at 60-100 us of its processor each and the
+// service's threads had only half of their two processors then (on a
+// machine busy with other work): ratios of 3.5 and 47 in some repetitions.
+// The pings come from addresses that the service has answered before
+// (through the warming and "alone"), as a workstation's do, and those
+// come through a listen queue of their own that the service takes first
+// (TMyServer): within the burst a ping now waits 30 ms at most, and no
+// more than a few dozen wait over 5 ms (ratios 1.3-2.8 on two quiet
+// processors, 1.3-4.0 on busy ones, where it was 1.0-3.5 and 1.7-47).
 //
 // BM_Hostile_JunkMemory: junk frames (random lengths up to the longest
 // request, random bytes) sent at full rate for a minute

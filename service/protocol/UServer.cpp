@@ -14,11 +14,15 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
+
+#include <arpa/inet.h>
 
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -312,6 +316,22 @@ constexpr int LastLooks = 4;
 // How long the read loop leaves new connections in the listen queue when
 // the process has no descriptor left and none can be freed.
 constexpr auto DescriptorsOutPause = std::chrono::milliseconds(100);
+// The addresses whose connections come through the listener's lane (see
+// TMyServer): those that delivered a whole request last, KnownMost at
+// most; a change is told to the system at once, and then no more often
+// than every SteerInterval.
+constexpr int KnownMost = 1024;
+// How many newcomers of the common queue are taken between looks at the
+// lane.
+constexpr int LaneLookEvery = 4;
+constexpr auto SteerInterval = std::chrono::milliseconds(250);
+
+// The IPv4 address of a dotted text, in host order; 0 when it is none.
+uint32_t AddressOf(const QString &text)
+{
+    in_addr a{};
+    return ::inet_pton(AF_INET, text.toLatin1().constData(), &a) == 1 ? ntohl(a.s_addr) : 0;
+}
 
 } // namespace
 
@@ -349,6 +369,15 @@ struct TMyServer::TReadState {
     int Events = -1;
     const TSocket *Listener = nullptr; // the server's; it outlives the threads that read
     int ListenFd = -1;
+    const TSocket *Lane = nullptr; // its lane, when the system gave one
+    // The addresses given the lane (with when they last delivered a
+    // request), and those the system was told of last.
+    std::unordered_map<uint32_t, uint64_t> Known;
+    uint64_t KnownCount = 0;
+    bool KnownChanged = false;
+    std::vector<uint32_t> Steered;
+    bool CommonDue = false; // the last turn took the lane's newcomers and left the common queue's
+    TClock::time_point NextSteer{};
     int WakeFd = -1;
     std::shared_ptr<TConnectionBudget> Budget;
     TServerLimits Limits;
@@ -375,6 +404,7 @@ TMyServer::TShared::~TShared() = default;
 constexpr uint64_t WakeEvent = 0;
 constexpr uint64_t ListenEvent = 1;
 constexpr uint64_t HeldEvent = 2;
+constexpr uint64_t LaneEvent = 3; // the listener's lane: no held id ends so
 // A connection's events: one at a time, armed again while its request is
 // incomplete; one that is complete or closed leaves the set with its
 // descriptor's closing.
@@ -653,7 +683,7 @@ bool TMyServer::Start()
     if (FListening)
         return true;
     try {
-        FListener = ListenTcp(FPort, ListenQueue);
+        FListener = ListenTcpWithLane(FPort, ListenQueue, FLane);
         FWakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         auto state = std::make_unique<TReadState>();
         state->Events = ::epoll_create1(EPOLL_CLOEXEC);
@@ -661,12 +691,21 @@ bool TMyServer::Start()
             if (state->Events >= 0)
                 ::close(state->Events);
             FListener.Close();
+            FLane.Close();
             throw ENetError(QStringLiteral("eventfd or epoll failed"));
         }
         state->Listener = &FListener;
         state->ListenFd = FListener.Fd();
+        // Nobody comes through the lane until a client is known: the
+        // others keep the order they came in, in one queue.
+        if (FLane.Valid() && !SteerConnectAttempts(FListener.Fd(), {}))
+            FLane.Close();
+        state->Lane = FLane.Valid() ? &FLane : nullptr;
         state->NextSweep = TClock::now() + SweepInterval;
-        for (const auto &[fd, data] : {std::pair{FWakeFd, WakeEvent}, std::pair{FListener.Fd(), ListenEvent}}) {
+        for (const auto &[fd, data] : {std::pair{FWakeFd, WakeEvent}, std::pair{FListener.Fd(), ListenEvent},
+                                       std::pair{FLane.Fd(), LaneEvent}}) {
+            if (fd < 0)
+                continue;
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.u64 = data;
@@ -683,6 +722,8 @@ bool TMyServer::Start()
         // Before the first connection is taken: the addresses shut out
         // already find this port shut too.
         state->Budget->Listen(FListener.Fd(), FWakeFd);
+        if (FLane.Valid())
+            state->Budget->Listen(FLane.Fd());
         FShared->Read = std::move(state);
         FShared->ReadStop = false;
         FShared->ReadBroken = false;
@@ -716,6 +757,58 @@ static bool ReadTurn(TMyServer::TShared &shared)
         return ::epoll_ctl(events, op, fd, &ev) == 0;
     };
     bool &accepting = L.Accepting;
+    // Newcomers looked for on the listener and its lane, or left waiting.
+    const auto listening = [&](bool on) {
+        watch(EPOLL_CTL_MOD, L.ListenFd, on ? uint32_t(EPOLLIN) : 0u, ListenEvent);
+        if (L.Lane)
+            watch(EPOLL_CTL_MOD, L.Lane->Fd(), on ? uint32_t(EPOLLIN) : 0u, LaneEvent);
+    };
+    // The addresses that deliver whole requests come through the lane, in
+    // a listen queue of their own, while those that misuse a connection of
+    // theirs (or their share) go back to the common one: the requests of
+    // the clients known for honest work are taken first, not after the
+    // thousands of connections that a flood keeps queued.
+    const auto know = [&](const QString &peer, bool honest) {
+        if (!L.Lane)
+            return;
+        const uint32_t a = AddressOf(peer);
+        if (a == 0)
+            return;
+        if (!honest) {
+            L.KnownChanged |= L.Known.erase(a) > 0;
+            return;
+        }
+        const auto [at, added] = L.Known.try_emplace(a, 0);
+        at->second = ++L.KnownCount;
+        if (!added)
+            return;
+        L.KnownChanged = true;
+        if (L.Known.size() > static_cast<size_t>(KnownMost))
+            L.Known.erase(std::min_element(L.Known.begin(), L.Known.end(), [](const auto &x, const auto &y) {
+                return x.second < y.second;
+            }));
+    };
+    // Tells the system of a change of them, once its time has come.
+    const auto steer = [&](TClock::time_point now) {
+        if (!L.Lane || !L.KnownChanged || now < L.NextSteer)
+            return;
+        L.KnownChanged = false;
+        std::vector<std::pair<uint64_t, uint32_t>> byLast;
+        byLast.reserve(L.Known.size());
+        for (const auto &[address, last] : L.Known)
+            byLast.emplace_back(last, address);
+        std::sort(byLast.begin(), byLast.end(), std::greater<>());
+        std::vector<uint32_t> addresses;
+        addresses.reserve(byLast.size());
+        for (const auto &[last, address] : byLast)
+            addresses.push_back(address);
+        std::vector<uint32_t> sources = DroppableSources(addresses);
+        if (sources == L.Steered)
+            return;
+        SteerConnectAttempts(L.ListenFd, sources);
+        L.Steered = std::move(sources);
+        L.NextSteer = now + SteerInterval;
+    };
     TClock::time_point &acceptPausedUntil = L.AcceptPausedUntil;
     std::vector<std::unique_ptr<TReading>> &reading = L.Reading;
     std::list<TReading *> &idle = L.Idle;
@@ -787,6 +880,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
     // requests, the calling thread answers those of this turn itself.
     bool answer = false;
     const auto handOverRead = [&](std::unique_ptr<TReading> c) {
+        know(c->Peer, true);
         TCompleteRequest request{std::move(c->Place), std::move(c->Socket), c->Peer, c->PeerPort,
                                  std::move(c->Payload), shared.Queue.Join()};
         std::lock_guard lock(shared.Lock);
@@ -812,6 +906,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
             handOver(i);
             return true;
         case TReadState::TooLong:
+            know(reading[i]->Peer, false);
             close(i, error, &TServerStats::TooLong, true);
             return true;
         case TReadState::Failed:
@@ -865,9 +960,17 @@ static bool ReadTurn(TMyServer::TShared &shared)
     // length it announces takes nobody's place; the clients that have
     // delivered their whole request by then are placed and served before
     // the others are placed.
-    const auto acceptSome = [&] {
+    const auto acceptSome = [&](const TSocket &listener) {
         std::vector<std::pair<std::unique_ptr<TReading>, bool>> arrived;
         for (int n = 0; n < AcceptsPerTurn; ++n) {
+            // A newcomer in the lane ends the common queue's turn: it is
+            // taken, and its request answered, before the next few of
+            // those.
+            if (&listener != L.Lane && L.Lane && n > 0 && n % LaneLookEvery == 0) {
+                pollfd lane{L.Lane->Fd(), POLLIN, 0};
+                if (::poll(&lane, 1, 0) > 0)
+                    break;
+            }
             // Every place taken and none held: a newcomer takes the place of
             // the connection of this port that has sent nothing for longest.
             const TConnectionBudget::TTake take = L.Budget->Take(L.WakeFd, !idle.empty());
@@ -880,7 +983,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     break;
                 acceptPausedUntil = TClock::time_point::max();
                 accepting = false;
-                watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
+                listening(false);
                 std::lock_guard lock(shared.Lock);
                 shared.Stats.WaitingForPlace = true;
                 break;
@@ -889,7 +992,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
             int error = 0;
             QString peer;
             uint16_t peerPort = 0;
-            TSocket s = AcceptTcp(*L.Listener, &error, &peer, &peerPort);
+            TSocket s = AcceptTcp(listener, &error, &peer, &peerPort);
             if (!s.Valid()) {
                 if (error == EMFILE || error == ENFILE) {
                     // A descriptor is freed: one held back, else the least
@@ -903,7 +1006,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     } else {
                         acceptPausedUntil = TClock::now() + DescriptorsOutPause;
                         accepting = false;
-                        watch(EPOLL_CTL_MOD, L.ListenFd, 0, ListenEvent);
+                        listening(false);
                     }
                 }
                 break;
@@ -917,6 +1020,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
                       &TServerStats::Evicted);
             } else if (claim == TConnectionBudget::TClaim::PastShare
                        || claim == TConnectionBudget::TClaim::OthersHeld) {
+                know(peer, false);
                 {
                     std::lock_guard lock(shared.Lock);
                     ++shared.Stats.Accepted;
@@ -945,8 +1049,10 @@ static bool ReadTurn(TMyServer::TShared &shared)
                         ++shared.Stats.TooLong;
                 }
                 const QString from = c->Peer;
-                if (state == TReadState::TooLong)
+                if (state == TReadState::TooLong) {
+                    know(from, false);
                     holdBack(std::move(c->Place), std::move(c->Socket));
+                }
                 c.reset(); // counted before the client can see it closed
                 shared.Error(from, QStringLiteral("Connection from %1: %2").arg(from, why));
                 continue;
@@ -1021,9 +1127,12 @@ static bool ReadTurn(TMyServer::TShared &shared)
         TClock::time_point now = TClock::now();
         if (!accepting && now >= acceptPausedUntil) {
             accepting = true;
-            watch(EPOLL_CTL_MOD, L.ListenFd, EPOLLIN, ListenEvent);
+            listening(true);
         }
+        steer(now);
         TClock::time_point wake = reading.empty() ? TClock::time_point::max() : nextSweep;
+        if (L.KnownChanged)
+            wake = std::min(wake, L.NextSteer);
         // The held connections whose time is up are closed at every turn.
         wake = std::min(wake, L.Budget->Tick());
         if (!accepting)
@@ -1058,6 +1167,7 @@ static bool ReadTurn(TMyServer::TShared &shared)
         }
         bool stop = false;
         bool incoming = false;
+        bool laneIncoming = false;
         // Each connection has one event at most in a batch, and nothing but
         // its own event removes it before the newcomers are taken; the held
         // ones whose clients have closed them go first.
@@ -1074,12 +1184,14 @@ static bool ReadTurn(TMyServer::TShared &shared)
                 }
                 if (!accepting && acceptPausedUntil == TClock::time_point::max()) {
                     accepting = true;
-                    watch(EPOLL_CTL_MOD, L.ListenFd, EPOLLIN, ListenEvent);
+                    listening(true);
                     std::lock_guard lock(shared.Lock);
                     shared.Stats.WaitingForPlace = false;
                 }
             } else if (data == ListenEvent) {
                 incoming = true;
+            } else if (data == LaneEvent) {
+                laneIncoming = true;
             } else if (data & HeldEvent) {
                 L.Budget->HeldClosed(data >> 2);
             } else {
@@ -1092,8 +1204,17 @@ static bool ReadTurn(TMyServer::TShared &shared)
             c->Watched = false;
             progress(c->Index);
         }
-        if (incoming)
-            acceptSome();
+        // The lane's newcomers first, and their requests answered before
+        // the common queue is looked at again; but while both have
+        // newcomers, the common queue has every other turn.
+        bool laneTaken = false;
+        if (laneIncoming && !(L.CommonDue && incoming)) {
+            acceptSome(*L.Lane);
+            laneTaken = !L.Unplaced.empty();
+        }
+        if (incoming && accepting && !laneTaken)
+            acceptSome(*L.Listener);
+        L.CommonDue = laneTaken && incoming;
         placeUnplaced();
 
         // Time up, looked at every sweep interval.
@@ -1111,10 +1232,15 @@ static bool ReadTurn(TMyServer::TShared &shared)
                     // held in turn: closed at once, it would come back at
                     // once.
                     const bool head = reading[i]->HeadComplete();
+                    if (head)
+                        know(reading[i]->Peer, false);
                     close(i, head ? QStringLiteral("Read time-out") : QStringLiteral("No request in time"),
                           &TServerStats::TimedOut, L.Budget->HeldOf(reading[i]->Peer) > 0);
                 }
         }
+        // A change of the lane is told before the requests that made it
+        // are answered.
+        steer(now);
         if (answer)
             return true;
     }
@@ -1151,6 +1277,8 @@ void TMyServer::Stop()
         // places its connections give back as they close let addresses in
         // on the other ports only.
         FShared->Read->Budget->Unlisten(FListener.Fd());
+        if (FLane.Valid())
+            FShared->Read->Budget->Unlisten(FLane.Fd());
         {
             std::lock_guard lock(FShared->Lock);
             FShared->ReadStop = true;
@@ -1172,6 +1300,7 @@ void TMyServer::Stop()
         FWakeFd = -1;
     }
     FListener.Close();
+    FLane.Close();
     FListening = false;
     // The requests read so far are still answered; then the threads end.
     std::unique_lock lock(FShared->Lock);

@@ -8,6 +8,17 @@
 // answered a request goes on with the next one read meanwhile, so that
 // neither a lone request nor a stream of them costs a hand-over between
 // threads.
+//
+// The port has two listen queues: the system gives the connection attempts
+// of the addresses that delivered whole requests lately (the last 1 024
+// of them) to a lane of their own, and all others to the common queue, and
+// the read loop takes the lane's newcomers first (it looks at the lane
+// between every few of the common queue's). A listen queue is taken in the
+// order it filled, each newcomer at a cost of the processor, so that in one
+// queue an honest client's request waited behind the thousand connections
+// that a flood had queued before it; a client that misuses a connection
+// (refused past its share, too long a message, no request in time) goes
+// back to the common queue.
 
 #include "Streams.h"
 #include "UConnectionBudget.h"
@@ -169,5 +180,8 @@ private:
     QString FLastError;
     std::shared_ptr<TShared> FShared;
     TSocket FListener;
+    // Beside the listener, on the same port: the listen queue of the
+    // addresses that have delivered whole requests lately, read first.
+    TSocket FLane;
     int FWakeFd = -1;
 };

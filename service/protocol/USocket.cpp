@@ -316,13 +316,15 @@ std::vector<uint32_t> DroppableSources(const std::vector<uint32_t> &byPriority)
     return std::vector<uint32_t>(taken.begin(), taken.end());
 }
 
-bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
+namespace {
+
+// The program of a filter that tells the given addresses from the others
+// (see DropConnectAttempts): `attemptsOnly`, a packet that begins no
+// connection is let through first. A packet from an address of a run
+// returns `match`, any other `other`. Empty when they are too many.
+std::vector<sock_filter> AddressProgram(const std::vector<uint32_t> &sources, bool attemptsOnly, uint32_t match,
+                                        uint32_t other)
 {
-    if (sources.empty()) {
-        // ENOENT when none was attached: nothing to drop either way.
-        const int unused = 0;
-        return ::setsockopt(listenFd, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused) == 0 || errno == ENOENT;
-    }
     std::vector<uint32_t> sorted(sources);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -339,28 +341,31 @@ bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
         }
     }
     if (!DropFits(runInstructions))
-        return false;
-    // The filter of a TCP socket sees each packet from its TCP header on;
-    // SKF_NET_OFF reaches back into its IP header. A packet that begins a
-    // connection from an address of a run jumps to the "drop" at the end of
-    // its block; the others pass (after a run's last address, its first is
-    // not looked at).
+        return {};
+    // The filter of a TCP socket sees each packet from its TCP header on
+    // (a listener's group choosing one of its sockets, from its payload
+    // on); SKF_NET_OFF reaches back into its IP header. A packet from an
+    // address of a run jumps to the "match" at the end of its block; the
+    // others go on to the next block, and past the last one (after a run's
+    // last address, its first is not looked at).
     std::vector<sock_filter> code;
     code.reserve(static_cast<size_t>(runInstructions) + 2 * runs.size() / DropBlock + DropHead + 2);
-    code.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 13)); // the flags
-    code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x12));
-    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x02, 1, 0)); // SYN without ACK: an attempt
-    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
+    if (attemptsOnly) {
+        code.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 13)); // the flags
+        code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x12));
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x02, 1, 0)); // SYN without ACK: an attempt
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, other));
+    }
     code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_NET_OFF) + 12)); // the source
     size_t block = code.size();       // where the block of runs begins
-    std::vector<size_t> toDrop;       // its jumps to its "drop"
+    std::vector<size_t> toMatch;      // its jumps to its "match"
     const auto endBlock = [&] {
         code.push_back(BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0));
-        const size_t drop = code.size();
-        for (const size_t j : toDrop)
-            code[j].jt = static_cast<uint8_t>(drop - j - 1);
-        code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
-        toDrop.clear();
+        const size_t at = code.size();
+        for (const size_t j : toMatch)
+            code[j].jt = static_cast<uint8_t>(at - j - 1);
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, match));
+        toMatch.clear();
         block = code.size();
     };
     for (const auto &[first, last] : runs) {
@@ -368,20 +373,75 @@ bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
         if (code.size() + size - block > DropBlock)
             endBlock();
         if (first == last) {
-            toDrop.push_back(code.size());
+            toMatch.push_back(code.size());
             code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, first, 0, 0));
         } else {
             code.push_back(BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, last, 1, 0)); // past it: the next run
-            toDrop.push_back(code.size());
+            toMatch.push_back(code.size());
             code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, first, 0, 0));
         }
     }
     endBlock();
-    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, other));
     if (code.size() > BPF_MAXINSNS)
+        return {};
+    return code;
+}
+
+} // namespace
+
+bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
+{
+    if (sources.empty()) {
+        // ENOENT when none was attached: nothing to drop either way.
+        const int unused = 0;
+        return ::setsockopt(listenFd, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused) == 0 || errno == ENOENT;
+    }
+    std::vector<sock_filter> code = AddressProgram(sources, true, 0, 0xFFFFFFFFu);
+    if (code.empty())
         return false;
     const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
     return ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
+TSocket ListenTcpWithLane(uint16_t port, int backlog, TSocket &lane)
+{
+    lane = TSocket();
+    // The port is bound plainly first, and let go: a program that listens
+    // on it already keeps it, whether it shares its port with others or
+    // not, and a second service started on it fails as it always did,
+    // where joining the group below would share the port with the first.
+    const auto bound = [](uint16_t at, bool group) {
+        TSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(at);
+        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (!s.Valid() || ::setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+            || (group && ::setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
+            || ::bind(s.Fd(), reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0)
+            s.Close();
+        return s;
+    };
+    if (port != 0 && !bound(port, false).Valid())
+        return ListenTcp(port, backlog); // refused, with the reason
+    TSocket main = bound(port, true);
+    if (!main.Valid() || ::listen(main.Fd(), backlog) != 0)
+        return ListenTcp(port, backlog);
+    TSocket second = bound(main.LocalPort(), true);
+    if (second.Valid() && ::listen(second.Fd(), backlog) == 0)
+        lane = std::move(second);
+    return main;
+}
+
+bool SteerConnectAttempts(int listenFd, const std::vector<uint32_t> &sources)
+{
+    std::vector<sock_filter> code = AddressProgram(sources, false, 1, 0);
+    if (code.empty())
+        return false;
+    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+    return ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &program, sizeof program) == 0;
 }
 
 QByteArray FrameBytes(const QByteArray &payload)

@@ -64,6 +64,20 @@ TSocket ConnectTcp(const QString &host, uint16_t port, int timeoutMs);
 // A socket listening on every IPv4 address of the computer at the port;
 // ENetError when the port cannot be bound.
 TSocket ListenTcp(uint16_t port, int backlog);
+// A socket listening on the port as ListenTcp's, and beside it, in `lane`,
+// a second one on the same port, of the same group: the system gives each
+// connection attempt to one of the two, by default evenly, or as
+// SteerConnectAttempts says. The port is taken by nobody else meanwhile, a
+// second such pair included. `lane` is invalid when the system has no such
+// groups (the first socket is then all there is).
+TSocket ListenTcpWithLane(uint16_t port, int backlog, TSocket &lane);
+// Has the system give the connection attempts from the given IPv4 addresses
+// (in host order) to the second socket of the group of ListenTcpWithLane,
+// and all others to the first: the clients known for honest work wait in
+// a listen queue of their own, never behind a flood's. It takes as many
+// addresses as DropConnectAttempts does (DroppableSources); false when the
+// system refused it or they are too many.
+bool SteerConnectAttempts(int listenFd, const std::vector<uint32_t> &sources);
 // Takes one pending connection of a listening socket; an invalid socket
 // when none is pending or it failed (`error` gets errno, EMFILE when the
 // process has no descriptor left). `peer` gets the client's dotted IPv4

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "TestUsers.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -597,7 +599,7 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
         {"4 000 addresses, one connection each", 4000, "127.2"},
     };
     constexpr int PerPort = 2000;
-    constexpr int Listeners = 2;
+    constexpr int Listeners = 4; // two ports, each a listener and its lane
     for (const auto &f : floods) {
         SCOPED_TRACE(f.What);
         TFilterCount count;
@@ -627,7 +629,7 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
             honest.Session(s.Port, s.Second, workstation);
         const uint64_t attached = count.Value() - attachedBefore;
         const qint64 ms = t.elapsed();
-        // Each attaching of both listeners is allowed while the credit is
+        // Each attaching of all the listeners is allowed while the credit is
         // above nothing and takes FilterLeastMs of it at least; the credit
         // is FilterBurstMs at most, and grows by a FilterShare-th of the
         // time that passes.
@@ -658,6 +660,111 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
                 60000))
                 << address.toStdString() << " is let in again";
     }
+}
+
+// A client known for whole requests (here the one that waited for the
+// service to serve) comes through a listen queue of its own: its ping is
+// taken and answered before a queue of strangers' connections that came
+// first, as it is before the thousands of connections a flood keeps queued.
+// The service is stopped (SIGSTOP) while the strangers connect and send
+// their pings and the known client sends its own, so that all of them wait
+// in the listen queues when it goes on (SIGCONT); the order in which the
+// replies come tells which it took first. In one queue the known client's
+// ping came last of all.
+TEST(BorvinaSvcTest, AClientKnownForItsRequestsIsNotQueuedBehindStrangers)
+{
+    QTemporaryDir root;
+    const uint16_t port = FreePort();
+    TServiceProcess svc(root.path(), port);
+    ASSERT_TRUE(svc.Started());
+    TMyClient client(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+    RaiseDescriptorSoftLimit();
+    const auto state = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(svc.Pid()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return '?';
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        return end > 0 && end + 2 < text.size() ? text.at(end + 2) : '?';
+    };
+    svc.Signal(SIGSTOP);
+    ASSERT_TRUE(Until([&] { return state() == 'T'; }, 30000)) << "the service stopped";
+
+    // 20 strangers of 20 connections each (under an address's limits), then
+    // the known client; each sends a ping as soon as it is connected.
+    struct TPing {
+        TSocket Socket;
+        QString Id;
+        QByteArray In;
+    };
+    const auto ping = [&](const QString &from) {
+        TPing p{ConnectFrom(from, port), QString(), QByteArray()};
+        TServiceRequest request(CallSig, cmdPing);
+        p.Id = request.Id();
+        TMemoryStream sealed(request.Stream().Bytes());
+        SealRequest(sealed);
+        const QByteArray frame = FrameBytes(sealed.Bytes());
+        p.Socket.SendAll(frame.constData(), frame.size(), QDeadlineTimer(5000));
+        return p;
+    };
+    constexpr int Strangers = 400;
+    std::vector<TPing> pings;
+    for (int i = 0; i < Strangers; ++i)
+        pings.push_back(ping(QStringLiteral("127.0.9.%1").arg(i % 20 + 1)));
+    pings.push_back(ping(QStringLiteral("127.0.0.1")));
+    svc.Signal(SIGCONT);
+
+    // The replies in the order they come (a connection closed without one
+    // counts where it closed).
+    const int events = ::epoll_create1(EPOLL_CLOEXEC);
+    ASSERT_GE(events, 0);
+    for (size_t i = 0; i < pings.size(); ++i) {
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.u64 = i;
+        ASSERT_EQ(::epoll_ctl(events, EPOLL_CTL_ADD, pings[i].Socket.Fd(), &ev), 0);
+    }
+    std::vector<size_t> order;
+    std::vector<bool> done(pings.size());
+    bool knownAnswered = false;
+    std::vector<epoll_event> ready(64);
+    QElapsedTimer t;
+    t.start();
+    while (order.size() < pings.size() && t.elapsed() < 120000) {
+        const int r = ::epoll_wait(events, ready.data(), static_cast<int>(ready.size()), 1000);
+        for (int k = 0; k < r; ++k) {
+            const size_t i = ready[static_cast<size_t>(k)].data.u64;
+            TPing &p = pings[i];
+            bool closed = false;
+            try {
+                char buf[4096];
+                for (qsizetype n; (n = p.Socket.RecvSome(buf, sizeof buf)) > 0;)
+                    p.In.append(buf, n);
+            } catch (const ENetError &) {
+                closed = true;
+            }
+            const bool whole = p.In.size() >= 4 && p.In.size() >= 4 + qFromBigEndian<int32_t>(p.In.constData());
+            if (done[i] || !(whole || closed))
+                continue;
+            done[i] = true;
+            order.push_back(i);
+            ::epoll_ctl(events, EPOLL_CTL_DEL, p.Socket.Fd(), nullptr);
+            if (i == pings.size() - 1 && whole) {
+                TMemoryStream reply(p.In.mid(4));
+                knownAnswered = OpenServiceReply(reply, p.Id).Status == cmdPing;
+            }
+        }
+    }
+    ::close(events);
+    const auto known = std::find(order.begin(), order.end(), pings.size() - 1);
+    ASSERT_NE(known, order.end()) << order.size() << " of " << pings.size() << " answered or closed";
+    EXPECT_TRUE(knownAnswered);
+    // Before it, at most what the service takes of the common queue in a
+    // turn of its reading (64 connections).
+    EXPECT_LT(known - order.begin(), 64) << "the known client's reply came after " << (known - order.begin())
+                                         << " of the strangers'";
+    EXPECT_EQ(svc.Stop(30000), 0);
 }
 
 // The ports a test hands to the service it starts stay free for it however

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -49,17 +51,22 @@ int ListenQueueLength(uint16_t port)
     if (!table.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray ownPort = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    // A port may have several listening sockets (a server's lane beside its
+    // listener): their queues together.
     table.readLine();
+    int queued = -1;
     for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
         const QList<QByteArray> f = line.simplified().split(' ');
         // sl local_address rem_address st tx_queue:rx_queue ...
         if (f.size() < 5 || f[3] != "0A" || !f[1].endsWith(":" + ownPort))
             continue;
         bool ok = false;
-        const int queued = f[4].mid(f[4].indexOf(':') + 1).toInt(&ok, 16);
-        return ok ? queued : -1;
+        const int n = f[4].mid(f[4].indexOf(':') + 1).toInt(&ok, 16);
+        if (!ok)
+            return -1;
+        queued = std::max(queued, 0) + n;
     }
-    return -1;
+    return queued;
 }
 
 int ThreadsOf(pid_t pid)

@@ -16,8 +16,8 @@ TSocket ConnectFrom(const QString &source, uint16_t port);
 TSocket ConnectFromNoWait(const QString &source, uint16_t port);
 
 // Connections that the system has completed on the listening port and that
-// wait in its listen queue, not yet taken by the process; -1 without such a
-// listener.
+// wait in its listen queues (of every listening socket of the port), not yet
+// taken by the process; -1 without such a listener.
 int ListenQueueLength(uint16_t port);
 
 // The threads of a process, from its status in /proc; 0 when unknown.
