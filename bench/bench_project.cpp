@@ -154,8 +154,9 @@
 //          30.5, of which its enciphering 17.0 to 23.6)
 //   busy   0.89 0.91 0.84 | 0.78 0.71 0.70 | 0.87 0.88 0.78
 //          (the save 16.4 to 22.4 ms, the peer 21.1 to 28.8)
-// The elapsed times (counters save_ms, plain_ms, ratio) show the save's
-// enciphering aside: 9.4 to 20.3 ms against 20.7 to 30.7.
+// The elapsed times (counters save_ms, plain_ms, ratio) showed the save's
+// enciphering aside, as it was then (see below): 9.4 to 20.3 ms against 20.7
+// to 30.7.
 //
 // Each side's own work apart from its enciphering (counter
 // cpu_ratio_apart_from_cipher): each side's processor time less that of its
@@ -202,7 +203,7 @@
 // instructions each, 21 texts, 17 numbers, six property writers; made
 // inline, the stream's growing and its numbers took as many instructions.
 // Within 1.5 of the peer the building would have to take about 2 ms, two
-// fifths of what it takes: not reached, so this figure has no row in goals.tsv yet.
+// fifths of what it takes: not reached, so this figure has no row in goals.tsv.
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's
