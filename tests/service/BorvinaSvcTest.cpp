@@ -676,11 +676,10 @@ TEST(BorvinaSvcTest, AnHonestWorkstationIsServedAmongThousandsOfAddresses)
 TEST(BorvinaSvcTest, AClientKnownForItsRequestsIsNotQueuedBehindStrangers)
 {
     QTemporaryDir root;
-    const uint16_t port = FreePort();
-    TServiceProcess svc(root.path(), port);
-    ASSERT_TRUE(svc.Started());
-    TMyClient client(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(WaitUntilServing(client)) << "BorvinaSvc did not serve on port " << port;
+    TServedRoot served(root.path());
+    ASSERT_TRUE(served.Serving());
+    const uint16_t port = served.Port;
+    TServiceProcess &svc = served.Process;
     RaiseDescriptorSoftLimit();
     const auto state = [&] {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(svc.Pid()));
