@@ -40,9 +40,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +82,8 @@ public:
           std::function<void(const QString &)> fail)
         : FForm(form), FJob(job), FSay(std::move(say)), FFail(std::move(fail)),
           FBig(qEnvironmentVariable("SCENARIO_CRASH_BIG")), FFiles(qEnvironmentVariable("SCENARIO_CRASH_FILES")),
-          FArchive(qEnvironmentVariable("SCENARIO_CRASH_ARCHIVE"))
+          FArchive(qEnvironmentVariable("SCENARIO_CRASH_ARCHIVE")),
+          FSignal(qEnvironmentVariableIntValue("SCENARIO_CRASH_SIGNAL"))
     {
         if (FBig.isEmpty())
             FFail(QStringLiteral("SCENARIO_CRASH_BIG is not set"));
@@ -130,12 +134,20 @@ public:
         if (shows && !FRunningSaid) {
             FRunningSaid = true;
             FSay(QStringLiteral("running %1 %2").arg(FJob, FShows));
+            // The signal comes now, while the job is under way, however
+            // long the test that reads the line above takes to react: a job
+            // over in a few hundred milliseconds would otherwise end before
+            // it on a busy machine.
+            if (FSignal > 0)
+                ::kill(::getpid(), FSignal);
         }
         // A message or a window the job ends with (before any signal) is
-        // read and closed as its user closes it.
+        // read and closed as its user closes it. The window the job runs in
+        // (the search's, the indexing's, batch printing's) is not one: closing
+        // it would stop the job before the signal comes.
         if (FBegun && !ShutdownBegun() && FStep >= FSteps.size())
             if (QWidget *modal = QApplication::activeModalWidget();
-                modal && !FSaid.count(modal) && modal->objectName() != QStringLiteral("fmReportPackDlg")) {
+                modal && !FSaid.count(modal) && modal != FJobWindow) {
                 FSaid.insert(modal);
                 QStringList texts{modal->windowTitle()};
                 for (auto *label : modal->findChildren<QLabel *>())
@@ -417,6 +429,7 @@ private:
     bool Begin(std::function<void()> work, bool returns = true)
     {
         FBegun = true;
+        FJobWindow = QApplication::activeModalWidget();
         if (returns)
             return Run(std::move(work));
         QTimer::singleShot(0, &FForm, std::move(work));
@@ -509,6 +522,11 @@ private:
     bool FRunningSaid = false;
     bool FReturned = false;
     std::set<QWidget *> FSaid;
+    // The modal window the job was started from.
+    QPointer<QWidget> FJobWindow;
+    // The signal the program sends itself once the job's progress shows
+    // (0: the test sends one).
+    const int FSignal;
     QElapsedTimer FSincePass;
     bool FShowed = false;
     qint64 FLongestMs = 0;

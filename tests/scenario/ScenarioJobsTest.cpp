@@ -13,8 +13,8 @@
 // the program's promise to be gone within 4 s.
 //
 // Each run waits for the job's progress to show it under way (a job that
-// shows none fails here), then sends the signal. The job must end at it as
-// its user's stop ends it: the command that ran it comes back after the
+// shows none fails here); the program sends itself the signal then. The
+// job must end at it as its user's stop ends it: the command that ran it comes back after the
 // signal was taken (one that ended first held the signal to its end; one
 // that never comes back held the close), without what the job makes (a
 // job that ran to its end after the signal held the close as long), but a
@@ -87,6 +87,8 @@ protected:
         env.insert(QStringLiteral("SCENARIO_CRASH_BIG"), Big);
         env.insert(QStringLiteral("SCENARIO_CRASH_FILES"), Files());
         env.insert(QStringLiteral("SCENARIO_CRASH_ARCHIVE"), Archive());
+        if (SignalAtProgress > 0)
+            env.insert(QStringLiteral("SCENARIO_CRASH_SIGNAL"), QString::number(SignalAtProgress));
     }
 
     void SetUp() override
@@ -130,6 +132,10 @@ protected:
     // One run; the outcome for the summary ("ended", "cut").
     QString RunJob(const TJobRow &row, int signo);
 
+    // The signal the program sends itself once its job's progress shows
+    // (0: none, the test sends it).
+    int SignalAtProgress = 0;
+
     // The big project: large enough that each job runs for seconds.
     static constexpr int BigEstimates = 4;
     static constexpr int BigLines = 20000;
@@ -162,7 +168,12 @@ QString ScenarioJobsAtASignal::RunJob(const TJobRow &row, int signo)
     const std::map<QString, QString> before = ProjectTotals();
     for (const QString &file : RecoveryFiles())
         QFile::remove(file);
+    // The program sends itself the signal once the job's progress shows, so
+    // that it comes while the job runs, however late this test reads the
+    // line that says so.
+    SignalAtProgress = signo;
     const auto start = Start(0, true, QStringLiteral("job:") + row.Job);
+    SignalAtProgress = 0;
     if (!start->Service->Listening()) {
         ADD_FAILURE() << start->Service->Error().toStdString();
         return QStringLiteral("no service");
@@ -183,7 +194,6 @@ QString ScenarioJobsAtASignal::RunJob(const TJobRow &row, int signo)
     const int logged = Logoffs();
     QElapsedTimer clock;
     clock.start();
-    run.Signal(signo);
     const int code = run.ExitCodeWithin(60000);
     const qint64 ms = clock.elapsed();
     start->Service->Stop();
