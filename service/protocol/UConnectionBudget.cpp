@@ -447,20 +447,33 @@ struct TConnectionBudget::TState {
         // When they do not all fit, those past their share go first, then
         // those shut out most often lately; the ones still to be let
         // through last.
-        std::vector<std::pair<int, uint32_t>> ranked;
-        ranked.reserve(ShutOut.size() + static_cast<size_t>(Leaving.size()));
-        for (const auto &[peer, address] : ShutOut) {
-            const auto backOff = BackOff.constFind(peer);
-            ranked.emplace_back(Of.value(peer) >= Share ? INT_MAX : backOff == BackOff.constEnd() ? 0 : backOff->Strikes,
-                                address);
-        }
-        for (auto it = Leaving.cbegin(); it != Leaving.cend(); ++it)
-            ranked.emplace_back(-1, it.value());
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        // (Ranked only when the filter cannot take them all: ranking costs
+        // most of a rebuild, which holds both ports' read loops.)
         std::vector<uint32_t> byRank;
-        byRank.reserve(ranked.size());
-        for (const auto &[rank, address] : ranked)
-            byRank.push_back(address);
+        byRank.reserve(ShutOut.size() + static_cast<size_t>(Leaving.size()));
+        const bool all = DropTakesAny(ShutOut.size() + static_cast<size_t>(Leaving.size()));
+        if (all) {
+            for (const auto &[peer, address] : ShutOut)
+                byRank.push_back(address);
+            for (auto it = Leaving.cbegin(); it != Leaving.cend(); ++it)
+                byRank.push_back(it.value());
+        } else {
+            std::vector<std::pair<int, uint32_t>> ranked;
+            ranked.reserve(byRank.capacity());
+            for (const auto &[peer, address] : ShutOut) {
+                const auto backOff = BackOff.constFind(peer);
+                ranked.emplace_back(Of.value(peer) >= Share         ? INT_MAX
+                                    : backOff == BackOff.constEnd() ? 0
+                                                                    : backOff->Strikes,
+                                    address);
+            }
+            for (auto it = Leaving.cbegin(); it != Leaving.cend(); ++it)
+                ranked.emplace_back(-1, it.value());
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (const auto &[rank, address] : ranked)
+                byRank.push_back(address);
+        }
         std::vector<uint32_t> sources = DroppableSources(byRank);
         TClock::duration least = TClock::duration::zero();
         if (sources != Attached) {
@@ -469,12 +482,15 @@ struct TConnectionBudget::TState {
             least = std::chrono::milliseconds(FilterLeastMs);
         }
         ShutOutAnew = 0;
-        for (const auto &[peer, address] : ShutOut)
-            ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
         // Those still to be let through that the filter no longer takes are
-        // through.
-        for (auto it = Leaving.begin(); it != Leaving.end();)
-            it = std::binary_search(Attached.begin(), Attached.end(), it.value()) ? std::next(it) : Leaving.erase(it);
+        // through. (With all of them taken, none is left out.)
+        if (!all) {
+            for (const auto &[peer, address] : ShutOut)
+                ShutOutAnew += !std::binary_search(Attached.begin(), Attached.end(), address);
+            for (auto it = Leaving.begin(); it != Leaving.end();)
+                it = std::binary_search(Attached.begin(), Attached.end(), it.value()) ? std::next(it)
+                                                                                      : Leaving.erase(it);
+        }
         if (Leaving.isEmpty()) {
             LeavingOrder.clear();
             LetInAt = TClock::time_point::max();
@@ -578,16 +594,20 @@ struct TConnectionBudget::TState {
     // the lock.
     void Flush()
     {
-        {
-            bool wanted = false;
+        // A read loop that finds another attaching goes on: that one looks
+        // for a newer filter once it has let go, and attaches it too.
+        // Waiting for it would hold both ports' newcomers and requests
+        // while the system compiles the filter.
+        for (;;) {
             {
                 std::lock_guard lock(Lock);
-                wanted = DoneVersion != WantedVersion;
+                if (DoneVersion == WantedVersion)
+                    break;
             }
-            if (wanted) {
-                std::lock_guard attach(AttachLock);
-                AttachWanted();
-            }
+            std::unique_lock attach(AttachLock, std::try_to_lock);
+            if (!attach.owns_lock())
+                break;
+            AttachWanted();
         }
         QStringList lines;
         std::function<void(const QString &)> sink;
@@ -701,10 +721,14 @@ void TConnectionBudget::Listen(int listenFd, int wakeFd)
 
 void TConnectionBudget::Unlisten(int listenFd)
 {
-    // Not while a filter is attached to it.
-    std::lock_guard attach(F->AttachLock);
-    std::lock_guard lock(F->Lock);
-    std::erase_if(F->Listeners, [listenFd](const TState::TListener &l) { return l.Fd == listenFd; });
+    {
+        // Not while a filter is attached to it.
+        std::lock_guard attach(F->AttachLock);
+        std::lock_guard lock(F->Lock);
+        std::erase_if(F->Listeners, [listenFd](const TState::TListener &l) { return l.Fd == listenFd; });
+    }
+    // A filter decided on meanwhile, which a read loop left to this thread.
+    F->Flush();
 }
 
 TConnectionBudget::TTake TConnectionBudget::Take(int wakeFd, bool yielding)

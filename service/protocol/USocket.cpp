@@ -289,8 +289,18 @@ bool DropFits(int64_t runInstructions)
 
 } // namespace
 
+bool DropTakesAny(size_t addresses) { return DropFits(static_cast<int64_t>(addresses)); }
+
 std::vector<uint32_t> DroppableSources(const std::vector<uint32_t> &byPriority)
 {
+    // Each address adds one instruction at most (a run of its own, a run
+    // lengthened, or two runs joined): when they would all fit apart, they
+    // all fit, whatever their order, and none need be weighed.
+    std::vector<uint32_t> all(byPriority);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    if (DropTakesAny(all.size()))
+        return all;
     // The instructions a run takes: its first and last address known, a
     // new address costs one more (a run of its own), nothing or one more
     // (it lengthens a run: one address becomes a range), or one or two

@@ -100,6 +100,9 @@ bool DropConnectAttempts(int listenFd, const std::vector<uint32_t> &sources);
 // the order given (the ones that matter most first) as long as it still
 // fits.
 std::vector<uint32_t> DroppableSources(const std::vector<uint32_t> &byPriority);
+// Whether one such filter takes any that many addresses, however they lie:
+// their order need not be weighed then.
+bool DropTakesAny(size_t addresses);
 
 // A frame: the payload's length as a 32-bit big-endian integer, then the
 // payload.

@@ -616,6 +616,12 @@ TEST(MyServerTest, TheFilterDropsTheAttemptsOfThousandsOfAddresses)
     std::vector<uint32_t> sorted(sources);
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(DroppableSources(sources), sorted);
+    // As many apart as fit, in any order, with one listed twice: all of
+    // them, once each.
+    std::vector<uint32_t> apart(sources.rbegin() + 65536, sources.rend());
+    apart.push_back(apart.front());
+    ASSERT_EQ(DroppableSources(apart),
+              std::vector<uint32_t>(sorted.begin(), sorted.begin() + 4000));
     TSocket listener = ListenTcp(0, 64);
     ASSERT_TRUE(DropConnectAttempts(listener.Fd(), sources));
 
