@@ -204,6 +204,19 @@
 // inline, the stream's growing and its numbers took as many instructions.
 // Within 1.5 of the peer the building would have to take about 2 ms, two
 // fifths of what it takes: not reached, so this figure has no row in goals.tsv.
+// Later, perf showed the lines' objects (some 1.4 KB each and a dozen list
+// objects, all over the heap) coming in from memory only when each line's
+// turn came: the processor is now asked for the line two ahead and the next
+// line's lists while a line is written, and a line's head texts are no
+// longer copied to be written. The binaries of before and after in turn,
+// five repetitions each, two pinned processors (load average 5 to 7):
+//   before  2.00 2.05 2.30 1.98 2.05 | 2.16 2.15 2.06 2.09 2.15
+//   after   1.65 1.65 1.66 1.67 1.63 | 1.71 1.72 1.77 1.77 1.76
+// A further third of a millisecond was measured from writing a record's
+// numbers into the stream's bytes with no look at the array's header: not
+// taken, since every path that may share or change those bytes would then
+// have to close that way of writing first, a fault of which would corrupt
+// a stored project silently.
 //
 // Load: against reading the same rows with the same blobs (the two SELECTs of
 // the load) and doing their byte work plainly, on one thread: each estimate's

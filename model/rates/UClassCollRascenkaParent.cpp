@@ -594,7 +594,23 @@ void TCollRascenkaParent::SaveToStream(TStream &stream, const TStreamProgress &p
 {
     CallStreamProgress(progress, 65535);
     stream.WriteInt32(Count());
-    for (const auto &line : FItem) {
+    // While a line is written, the processor is asked for the bytes that
+    // the next lines' writers read: those of the line two ahead, and the
+    // list objects of the next one (whose pointers that brought in). The
+    // lines of an estimate lie all over the heap, each of them some 1.4 KB
+    // and a dozen list objects; read from memory only when their turn came,
+    // they took as long again as the writing.
+    constexpr int LineBytesAsked = 1536;
+    const size_t count = FItem.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            const char *ahead = reinterpret_cast<const char *>(FItem[i + 2].get());
+            for (int at = 0; at < LineBytesAsked; at += 64)
+                __builtin_prefetch(ahead + at);
+        }
+        if (i + 1 < count)
+            FItem[i + 1]->PrefetchListsForSave();
+        const auto &line = FItem[i];
         stream.WriteByte(line->ClassType);
         line->SaveToStream(stream, progress);
     }

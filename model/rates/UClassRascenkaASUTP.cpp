@@ -167,8 +167,8 @@ void TRascenkaASUTP::SaveToStream(TStream &stream) const
     p.WriteByte(tpTable);
     p.WriteByte(id);
     p.WriteInt32(Num);
-    for (const QString &text : {Name[0], Name[1], FInVal})
-        StrToStream(p, text);
+    for (const QString *text : {&Name[0], &Name[1], &FInVal})
+        StrToStream(p, *text);
     p.WriteDouble(FBal);
     for (double v : FBals)
         p.WriteDouble(v);

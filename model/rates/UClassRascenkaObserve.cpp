@@ -158,8 +158,8 @@ void TFactorsObserve::SaveToStream(TStream &stream) const
     TMemoryStream &p = w.Payload();
     p.WriteInt32(id);
     p.WriteInt32(Fact);
-    for (const QString &text : {Name[0], Name[1], NamePrn[0], NamePrn[1]})
-        StrToStream(p, text);
+    for (const QString *text : {&Name[0], &Name[1], &NamePrn[0], &NamePrn[1]})
+        StrToStream(p, *text);
     p.WriteDouble(Value);
     w.Put(1);
     w.End();
@@ -356,8 +356,8 @@ void TRascenkaObserve::SaveToStream(TStream &stream) const
     // A line of an estimate: in place, as TRascenkaBase.
     TPropertyWriter w(stream, TPropertyWriter::TPayloads::InPlace);
     TMemoryStream &p = w.Payload();
-    for (const QString &text : {FObosnov, Name[0], Name[1], Size[0], Size[1]})
-        StrToStream(p, text);
+    for (const QString *text : {&FObosnov, &Name[0], &Name[1], &Size[0], &Size[1]})
+        StrToStream(p, *text);
     p.WriteDouble(FSumma);
     p.WriteInt32(SizeVal);
     StrToStream(p, Obem);

@@ -374,8 +374,8 @@ void TRascenkaObserveNew::SaveToStream(TStream &stream, const TStreamProgress &p
     w.Put(9);
     w.PutDouble(10, Kindx);
     PutRecord(w, 11, *ObemFormula);
-    for (const QString &text : {Sostav[1], Category[0], Category[1]})
-        StrToStream(p, text);
+    for (const QString *text : {&Sostav[1], &Category[0], &Category[1]})
+        StrToStream(p, *text);
     w.Put(12);
     PutRecord(w, 13, *CollRaschet1);
     w.PutDouble(14, FZPIzysk);

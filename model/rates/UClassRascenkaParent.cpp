@@ -108,10 +108,32 @@ void TRascenkaParent::SaveToStream(TStream &, const TStreamProgress &) {}
 
 void TRascenkaParent::LoadFromStream(TStream &, const TStreamProgress &) {}
 
+void TRascenkaParent::PrefetchListsForSave() const
+{
+    // The head of each list object (the list's own fields; its items, when
+    // it has any, are left to come in when read).
+    const auto ask = [](const void *list) {
+        if (list) {
+            __builtin_prefetch(list);
+            __builtin_prefetch(static_cast<const char *>(list) + 64);
+        }
+    };
+    ask(ShowAttrib.get());
+    ask(Koeff.get());
+    ask(Proc.get());
+    ask(KoefsProc.get());
+    ask(CollProc.get());
+    ask(Poprav.get());
+    ask(ProjPart.get());
+    ask(ObemFormula.get());
+    ask(CollRaschet1.get());
+    ask(AVars.get());
+}
+
 void TRascenkaParent::SaveHeadRecord(TStream &p) const
 {
-    for (const QString &text : {FObosnov, Name, NameUser, Size, Sostav[0]})
-        StrToStream(p, text);
+    for (const QString *text : {&FObosnov, &Name, &NameUser, &Size, &Sostav[0]})
+        StrToStream(p, *text);
     p.WriteByte(FVidZatrat);
 }
 

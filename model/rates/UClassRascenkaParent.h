@@ -223,6 +223,10 @@ public:
     // the first composition text and the kind-of-costs byte. The reader
     // returns the byte as stored: each kind takes it in its own way.
     void SaveHeadRecord(TStream &p) const;
+    // Asks the processor for the bytes of the line's lists, which its writer
+    // reads, so that they come in from memory while another line is written
+    // (see TCollRascenkaParent::SaveToStream). Changes nothing.
+    void PrefetchListsForSave() const;
     uint8_t LoadHeadRecord(TStream &p);
     // The volume part of property 1 in the kinds that keep a volume (the
     // fields are the kind's own): the volume, its text, the user's volume

@@ -68,8 +68,8 @@ void TResObserve::SaveToStream(TStream &stream) const
     TPropertyWriter w(stream);
     TMemoryStream &p = w.Payload();
     p.WriteInt32(id);
-    for (const QString &text : {Name[0], Name[1], Size[0], Size[1]})
-        StrToStream(p, text);
+    for (const QString *text : {&Name[0], &Name[1], &Size[0], &Size[1]})
+        StrToStream(p, *text);
     p.WriteDouble(Value);
     p.WriteBool(IsCalc);
     p.WriteInt32(SizeVal);
