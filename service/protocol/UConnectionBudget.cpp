@@ -49,6 +49,9 @@ namespace {
 // are counted together, so that a flood from many addresses costs the log
 // a line per interval, not one for each.
 constexpr int RefusalsFollowed = 64;
+// Held connections closed per tick, at most: each is a reset sent under the
+// lock that both ports' read loops take for every newcomer.
+constexpr int DropsPerTick = 16;
 
 } // namespace
 
@@ -876,7 +879,9 @@ TConnectionBudget::TClock::time_point TConnectionBudget::Tick()
     {
         std::lock_guard lock(F->Lock);
         const TClock::time_point now = TClock::now();
-        while (!F->Due.empty() && F->Due.begin()->first <= now)
+        // A few at a time: the read loops wait for the lock meanwhile, and
+        // the next tick comes at once while more are due.
+        for (int dropped = 0; dropped < DropsPerTick && !F->Due.empty() && F->Due.begin()->first <= now; ++dropped)
             F->Drop(F->Held.find(F->Due.begin()->second));
         F->BackOffsDue(now);
         if (now >= F->NextSummary)

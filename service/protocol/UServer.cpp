@@ -391,7 +391,8 @@ struct TMyServer::TReadState {
     std::list<TReading *> Idle;
     QHash<QString, std::list<TReading *>> IdleOf;
     // Newcomers read but not yet placed (a thread stopped reading to serve a
-    // request before it placed them); placed first by the next.
+    // request before it placed them, or a newcomer came in the lane); placed
+    // first by the next turn.
     std::deque<std::pair<std::unique_ptr<TReading>, bool>> Unplaced; // with: read whole
     std::vector<epoll_event> Ready = std::vector<epoll_event>(256);
 };
@@ -1060,8 +1061,14 @@ static bool ReadTurn(TMyServer::TShared &shared)
             arrived.emplace_back(std::move(c), state == TReadState::Complete);
         }
         std::stable_partition(arrived.begin(), arrived.end(), [](const auto &a) { return a.second; });
-        for (auto &a : arrived)
-            L.Unplaced.push_back(std::move(a));
+        // The lane's newcomers are placed before those of the common queue
+        // still waiting for their places.
+        if (&listener == L.Lane)
+            L.Unplaced.insert(L.Unplaced.begin(), std::make_move_iterator(arrived.begin()),
+                              std::make_move_iterator(arrived.end()));
+        else
+            for (auto &a : arrived)
+                L.Unplaced.push_back(std::move(a));
     };
     // At a limit a newcomer takes the place of the connection that has sent
     // least for longest: one of its own peer's first. That one gets a last
@@ -1112,9 +1119,18 @@ static bool ReadTurn(TMyServer::TShared &shared)
         markIdle(*raw);
         raw->Watched = watch(EPOLL_CTL_ADD, raw->Socket.Fd(), ReadEvents, reinterpret_cast<uintptr_t>(raw));
     };
-    // Places the newcomers read so far.
+    // Places the newcomers read so far. Placing one may cost closing
+    // another: a newcomer in the lane ends the placing, as it ends the
+    // common queue's turn, and so does a request read whole that this
+    // thread is to answer (every port's requests after it wait for it); the
+    // rest wait for the next turn.
     const auto placeUnplaced = [&] {
-        while (!L.Unplaced.empty()) {
+        for (int n = 0; !L.Unplaced.empty() && !answer; ++n) {
+            if (L.Lane && n > 0 && n % LaneLookEvery == 0) {
+                pollfd lane{L.Lane->Fd(), POLLIN, 0};
+                if (::poll(&lane, 1, 0) > 0)
+                    break;
+            }
             auto [c, complete] = std::move(L.Unplaced.front());
             L.Unplaced.pop_front();
             place(std::move(c), complete);
@@ -1209,17 +1225,21 @@ static bool ReadTurn(TMyServer::TShared &shared)
         // newcomers, the common queue has every other turn.
         bool laneTaken = false;
         if (laneIncoming && !(L.CommonDue && incoming)) {
+            const size_t waiting = L.Unplaced.size();
             acceptSome(*L.Lane);
-            laneTaken = !L.Unplaced.empty();
+            laneTaken = L.Unplaced.size() > waiting;
         }
-        if (incoming && accepting && !laneTaken)
+        // The common queue's newcomers wait in the listen queue while those
+        // taken before still wait for their places.
+        if (incoming && accepting && !laneTaken && L.Unplaced.empty())
             acceptSome(*L.Listener);
         L.CommonDue = laneTaken && incoming;
         placeUnplaced();
 
-        // Time up, looked at every sweep interval.
+        // Time up, looked at every sweep interval; the requests read this
+        // turn are answered first, unless the look is a whole interval late.
         now = TClock::now();
-        if (now >= nextSweep) {
+        if (now >= nextSweep && !(answer && now < nextSweep + SweepInterval)) {
             nextSweep = now + SweepInterval;
             int closed = 0;
             for (size_t i = reading.size(); i-- > 0;)
