@@ -956,6 +956,14 @@ static bool ReadTurn(TMyServer::TShared &shared)
     };
     TClock::time_point &nextSweep = L.NextSweep;
 
+    // Every LaneLookEvery-th step `n` of a run of newcomers: whether one
+    // waits in the lane, which then ends the run.
+    const auto laneCalls = [&](int n) {
+        if (!L.Lane || n == 0 || n % LaneLookEvery != 0)
+            return false;
+        pollfd lane{L.Lane->Fd(), POLLIN, 0};
+        return ::poll(&lane, 1, 0) > 0;
+    };
     // Takes the connections waiting in the listen queue (a turn's worth),
     // reading what each has sent already. A connection refused for the
     // length it announces takes nobody's place; the clients that have
@@ -967,11 +975,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
             // A newcomer in the lane ends the common queue's turn: it is
             // taken, and its request answered, before the next few of
             // those.
-            if (&listener != L.Lane && L.Lane && n > 0 && n % LaneLookEvery == 0) {
-                pollfd lane{L.Lane->Fd(), POLLIN, 0};
-                if (::poll(&lane, 1, 0) > 0)
-                    break;
-            }
+            if (&listener != L.Lane && laneCalls(n))
+                break;
             // Every place taken and none held: a newcomer takes the place of
             // the connection of this port that has sent nothing for longest.
             const TConnectionBudget::TTake take = L.Budget->Take(L.WakeFd, !idle.empty());
@@ -1126,11 +1131,8 @@ static bool ReadTurn(TMyServer::TShared &shared)
     // rest wait for the next turn.
     const auto placeUnplaced = [&] {
         for (int n = 0; !L.Unplaced.empty() && !answer; ++n) {
-            if (L.Lane && n > 0 && n % LaneLookEvery == 0) {
-                pollfd lane{L.Lane->Fd(), POLLIN, 0};
-                if (::poll(&lane, 1, 0) > 0)
-                    break;
-            }
+            if (laneCalls(n))
+                break;
             auto [c, complete] = std::move(L.Unplaced.front());
             L.Unplaced.pop_front();
             place(std::move(c), complete);

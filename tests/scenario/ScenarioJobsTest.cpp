@@ -14,11 +14,11 @@
 //
 // Each run waits for the job's progress to show it under way (a job that
 // shows none fails here); the program sends itself the signal then. The
-// job must end at it as its user's stop ends it: the command that ran it comes back after the
-// signal was taken (one that ended first held the signal to its end; one
-// that never comes back held the close), without what the job makes (a
-// job that ran to its end after the signal held the close as long), but a
-// save, which keeps the work and is never cut. The program ends by itself
+// job must end at it as its user's stop ends it: the command that ran it
+// comes back after the signal was taken (one that ended first held the
+// signal to its end; one that never comes back held the close), without
+// what the job makes (a job that ran to its end after the signal held the
+// close as long), but a save, which keeps the work and is never cut. The program ends by itself
 // (exit code 0: the changed project stored, no recovery file left, the
 // service told), or its deadline, which counts from the signal's arrival,
 // ends it (exit code ShutdownCutExitCode: the changed project is in a
